@@ -1,0 +1,77 @@
+// Record-oriented file units: what the library's file routines open, read, write and position.
+//
+// Units are plain 32-bit numbers (the unit pool hands out 51..1074). Every operation returns a
+// status: 0 ok, -1 end of file, -2 end of record, positive for an error, with the error's text
+// in `msg`. Files are buffered so that large arrays move in a few large system calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vtio {
+
+inline constexpr int st_ok = 0;
+inline constexpr int st_eof = -1;
+inline constexpr int st_eor = -2;
+
+enum class Access { sequential, direct, stream };
+enum class Form { formatted, unformatted };
+
+struct OpenOptions {
+    std::string status = "unknown";  // old, new, replace, scratch, unknown
+    Access access = Access::sequential;
+    Form form = Form::formatted;
+    bool read_only = false;
+    std::int32_t recl = 0;           // direct access: record length in bytes
+    bool append = false;             // position at the end after opening
+};
+
+int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opts, std::string& msg);
+int close_unit(std::int32_t unit, bool delete_file, std::string& msg);
+bool is_open(std::int32_t unit);
+int rewind_unit(std::int32_t unit, std::string& msg);
+int backspace_unit(std::int32_t unit, std::string& msg);
+int endfile_unit(std::int32_t unit, std::string& msg);  // truncates the file at the current record
+int flush_unit(std::int32_t unit, std::string& msg);
+
+// Sequential formatted: one line per record; a trailing CR is dropped on read.
+int write_line(std::int32_t unit, std::string_view line, std::string& msg);
+int read_line(std::int32_t unit, std::string& line, std::string& msg);
+
+// Sequential unformatted: 4-byte little-endian length before and after each record.
+int write_record(std::int32_t unit, const void* data, std::size_t nbytes, std::string& msg);
+// One record made of several pieces written back to back.
+int write_record_parts(std::int32_t unit, std::span<const std::span<const std::byte>> pieces, std::string& msg);
+// Reads the first nbytes of the next record (the rest is skipped); a record shorter than nbytes
+// is an error. `got` receives the record's full length.
+int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg);
+// Reads the whole next record.
+int read_record_all(std::int32_t unit, std::vector<std::byte>& data, std::string& msg);
+
+// Stream access: 1-based byte positions; pos 0 means "at the current position".
+int stream_write(std::int32_t unit, std::int64_t pos, const void* data, std::size_t nbytes, std::string& msg);
+int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
+std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based
+std::int64_t file_size(std::int32_t unit);
+
+// Direct access: fixed record length, 1-based record numbers.
+int direct_write(std::int32_t unit, std::int64_t rec, const void* data, std::size_t nbytes, std::string& msg);
+int direct_read(std::int32_t unit, std::int64_t rec, void* data, std::size_t nbytes, std::string& msg);
+
+struct UnitInfo {
+    bool opened = false;
+    std::string name;
+    Access access = Access::sequential;
+    Form form = Form::formatted;
+    bool read_only = false;
+    std::int32_t recl = 0;
+};
+bool inquire_unit(std::int32_t unit, UnitInfo& info);
+// Whether a file exists, whether it is connected, and on which unit (0 when none).
+void inquire_file(const std::string& name, bool& exists, bool& opened, std::int32_t& unit);
+
+}  // namespace vtio

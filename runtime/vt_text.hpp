@@ -1,0 +1,79 @@
+// Fixed-width text helpers: padding, cutting and trimming of blank-padded fields.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// Length without trailing blanks (only the space character counts).
+inline std::size_t len_trim(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
+}
+
+// Text without trailing blanks.
+inline std::string_view trim_right(std::string_view s) { return s.substr(0, len_trim(s)); }
+
+// Text without leading blanks.
+inline std::string_view trim_left(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+// Text without leading and trailing blanks.
+inline std::string_view trim(std::string_view s) { return trim_left(trim_right(s)); }
+
+// Exactly `width` characters: cut, or padded on the right with blanks. This is the
+// assignment of a text to a fixed-length field; callers that must not lose characters
+// check fits() first.
+inline std::string pad(std::string_view s, std::size_t width) {
+    std::string r(s.substr(0, width < s.size() ? width : s.size()));
+    r.resize(width, ' ');
+    return r;
+}
+
+// True when the text without trailing blanks fits a field of `width` characters.
+inline bool fits(std::string_view s, std::size_t width) { return len_trim(s) <= width; }
+
+// Exactly `width` characters, padded on the left with blanks (right-justified).
+inline std::string pad_left(std::string_view s, std::size_t width) {
+    if (s.size() >= width) return std::string(s.substr(s.size() - width));
+    return std::string(width - s.size(), ' ') + std::string(s);
+}
+
+// Whether the text is empty or all blanks.
+inline bool is_blank(std::string_view s) { return len_trim(s) == 0; }
+
+// ASCII case maps; only the 26 letters have a case.
+inline char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char to_upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+inline std::string lower_ascii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = to_lower_ascii(c);
+    return r;
+}
+inline std::string upper_ascii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = to_upper_ascii(c);
+    return r;
+}
+
+// Case-insensitive equality over the 26 ASCII letters; lengths must match.
+inline bool equal_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (to_lower_ascii(a[i]) != to_lower_ascii(b[i])) return false;
+    return true;
+}
+
+// Case-insensitive equality ignoring trailing blanks on both sides.
+inline bool equal_nocase_trimmed(std::string_view a, std::string_view b) {
+    return equal_nocase(trim_right(a), trim_right(b));
+}
+
+}  // namespace vt
