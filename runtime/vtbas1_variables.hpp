@@ -1,0 +1,82 @@
+// The program-wide settings group shared by the run-time support, the file layer and the
+// header-array layer. Groups of variables are added here by the code that owns them; every
+// variable has its start value here, and reset() restores all of them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vtbas1_variables {
+
+inline constexpr int unit_slots = 1024;
+
+// Arithmetic-problem state (start-up sets true and 0).
+inline bool arithmeticproblemfatal = true;
+inline std::int32_t numberarithmeticproblemsfound = 0;
+
+// Set by the internal-error banner.
+inline bool vtinternalerroroccurred = false;
+
+// Program path and current directory found at start-up (values without padding).
+inline bool programfullpathnameknown = false;
+inline std::string programfullpathname;
+inline bool currentdirectoryknown = false;
+inline std::string currentdirectory;
+
+// Run-start stamp: year, day of the year, seconds of the day (-1 when the clock failed).
+inline std::int32_t runstartyear = -1;
+inline std::int32_t runstartdayno = -1;
+inline std::int32_t runstartsecondsno = -1;
+
+// Unit pool tables, one entry per slot (index 0..1023 holds slot 1..1024).
+inline std::array<bool, unit_slots> unitalloc{};
+inline std::array<std::string, unit_slots> undsc{};
+inline std::array<std::int32_t, unit_slots> unitwidth{};
+inline std::array<std::int32_t, unit_slots> vtunitnumber{};
+inline std::array<bool, unit_slots> vtishafile{};
+inline std::array<char, unit_slots> istempcopyopen{};
+
+// Header-array choices (basic options).
+inline bool writesparseha = true;
+inline char writehav2char = 'n';
+inline char writehav3char = 'y';
+inline bool echosparseheaderreadswrites = false;
+inline bool putcv_write_log_report = false;
+
+// Environment values read at start-up.
+inline bool envvaluevtdirknown = false;
+inline std::string envvaluevtdirasstring;
+inline bool envvaluetempknown = false;
+inline std::string envvaluetempasstring;
+
+// Restores every variable of the group to its start value.
+inline void reset() {
+    arithmeticproblemfatal = true;
+    numberarithmeticproblemsfound = 0;
+    vtinternalerroroccurred = false;
+    programfullpathnameknown = false;
+    programfullpathname.clear();
+    currentdirectoryknown = false;
+    currentdirectory.clear();
+    runstartyear = runstartdayno = runstartsecondsno = -1;
+    for (int i = 0; i < unit_slots; ++i) {
+        unitalloc[i] = false;
+        undsc[i] = std::string(6, ' ');
+        unitwidth[i] = 0;
+        vtunitnumber[i] = 51 + i;
+        vtishafile[i] = false;
+        istempcopyopen[i] = '?';
+    }
+    writesparseha = true;
+    writehav2char = 'n';
+    writehav3char = 'y';
+    echosparseheaderreadswrites = false;
+    putcv_write_log_report = false;
+    envvaluevtdirknown = false;
+    envvaluevtdirasstring.clear();
+    envvaluetempknown = false;
+    envvaluetempasstring.clear();
+}
+
+}  // namespace vtbas1_variables
