@@ -66,7 +66,8 @@ TEST(MStr, IntegerFormatErrors) {
         testing::ExitedWithCode(1), "NYI");
 }
 
-TEST(MStr, DISABLED_RealTexts)  // waits for the exact G editing of the formatting engine {
+// Waits for the exact G editing of the formatting engine.
+TEST(MStr, DISABLED_RealTexts) {
     struct Case {
         float v;
         const char* want;
