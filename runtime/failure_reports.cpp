@@ -7,7 +7,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
-#include "runtime/vtrcon_standin.hpp"
+#include "runtime/vtrcon.hpp"
 #include "files/unit_pool_standin.hpp"
 #include "files/close_files_standin.hpp"
 

@@ -20,7 +20,7 @@
 #include "runtime/vt_text.hpp"
 #include "runtime/vtaprb_standin.hpp"
 #include "runtime/vtbas1_variables.hpp"
-#include "runtime/vtrcon_standin.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace termination {
 
