@@ -41,8 +41,8 @@ void vtaerr(std::int32_t astat, std::string& errmes) {
     const bool already = ((cmp == "IF32" || cmp == "IF64") && astat == 151) || (cmp == "LF95" && astat == 1001) ||
                          (cmp == "LF90" && astat == 165);
     vt_output::vt_to_out_1('t', 0,
-                           str(already ? "\\n %% Trying to allocate something already allocated."
-                                       : "\\n %% Unable to allocate sufficient memory."));
+                           str(already ? "\\\\n %% Trying to allocate something already allocated."
+                                       : "\\\\n %% Unable to allocate sufficient memory."));
     write_status_lines(astat);
     if (!already) {
         errmes = "E-Insufficient memory";
@@ -58,8 +58,8 @@ void vtderr(std::int32_t astat, std::string& errmes) {
                                (cmp == "LF95" && astat == 1003) || (cmp == "LF90" && astat == 166) ||
                                ((cmp == "GF32" || cmp == "GF64") && astat == 1);
     vt_output::vt_to_out_1('t', 0,
-                           str(not_allocated ? "\\n %% Trying to deallocate something not allocated."
-                                             : "\\n %% Error deallocating memory."));
+                           str(not_allocated ? "\\\\n %% Trying to deallocate something not allocated."
+                                             : "\\\\n %% Error deallocating memory."));
     write_status_lines(astat);
     if (!not_allocated) {
         errmes = "E-Deallocation error";
@@ -71,15 +71,15 @@ void vtderr(std::int32_t astat, std::string& errmes) {
 
 void vteofe(std::int32_t unit, std::string& errmes) {
     vt_output::vt_to_out_3('t', 0,
-                           str("\\n  **STOP since end of file reached during\\n    a read statement from unit number "),
+                           str("\\\\n  **STOP since end of file reached during\\\\n    a read statement from unit number "),
                            num(unit), str("."));
     vttun(unit);
     errmes = "E--END OF FILE DURING READ";
 }
 
 void vtrerr(std::int32_t unit, std::int32_t ios, std::string& errmes) {
-    vt_output::vt_to_out_5('t', 0, str("\\n  **STOP since error during read from unit number "), num(unit),
-                           str(".\\n     (IOSTAT value is "), num(ios), str(".)"));
+    vt_output::vt_to_out_5('t', 0, str("\\\\n  **STOP since error during read from unit number "), num(unit),
+                           str(".\\\\n     (IOSTAT value is "), num(ios), str(".)"));
     vttun(unit);
     vttios(ios);
     errmes = "E-Read error";
@@ -87,15 +87,15 @@ void vtrerr(std::int32_t unit, std::int32_t ios, std::string& errmes) {
 
 void vtwerr(std::int32_t unit, std::int32_t ios, std::string& errmes) {
     vtswer(true, errmes);
-    vt_output::vt_to_out_5('t', 0, str("\\n  ** ERROR during write to unit number "), num(unit),
-                           str(".\\n     (IOSTAT value is "), num(ios), str(".) \\n Is the disk full?\\n"));
+    vt_output::vt_to_out_5('t', 0, str("\\\\n  ** ERROR during write to unit number "), num(unit),
+                           str(".\\\\n     (IOSTAT value is "), num(ios), str(".) \\\\n Is the disk full?\\\\n"));
     vttun(unit);
     vttios(ios);
     errmes = "E-WRITE ERROR";
 }
 
 void vtiwer(std::int32_t ios, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, str("\\n  ** ERROR during internal write.\\n     (IOSTAT value is "), num(ios),
+    vt_output::vt_to_out_3('t', 0, str("\\\\n  ** ERROR during internal write.\\\\n     (IOSTAT value is "), num(ios),
                            str(".)"));
     vttios(ios);
     errmes = "E-Internal write error";
@@ -132,7 +132,7 @@ void vtpger(std::int32_t unit, std::string& errmes) {
 }
 
 void vtncal(std::string_view subr, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, str("\\n Subroutine '"), str(vt::trim(subr)),
+    vt_output::vt_to_out_3('t', 0, str("\\\\n Subroutine '"), str(vt::trim(subr)),
                            str("' should not be called in this setting."));
     errmes = "E-Routine should not be called";
     peretm("VTNCAL", errmes);
@@ -178,7 +178,7 @@ bool starts_with_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
 
 // The warning of a check given a position that is not fatal: the caller sees an error text.
 void bad_errval(std::string_view routine, std::string_view errval, std::string& errmes) {
-    vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine '"), str(routine), str("'\\n  ERRVAL is \\b'"),
+    vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine '"), str(routine), str("'\\\\n  ERRVAL is \\\\b'"),
                            str(vt::trim_right(errval)), str("'."));
     termination::vtwrn("in", 1);
     if (errmes.empty()) errmes = "E";
@@ -199,8 +199,8 @@ void tsteqi(std::int32_t n1, std::int32_t n2, std::string_view errval, std::stri
         return;
     }
     if (n1 == n2) return;
-    vt_output::vt_to_out_5('t', 0, str("\\n %% Two unequal integers should have been equal.\\n  Their values are "),
-                           num(n1), str(" and "), num(n2), str(".\\n"));
+    vt_output::vt_to_out_5('t', 0, str("\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are "),
+                           num(n1), str(" and "), num(n2), str(".\\\\n"));
     stop_at_position("TSTEQI", errval, errmes);
 }
 
@@ -210,14 +210,14 @@ void tstlei(std::int32_t n1, std::int32_t n2, std::string_view errval, std::stri
         return;
     }
     if (n1 <= n2) return;
-    vt_output::vt_to_out_5('t', 0, str("\\n %% One integer with value "), num(n1),
-                           str("\\b  should not have been greater than "), num(n2), str(".\\n"));
+    vt_output::vt_to_out_5('t', 0, str("\\\\n %% One integer with value "), num(n1),
+                           str("\\\\b  should not have been greater than "), num(n2), str(".\\\\n"));
     stop_at_position("TSTLEI", errval, errmes);
 }
 
 void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes) {
     if (ch1.size() != ch2.size()) {
-        vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine 'TSTEQC'\\n  Unequal lengths "),
+        vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths "),
                                num(static_cast<std::int32_t>(ch1.size())), str(" and "),
                                num(static_cast<std::int32_t>(ch2.size())), str("."));
         termination::vtwrn("in", 1);
@@ -228,16 +228,16 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
         return;
     }
     if (vt::trim_right(ch1) == vt::trim_right(ch2)) return;
-    vt_output::vt_to_out_5('t', 0, str("\\n %% Unequal character variables should have been equal.\\n  Their values are \\b'"),
-                           str(vt::trim_right(ch1)), str("' and \\b'"), str(vt::trim_right(ch2)), str("'.\\n"));
+    vt_output::vt_to_out_5('t', 0, str("\\\\n %% Unequal character variables should have been equal.\\\\n  Their values are \\\\b'"),
+                           str(vt::trim_right(ch1)), str("' and \\\\b'"), str(vt::trim_right(ch2)), str("'.\\\\n"));
     stop_at_position("TSTEQC", errval, errmes);
 }
 
 void incpar(std::int32_t testva, std::int32_t parval, std::string_view parnam, std::string& errmes) {
     (void)errmes;
     if (parval >= testva) return;
-    vt_output::vt_to_out_7('t', 0, str("\\n (Parameter problem with '"), str(vt::trim_right(parnam)), str("'.)\\n "),
+    vt_output::vt_to_out_7('t', 0, str("\\\\n (Parameter problem with '"), str(vt::trim_right(parnam)), str("'.)\\\\n "),
                            str("(Current value is "), num(parval), str(" but should be at least "),
-                           str(m_str::s2c(num(testva)) + ".)\\n"));
+                           str(m_str::s2c(num(testva)) + ".)\\\\n"));
     termination::error_stop("INCPAR", "E-Parameter value problem", termination::prog_err_id);
 }

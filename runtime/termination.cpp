@@ -84,8 +84,8 @@ bool extra_reports(const std::string& w) {
             std::string blank(70, ' ');
             kdcnsi(blank);
         } else if (name == "kxgsen1clos") {
-            line("\\n %% Since you have \"simulation = closure-only ;\" in your Command file,\\n   will ignore the "
-                 "above errors and continue to write\\n out SLC and Solution files you can load into Nomraspex..");
+            line("\\\\n %% Since you have \"simulation = closure-only ;\" in your Command file,\\\\n   will ignore the "
+                 "above errors and continue to write\\\\n out SLC and Solution files you can load into Nomraspex..");
             ignore = true;
         } else if (name == "kxgseqb1_sing") {
             if (w.find("LHS") != std::string::npos) {
@@ -118,7 +118,7 @@ void unregister_control_files(const std::string& w) {
 
 void file_line(std::string_view what, const termination_types::file_termination& e) {
     if (!print_file_mess) return;
-    vt_output::vt_to_out_4('t', 0, str(what), str(vt::trim(e.file_description)), str(" file \\b"),
+    vt_output::vt_to_out_4('t', 0, str(what), str(vt::trim(e.file_description)), str(" file \\\\b"),
                            str(vt::trim(e.fname)));
 }
 
@@ -227,7 +227,7 @@ void warning_summary(const std::string& e) {
     if (!warning_count.created || warning_count.items.empty()) return;
     const auto items = warning_items();
     if (items.size() == 1 && items[0].second == 0) {
-        line(" (The program has completed without warnings.)\\n");
+        line(" (The program has completed without warnings.)\\\\n");
         return;
     }
     for (const auto& [type, count] : items) {

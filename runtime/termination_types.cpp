@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/m_str.hpp"
+#include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace termination_types {
@@ -72,13 +73,13 @@ void set_file_handle(std::int32_t unit_nr, std::string_view description, std::st
             return;
         }
     }
-    std::printf("  Unit Number %s  with description %.*s not in list\n", free_int(unit_nr).c_str(),
-                static_cast<int>(description.size()), description.data());
+    vt_output::write_terminal_line("  Unit Number " + free_int(unit_nr) + "  with description " +
+                                   std::string(description) + " not in list");
 }
 
 void print_file_handles() {
     for (file_termination* e = ft_start.get(); e != nullptr; e = e->next.get()) {
-        std::printf(" %s %s%s\n", free_int(e->unit_nr).c_str(), e->file_description.c_str(), e->faction.c_str());
+        vt_output::write_terminal_line(" " + free_int(e->unit_nr) + " " + e->file_description + e->faction);
     }
 }
 

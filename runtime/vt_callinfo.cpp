@@ -57,11 +57,11 @@ accum_value& accum_entry(std::int32_t callee, std::int32_t caller) {
     const std::string top =
         cinfo.stack_ptr >= 1 ? cinfo.stack_name[cinfo.stack_ptr - 1] : std::string(name_width, ' ');
     const std::string stars(60, '*');
-    vt_output::vt_to_out_4('t', 0, str(stars + "\\n"),
-                           str("ERROR:Something went wrong with the callinfo counting:\\n"),
-                           str("Last Push From: " + top + "\\n Pop From : " + std::string(rname) +
-                               "\\nABORT NOW\\n"),
-                           str(stars + "\\n"));
+    vt_output::vt_to_out_4('t', 0, str(stars + "\\\\n"),
+                           str("ERROR:Something went wrong with the callinfo counting:\\\\n"),
+                           str("Last Push From: " + top + "\\\\n Pop From : " + std::string(rname) +
+                               "\\\\nABORT NOW\\\\n"),
+                           str(stars + "\\\\n"));
     print_callstack();
     vt_output::vt_to_out_3('t', 0, str(" Please contact "), str(vt_contact::support_mail),
                            str(" for help with this error"));
@@ -155,7 +155,7 @@ void callinfo_push(std::string_view rname, std::int32_t info_level) {
     accum_entry(callee, caller != 0 ? caller : callee);
 
     if (c.trace && c.stack_ptr <= c.tr_mx_depth) {
-        std::printf(" %d %s%s\n", c.stack_ptr, repeat(">>>", c.stack_ptr).c_str(), name.c_str());
+        vt_output::write_terminal_line(" " + std::to_string(c.stack_ptr) + " " + repeat(">>>", c.stack_ptr) + name);
     }
 }
 
@@ -191,20 +191,20 @@ void callinfo_pop(std::string_view rname, std::int32_t info_level) {
     a[3] = std::max(a[3], now - ex_start);
 
     if (c.trace && level <= c.tr_mx_depth) {
-        std::printf(" %d %s%s Time: %s/%s\n", level, repeat("<<<", level).c_str(), name.c_str(),
-                    seconds_text(now - inc_start).c_str(), seconds_text(now - ex_start).c_str());
+        vt_output::write_terminal_line(" " + std::to_string(level) + " " + repeat("<<<", level) + name + " Time: " +
+                                       seconds_text(now - inc_start) + "/" + seconds_text(now - ex_start));
     }
 }
 
 void print_callstack(std::string_view caller) {
-    vt_output::vt_to_out_1('t', 0, str("CALLSTACK INFORMATION:\\n"));
+    vt_output::vt_to_out_1('t', 0, str("CALLSTACK INFORMATION:\\\\n"));
     for (std::int32_t d = 1; d <= cinfo.stack_ptr; ++d) {
-        vt_output::vt_to_out_2('t', 0, str("\\t"), str(cinfo.stack_name[d - 1]));
+        vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(cinfo.stack_name[d - 1]));
     }
     const std::string_view top = cinfo.stack_ptr >= 1 ? std::string_view(cinfo.stack_name[cinfo.stack_ptr - 1])
                                                        : std::string_view();
     if (vt::trim_right(caller) != vt::trim_right(top)) {
-        vt_output::vt_to_out_2('t', 0, str("\\t"), str(vt::trim_right(caller)));
+        vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(vt::trim_right(caller)));
     }
 }
 
@@ -214,7 +214,8 @@ void print_time_summary() {
     const std::size_t n = c.id_to_name_list.size();
     std::vector<accum_value> totals(n, accum_value{0, 0, 0, 0});
     for (const auto& [key, v] : c.accum_info) {
-        std::printf(" %11d %11d\n", key.first, key.second);
+        vt_output::write_terminal_line(" " + vtfmt::format_int(key.first, "I11") + " " +
+                                       vtfmt::format_int(key.second, "I11"));
         if (key.first < 1 || static_cast<std::size_t>(key.first) > n) continue;
         accum_value& t = totals[key.first - 1];
         t[0] += v[0];
@@ -228,9 +229,9 @@ void print_time_summary() {
                      [&](std::size_t a, std::size_t b) { return totals[a][2] > totals[b][2]; });
 
     vt_output::vt_to_out_1('t', 0,
-                           str("\\n\\n" + std::string(30, '=') + "         TIMING INFORMATION         " +
+                           str("\\\\n\\\\n" + std::string(30, '=') + "         TIMING INFORMATION         " +
                                std::string(30, '=')));
-    vt_output::vt_to_out_1('t', 0, str(std::string(96, '=') + "\\n"));
+    vt_output::vt_to_out_1('t', 0, str(std::string(96, '=') + "\\\\n"));
     vt_output::vt_to_out_1(
         't', 0, str("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max"));
     vt_output::vt_to_out_1('t', 0, str(std::string(96, '-')));
@@ -250,7 +251,7 @@ void print_time_summary() {
             str(vt::pad(c.id_to_name_list[id], 31) + "|" + vtfmt::format_int(t[0], "I12") + "|" + sec(total) +
                 "|" + sec(self) + "|" + sec(average) + "|" + sec(t[3] / 1000.0)));
     }
-    vt_output::vt_to_out_1('t', 0, str("\\n\\n"));
+    vt_output::vt_to_out_1('t', 0, str("\\\\n\\\\n"));
     // TODO call-graph file once record units are available
 }
 
