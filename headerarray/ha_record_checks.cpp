@@ -38,15 +38,15 @@ void report_record_fault(std::string_view caller, std::int32_t line, std::string
 
 void check_write(std::string_view caller, std::int32_t line, int ios) {
     if (ios <= 0) return;
-    report_record_fault(caller, line, "E-Error in write", false);
+    report_record_fault(caller, line, error_in_write, false);
 }
 
 void check_read(std::string_view caller, std::int32_t line, int ios, std::int32_t rec_len,
                 std::int32_t rec_len1, std::string_view blanks) {
-    if (ios > 0) report_record_fault(caller, line, "E-Error in read");
-    if (ios < 0) report_record_fault(caller, line, "E-End of file during read");
-    if (rec_len1 != rec_len) report_record_fault(caller, line, "E-Record length mismatch ");
-    if (!vt::is_blank(blanks)) report_record_fault(caller, line, "E-Nonblank at start of record ");
+    if (ios > 0) report_record_fault(caller, line, error_in_read);
+    if (ios < 0) report_record_fault(caller, line, end_of_file_in_read);
+    if (rec_len1 != rec_len) report_record_fault(caller, line, record_length_mismatch);
+    if (!vt::is_blank(blanks)) report_record_fault(caller, line, nonblank_at_start);
 }
 
 void reset() {

@@ -8,6 +8,13 @@
 
 namespace read_write_error_handler {
 
+// Messages of the checks; the last two end in one blank.
+inline constexpr std::string_view error_in_read = "E-Error in read";
+inline constexpr std::string_view end_of_file_in_read = "E-End of file during read";
+inline constexpr std::string_view record_length_mismatch = "E-Record length mismatch ";
+inline constexpr std::string_view nonblank_at_start = "E-Nonblank at start of record ";
+inline constexpr std::string_view error_in_write = "E-Error in write";
+
 // The file and header of the current operation, each between double quotes; empty until the
 // first set_error_info.
 inline str filename;

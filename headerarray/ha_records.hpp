@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "headerarray/ha_record_checks.hpp"
+
 namespace ha_records {
 
 static_assert(std::endian::native == std::endian::little, "header-array files are little-endian");
@@ -37,7 +39,7 @@ inline constexpr std::string_view marker_text = "This record only distinguishes 
 inline constexpr std::string_view end_name = "END ";
 
 // Message of a record whose contents do not fit its length fields.
-inline constexpr std::string_view length_mismatch = "E-Record length mismatch ";
+inline constexpr std::string_view length_mismatch = read_write_error_handler::record_length_mismatch;
 inline constexpr std::string_view count_out_of_range = "E-Count out of range in header record";
 
 // ---- payloads -------------------------------------------------------------------------------
