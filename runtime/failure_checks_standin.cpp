@@ -1,30 +1,10 @@
-// Stand-in for the consistency checks and error-return lines until their real home lands.
+// Stand-in for the consistency checks until their real home lands.
 #include "runtime/failure_checks_standin.hpp"
 
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
-
-void peret(std::string_view subnam) {
-    std::string line = "  (ERROR RETURN FROM ROUTINE: " + std::string(subnam) + ")";
-    if (line.size() > 79) line = " **ERROR during internal write in PERET.";
-    vt_output::vt_to_out_1('t', 0, str(line));
-}
-
-void peretm(std::string_view subnam, std::string_view errmes) {
-    std::string line1 = "  (ERROR RETURN FROM ROUTINE: " + std::string(subnam) + ")";
-    std::string_view msg = vt::trim_right(errmes);
-    if (msg.empty() && !errmes.empty()) msg = errmes.substr(0, 1);
-    std::string line2 = "  (" + std::string(msg) + ")";
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    if (line1.size() > 79 || line2.size() > 79) {
-        vt_output::vt_to_out_1('t', 0, str(" **ERROR during internal write in PERETM."));
-        return;
-    }
-    vt_output::vt_to_out_1('t', 0, str(line1));
-    vt_output::vt_to_out_1('t', 0, str(line2));
-}
 
 void dcdev(std::string_view errval, std::string& errmes) {
     const std::size_t n = errval.size();

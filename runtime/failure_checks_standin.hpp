@@ -1,14 +1,10 @@
-// Stand-in for the consistency checks and error-return lines until their real home lands.
+// Stand-in for the consistency checks until their real home lands.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// One error-return line for a routine that hands its error back.
-void peret(std::string_view subnam);
-// A blank line, the error-return line and the message line.
-void peretm(std::string_view subnam, std::string_view errmes);
 // Stops the run when n1 is greater than n2; errval is a coded position such as "E 1 110".
 void tstlei(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes);
 // Decodes a coded position into the text of the fatal stop.

@@ -7,6 +7,7 @@
 
 #include "platform/edit_format.hpp"
 #include "runtime/failure_checks_standin.hpp"
+#include "runtime/peret_standin.hpp"
 #include "runtime/system_constants_standin.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
