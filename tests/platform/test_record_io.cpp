@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 
 #include "platform/record_io.hpp"
@@ -449,4 +450,83 @@ TEST_F(IoDir, UnitsLeftOpenAreFlushedAtExit) {
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(slurp(f), le32(3) + "abc" + le32(3));
+}
+
+// Files written by a compiler's own run time (tools/unformatted_oracle) against the same
+// operations through the layer.
+namespace {
+std::string fixture(const char* name) { return std::string(VT_TEST_DATA_DIR) + "/data/" + name; }
+
+std::string oracle_record(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((31 * i + n) % 127);
+    return s;
+}
+}  // namespace
+
+TEST_F(IoDir, UnformattedRecordsMatchCompilerFiles) {
+    const std::size_t sizes[] = {0, 4, 10, 100000};
+    const std::string ours = at("ours.bin");
+    ASSERT_EQ(open_unit(51, ours, opts("replace", Access::sequential, Form::unformatted), msg), st_ok);
+    for (std::size_t n : sizes) {
+        const std::string d = oracle_record(n);
+        ASSERT_EQ(write_record(51, d.data(), n, msg), st_ok);
+    }
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    const std::string theirs = slurp(fixture("gf_records.bin"));
+    ASSERT_EQ(theirs.size(), 100046u);
+    EXPECT_TRUE(slurp(ours) == theirs);
+
+    ASSERT_EQ(open_unit(52, fixture("gf_records.bin"), opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+    std::vector<std::byte> r;
+    for (std::size_t n : sizes) {
+        ASSERT_EQ(read_record_all(52, r, msg), st_ok) << msg;
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(r.data()), r.size()), oracle_record(n));
+    }
+    EXPECT_EQ(read_record_all(52, r, msg), st_eof);
+    ASSERT_EQ(close_unit(52, false, msg), st_ok);
+}
+
+TEST_F(IoDir, StreamAndDirectMatchCompilerFiles) {
+    const std::string s = at("s.bin");
+    ASSERT_EQ(open_unit(51, s, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
+    ASSERT_EQ(stream_write(51, 0, "abcdef", 6, msg), st_ok);
+    ASSERT_EQ(stream_write(51, 3, "XY", 2, msg), st_ok);
+    const std::int64_t pos_after_overwrite = stream_position(51);
+    ASSERT_EQ(stream_write(51, 10, "Z", 1, msg), st_ok);
+    const std::int64_t pos_after_z = stream_position(51);
+    const std::int64_t size = file_size(51);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(slurp(s), slurp(fixture("gf_stream.bin")));
+    std::ifstream inq(fixture("gf_stream_inquire.txt"));
+    std::map<std::string, std::int64_t> seen;
+    std::string key;
+    std::int64_t value = 0;
+    while (inq >> key >> value) seen[key] = value;
+    EXPECT_EQ(seen.at("pos_after_overwrite"), pos_after_overwrite);
+    EXPECT_EQ(seen.at("pos_after_z"), pos_after_z);
+    EXPECT_EQ(seen.at("size"), size);
+
+    const std::string d = at("d.bin");
+    ASSERT_EQ(open_unit(52, d, opts("replace", Access::direct, Form::unformatted, false, 12), msg), st_ok);
+    const std::int32_t three[3] = {1, 2, 3}, seven = 7;
+    ASSERT_EQ(direct_write(52, 3, three, 12, msg), st_ok);
+    ASSERT_EQ(direct_write(52, 1, &seven, 4, msg), st_ok);
+    ASSERT_EQ(close_unit(52, false, msg), st_ok);
+    EXPECT_EQ(slurp(d), slurp(fixture("gf_direct.bin")));
+
+    ASSERT_EQ(open_unit(53, fixture("gf_direct.bin"), opts("old", Access::direct, Form::unformatted, true, 12), msg), st_ok);
+    std::int32_t back[3] = {};
+    ASSERT_EQ(direct_read(53, 3, back, 12, msg), st_ok);
+    EXPECT_EQ(back[2], 3);
+    ASSERT_EQ(direct_read(53, 1, back, 4, msg), st_ok);
+    EXPECT_EQ(back[0], 7);
+    EXPECT_EQ(direct_read(53, 4, back, 4, msg), err_bad_option);
+    ASSERT_EQ(close_unit(53, false, msg), st_ok);
+    ASSERT_EQ(open_unit(54, fixture("gf_stream.bin"), opts("old", Access::stream, Form::unformatted, true), msg), st_ok);
+    EXPECT_EQ(file_size(54), 10);
+    char c = 0;
+    ASSERT_EQ(stream_read(54, 10, &c, 1, msg), st_ok);
+    EXPECT_EQ(c, 'Z');
+    ASSERT_EQ(close_unit(54, false, msg), st_ok);
 }
