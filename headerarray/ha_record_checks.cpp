@@ -50,8 +50,8 @@ void check_read(std::string_view caller, std::int32_t line, int ios, std::int32_
 }
 
 void reset() {
-    filename = str();
-    headname = str();
+    filename = str("");
+    headname = str("");
 }
 
 }  // namespace read_write_error_handler

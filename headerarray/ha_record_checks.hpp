@@ -17,8 +17,8 @@ inline constexpr std::string_view error_in_write = "E-Error in write";
 
 // The file and header of the current operation, each between double quotes; empty until the
 // first set_error_info.
-inline str filename;
-inline str headname;
+inline str filename{""};
+inline str headname{""};
 
 // Names the file open on unitnr and the header (4 characters, or "To be identified").
 void set_error_info(std::int32_t unitnr, std::string_view header);
