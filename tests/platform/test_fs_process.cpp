@@ -1,0 +1,109 @@
+// File and process services: directories, copies, deletes, exclusive files, spawned programs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/fs_process.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("vtfs_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& n) const { return (path / n).string(); }
+};
+}  // namespace
+
+TEST(FsProcess, DirectoriesCopyDelete) {
+    TempDir t;
+    std::string msg;
+    // a name with blanks, quotes and a semicolon is just a name
+    std::string d = t / "a b/\"c\";d";
+    ASSERT_TRUE(vtfs::make_directories(d, msg)) << msg;
+    EXPECT_TRUE(fs::is_directory(d));
+    EXPECT_TRUE(vtfs::make_directories(d, msg));  // already there
+
+    std::ofstream(t / "src") << "hello";
+    ASSERT_TRUE(vtfs::copy_file(t / "src", d + "/dst", false, msg)) << msg;
+    EXPECT_FALSE(vtfs::copy_file(t / "src", d + "/dst", false, msg));
+    EXPECT_TRUE(vtfs::copy_file(t / "src", d + "/dst", true, msg));
+    EXPECT_FALSE(vtfs::copy_file(t / "missing", d + "/x", true, msg));
+
+    EXPECT_TRUE(vtfs::delete_file(d + "/dst", false, msg));
+    EXPECT_FALSE(fs::exists(d + "/dst"));
+    EXPECT_FALSE(vtfs::delete_file(d + "/dst", false, msg));
+    EXPECT_TRUE(vtfs::delete_file(d + "/dst", true, msg));
+    EXPECT_FALSE(vtfs::delete_file(d, false, msg));  // never a directory
+    EXPECT_TRUE(vtfs::remove_directory(d, msg)) << msg;
+
+    std::ofstream(t / "file") << "x";
+    EXPECT_FALSE(vtfs::make_directories(t / "file", msg));
+}
+
+TEST(FsProcess, ExclusiveCreation) {
+    TempDir t;
+    std::string msg;
+    EXPECT_EQ(vtfs::create_exclusive(t / "x", msg), vtfs::create_ok);
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "x").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(vtfs::create_exclusive(t / "x", msg), vtfs::create_taken);
+    EXPECT_EQ(vtfs::create_exclusive(t / "no/such/dir/x", msg), vtfs::create_failed);
+
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        std::string n;
+        ASSERT_TRUE(vtfs::make_temp_file(t.path.string(), "vt", ".tmp", n, msg)) << msg;
+        EXPECT_EQ(fs::path(n).filename().string().size(), 2u + 19u + 4u);
+        names.insert(n);
+    }
+    EXPECT_EQ(names.size(), 20u);
+    std::string n;
+    EXPECT_FALSE(vtfs::make_temp_file(t / "missing", "vt", ".tmp", n, msg));
+}
+
+TEST(FsProcess, SpawnedProgramIsSeenRunningThenDone) {
+    std::string msg;
+    std::int64_t pid = vtfs::spawn({"sleep", "0.3"}, "", msg);
+    ASSERT_GT(pid, 0) << msg;
+    int code = -1;
+    EXPECT_EQ(vtfs::poll_process(pid, code, msg), 0);
+    EXPECT_EQ(vtfs::wait_process_for(pid, 5000, code, msg), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(vtfs::poll_process(pid, code, msg), 1);  // answer kept
+}
+
+TEST(FsProcess, SpawnArgumentsWorkdirAndExitCodes) {
+    TempDir t;
+    std::string msg;
+    // the argument reaches the program as one word, never through a shell
+    std::int64_t pid = vtfs::spawn({"touch", "x; rm -rf y"}, t.path.string(), msg);
+    ASSERT_GT(pid, 0) << msg;
+    int code = -1;
+    ASSERT_EQ(vtfs::wait_process(pid, code, msg), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(t / "x; rm -rf y"));
+
+    pid = vtfs::spawn({"false"}, "", msg);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(vtfs::wait_process(pid, code, msg), 1);
+    EXPECT_EQ(code, 1);
+
+    EXPECT_EQ(vtfs::spawn({"/no/such/program"}, "", msg), -1);
+    EXPECT_FALSE(msg.empty());
+    EXPECT_EQ(vtfs::spawn({"true"}, t / "missing", msg), -1);
+    EXPECT_EQ(vtfs::spawn({}, "", msg), -1);
+    EXPECT_EQ(vtfs::poll_process(999999999, code, msg), -1);
+}
