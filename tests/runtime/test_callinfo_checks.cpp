@@ -1,6 +1,7 @@
 // The call-information stack, the system constants, the open-file registry and the checks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "child_run.hpp"
@@ -83,6 +84,30 @@ TEST(CallInfo, TraceAccumulatesPairs) {
     EXPECT_EQ((c.accum_info.at({1, 1})[0]), 0);  // the label is never popped here
     EXPECT_EQ((c.accum_info.at({2, 1})[0]), 2);
     EXPECT_EQ((c.accum_info.at({3, 2})[0]), 2);
+}
+
+TEST(CallInfo, TimeSummaryAndCallGraphFile) {
+    const std::string dir = ::testing::TempDir() + "vt_callgraph_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    auto r = run_in_child([&] {
+        if (::chdir(dir.c_str()) != 0) std::exit(3);
+        start_run({"--trace=4"});
+        vt_callinfo::cinfo.trace = false;  // keep the output to the table
+        traced_middle();
+        traced_middle();
+        vt_callinfo::print_time_summary();
+        std::exit(0);
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max\n"),
+              std::string::npos) << r.out;
+    const std::string graph = vt_test::slurp(dir + "/test.callgraphevents");
+    EXPECT_EQ(graph.rfind("events:Walltime\nsummary:", 0), 0u) << graph;
+    EXPECT_NE(graph.find("fn=(1) KX_PROGRAM\n1 "), std::string::npos) << graph;
+    EXPECT_NE(graph.find("fn=(1)\ncfn=(2)\ncalls=2 1\n1 "), std::string::npos) << graph;
+    EXPECT_NE(graph.find("fn=(2)\ncfn=(3)\ncalls=2 1\n1 "), std::string::npos) << graph;
+    EXPECT_EQ(graph.find("cfn=(1)"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CallInfo, BadTraceOptions) {
