@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "runtime/system_constants_standin.hpp"
+#include "runtime/vt_constants.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
