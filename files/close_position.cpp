@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/file_names.hpp"
+#include "files/files_internal.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/har_files_standin.hpp"
 #include "platform/record_io.hpp"
@@ -16,9 +17,11 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
-#include "runtime/vtrcon_standin.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace vb = vtbas1_variables;
+using files_internal::begins_e;
+using files_internal::i6;
 
 namespace close_seam {
 namespace {
@@ -32,13 +35,7 @@ namespace {
 constexpr int close_tries = 4;
 constexpr std::int32_t close_pause_ms = 15;  // the pause routine makes it one second
 
-bool begins_e(const std::string& s) { return !s.empty() && s[0] == 'E'; }
 
-std::string i6(std::int32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%6d", v);
-    return b;
-}
 
 int do_close(std::int32_t unit, bool del, std::string& msg) {
     if (close_seam::current != nullptr) return close_seam::current(unit, del, msg);

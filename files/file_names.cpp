@@ -6,6 +6,7 @@
 
 #include "files/close_position.hpp"
 #include "files/prompted_input_standin.hpp"
+#include "files/files_internal.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
@@ -14,19 +15,16 @@
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
-#include "runtime/vtrcon_standin.hpp"
+#include "runtime/vtrcon.hpp"
+
+using files_internal::begins_e;
+using files_internal::i6;
 
 namespace {
 
 constexpr char dir_sep = '/';
 
-std::string i6(std::int32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%6d", v);
-    return b;
-}
 
-bool begins_e(const std::string& s) { return !s.empty() && s[0] == 'E'; }
 
 // Name of the file connected to the unit; false when the inquiry finds none.
 bool unit_file_name(std::int32_t unit, std::string& name) {

@@ -6,7 +6,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
-#include "runtime/vtrcon_standin.hpp"
+#include "runtime/vtrcon.hpp"
 
 void ansck(char& choice, std::string_view chlist, std::string& errmes) {
     for (;;) {

@@ -18,6 +18,17 @@ inline constexpr int st_ok = 0;
 inline constexpr int st_eof = -1;
 inline constexpr int st_eor = -2;
 
+// Error statuses of the layer's own (system errors are passed on as their errno value).
+inline constexpr int err_wrong_kind = 5001;       // operation does not fit the unit's form or access
+inline constexpr int err_bad_option = 5002;       // open options refused, or no such direct record
+inline constexpr int err_already_open = 5004;     // unit or file already connected
+inline constexpr int err_not_open = 5005;         // no file connected to the unit
+inline constexpr int err_read_only = 5007;        // write on a unit opened read-only
+inline constexpr int err_after_eof = 5008;        // transfer after the end of file was read
+inline constexpr int err_record_too_long = 5015;  // record longer than the unit allows
+inline constexpr int err_short_record = 5016;     // read asked for more bytes than the record holds
+inline constexpr int err_corrupt = 5017;          // record lengths missing, cut or disagreeing
+
 enum class Access { sequential, direct, stream };
 enum class Form { formatted, unformatted };
 
@@ -37,6 +48,8 @@ int rewind_unit(std::int32_t unit, std::string& msg);
 int backspace_unit(std::int32_t unit, std::string& msg);
 int endfile_unit(std::int32_t unit, std::string& msg);  // truncates the file at the current record
 int flush_unit(std::int32_t unit, std::string& msg);
+// Flushes and closes every open unit (also run at process exit); returns the first error.
+int close_all_units(std::string& msg);
 
 // Sequential formatted: one line per record; a trailing CR is dropped on read.
 int write_line(std::int32_t unit, std::string_view line, std::string& msg);
@@ -69,6 +82,9 @@ struct UnitInfo {
     Form form = Form::formatted;
     bool read_only = false;
     std::int32_t recl = 0;
+    bool scratch = false;
+    std::int64_t size = -1;      // bytes, including data still buffered
+    std::int64_t position = -1;  // 1-based position of the next byte
 };
 bool inquire_unit(std::int32_t unit, UnitInfo& info);
 // Whether a file exists, whether it is connected, and on which unit (0 when none).

@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <utility>
 
 #include "files/file_names.hpp"
 #include "platform/fs_process.hpp"
@@ -12,6 +13,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace vtjobs {
 
@@ -194,6 +196,23 @@ void vtmkdir(std::string_view directoryname, std::string& errmes) {
                                str("."));
         errmes = "E-Unable to make directory";
     }
+}
+
+void vtscmp(std::string& errmes, std::string_view compiler_name) {
+    (void)errmes;
+    static constexpr std::pair<std::string_view, std::string_view> table[] = {
+        {"LF90", "L9"}, {"LF95", "L5"}, {"IF32", "I3"}, {"IF64", "I6"}, {"IF64IT", "4I"},
+        {"Unix", "UN"}, {"??", "??"},   {"GFUnix", "GU"}, {"GF32", "G3"}, {"GF64", "G6"},
+    };
+    const std::string_view name = vt::trim_right(compiler_name);
+    for (const auto& [n, code] : table) {
+        if (n == name) {
+            vtrun::flag(27) = code[0];
+            vtrun::flag(28) = code[1];
+            return;
+        }
+    }
+    termination::error_stop("VTSCMP", "E-Unknown compiler:" + vt::pad(compiler_name, 6), termination::prog_err_id);
 }
 
 void vtccver(std::string& compilerversionstring, std::string& errmes) {

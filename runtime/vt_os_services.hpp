@@ -90,3 +90,7 @@ void vteopsys(std::string& errmes);
 void vtpncd(std::string& errmes);
 void vt_echo_omp_info(std::string& errmes);
 void vt_echo_svn_rev();
+
+// Compiler of this build, stored as its two-letter code in the run-control flags 27-28.
+inline constexpr std::string_view vt_compiler_name = "GFUnix";
+void vtscmp(std::string& errmes, std::string_view compiler_name = vt_compiler_name);

@@ -1,23 +1,236 @@
-// The message writer. (First cut: lines to the terminal with their leading blank.)
+// The message writer: mode resolution, escape expansion and line writing.
 #include "runtime/vt_output.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "platform/record_io.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace vt_output {
 
-void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
-    (void)mode;
-    (void)unit_nr;
-    std::string text = s1.chars();
-    std::size_t start = 0;
-    while (true) {
-        std::size_t brk = text.find("\\\\n", start);
-        std::string line = text.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
-        std::fprintf(stdout, " %s\n", line.c_str());
-        if (brk == std::string::npos) break;
-        start = brk + 3;
+namespace {
+
+constexpr std::size_t spare_chars = 10;      // room for continuation marks
+constexpr std::int64_t break_distance = 110;  // an optional break is taken beyond this
+constexpr std::string_view line_break = "\\\\n";
+constexpr char nul_replacement = static_cast<char>(0xA4);
+
+std::function<void(std::string_view)>& terminal_sink() {
+    static std::function<void(std::string_view)> sink;
+    return sink;
+}
+
+bool reporting_write_failure = false;
+
+// A failed write is reported once through the fatal stop; a failure while reporting is ignored.
+void write_failed(std::int32_t status, std::int32_t unit, std::string_view what) {
+    if (reporting_write_failure) return;
+    reporting_write_failure = true;
+    std::string errmes = "E-Unable to write a message line to " + std::string(what);
+    termination::error_stop("VT_TO_OUT_1", errmes, termination::write_err_id, status, unit);
+    reporting_write_failure = false;
+}
+
+void write_to_unit(std::int32_t unit, std::string_view line) {
+    std::string msg;
+    int st = vtio::write_line(unit, line, msg);
+    if (st != vtio::st_ok) write_failed(st, unit, "unit " + std::to_string(unit) + ": " + msg);
+}
+
+// Whether a continuation mark goes after an escape whose remainder is `rest`.
+bool wants_mark(std::string_view rest) {
+    if (vt::is_blank(rest)) return false;
+    if (rest[0] == '!') return false;
+    if (rest.size() >= 2 && rest[0] == ' ' && rest[1] == '!') return false;
+    return true;
+}
+
+// Inserts text at index i of a fixed-width working text; what is pushed beyond is dropped.
+void insert_fixed(std::string& w, std::size_t i, std::string_view text) {
+    std::size_t width = w.size();
+    w.insert(i, text);
+    w.resize(width);
+}
+
+// Removes n characters at index i of a fixed-width working text; blanks fill the end.
+void remove_fixed(std::string& w, std::size_t i, std::size_t n) {
+    std::size_t width = w.size();
+    w.erase(i, n);
+    w.resize(width, ' ');
+}
+
+// Replaces the three characters of an escape at index i by one character.
+void replace_escape(std::string& w, std::size_t i, char c) {
+    w[i] = c;
+    remove_fixed(w, i + 1, 2);
+}
+
+void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
+    if (mode == 'f') {
+        write_to_unit(unit_nr, line);
+        return;
     }
+    if (logch == 'n' || logch == 'b') {
+        std::string t;
+        t.reserve(line.size() + 1);
+        t += ' ';
+        t += line;
+        write_terminal_line(t);
+    }
+    if (logch == 'l' || logch == 'b') {
+        std::string t;
+        t.reserve(line.size() + 1);
+        t += ' ';
+        t += line;
+        write_to_unit(logun, t);
+    }
+    if (mode == 'b') write_to_unit(unit_nr, line);
+}
+
+// Splits the expanded text at its line breaks and writes each line.
+void rec_write(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
+    std::string line;
+    while (true) {
+        std::size_t brk = text.find(line_break);
+        line.assign(text.substr(0, brk));
+        bool had_nul = false;
+        for (char& c : line) {
+            if (c == '\0') {
+                c = nul_replacement;
+                had_nul = true;
+            }
+        }
+        if (had_nul) {
+            std::string notice = "Found control character NULL in the following line. Replaced them with ";
+            notice += nul_replacement;
+            write_line_to(mode, logch, logun, unit_nr, notice);
+        }
+        write_line_to(mode, logch, logun, unit_nr, line);
+        if (brk == std::string_view::npos) return;
+        text = text.substr(brk + line_break.size());
+        if (text.empty()) {
+            write_line_to(mode, logch, logun, unit_nr, " ");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::string expand_escapes(std::string_view message) {
+    std::string w;
+    w.reserve(message.size() + spare_chars);
+    w.append(message);
+    w.append(spare_chars, ' ');
+    const bool comment_style =
+        (!message.empty() && message[0] == '!') || (message.size() >= 2 && message[0] == ' ' && message[1] == '!');
+    const std::string_view mark = comment_style ? " !" : "";
+
+    std::int64_t e = static_cast<std::int64_t>(vt::len_trim(w));
+    if (e > 2 && message.find('\\') != std::string_view::npos) {
+        std::int64_t b = 0;  // position of the last optional break taken
+        std::int64_t p = 1;  // 1-based scan position
+        while (p <= e - 2) {
+            std::size_t i = static_cast<std::size_t>(p - 1);
+            if (w[i] != '\\' || w[i + 1] != '\\') {
+                ++p;
+                continue;
+            }
+            char sel = w[i + 2];
+            std::string_view rest = std::string_view(w).substr(i + 3);
+            switch (sel) {
+                case 'n': {
+                    std::size_t added = 0;
+                    if (!mark.empty() && wants_mark(rest)) {
+                        insert_fixed(w, i + 3, mark);
+                        added = mark.size();
+                    }
+                    p += 3 + static_cast<std::int64_t>(added);
+                    break;
+                }
+                case 'b':
+                    if (p - b > break_distance) {
+                        const std::int64_t at = p;
+                        if (!wants_mark(rest)) {
+                            // Nothing, or a comment, follows: the escape goes without a break.
+                            remove_fixed(w, i, 3);
+                        } else {
+                            w[i + 2] = 'n';
+                            if (!mark.empty()) insert_fixed(w, i + 3, mark);
+                            p += 3 + static_cast<std::int64_t>(mark.size());
+                        }
+                        b = at;
+                    } else {
+                        remove_fixed(w, i, 3);
+                    }
+                    break;
+                case 't': replace_escape(w, i, '\t'); ++p; break;
+                case 'f': replace_escape(w, i, '\f'); ++p; break;
+                case '%': replace_escape(w, i, '%'); ++p; break;
+                case '\\': replace_escape(w, i, '\\'); ++p; break;
+                default: ++p; break;
+            }
+            e = static_cast<std::int64_t>(vt::len_trim(w));
+        }
+    }
+    w.resize(vt::len_trim(w));
+    return w;
+}
+
+void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
+    // 1. mode resolution
+    char m = mode;
+    switch (mode) {
+        case 't': break;
+        case 'f':
+            if (unit_nr == 0) direct_stop("unit 0 and output type f causes fatal error");
+            break;
+        case 'b':
+            if (unit_nr == 0) direct_stop("unit 0 and output type b causes fatal error");
+            break;
+        case 'u': m = (unit_nr == 0) ? 't' : 'f'; break;
+        default: direct_stop("ERROR: unknown output mode in vt_output");
+    }
+    // 2. where the log goes
+    char logch = 'n';
+    std::int32_t logun = 0;
+    std::string errmes(20, ' ');
+    vtlog(logch, logun, errmes);
+    // 3.-5. expand, cut trailing blanks, write
+    rec_write(m, logch, logun, unit_nr, expand_escapes(s1.chars()));
+}
+
+void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }
+
+void write_terminal_line(std::string_view line) {
+    if (terminal_sink()) {
+        terminal_sink()(line);
+        return;
+    }
+    std::size_t n = std::fwrite(line.data(), 1, line.size(), stdout);
+    if (n != line.size() || std::fputc('\n', stdout) == EOF) write_failed(1, 0, "the terminal");
+}
+
+void set_terminal_sink(std::function<void(std::string_view)> sink) { terminal_sink() = std::move(sink); }
+
+terminal_capture::terminal_capture() {
+    set_terminal_sink([this](std::string_view line) {
+        text_.append(line);
+        text_ += '\n';
+    });
+}
+
+terminal_capture::~terminal_capture() { set_terminal_sink({}); }
+
+void direct_stop(std::string_view reason) {
+    std::fflush(stdout);
+    if (!reason.empty()) std::fprintf(stderr, "STOP %.*s\n", static_cast<int>(reason.size()), reason.data());
+    std::fflush(stderr);
+    std::_Exit(termination::exit_internal);
 }
 
 }  // namespace vt_output

@@ -1,0 +1,808 @@
+// Record-oriented file units: the unit table, buffered byte access and the record kinds on top.
+#include "platform/record_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace vtio {
+
+namespace {
+
+constexpr std::size_t buffer_capacity = std::size_t{1} << 20;
+// Pieces at least this long go to the system without passing through the buffer.
+constexpr std::size_t bypass_threshold = 16384;
+// A large read also fetches this many following bytes into the window (the next record lengths).
+constexpr std::size_t read_tail = 256;
+constexpr std::int64_t max_record_length = std::numeric_limits<std::int32_t>::max();
+
+struct UnitFile {
+    int fd = -1;
+    std::string name;            // as given to open
+    std::filesystem::path path;  // absolute, for deleting after a change of directory
+    Access access = Access::sequential;
+    Form form = Form::formatted;
+    bool read_only = false;
+    bool scratch = false;
+    std::int32_t recl = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    std::int64_t pos = 0;   // 0-based offset of the next byte
+    std::int64_t size = 0;  // file size including buffered bytes
+
+    // Window of file bytes [buf_off, buf_off + buf_len); bytes [dirty_lo, dirty_hi) of it are
+    // newer than the file.
+    std::unique_ptr<std::byte[]> buf;
+    std::int64_t buf_off = 0;
+    std::size_t buf_len = 0;
+    std::size_t dirty_lo = 0;
+    std::size_t dirty_hi = 0;
+
+    bool after_eof = false;  // sequential: the end of file has been read
+    bool writing = false;    // sequential: the last transfer was a write
+};
+
+std::map<std::int32_t, std::unique_ptr<UnitFile>>* table_ptr = nullptr;
+
+void close_all_at_exit() {
+    std::string msg;
+    if (close_all_units(msg) != st_ok) std::fprintf(stderr, "%s\n", msg.c_str());
+}
+
+std::map<std::int32_t, std::unique_ptr<UnitFile>>& table() {
+    if (table_ptr == nullptr) {
+        // Never destroyed: units may still be closed by other code running at exit.
+        table_ptr = new std::map<std::int32_t, std::unique_ptr<UnitFile>>();
+        std::atexit(close_all_at_exit);
+    }
+    return *table_ptr;
+}
+
+UnitFile* find(std::int32_t unit) {
+    auto& t = table();
+    auto it = t.find(unit);
+    return it == t.end() ? nullptr : it->second.get();
+}
+
+std::string describe(std::int32_t unit, const UnitFile* u) {
+    std::string d = "unit " + std::to_string(unit);
+    if (u != nullptr && !u->name.empty()) d += " (file " + u->name + ")";
+    return d;
+}
+
+int fail(int status, std::string& msg, std::string text) {
+    msg = std::move(text);
+    return status;
+}
+
+int sys_fail(int err, std::string& msg, const std::string& what, std::int32_t unit, const UnitFile* u) {
+    return fail(err == 0 ? EIO : err, msg, what + " failed on " + describe(unit, u) + ": " + std::strerror(err));
+}
+
+int not_open(std::int32_t unit, std::string& msg) {
+    return fail(err_not_open, msg, "No file is connected to unit " + std::to_string(unit));
+}
+
+// Whole-buffer system reads and writes at an offset; a read stops early only at end of file.
+int pread_all(int fd, void* dst, std::size_t n, std::int64_t off, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<char*>(dst);
+    while (got < n) {
+        ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(off + static_cast<std::int64_t>(got)));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return 0;
+}
+
+int pwritev_all(int fd, iovec* iov, int cnt, std::int64_t off) {
+    while (cnt > 0) {
+        ssize_t r = ::pwritev(fd, iov, cnt, static_cast<off_t>(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (r == 0) return EIO;
+        off += r;
+        auto done = static_cast<std::size_t>(r);
+        while (cnt > 0 && done >= iov->iov_len) {
+            done -= iov->iov_len;
+            ++iov;
+            --cnt;
+        }
+        if (cnt > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+            iov->iov_len -= done;
+        }
+    }
+    return 0;
+}
+
+int pwrite_all(int fd, const void* src, std::size_t n, std::int64_t off) {
+    iovec v{const_cast<void*>(src), n};
+    return pwritev_all(fd, &v, 1, off);
+}
+
+// Writes the newer part of the window to the file.
+int flush_buffer(std::int32_t unit, UnitFile& u, std::string& msg) {
+    if (u.dirty_hi <= u.dirty_lo) return st_ok;
+    int e = pwrite_all(u.fd, u.buf.get() + u.dirty_lo, u.dirty_hi - u.dirty_lo,
+                       u.buf_off + static_cast<std::int64_t>(u.dirty_lo));
+    if (e != 0) return sys_fail(e, msg, "Write", unit, &u);
+    u.dirty_lo = u.dirty_hi = 0;
+    return st_ok;
+}
+
+void ensure_buffer(UnitFile& u) {
+    if (!u.buf) u.buf = std::make_unique_for_overwrite<std::byte[]>(buffer_capacity);
+}
+
+// Reads up to n bytes at the current position; `got` < n only at end of file.
+int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::size_t& got, std::string& msg) {
+    got = 0;
+    auto* out = static_cast<std::byte*>(dst);
+    while (got < n) {
+        if (u.buf_len > 0 && u.pos >= u.buf_off && u.pos < u.buf_off + static_cast<std::int64_t>(u.buf_len)) {
+            auto off = static_cast<std::size_t>(u.pos - u.buf_off);
+            std::size_t c = std::min(n - got, u.buf_len - off);
+            std::memcpy(out + got, u.buf.get() + off, c);
+            got += c;
+            u.pos += static_cast<std::int64_t>(c);
+            continue;
+        }
+        if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+        std::size_t want = n - got;
+        if (want >= bypass_threshold) {
+            // Large read: straight into the caller's memory, and whatever follows into the window.
+            ensure_buffer(u);
+            iovec v[2] = {{out + got, want}, {u.buf.get(), read_tail}};
+            std::size_t total = 0;
+            int cnt = 2;
+            iovec* iv = v;
+            std::int64_t off = u.pos;
+            for (;;) {
+                ssize_t r = ::preadv(u.fd, iv, cnt, static_cast<off_t>(off));
+                if (r < 0) {
+                    if (errno == EINTR) continue;
+                    return sys_fail(errno, msg, "Read", unit, &u);
+                }
+                if (r == 0) break;
+                total += static_cast<std::size_t>(r);
+                off += r;
+                if (total >= want) break;  // the caller's part is complete
+                iv->iov_base = static_cast<char*>(iv->iov_base) + r;
+                iv->iov_len -= static_cast<std::size_t>(r);
+            }
+            std::size_t mine = std::min(total, want);
+            got += mine;
+            u.pos += static_cast<std::int64_t>(mine);
+            u.buf_off = u.pos;
+            u.buf_len = total - mine;
+            if (mine < want) break;
+            continue;
+        }
+        ensure_buffer(u);
+        std::size_t r = 0;
+        if (int e = pread_all(u.fd, u.buf.get(), buffer_capacity, u.pos, r); e != 0)
+            return sys_fail(e, msg, "Read", unit, &u);
+        u.buf_off = u.pos;
+        u.buf_len = r;
+        if (r == 0) break;
+    }
+    return st_ok;
+}
+
+// Moves the position on by n bytes without reading them.
+void skip_bytes(UnitFile& u, std::int64_t n) { u.pos += n; }
+
+// Writes pieces back to back at the current position. Small pieces are gathered in the window;
+// large ones go out in one gathered system write together with what the window holds.
+int write_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<const std::byte>> pieces, std::string& msg) {
+    ensure_buffer(u);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::byte* src = pieces[k].data();
+        std::size_t n = pieces[k].size();
+        if (n >= bypass_threshold) {
+            // The window's newer bytes must end exactly here to be sent in the same call.
+            const bool joins = u.dirty_hi > u.dirty_lo && u.buf_off + static_cast<std::int64_t>(u.dirty_hi) == u.pos;
+            iovec v[2];
+            int cnt = 0;
+            std::int64_t off = u.pos;
+            if (joins) {
+                v[cnt++] = {u.buf.get() + u.dirty_lo, u.dirty_hi - u.dirty_lo};
+                off = u.buf_off + static_cast<std::int64_t>(u.dirty_lo);
+            } else if (int s = flush_buffer(unit, u, msg); s != st_ok) {
+                return s;
+            }
+            v[cnt++] = {const_cast<std::byte*>(src), n};
+            if (int e = pwritev_all(u.fd, v, cnt, off); e != 0) return sys_fail(e, msg, "Write", unit, &u);
+            u.dirty_lo = u.dirty_hi = 0;
+            u.pos += static_cast<std::int64_t>(n);
+            u.size = std::max(u.size, u.pos);
+            // Keep the window only where it lies before the bytes just written.
+            u.buf_off = u.pos;
+            u.buf_len = 0;
+            continue;
+        }
+        while (n > 0) {
+            const std::int64_t end = u.buf_off + static_cast<std::int64_t>(u.buf_len);
+            if (u.pos >= u.buf_off && u.pos <= end && u.pos < u.buf_off + static_cast<std::int64_t>(buffer_capacity)) {
+                auto off = static_cast<std::size_t>(u.pos - u.buf_off);
+                std::size_t c = std::min(n, buffer_capacity - off);
+                std::memcpy(u.buf.get() + off, src, c);
+                if (u.dirty_hi <= u.dirty_lo) {
+                    u.dirty_lo = off;
+                    u.dirty_hi = off + c;
+                } else {
+                    u.dirty_lo = std::min(u.dirty_lo, off);
+                    u.dirty_hi = std::max(u.dirty_hi, off + c);
+                }
+                u.buf_len = std::max(u.buf_len, off + c);
+                u.pos += static_cast<std::int64_t>(c);
+                u.size = std::max(u.size, u.pos);
+                src += c;
+                n -= c;
+                continue;
+            }
+            if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+            u.buf_off = u.pos;
+            u.buf_len = 0;
+        }
+    }
+    return st_ok;
+}
+
+int write_bytes(std::int32_t unit, UnitFile& u, const void* src, std::size_t n, std::string& msg) {
+    std::span<const std::byte> one(static_cast<const std::byte*>(src), n);
+    return write_pieces(unit, u, std::span<const std::span<const std::byte>>(&one, 1), msg);
+}
+
+// Cuts the file at the current position (sequential writes and end-of-file marks).
+int truncate_here(std::int32_t unit, UnitFile& u, std::string& msg) {
+    if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+    if (::ftruncate(u.fd, static_cast<off_t>(u.pos)) != 0) return sys_fail(errno, msg, "Truncate", unit, &u);
+    u.size = u.pos;
+    if (u.pos <= u.buf_off)
+        u.buf_len = 0;
+    else
+        u.buf_len = std::min(u.buf_len, static_cast<std::size_t>(u.pos - u.buf_off));
+    return st_ok;
+}
+
+// Common checks of a sequential transfer; `form` is the form the operation needs.
+int begin_sequential(std::int32_t unit, UnitFile*& u, Form form, bool write, std::string& msg) {
+    u = find(unit);
+    if (u == nullptr) return not_open(unit, msg);
+    const bool stream_ok = u->access == Access::stream && form == Form::formatted;
+    if ((u->access != Access::sequential && !stream_ok) || u->form != form)
+        return fail(err_wrong_kind, msg,
+                    std::string(form == Form::formatted ? "Formatted" : "Unformatted") +
+                        " sequential transfer on " + describe(unit, u) + ", which is not connected for it");
+    if (write && u->read_only)
+        return fail(err_read_only, msg, "Write on " + describe(unit, u) + ", which is open for reading only");
+    if (u->after_eof)
+        return fail(err_after_eof, msg,
+                    "Transfer after the end of file on " + describe(unit, u) + " (rewind or backspace first)");
+    if (write && !u->writing && u->access == Access::sequential) {
+        // A sequential write makes the record written the last one of the file.
+        if (u->pos < u->size)
+            if (int s = truncate_here(unit, *u, msg); s != st_ok) return s;
+        u->writing = true;
+    }
+    if (!write) u->writing = false;
+    return st_ok;
+}
+
+std::int32_t get_le32(const unsigned char* b) {
+    std::uint32_t v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    return static_cast<std::int32_t>(v);
+}
+
+void put_le32(std::byte* b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::byte>((v >> (8 * i)) & 0xffU);
+}
+
+// Refreshes the known size from the system (another process may have written the file).
+void refresh_size(UnitFile& u) {
+    struct stat st{};
+    if (::fstat(u.fd, &st) == 0) u.size = std::max(u.size, static_cast<std::int64_t>(st.st_size));
+}
+
+// Reads the leading length of the next unformatted record and checks it against the file.
+int read_leading_length(std::int32_t unit, UnitFile& u, std::int64_t& len, std::string& msg) {
+    unsigned char m[4];
+    std::size_t got = 0;
+    if (int s = read_bytes(unit, u, m, 4, got, msg); s != st_ok) return s;
+    if (got == 0) {
+        u.after_eof = true;
+        return fail(st_eof, msg, "End of file on " + describe(unit, &u));
+    }
+    if (got < 4) return fail(err_corrupt, msg, "Record length cut short at the end of " + describe(unit, &u));
+    std::int32_t l = get_le32(m);
+    if (l < 0)
+        return fail(err_corrupt, msg, "Record length " + std::to_string(l) + " not valid at byte " +
+                                          std::to_string(u.pos - 3) + " of " + describe(unit, &u));
+    len = l;
+    if (u.pos + len + 4 > u.size) refresh_size(u);
+    if (u.pos + len + 4 > u.size)
+        return fail(err_corrupt, msg, "Record of " + std::to_string(len) + " bytes at byte " + std::to_string(u.pos - 3) +
+                                          " runs past the end of " + describe(unit, &u));
+    return st_ok;
+}
+
+int read_trailing_length(std::int32_t unit, UnitFile& u, std::int64_t len, std::string& msg) {
+    unsigned char m[4];
+    std::size_t got = 0;
+    if (int s = read_bytes(unit, u, m, 4, got, msg); s != st_ok) return s;
+    if (got < 4 || get_le32(m) != len)
+        return fail(err_corrupt, msg, "Record lengths before and after a record disagree on " + describe(unit, &u));
+    return st_ok;
+}
+
+int check_open_options(const std::string& status, const OpenOptions& o, std::string& msg) {
+    if (status != "old" && status != "new" && status != "replace" && status != "scratch" && status != "unknown")
+        return fail(err_bad_option, msg, "Open status \"" + o.status + "\" not known");
+    if (o.read_only && (status == "new" || status == "replace" || status == "scratch"))
+        return fail(err_bad_option, msg, "A file opened with status " + status + " cannot be read-only");
+    if (o.access == Access::direct && o.recl <= 0)
+        return fail(err_bad_option, msg, "Direct access needs a record length above 0");
+    if (o.recl < 0) return fail(err_bad_option, msg, "Record length below 0");
+    return st_ok;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opts, std::string& msg) {
+    msg.clear();
+    if (find(unit) != nullptr) return fail(err_already_open, msg, "Unit " + std::to_string(unit) + " is already connected");
+    const std::string status = lower(opts.status);
+    if (int s = check_open_options(status, opts, msg); s != st_ok) return s;
+    auto u = std::make_unique<UnitFile>();
+    u->access = opts.access;
+    u->form = opts.form;
+    u->read_only = opts.read_only;
+    u->recl = opts.recl;
+    u->scratch = status == "scratch";
+
+    if (u->scratch) {
+        // Unnamed temporary: created exclusively and unlinked at once, so nothing is left behind.
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        if (ec) dir = "/tmp";
+        std::string templ = (dir / "vtscratchXXXXXX").string();
+        u->fd = ::mkstemp(templ.data());
+        if (u->fd < 0) return sys_fail(errno, msg, "Creating a scratch file", unit, nullptr);
+        ::unlink(templ.c_str());
+    } else {
+        if (name.empty()) return fail(err_bad_option, msg, "Open of unit " + std::to_string(unit) + " without a file name");
+        u->name = name;
+        std::error_code ec;
+        u->path = std::filesystem::absolute(name, ec);
+        if (ec) u->path = name;
+        // A file may be connected to two units only when neither writes it.
+        struct stat st{};
+        if (::stat(name.c_str(), &st) == 0) {
+            for (auto& [n, other] : table()) {
+                if (!other->scratch && other->dev == st.st_dev && other->ino == st.st_ino &&
+                    !(other->read_only && opts.read_only))
+                    return fail(err_already_open, msg,
+                                "File " + name + " is already connected to unit " + std::to_string(n));
+            }
+        }
+        int flags = O_CLOEXEC | (opts.read_only ? O_RDONLY : O_RDWR);
+        if (status == "new") flags |= O_CREAT | O_EXCL;
+        if (status == "replace") flags |= O_CREAT | O_TRUNC;
+        if (status == "unknown" && !opts.read_only) flags |= O_CREAT;
+        u->fd = ::open(name.c_str(), flags, 0666);
+        if (u->fd < 0 && (errno == EACCES || errno == EROFS) && !opts.read_only &&
+            (status == "old" || status == "unknown")) {
+            // An existing file that may not be written is still connected, for reading.
+            u->fd = ::open(name.c_str(), O_CLOEXEC | O_RDONLY);
+            if (u->fd >= 0) u->read_only = true;
+        }
+        if (u->fd < 0) {
+            int e = errno;
+            if (e == EEXIST) return fail(e, msg, "File " + name + " already exists (open status new)");
+            if (e == ENOENT && status == "old") return fail(e, msg, "File " + name + " does not exist");
+            return fail(e, msg, "Cannot open file " + name + ": " + std::strerror(e));
+        }
+        struct stat fst{};
+        if (::fstat(u->fd, &fst) == 0 && S_ISDIR(fst.st_mode)) {
+            ::close(u->fd);
+            return fail(EISDIR, msg, "Cannot open file " + name + ": it is a directory");
+        }
+    }
+    struct stat fst{};
+    if (::fstat(u->fd, &fst) != 0) {
+        int e = errno;
+        ::close(u->fd);
+        return fail(e, msg, "Cannot open file " + name + ": " + std::strerror(e));
+    }
+    u->dev = fst.st_dev;
+    u->ino = fst.st_ino;
+    u->size = fst.st_size;
+    if (opts.append) u->pos = u->size;
+    table()[unit] = std::move(u);
+    return st_ok;
+}
+
+int close_unit(std::int32_t unit, bool delete_file, std::string& msg) {
+    msg.clear();
+    auto& t = table();
+    auto it = t.find(unit);
+    if (it == t.end()) return st_ok;  // closing an unconnected unit does nothing
+    UnitFile& u = *it->second;
+    if (!delete_file) {
+        // Unwritten data keeps the unit open, so that a later close can try again.
+        if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+    }
+    int result = st_ok;
+    if (::close(u.fd) != 0 && !delete_file) result = sys_fail(errno, msg, "Close", unit, &u);
+    if (delete_file && !u.scratch) {
+        std::error_code ec;
+        std::filesystem::remove(u.path, ec);
+        if (ec && result == st_ok)
+            result = fail(ec.value(), msg, "Cannot delete file " + u.name + ": " + ec.message());
+    }
+    t.erase(it);
+    return result;
+}
+
+int close_all_units(std::string& msg) {
+    msg.clear();
+    if (table_ptr == nullptr) return st_ok;
+    int first = st_ok;
+    while (!table_ptr->empty()) {
+        std::int32_t unit = table_ptr->begin()->first;
+        std::string m;
+        int s = close_unit(unit, false, m);
+        if (s != st_ok && first == st_ok) {
+            first = s;
+            msg = m;
+        }
+        auto it = table_ptr->find(unit);
+        if (it != table_ptr->end()) {
+            // The data could not be written: give up on it rather than loop.
+            ::close(it->second->fd);
+            table_ptr->erase(it);
+        }
+    }
+    return first;
+}
+
+bool is_open(std::int32_t unit) { return find(unit) != nullptr; }
+
+int rewind_unit(std::int32_t unit, std::string& msg) {
+    msg.clear();
+    UnitFile* u = find(unit);
+    if (u == nullptr) return not_open(unit, msg);
+    if (u->access == Access::direct)
+        return fail(err_wrong_kind, msg, "Rewind of " + describe(unit, u) + ", which is connected for direct access");
+    if (int s = flush_buffer(unit, *u, msg); s != st_ok) return s;
+    u->pos = 0;
+    u->after_eof = false;
+    u->writing = false;
+    return st_ok;
+}
+
+int backspace_unit(std::int32_t unit, std::string& msg) {
+    msg.clear();
+    UnitFile* u = find(unit);
+    if (u == nullptr) return not_open(unit, msg);
+    if (u->access != Access::sequential)
+        return fail(err_wrong_kind, msg, "Backspace of " + describe(unit, u) + ", which is not connected for sequential access");
+    u->writing = false;
+    if (u->after_eof) {
+        // Back over the end of file only.
+        u->after_eof = false;
+        return st_ok;
+    }
+    if (u->pos == 0) return st_ok;
+    if (u->form == Form::unformatted) {
+        // The trailing length tells where the record began.
+        const std::int64_t end = u->pos;
+        u->pos = end - 4;
+        unsigned char m[4];
+        std::size_t got = 0;
+        if (u->pos < 0) return fail(err_corrupt, msg, "No record length before byte " + std::to_string(end + 1) + " of " + describe(unit, u));
+        if (int s = read_bytes(unit, *u, m, 4, got, msg); s != st_ok) return s;
+        std::int64_t len = get_le32(m);
+        if (got < 4 || len < 0 || end - 8 - len < 0) {
+            u->pos = end;
+            return fail(err_corrupt, msg, "Bad record length before byte " + std::to_string(end + 1) + " of " + describe(unit, u));
+        }
+        u->pos = end - 8 - len;
+        return st_ok;
+    }
+    // Formatted: back to the start of the line that ends just before the position.
+    if (int s = flush_buffer(unit, *u, msg); s != st_ok) return s;
+    std::int64_t scan_end = u->pos - 1;  // skip the line end of the previous line
+    char chunk[4096];
+    while (scan_end > 0) {
+        std::int64_t from = std::max<std::int64_t>(0, scan_end - static_cast<std::int64_t>(sizeof chunk));
+        std::size_t got = 0;
+        if (int e = pread_all(u->fd, chunk, static_cast<std::size_t>(scan_end - from), from, got); e != 0)
+            return sys_fail(e, msg, "Read", unit, u);
+        for (std::size_t i = got; i > 0; --i) {
+            if (chunk[i - 1] == '\n') {
+                u->pos = from + static_cast<std::int64_t>(i);
+                return st_ok;
+            }
+        }
+        scan_end = from;
+    }
+    u->pos = 0;
+    return st_ok;
+}
+
+int endfile_unit(std::int32_t unit, std::string& msg) {
+    msg.clear();
+    UnitFile* u = find(unit);
+    if (u == nullptr) return not_open(unit, msg);
+    if (u->access == Access::direct)
+        return fail(err_wrong_kind, msg, "End of file mark on " + describe(unit, u) + ", which is connected for direct access");
+    if (u->read_only) return fail(err_read_only, msg, "End of file mark on " + describe(unit, u) + ", which is open for reading only");
+    if (u->after_eof) return fail(err_after_eof, msg, "End of file mark after the end of file on " + describe(unit, u));
+    if (int s = truncate_here(unit, *u, msg); s != st_ok) return s;
+    u->writing = false;
+    if (u->access == Access::sequential) u->after_eof = true;
+    return st_ok;
+}
+
+int flush_unit(std::int32_t unit, std::string& msg) {
+    msg.clear();
+    UnitFile* u = find(unit);
+    if (u == nullptr) return not_open(unit, msg);
+    return flush_buffer(unit, *u, msg);
+}
+
+int write_line(std::int32_t unit, std::string_view line, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::formatted, true, msg); s != st_ok) return s;
+    const std::byte nl{'\n'};
+    std::span<const std::byte> parts[2] = {{reinterpret_cast<const std::byte*>(line.data()), line.size()}, {&nl, 1}};
+    return write_pieces(unit, *u, parts, msg);
+}
+
+int read_line(std::int32_t unit, std::string& line, std::string& msg) {
+    msg.clear();
+    line.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::formatted, false, msg); s != st_ok) return s;
+    bool any = false;
+    for (;;) {
+        if (u->buf_len > 0 && u->pos >= u->buf_off && u->pos < u->buf_off + static_cast<std::int64_t>(u->buf_len)) {
+            auto off = static_cast<std::size_t>(u->pos - u->buf_off);
+            const auto* start = reinterpret_cast<const char*>(u->buf.get()) + off;
+            std::size_t avail = u->buf_len - off;
+            const void* hit = std::memchr(start, '\n', avail);
+            std::size_t take = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - start) : avail;
+            line.append(start, take);
+            any = true;
+            u->pos += static_cast<std::int64_t>(take + (hit ? 1 : 0));
+            if (hit) break;
+            continue;
+        }
+        // Refill the window at the position.
+        char probe;
+        std::size_t got = 0;
+        if (int s = read_bytes(unit, *u, &probe, 1, got, msg); s != st_ok) return s;
+        if (got == 0) {
+            if (any) break;  // last line without a line end
+            u->after_eof = true;
+            return fail(st_eof, msg, "End of file on " + describe(unit, u));
+        }
+        any = true;
+        if (probe == '\n') break;
+        line.push_back(probe);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return st_ok;
+}
+
+int write_record(std::int32_t unit, const void* data, std::size_t nbytes, std::string& msg) {
+    std::span<const std::byte> one(static_cast<const std::byte*>(data), nbytes);
+    return write_record_parts(unit, std::span<const std::span<const std::byte>>(&one, 1), msg);
+}
+
+int write_record_parts(std::int32_t unit, std::span<const std::span<const std::byte>> pieces, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    std::uint64_t total = 0;
+    for (const auto& p : pieces) total += p.size();
+    if (int s = begin_sequential(unit, u, Form::unformatted, true, msg); s != st_ok) return s;
+    if (total > static_cast<std::uint64_t>(max_record_length))
+        return fail(err_record_too_long, msg, "Record of " + std::to_string(total) + " bytes is too long for " + describe(unit, u));
+    std::byte marker[4];
+    put_le32(marker, static_cast<std::uint32_t>(total));
+    const std::span<const std::byte> m(marker, 4);
+    if (pieces.size() == 1) {
+        std::span<const std::byte> parts[3] = {m, pieces[0], m};
+        return write_pieces(unit, *u, parts, msg);
+    }
+    if (int s = write_pieces(unit, *u, std::span<const std::span<const std::byte>>(&m, 1), msg); s != st_ok) return s;
+    if (int s = write_pieces(unit, *u, pieces, msg); s != st_ok) return s;
+    return write_pieces(unit, *u, std::span<const std::span<const std::byte>>(&m, 1), msg);
+}
+
+int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg) {
+    msg.clear();
+    got = 0;
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::unformatted, false, msg); s != st_ok) return s;
+    std::int64_t len = 0;
+    if (int s = read_leading_length(unit, *u, len, msg); s != st_ok) return s;
+    got = static_cast<std::size_t>(len);
+    const std::size_t take = std::min(nbytes, static_cast<std::size_t>(len));
+    std::size_t r = 0;
+    if (take > 0)
+        if (int s = read_bytes(unit, *u, data, take, r, msg); s != st_ok) return s;
+    if (r < take) return fail(err_corrupt, msg, "Record cut short at the end of " + describe(unit, u));
+    skip_bytes(*u, len - static_cast<std::int64_t>(take));
+    if (int s = read_trailing_length(unit, *u, len, msg); s != st_ok) return s;
+    if (nbytes > static_cast<std::size_t>(len))
+        return fail(err_short_record, msg, "Read of " + std::to_string(nbytes) + " bytes from a record of " +
+                                               std::to_string(len) + " bytes on " + describe(unit, u));
+    return st_ok;
+}
+
+int read_record_all(std::int32_t unit, std::vector<std::byte>& data, std::string& msg) {
+    msg.clear();
+    data.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::unformatted, false, msg); s != st_ok) return s;
+    std::int64_t len = 0;
+    if (int s = read_leading_length(unit, *u, len, msg); s != st_ok) return s;
+    data.resize(static_cast<std::size_t>(len));
+    std::size_t r = 0;
+    if (int s = read_bytes(unit, *u, data.data(), data.size(), r, msg); s != st_ok) return s;
+    if (r < data.size()) return fail(err_corrupt, msg, "Record cut short at the end of " + describe(unit, u));
+    return read_trailing_length(unit, *u, len, msg);
+}
+
+namespace {
+int begin_random(std::int32_t unit, UnitFile*& u, Access access, bool write, std::string& msg) {
+    u = find(unit);
+    if (u == nullptr) return not_open(unit, msg);
+    if (u->access != access)
+        return fail(err_wrong_kind, msg,
+                    std::string(access == Access::stream ? "Stream" : "Direct") + " transfer on " + describe(unit, u) +
+                        ", which is not connected for it");
+    if (write && u->read_only)
+        return fail(err_read_only, msg, "Write on " + describe(unit, u) + ", which is open for reading only");
+    return st_ok;
+}
+}  // namespace
+
+int stream_write(std::int32_t unit, std::int64_t pos, const void* data, std::size_t nbytes, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::stream, true, msg); s != st_ok) return s;
+    if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
+    if (pos > 0) u->pos = pos - 1;
+    return write_bytes(unit, *u, data, nbytes, msg);
+}
+
+int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::stream, false, msg); s != st_ok) return s;
+    if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
+    if (pos > 0) u->pos = pos - 1;
+    std::size_t got = 0;
+    if (int s = read_bytes(unit, *u, data, nbytes, got, msg); s != st_ok) return s;
+    if (got < nbytes) return fail(st_eof, msg, "End of file on " + describe(unit, u));
+    return st_ok;
+}
+
+std::int64_t stream_position(std::int32_t unit) {
+    UnitFile* u = find(unit);
+    return u == nullptr ? -1 : u->pos + 1;
+}
+
+std::int64_t file_size(std::int32_t unit) {
+    UnitFile* u = find(unit);
+    return u == nullptr ? -1 : u->size;
+}
+
+namespace {
+int direct_offset(std::int32_t unit, UnitFile& u, std::int64_t rec, std::size_t nbytes, bool write, std::int64_t& off,
+                  std::string& msg) {
+    if (nbytes > static_cast<std::size_t>(u.recl))
+        return fail(write ? err_record_too_long : err_short_record, msg,
+                    std::string(write ? "Write" : "Read") + " of " + std::to_string(nbytes) + " bytes exceeds the record length " +
+                        std::to_string(u.recl) + " of " + describe(unit, &u));
+    if (rec < 1 || rec > std::numeric_limits<std::int64_t>::max() / u.recl)
+        return fail(err_bad_option, msg, "Record number " + std::to_string(rec) + " not valid on " + describe(unit, &u));
+    off = (rec - 1) * u.recl;
+    return st_ok;
+}
+}  // namespace
+
+int direct_write(std::int32_t unit, std::int64_t rec, const void* data, std::size_t nbytes, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::direct, true, msg); s != st_ok) return s;
+    std::int64_t off = 0;
+    if (int s = direct_offset(unit, *u, rec, nbytes, true, off, msg); s != st_ok) return s;
+    u->pos = off;
+    // The rest of the record is filled: blanks in a formatted file, zero bytes otherwise.
+    const std::size_t fill = static_cast<std::size_t>(u->recl) - nbytes;
+    std::vector<std::byte> pad(fill, u->form == Form::formatted ? std::byte{' '} : std::byte{0});
+    std::span<const std::byte> parts[2] = {{static_cast<const std::byte*>(data), nbytes}, {pad.data(), pad.size()}};
+    return write_pieces(unit, *u, parts, msg);
+}
+
+int direct_read(std::int32_t unit, std::int64_t rec, void* data, std::size_t nbytes, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::direct, false, msg); s != st_ok) return s;
+    std::int64_t off = 0;
+    if (int s = direct_offset(unit, *u, rec, nbytes, false, off, msg); s != st_ok) return s;
+    if (off + u->recl > u->size) refresh_size(*u);
+    if (off + u->recl > u->size)
+        return fail(err_bad_option, msg, "Record " + std::to_string(rec) + " does not exist on " + describe(unit, u));
+    u->pos = off;
+    std::size_t got = 0;
+    if (int s = read_bytes(unit, *u, data, nbytes, got, msg); s != st_ok) return s;
+    if (got < nbytes) return fail(err_corrupt, msg, "Record " + std::to_string(rec) + " cut short on " + describe(unit, u));
+    return st_ok;
+}
+
+bool inquire_unit(std::int32_t unit, UnitInfo& info) {
+    info = UnitInfo{};
+    UnitFile* u = find(unit);
+    if (u == nullptr) return false;
+    info.opened = true;
+    info.name = u->name;
+    info.access = u->access;
+    info.form = u->form;
+    info.read_only = u->read_only;
+    info.recl = u->recl;
+    info.scratch = u->scratch;
+    info.size = u->size;
+    info.position = u->pos + 1;
+    return true;
+}
+
+void inquire_file(const std::string& name, bool& exists, bool& opened, std::int32_t& unit) {
+    exists = false;
+    opened = false;
+    unit = 0;
+    if (name.empty()) return;
+    struct stat st{};
+    if (::stat(name.c_str(), &st) != 0) return;
+    exists = true;
+    for (auto& [n, u] : table()) {
+        if (!u->scratch && u->dev == st.st_dev && u->ino == st.st_ino) {
+            opened = true;
+            unit = n;
+            return;
+        }
+    }
+}
+
+}  // namespace vtio

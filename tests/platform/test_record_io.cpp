@@ -1,0 +1,532 @@
+// Record-oriented file units: open statuses, lines, unformatted records, stream and direct access.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "platform/record_io.hpp"
+
+namespace fs = std::filesystem;
+using namespace vtio;
+
+namespace {
+
+struct IoDir : ::testing::Test {
+    fs::path dir;
+    std::string msg;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vtio_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::string m;
+        close_all_units(m);
+        fs::remove_all(dir);
+    }
+    std::string at(const std::string& n) const { return (dir / n).string(); }
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+OpenOptions opts(const char* status, Access a = Access::sequential, Form f = Form::formatted, bool ro = false,
+                 std::int32_t recl = 0) {
+    OpenOptions o;
+    o.status = status;
+    o.access = a;
+    o.form = f;
+    o.read_only = ro;
+    o.recl = recl;
+    return o;
+}
+
+std::string le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+}
+
+std::string pattern(std::size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 8)) & 0xff);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(IoDir, OpenStatuses) {
+    const std::string existing = at("there.txt");
+    spit(existing, "old text\n");
+    struct Case {
+        const char* status;
+        bool file_exists;
+        bool read_only;
+        int expect;
+        const char* content_after;  // nullptr: file must not exist
+    } cases[] = {
+        {"old", true, false, st_ok, "old text\n"},
+        {"old", false, false, ENOENT, nullptr},
+        {"OLD", true, true, st_ok, "old text\n"},
+        {"new", true, false, EEXIST, "old text\n"},
+        {"new", false, false, st_ok, ""},
+        {"replace", true, false, st_ok, ""},
+        {"replace", false, false, st_ok, ""},
+        {"unknown", true, false, st_ok, "old text\n"},
+        {"unknown", false, false, st_ok, ""},
+        {"replace", true, true, err_bad_option, "old text\n"},
+        {"sideways", true, false, err_bad_option, "old text\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + (c.file_exists ? " existing" : " missing"));
+        const std::string name = c.file_exists ? existing : at("missing.txt");
+        if (c.file_exists) spit(name, "old text\n");
+        fs::remove(at("missing.txt"));
+        int s = open_unit(51, name, opts(c.status, Access::sequential, Form::formatted, c.read_only), msg);
+        EXPECT_EQ(s, c.expect) << msg;
+        EXPECT_EQ(is_open(51), s == st_ok);
+        if (s != st_ok) {
+            EXPECT_FALSE(msg.empty());
+        }
+        ASSERT_EQ(close_unit(51, false, msg), st_ok) << msg;
+        if (c.content_after == nullptr)
+            EXPECT_FALSE(fs::exists(name));
+        else
+            EXPECT_EQ(slurp(name), c.content_after);
+    }
+}
+
+TEST_F(IoDir, ConnectionConflicts) {
+    const std::string a = at("a.txt");
+    ASSERT_EQ(open_unit(51, a, opts("new"), msg), st_ok);
+    EXPECT_EQ(open_unit(51, at("b.txt"), opts("new"), msg), err_already_open);
+    EXPECT_FALSE(fs::exists(at("b.txt")));
+    // The same file through another spelling of its name, on a second unit.
+    EXPECT_EQ(open_unit(52, (dir / "." / "a.txt").string(), opts("old", Access::sequential, Form::formatted, true), msg),
+              err_already_open);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    // Two readers are allowed.
+    ASSERT_EQ(open_unit(51, a, opts("old", Access::sequential, Form::formatted, true), msg), st_ok);
+    EXPECT_EQ(open_unit(52, a, opts("old", Access::sequential, Form::formatted, true), msg), st_ok);
+    EXPECT_EQ(write_line(51, "x", msg), err_read_only);
+    EXPECT_EQ(endfile_unit(52, msg), err_read_only);
+    EXPECT_EQ(write_line(53, "x", msg), err_not_open);
+    EXPECT_EQ(close_unit(53, false, msg), st_ok);
+}
+
+TEST_F(IoDir, ScratchAndCloseDelete) {
+    ASSERT_EQ(open_unit(60, "", opts("scratch", Access::sequential, Form::unformatted), msg), st_ok) << msg;
+    ASSERT_EQ(write_record(60, "abcd", 4, msg), st_ok);
+    ASSERT_EQ(rewind_unit(60, msg), st_ok);
+    std::vector<std::byte> r;
+    ASSERT_EQ(read_record_all(60, r, msg), st_ok);
+    EXPECT_EQ(r.size(), 4u);
+    UnitInfo info;
+    ASSERT_TRUE(inquire_unit(60, info));
+    EXPECT_TRUE(info.scratch);
+    EXPECT_EQ(close_unit(60, false, msg), st_ok);
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    const std::string f = at("gone.bin");
+    ASSERT_EQ(open_unit(61, f, opts("new"), msg), st_ok);
+    ASSERT_EQ(write_line(61, "data", msg), st_ok);
+    // The delete must find the file after a change of directory.
+    const fs::path here = fs::current_path();
+    fs::current_path(fs::temp_directory_path());
+    EXPECT_EQ(close_unit(61, true, msg), st_ok) << msg;
+    fs::current_path(here);
+    EXPECT_FALSE(fs::exists(f));
+}
+
+TEST_F(IoDir, FormattedLines) {
+    const std::string f = at("lines.txt");
+    spit(f, "one\r\ntwo\n\nlast without end");
+    ASSERT_EQ(open_unit(51, f, opts("old"), msg), st_ok);
+    std::string line;
+    const char* want[] = {"one", "two", "", "last without end"};
+    for (const char* w : want) {
+        ASSERT_EQ(read_line(51, line, msg), st_ok) << msg;
+        EXPECT_EQ(line, w);
+    }
+    EXPECT_EQ(read_line(51, line, msg), st_eof);
+    EXPECT_EQ(read_line(51, line, msg), err_after_eof);
+    // Backspace over the end of file, then over the last two lines.
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(read_line(51, line, msg), st_ok);
+    EXPECT_EQ(line, "");
+    // A write after reading ends the file at the line written.
+    ASSERT_EQ(write_line(51, "new end", msg), st_ok);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(slurp(f), "one\r\ntwo\n\nnew end\n");
+
+    ASSERT_EQ(open_unit(51, f, opts("old"), msg), st_ok);
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);  // at the start: nothing happens
+    ASSERT_EQ(read_line(51, line, msg), st_ok);
+    EXPECT_EQ(line, "one");
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(read_line(51, line, msg), st_ok);
+    EXPECT_EQ(line, "one");
+    ASSERT_EQ(endfile_unit(51, msg), st_ok);
+    EXPECT_EQ(read_line(51, line, msg), err_after_eof);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(slurp(f), "one\r\n");
+}
+
+TEST_F(IoDir, LongLinesAcrossTheBuffer) {
+    const std::string f = at("long.txt");
+    ASSERT_EQ(open_unit(51, f, opts("replace"), msg), st_ok);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        std::string s = pattern(static_cast<std::size_t>(i) * 70001 % 3000017, static_cast<unsigned>(i));
+        for (char& c : s)
+            if (c == '\n' || c == '\r') c = 'x';
+        lines.push_back(s);
+        ASSERT_EQ(write_line(51, s, msg), st_ok);
+    }
+    ASSERT_EQ(rewind_unit(51, msg), st_ok);
+    std::string line;
+    for (const auto& want : lines) {
+        ASSERT_EQ(read_line(51, line, msg), st_ok);
+        ASSERT_EQ(line, want);
+    }
+    EXPECT_EQ(read_line(51, line, msg), st_eof);
+}
+
+TEST_F(IoDir, UnformattedRecordsLayout) {
+    const std::string f = at("recs.bin");
+    ASSERT_EQ(open_unit(51, f, opts("new", Access::sequential, Form::unformatted), msg), st_ok);
+    const std::size_t sizes[] = {0, 4, 10, 100000};
+    std::string expect;
+    for (std::size_t n : sizes) {
+        std::string d = pattern(n, static_cast<unsigned>(n));
+        ASSERT_EQ(write_record(51, d.data(), d.size(), msg), st_ok);
+        expect += le32(static_cast<std::uint32_t>(n)) + d + le32(static_cast<std::uint32_t>(n));
+    }
+    // One record from several pieces.
+    const std::string p1 = "head", p2 = pattern(20000, 5);
+    std::span<const std::byte> parts[] = {std::as_bytes(std::span(p1)), std::as_bytes(std::span(p2))};
+    ASSERT_EQ(write_record_parts(51, parts, msg), st_ok);
+    expect += le32(20004) + p1 + p2 + le32(20004);
+    EXPECT_EQ(file_size(51), static_cast<std::int64_t>(expect.size()));
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    ASSERT_EQ(slurp(f), expect);
+
+    ASSERT_EQ(open_unit(51, f, opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+    std::vector<std::byte> all;
+    for (std::size_t n : sizes) {
+        ASSERT_EQ(read_record_all(51, all, msg), st_ok) << msg;
+        ASSERT_EQ(all.size(), n);
+        EXPECT_EQ(std::memcmp(all.data(), pattern(n, static_cast<unsigned>(n)).data(), n), 0);
+    }
+    char head[4];
+    std::size_t got = 0;
+    ASSERT_EQ(read_record(51, head, 4, got, msg), st_ok);  // fewer bytes than the record holds
+    EXPECT_EQ(got, 20004u);
+    EXPECT_EQ(std::string(head, 4), "head");
+    EXPECT_EQ(read_record(51, nullptr, 0, got, msg), st_eof);
+    EXPECT_EQ(read_record(51, nullptr, 0, got, msg), err_after_eof);
+    // Back over the end of file and two records; then more bytes than the record holds.
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    std::vector<char> big(100001);
+    EXPECT_EQ(read_record(51, big.data(), big.size(), got, msg), err_short_record);
+    EXPECT_EQ(got, 100000u);
+    EXPECT_NE(msg.find("100001"), std::string::npos);
+    ASSERT_EQ(read_record(51, head, 4, got, msg), st_ok);  // the error left the unit after the record
+    EXPECT_EQ(got, 20004u);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+}
+
+TEST_F(IoDir, DamagedRecordsAreErrorsNotEndOfFile) {
+    const std::string good = le32(6) + "abcdef" + le32(6);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut leading length", good + "\x02\x00"},
+        {"cut data", good + le32(10) + "abc"},
+        {"cut trailing length", good + le32(3) + "abc" + "\x03"},
+        {"lengths disagree", good + le32(3) + "abc" + le32(4)},
+        {"negative length", good + le32(0xfffffff0u) + "abc"},
+        {"length beyond file", good + le32(0x7fffff00u) + "abc" + le32(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(at("bad.bin"), c.bytes);
+        ASSERT_EQ(open_unit(51, at("bad.bin"), opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+        std::vector<std::byte> r;
+        ASSERT_EQ(read_record_all(51, r, msg), st_ok);
+        EXPECT_EQ(read_record_all(51, r, msg), err_corrupt);
+        EXPECT_FALSE(msg.empty());
+        ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    }
+}
+
+TEST_F(IoDir, SequentialWriteEndsTheFileAndEndfileTruncates) {
+    const std::string f = at("seq.bin");
+    ASSERT_EQ(open_unit(51, f, opts("replace", Access::sequential, Form::unformatted), msg), st_ok);
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(write_record(51, &i, 4, msg), st_ok);
+    ASSERT_EQ(rewind_unit(51, msg), st_ok);
+    int v = 0;
+    std::size_t got = 0;
+    ASSERT_EQ(read_record(51, &v, 4, got, msg), st_ok);
+    v = 9;
+    ASSERT_EQ(write_record(51, &v, 4, msg), st_ok);  // record 2 replaced, record 3 gone
+    ASSERT_EQ(backspace_unit(51, msg), st_ok);
+    ASSERT_EQ(read_record(51, &v, 4, got, msg), st_ok);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(read_record(51, &v, 4, got, msg), st_eof);
+    ASSERT_EQ(rewind_unit(51, msg), st_ok);
+    ASSERT_EQ(read_record(51, &v, 4, got, msg), st_ok);
+    ASSERT_EQ(endfile_unit(51, msg), st_ok);
+    EXPECT_EQ(file_size(51), 12);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(fs::file_size(f), 12u);
+}
+
+TEST_F(IoDir, StreamPositionsAndSize) {
+    const std::string f = at("s.bin");
+    ASSERT_EQ(open_unit(51, f, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
+    EXPECT_EQ(stream_position(51), 1);
+    ASSERT_EQ(stream_write(51, 0, "abcdef", 6, msg), st_ok);
+    EXPECT_EQ(stream_position(51), 7);
+    ASSERT_EQ(stream_write(51, 3, "XY", 2, msg), st_ok);  // overwrites, does not cut
+    EXPECT_EQ(stream_position(51), 5);
+    EXPECT_EQ(file_size(51), 6);
+    ASSERT_EQ(stream_write(51, 10, "Z", 1, msg), st_ok);  // beyond the end: a gap of zero bytes
+    EXPECT_EQ(file_size(51), 10);
+    char b[8] = {};
+    ASSERT_EQ(stream_read(51, 2, b, 4, msg), st_ok);
+    EXPECT_EQ(std::string(b, 4), "bXYe");
+    ASSERT_EQ(stream_read(51, 0, b, 0, msg), st_ok);
+    EXPECT_EQ(stream_position(51), 6);
+    EXPECT_EQ(stream_read(51, 8, b, 4, msg), st_eof);
+    EXPECT_EQ(stream_read(51, -1, b, 1, msg), err_bad_option);
+    UnitInfo info;
+    ASSERT_TRUE(inquire_unit(51, info));
+    EXPECT_EQ(info.access, Access::stream);
+    EXPECT_EQ(info.size, 10);
+    EXPECT_EQ(info.name, f);
+    std::string line;
+    EXPECT_EQ(read_line(51, line, msg), err_wrong_kind);
+    EXPECT_EQ(direct_read(51, 1, b, 1, msg), err_wrong_kind);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(slurp(f), std::string("abXYef\0\0\0Z", 10));
+}
+
+TEST_F(IoDir, DirectRecords) {
+    const std::string f = at("d.bin");
+    ASSERT_EQ(open_unit(51, f, opts("new", Access::direct, Form::unformatted, false, 12), msg), st_ok);
+    const std::int32_t three[3] = {1, 2, 3};
+    ASSERT_EQ(direct_write(51, 3, three, 12, msg), st_ok);
+    const std::int32_t seven = 7;
+    ASSERT_EQ(direct_write(51, 1, three, 12, msg), st_ok);
+    ASSERT_EQ(direct_write(51, 1, &seven, 4, msg), st_ok);  // the rest of the record becomes zero
+    std::int32_t back[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(direct_read(51, 2, back, 12, msg), st_ok);  // never written: zeros
+    EXPECT_EQ(back[0] | back[1] | back[2], 0);
+    ASSERT_EQ(direct_read(51, 3, back, 8, msg), st_ok);
+    EXPECT_EQ(back[1], 2);
+    EXPECT_EQ(direct_read(51, 4, back, 4, msg), err_bad_option);
+    EXPECT_EQ(direct_read(51, 0, back, 4, msg), err_bad_option);
+    EXPECT_EQ(direct_read(51, 1, back, 16, msg), err_short_record);
+    EXPECT_EQ(direct_write(51, 4, back, 16, msg), err_record_too_long);
+    EXPECT_EQ(backspace_unit(51, msg), err_wrong_kind);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(slurp(f), le32(7) + std::string(20, '\0') + le32(1) + le32(2) + le32(3));
+
+    EXPECT_EQ(open_unit(52, at("f.txt"), opts("new", Access::direct, Form::formatted), msg), err_bad_option);
+    ASSERT_EQ(open_unit(52, at("f.txt"), opts("new", Access::direct, Form::formatted, false, 8), msg), st_ok);
+    ASSERT_EQ(direct_write(52, 1, "ab", 2, msg), st_ok);
+    ASSERT_EQ(close_unit(52, false, msg), st_ok);
+    EXPECT_EQ(slurp(at("f.txt")), "ab      ");
+}
+
+TEST_F(IoDir, InquireByNameAndUnit) {
+    const std::string f = at("q.txt");
+    bool exists = true, opened = true;
+    std::int32_t unit = -5;
+    inquire_file(f, exists, opened, unit);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(unit, 0);
+    ASSERT_EQ(open_unit(77, f, opts("new"), msg), st_ok);
+    fs::create_directories(dir / "sub");
+    inquire_file((dir / "sub" / ".." / "q.txt").string(), exists, opened, unit);
+    EXPECT_TRUE(exists);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(unit, 77);
+    UnitInfo info;
+    ASSERT_TRUE(inquire_unit(77, info));
+    EXPECT_TRUE(info.opened);
+    EXPECT_EQ(info.form, Form::formatted);
+    EXPECT_EQ(info.position, 1);
+    EXPECT_FALSE(inquire_unit(78, info));
+    EXPECT_FALSE(info.opened);
+    ASSERT_EQ(close_unit(77, false, msg), st_ok);
+    inquire_file(f, exists, opened, unit);
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(opened);
+}
+
+// Mixed reads and writes at random places compared with the same operations on memory.
+TEST_F(IoDir, StreamAgreesWithMemoryModel) {
+    const std::string f = at("model.bin");
+    ASSERT_EQ(open_unit(51, f, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
+    std::string model;
+    std::mt19937 rng(12345);
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t len = rng() % 4 == 0 ? rng() % 2500000 : rng() % 5000;
+        const std::size_t pos = model.empty() ? 0 : rng() % (model.size() + 1);
+        if (rng() % 2 == 0) {
+            std::string d = pattern(len, static_cast<unsigned>(step));
+            ASSERT_EQ(stream_write(51, static_cast<std::int64_t>(pos) + 1, d.data(), d.size(), msg), st_ok);
+            if (model.size() < pos + len) model.resize(pos + len);
+            model.replace(pos, len, d);
+        } else {
+            std::string d(len, '?');
+            const int s = stream_read(51, static_cast<std::int64_t>(pos) + 1, d.data(), len, msg);
+            const std::size_t have = std::min(len, model.size() - pos);
+            ASSERT_EQ(s, have == len ? st_ok : st_eof) << "step " << step;
+            ASSERT_EQ(d.compare(0, have, model, pos, have), 0) << "step " << step;
+        }
+        ASSERT_EQ(file_size(51), static_cast<std::int64_t>(model.size()));
+    }
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_TRUE(slurp(f) == model);
+}
+
+TEST_F(IoDir, RecordsOfManySizesRoundTrip) {
+    const std::string f = at("many.bin");
+    ASSERT_EQ(open_unit(51, f, opts("replace", Access::sequential, Form::unformatted), msg), st_ok);
+    std::mt19937 rng(7);
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < 300; ++i) sizes.push_back(rng() % 3 == 0 ? rng() % 1500000 : rng() % 40000);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::string d = pattern(sizes[i], static_cast<unsigned>(i));
+        ASSERT_EQ(write_record(51, d.data(), d.size(), msg), st_ok);
+    }
+    ASSERT_EQ(rewind_unit(51, msg), st_ok);
+    std::string d;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        // Every third record is read only in part.
+        const std::size_t want = i % 3 == 0 ? sizes[i] / 2 : sizes[i];
+        d.assign(want, '?');
+        std::size_t got = 0;
+        ASSERT_EQ(read_record(51, d.data(), want, got, msg), st_ok) << i << msg;
+        ASSERT_EQ(got, sizes[i]);
+        ASSERT_EQ(d, pattern(sizes[i], static_cast<unsigned>(i)).substr(0, want)) << i;
+    }
+    std::size_t got = 0;
+    EXPECT_EQ(read_record(51, nullptr, 0, got, msg), st_eof);
+}
+
+TEST_F(IoDir, UnitsLeftOpenAreFlushedAtExit) {
+    const std::string f = at("exit.bin");
+    EXPECT_EXIT(
+        {
+            std::string m;
+            if (open_unit(51, f, opts("new", Access::sequential, Form::unformatted), m) != st_ok) std::exit(9);
+            if (write_record(51, "abc", 3, m) != st_ok) std::exit(9);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(slurp(f), le32(3) + "abc" + le32(3));
+}
+
+// Files written by a compiler's own run time (tools/unformatted_oracle) against the same
+// operations through the layer.
+namespace {
+std::string fixture(const char* name) { return std::string(VT_TEST_DATA_DIR) + "/data/" + name; }
+
+std::string oracle_record(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((31 * i + n) % 127);
+    return s;
+}
+}  // namespace
+
+TEST_F(IoDir, UnformattedRecordsMatchCompilerFiles) {
+    const std::size_t sizes[] = {0, 4, 10, 100000};
+    const std::string ours = at("ours.bin");
+    ASSERT_EQ(open_unit(51, ours, opts("replace", Access::sequential, Form::unformatted), msg), st_ok);
+    for (std::size_t n : sizes) {
+        const std::string d = oracle_record(n);
+        ASSERT_EQ(write_record(51, d.data(), n, msg), st_ok);
+    }
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    const std::string theirs = slurp(fixture("gf_records.bin"));
+    ASSERT_EQ(theirs.size(), 100046u);
+    EXPECT_TRUE(slurp(ours) == theirs);
+
+    ASSERT_EQ(open_unit(52, fixture("gf_records.bin"), opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+    std::vector<std::byte> r;
+    for (std::size_t n : sizes) {
+        ASSERT_EQ(read_record_all(52, r, msg), st_ok) << msg;
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(r.data()), r.size()), oracle_record(n));
+    }
+    EXPECT_EQ(read_record_all(52, r, msg), st_eof);
+    ASSERT_EQ(close_unit(52, false, msg), st_ok);
+}
+
+TEST_F(IoDir, StreamAndDirectMatchCompilerFiles) {
+    const std::string s = at("s.bin");
+    ASSERT_EQ(open_unit(51, s, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
+    ASSERT_EQ(stream_write(51, 0, "abcdef", 6, msg), st_ok);
+    ASSERT_EQ(stream_write(51, 3, "XY", 2, msg), st_ok);
+    const std::int64_t pos_after_overwrite = stream_position(51);
+    ASSERT_EQ(stream_write(51, 10, "Z", 1, msg), st_ok);
+    const std::int64_t pos_after_z = stream_position(51);
+    const std::int64_t size = file_size(51);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(slurp(s), slurp(fixture("gf_stream.bin")));
+    std::ifstream inq(fixture("gf_stream_inquire.txt"));
+    std::map<std::string, std::int64_t> seen;
+    std::string key;
+    std::int64_t value = 0;
+    while (inq >> key >> value) seen[key] = value;
+    EXPECT_EQ(seen.at("pos_after_overwrite"), pos_after_overwrite);
+    EXPECT_EQ(seen.at("pos_after_z"), pos_after_z);
+    EXPECT_EQ(seen.at("size"), size);
+
+    const std::string d = at("d.bin");
+    ASSERT_EQ(open_unit(52, d, opts("replace", Access::direct, Form::unformatted, false, 12), msg), st_ok);
+    const std::int32_t three[3] = {1, 2, 3}, seven = 7;
+    ASSERT_EQ(direct_write(52, 3, three, 12, msg), st_ok);
+    ASSERT_EQ(direct_write(52, 1, &seven, 4, msg), st_ok);
+    ASSERT_EQ(close_unit(52, false, msg), st_ok);
+    EXPECT_EQ(slurp(d), slurp(fixture("gf_direct.bin")));
+
+    ASSERT_EQ(open_unit(53, fixture("gf_direct.bin"), opts("old", Access::direct, Form::unformatted, true, 12), msg), st_ok);
+    std::int32_t back[3] = {};
+    ASSERT_EQ(direct_read(53, 3, back, 12, msg), st_ok);
+    EXPECT_EQ(back[2], 3);
+    ASSERT_EQ(direct_read(53, 1, back, 4, msg), st_ok);
+    EXPECT_EQ(back[0], 7);
+    EXPECT_EQ(direct_read(53, 4, back, 4, msg), err_bad_option);
+    ASSERT_EQ(close_unit(53, false, msg), st_ok);
+    ASSERT_EQ(open_unit(54, fixture("gf_stream.bin"), opts("old", Access::stream, Form::unformatted, true), msg), st_ok);
+    EXPECT_EQ(file_size(54), 10);
+    char c = 0;
+    ASSERT_EQ(stream_read(54, 10, &c, 1, msg), st_ok);
+    EXPECT_EQ(c, 'Z');
+    ASSERT_EQ(close_unit(54, false, msg), st_ok);
+}

@@ -1,0 +1,170 @@
+// The message writer: modes, escapes, line breaks, NUL notice, terminal, log and file lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/record_io.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace {
+
+const std::string bs2 = "\\\\";  // the two backslashes that start an escape
+
+class VtOutput : public testing::Test {
+protected:
+    void SetUp() override {
+        vtrun::apply_defaults(1);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vt_output_" + std::to_string(::getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::string msg;
+        for (std::int32_t u : {61, 62}) vtio::close_unit(u, false, msg);
+        std::filesystem::remove_all(dir_);
+        vtrun::apply_defaults(1);
+    }
+    std::int32_t open_file(std::int32_t unit, const std::string& name) {
+        vtio::OpenOptions o;
+        o.status = "replace";
+        std::string msg;
+        EXPECT_EQ(vtio::open_unit(unit, (dir_ / name).string(), o, msg), 0) << msg;
+        return unit;
+    }
+    std::string read_file(std::int32_t unit, const std::string& name) {
+        std::string msg;
+        vtio::close_unit(unit, false, msg);
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::filesystem::path dir_;
+};
+
+std::string terminal_of(const std::string& message) {
+    vt_output::terminal_capture cap;
+    vt_output::vt_to_out_1('t', 0, str(message));
+    return cap.text();
+}
+
+}  // namespace
+
+TEST_F(VtOutput, TerminalLinesAndBreaks) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::string nine = "123456789";
+    const std::string long110 = std::string(110, 'x');
+    const Case cases[] = {
+        {"", " \n"},
+        {"    ", " \n"},
+        {"hello  ", " hello\n"},
+        {"abc" + bs2 + "n", " abc\n  \n"},
+        {bs2 + "n", " \n  \n"},
+        {"a  " + bs2 + "nb", " a  \n b\n"},
+        {"a" + bs2 + "tb", " a\tb\n"},
+        {"a" + bs2 + "fb", " a\fb\n"},
+        {"a" + bs2 + "%b", " a%b\n"},
+        {"a" + bs2 + "\\b", " a\\b\n"},        // three backslashes: one
+        {"a" + bs2 + bs2 + "b", " a\\\\b\n"},  // four: two
+        {"a" + bs2 + "qb", " a" + bs2 + "qb\n"},
+        {"a" + bs2 + bs2 + "nb", " a\n b\n"},  // four backslashes and n produce a line break
+        {"x" + bs2 + "by", " xy\n"},
+        // optional break whose first backslash is at 111: taken; at 110: removed
+        {long110 + bs2 + "bz", " " + long110 + "\n z\n"},
+        {std::string(109, 'x') + bs2 + "bz", " " + std::string(109, 'x') + "z\n"},
+        // due but nothing follows: removed, nothing literal
+        {long110 + bs2 + "b", " " + long110 + "\n"},
+        {long110 + bs2 + "b!c", " " + long110 + "!c\n"},
+        // comment style: continuation mark on later lines unless they already carry one
+        {"!a" + bs2 + "nb", " !a\n  !b\n"},
+        {" !a" + bs2 + "n!b", "  !a\n !b\n"},
+        {"!a" + bs2 + "n", " !a\n  \n"},
+        {"a" + bs2 + "nb", " a\n b\n"},
+        // six marks need 12 spare characters: the last two characters are lost
+        {"!" + bs2 + "na" + bs2 + "nb" + bs2 + "nc" + bs2 + "nd" + bs2 + "ne" + bs2 + "nfg",
+         " !\n  !a\n  !b\n  !c\n  !d\n  !e\n  !\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(terminal_of(c.in), c.out) << c.in;
+}
+
+TEST_F(VtOutput, OptionalBreakMeasuredFromLastBreakTaken) {
+    const std::string a(120, 'a');
+    const std::string b(50, 'b');
+    // the first break is taken at 121; the second is only 53 further on and disappears
+    EXPECT_EQ(terminal_of(a + bs2 + "b" + b + bs2 + "bc"), " " + a + "\n " + b + "c\n");
+    // a plain line break does not restart the measure
+    EXPECT_EQ(terminal_of(std::string(60, 'a') + bs2 + "n" + std::string(60, 'b') + bs2 + "bc"),
+              " " + std::string(60, 'a') + "\n " + std::string(60, 'b') + "\n c\n");
+}
+
+TEST_F(VtOutput, NulNotice) {
+    const std::string a4 = "\xA4";
+    const std::string notice = " Found control character NULL in the following line. Replaced them with " + a4 + "\n";
+    std::string two_nul = std::string("a") + '\0' + "b" + '\0';
+    EXPECT_EQ(terminal_of(two_nul), notice + " a" + a4 + "b" + a4 + "\n");
+    std::string second = "x" + bs2 + "ny" + std::string(1, '\0');
+    EXPECT_EQ(terminal_of(second), " x\n" + notice + " y" + a4 + "\n");
+}
+
+TEST_F(VtOutput, VariantsJoinPieces) {
+    vt_output::terminal_capture cap;
+    vt_output::vt_to_out_3('t', 0, str("a"), "b", std::string("c"));
+    vt_output::vt_to_out_8('u', 0, "1", "2", "3", "4", "5", "6", "7", str("8"));
+    vt_output::vt_to_debug2("x", str("y"));
+    EXPECT_EQ(cap.text(), " abc\n 12345678\n >>>DEBUG: xy\n");
+}
+
+TEST_F(VtOutput, FileModesAndLogState) {
+    open_file(61, "out.txt");
+    open_file(62, "log.txt");
+    vt_output::terminal_capture cap;
+    vt_output::vt_to_out_1('f', 61, str("file only" + bs2 + "n"));
+    vt_output::vt_to_out_1('u', 61, str("u to file"));
+    vt_output::vt_to_out_1('b', 61, str("both"));
+    std::string e;
+    vtslog(true, 62, "l", e);
+    vt_output::vt_to_out_1('t', 0, str("log only"));
+    vtslog(true, 62, "b", e);
+    vt_output::vt_to_out_1('b', 61, str("all three"));
+    vtslog(false, 0, "n", e);
+    vt_output::vt_to_out_1('t', 0, str("terminal again"));
+    EXPECT_EQ(cap.text(), " both\n all three\n terminal again\n");
+    EXPECT_EQ(read_file(61, "out.txt"), "file only\n \nu to file\nboth\nall three\n");
+    EXPECT_EQ(read_file(62, "log.txt"), " log only\n all three\n");
+    std::string c;
+    EXPECT_EQ(vtruni::value(3), 62);
+}
+
+TEST_F(VtOutput, EmptyMessageToFileIsAnEmptyLine) {
+    open_file(61, "e.txt");
+    vt_output::vt_to_out_1('f', 61, str(""));
+    EXPECT_EQ(read_file(61, "e.txt"), "\n");
+}
+
+TEST_F(VtOutput, BadModeOrUnitStopsAtOnce) {
+    struct Case {
+        char mode;
+        std::int32_t unit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {'x', 0, "STOP ERROR: unknown output mode in vt_output"},
+        {'T', 5, "STOP ERROR: unknown output mode in vt_output"},
+        {'f', 0, "STOP unit 0 and output type f causes fatal error"},
+        {'b', 0, "STOP unit 0 and output type b causes fatal error"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(vt_output::vt_to_out_1(c.mode, c.unit, str("m")), testing::ExitedWithCode(4), c.text);
+}
+
+TEST_F(VtOutput, FailedFileWriteIsFatal) {
+    // unit 63 has no file: the write fails and the run ends through the fatal stop
+    EXPECT_EXIT(vt_output::vt_to_out_1('f', 63, str("lost")), testing::ExitedWithCode(1), "");
+}
