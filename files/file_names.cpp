@@ -10,7 +10,7 @@
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
-#include "runtime/peret_standin.hpp"
+#include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
