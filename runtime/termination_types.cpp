@@ -13,10 +13,7 @@ namespace termination_types {
 namespace {
 
 // A broken registry can only come from a programming error.
-[[noreturn]] void registry_broken(const char* reason) {
-    std::fprintf(stderr, "STOP %s\n", reason);
-    std::exit(4);
-}
+[[noreturn]] void registry_broken(const char* reason) { vt_output::direct_stop(reason); }
 
 // Free-format number: one blank, then right-aligned in 11 characters.
 std::string free_int(std::int32_t v) {

@@ -124,7 +124,9 @@ TEST(CallInfo, BadTraceOptions) {
     for (const bad_case& c : cases) {
         auto r = run_in_child([&] { start_run({c.arg}); });
         EXPECT_EQ(r.code, c.code) << c.arg;
-        if (c.err) EXPECT_EQ(r.err, c.err) << c.arg;
+        if (c.err) {
+            EXPECT_EQ(r.err, c.err) << c.arg;
+        }
     }
 }
 
@@ -252,6 +254,17 @@ TEST(Registry, SetOnUnknownUnitWritesOneLine) {
     vt_output::terminal_capture cap;
     termination_types::set_file_handle(55, "AXS split", "delete");
     EXPECT_EQ(cap.text(), "  Unit Number           55  with description AXS split not in list\n");
+}
+
+TEST(Registry, BrokenRegistryStopsAtOnce) {
+    auto r = run_in_child([] {
+        termination_types::reset();
+        termination_types::add_file_handle(60, "", "keep", "a");
+        termination_types::ft_last = nullptr;
+        termination_types::add_file_handle(61, "", "keep", "b");
+    });
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.err, "STOP FILE_TERMINATION: start not be associated\n");
 }
 
 TEST(Registry, ExtraOutputList) {
