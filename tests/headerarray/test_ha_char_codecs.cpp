@@ -152,17 +152,17 @@ TEST_F(CharCodecDeath, FaultyCharacterBlocksStop) {
     const Case cases[] = {{2, 3, "longer than the block's string length"}, {4, 4, "fewer values than the array"}};
     for (const Case& c : cases) {
         EXPECT_EXIT(
-            {
+            ([&] {
                 ha_test::stdout_to_stderr();
                 open_with(golden("v3_full_c_3x4.hex"));
                 ix_holder ix({4, c.nstr});
                 std::string back(static_cast<std::size_t>(4 * c.nstr), ' ');
                 har_data_write_c_c::read_header_c_c(unit, view(back), *ix, false, c.max_len);
-            },
+            }()),
             ::testing::ExitedWithCode(4), c.text);
     }
     EXPECT_EXIT(
-        {
+        ([&] {
             ha_test::stdout_to_stderr();
             const std::vector<str> s{str("a")};
             std::vector<str> o(1);
@@ -170,7 +170,7 @@ TEST_F(CharCodecDeath, FaultyCharacterBlocksStop) {
             const std::vector<std::int64_t> d1{1};
             har_data_write_s_c::copy_header_s_s(1, "gap", nss, {}, {}, {}, {}, d1, d1, d1,
                                                 ha_view<const str>(s.data(), 1), d1, 1, 1, ha_view<str>(o.data(), 1));
-        },
+        }()),
         ::testing::ExitedWithCode(4), "copy_Header_s_c(.|\n)*Invalid Copy Style");
 }
 

@@ -63,7 +63,9 @@ TEST(HaConversions, RealToIntegerRoundsHalvesAwayFromZeroOrRefuses) {
     for (const Case& c : cases) {
         std::int32_t out = 0;
         EXPECT_EQ(ha_codec::round_to_int32(c.x, out), c.fits) << c.x;
-        if (c.fits) EXPECT_EQ(out, c.want) << c.x;
+        if (c.fits) {
+            EXPECT_EQ(out, c.want) << c.x;
+        }
     }
     std::int32_t out = 0;
     EXPECT_TRUE(ha_codec::round_to_int32(2147483520.0f, out));
@@ -386,14 +388,14 @@ TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
-            {
+            ([&] {
                 ha_test::stdout_to_stderr();
                 open_with(golden(c.fixture));
                 read_write_error_handler::set_error_info(unit, "ABCD");
                 ix_holder ix({c.nelem});
                 std::vector<float> dest(static_cast<std::size_t>(c.nelem));
                 har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, c.sparse);
-            },
+            }()),
             ::testing::ExitedWithCode(c.code), std::string("test\\.har(.|\n)*ABCD(.|\n)*") + c.text)
             << c.fixture;
     }
@@ -401,7 +403,7 @@ TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
 
 TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
     EXPECT_EXIT(
-        {
+        ([&] {
             ha_test::stdout_to_stderr();
             open_new();
             std::vector<float> v(7997, 1.0f);
@@ -410,33 +412,33 @@ TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
             open_with(written());
             ix_holder small({100});
             har_data_write_r_r::read_header_r_r(unit, view(v), *small, false);
-        },
+        }()),
         ::testing::ExitedWithCode(4), "read_Headerr_r(.|\n)*Nrec /= 0 at end of write");
 }
 
 TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
     EXPECT_EXIT(
-        {
+        ([&] {
             ha_test::stdout_to_stderr();
             open_new();
             const std::vector<float> v{1, 2, 0, 3, 4};
             ix_holder ix({5});
             har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, 5, true);
-        },
+        }()),
         ::testing::ExitedWithCode(4), "write_header_r_r_sparse(.|\n)*Total output /= WriteSize");
 }
 
 TEST_F(CodecDeath, RealThatDoesNotFitAnIntegerStopsAsUserError) {
     EXPECT_EXIT(
-        {
+        ([&] {
             ha_test::stdout_to_stderr();
             open_with(golden("v3_full_d_conv.hex"));
             read_write_error_handler::set_error_info(unit, "COEF");
             ix_holder ix({4});
             std::vector<std::int32_t> back(4);
             har_data_write_d_i::read_header_d_i(unit, view(back), *ix, false);
-        },
-        ::testing::ExitedWithCode(1), "1.0+E\\+010 at position 4 of header \"COEF\" does not fit a 4-byte integer");
+        }()),
+        ::testing::ExitedWithCode(1), "1\\.0+E\\+0?10 at position 4 of header \"COEF\" does not fit a 4-byte integer");
 }
 
 // ---- copies ---------------------------------------------------------------------------------
@@ -485,20 +487,20 @@ TEST(HaCopyDeath, InvalidStyleAndCoordinatesOutsideTheOutput) {
     const std::vector<std::int32_t> nssmap{0, 0};
     const std::vector<std::int64_t> dims{4, 3}, count{2, 3}, start{1, 1};
     EXPECT_EXIT(
-        {
+        ([&] {
             ha_test::stdout_to_stderr();
             har_data_write_r_d::copy_header_r_d(2, "Gaps", nssmap, {}, {}, {}, {}, count, dims, start, cview(src),
                                                 dims, 12, 1, ha_view<double>());
-        },
+        }()),
         ::testing::ExitedWithCode(4), "copy_Header_r_d(.|\n)*Invalid Copy Style");
     // Positions 3..4 of dimension 1 in an output of extent 2 along it.
     EXPECT_EXIT(
-        {
+        ([&] {
             ha_test::stdout_to_stderr();
             const std::vector<std::int64_t> dout{2, 3}, st{3, 1};
             har_data_write_r_r::copy_header_r_r(2, "gaps", nssmap, {}, {}, {}, {}, count, dims, st, cview(src), dout,
                                                 12, 1, view(out));
-        },
+        }()),
         ::testing::ExitedWithCode(4), "Copy reaches outside the array");
 }
 
