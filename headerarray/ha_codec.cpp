@@ -11,7 +11,7 @@
 #include "headerarray/ha_slices.hpp"
 #include "platform/edit_format.hpp"
 #include "runtime/termination.hpp"
-#include "runtime/system_constants_standin.hpp"
+#include "runtime/vt_constants.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace ha_codec {
