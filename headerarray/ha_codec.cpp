@@ -39,7 +39,7 @@ void block_fault(std::string_view caller, std::int32_t line, std::string_view er
 }
 
 void int_range_stop(std::string_view caller, std::int64_t position, double value) {
-    const std::string v(vt::trim(vtfmt::format_real(value, "1PG25.16E3")));
+    const std::string v(vt::trim(vtfmt::format_real(value, "1PE24.16E3")));
     const std::string errmes = "E-Value " + v + " at position " + std::to_string(position) + " of header " +
                                read_write_error_handler::headname.chars() + " does not fit a 4-byte integer";
     termination::error_stop(caller, errmes, termination::user_err_id);

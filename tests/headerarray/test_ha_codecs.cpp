@@ -438,7 +438,7 @@ TEST_F(CodecDeath, RealThatDoesNotFitAnIntegerStopsAsUserError) {
             std::vector<std::int32_t> back(4);
             har_data_write_d_i::read_header_d_i(unit, view(back), *ix, false);
         }()),
-        ::testing::ExitedWithCode(1), "1\\.0+E\\+0?10 at position 4 of header \"COEF\" does not fit a 4-byte integer");
+        ::testing::ExitedWithCode(1), "1\\.0+E\\+0*10 at position 4 of header \"COEF\" does not fit a 4-byte integer");
 }
 
 // ---- copies ---------------------------------------------------------------------------------
