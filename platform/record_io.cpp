@@ -24,7 +24,7 @@ constexpr std::size_t buffer_capacity = std::size_t{1} << 20;
 // Pieces at least this long go to the system without passing through the buffer.
 constexpr std::size_t bypass_threshold = 16384;
 // A large read also fetches this many following bytes into the window (the next record lengths).
-constexpr std::size_t read_tail = 256;
+constexpr std::size_t read_tail = 8;
 constexpr std::int64_t max_record_length = std::numeric_limits<std::int32_t>::max();
 
 struct UnitFile {

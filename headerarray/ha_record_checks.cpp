@@ -1,0 +1,57 @@
+// Checks after every header-array record transfer.
+#include "headerarray/ha_record_checks.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/record_io.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace read_write_error_handler {
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(vt::trim_right(text)) + "\""; }
+
+}  // namespace
+
+void set_error_info(std::int32_t unitnr, std::string_view header) {
+    vtio::UnitInfo info;
+    std::string name;
+    if (vtio::inquire_unit(unitnr, info)) name = info.name;
+    filename = str(quoted(name));
+    headname = str(quoted(header));
+}
+
+void report_record_fault(std::string_view caller, std::int32_t line, std::string_view errmes, bool reading) {
+    // Same words for reads and writes.
+    (void)reading;
+    vt_output::vt_to_out_4('t', 0, str(" %%Error-Encountered error while reading file \\\\b"), filename,
+                           str("\\\\b at header "), headname);
+    vt_output::vt_to_out_4('t', 0, str("         This happened in routine "), str(vt::trim_right(caller)),
+                           str(" at line "), m_str::str_from_int(line));
+    termination::error_stop(caller, errmes, termination::prog_err_id);
+    std::exit(termination::exit_internal);  // error_stop does not return for this class
+}
+
+void check_write(std::string_view caller, std::int32_t line, int ios) {
+    if (ios <= 0) return;
+    report_record_fault(caller, line, error_in_write, false);
+}
+
+void check_read(std::string_view caller, std::int32_t line, int ios, std::int32_t rec_len,
+                std::int32_t rec_len1, std::string_view blanks) {
+    if (ios > 0) report_record_fault(caller, line, error_in_read);
+    if (ios < 0) report_record_fault(caller, line, end_of_file_in_read);
+    if (rec_len1 != rec_len) report_record_fault(caller, line, record_length_mismatch);
+    if (!vt::is_blank(blanks)) report_record_fault(caller, line, nonblank_at_start);
+}
+
+void reset() {
+    filename = str("");
+    headname = str("");
+}
+
+}  // namespace read_write_error_handler

@@ -1,0 +1,293 @@
+// Header-array records: framing and the header records of both layouts.
+#include "headerarray/ha_records.hpp"
+
+#include <algorithm>
+
+#include "headerarray/ha_record_checks.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace ha_records {
+
+using read_write_error_handler::check_read;
+using read_write_error_handler::check_write;
+using read_write_error_handler::report_record_fault;
+
+// ---- payloads -------------------------------------------------------------------------------
+
+void payload_writer::put_text(std::string_view s, std::size_t width) {
+    std::size_t n = std::min(s.size(), width);
+    put_bytes(s.data(), n);
+    put_blanks(width - n);
+}
+
+std::string payload_reader::get_text(std::size_t width) {
+    need(width);
+    std::string s(reinterpret_cast<const char*>(p_.data() + at_), width);
+    at_ += width;
+    return s;
+}
+
+void payload_reader::fault(std::string_view errmes) const { report_record_fault(caller_, line_, errmes); }
+
+// ---- framing --------------------------------------------------------------------------------
+
+void write_record(std::int32_t unit, std::span<const std::byte> payload, std::string_view caller,
+                  std::int32_t line) {
+    std::string msg;
+    if (payload.size() > static_cast<std::size_t>(INT32_MAX) - 8)
+        report_record_fault(caller, line, "E-Error in write", false);
+    std::int32_t len = static_cast<std::int32_t>(payload.size());
+    int ios = vtio::stream_write(unit, 0, &len, sizeof len, msg);
+    if (ios == 0 && !payload.empty()) ios = vtio::stream_write(unit, 0, payload.data(), payload.size(), msg);
+    if (ios == 0) ios = vtio::stream_write(unit, 0, &len, sizeof len, msg);
+    check_write(caller, line, ios);
+}
+
+void read_record(std::int32_t unit, std::vector<std::byte>& payload, std::size_t blank_width,
+                 std::string_view caller, std::int32_t line) {
+    std::string msg;
+    std::int64_t pos = vtio::stream_position(unit);
+    std::int32_t len = 0;
+    int ios = vtio::stream_read(unit, 0, &len, sizeof len, msg);
+    check_read(caller, line, ios, len, len, "");
+    if (len < 0) report_record_fault(caller, line, length_mismatch);
+    // A length beyond the end of the file is a cut record, found before anything is sized from it.
+    std::int64_t size = vtio::file_size(unit);
+    if (size >= 0 && pos + 8 + static_cast<std::int64_t>(len) - 1 > size)
+        check_read(caller, line, vtio::st_eof, len, len, "");
+    payload.resize(static_cast<std::size_t>(len) + sizeof(std::int32_t));
+    ios = vtio::stream_read(unit, 0, payload.data(), payload.size(), msg);
+    std::int32_t len1 = len;
+    if (ios == 0) std::memcpy(&len1, payload.data() + len, sizeof len1);
+    payload.resize(static_cast<std::size_t>(len));
+    std::size_t nb = std::min(blank_width, payload.size());
+    std::string_view blanks(reinterpret_cast<const char*>(payload.data()), nb);
+    check_read(caller, line, ios, len, len1, blanks);
+    // A record too short for its blank field: its reader would have met the trailing length.
+    if (payload.size() < blank_width) report_record_fault(caller, line, length_mismatch);
+}
+
+int read_length_at(std::int32_t unit, std::int64_t pos, std::int32_t& len) {
+    std::string msg;
+    return vtio::stream_read(unit, pos, &len, sizeof len, msg);
+}
+
+std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std::byte> head,
+                              std::size_t blank_width, std::string_view caller, std::int32_t line) {
+    std::string msg;
+    std::int32_t len = 0;
+    int ios = vtio::stream_read(unit, pos, &len, sizeof len, msg);
+    check_read(caller, line, ios, len, len, "");
+    if (len < 0 || static_cast<std::size_t>(len) < head.size()) report_record_fault(caller, line, length_mismatch);
+    if (!head.empty()) ios = vtio::stream_read(unit, 0, head.data(), head.size(), msg);
+    std::int32_t len1 = len;
+    if (ios == 0) ios = vtio::stream_read(unit, pos + 4 + len, &len1, sizeof len1, msg);
+    std::string_view blanks(reinterpret_cast<const char*>(head.data()), std::min(blank_width, head.size()));
+    check_read(caller, line, ios, len, len1, blanks);
+    return len;
+}
+
+// ---- header names ---------------------------------------------------------------------------
+
+std::string long_name_code(std::int64_t n) {
+    std::string code(4, 'X');
+    code[1] = static_cast<char>(static_cast<unsigned char>(128 + (n / 10000) % 100));
+    code[2] = static_cast<char>(static_cast<unsigned char>(128 + (n / 100) % 100));
+    code[3] = static_cast<char>(static_cast<unsigned char>(128 + n % 100));
+    return code;
+}
+
+void write_name_record(std::int32_t unit, std::string_view name, std::string_view caller, std::int32_t line) {
+    // A longer name must have been replaced by its code before it gets here.
+    if (vt::len_trim(name) > header_name_width) report_record_fault(caller, line, "E-Header name longer than 4 characters", false);
+    payload_writer w;
+    w.put_text(name, header_name_width);
+    write_record(unit, w.bytes(), caller, line);
+}
+
+bool read_name_record(std::int32_t unit, std::string& name, std::string_view caller, std::int32_t line) {
+    std::string msg;
+    std::int64_t pos = vtio::stream_position(unit);
+    std::int32_t len = 0;
+    int ios = read_length_at(unit, pos, len);
+    check_read(caller, line, ios, len, len, "");
+    if (len != name_record_len) return false;
+    char buf[header_name_width + sizeof(std::int32_t)];
+    ios = vtio::stream_read(unit, 0, buf, sizeof buf, msg);
+    std::int32_t len1 = len;
+    if (ios == 0) std::memcpy(&len1, buf + header_name_width, sizeof len1);
+    check_read(caller, line, ios, len, len1, "");
+    name.assign(buf, header_name_width);
+    return true;
+}
+
+// ---- version-1 header records ---------------------------------------------------------------
+
+void write_v1_meta_record(std::int32_t unit, const v1_meta_record& rec, std::string_view caller,
+                          std::int32_t line) {
+    payload_writer w;
+    w.put_blanks(4);
+    w.put_text(rec.type_code, type_code_width);
+    w.put_text(rec.storage, storage_width);
+    w.put_text(rec.long_name, long_name_width);
+    w.put_i32(static_cast<std::int32_t>(rec.dims.size()));
+    w.put_array(rec.dims.data(), rec.dims.size());
+    write_record(unit, w.bytes(), caller, line);
+}
+
+void read_v1_meta_record(std::int32_t unit, v1_meta_record& rec, std::string_view caller, std::int32_t line) {
+    std::vector<std::byte> payload;
+    read_record(unit, payload, 4, caller, line);
+    payload_reader r(payload, caller, line);
+    r.skip(4);
+    rec.type_code = r.get_text(type_code_width);
+    rec.storage = r.get_text(storage_width);
+    rec.long_name = r.get_text(long_name_width);
+    std::int32_t k = r.get_i32();
+    r.check_count(k, 0, max_v1_dims);
+    rec.dims.resize(static_cast<std::size_t>(k));
+    r.get_array(rec.dims.data(), rec.dims.size());
+    r.expect_end();
+    for (std::int32_t d : rec.dims) r.check_count(d, 0, INT32_MAX);
+}
+
+void write_v3_marker_record(std::int32_t unit, std::string_view caller, std::int32_t line) {
+    v1_meta_record rec{std::string(marker_type), std::string(marker_storage), std::string(marker_text), {}};
+    write_v1_meta_record(unit, rec, caller, line);
+}
+
+void write_se_record(std::int32_t unit, const se_record& rec, std::string_view caller, std::int32_t line) {
+    const std::size_t d = rec.set_names.size();
+    payload_writer w;
+    w.put_blanks(4);
+    w.put_i32(rec.nunique);
+    w.put_logical(rec.dims_known);
+    w.put_i32(static_cast<std::int32_t>(d));
+    w.put_text(rec.coeff_name, se_name_width);
+    w.put_logical(rec.sets_known);
+    for (const std::string& s : rec.set_names) w.put_text(s, se_name_width);
+    w.put_text(rec.statuses, d);
+    for (std::size_t i = 0; i < d; ++i) w.put_i32(i < rec.el_addresses.size() ? rec.el_addresses[i] : 0);
+    w.put_i32(static_cast<std::int32_t>(rec.el_names.size()));
+    for (const std::string& s : rec.el_names) w.put_text(s, se_name_width);
+    write_record(unit, w.bytes(), caller, line);
+}
+
+void read_se_record(std::int32_t unit, se_record& rec, std::string_view caller, std::int32_t line) {
+    std::vector<std::byte> payload;
+    read_record(unit, payload, 4, caller, line);
+    payload_reader r(payload, caller, line);
+    r.skip(4);
+    rec.nunique = r.get_i32();
+    rec.dims_known = r.get_logical();
+    std::int32_t d = r.get_i32();
+    r.check_count(d, 0, max_v1_dims);
+    rec.coeff_name = r.get_text(se_name_width);
+    rec.sets_known = r.get_logical();
+    rec.set_names.resize(static_cast<std::size_t>(d));
+    for (std::string& s : rec.set_names) s = r.get_text(se_name_width);
+    rec.statuses = r.get_text(static_cast<std::size_t>(d));
+    rec.el_addresses.resize(static_cast<std::size_t>(d));
+    r.get_array(rec.el_addresses.data(), rec.el_addresses.size());
+    std::int32_t e = r.get_i32();
+    r.check_count(e, 0, d);
+    rec.el_names.resize(static_cast<std::size_t>(e));
+    for (std::string& s : rec.el_names) s = r.get_text(se_name_width);
+    r.expect_end();
+    r.check_count(rec.nunique, 0, d);
+    for (std::int32_t a : rec.el_addresses) r.check_count(a, 0, INT32_MAX);
+}
+
+// ---- version-3 sub-header records -----------------------------------------------------------
+
+void write_subheader_name_record(std::int32_t unit, std::string_view name, std::string_view caller,
+                                 std::int32_t line) {
+    payload_writer w;
+    w.put_blanks(4);
+    w.put_text(name, header_name_width);
+    write_record(unit, w.bytes(), caller, line);
+}
+
+std::string read_subheader_name_record(std::int32_t unit, std::string_view caller, std::int32_t line) {
+    std::vector<std::byte> payload;
+    read_record(unit, payload, 4, caller, line);
+    payload_reader r(payload, caller, line);
+    r.skip(4);
+    std::string name = r.get_text(header_name_width);
+    r.expect_end();
+    return name;
+}
+
+void write_end_record(std::int32_t unit, std::string_view caller, std::int32_t line) {
+    write_subheader_name_record(unit, end_name, caller, line);
+}
+
+void write_subheader_meta_record(std::int32_t unit, const subheader_meta_record& rec,
+                                 std::string_view caller, std::int32_t line) {
+    const auto n = static_cast<std::int32_t>(rec.dims.size());
+    payload_writer w;
+    w.put_blanks(8);
+    w.put_char(rec.kind);
+    w.put_char(rec.transfer);
+    w.put_text(rec.storage, storage_width);
+    w.put_text(rec.role, role_width);
+    if (rec.kind == 'c') {
+        w.put_i32(n + 1);
+        w.put_i32(rec.clen);
+    } else {
+        w.put_i32(n);
+    }
+    w.put_array(rec.dims.data(), rec.dims.size());
+    write_record(unit, w.bytes(), caller, line);
+}
+
+void read_subheader_meta_record(std::int32_t unit, subheader_meta_record& rec, std::string_view caller,
+                                std::int32_t line) {
+    std::vector<std::byte> payload;
+    read_record(unit, payload, 8, caller, line);
+    payload_reader r(payload, caller, line);
+    r.skip(8);
+    rec.kind = r.get_char();
+    rec.transfer = r.get_char();
+    rec.storage = r.get_text(storage_width);
+    rec.role = r.get_text(role_width);
+    std::int32_t n = r.get_i32();
+    rec.clen = 0;
+    if (rec.kind == 'c') {
+        r.check_count(n, 1, max_v3_dims + 1);
+        --n;
+        rec.clen = r.get_i32();
+        r.check_count(rec.clen, 0, INT32_MAX);
+    } else {
+        r.check_count(n, 0, max_v3_dims);
+    }
+    rec.dims.resize(static_cast<std::size_t>(n));
+    r.get_array(rec.dims.data(), rec.dims.size());
+    r.expect_end();
+    for (std::int32_t d : rec.dims) r.check_count(d, 0, INT32_MAX);
+}
+
+void write_friends_record(std::int32_t unit, std::span<const std::string> friends, std::string_view caller,
+                          std::int32_t line) {
+    payload_writer w;
+    w.put_blanks(8);
+    w.put_i32(static_cast<std::int32_t>(friends.size()));
+    for (const std::string& f : friends) w.put_text(f, header_name_width);
+    write_record(unit, w.bytes(), caller, line);
+}
+
+void read_friends_record(std::int32_t unit, std::vector<std::string>& friends, std::string_view caller,
+                         std::int32_t line) {
+    std::vector<std::byte> payload;
+    read_record(unit, payload, 8, caller, line);
+    payload_reader r(payload, caller, line);
+    r.skip(8);
+    std::int32_t m = r.get_i32();
+    r.check_count(m, 0, static_cast<std::int64_t>(r.remaining() / header_name_width));
+    friends.resize(static_cast<std::size_t>(m));
+    for (std::string& f : friends) f = r.get_text(header_name_width);
+    r.expect_end();
+}
+
+}  // namespace ha_records

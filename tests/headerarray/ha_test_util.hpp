@@ -1,0 +1,92 @@
+// Shared helpers of the header-array tests: golden-byte fixtures, scratch files on stream units.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/record_io.hpp"
+
+namespace ha_test {
+
+// Reads a fixture of tests/headerarray/data: hex bytes, "quoted ASCII", blanks(N), # comments.
+inline std::string golden(const std::string& name) {
+    std::ifstream f(std::string(VT_TEST_DATA_DIR) + "/data/" + name);
+    EXPECT_TRUE(f.good()) << name;
+    std::string out, line;
+    while (std::getline(f, line)) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            char c = line[i];
+            if (c == '#') break;
+            if (c == ' ' || c == '\t') { ++i; continue; }
+            if (c == '"') {
+                std::size_t j = line.find('"', i + 1);
+                out += line.substr(i + 1, j - i - 1);
+                i = j + 1;
+            } else if (line.compare(i, 7, "blanks(") == 0) {
+                std::size_t j = line.find(')', i);
+                out.append(std::stoul(line.substr(i + 7, j - i - 7)), ' ');
+                i = j + 1;
+            } else {
+                out += static_cast<char>(std::stoul(line.substr(i, 2), nullptr, 16));
+                i += 2;
+            }
+        }
+    }
+    return out;
+}
+
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// A scratch directory with one header-array (stream, unformatted) unit.
+struct HaFile : ::testing::Test {
+    static constexpr std::int32_t unit = 61;
+    std::filesystem::path dir;
+    std::filesystem::path path;
+    std::string msg;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("vt_ha_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = dir / "test.har";
+    }
+    void TearDown() override {
+        if (vtio::is_open(unit)) vtio::close_unit(unit, false, msg);
+        std::filesystem::remove_all(dir);
+    }
+    void open_new() { ASSERT_EQ(vtio::open_unit(unit, path.string(), opts("replace"), msg), 0) << msg; }
+    // The file holds exactly these bytes, open for reading at its start.
+    void open_with(const std::string& bytes) {
+        { std::ofstream(path, std::ios::binary) << bytes; }
+        ASSERT_EQ(vtio::open_unit(unit, path.string(), opts("old"), msg), 0) << msg;
+    }
+    std::string written() {
+        vtio::close_unit(unit, false, msg);
+        return slurp(path);
+    }
+    static vtio::OpenOptions opts(const char* status) {
+        vtio::OpenOptions o;
+        o.status = status;
+        o.access = vtio::Access::stream;
+        o.form = vtio::Form::unformatted;
+        return o;
+    }
+};
+
+// Inside a death test: the message writer's lines go to the error output too.
+inline void stdout_to_stderr() { ::dup2(2, 1); }
+
+}  // namespace ha_test
