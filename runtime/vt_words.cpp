@@ -6,9 +6,10 @@
 #include <array>
 
 #include "files/kxdebg_standin.hpp"
-#include "runtime/failure_checks_standin.hpp"
-#include "runtime/system_constants_standin.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/vt_constants.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_dup_table.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -73,6 +74,7 @@ void iccheq(std::string_view name1, std::string_view name2, bool& answer, std::s
 }
 
 void icceq2(std::string_view name1, std::string_view name2, bool& answer, std::string& errmes) {
+    vt_callinfo::scope ci("ICCEQ2");
     const std::size_t l1 = last_nonblank_min1(name1), l2 = last_nonblank_min1(name2);
     if (l1 != l2) {
         answer = false;
@@ -83,6 +85,7 @@ void icceq2(std::string_view name1, std::string_view name2, bool& answer, std::s
 
 void vtgnw3(std::string_view line, std::int32_t startp, bool isspch, std::string_view spch, bool quotsp, bool& found,
             std::int32_t& tstart, std::int32_t& tend, std::string& errmes) {
+    vt_callinfo::scope ci("VTGNW3", 4);
     found = false;
     const std::size_t start = startp < 1 ? 1 : static_cast<std::size_t>(startp);
     if (start > line.size() || vt::is_blank(line.substr(start - 1))) return;
@@ -132,15 +135,18 @@ void vtgnw3(std::string_view line, std::int32_t startp, bool isspch, std::string
 
 void vtgnw2(std::string_view line, std::int32_t startp, bool isspch, std::string_view spch, bool& found,
             std::int32_t& tstart, std::int32_t& tend, std::string& errmes) {
+    vt_callinfo::scope ci("VTGNW2");
     vtgnw3(line, startp, isspch, spch, false, found, tstart, tend, errmes);
 }
 
 void vtgnwl(std::string_view line, std::int32_t startp, bool& found, std::int32_t& tstart, std::int32_t& tend,
             std::string& errmes) {
+    vt_callinfo::scope ci("VTGNWL");
     vtgnw2(line, startp, false, " ", found, tstart, tend, errmes);
 }
 
 void vtomq(std::string& string, std::string&) {
+    vt_callinfo::scope ci("VTOMQ");
     if (vt::len_trim(string) > long_name_field)
         termination::error_stop("VTOMQ", "E-NEWSTR not long enough", termination::prog_err_id);
     if (string.size() <= 2 || string[0] != quote) return;
@@ -151,6 +157,7 @@ void vtomq(std::string& string, std::string&) {
 }
 
 void vtadqn(std::string_view inputstring, std::string& outputstring, std::string&) {
+    vt_callinfo::scope ci("VTADQN");
     const std::size_t n = last_nonblank_min1(inputstring);
     const std::string text = vt::pad(inputstring, n);
     const std::string quoted = (text.front() == quote && text.back() == quote) ? text : quote + text + quote;
@@ -160,6 +167,7 @@ void vtadqn(std::string_view inputstring, std::string& outputstring, std::string
 }
 
 void vtomsf(std::string& str1, std::string_view suffix, std::string& errmes) {
+    vt_callinfo::scope ci("VTOMSF");
     vtomq(str1, errmes);
     const std::size_t l1 = vt::len_trim(str1);
     const std::size_t ls = last_nonblank_min1(suffix);
@@ -173,6 +181,7 @@ void vtomsf(std::string& str1, std::string_view suffix, std::string& errmes) {
 
 void vtlspr(std::int32_t lunit, std::string& line, std::int32_t actwid, std::int32_t& curend, std::int32_t rngst,
             std::int32_t rngend, bool mustpr, std::string& errmes) {
+    vt_callinfo::scope ci("VTLSPR");
     std::string item(80, ' ');
     std::int32_t len = 0;
     vtpitc(rngst, item, len, errmes);
@@ -208,6 +217,7 @@ void vtlspr(std::int32_t lunit, std::string& line, std::int32_t actwid, std::int
 
 void vtlstc(std::int32_t lunit, std::int32_t llwid, std::string& line, bool isnew, std::int32_t newnum, bool& islast,
             std::int32_t& last, std::int32_t& rngst, std::int32_t& curend, std::string& errmes) {
+    vt_callinfo::scope ci("VTLSTC");
     const auto width = static_cast<std::int32_t>(static_cast<std::int64_t>(line.size()) < llwid ? line.size() : llwid);
     if (isnew) {
         if (!islast) {
@@ -349,6 +359,7 @@ void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<st
 
 void gicfd(std::string_view name, std::int32_t arrdim, const vt::array1<std::string>& array, std::int32_t stpos,
            std::int32_t number, bool& found, std::int32_t& pos, std::string& errmes) {
+    vt_callinfo::scope ci("GICFD", 3);
     if (stpos < 1) termination::error_stop("GICFD", "STPOS < 1", termination::user_err_id);
     if (static_cast<std::int64_t>(arrdim) < static_cast<std::int64_t>(stpos) + number - 1 ||
         (number > 0 && array.size() < static_cast<std::int64_t>(stpos) + number - 1))
@@ -386,6 +397,7 @@ void gicfd(std::string_view name, std::int32_t arrdim, const vt::array1<std::str
 
 void gicfdi8(std::string_view name, std::int64_t arrdim, const vt::array1<std::string>& array, std::int64_t stpos,
              std::int64_t number, bool& found, std::int64_t& pos, std::string& errmes) {
+    vt_callinfo::scope ci("GICFDI8", 3);
     found = false;
     pos = 0;
     if (stpos < 1) termination::error_stop("GICFD", "E-Unexpected STPOS", termination::prog_err_id);

@@ -276,9 +276,9 @@ TEST_F(Duplicates, TableLifecycle) {
 TEST_F(Duplicates, Refusals) {
     std::string e = "E-caller text";
     vtdup1::allhst("p", 3, e);
-    VT_EXPECT_STOP(vtdup1::allhst("p", 3, e), 1, "E-caller text");
+    VT_EXPECT_STOP(vtdup1::allhst("p", 3, e), 1, "IOSTAT value is 5014");
     vtdup1::dallhst(e);
-    VT_EXPECT_STOP(vtdup1::allhst("d", 3, e), 1, "E-caller text");
+    VT_EXPECT_STOP(vtdup1::allhst("d", 3, e), 1, "ROUTINE:ALLHST");
     VT_EXPECT_STOP(vtdup1::allhst("x", 3, e), 4, "E-Unexpected ACTION");
     vt::array1<std::string> set{"p", "q"};
     vt::array1<std::int32_t> full{1, 2};
