@@ -10,14 +10,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "headerarray/ha_direct_stop.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_array1.hpp"
+#include "runtime/vt_output.hpp"
 
 namespace ha_dicts {
 
@@ -142,7 +141,7 @@ public:
 
     // Key copies in iteration order.
     vt::array1<str> keys() const {
-        if (hash_entries.empty()) ha_direct::direct_stop(not_initialized);
+        if (hash_entries.empty()) vt_output::direct_stop(not_initialized);
         vt::array1<str> out;
         out.vec().reserve(static_cast<std::size_t>(dict_size));
         for_each_in_order([&](const item* e) { out.push_back(m_str::str_from_str(e->key)); });
@@ -151,7 +150,7 @@ public:
 
     // Key copies with counted value references, in iteration order; free with items_release.
     vt::array1<key_val<V>> items() const {
-        if (hash_entries.empty()) ha_direct::direct_stop(not_initialized);
+        if (hash_entries.empty()) vt_output::direct_stop(not_initialized);
         vt::array1<key_val<V>> out;
         out.vec().reserve(static_cast<std::size_t>(dict_size));
         for_each_in_order([&](const item* e) {
@@ -174,7 +173,7 @@ public:
 
     // Sets every entry of add into this dictionary, in add's bucket order, with the stored hashes.
     void extend(const str_dict& add) {
-        if (hash_entries.empty() || add.hash_entries.empty()) ha_direct::direct_stop(not_initialized);
+        if (hash_entries.empty() || add.hash_entries.empty()) vt_output::direct_stop(not_initialized);
         add.for_each_in_buckets([&](const item* e) { set(e->key, e->val, e->hash); });
     }
 
@@ -197,9 +196,7 @@ public:
     }
 
     void report_missing() const {
-        std::fflush(stdout);
-        std::printf(" Check the code. Tried to destroy %s but it did not exist\n", dict_name.chars().c_str());
-        std::fflush(stdout);
+        vt_output::write_terminal_line(" Check the code. Tried to destroy " + dict_name.chars() + " but it did not exist");
     }
 
 private:
@@ -231,7 +228,7 @@ private:
                 e = next;
             }
         }
-        if (dict_size != before) ha_direct::direct_stop(growth_mismatch);
+        if (dict_size != before) vt_output::direct_stop(growth_mismatch);
     }
 
     void free_entries() {

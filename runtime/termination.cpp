@@ -1,73 +1,460 @@
-// Fatal stop and orderly end of a run. (First cut: the final lines and the exit code.)
+// Fatal stop and orderly end of a run, and the warning counts.
 #include "runtime/termination.hpp"
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
+#include "extrastatements/kdcnsi_standin.hpp"
+#include "files/close_files_standin.hpp"
+#include "files/opflpn_standin.hpp"
+#include "files/unit_pool_standin.hpp"
+#include "files/vtiefn_standin.hpp"
+#include "platform/record_io.hpp"
+#include "runfiles/mslave_standin.hpp"
+#include "runtime/clock_standin.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/termination_types.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
+#include "runtime/vtaprb_standin.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace termination {
 
 namespace {
-std::map<std::string, std::int32_t>& warning_counts() {
-    static std::map<std::string, std::int32_t> counts;
-    return counts;
+
+// Warning counts by type; the summary lists them in the table's order.
+struct warning_table {
+    bool created = false;
+    std::vector<std::pair<std::string, std::int32_t>> items;
+    std::int32_t* find(std::string_view type) {
+        for (auto& [k, v] : items)
+            if (vt::equal_nocase(k, type)) return &v;
+        return nullptr;
+    }
+};
+warning_table warning_count;
+
+// Nesting of vtstop: a fatal stop inside vtstop runs it once more; a third entry only exits.
+int vtstop_depth = 0;
+
+bool starts_with(std::string_view s, char c) { return !s.empty() && s[0] == c; }
+
+str num(std::int32_t v) { return m_str::str_from_int(v); }
+
+void line(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+
+[[noreturn]] void exit_run(std::string_view errmes) {
+    std::fflush(stdout);
+    std::exit(exit_code_for(errmes, vtbas1_variables::vtinternalerroroccurred));
 }
-bool internal_error_seen = false;
+
+// The working text of a fatal stop: always an "E" text.
+std::string working_text(std::string_view errmes) {
+    if (vt::is_blank(errmes)) return "E-Internal error";
+    if (errmes[0] == 'E') return std::string(errmes);
+    return "E-" + std::string(vt::trim_left(errmes));
+}
+
+// Extra reports asked for by the run, last entry first. True when the error is to be ignored.
+bool extra_reports(const std::string& w) {
+    using termination_types::extra_output;
+    bool ignore = false;
+    for (std::int32_t i = termination_types::extra_output_size(); i >= 1; --i) {
+        const std::string entry = vt::pad((*extra_output)[i - 1], 30);
+        const std::string_view name = vt::trim_right(entry);
+        if (name == "IsSlave") {
+            std::string em = w;
+            kxcmsf("fatal", em);
+        } else if (name == "kdcnmc") {
+            static const char* const lines[] = {
+                " ",
+                "    KELDO exited due to a serious error",
+                "    -----------------------------------",
+                "The following summaries only indicate the true state",
+                "of the condensed system just before the error occurred.",
+                "In particular, the last condensation action may not",
+                "have been completed successfully.",
+                " ",
+            };
+            for (const char* l : lines) vt_output::vt_to_out_1('f', kdunits::infun, str(l));
+            std::string blank(70, ' ');
+            kdcnsi(blank);
+        } else if (name == "kxgsen1clos") {
+            line("\\\\n %% Since you have \"simulation = closure-only ;\" in your Command file,\\\\n   will ignore the "
+                 "above errors and continue to write\\\\n out SLC and Solution files you can load into Nomraspex..");
+            ignore = true;
+        } else if (name == "kxgseqb1_sing") {
+            if (w.find("LHS") != std::string::npos) {
+                print_original_err_format("KXSIM", w);
+                ignore = true;
+            }
+        }
+    }
+    return ignore;
+}
+
+// Takes the run's control files out of the registry; vtstop closes them itself.
+void unregister_control_files(const std::string& w) {
+    std::string em = w;
+    std::int32_t u = -1;
+    char letter = 'n';
+    vtsti(letter, u, em);
+    termination_types::delete_file_handle(u);
+    bool on = false;
+    std::string name;
+    vtdfro("?o", on, u, name, em);
+    termination_types::delete_file_handle(u);
+    vtdfro("?e", on, u, name, em);
+    termination_types::delete_file_handle(u);
+    vtlog(letter, u, em);
+    termination_types::delete_file_handle(u);
+    vtrpt(on, u, em);
+    termination_types::delete_file_handle(u);
+}
+
+void file_line(std::string_view what, const termination_types::file_termination& e) {
+    if (!print_file_mess) return;
+    vt_output::vt_to_out_4('t', 0, str(what), str(vt::trim(e.file_description)), str(" file \\\\b"),
+                           str(vt::trim(e.fname)));
+}
+
+// Keeps or deletes every registered file by its end action.
+void registry_walk(const std::string& w, std::optional<std::int32_t> unit_nr) {
+    termination_types::file_termination* e = termination_types::ft_start.get();
+    while (e != nullptr) {
+        termination_types::file_termination* next = e->next.get();
+        const std::string_view action = vt::trim_right(e->faction);
+        const std::int32_t unit = e->unit_nr;
+        std::string em = w;
+        if (action == "keep") {
+            file_line("Retained ", *e);
+            clfile(unit, "keep", em);
+        } else if (action == "delete") {
+            file_line("Deleted ", *e);
+            clfile(unit, "delete", em);
+        } else if (action == "werr") {
+            if (unit_nr && *unit_nr == unit) {
+                file_line("Deleted ", *e);
+                clfile(unit, "delete", em);
+                vtrpwe(em);
+                if (print_file_mess) line(" Incomplete new file deleted.");
+            } else {
+                file_line("Retained ", *e);
+                clfile(unit, "keep", em);
+            }
+        }
+        e = next;
+    }
+}
+
+void arithmetic_summary(std::string& e) {
+    bool isprob = false;
+    std::string prbdsc(128, ' ');
+    std::string em = e;
+    vtaprb(true, isprob, prbdsc, em);
+    if (isprob) {
+        if (vtbas1_variables::arithmeticproblemfatal) {
+            line("%% Have encountered the arithmetic problem:");
+            line(prbdsc);
+            if (!starts_with(e, 'E')) e = "E-Arithmetic problem";
+        } else {
+            line("%%WARNING. Have encountered the arithmetic problem:");
+            line(prbdsc);
+            if (!starts_with(e, 'E')) e = "W-Arithmetic problem";
+        }
+    }
+    const std::int32_t n = vtbas1_variables::numberarithmeticproblemsfound;
+    if (!vtbas1_variables::arithmeticproblemfatal && n > 0) {
+        line(" ");
+        vt_output::vt_to_out_3('t', 0, str(" %%WARNING. There have been "), num(n), str(" arithmetic problems."));
+        if (n > 20) {
+            line(" Search for \"arithmetic problem\" in your LOG file");
+            vt_output::vt_to_out_3('t', 0, str("  to see the first "), num(20), str(" of these."));
+        } else {
+            line(" Search for \"arithmetic problem\" in your LOG file to see them.");
+        }
+        if (!starts_with(e, 'E')) {
+            vtwrn("in", 1);
+            e = "W-Have been arithmetic problems";
+        }
+    }
+}
+
+void close_control_files(const std::string& e) {
+    std::string em = e;
+    char letter = 'n';
+    std::int32_t u = -1;
+    vtsti(letter, u, em);
+    if (letter != 'n') clseq(u, "keep", em);
+
+    bool on = false;
+    vtsif(on, u, em);
+    if (on) {
+        vtiefn(0, u, "Inputs are stored on file", em);
+        clseq(u, "keep", em);
+    }
+
+    std::string name;
+    vtdfro("?o", on, u, name, em);
+    if (on) {
+        if (starts_with(e, 'E')) {
+            clseq(u, "keep", em);
+        } else {
+            line(" ");
+            line("(Ran ok so deleting specified file)");
+            vt_output::vt_to_out_2('t', 0, str("(Specified file is "), str(vt::trim_right(name)));
+            clseq(u, "delete", em);
+        }
+    }
+    vtdfro("?e", on, u, name, em);
+    if (on) {
+        if (starts_with(e, 'E')) {
+            line(" ");
+            line("(Ran with error so deleting specified file)");
+            vt_output::vt_to_out_2('t', 0, str("(Specified file is "), str(vt::trim_right(name)));
+            clseq(u, "delete", em);
+        } else {
+            clseq(u, "keep", em);
+        }
+    }
+}
+
+void warning_summary(const std::string& e) {
+    if (!warning_count.created || warning_count.items.empty()) return;
+    const auto items = warning_items();
+    if (items.size() == 1 && items[0].second == 0) {
+        line(" (The program has completed without warnings.)\\\\n");
+        return;
+    }
+    for (const auto& [type, count] : items) {
+        if (count == 0) continue;
+        if (count == 1) {
+            vt_output::vt_to_out_5('t', 0, str(" (There was "), num(count), str(" "), str(type), str(" warning.)"));
+        } else {
+            vt_output::vt_to_out_5('t', 0, str(" (There were "), num(count), str(" "), str(type), str(" warnings.)"));
+        }
+    }
+    line(" (If you have a LOG file, search for '%%W' to see them.)");
+    std::string abbrev;
+    vtapn(abbrev, 1);
+    if (abbrev == "K") line(" (Alternatively, search the Information file for '%%W'.)");
+    if (starts_with(e, 'W')) {
+        line(" (The last was:");
+        std::string rest = e.size() > 2 ? std::string(vt::trim_right(std::string_view(e).substr(2))) : "";
+        if (rest.empty()) rest = " ";
+        line(vt::pad("  '" + rest + "')", 75));
+    }
+}
+
+void close_temporary_copies() {
+    for (int i = 0; i < vtbas1_variables::unit_slots; ++i) {
+        if (vtbas1_variables::istempcopyopen[i] != 'y') continue;
+        const std::int32_t unit = vtbas1_variables::vtunitnumber[i];
+        if (!vtio::is_open(unit)) continue;
+        std::string em;
+        clseq(unit, "delete", em);
+    }
+}
+
+void close_log(char logch, std::int32_t logun, bool silent) {
+    if (logch != 'l' && logch != 'b') return;
+    std::string em;
+    vtslog(false, logun, " ", em);
+    if (!silent) vtiefn(0, logun, "Output has also been written to log file", em);
+    vt_output::vt_to_out_1('f', logun, str(" "));
+    std::string when;
+    vttdc(when, em);
+    vt_output::vt_to_out_1('f', logun, str(vt::pad(" This run ended " + when, 75)));
+    clseq(logun, "keep", em);
+}
+
+void write_report_file(const std::string& e) {
+    std::string em;
+    bool isrpt = false;
+    std::int32_t u = -1;
+    vtrpt(isrpt, u, em);
+    if (!isrpt) return;
+    auto put = [u](const std::string& text) { vt_output::vt_to_out_1('f', u, str(text)); };
+    using namespace vtbas1_variables;
+    if (programfullpathnameknown) {
+        put("Full path name of EXE known = yes");
+        put("Full path name of EXE = " + std::string(vt::trim_right(programfullpathname)));
+    } else {
+        put("Full path name of EXE known = no");
+    }
+    if (currentdirectoryknown) {
+        put("Current directory known = yes");
+        put("CurrentDirectory = " + std::string(vt::trim_right(currentdirectory)));
+    } else {
+        put("Current directory known = no");
+    }
+    put(vtinternalerroroccurred ? "Internal error = yes" : "Internal error = no");
+    if (starts_with(e, 'E')) {
+        put("Status = error");
+        put("Error = " + e);
+    } else {
+        put("Status = ok");
+    }
+    clseq(u, "keep", em);
+}
+
+void close_registered_files() {
+    termination_types::file_termination* e = termination_types::ft_start.get();
+    while (e != nullptr) {
+        termination_types::file_termination* next = e->next.get();
+        if (vtio::is_open(e->unit_nr)) {
+            std::string em(80, ' ');
+            clfile(e->unit_nr, "keep", em);
+        }
+        e = next;
+    }
+}
+
+void write_servant_finished_file(const std::string& e) {
+    std::string em;
+    std::int32_t u = 0;
+    std::string desc = "SLFIN ";
+    vtuni2("new", u, desc, em);
+    bool openok = false;
+    opflpn(u, vt::trim_right(mslave::thisslavefinishedfile), "new", "formatted", openok, em);
+    if (!openok) {
+        // During an error end nothing is written to a unit that did not open.
+        if (!starts_with(e, 'E'))
+            error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file", user_err_id);
+        vtunit("end", u, em);
+        return;
+    }
+    std::string msg;
+    const int status = vtio::write_line(u, "Finished", msg);
+    if (status != 0) error_stop("WriteSlaveFinishFile", e, write_err_id, status, u);
+    clseq(u, "keep", em);
+    vtunit("end", u, em);
+}
+
 }  // namespace
 
 int exit_code_for(std::string_view errmes, bool internal_error) {
     if (internal_error) return exit_internal;
     if (errmes.size() >= 2 && errmes[0] == 'E' && errmes[1] == '2') return exit_error2;
-    if (!errmes.empty() && errmes[0] == 'E') return exit_error;
+    if (starts_with(errmes, 'E')) return exit_error;
     return exit_ok;
 }
 
 void print_original_err_format(std::string_view caller, std::string_view errmes) {
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    vt_output::vt_to_out_1('t', 0, str("(ERROR RETURN FROM ROUTINE:" + std::string(caller) + ")"));
-    vt_output::vt_to_out_1('t', 0, str("(" + std::string(vt::trim(errmes)) + ")"));
+    line(" ");
+    line("(ERROR RETURN FROM ROUTINE:" + std::string(caller) + ")");
+    line("(" + std::string(vt::trim(errmes)) + ")");
 }
 
 void error_stop(std::string_view caller, std::string_view errmes, std::int32_t error_type,
-                std::optional<std::int32_t>, std::optional<std::int32_t>) {
-    std::string w;
-    if (!errmes.empty() && errmes[0] == 'E') {
-        w = std::string(errmes);
-    } else {
-        w = "E-" + std::string(vt::trim_left(errmes));
+                std::optional<std::int32_t> iostatus, std::optional<std::int32_t> unit_nr) {
+    vtsstp(true);
+    std::string w = working_text(errmes);
+
+    if (extra_reports(w)) return;
+
+    const std::int32_t ios = iostatus.value_or(0);
+    const std::int32_t unit = unit_nr.value_or(0);
+    switch (error_type) {
+        case prog_err_id:
+            vtpger(0, w);
+            if (kdunits::infun != 0 && vtio::is_open(kdunits::infun)) vtpger(kdunits::infun, w);
+            break;
+        case user_err_id:
+            print_file_mess = false;
+            break;
+        case inp_non_recov_err_id: {
+            bool isrec = false;
+            std::string em = w;
+            vtrec(isrec, em);
+            if (isrec) return;
+            w = "E-Unexpected input in non-recovery mode";
+            print_file_mess = false;
+            break;
+        }
+        case int_write_err_id: vtiwer(ios, w); break;
+        case end_in_read_err_id: vteofe(unit, w); break;
+        case write_err_id: vtwerr(unit, ios, w); break;
+        case read_err_id: vtrerr(unit, ios, w); break;
+        case alloc_err_id: vtaerr(ios, w); break;
+        case dealloc_err_id: vtderr(ios, w); break;
+        default: break;
     }
-    if (vt::is_blank(errmes)) w = "E-Internal error";
-    if (error_type == prog_err_id) internal_error_seen = true;
+    // An explanation never leaves a text that would let the run look successful.
+    w = working_text(w);
+
+    unregister_control_files(w);
+    registry_walk(w, unit_nr);
     print_original_err_format(caller, w);
+    if (print_file_mess) vt_callinfo::print_callstack(caller);
     vtstop(w);
 }
 
 void vtstop(std::string_view errmes) {
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    if (!errmes.empty() && errmes[0] == 'E') {
-        vt_output::vt_to_out_1('t', 0, str(" (The program terminated with an error.)"));
-    } else {
-        vt_output::vt_to_out_1('t', 0, str(" (The program has completed without error.)"));
+    std::string e(errmes);
+    if (++vtstop_depth > 2) exit_run(e);  // a failure that keeps recurring while stopping
+
+    {
+        std::string dupfat(1, ' ');
+        std::string dupocc(1, ' ');
+        vtdphs("m", dupfat, dupocc, 0, e);
     }
-    std::fflush(stdout);
-    std::exit(exit_code_for(errmes, internal_error_seen));
+    arithmetic_summary(e);
+    close_control_files(e);
+
+    std::string em = e;
+    char logch = 'n';
+    std::int32_t logun = -1;
+    vtlog(logch, logun, em);
+    bool silent = false;
+    vtsil(silent, em);
+    if (!silent && logch == 'l') {
+        vtslog(true, logun, "b", em);
+        logch = 'b';
+    }
+
+    line(" ");
+    line(starts_with(e, 'E') ? " (The program terminated with an error.)"
+                             : " (The program has completed without error.)");
+    warning_summary(e);
+    warning_count = warning_table{};
+
+    close_temporary_copies();
+    {
+        std::string em2;
+        vtrelaps(" Total elapsed time is:", " ", " ", " ", vtbas1_variables::runstartyear,
+                 vtbas1_variables::runstartdayno, vtbas1_variables::runstartsecondsno, em2);
+    }
+    close_log(logch, logun, silent);
+    write_report_file(e);
+    close_registered_files();
+    if (mslave::isslave) write_servant_finished_file(e);
+    exit_run(e);
 }
 
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype) {
-    std::string key(wtype);
-    if (action == "in") {
-        warning_counts()[key] += counter;
-    } else if (action == "st") {
-        warning_counts()[key] = counter;
-    } else {
-        vt_output::vt_to_out_1('t', 0, str("Unknown argumnet in VTWRN for action: " + std::string(action)));
+    warning_count.created = true;
+    if (action != "in" && action != "st") {
+        vt_output::vt_to_out_2('t', 0, str("Unknown argumnet in VTWRN for action: "), str(action));
         std::fflush(stdout);
-        std::exit(exit_internal);
+        std::exit(exit_internal);  // a programming error
     }
+    std::int32_t* count = warning_count.find(wtype);
+    const std::int32_t now = action == "in" ? (count ? *count : 0) + counter : counter;
+    if (count) *count = now;
+    else warning_count.items.emplace_back(std::string(wtype), now);
+}
+
+std::vector<std::pair<std::string, std::int32_t>> warning_items() { return warning_count.items; }
+
+void reset() {
+    warning_count = warning_table{};
+    print_file_mess = false;
+    vtstop_depth = 0;
 }
 
 }  // namespace termination

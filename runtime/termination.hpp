@@ -5,10 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/vt_error_classes.hpp"
 
 namespace termination {
+
+// While on, the fatal stop names every file it keeps or deletes and shows the call stack.
+// Classes 15500 and 17000 switch it off; nothing switches it on.
+inline bool print_file_mess = false;
 
 // The one fatal-error routine. Returns only for class 17000 in recovery mode and for the
 // extra reports that ignore the error; otherwise ends the run through vtstop.
@@ -27,5 +33,12 @@ void print_original_err_format(std::string_view caller, std::string_view errmes)
 
 // Exit code of a run whose final text is errmes (internal error flag aside).
 int exit_code_for(std::string_view errmes, bool internal_error);
+
+// The warning counts as the end-of-run summary lists them (type, count); empty before the
+// first vtwrn and after vtstop.
+std::vector<std::pair<std::string, std::int32_t>> warning_items();
+
+// Forgets the warning counts and the switches of the group (start of a run, test fixtures).
+void reset();
 
 }  // namespace termination

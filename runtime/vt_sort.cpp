@@ -7,7 +7,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "runtime/failure_checks_standin.hpp"
+#include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 
 namespace {

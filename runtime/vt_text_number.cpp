@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "platform/edit_format.hpp"
-#include "runtime/failure_checks_standin.hpp"
-#include "runtime/peret_standin.hpp"
-#include "runtime/system_constants_standin.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/vt_constants.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_sort.hpp"

@@ -2,7 +2,7 @@
 #include "runtime/vtrcon.hpp"
 
 #include "platform/record_io.hpp"
-#include "runtime/peret_standin.hpp"
+#include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"

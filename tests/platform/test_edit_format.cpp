@@ -130,4 +130,162 @@ TEST(ListRead, AgreesWithOracleTable) {
     EXPECT_EQ(failures, 0);
 }
 
+TEST(EditFormat, ParsesDescriptorsOnce) {
+    using vtfmt::EditKind;
+    struct Case {
+        const char* text;
+        EditKind kind;
+        int scale, w, d, e;
+    };
+    const Case good[] = {
+        {"1PG15.7E2", EditKind::g, 1, 15, 7, 2},  {"(1P,G15.7E2)", EditKind::g, 1, 15, 7, 2},
+        {" f12.3 ", EditKind::f, 0, 12, 3, -1},   {"I0", EditKind::i, 0, 0, -1, -1},
+        {"I4.4", EditKind::i, 0, 4, 4, -1},       {"ES12.4E3", EditKind::es, 0, 12, 4, 3},
+        {"EN9.1", EditKind::en, 0, 9, 1, -1},     {"-2PE12.4", EditKind::e, -2, 12, 4, -1},
+        {"D25.16", EditKind::d, 0, 25, 16, -1},   {"L1", EditKind::l, 0, 1, -1, -1},
+        {"F0.2", EditKind::f, 0, 0, 2, -1},
+    };
+    for (const Case& c : good) {
+        vtfmt::EditDescriptor d;
+        ASSERT_TRUE(vtfmt::parse_descriptor(c.text, d)) << c.text;
+        EXPECT_EQ(d.kind, c.kind) << c.text;
+        EXPECT_EQ(d.scale, c.scale) << c.text;
+        EXPECT_EQ(d.w, c.w) << c.text;
+        EXPECT_EQ(d.d, c.d) << c.text;
+        EXPECT_EQ(d.e, c.e) << c.text;
+    }
+    for (const char* bad : {"", "X5", "F10", "E0.3", "I5E2", "F10.3E2", "L0", "2P", "G15.7E0", "F10.3)",
+                            "F1001.2", "I", "F10.", "G15.7E", "101PF10.3", "(F10.3", "D15.7E2"}) {
+        vtfmt::EditDescriptor d;
+        EXPECT_FALSE(vtfmt::parse_descriptor(bad, d)) << bad;
+        EXPECT_EQ(d.kind, vtfmt::EditKind::bad) << bad;
+    }
+}
+
+TEST(EditFormat, BadOrMismatchedDescriptorWritesNothing) {
+    EXPECT_EQ(vtfmt::format_int(5, "F10.3"), "");
+    EXPECT_EQ(vtfmt::format_int(5, "I"), "");
+    EXPECT_EQ(vtfmt::format_real(5.0, "I5"), "");
+    EXPECT_EQ(vtfmt::format_real(5.0f, "Q5"), "");
+    EXPECT_EQ(vtfmt::format_logical(true, "F5.1"), "");
+}
+
+TEST(EditFormat, NumberTextsOfMessages) {
+    // The default real form of messages, and the other forms callers pass.
+    struct Case {
+        double v;
+        const char* desc;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0.5, "1PG15.7E2", "  0.5000000    "},      {1.0e8, "1PG15.7E2", "  1.0000000E+08"},
+        {0.0, "1PG15.7E2", "   0.000000    "},      {-0.0, "1PG15.7E2", "  -0.000000    "},
+        {1.0e100, "1PG15.7E2", "***************"},  {1.0e100, "1PG15.7", "  1.0000000+100"},
+        {99999999.6, "1PG15.7E2", "  1.0000000E+08"}, {9999999.4, "1PG15.7E2", "   9999999.    "},
+        {0.099999996, "1PG15.7E2", "  0.1000000    "}, {0.09999999, "1PG15.7E2", "  9.9999990E-02"},
+        {2.5, "F12.3", "       2.500"},              {-0.001, "F5.2", "-0.00"},
+        {0.5, "F4.2", "0.50"},                       {0.5, "F3.2", ".50"},
+        {0.5, "F0.2", ".50"},                        {0.125, "F5.2", " 0.12"},
+        {0.375, "F5.2", " 0.38"},                    {1.0, "E12.7", ".1000000E+01"},
+        {99.996, "EN12.2", "  100.00E+00"},          {1.5e-15, "ES10.3E1", "**********"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vtfmt::format_real(c.v, c.desc), c.want) << c.v << " " << c.desc;
+}
+
+TEST(EditFormat, SinglePrecisionValueAndBounds) {
+    // The float's own value is written, not the double nearest its decimal text.
+    EXPECT_EQ(vtfmt::format_real(0.1f, "E20.12"), "  0.100000001490E+00");
+    EXPECT_EQ(vtfmt::format_real(0.1, "E20.12"), "  0.100000000000E+00");
+    // G decides between the forms in the value's own precision.
+    const float below = 0.099999994f;  // the float next below 0.1
+    EXPECT_EQ(vtfmt::format_real(below, "G15.7"), "  0.1000000    ");
+    EXPECT_EQ(vtfmt::format_real(static_cast<double>(below), "G15.7"), "  0.9999999E-01");
+}
+
+TEST(EditFormat, IntegersAndLogicals) {
+    struct Case {
+        std::int64_t v;
+        const char* desc;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, "I0", "0"},
+        {-2147483648LL, "I0", "-2147483648"},
+        {INT64_MIN, "I0", "-9223372036854775808"},
+        {42, "I4.4", "0042"},
+        {-42, "I4.4", "****"},
+        {0, "I3.0", "   "},
+        {12345, "I4", "****"},
+        {-7, "I10", "        -7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vtfmt::format_int(c.v, c.desc), c.want) << c.v << " " << c.desc;
+    EXPECT_EQ(vtfmt::format_logical(true, "L1"), "T");
+    EXPECT_EQ(vtfmt::format_logical(false, "L3"), "  F");
+}
+
+TEST(EditFormat, AppendsToALine) {
+    vtfmt::EditDescriptor d;
+    ASSERT_TRUE(vtfmt::parse_descriptor("F6.2", d));
+    std::string line = "x=";
+    ASSERT_TRUE(vtfmt::append_real(line, 3.14159, d));
+    ASSERT_TRUE(vtfmt::append_real(line, -2.5f, d));
+    EXPECT_EQ(line, "x=  3.14 -2.50");
+}
+
+TEST(ListRead, OneValue) {
+    std::int32_t i = 7;
+    EXPECT_EQ(vtfmt::read_list_int("  -12 , 5", i), 0);
+    EXPECT_EQ(i, -12);
+    EXPECT_EQ(vtfmt::read_list_int("3*4", i), 0);
+    EXPECT_EQ(i, 4);
+    // Null values leave the target alone.
+    for (const char* null_text : {",", " , 9", "/", "2*", "2*,"}) {
+        i = 7;
+        EXPECT_EQ(vtfmt::read_list_int(null_text, i), 0) << null_text;
+        EXPECT_EQ(i, 7) << null_text;
+    }
+    EXPECT_EQ(vtfmt::read_list_int("   ", i), vtfmt::read_status_end_of_file);
+    EXPECT_EQ(vtfmt::read_list_int("", i), vtfmt::read_status_end_of_file);
+    // Bad values and values beyond the target's range are refused; the target stays.
+    for (const char* bad : {"12a", "1.5", "abc", "2147483648", "-2147483649", "0*3", "+", "5-"}) {
+        i = 7;
+        EXPECT_EQ(vtfmt::read_list_int(bad, i), vtfmt::read_status_bad_value) << bad;
+        EXPECT_EQ(i, 7) << bad;
+    }
+    EXPECT_EQ(vtfmt::read_list_int("-2147483648", i), 0);
+    EXPECT_EQ(i, INT32_MIN);
+    std::int64_t j = 0;
+    EXPECT_EQ(vtfmt::read_list_int8("2147483648", j), 0);
+    EXPECT_EQ(j, 2147483648LL);
+    EXPECT_EQ(vtfmt::read_list_int8("9223372036854775808", j), vtfmt::read_status_bad_value);
+}
+
+TEST(ListRead, Reals) {
+    struct Case {
+        const char* text;
+        double want;
+    };
+    const Case cases[] = {{"1.5", 1.5},    {"  -2.5e-3 ", -2.5e-3}, {"1d5", 1e5}, {"1+5", 1e5},
+                          {"1.E2/", 100.0}, {".5,", 0.5},             {"7", 7.0}, {"1e-400", 0.0}};
+    for (const Case& c : cases) {
+        double v = -1;
+        EXPECT_EQ(vtfmt::read_list_double(c.text, v), 0) << c.text;
+        EXPECT_EQ(v, c.want) << c.text;
+    }
+    float f = -1;
+    EXPECT_EQ(vtfmt::read_list_real("16777217", f), 0);
+    EXPECT_EQ(f, 16777216.0f);  // rounded once, to the float
+    EXPECT_EQ(vtfmt::read_list_real("-Infinity", f), 0);
+    EXPECT_TRUE(std::isinf(f) && f < 0);
+    // A finite text beyond the range is refused rather than read as an infinity.
+    f = 3;
+    EXPECT_EQ(vtfmt::read_list_real("1e39", f), vtfmt::read_status_bad_value);
+    EXPECT_EQ(f, 3.0f);
+    double d = 3;
+    EXPECT_EQ(vtfmt::read_list_double("-1e400", d), vtfmt::read_status_bad_value);
+    EXPECT_EQ(vtfmt::read_list_double("1.5x", d), vtfmt::read_status_bad_value);
+    EXPECT_EQ(vtfmt::read_list_double("e5", d), vtfmt::read_status_bad_value);
+    EXPECT_EQ(d, 3.0);
+}
+
 }  // namespace

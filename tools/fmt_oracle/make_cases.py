@@ -133,6 +133,42 @@ def int_values():
     return vals
 
 
+def desc_numbers(desc):
+    """(kind letters, d) of a real descriptor such as '1PG15.7E2'."""
+    import re
+    m = re.match(r'(?:[-+]?\d+P)?([A-Z]+)(\d+)\.(\d+)', desc)
+    return m.group(1), int(m.group(3))
+
+
+def ties_for(desc, single):
+    """Values that lie exactly half-way between two results of the descriptor."""
+    kind, d = desc_numbers(desc)
+    out = []
+    if kind == 'F':
+        for n in (0, 1, 2, 5, 11):
+            out.append((2 * n + 1) / 2 ** (d + 1))
+            out.append(37 + (2 * n + 1) / 2 ** (d + 1))
+    else:
+        sig = {'E': d, 'D': d, 'ES': d + 1, 'EN': d + 1, 'G': d}[kind]
+        if sig + 1 <= (7 if single else 16):
+            base = 10 ** sig
+            for n in (0, 1, 2, 7, 8):
+                out.append(float(base + 10 * n + 5))
+                out.append(float(base + 10 * n + 5) / 2 ** 10)
+    out += [-v for v in out[:4]]
+    if single:
+        out = [f32(v) for v in out]
+    return out
+
+
+def random_bits(single, n):
+    if single:
+        vals = [from_bits4(rng.getrandbits(31) | (rng.getrandbits(1) << 31)) for _ in range(n)]
+    else:
+        vals = [from_bits8(rng.getrandbits(64)) for _ in range(n)]
+    return [v for v in vals if v == v and abs(v) != float('inf')]
+
+
 def fmt_cases():
     cases = []
     ints = int_values()
@@ -145,6 +181,10 @@ def fmt_cases():
         kind = '4' if single else '8'
         for desc in REAL_DESCS:
             pick = vals if desc in MAIN_DESCS else rng.sample(vals, min(len(vals), 120)) + vals[:60]
+            pick = pick + ties_for(desc, single) + random_bits(single, 25)
+            k, d = desc_numbers(desc)
+            if k == 'G' and d <= (8 if single else 17):
+                pick = pick + g_boundaries(d, single)
             for v in pick:
                 b = bits4(v) if single else bits8(v)
                 cases.append('%s %016X %s' % (kind, b, desc))

@@ -1,0 +1,14 @@
+// Stand-in until the run files land: the servant state that the end of a run reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mslave {
+inline bool isslave = false;
+inline std::string thisslave_masterstopfile;  // full name of this servant's master-stop file
+inline std::string thisslavefinishedfile;     // full name of this servant's finished file
+}  // namespace mslave
+
+// Writes errmes ("fatal") or "outrange" into the servant's master-stop file.
+void kxcmsf(std::string_view reason, std::string& errmes);

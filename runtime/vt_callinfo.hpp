@@ -1,0 +1,75 @@
+// The call-information stack: who is running, the "--trace=" call trace and per-routine timing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vt_callinfo {
+
+inline constexpr int name_width = 32;        // names on the stack are kept in 32 characters
+inline constexpr int stack_reserved = 1000;  // depth kept without allocating
+
+// Timing of one [callee, caller] pair: calls, self, total and largest self time (ms).
+using accum_value = std::array<std::int32_t, 4>;
+
+struct callinfo {
+    // Tracing bookkeeping (filled only for routines within the trace level).
+    std::unordered_map<std::string, std::int32_t> routine_id_dict;  // lower-cased trimmed name -> id
+    std::vector<std::string> id_to_name_list;                       // id - 1 -> name as first seen
+    std::map<std::pair<std::int32_t, std::int32_t>, accum_value> accum_info;
+    std::vector<std::int32_t> timestack;
+    std::vector<std::int32_t> ex_timestack;
+    // The stack proper. Depth beyond stack_reserved grows the vectors instead of overrunning.
+    std::vector<std::string> stack_name;   // stack_name[d - 1]: 32 characters, blank-padded
+    std::vector<std::intptr_t> stack_addr; // identity of the name object given to the push
+    std::int32_t stack_ptr = 0;
+    bool trace = false;
+    std::int32_t tr_mx_depth = 55;
+    float time_limit = 0.05f;
+    std::int32_t info_limit = 0;
+};
+
+inline callinfo cinfo;
+
+// Starts the stack and reads "--trace=<level>" from the program's arguments (without argv[0]).
+// The second argument is not consulted: only the command line switches tracing on.
+void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep,
+                   const std::vector<std::string>& args = {});
+
+// Entry and exit of a routine. rname must be the same object for the push and every pop: the
+// pop checks its identity (address), not its text.
+void callinfo_push(std::string_view rname, std::int32_t info_level = 1);
+void callinfo_pop(std::string_view rname, std::int32_t info_level = 1);
+
+// The stack on the terminal and/or log; caller is named last when it is not on top.
+void print_callstack(std::string_view caller = {});
+
+// Timing table (terminal and/or log) and the call-graph file "test.callgraphevents".
+void print_time_summary();
+
+void destroy_callinfo();
+
+// Pushes on construction and pops on destruction, so every return of a routine pops:
+//   vt_callinfo::scope ci("VTBNF1", 2);
+class scope {
+public:
+    explicit scope(std::string_view rname, std::int32_t info_level = 1)
+        : rname_(rname), level_(info_level) {
+        callinfo_push(rname_, level_);
+    }
+    ~scope() { callinfo_pop(rname_, level_); }
+    scope(const scope&) = delete;
+    scope& operator=(const scope&) = delete;
+
+private:
+    std::string_view rname_;
+    std::int32_t level_;
+};
+
+}  // namespace vt_callinfo
