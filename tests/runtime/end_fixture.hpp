@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fp_flags.hpp"
+#include "runfiles/mslave_standin.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -18,6 +20,8 @@ inline constexpr std::string_view program_label = "KX_PROGRAM";
 
 inline void start_run(const std::vector<std::string>& args = {}) {
     vtbas1_variables::reset();
+    vtfp::clear_flags();
+    mslave::isslave = false;
     vtrun::apply_defaults(1);
     std::string em;
     vtssil(false, em);

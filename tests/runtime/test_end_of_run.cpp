@@ -1,0 +1,256 @@
+// The fatal stop and the orderly end of a run: final lines, exit codes, report and log files,
+// warning summaries and the fate of registered files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "child_run.hpp"
+#include "end_fixture.hpp"
+#include "files/unit_pool.hpp"
+#include "platform/record_io.hpp"
+#include "runfiles/mslave_standin.hpp"
+#include "runtime/vt_output.hpp"
+
+using vt_test::run_in_child;
+using vt_test::start_run;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The terminal text before the elapsed-time line (whose form belongs to the clock routines).
+std::string before_elapsed(const std::string& out) {
+    const std::size_t at = out.find("\n  Total elapsed time is:");
+    return at == std::string::npos ? out : out.substr(0, at + 1);
+}
+
+const std::string no_warnings = "  (The program has completed without warnings.)\n  \n";
+
+fs::path temp_dir(const std::string& name) {
+    fs::path d = fs::path(::testing::TempDir()) / ("vt_end_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+void open_new(std::int32_t unit, const fs::path& p) {
+    vtio::OpenOptions o;
+    o.status = "new";
+    std::string msg;
+    ASSERT_EQ(vtio::open_unit(unit, p.string(), o, msg), vtio::st_ok) << msg;
+}
+
+}  // namespace
+
+TEST(ErrorStop, FinalLinesAndExitCodeByClass) {
+    struct stop_case {
+        const char* caller;
+        const char* errmes;
+        std::int32_t cls;
+        int code;
+        const char* lines;  // the error-return lines
+    };
+    const stop_case cases[] = {
+        {"MYSUB ", "W-bad thing", termination::user_err_id, 1, " (ERROR RETURN FROM ROUTINE:MYSUB )\n (E-W-bad thing)\n"},
+        {"MYSUB", "  E-lead", termination::user_err_id, 1, " (ERROR RETURN FROM ROUTINE:MYSUB)\n (E-E-lead)\n"},
+        {"MYSUB", "E2-second kind", termination::user_err_id, 2, " (ERROR RETURN FROM ROUTINE:MYSUB)\n (E2-second kind)\n"},
+        {"MYSUB", "   ", termination::user_err_id, 1, " (ERROR RETURN FROM ROUTINE:MYSUB)\n (E-Internal error)\n"},
+        {"MYSUB", "E-odd class", 12345, 1, " (ERROR RETURN FROM ROUTINE:MYSUB)\n (E-odd class)\n"},
+        {"RDSUB", "E-caller text", termination::read_err_id, 1, " (ERROR RETURN FROM ROUTINE:RDSUB)\n (E-Read error)\n"},
+        {"ALSUB", "E-caller text", termination::alloc_err_id, 1,
+         " (ERROR RETURN FROM ROUTINE:ALSUB)\n (E-Insufficient memory)\n"},
+        {"IWSUB", "E-x", termination::int_write_err_id, 1, " (ERROR RETURN FROM ROUTINE:IWSUB)\n (E-Internal write error)\n"},
+    };
+    for (const stop_case& c : cases) {
+        auto r = run_in_child([&] {
+            start_run();
+            termination::error_stop(c.caller, c.errmes, c.cls, 5, 60);
+        });
+        EXPECT_EQ(r.code, c.code) << c.errmes;
+        const std::string tail = std::string(" \n") + c.lines + " \n  (The program terminated with an error.)\n" + no_warnings;
+        const std::string out = before_elapsed(r.out);
+        ASSERT_GE(out.size(), tail.size()) << r.out;
+        EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << c.errmes;
+    }
+}
+
+TEST(ErrorStop, InternalErrorBannerAndReportFile) {
+    const fs::path dir = temp_dir("rpt");
+    auto r = run_in_child([&] {
+        start_run();
+        std::string em;
+        std::int32_t rpt = 0;
+        vtunit("new", rpt, em);  // closed at the end through the pool
+        open_new(rpt, dir / "run.rpt");
+        vtsrpt(true, rpt, em);
+        termination::error_stop("KXPROG", "E-oops", termination::prog_err_id);
+    });
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.out.rfind(" \n   %%%%", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("   A fatal error has occurred while running this program.\n"), std::string::npos);
+    EXPECT_EQ(vt_test::slurp((dir / "run.rpt").string()),
+              "Full path name of EXE known = no\nCurrent directory known = no\nInternal error = yes\n"
+              "Status = error\nError = E-oops\n");
+    fs::remove_all(dir);
+}
+
+TEST(ErrorStop, RecoveryModeReturnsSilently) {
+    start_run();
+    {
+        vt_output::terminal_capture cap;
+        termination::error_stop("ASK", "E-bad answer", termination::inp_non_recov_err_id);
+        EXPECT_EQ(cap.text(), "");
+    }
+    bool stopping = false;
+    vtistp(stopping);
+    EXPECT_TRUE(stopping);
+
+    auto r = run_in_child([] {
+        start_run();
+        std::string em;
+        vtsrec(false, em);
+        termination::error_stop("ASK", "E-bad answer", termination::inp_non_recov_err_id);
+    });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find(" (E-Unexpected input in non-recovery mode)\n"), std::string::npos) << r.out;
+}
+
+TEST(ErrorStop, ExtraReportsThatIgnoreTheError) {
+    start_run();
+    termination_types::activate_error_handling("kxgseqb1_sing");
+    vt_output::terminal_capture cap;
+    termination::error_stop("ZNSOLV", "E-Singular LHS matrix", termination::user_err_id);
+    EXPECT_EQ(cap.text(), " \n (ERROR RETURN FROM ROUTINE:KXSIM)\n (E-Singular LHS matrix)\n");
+}
+
+TEST(ErrorStop, RegistryEndActionsOnRealFiles) {
+    const fs::path dir = temp_dir("reg");
+    auto r = run_in_child([&] {
+        start_run();
+        const char* names[] = {"kept.dat", "gone.dat", "failed.dat", "other.dat"};
+        const char* actions[] = {"keep", "delete", "werr", "werr"};
+        for (int i = 0; i < 4; ++i) {
+            open_new(60 + i, dir / names[i]);
+            termination_types::add_file_handle(60 + i, "created", actions[i], (dir / names[i]).string());
+        }
+        termination::error_stop("WRSUB", "E-write", termination::write_err_id, 28, 62);
+    });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(fs::exists(dir / "kept.dat"));
+    EXPECT_FALSE(fs::exists(dir / "gone.dat"));
+    EXPECT_FALSE(fs::exists(dir / "failed.dat"));
+    EXPECT_TRUE(fs::exists(dir / "other.dat"));
+    EXPECT_NE(r.out.find("  ** There has been a write error. Is the disk full?? **\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (E-WRITE ERROR)\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Retained"), std::string::npos);  // file lines only with print_file_mess
+    fs::remove_all(dir);
+}
+
+TEST(VtStop, WarningSummaries) {
+    struct summary_case {
+        const char* name;
+        void (*setup)();
+        const char* errmes;
+        int code;
+        std::string expected;
+    };
+    const std::string hint = "  (If you have a LOG file, search for '%%W' to see them.)\n";
+    const summary_case cases[] = {
+        {"none", [] {}, "", 0, " \n  (The program has completed without error.)\n" + no_warnings},
+        {"three general", [] { termination::vtwrn("in", 3); }, "", 0,
+         " \n  (The program has completed without error.)\n  (There were 3 general warnings.)\n" + hint},
+        {"one of another type", [] { termination::vtwrn("in", 1, "range"); }, "", 0,
+         " \n  (The program has completed without error.)\n  (There was 1 range warning.)\n" + hint},
+        {"last warning text", [] { termination::vtwrn("in", 2); }, "W-Something odd", 0,
+         " \n  (The program has completed without error.)\n  (There were 2 general warnings.)\n" + hint +
+             "  (The last was:\n   'Something odd')\n"},
+        {"error end", [] { termination::vtwrn("in", 1); }, "E-failed", 1,
+         " \n  (The program terminated with an error.)\n  (There was 1 general warning.)\n" + hint},
+    };
+    for (const summary_case& c : cases) {
+        auto r = run_in_child([&] {
+            start_run();
+            c.setup();
+            termination::vtstop(c.errmes);
+        });
+        EXPECT_EQ(r.code, c.code) << c.name;
+        EXPECT_EQ(before_elapsed(r.out), c.expected) << c.name;
+    }
+}
+
+TEST(VtStop, ArithmeticProblemHints) {
+    for (int n : {20, 21}) {
+        auto r = run_in_child([&] {
+            start_run();
+            vtbas1_variables::arithmeticproblemfatal = false;
+            vtbas1_variables::numberarithmeticproblemsfound = n;
+            termination::vtstop("");
+        });
+        EXPECT_EQ(r.code, 0);
+        const std::string head = " \n  %%WARNING. There have been " + std::to_string(n) + " arithmetic problems.\n";
+        const std::string hint = n > 20 ? "  Search for \"arithmetic problem\" in your LOG file\n   to see the first 20 of these.\n"
+                                        : "  Search for \"arithmetic problem\" in your LOG file to see them.\n";
+        EXPECT_EQ(before_elapsed(r.out), head + hint + " \n  (The program has completed without error.)\n" +
+                                             "  (There was 1 general warning.)\n" +
+                                             "  (If you have a LOG file, search for '%%W' to see them.)\n" +
+                                             "  (The last was:\n   'Have been arithmetic problems')\n")
+            << n;
+    }
+}
+
+TEST(VtStop, LogOnlyRunShowsTheEndOnTheTerminal) {
+    const fs::path dir = temp_dir("log");
+    auto r = run_in_child([&] {
+        start_run();
+        std::string em;
+        std::int32_t logu = 0;
+        vtunit("new", logu, em);  // closed at the end through the pool
+        open_new(logu, dir / "run.log");
+        vtslog(true, logu, "l", em);
+        vt_output::vt_to_out_1('t', 0, str("only in the log"));
+        termination::vtstop("");
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.find("only in the log"), std::string::npos);
+    EXPECT_NE(r.out.find("  (The program has completed without error.)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Output has also been written to log file"), std::string::npos) << r.out;
+    const std::string log = vt_test::slurp((dir / "run.log").string());
+    EXPECT_EQ(log.rfind(" only in the log\n", 0), 0u) << log;
+    EXPECT_NE(log.find("  (The program has completed without error.)\n"), std::string::npos);
+    EXPECT_NE(log.find("\n\n This run ended "), std::string::npos) << log;
+    fs::remove_all(dir);
+}
+
+TEST(VtStop, ServantFinishedAndMasterStopFiles) {
+    const fs::path dir = temp_dir("servant");
+    auto ok = run_in_child([&] {
+        start_run();
+        mslave::isslave = true;
+        mslave::thisslavefinishedfile = (dir / "finished").string();
+        termination::vtstop("");
+    });
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(vt_test::slurp((dir / "finished").string()), "Finished\n");
+
+    auto failed = run_in_child([&] {
+        start_run();
+        mslave::isslave = true;
+        mslave::thisslavefinishedfile = (dir / "no_such_dir" / "finished").string();
+        mslave::thisslave_masterstopfile = (dir / "masterstop").string();
+        termination_types::activate_error_handling("IsSlave");
+        termination::error_stop("SLSUB", "E-servant failed", termination::user_err_id);
+    });
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(vt_test::slurp((dir / "masterstop").string()), "E-servant failed\n");
+    EXPECT_EQ(failed.out.find("Could not open Servant Finished file"), std::string::npos) << failed.out;
+    fs::remove_all(dir);
+}
+
+TEST(VtWrn, UnknownActionIsAProgrammingError) {
+    auto r = run_in_child([] {
+        start_run();
+        termination::vtwrn("add", 1);
+    });
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.out, " Unknown argumnet in VTWRN for action: add\n");
+}
