@@ -56,6 +56,17 @@ auto ivec_key_eq(std::span<const std::int32_t> key) {
     };
 }
 
+// Destroy of dict_str_int and dict_ivec_ivec; one without buckets gets the message only.
+template <typename Dict>
+void destroy_plain(Dict& d) {
+    if (!d.created()) {
+        vt_output::vt_to_out_1('t', 0, "Check the code. Tried to destroy " + d.dict_name.chars() + " but it did not exist");
+        return;
+    }
+    d.free_entries();
+    d.dict_name.destroy();
+}
+
 std::int32_t size32(std::int64_t n) { return static_cast<std::int32_t>(n); }
 
 }  // namespace
@@ -101,14 +112,7 @@ void dict_str_int_items(const dict_str_int& d, std::vector<str_int_key_val>& res
     d.for_each([&](const auto& it) { result.push_back({str(it.key.chars()), it.val}); });
 }
 
-void dict_str_int_destroy(dict_str_int& d) {
-    if (!d.created()) {
-        vt_output::vt_to_out_1('t', 0, "Check the code. Tried to destroy " + d.dict_name.chars() + " but it did not exist");
-        return;
-    }
-    d.free_entries();
-    d.dict_name.destroy();
-}
+void dict_str_int_destroy(dict_str_int& d) { destroy_plain(d); }
 
 }  // namespace vt_dict_str_int
 
@@ -162,14 +166,7 @@ void dict_ivec_ivec_items(const dict_ivec_ivec& d, std::vector<ivec_ivec_key_val
     d.for_each([&](const auto& it) { result.push_back({it.key, it.val}); });
 }
 
-void dict_ivec_ivec_destroy(dict_ivec_ivec& d) {
-    if (!d.created()) {
-        vt_output::vt_to_out_1('t', 0, "Check the code. Tried to destroy " + d.dict_name.chars() + " but it did not exist");
-        return;
-    }
-    d.free_entries();
-    d.dict_name.destroy();
-}
+void dict_ivec_ivec_destroy(dict_ivec_ivec& d) { destroy_plain(d); }
 
 }  // namespace vt_dict_ivec_ivec
 
