@@ -1,9 +1,9 @@
 // Stand-in until the run files land.
 #include "runfiles/mslave_standin.hpp"
 
-#include "files/close_files_standin.hpp"
+#include "files/close_position.hpp"
 #include "files/opflpn_standin.hpp"
-#include "files/unit_pool_standin.hpp"
+#include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_text.hpp"

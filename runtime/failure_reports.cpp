@@ -8,8 +8,8 @@
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
-#include "files/unit_pool_standin.hpp"
-#include "files/close_files_standin.hpp"
+#include "files/unit_pool.hpp"
+#include "files/close_position.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "extrastatements/kdcnsi_standin.hpp"
-#include "files/close_files_standin.hpp"
+#include "files/close_position.hpp"
 #include "files/opflpn_standin.hpp"
-#include "files/unit_pool_standin.hpp"
-#include "files/vtiefn_standin.hpp"
+#include "files/unit_pool.hpp"
+#include "files/file_names.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave_standin.hpp"
 #include "runtime/clock_standin.hpp"

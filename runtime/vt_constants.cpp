@@ -5,7 +5,7 @@
 
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
-#include "runtime/vtwopsys_standin.hpp"
+#include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 

@@ -37,6 +37,9 @@ inline std::array<std::int32_t, unit_slots> vtunitnumber{};
 inline std::array<bool, unit_slots> vtishafile{};
 inline std::array<char, unit_slots> istempcopyopen{};
 
+// Run-time message of the last failed open (printed by the status report).
+inline std::string iomsgstring;
+
 // Header-array choices (basic options).
 inline bool writesparseha = true;
 inline char writehav2char = 'n';
@@ -68,6 +71,7 @@ inline void reset() {
         vtishafile[i] = false;
         istempcopyopen[i] = '?';
     }
+    iomsgstring.clear();
     writesparseha = true;
     writehav2char = 'n';
     writehav3char = 'y';

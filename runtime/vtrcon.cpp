@@ -4,6 +4,7 @@
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 
@@ -109,35 +110,74 @@ void apply_defaults(std::int32_t prveri) {
 
 // ---- mechanical setters ----
 
-void vtsrec(bool isrec, std::string&) { flag(p_rec) = isrec ? 'r' : 'n'; }
+void vtsrec(bool isrec, std::string&) {
+    vt_callinfo::scope ci("VTSREC");
+    flag(p_rec) = isrec ? 'r' : 'n';
+}
 void vtsapn(std::string_view abbrev) { flag(p_apn) = abbrev.empty() ? ' ' : abbrev[0]; }
-void vtsscc(bool iscon, std::string&) { flag(p_scc) = iscon ? 'c' : 'n'; }
-void vtsfpr(bool isfpr, std::string&) { flag(p_fpr) = isfpr ? 'f' : 'b'; }
-void vtscmf(bool iscmdf, std::string&) { flag(p_cmf) = yn(iscmdf); }
-void vtssil(bool issil, std::string&) { flag(p_sil) = issil ? 's' : 'n'; }
-void vtstlf(bool testlf, std::string&) { flag(p_tlf) = yn(testlf); }
+void vtsscc(bool iscon, std::string&) {
+    vt_callinfo::scope ci("VTSSCC");
+    flag(p_scc) = iscon ? 'c' : 'n';
+}
+void vtsfpr(bool isfpr, std::string&) {
+    vt_callinfo::scope ci("VTSFPR");
+    flag(p_fpr) = isfpr ? 'f' : 'b';
+}
+void vtscmf(bool iscmdf, std::string&) {
+    vt_callinfo::scope ci("VTSCMF");
+    flag(p_cmf) = yn(iscmdf);
+}
+void vtssil(bool issil, std::string&) {
+    vt_callinfo::scope ci("VTSSIL");
+    flag(p_sil) = issil ? 's' : 'n';
+}
+void vtstlf(bool testlf, std::string&) {
+    vt_callinfo::scope ci("VTSTLF");
+    flag(p_tlf) = yn(testlf);
+}
 
 void vtssif(bool sif, std::int32_t sifun, std::string&) {
+    vt_callinfo::scope ci("VTSSIF");
     flag(p_sif) = yn(sif);
     if (sif) value(i_sif) = sifun;
 }
 
-void vtsclf(bool convlf, bool echcon, std::string&) { flag(p_clf) = convlf ? (echcon ? 'Y' : 'y') : 'n'; }
-void vtsefo(bool efo, std::string&) { flag(p_efo) = yn(efo); }
-void vtseci(bool eci, std::string&) { flag(p_eci) = yn(eci); }
-void vtsstp(bool isstop) { flag(p_stp) = yn(isstop); }
+void vtsclf(bool convlf, bool echcon, std::string&) {
+    vt_callinfo::scope ci("VTSCLF");
+    flag(p_clf) = convlf ? (echcon ? 'Y' : 'y') : 'n';
+}
+void vtsefo(bool efo, std::string&) {
+    vt_callinfo::scope ci("VTSEFO");
+    flag(p_efo) = yn(efo);
+}
+void vtseci(bool eci, std::string&) {
+    vt_callinfo::scope ci("VTSECI");
+    flag(p_eci) = yn(eci);
+}
+void vtsstp(bool isstop) {
+    vt_callinfo::scope ci("VTSSTP");
+    flag(p_stp) = yn(isstop);
+}
 
 void vtsrpt(bool isrpt, std::int32_t rptun, std::string&) {
+    vt_callinfo::scope ci("VTSRPT");
     flag(p_rpt) = yn(isrpt);
     if (isrpt) value(i_rpt) = rptun;
 }
 
-void vtswer(bool iswerr, std::string&) { flag(p_wer) = yn(iswerr); }
-void vtspvi(std::int32_t prveri) { value(i_pvi) = prveri; }
+void vtswer(bool iswerr, std::string&) {
+    vt_callinfo::scope ci("VTSWER");
+    flag(p_wer) = yn(iswerr);
+}
+void vtspvi(std::int32_t prveri) {
+    vt_callinfo::scope ci("VTSPVI");
+    value(i_pvi) = prveri;
+}
 
 // ---- checking setters ----
 
 void vtseha(std::string_view eha, std::string&) {
+    vt_callinfo::scope ci("VTSEHA");
     if (eha.size() > 5) {
         stop("VTSEHA", "E-LEN(EHA) problem");
         return;
@@ -154,6 +194,7 @@ void vtseha(std::string_view eha, std::string&) {
 }
 
 void vtslog(bool islog, std::int32_t logun, std::string_view outch, std::string& errmes) {
+    vt_callinfo::scope ci("VTSLOG");
     if (!islog) {
         flag(p_log) = 'n';
         return;
@@ -168,6 +209,7 @@ void vtslog(bool islog, std::int32_t logun, std::string_view outch, std::string&
 }
 
 void vtssti(std::string_view issti, std::int32_t stiun, std::string& errmes) {
+    vt_callinfo::scope ci("VTSSTI");
     char c = issti.empty() ? ' ' : issti[0];
     flag(p_sti) = c;
     if (c == 'u' || c == 'a') {
@@ -181,6 +223,7 @@ void vtssti(std::string_view issti, std::int32_t stiun, std::string& errmes) {
 // ---- getters ----
 
 void vtrec(bool& isrec, std::string& errmes) {
+    vt_callinfo::scope ci("VTREC");
     char c = flag(p_rec);
     if (c == 'r') {
         isrec = true;
@@ -199,21 +242,25 @@ void vtapn(std::string& abbrev, std::size_t abbrev_len) {
 }
 
 void vtfprt(bool& fullp, std::string& errmes) {
+    vt_callinfo::scope ci("VTFPRT");
     fullp = yn_strict(p_fpr, 'f', 'b', "VTFPRT", "E-UNEXPECTED VALUE OF VTRCON(5:5)", errmes,
                       termination::user_err_id);
 }
 
 void vtcmdf(bool& iscmdf, std::string& errmes) {
+    vt_callinfo::scope ci("VTCMDF");
     iscmdf = yn_strict(p_cmf, 'y', 'n', "VTCMDF", "E-UNEXPECTED VALUE OF VTRCON(7:7)", errmes);
 }
 
 void vtsil(bool& issil, std::string& errmes) {
+    vt_callinfo::scope ci("VTSIL");
     char c = flag(p_sil);
     issil = (c == 's');
     if (c != 's' && c != 'n') reset_and_stop(p_sil, "VTSIL", "E-Unexpected Report info in VTRCON(8:8)", errmes);
 }
 
 void vtsti(char& issti, std::int32_t& stiun, std::string& errmes) {
+    vt_callinfo::scope ci("VTSTI");
     char c = flag(p_sti);
     if (c == 'u' || c == 'a') {
         issti = c;
@@ -225,15 +272,18 @@ void vtsti(char& issti, std::int32_t& stiun, std::string& errmes) {
 }
 
 void vttlf(bool& testlf, std::string& errmes) {
+    vt_callinfo::scope ci("VTTLF");
     testlf = yn_checked(p_tlf, "VTTLF", "E-Unexpected Report info in VTRCON(10:10)", errmes);
 }
 
 void vtsif(bool& sif, std::int32_t& sifun, std::string& errmes) {
+    vt_callinfo::scope ci("VTSIF");
     sif = yn_checked(p_sif, "VTSIF", "E-Unexpected SIF info in VTRCON(11:11)", errmes);
     if (sif) sifun = value(i_sif);
 }
 
 void vtclf(bool& convlf, bool& echcon, std::string& errmes) {
+    vt_callinfo::scope ci("VTCLF");
     char c = flag(p_clf);
     convlf = (c == 'y' || c == 'Y');
     echcon = (c == 'Y');
@@ -241,6 +291,7 @@ void vtclf(bool& convlf, bool& echcon, std::string& errmes) {
 }
 
 void vteha(std::string& eha, std::size_t eha_len, std::string& errmes) {
+    vt_callinfo::scope ci("VTEHA");
     if (eha_len != 5) {
         errmes = "E-LLEHA problem";
         stop("VTEHA", errmes);
@@ -257,10 +308,12 @@ void vteha(std::string& eha, std::size_t eha_len, std::string& errmes) {
 }
 
 void vtefo(bool& efo, std::string& errmes) {
+    vt_callinfo::scope ci("VTEFO");
     efo = yn_strict(p_efo, 'y', 'n', "VTEFO", "E-UNEXPECTED VALUE OF VTRCON(15:15)", errmes);
 }
 
 void vteci(bool& eci, std::string& errmes) {
+    vt_callinfo::scope ci("VTECI");
     eci = yn_strict(p_eci, 'y', 'n', "VTECI", "E-UNEXPECTED VALUE OF VTRCON(17:17)", errmes);
 }
 
@@ -275,18 +328,26 @@ void vtlog(char& logch, std::int32_t& logun, std::string& errmes) {
     if (c != 'n') reset_and_stop(p_log, "VTLOG", "E-Unexpected LOG info in VTRCON(19:19)", errmes);
 }
 
-void vtistp(bool& isstop) { isstop = (flag(p_stp) == 'y'); }
+void vtistp(bool& isstop) {
+    vt_callinfo::scope ci("VTISTP");
+    isstop = (flag(p_stp) == 'y');
+}
 
 void vtrpt(bool& isrpt, std::int32_t& rptun, std::string& errmes) {
+    vt_callinfo::scope ci("VTRPT");
     isrpt = yn_checked(p_rpt, "VTRPT", "E-Unexpected Report info in VTRCON(23:23)", errmes);
     if (isrpt) rptun = value(i_rpt);
 }
 
-void vtpvi(std::int32_t& prveri) { prveri = value(i_pvi) < 0 ? 1 : value(i_pvi); }
+void vtpvi(std::int32_t& prveri) {
+    vt_callinfo::scope ci("VTPVI");
+    prveri = value(i_pvi) < 0 ? 1 : value(i_pvi);
+}
 
 // ---- keepers ----
 
 void vtdfro(std::string_view action, bool& dfro, std::int32_t& dfroun, std::string& drofil, std::string& errmes) {
+    vt_callinfo::scope ci("VTDFRO");
     const bool on_error = (action == "se" || action == "?e");
     const int pos = on_error ? p_dfre : p_dfro;
     const int ipos = on_error ? i_dfre : i_dfro;
@@ -314,6 +375,7 @@ void vtdfro(std::string_view action, bool& dfro, std::int32_t& dfroun, std::stri
 
 void vtdphs(std::string_view action, std::string& dupfat, std::string& dupocc, std::int32_t dupun,
             std::string& errmes) {
+    vt_callinfo::scope ci("VTDPHS");
     auto in_set = [](std::string_view v, std::string_view letters) {
         std::string_view t = vt::trim_right(v);
         return t.size() == 1 && letters.find(t[0]) != std::string_view::npos;
@@ -391,6 +453,7 @@ void vtdphs(std::string_view action, std::string& dupfat, std::string& dupocc, s
 
 void vtstil(std::string_view action, std::string_view issti, std::string& errch, std::int32_t& errlno,
             std::int32_t& errcno, std::int32_t& curlno, std::string& errmes) {
+    vt_callinfo::scope ci("VTSTIL");
     const std::size_t slot = is_word(issti, "n") ? 0 : 1;
     if (is_word(action, "b")) {
         vtruni::svech = {' ', ' '};
@@ -417,6 +480,7 @@ void vtstil(std::string_view action, std::string_view issti, std::string& errch,
 }
 
 void vtccmp(std::string& cmpile, std::size_t cmpile_len, std::string& errmes) {
+    vt_callinfo::scope ci("VTCCMP");
     if (cmpile_len <= 5 && !pending(errmes)) {
         errmes = "E-CMPILE not long enough";
         stop("VTCCMP", errmes);

@@ -7,6 +7,7 @@
 
 #include "child_run.hpp"
 #include "end_fixture.hpp"
+#include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave_standin.hpp"
 #include "runtime/vt_output.hpp"
@@ -78,8 +79,10 @@ TEST(ErrorStop, InternalErrorBannerAndReportFile) {
     auto r = run_in_child([&] {
         start_run();
         std::string em;
-        open_new(70, dir / "run.rpt");
-        vtsrpt(true, 70, em);
+        std::int32_t rpt = 0;
+        vtunit("new", rpt, em);  // closed at the end through the pool
+        open_new(rpt, dir / "run.rpt");
+        vtsrpt(true, rpt, em);
         termination::error_stop("KXPROG", "E-oops", termination::prog_err_id);
     });
     EXPECT_EQ(r.code, 4);
@@ -200,8 +203,10 @@ TEST(VtStop, LogOnlyRunShowsTheEndOnTheTerminal) {
     auto r = run_in_child([&] {
         start_run();
         std::string em;
-        open_new(80, dir / "run.log");
-        vtslog(true, 80, "l", em);
+        std::int32_t logu = 0;
+        vtunit("new", logu, em);  // closed at the end through the pool
+        open_new(logu, dir / "run.log");
+        vtslog(true, logu, "l", em);
         vt_output::vt_to_out_1('t', 0, str("only in the log"));
         termination::vtstop("");
     });

@@ -66,8 +66,7 @@ TEST(MStr, IntegerFormatErrors) {
         testing::ExitedWithCode(1), "NYI");
 }
 
-// Waits for the exact G editing of the formatting engine.
-TEST(MStr, DISABLED_RealTexts) {
+TEST(MStr, RealTexts) {
     struct Case {
         float v;
         const char* want;
