@@ -42,6 +42,8 @@ inline std::string iomsgstring;
 
 // Header-array choices (basic options).
 inline bool writesparseha = true;
+// A data block is written sparse when its share of zero values is strictly above this.
+inline float sparsehamaxfraction = 0.4f;
 inline char writehav2char = 'n';
 inline char writehav3char = 'y';
 inline bool echosparseheaderreadswrites = false;
@@ -73,6 +75,7 @@ inline void reset() {
     }
     iomsgstring.clear();
     writesparseha = true;
+    sparsehamaxfraction = 0.4f;
     writehav2char = 'n';
     writehav3char = 'y';
     echosparseheaderreadswrites = false;
