@@ -9,6 +9,7 @@
 
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
 
 namespace {
 
@@ -133,19 +134,21 @@ void block_copy(const char* rout, const std::array<std::int64_t, 7>& d, std::spa
 }  // namespace
 
 void vtqsort(std::int32_t numbertosort, bool rankdown, float* list, std::int32_t* order) {
+    vt_callinfo::scope ci("VTQSORT");
     rank_sort(numbertosort, rankdown, list, order);
 }
 void vtqsorti8(std::int32_t numbertosort, bool rankdown, std::int64_t* list, std::int32_t* order) {
+    vt_callinfo::scope ci("VTQSORTI8");
     rank_sort(numbertosort, rankdown, list, order);
 }
 void vtqsort(std::int32_t numbertosort, bool rankdown, vt::array1<float>& list, vt::array1<std::int32_t>& order) {
     sized(numbertosort, list, order, "VTQSORT");
-    rank_sort(numbertosort, rankdown, list.data(), order.data());
+    vtqsort(numbertosort, rankdown, list.data(), order.data());
 }
 void vtqsorti8(std::int32_t numbertosort, bool rankdown, vt::array1<std::int64_t>& list,
                vt::array1<std::int32_t>& order) {
     sized(numbertosort, list, order, "VTQSORTI8");
-    rank_sort(numbertosort, rankdown, list.data(), order.data());
+    vtqsorti8(numbertosort, rankdown, list.data(), order.data());
 }
 
 void vteqar(std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d4, std::int32_t d5, std::int32_t d6,
@@ -153,6 +156,7 @@ void vteqar(std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d4, 
             std::int32_t s3, std::int32_t s4, std::int32_t s5, std::int32_t s6, std::int32_t s7, std::int32_t n1,
             std::int32_t n2, std::int32_t n3, std::int32_t n4, std::int32_t n5, std::int32_t n6, std::int32_t n7,
             std::string& errmes) {
+    vt_callinfo::scope ci("VTEQAR");
     block_copy<float>("VTEQAR", {d1, d2, d3, d4, d5, d6, d7}, arr1, arr2, {s1, s2, s3, s4, s5, s6, s7},
                       {n1, n2, n3, n4, n5, n6, n7}, errmes);
 }
@@ -162,11 +166,13 @@ void vteqardbl(std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d
                std::int32_t s2, std::int32_t s3, std::int32_t s4, std::int32_t s5, std::int32_t s6, std::int32_t s7,
                std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4, std::int32_t n5, std::int32_t n6,
                std::int32_t n7, std::string& errmes) {
+    vt_callinfo::scope ci("VTEQARDBL");
     block_copy<double>("VTEQARDBL", {d1, d2, d3, d4, d5, d6, d7}, arr1, arr2, {s1, s2, s3, s4, s5, s6, s7},
                        {n1, n2, n3, n4, n5, n6, n7}, errmes);
 }
 
 void vteqr7(std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d4, std::int32_t d5, std::int32_t d6,
             std::int32_t d7, std::span<const float> arr1, std::span<float> arr2, std::string& errmes) {
+    vt_callinfo::scope ci("VTEQR7");
     vteqar(d1, d2, d3, d4, d5, d6, d7, arr1, arr2, 1, 1, 1, 1, 1, 1, 1, d1, d2, d3, d4, d5, d6, d7, errmes);
 }

@@ -7,9 +7,9 @@
 
 #include "platform/edit_format.hpp"
 #include "runtime/failure_reports.hpp"
-#include "runtime/failure_reports.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_sort.hpp"
 #include "runtime/vt_text.hpp"
@@ -65,6 +65,7 @@ void vtpi8tc(std::int64_t posint, bool usecomma, std::string& chr, std::int32_t&
 }
 
 void vtaitc(std::int32_t ival, std::string& chr, std::int32_t& length, std::string& errmes) {
+    vt_callinfo::scope ci("VTAITC");
     if (ival >= 0) {
         vtpitc(ival, chr, length, errmes);
         return;
@@ -77,6 +78,7 @@ void vtaitc(std::int32_t ival, std::string& chr, std::int32_t& length, std::stri
 }
 
 void vtistc(std::int32_t ival, std::string& chr, std::int32_t& lchar, std::string& errmes) {
+    vt_callinfo::scope ci("VTISTC");
     if (ival == INT32_MIN) vtpitc(ival, chr, lchar, errmes);
     std::string rest(chr.size() > 0 ? chr.size() - 1 : 0, ' ');
     vtpitc(ival < 0 ? -ival : ival, rest, lchar, errmes);
@@ -137,6 +139,7 @@ void vtchtdbl(std::string_view ch, bool& isok, double& value, std::string&) {
 
 void vtctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::string& mess, std::int32_t& ival,
              std::string& errmes) {
+    vt_callinfo::scope ci("VTCTIP2");
     okbuttoolarge = false;
     ival = -1;
     mess.clear();
@@ -182,6 +185,7 @@ void vtctip2(std::string_view chstr, bool& alldigits, bool& okbuttoolarge, std::
 }
 
 void vtctip(std::string_view chstr, bool& isint, std::int32_t& ival, std::string& errmes) {
+    vt_callinfo::scope ci("VTCTIP");
     bool alldigits = false, toolarge = false;
     std::string mess;
     vtctip2(chstr, alldigits, toolarge, mess, ival, errmes);
@@ -190,6 +194,7 @@ void vtctip(std::string_view chstr, bool& isint, std::int32_t& ival, std::string
 }
 
 void vtctai(std::string_view chstr, bool& isint, std::int32_t& ival, std::string& errmes) {
+    vt_callinfo::scope ci("VTCTAI");
     if (!chstr.empty() && chstr[0] == '-') {
         if (chstr.size() == 1) {
             isint = false;
@@ -203,6 +208,7 @@ void vtctai(std::string_view chstr, bool& isint, std::int32_t& ival, std::string
 }
 
 void vtcti8p(std::string_view chstr, bool& isinti8, std::int64_t& inti8, std::string& errmes) {
+    vt_callinfo::scope ci("VTCTI8P");
     inti8 = 0;
     isinti8 = false;
     bool all = false;
@@ -216,6 +222,7 @@ void vtcti8p(std::string_view chstr, bool& isinti8, std::int64_t& inti8, std::st
 }
 
 void vtalldg(std::string_view thisstring, bool& arealldigits, std::string&) {
+    vt_callinfo::scope ci("VTALLDG");
     const std::size_t n = last_nonblank_min1(thisstring);
     arealldigits = true;
     for (std::size_t i = 1; i <= n; ++i) {
@@ -226,12 +233,19 @@ void vtalldg(std::string_view thisstring, bool& arealldigits, std::string&) {
     }
 }
 
-void vtisdg(char ch, bool& answer, std::string&) { answer = is_digit_char(ch); }
+void vtisdg(char ch, bool& answer, std::string&) {
+    vt_callinfo::scope ci("VTISDG", 4);
+    answer = is_digit_char(ch);
+}
 
-void vtislt(char ch, bool& answer, std::string&) { answer = letter_alphabet.find(ch) != std::string_view::npos; }
+void vtislt(char ch, bool& answer, std::string&) {
+    vt_callinfo::scope ci("VTISLT");
+    answer = letter_alphabet.find(ch) != std::string_view::npos;
+}
 
 void vtpli(std::string_view inputstring, std::int32_t maxnumvalues, std::int32_t& numvalues,
            vt::array1<std::int32_t>& values, bool& doneok, std::string& errmes) {
+    vt_callinfo::scope ci("VTPLI");
     constexpr std::size_t work_len = 128;
     numvalues = 0;
     doneok = false;
@@ -263,6 +277,7 @@ void vtpli(std::string_view inputstring, std::int32_t maxnumvalues, std::int32_t
 }
 
 void vti8toi4(std::int64_t inti8, std::int32_t& inti4, std::string& errmes) {
+    vt_callinfo::scope ci("VTI8ToI4", 4);
     std::string maxint(10, ' ');
     std::int32_t lmax = 0, m = 0;
     vtbnfc("max int", maxint, lmax, errmes);
@@ -319,6 +334,7 @@ auto write_i8 = [](std::int64_t v, std::string& f, std::int32_t& len, std::strin
 
 void vtcxsz2(std::int32_t& acdim, std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d4, std::int32_t d5,
              std::int32_t d6, std::int32_t d7, std::string& chr, std::int32_t& lchar, std::string& errmes) {
+    vt_callinfo::scope ci("VTCXSZ2");
     if (acdim > 7)
         termination::error_stop("VTCXSZ2", "E-Cannot handle ACDIM>7. Use VTCXSZ3 instead?", termination::prog_err_id);
     const std::array<std::int64_t, 7> d{d1, d2, d3, d4, d5, d6, d7};
@@ -328,6 +344,7 @@ void vtcxsz2(std::int32_t& acdim, std::int32_t d1, std::int32_t d2, std::int32_t
 
 void vtcxsz(std::int32_t acdim, std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d4, std::int32_t d5,
             std::int32_t d6, std::int32_t d7, std::string& chr, std::int32_t& lchar, std::string& errmes) {
+    vt_callinfo::scope ci("VTCXSZ");
     if (acdim > 7)
         termination::error_stop("VTCXSZ", "E-Cannot handle ACDIM>7. Use VTCXSZ3 instead?", termination::prog_err_id);
     if (acdim < 0) termination::error_stop("VTCXSZ", "E-ACDIM is out of range", termination::prog_err_id);
@@ -344,12 +361,14 @@ void vtcxsz(std::int32_t acdim, std::int32_t d1, std::int32_t d2, std::int32_t d
 
 void vtcxsz2i8(std::int32_t& acdim, const vt::array1<std::int64_t>& dimarray, std::string& chr, std::int32_t& lchar,
                std::string& errmes) {
+    vt_callinfo::scope ci("VTCXSZ2I8");
     const auto n = static_cast<std::int32_t>(dimarray.size() < 15 ? dimarray.size() : 15);
     size_text("VTCXSZ2I8", acdim, n, [&](std::int32_t i) { return dimarray(i); }, write_i8, chr, lchar, errmes);
 }
 
 void vtcxsz3(std::int32_t& acdim, std::int32_t dimsizearray, const vt::array1<std::int32_t>& sizearray,
              std::string& chr, std::int32_t& lchar, std::string& errmes) {
+    vt_callinfo::scope ci("VTCXSZ3");
     std::int64_t n = dimsizearray < sizearray.size() ? dimsizearray : sizearray.size();
     if (n < 0) n = 0;
     size_text("VTCXSZ3", acdim, static_cast<std::int32_t>(n),
@@ -357,6 +376,7 @@ void vtcxsz3(std::int32_t& acdim, std::int32_t dimsizearray, const vt::array1<st
 }
 
 void vtcmn(std::string_view mmm, std::int32_t& month, bool& isok, std::string&) {
+    vt_callinfo::scope ci("VTCMN");
     static constexpr std::array<std::string_view, 12> months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     const std::string m3 = vt::pad(mmm, 3);
@@ -372,6 +392,7 @@ void vtcmn(std::string_view mmm, std::int32_t& month, bool& isok, std::string&) 
 
 void vtptcs2(std::string_view posch, std::string_view incs, std::string& outcs, std::string_view posellipsis,
              std::string&) {
+    vt_callinfo::scope ci("VTPTCS2");
     const std::size_t w = outcs.size();
     const std::size_t l = last_nonblank_min1(incs);
     if (w <= 2) termination::error_stop("VTPTCS2", "E-WIDTH too small", termination::prog_err_id);
@@ -413,11 +434,13 @@ void vtptcs2(std::string_view posch, std::string_view incs, std::string& outcs, 
 }
 
 void vtptcs(std::string_view posch, std::string_view incs, std::string& outcs, std::string& errmes) {
+    vt_callinfo::scope ci("VTPTCS");
     vtptcs2(posch, incs, outcs, "r", errmes);
 }
 
 void vtrank(std::int32_t numbertorank, bool rankdown, const vt::array1<float>& rankingvalues,
             vt::array1<float>& rankedvalues, vt::array1<std::int32_t>& rankedorder2origorder, std::string&) {
+    vt_callinfo::scope ci("VTRANK");
     for (std::int32_t i = 1; i <= numbertorank; ++i) rankedvalues(i) = rankingvalues(i);
     vtqsort(numbertorank, rankdown, rankedvalues, rankedorder2origorder);
 }
@@ -428,6 +451,7 @@ void initch(std::string& chr, std::string_view ch, std::string&) {
 }
 
 void intprod(std::int32_t numint, const vt::array1<std::int32_t>& intarray, std::int32_t& intproduct, std::string&) {
+    vt_callinfo::scope ci("INTPROD");
     std::uint32_t p = 1;  // wraps like the 4-byte product it stands for
     for (std::int32_t i = 1; i <= numint; ++i) p *= static_cast<std::uint32_t>(intarray(i));
     intproduct = static_cast<std::int32_t>(p);

@@ -24,6 +24,9 @@ inline std::string programfullpathname;
 inline bool currentdirectoryknown = false;
 inline std::string currentdirectory;
 
+// Set once processor time has been read.
+inline bool pgknowscputimes = false;
+
 // Run-start stamp: year, day of the year, seconds of the day (-1 when the clock failed).
 inline std::int32_t runstartyear = -1;
 inline std::int32_t runstartdayno = -1;
@@ -42,6 +45,8 @@ inline std::string iomsgstring;
 
 // Header-array choices (basic options).
 inline bool writesparseha = true;
+// A data block is written sparse when its share of zero values is strictly above this.
+inline float sparsehamaxfraction = 0.4f;
 inline char writehav2char = 'n';
 inline char writehav3char = 'y';
 inline bool echosparseheaderreadswrites = false;
@@ -62,6 +67,7 @@ inline void reset() {
     programfullpathname.clear();
     currentdirectoryknown = false;
     currentdirectory.clear();
+    pgknowscputimes = false;
     runstartyear = runstartdayno = runstartsecondsno = -1;
     for (int i = 0; i < unit_slots; ++i) {
         unitalloc[i] = false;
@@ -73,6 +79,7 @@ inline void reset() {
     }
     iomsgstring.clear();
     writesparseha = true;
+    sparsehamaxfraction = 0.4f;
     writehav2char = 'n';
     writehav3char = 'y';
     echosparseheaderreadswrites = false;

@@ -1,0 +1,128 @@
+// Shared pieces of the data-block codec family: capacities, stops, record transfer, copy plans.
+#include "headerarray/ha_codec.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "headerarray/ha_record_checks.hpp"
+#include "headerarray/ha_records.hpp"
+#include "headerarray/ha_slices.hpp"
+#include "platform/edit_format.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_constants.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace ha_codec {
+
+std::int64_t record_capacity(std::string_view key) {
+    std::int32_t m = 0;
+    std::string errmes(120, ' ');
+    vtbnf1(key, m, errmes);
+    return m;
+}
+
+std::int64_t walk_size(const indexing_types::indexer& ix) {
+    std::int64_t n = 1;
+    for (std::int32_t d = 1; d <= ix.ndim; ++d) n *= ix.inds(d).dim_size;
+    return n;
+}
+
+void internal_stop(std::string_view caller, std::string_view errmes) {
+    termination::error_stop(caller, errmes, termination::prog_err_id);
+    std::exit(termination::exit_internal);  // not reached: class 15300 ends the run
+}
+
+void block_fault(std::string_view caller, std::int32_t line, std::string_view errmes) {
+    read_write_error_handler::report_record_fault(caller, line, errmes);
+}
+
+void int_range_stop(std::string_view caller, std::int64_t position, double value) {
+    const std::string v(vt::trim(vtfmt::format_real(value, "1PE24.16E3")));
+    const std::string errmes = "E-Value " + v + " at position " + std::to_string(position) + " of header " +
+                               read_write_error_handler::headname.chars() + " does not fit a 4-byte integer";
+    termination::error_stop(caller, errmes, termination::user_err_id);
+    std::exit(termination::exit_error);  // not reached
+}
+
+void view_overrun(std::string_view caller, std::int64_t first, std::int64_t count, std::int64_t size) {
+    internal_stop(caller, "E-Array view of " + std::to_string(size) + " elements too short for elements " +
+                              std::to_string(first) + " to " + std::to_string(first + count - 1));
+}
+
+bool copy_style_gaps(std::string_view copystyle, std::string_view caller) {
+    const std::string_view s = vt::trim_right(copystyle);
+    if (s == "gaps") return true;
+    if (s == "nogaps") return false;
+    internal_stop(caller, "Invalid Copy Style");
+}
+
+void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t nbytes, std::string_view caller,
+                        std::int32_t line) {
+    ha_records::write_record(unit, std::span<const std::byte>(payload, nbytes), caller, line);
+}
+
+void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::string_view caller,
+                       std::int32_t line, std::int64_t& nrec, std::int64_t& n) {
+    ha_records::read_record(unit, payload, 8, caller, line);
+    if (payload.size() < static_cast<std::size_t>(ha_v3_block::fields_bytes))
+        block_fault(caller, line, ha_records::length_mismatch);
+    std::memcpy(&nrec, payload.data() + 8, 8);
+    std::memcpy(&n, payload.data() + 16, 8);
+}
+
+void check_block_payload(std::size_t payload_size, std::int64_t n, std::int64_t capacity, std::size_t width,
+                         bool sparse, std::string_view caller, std::int32_t line) {
+    if (n < 0 || n > capacity) block_fault(caller, line, msg_too_many);
+    const std::size_t per = width + (sparse ? ha_v3_block::pos_bytes : 0);
+    if (payload_size != ha_v3_block::fields_bytes + static_cast<std::size_t>(n) * per)
+        block_fault(caller, line, ha_records::length_mismatch);
+}
+
+copy_plan::~copy_plan() {
+    indexing_types::indexer_release(src);
+    indexing_types::indexer_release(out);
+}
+
+bool plan_copy(const copy_args& c, std::string_view caller, copy_plan& plan) {
+    const auto n = static_cast<std::size_t>(c.acdim > 0 ? c.acdim : 0);
+    std::int64_t total = 1;
+    for (std::size_t d = 0; d < n; ++d) total *= c.numtousearray[d];
+    if (total == 0) return false;
+    plan.gaps = copy_style_gaps(c.copystyle, caller);
+    har_data_write_methods::test_copy_input(c.acdim, plan.gaps, c.nssmap, c.stposarray, c.dimarray, c.numtousearray,
+                                            c.dimoutarray, c.stposoutarray, c.sizeoutarray);
+    plan.nmemcont = har_data_write_methods::determine_mem_cont_dim(c.acdim, c.numtousearray, c.dimarray, c.nssmap,
+                                                                   c.stposarray);
+    std::vector<indexing_types::mappings> mapping;
+    std::vector<std::int64_t> offset;
+    indexing_types::process_mapping(c.acdim, c.nssmap, c.ssdecn, c.ssmp, c.ssmpst, c.ssios, c.stposarray,
+                                    c.numtousearray, mapping, offset);
+    // Every coordinate taken must lie inside the source and, with gaps, inside the output
+    // shape: shifts and maps are not covered by the argument checks.
+    for (std::size_t d = 0; d < n; ++d) {
+        std::int64_t lo = offset[d], hi = offset[d] + c.numtousearray[d] - 1;
+        if (mapping[d].map) {
+            const auto& m = *mapping[d].map;
+            lo = *std::min_element(m.begin(), m.end());
+            hi = *std::max_element(m.begin(), m.end());
+        }
+        if (lo < 1 || hi > c.dimarray[d] || (plan.gaps && hi > c.dimoutarray[d])) internal_stop(caller, msg_outside);
+    }
+    const std::span<const std::int64_t> counts = c.numtousearray.first(n);
+    indexing_types::indexer_init(plan.src, c.dimarray.first(n), std::span<const std::int64_t>(offset).first(n), counts,
+                                 mapping);
+    if (plan.gaps) {
+        std::int32_t idim = 0;
+        while (static_cast<std::size_t>(idim) < n && c.dimoutarray[idim] == c.numtousearray[idim] &&
+               c.nssmap[idim] == 0)
+            ++idim;
+        plan.ncontout = std::min(plan.nmemcont, idim);
+        indexing_types::indexer_init(plan.out, c.dimoutarray.first(n), std::span<const std::int64_t>(offset).first(n),
+                                     counts, mapping);
+    }
+    return true;
+}
+
+}  // namespace ha_codec

@@ -1,0 +1,572 @@
+// The data-block codec family: one generic writer, reader, copier and counter of version-3
+// numeric blocks, parameterised by the kind in memory, the kind on file and the conversion.
+//
+// A member x_y writes memory data of kind x as a block of file kind y, reads a block of file
+// kind x into memory data of kind y and copies memory data of kind x into memory data of kind y.
+// The named entry points (har_data_write_r_r::write_header_r_r, ...) are thin wrappers over the
+// templates below; see headerarray/ha_codecs.hpp.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "headerarray/ha_v3_block.hpp"
+#include "headerarray/ha_view.hpp"
+#include "headerarray/indexer.hpp"
+
+namespace ha_codec {
+
+// ---- kinds --------------------------------------------------------------------------------
+// Each kind names its type in memory, its type on file, and which values a sparse block keeps.
+
+struct kind_r {
+    using mem = float;
+    using file = float;
+    static constexpr char letter = 'r';
+    static bool stored(mem x) { return x != 0.0f; }  // NaN is kept, both zeros are not
+};
+struct kind_d {
+    using mem = double;
+    using file = double;
+    static constexpr char letter = 'd';
+    static bool stored(mem x) { return x != 0.0; }
+};
+struct kind_i {
+    using mem = std::int32_t;
+    using file = std::int32_t;
+    static constexpr char letter = 'i';
+    static bool stored(mem x) { return x != 0; }
+};
+struct kind_q {
+    using mem = std::int64_t;
+    using file = std::int64_t;
+    static constexpr char letter = 'q';
+    static bool stored(mem x) { return x != 0; }
+};
+// A logical is a bool in memory and a 4-byte word on file (1 true, 0 false; any word other
+// than 0 reads as true).
+struct kind_l {
+    using mem = bool;
+    using file = std::int32_t;
+    static constexpr char letter = 'l';
+    static bool stored(mem x) { return x; }
+};
+
+template <class K>
+inline typename K::file to_file(typename K::mem x) {
+    if constexpr (std::is_same_v<K, kind_l>) return x ? 1 : 0;
+    else return x;
+}
+template <class K>
+inline typename K::mem from_file(typename K::file x) {
+    if constexpr (std::is_same_v<K, kind_l>) return x != 0;
+    else return x;
+}
+
+// ---- conversions --------------------------------------------------------------------------
+
+// Real to 4-byte integer: rounded to the nearest whole number, halves away from zero. Returns
+// false when the result does not fit (beyond the range, infinite or NaN); out is then unchanged.
+template <class R>
+inline bool round_to_int32(R x, std::int32_t& out) {
+    // The range test runs on the rounded double: every float and double whole number in
+    // [-2^31, 2^31 - 1] is exact in double.
+    double r = std::round(static_cast<double>(x));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+    out = static_cast<std::int32_t>(r);
+    return true;
+}
+
+// Converts a value of memory kind X into memory kind Y. Returns false only for a real that
+// does not fit a 4-byte integer.
+template <class X, class Y>
+inline bool convert(typename X::mem x, typename Y::mem& y) {
+    using XM = typename X::mem;
+    using YM = typename Y::mem;
+    if constexpr (std::is_same_v<YM, std::int32_t> && std::is_floating_point_v<XM>) {
+        return round_to_int32(x, y);
+    } else {
+        // Identity, widening, double to float (IEEE nearest), integer to real (ties to even).
+        y = static_cast<YM>(x);
+        return true;
+    }
+}
+
+template <class X, class Y>
+inline constexpr bool conversion_can_fail =
+    std::is_same_v<typename Y::mem, std::int32_t> && std::is_floating_point_v<typename X::mem>;
+
+[[noreturn]] void int_range_stop(std::string_view caller, std::int64_t position, double value);
+
+// convert, stopping the run (class 15500) for a real that does not fit a 4-byte integer;
+// position is the element's place in the walk, for the message.
+template <class X, class Y>
+inline typename Y::mem convert_or_stop(typename X::mem x, std::string_view caller, std::int64_t position) {
+    typename Y::mem y{};
+    if constexpr (conversion_can_fail<X, Y>) {
+        if (!convert<X, Y>(x, y)) int_range_stop(caller, position, static_cast<double>(x));
+    } else {
+        convert<X, Y>(x, y);
+    }
+    return y;
+}
+
+// ---- members ------------------------------------------------------------------------------
+
+// Call-site numbers printed by the record checks.
+struct site_codes {
+    std::int32_t wfull_run, wfull_elem, wfull_last;
+    std::int32_t wsparse_run, wsparse_elem, wsparse_last;
+    std::int32_t rfull_run, rfull_elem;
+    std::int32_t rsparse_run, rsparse_elem;
+};
+
+// What distinguishes one member of the family: its two letters, the key of the record
+// capacity and its call-site numbers.
+struct member_info {
+    std::string_view tag;  // "r_r"
+    std::string_view key;  // "mmrlr" or "mmrli"
+    site_codes sites;
+};
+
+template <class X, class Y>
+struct member;  // specialised in ha_codecs.cpp for every member of the family
+
+// Routine names of a member as they appear in messages.
+struct routine_names {
+    std::string write_full, write_sparse, read_full, read_sparse, read_end, copy;
+    explicit routine_names(std::string_view tag)
+        : write_full("write_header_" + std::string(tag) + "_full"),
+          write_sparse("write_header_" + std::string(tag) + "_sparse"),
+          read_full("read_header_" + std::string(tag) + "_full"),
+          read_sparse("read_header_" + std::string(tag) + "_sparse"),
+          read_end("read_Header" + std::string(tag)),
+          copy("copy_Header_" + std::string(tag)) {}
+};
+
+// ---- shared pieces (ha_codec.cpp) ---------------------------------------------------------
+
+// Record capacity M for a key ("mmrlr", "mmrli", "mmrlch").
+std::int64_t record_capacity(std::string_view key);
+
+// Product of the dim_size of every level (1 without dimensions).
+std::int64_t walk_size(const indexing_types::indexer& ix);
+
+// Stops the run with class 15300 and no explanation lines.
+[[noreturn]] void internal_stop(std::string_view caller, std::string_view errmes);
+
+// Stops the run for a block that does not fit the array it is read into: the two lines naming
+// file and header, then class 15300.
+[[noreturn]] void block_fault(std::string_view caller, std::int32_t line, std::string_view errmes);
+
+
+// Stops the run when a view is too short for a run of elements the indexer gives.
+[[noreturn]] void view_overrun(std::string_view caller, std::int64_t first, std::int64_t count, std::int64_t size);
+
+// Whether copystyle is "gaps" (true) or "nogaps" (false); anything else stops the run with
+// "Invalid Copy Style" under caller. Trailing blanks are ignored, letter case is not.
+bool copy_style_gaps(std::string_view copystyle, std::string_view caller);
+
+// Texts of the end checks and of the block faults.
+inline constexpr std::string_view msg_total = "Total output /= WriteSize";
+inline constexpr std::string_view msg_nrec = "Nrec /= 0 at end of write";
+inline constexpr std::string_view msg_one_iter = "Only one iterator finshed";
+inline constexpr std::string_view msg_short_block = "E-Data block holds fewer values than the array";
+inline constexpr std::string_view msg_too_many = "E-Record holds more values than a block record may";
+inline constexpr std::string_view msg_pos_order = "E-Sparse position not increasing";
+inline constexpr std::string_view msg_pos_range = "E-Sparse position beyond the array";
+inline constexpr std::string_view msg_outside = "E-Copy reaches outside the array";
+
+// ---- walking a view -----------------------------------------------------------------------
+
+// Visits the elements the indexer lists, in its order: f(first, count, in_run) with count
+// consecutive view elements from element number first. Whole runs when the indexer has
+// contiguous leading dimensions, else one element per call. Does not restart the indexer.
+template <class F>
+inline void walk(indexing_types::indexer& ix, F&& f) {
+    const std::int32_t k = ix.nmemcontdim;
+    if (k > 0) {
+        const std::int64_t cnt = ix.nmemcontel;
+        auto& step = ix.inds(k + 1);
+        while (!ix.at_end) {
+            f(ix.offset, cnt, true);
+            step.do_increment();
+        }
+    } else {
+        auto& step = ix.inds(1);
+        while (!ix.at_end) {
+            f(ix.offset, std::int64_t{1}, false);
+            step.do_increment();
+        }
+    }
+}
+
+template <class T>
+inline void check_span(const ha_view<T>& a, std::int64_t first, std::int64_t count, std::string_view caller) {
+    if (first < 1 || count < 0 || first - 1 + count > a.size) view_overrun(caller, first, count, a.size);
+}
+
+// ---- counting -----------------------------------------------------------------------------
+
+// Number of stored values among the elements the indexer visits; restarts the indexer.
+template <class X>
+std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::indexer& ix) {
+    std::int64_t nnz = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
+        check_span(a, first, cnt, "compute_sparsity");
+        const std::int64_t s = a.stride;
+        const typename X::mem* p = a.base + (first - 1) * s;
+        std::int64_t c = 0;
+        for (std::int64_t i = 0; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
+        nnz += c;
+    });
+    indexing_types::indexer_restart(&ix);
+    return nnz;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+// One record under construction: the fixed fields, then (sparse) positions, then values.
+template <class YF>
+class record_builder {
+public:
+    record_builder(std::int64_t maxwrt, bool sparse) : maxwrt_(maxwrt), sparse_(sparse) {
+        vals_.resize(static_cast<std::size_t>(maxwrt));
+        if (sparse) pos_.resize(static_cast<std::size_t>(maxwrt));
+        payload_.resize(static_cast<std::size_t>(ha_v3_block::fields_bytes +
+                                                 maxwrt * ((sparse ? ha_v3_block::pos_bytes : 0) + sizeof(YF))));
+    }
+    YF* vals() { return vals_.data(); }
+    std::int64_t* pos() { return pos_.data(); }
+    // Writes a record of n values with the given records left and first index.
+    void emit(std::int32_t unit, std::int64_t n, std::int64_t nrec, std::int64_t first, std::string_view caller,
+              std::int32_t line);
+
+private:
+    std::int64_t maxwrt_;
+    bool sparse_;
+    std::vector<YF> vals_;
+    std::vector<std::int64_t> pos_;
+    std::vector<std::byte> payload_;
+};
+
+// Writes the payload through the checked record primitive (defined in ha_codec.cpp).
+void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t nbytes, std::string_view caller,
+                        std::int32_t line);
+
+template <class YF>
+void record_builder<YF>::emit(std::int32_t unit, std::int64_t n, std::int64_t nrec, std::int64_t first,
+                              std::string_view caller, std::int32_t line) {
+    std::byte* p = payload_.data();
+    std::memset(p, ' ', 8);
+    std::memcpy(p + 8, &nrec, 8);
+    std::memcpy(p + 16, &n, 8);
+    std::memcpy(p + 24, &first, 8);
+    std::size_t at = ha_v3_block::fields_bytes;
+    if (sparse_) {
+        std::memcpy(p + at, pos_.data(), static_cast<std::size_t>(n) * 8);
+        at += static_cast<std::size_t>(n) * 8;
+    }
+    if (n > 0) std::memcpy(p + at, vals_.data(), static_cast<std::size_t>(n) * sizeof(YF));
+    at += static_cast<std::size_t>(n) * sizeof(YF);
+    write_block_record(unit, p, at, caller, line);
+}
+
+// Full block: every visited value, records of maxwrt values.
+template <class X, class Y>
+void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix, std::int64_t m,
+                const member_info& mi, const routine_names& rn) {
+    using YF = typename Y::file;
+    const std::int64_t writesize = walk_size(ix);
+    const std::int64_t maxwrt = ha_v3_block::full_maxwrt(m, writesize);
+    std::int64_t nrec = ha_v3_block::full_nrec(writesize, maxwrt);
+    record_builder<YF> rec(maxwrt, false);
+    YF* vals = rec.vals();
+    std::int64_t total = 0, icount = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, rn.write_full);
+        const std::int64_t s = a.stride;
+        const typename X::mem* src = a.base + (first - 1) * s;
+        while (cnt > 0) {
+            const std::int64_t mm = cnt < maxwrt - icount ? cnt : maxwrt - icount;
+            YF* dst = vals + icount;
+            for (std::int64_t i = 0; i < mm; ++i)
+                dst[i] = to_file<Y>(convert_or_stop<X, Y>(src[i * s], rn.write_full, total + icount + i + 1));
+            src += mm * s;
+            cnt -= mm;
+            icount += mm;
+            if (icount == maxwrt) {
+                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_full,
+                         run ? mi.sites.wfull_run : mi.sites.wfull_elem);
+                --nrec;
+                total += maxwrt;
+                icount = 0;
+            }
+        }
+    });
+    if (writesize == 0 || icount > 0) {
+        rec.emit(unit, icount, nrec, total + 1, rn.write_full, mi.sites.wfull_last);
+        --nrec;
+        total += icount;
+    }
+    if (total != writesize) internal_stop(rn.write_full, msg_total);
+    if (nrec != 0) internal_stop(rn.write_full, msg_nrec);
+}
+
+// Sparse block: the stored values with their ordinals, records of maxwrt entries.
+template <class X, class Y>
+void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix,
+                  std::int64_t m, std::int64_t nnon_zero, const member_info& mi, const routine_names& rn) {
+    using YF = typename Y::file;
+    const std::int64_t maxwrt = ha_v3_block::sparse_maxwrt(m, nnon_zero);
+    std::int64_t nrec = ha_v3_block::sparse_nrec(nnon_zero, maxwrt);
+    record_builder<YF> rec(maxwrt, true);
+    YF* vals = rec.vals();
+    std::int64_t* pos = rec.pos();
+    std::int64_t total = 0, icount = 0, ordinal = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, rn.write_sparse);
+        const std::int64_t s = a.stride;
+        const typename X::mem* src = a.base + (first - 1) * s;
+        for (std::int64_t i = 0; i < cnt; ++i) {
+            const typename X::mem x = src[i * s];
+            ++ordinal;
+            if (!X::stored(x)) continue;
+            vals[icount] = to_file<Y>(convert_or_stop<X, Y>(x, rn.write_sparse, ordinal));
+            pos[icount] = ordinal;
+            if (++icount == maxwrt) {
+                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_sparse,
+                         run ? mi.sites.wsparse_run : mi.sites.wsparse_elem);
+                --nrec;
+                total += maxwrt;
+                icount = 0;
+            }
+        }
+    });
+    if (nnon_zero == 0 || icount > 0) {
+        rec.emit(unit, icount, nrec, total + 1, rn.write_sparse, mi.sites.wsparse_last);
+        --nrec;
+        total += icount;
+    }
+    if (total != nnon_zero) internal_stop(rn.write_sparse, msg_total);
+    if (nrec != 0) internal_stop(rn.write_sparse, msg_nrec);
+}
+
+// Writes the block of memory data of kind X as file kind Y and restarts the indexer.
+template <class X, class Y>
+void write_header(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix,
+                  std::int64_t nnon_zero, bool issparse) {
+    const member_info& mi = member<X, Y>::info;
+    const routine_names rn(mi.tag);
+    const std::int64_t m = record_capacity(mi.key);
+    if (issparse) write_sparse<X, Y>(unit, a, ix, m, nnon_zero, mi, rn);
+    else write_full<X, Y>(unit, a, ix, m, mi, rn);
+    indexing_types::indexer_restart(&ix);
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+// One record of a numeric block as read: its fixed fields and, decoded, positions and values.
+template <class XF>
+struct record_reader {
+    std::vector<std::byte> payload;
+    std::vector<std::int64_t> pos;  // slots 1..n; slot 0 holds 0
+    std::vector<XF> vals;           // slots 0..n-1
+    std::int64_t nrec = 0;
+    std::int64_t n = 0;
+};
+
+// Reads the next record of a block (checked), refuses counts above capacity and payloads whose
+// length does not fit the count; positions and values are decoded into r (ha_codec.cpp).
+void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::string_view caller,
+                       std::int32_t line, std::int64_t& nrec, std::int64_t& n);
+void check_block_payload(std::size_t payload_size, std::int64_t n, std::int64_t capacity, std::size_t width,
+                         bool sparse, std::string_view caller, std::int32_t line);
+
+template <class XF>
+void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, std::string_view caller,
+                         std::int32_t line) {
+    read_block_record(unit, r.payload, caller, line, r.nrec, r.n);
+    const std::int64_t cap = sparse ? ha_v3_block::sparse_read_capacity : ha_v3_block::full_read_capacity;
+    check_block_payload(r.payload.size(), r.n, cap, sizeof(XF), sparse, caller, line);
+    const std::size_t n = static_cast<std::size_t>(r.n);
+    const std::byte* p = r.payload.data() + ha_v3_block::fields_bytes;
+    if (sparse) {
+        if (r.pos.size() < n + 1) r.pos.resize(n + 1);
+        r.pos[0] = 0;
+        if (n > 0) std::memcpy(r.pos.data() + 1, p, n * 8);
+        p += n * 8;
+    }
+    if (r.vals.size() < n) r.vals.resize(n);
+    if (n > 0) std::memcpy(r.vals.data(), p, n * sizeof(XF));
+}
+
+// Full block: values in visiting order, record after record.
+template <class X, class Y>
+void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const member_info& mi,
+               const routine_names& rn) {
+    record_reader<typename X::file> r;
+    r.vals.reserve(static_cast<std::size_t>(ha_v3_block::full_read_capacity));
+    bool have_record = false;
+    std::int64_t ndone = 0, done_before = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, rn.read_full);
+        const std::int64_t s = a.stride;
+        typename Y::mem* dst = a.base + (first - 1) * s;
+        while (cnt > 0) {
+            if (!have_record || ndone == r.n) {
+                const std::int32_t line = run ? mi.sites.rfull_run : mi.sites.rfull_elem;
+                // The last record is used up, or the block ends early: never leave stale values.
+                if (have_record && r.nrec == 1) block_fault(rn.read_full, line, msg_short_block);
+                if (have_record) done_before += r.n;
+                read_numeric_record(unit, r, false, rn.read_full, line);
+                have_record = true;
+                if (r.n == 0) block_fault(rn.read_full, line, msg_short_block);
+                ndone = 0;
+            }
+            const std::int64_t mm = cnt < r.n - ndone ? cnt : r.n - ndone;
+            const typename X::file* src = r.vals.data() + ndone;
+            for (std::int64_t i = 0; i < mm; ++i)
+                dst[i * s] = convert_or_stop<X, Y>(from_file<X>(src[i]), rn.read_full, done_before + ndone + i + 1);
+            dst += mm * s;
+            cnt -= mm;
+            ndone += mm;
+        }
+    });
+    if (!have_record || r.nrec != 1) internal_stop(rn.read_end, msg_nrec);
+}
+
+// Sparse block: stored values at their ordinals, zero everywhere else.
+template <class X, class Y>
+void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const member_info& mi,
+                 const routine_names& rn) {
+    using YM = typename Y::mem;
+    record_reader<typename X::file> r;
+    const std::int64_t nelem = ix.nitertot;
+    bool do_read = true, pending = false;
+    std::int64_t ipos = 0, ordinal = 0, last_pos = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, rn.read_sparse);
+        const std::int64_t s = a.stride;
+        YM* dst = a.base + (first - 1) * s;
+        const std::int64_t start = ordinal + 1;  // ordinal of dst[0]
+        std::int64_t i = 0;
+        while (i < cnt) {
+            if (do_read) {
+                const std::int32_t line = run ? mi.sites.rsparse_run : mi.sites.rsparse_elem;
+                read_numeric_record(unit, r, true, rn.read_sparse, line);
+                for (std::int64_t k = 1; k <= r.n; ++k) {
+                    if (r.pos[k] <= last_pos) block_fault(rn.read_sparse, line, msg_pos_order);
+                    last_pos = r.pos[k];
+                }
+                if (r.n > 0 && last_pos > nelem) block_fault(rn.read_sparse, line, msg_pos_range);
+                do_read = false;
+                pending = r.n > 0;
+                ipos = 1;
+            }
+            const std::int64_t target = pending ? r.pos[ipos] - start : cnt;  // index in this run
+            const std::int64_t stop = target < cnt ? target : cnt;
+            for (; i < stop; ++i) dst[i * s] = YM{};
+            if (target >= cnt) break;
+            dst[i * s] = convert_or_stop<X, Y>(from_file<X>(r.vals[ipos - 1]), rn.read_sparse, r.pos[ipos]);
+            ++i;
+            if (ipos < r.n) {
+                ++ipos;
+            } else {
+                pending = false;
+                do_read = r.nrec != 1;
+            }
+        }
+        ordinal += cnt;
+    });
+}
+
+// Reads a block of file kind X into memory data of kind Y. A view without elements reads
+// nothing and leaves the indexer as it is.
+template <class X, class Y>
+void read_header(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, bool issparse) {
+    if (ix.ndim >= 1 && walk_size(ix) == 0) return;
+    const member_info& mi = member<X, Y>::info;
+    const routine_names rn(mi.tag);
+    if (issparse) read_sparse<X, Y>(unit, a, ix, mi, rn);
+    else read_full<X, Y>(unit, a, ix, mi, rn);
+    indexing_types::indexer_restart(&ix);
+}
+
+// ---- copying ------------------------------------------------------------------------------
+
+// The fifteen arguments of every copier, less the two views.
+struct copy_args {
+    std::int32_t acdim = 0;
+    std::string_view copystyle;
+    std::span<const std::int32_t> nssmap;         // acdim entries
+    std::span<const std::int32_t> ssdecn;
+    std::span<const std::int64_t> ssmp;
+    std::span<const std::int64_t> ssmpst;
+    std::span<const std::int64_t> ssios;
+    std::span<const std::int64_t> numtousearray;  // acdim entries each
+    std::span<const std::int64_t> dimarray;
+    std::span<const std::int64_t> stposarray;
+    std::span<const std::int64_t> dimoutarray;
+    std::int64_t sizeoutarray = 0;
+    std::int64_t stposoutarray = 1;
+};
+
+// The indexers of a copy, built from the arguments (ha_codec.cpp): the source over dimarray
+// and, with gaps, the output over dimoutarray, both with the same offsets, counts and maps.
+// Checks the arguments and that every coordinate lies inside both arrays.
+struct copy_plan {
+    bool gaps = false;
+    std::int32_t nmemcont = 0;   // contiguous leading dimensions of the source
+    std::int32_t ncontout = 0;   // with gaps: contiguous leading dimensions of both
+    indexing_types::indexer* src = nullptr;
+    indexing_types::indexer* out = nullptr;
+    ~copy_plan();
+};
+// Returns false when nothing is to be copied (a count of 0).
+bool plan_copy(const copy_args& c, std::string_view caller, copy_plan& plan);
+
+template <class X, class Y>
+void copy_header(const copy_args& c, ha_view<const typename X::mem> a, ha_view<typename Y::mem> out) {
+    const member_info& mi = member<X, Y>::info;
+    const routine_names rn(mi.tag);
+    copy_plan plan;
+    if (!plan_copy(c, rn.copy, plan)) return;
+    const std::int64_t outoffs = c.stposoutarray - 1;
+    std::int64_t done = 0;
+    auto move = [&](std::int64_t from, std::int64_t to, std::int64_t cnt) {
+        check_span(a, from, cnt, rn.copy);
+        check_span(out, to, cnt, rn.copy);
+        const typename X::mem* s = a.base + (from - 1) * a.stride;
+        typename Y::mem* d = out.base + (to - 1) * out.stride;
+        for (std::int64_t i = 0; i < cnt; ++i)
+            d[i * out.stride] = convert_or_stop<X, Y>(s[i * a.stride], rn.copy, done + i + 1);
+        done += cnt;
+    };
+    indexing_types::indexer& src = *plan.src;
+    if (!plan.gaps) {
+        walk(src, [&](std::int64_t first, std::int64_t cnt, bool) { move(first, outoffs + 1 + done, cnt); });
+        return;
+    }
+    indexing_types::indexer& dst = *plan.out;
+    const std::int32_t j = plan.ncontout;
+    std::int64_t ncont = 1;
+    for (std::int32_t d = 1; d <= j; ++d) ncont *= c.numtousearray[d - 1];
+    auto& ssrc = src.inds(j + 1);
+    auto& sdst = dst.inds(j + 1);
+    while (!src.at_end && !dst.at_end) {
+        move(src.offset, outoffs + dst.offset, ncont);
+        ssrc.do_increment();
+        sdst.do_increment();
+    }
+    if (src.at_end != dst.at_end) internal_stop(rn.copy, msg_one_iter);
+}
+
+}  // namespace ha_codec

@@ -1,0 +1,507 @@
+// Numeric data-block codecs: golden bytes, record boundaries, conversions, stored values,
+// faulty blocks and copies.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "ha_codec_test_util.hpp"
+#include "ha_test_util.hpp"
+#include "headerarray/ha_codec.hpp"
+#include "headerarray/ha_codecs.hpp"
+#include "headerarray/ha_record_checks.hpp"
+#include "runtime/vtbas1_variables.hpp"
+
+using namespace ha_codec_test;
+using ha_test::golden;
+using ha_test::HaFile;
+
+namespace {
+
+const float fnan = std::numeric_limits<float>::quiet_NaN();
+const double dinf = std::numeric_limits<double>::infinity();
+
+template <class T>
+ha_view<T> view(std::vector<T>& v) { return ha_view<T>(v.data(), static_cast<std::int64_t>(v.size())); }
+template <class T>
+ha_view<const T> cview(const std::vector<T>& v) {
+    return ha_view<const T>(v.data(), static_cast<std::int64_t>(v.size()));
+}
+
+// ---- formulas and conversions ---------------------------------------------------------------
+
+TEST(HaBlockFormulas, RecordSizesAndCounts) {
+    struct Case { std::int64_t count; bool sparse; std::int64_t maxwrt, nrec; };
+    const Case cases[] = {
+        {0, false, 1, 1},       {1, false, 1, 1},       {7996, false, 7996, 1}, {7997, false, 7996, 2},
+        {10000, false, 7996, 2}, {0, true, 1, 1},        {3996, true, 3996, 1},  {3997, true, 3996, 2},
+        {4000, true, 3996, 2},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t maxwrt =
+            c.sparse ? ha_v3_block::sparse_maxwrt(8000, c.count) : ha_v3_block::full_maxwrt(8000, c.count);
+        const std::int64_t nrec =
+            c.sparse ? ha_v3_block::sparse_nrec(c.count, maxwrt) : ha_v3_block::full_nrec(c.count, maxwrt);
+        EXPECT_EQ(maxwrt, c.maxwrt) << c.count;
+        EXPECT_EQ(nrec, c.nrec) << c.count;
+    }
+}
+
+TEST(HaConversions, RealToIntegerRoundsHalvesAwayFromZeroOrRefuses) {
+    struct Case { double x; bool fits; std::int32_t want; };
+    const Case cases[] = {
+        {2.5, true, 3},          {-2.5, true, -3},   {0.5, true, 1},  {-0.3, true, 0},
+        {0.49999999, true, 0},   {123456789.0, true, 123456789},   {2147483647.0, true, 2147483647},
+        {-2147483648.0, true, std::numeric_limits<std::int32_t>::min()},
+        {2147483647.5, false, 0}, {-2147483648.5, false, 0}, {1.0e10, false, 0},
+        {dinf, false, 0},        {-dinf, false, 0},  {std::nan(""), false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t out = 0;
+        EXPECT_EQ(ha_codec::round_to_int32(c.x, out), c.fits) << c.x;
+        if (c.fits) {
+            EXPECT_EQ(out, c.want) << c.x;
+        }
+    }
+    std::int32_t out = 0;
+    EXPECT_TRUE(ha_codec::round_to_int32(2147483520.0f, out));
+    EXPECT_EQ(out, 2147483520);
+    EXPECT_FALSE(ha_codec::round_to_int32(3.0e9f, out));
+}
+
+TEST(HaConversions, IntegerToRealTiesToEvenAndDoubleToFloatNearest) {
+    float f = 0;
+    ha_codec::convert<ha_codec::kind_i, ha_codec::kind_r>(16777217, f);
+    EXPECT_EQ(f, 16777216.0f);
+    ha_codec::convert<ha_codec::kind_i, ha_codec::kind_r>(16777219, f);
+    EXPECT_EQ(f, 16777220.0f);  // tie between ...218 and ...220 goes to the even mantissa
+    ha_codec::convert<ha_codec::kind_i, ha_codec::kind_r>(2147483647, f);
+    EXPECT_EQ(f, 2147483648.0f);
+    double d = 0;
+    ha_codec::convert<ha_codec::kind_i, ha_codec::kind_d>(16777217, d);
+    EXPECT_EQ(d, 16777217.0);
+    ha_codec::convert<ha_codec::kind_d, ha_codec::kind_r>(3.0e38, f);
+    EXPECT_EQ(f, 3.0e38f);
+    ha_codec::convert<ha_codec::kind_d, ha_codec::kind_r>(1.0e39, f);
+    EXPECT_TRUE(std::isinf(f) && f > 0);
+    ha_codec::convert<ha_codec::kind_r, ha_codec::kind_d>(0.1f, d);
+    EXPECT_EQ(d, 0.100000001490116119384765625);
+}
+
+TEST(HaSparseChoice, StrictlyAboveTheFractionInSinglePrecision) {
+    vtbas1_variables::reset();
+    EXPECT_FLOAT_EQ(ha_sparsity(3, 10), 0.7f);
+    EXPECT_TRUE(ha_choose_sparse(ha_sparsity(3, 10)));
+    EXPECT_FALSE(ha_choose_sparse(ha_sparsity(6, 10)));  // 1 - 0.6f is just below 0.4f
+    EXPECT_EQ(ha_sparsity(0, 0), 0.0f);
+    vtbas1_variables::writesparseha = false;
+    EXPECT_FALSE(ha_choose_sparse(ha_sparsity(0, 10)));
+    vtbas1_variables::reset();
+}
+
+// ---- golden bytes and round trips -----------------------------------------------------------
+
+using Codec = HaFile;
+
+TEST_F(Codec, RealBlocksFullAndSparseByteForByte) {
+    const std::vector<float> data{1.0f, 0.0f, -2.5f};
+    std::int64_t nnz = 0;
+    {
+        ix_holder ix({3});
+        har_data_write_r_r::compute_sparsity_r(cview(data), *ix, nnz);
+    }
+    EXPECT_EQ(nnz, 2);
+    for (bool sparse : {false, true}) {
+        open_new();
+        ix_holder ix({3});
+        har_data_write_r_r::write_header_r_r(unit, cview(data), *ix, nnz, sparse);
+        EXPECT_EQ(written(), golden(sparse ? "v3_sparse_r_3.hex" : "v3_full_r_3.hex"));
+
+        open_with(golden(sparse ? "v3_sparse_r_3.hex" : "v3_full_r_3.hex"));
+        std::vector<float> back{9, 9, 9};
+        har_data_write_r_r::read_header_r_r(unit, view(back), *ix, sparse);
+        EXPECT_EQ(back, data);
+        EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(golden("v3_full_r_3.hex").size() +
+                                                                             (sparse ? 12 : 0)) + 1);
+        vtio::close_unit(unit, false, msg);
+    }
+}
+
+TEST_F(Codec, DoubleFullBlockKeepsNegativeZero) {
+    const std::vector<double> data{0.5, -0.0};
+    open_new();
+    ix_holder ix({2});
+    har_data_write_d_d::write_header_d_d(unit, cview(data), *ix, 0, false);
+    EXPECT_EQ(written(), golden("v3_full_d_2.hex"));
+}
+
+TEST_F(Codec, EmptyViewWritesTheEmptyRecordAndReadsNothing) {
+    const std::vector<float> none;
+    for (bool sparse : {false, true}) {
+        open_new();
+        ix_holder ix({0, 3});
+        har_data_write_r_r::write_header_r_r(unit, cview(none), *ix, 0, sparse);
+        EXPECT_EQ(written(), golden("v3_empty.hex"));
+    }
+    open_with(golden("v3_full_r_3.hex"));
+    ix_holder ix({3, 0});
+    std::vector<float> dest;
+    har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, false);
+    EXPECT_EQ(vtio::stream_position(unit), 1);
+}
+
+TEST_F(Codec, AllZeroSparseBlockIsEmptyAndReadsBackAsZeros) {
+    const std::vector<double> zeros(5, 0.0);
+    open_new();
+    ix_holder ix({5});
+    har_data_write_d_d::write_header_d_d(unit, cview(zeros), *ix, 0, true);
+    EXPECT_EQ(written(), golden("v3_empty.hex"));
+    open_with(golden("v3_empty.hex"));
+    std::vector<double> back(5, 7.0);
+    har_data_write_d_d::read_header_d_d(unit, view(back), *ix, true);
+    EXPECT_EQ(back, zeros);
+}
+
+// Record boundaries: exact record lengths, records left, counts and first indices.
+TEST_F(Codec, RecordBoundaries) {
+    struct Case {
+        char kind;  // r: r_r, d: d_d, i: i_i, R: i_r, D: i_d, q: q_q, l: l_l
+        std::int64_t nvalues;
+        bool sparse;
+        std::vector<rec_fields> want;
+    };
+    const std::vector<Case> cases = {
+        {'r', 7996, false, {{32016, 1, 7996, 1}}},
+        {'r', 7997, false, {{32016, 2, 7996, 1}, {36, 1, 1, 7997}}},
+        {'r', 3996, true, {{47984, 1, 3996, 1}}},
+        {'r', 3997, true, {{47984, 2, 3996, 1}, {44, 1, 1, 3997}}},
+        {'d', 7996, false, {{64000, 1, 7996, 1}}},
+        {'d', 10000, false, {{64000, 2, 7996, 1}, {32 + 8 * 2004, 1, 2004, 7997}}},
+        {'d', 3996, true, {{63968, 1, 3996, 1}}},
+        {'i', 7997, false, {{32016, 2, 7996, 1}, {36, 1, 1, 7997}}},
+        {'i', 3997, true, {{47984, 2, 3996, 1}, {44, 1, 1, 3997}}},
+        {'R', 7996, false, {{32016, 1, 7996, 1}}},
+        {'D', 7997, false, {{64000, 2, 7996, 1}, {40, 1, 1, 7997}}},
+        {'D', 3996, true, {{63968, 1, 3996, 1}}},
+        {'q', 8000, false, {{64000, 2, 7996, 1}, {64, 1, 4, 7997}}},
+        {'q', 4000, true, {{63968, 2, 3996, 1}, {96, 1, 4, 3997}}},
+        {'l', 8000, false, {{32016, 2, 7996, 1}, {48, 1, 4, 7997}}},
+        {'l', 4000, true, {{47984, 2, 3996, 1}, {80, 1, 4, 3997}}},
+    };
+    for (const Case& c : cases) {
+        open_new();
+        ix_holder ix({c.nvalues});
+        const std::int64_t nnz = c.nvalues;  // every value nonzero
+        switch (c.kind) {
+            case 'r': { std::vector<float> v(c.nvalues, 1.5f); har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, nnz, c.sparse); break; }
+            case 'd': { std::vector<double> v(c.nvalues, 1.5); har_data_write_d_d::write_header_d_d(unit, cview(v), *ix, nnz, c.sparse); break; }
+            case 'i': { std::vector<std::int32_t> v(c.nvalues, -1); har_data_write_i_i::write_header_i_i(unit, cview(v), *ix, nnz, c.sparse); break; }
+            case 'R': { std::vector<std::int32_t> v(c.nvalues, 3); har_data_write_i_r::write_header_i_r(unit, cview(v), *ix, nnz, c.sparse); break; }
+            case 'D': { std::vector<std::int32_t> v(c.nvalues, 3); har_data_write_i_d::write_header_i_d(unit, cview(v), *ix, nnz, c.sparse); break; }
+            case 'q': { std::vector<std::int64_t> v(c.nvalues, 1LL << 40); har_data_write_q_q::write_header_q_q(unit, cview(v), *ix, nnz, c.sparse); break; }
+            case 'l': { std::unique_ptr<bool[]> v(new bool[c.nvalues]);
+                        std::fill(v.get(), v.get() + c.nvalues, true);
+                        har_data_write_l_l::write_header_l_l(unit, ha_view<const bool>(v.get(), c.nvalues), *ix, nnz, c.sparse); break; }
+        }
+        EXPECT_EQ(block_records(written()), c.want) << c.kind << " " << c.nvalues << " " << c.sparse;
+    }
+}
+
+// Write and read back through every member, full and sparse, with values at the edges.
+TEST_F(Codec, RoundTripsThroughEveryMember) {
+    const std::vector<float> r{0.0f, fnan, -0.0f, 1.0f, 3.0e38f};
+    const std::vector<double> d{0.0, 1.0e300, -0.0, -1.0e-300, std::nan("")};
+    const std::vector<std::int32_t> i{0, -1, 0, 16777217, std::numeric_limits<std::int32_t>::min(), 2147483647};
+    const std::vector<std::int64_t> q{std::numeric_limits<std::int64_t>::min(), -1, 0, 1,
+                                      std::numeric_limits<std::int64_t>::max()};
+    for (bool sparse : {false, true}) {
+        {   // r_r: NaN survives; -0.0 survives only a full block
+            open_new();
+            ix_holder ix({5});
+            std::int64_t nnz;
+            har_data_write_r_r::compute_sparsity_r(cview(r), *ix, nnz);
+            EXPECT_EQ(nnz, 3);
+            har_data_write_r_r::write_header_r_r(unit, cview(r), *ix, nnz, sparse);
+            open_with(written());
+            std::vector<float> back(5, 9.0f);
+            har_data_write_r_r::read_header_r_r(unit, view(back), *ix, sparse);
+            vtio::close_unit(unit, false, msg);
+            EXPECT_TRUE(std::isnan(back[1]));
+            EXPECT_EQ(std::signbit(back[2]), !sparse);
+            EXPECT_EQ(back[4], 3.0e38f);
+        }
+        {   // d_d write, then d_r read (narrowing) and d_i-free values
+            open_new();
+            ix_holder ix({5});
+            std::int64_t nnz;
+            har_data_write_d_d::compute_sparsity_d(cview(d), *ix, nnz);
+            EXPECT_EQ(nnz, 3);
+            har_data_write_d_d::write_header_d_d(unit, cview(d), *ix, nnz, sparse);
+            open_with(written());
+            std::vector<float> back(5, 9.0f);
+            har_data_write_d_r::read_header_d_r(unit, view(back), *ix, sparse);
+            vtio::close_unit(unit, false, msg);
+            EXPECT_TRUE(std::isinf(back[1]));
+            EXPECT_EQ(back[3], 0.0f);
+            EXPECT_TRUE(std::isnan(back[4]));
+        }
+        {   // d_r write: a nonzero value that narrows to zero stays stored
+            open_new();
+            ix_holder ix({5});
+            har_data_write_d_r::write_header_d_r(unit, cview(d), *ix, 3, sparse);
+            const std::string bytes = written();
+            EXPECT_EQ(block_records(bytes)[0].n, sparse ? 3 : 5);
+        }
+        {   // i_i, then i_r and i_d reads of the same integer block
+            open_new();
+            ix_holder ix({6});
+            std::int64_t nnz;
+            har_data_write_i_i::compute_sparsity_i(cview(i), *ix, nnz);
+            EXPECT_EQ(nnz, 4);
+            har_data_write_i_i::write_header_i_i(unit, cview(i), *ix, nnz, sparse);
+            const std::string bytes = written();
+            open_with(bytes);
+            std::vector<std::int32_t> back(6, 7);
+            har_data_write_i_i::read_header_i_i(unit, view(back), *ix, sparse);
+            EXPECT_EQ(back, i);
+            vtio::close_unit(unit, false, msg);
+            open_with(bytes);
+            std::vector<float> fr(6, 7.0f);
+            har_data_write_i_r::read_header_i_r(unit, view(fr), *ix, sparse);
+            EXPECT_EQ(fr[3], 16777216.0f);
+            EXPECT_EQ(fr[5], 2147483648.0f);
+            EXPECT_EQ(fr[0], 0.0f);
+            vtio::close_unit(unit, false, msg);
+            open_with(bytes);
+            std::vector<double> dr(6, 7.0);
+            har_data_write_i_d::read_header_i_d(unit, view(dr), *ix, sparse);
+            EXPECT_EQ(dr[3], 16777217.0);
+            vtio::close_unit(unit, false, msg);
+        }
+        {   // i_r write then r_i read: 2^24 + 1 is stored as 2^24
+            open_new();
+            ix_holder ix({6});
+            har_data_write_i_r::write_header_i_r(unit, cview(i), *ix, 4, sparse);
+            open_with(written());
+            std::vector<double> back(6, 7.0);
+            har_data_write_r_d::read_header_r_d(unit, view(back), *ix, sparse);
+            EXPECT_EQ(back[1], -1.0);
+            EXPECT_EQ(back[3], 16777216.0);
+            vtio::close_unit(unit, false, msg);
+        }
+        {   // q_q
+            open_new();
+            ix_holder ix({5});
+            std::int64_t nnz;
+            har_data_write_q_q::compute_sparsity_q(cview(q), *ix, nnz);
+            EXPECT_EQ(nnz, 4);
+            har_data_write_q_q::write_header_q_q(unit, cview(q), *ix, nnz, sparse);
+            open_with(written());
+            std::vector<std::int64_t> back(5, 9);
+            har_data_write_q_q::read_header_q_q(unit, view(back), *ix, sparse);
+            EXPECT_EQ(back, q);
+            vtio::close_unit(unit, false, msg);
+        }
+    }
+}
+
+TEST_F(Codec, LogicalsTravelAsWordsAndSparseStoresOnes) {
+    bool data[4] = {false, true, false, true};
+    ix_holder ix({4});
+    std::int64_t nnz;
+    har_data_write_l_l::compute_sparsity_l(ha_view<const bool>(data, 4), *ix, nnz);
+    EXPECT_EQ(nnz, 2);
+    open_new();
+    har_data_write_l_l::write_header_l_l(unit, ha_view<const bool>(data, 4), *ix, nnz, true);
+    const std::string bytes = written();
+    ASSERT_EQ(bytes.size(), 32u + 8 + 24);
+    std::int32_t w[2];
+    std::memcpy(w, bytes.data() + 36 + 16, 8);
+    EXPECT_EQ(w[0], 1);
+    EXPECT_EQ(w[1], 1);
+    // Words other than 0 and 1 on file read as true.
+    std::string edited = bytes;
+    const std::int32_t seven = 7;
+    std::memcpy(edited.data() + 36 + 20, &seven, 4);
+    open_with(edited);
+    bool back[4] = {true, false, true, false};
+    har_data_write_l_l::read_header_l_l(unit, ha_view<bool>(back, 4), *ix, true);
+    EXPECT_FALSE(back[0]);
+    EXPECT_TRUE(back[1]);
+    EXPECT_FALSE(back[2]);
+    EXPECT_TRUE(back[3]);
+}
+
+TEST_F(Codec, SparseIntegerBlockWithNegativeValue) {
+    const std::vector<std::int32_t> data{0, -1, 0, 5};
+    open_new();
+    ix_holder ix({4});
+    har_data_write_i_i::write_header_i_i(unit, cview(data), *ix, 2, true);
+    EXPECT_EQ(written(), golden("v3_sparse_i_neg.hex"));
+}
+
+TEST_F(Codec, DoubleToIntegerRoundsFromTheDouble) {
+    open_with(golden("v3_full_d_conv.hex"));
+    ix_holder ix({3});  // the fourth value, 1.0E10, lies beyond this view
+    std::vector<std::int32_t> back(3, 0);
+    har_data_write_d_i::read_header_d_i(unit, view(back), *ix, false);
+    EXPECT_EQ(back, (std::vector<std::int32_t>{2, -2, 123456789}));
+}
+
+// A strided view walked element by element (partial first dimension).
+TEST_F(Codec, StridedViewAndPartialIndexer) {
+    std::vector<float> mem(24);
+    std::iota(mem.begin(), mem.end(), 1.0f);
+    const ha_view<const float> v(mem.data(), 12, 2);  // elements 1, 3, 5, ... of mem
+    ix_holder ix({4, 3}, {2, 1}, {2, 3});              // visits 2, 3, 6, 7, 10, 11
+    open_new();
+    har_data_write_r_r::write_header_r_r(unit, v, *ix, 0, false);
+    const std::string bytes = written();
+    ASSERT_EQ(bytes.size(), 36u + 24 + 4);
+    float vals[6];
+    std::memcpy(vals, bytes.data() + 36, 24);
+    EXPECT_EQ(std::vector<float>(vals, vals + 6), (std::vector<float>{3, 5, 11, 13, 19, 21}));
+    open_with(bytes);
+    std::vector<float> dest(24, 0.0f);
+    har_data_write_r_r::read_header_r_r(unit, ha_view<float>(dest.data(), 12, 2), *ix, false);
+    EXPECT_EQ(dest[2], 3.0f);
+    EXPECT_EQ(dest[20], 21.0f);
+    EXPECT_EQ(dest[0], 0.0f);
+}
+
+// ---- faulty blocks --------------------------------------------------------------------------
+
+using CodecDeath = HaFile;
+
+TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
+    struct Case { const char* fixture; std::int64_t nelem; bool sparse; const char* text; int code; };
+    const Case cases[] = {
+        {"v3_full_r_3.hex", 4, false, "fewer values than the array", 4},
+        {"v3_empty.hex", 2, false, "fewer values than the array", 4},
+        {"v3_sparse_r_unordered.hex", 4, true, "Sparse position not increasing", 4},
+        {"v3_sparse_r_3.hex", 2, true, "Sparse position beyond the array", 4},
+        {"v3_full_r_toomany.hex", 3, false, "more values than a block record may", 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            ([&] {
+                ha_test::stdout_to_stderr();
+                open_with(golden(c.fixture));
+                read_write_error_handler::set_error_info(unit, "ABCD");
+                ix_holder ix({c.nelem});
+                std::vector<float> dest(static_cast<std::size_t>(c.nelem));
+                har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, c.sparse);
+            }()),
+            ::testing::ExitedWithCode(c.code), std::string("test\\.har(.|\n)*ABCD(.|\n)*") + c.text)
+            << c.fixture;
+    }
+}
+
+TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
+            open_new();
+            std::vector<float> v(7997, 1.0f);
+            ix_holder ix({7997});
+            har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, 0, false);
+            open_with(written());
+            ix_holder small({100});
+            har_data_write_r_r::read_header_r_r(unit, view(v), *small, false);
+        }()),
+        ::testing::ExitedWithCode(4), "read_Headerr_r(.|\n)*Nrec /= 0 at end of write");
+}
+
+TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
+            open_new();
+            const std::vector<float> v{1, 2, 0, 3, 4};
+            ix_holder ix({5});
+            har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, 5, true);
+        }()),
+        ::testing::ExitedWithCode(4), "write_header_r_r_sparse(.|\n)*Total output /= WriteSize");
+}
+
+TEST_F(CodecDeath, RealThatDoesNotFitAnIntegerStopsAsUserError) {
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
+            open_with(golden("v3_full_d_conv.hex"));
+            read_write_error_handler::set_error_info(unit, "COEF");
+            ix_holder ix({4});
+            std::vector<std::int32_t> back(4);
+            har_data_write_d_i::read_header_d_i(unit, view(back), *ix, false);
+        }()),
+        ::testing::ExitedWithCode(1), "1\\.0+E\\+0*10 at position 4 of header \"COEF\" does not fit a 4-byte integer");
+}
+
+// ---- copies ---------------------------------------------------------------------------------
+
+struct CopyCase {
+    const char* style;
+    std::vector<std::int64_t> count, start;
+    std::int64_t stposout;
+    std::vector<float> want;  // the 4 x 3 output after the copy, from all -1
+};
+
+TEST(HaCopy, GapsAndNogapsTable) {
+    std::vector<float> src(12);
+    std::iota(src.begin(), src.end(), 1.0f);  // 4 x 3, column order
+    const std::vector<std::int32_t> nssmap{0, 0};
+    const std::vector<std::int64_t> dims{4, 3};
+    const CopyCase cases[] = {
+        {"gaps", {2, 3}, {1, 1}, 1, {1, 2, -1, -1, 5, 6, -1, -1, 9, 10, -1, -1}},
+        {"gaps  ", {2, 3}, {1, 1}, 1, {1, 2, -1, -1, 5, 6, -1, -1, 9, 10, -1, -1}},
+        {"gaps", {4, 2}, {1, 2}, 1, {-1, -1, -1, -1, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"nogaps", {2, 3}, {1, 1}, 3, {-1, -1, 1, 2, 5, 6, 9, 10, -1, -1, -1, -1}},
+        {"nogaps", {2, 2}, {3, 2}, 1, {7, 8, 11, 12, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {"Gaps", {0, 3}, {1, 1}, 1, std::vector<float>(12, -1.0f)},  // a count of 0: nothing happens
+    };
+    for (const CopyCase& c : cases) {
+        std::vector<float> out(12, -1.0f);
+        har_data_write_r_r::copy_header_r_r(2, c.style, nssmap, {}, {}, {}, {}, c.count, dims, c.start,
+                                            cview(src), dims, 12, c.stposout, view(out));
+        EXPECT_EQ(out, c.want) << c.style << " " << c.start[0] << "," << c.start[1];
+    }
+}
+
+TEST(HaCopy, MappedDimensionAndConversion) {
+    // Dimension 1 of a 4-vector mapped through subset 1 = elements (2, 4) of its superset.
+    const std::vector<double> src{10.5, 20.5, 30.5, 40.5};
+    const std::vector<std::int32_t> nssmap{1}, ssdecn{1};
+    const std::vector<std::int64_t> ssmp{2, 4}, ssmpst{1}, ssios{0}, count{2}, dims{4}, start{1};
+    std::vector<std::int32_t> out(2, 0);
+    har_data_write_d_i::copy_header_d_i(1, "nogaps", nssmap, ssdecn, ssmp, ssmpst, ssios, count, dims, start,
+                                        cview(src), std::vector<std::int64_t>{2}, 2, 1, view(out));
+    EXPECT_EQ(out, (std::vector<std::int32_t>{21, 41}));
+}
+
+TEST(HaCopyDeath, InvalidStyleAndCoordinatesOutsideTheOutput) {
+    std::vector<float> src(12, 1.0f), out(12, 0.0f);
+    const std::vector<std::int32_t> nssmap{0, 0};
+    const std::vector<std::int64_t> dims{4, 3}, count{2, 3}, start{1, 1};
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
+            har_data_write_r_d::copy_header_r_d(2, "Gaps", nssmap, {}, {}, {}, {}, count, dims, start, cview(src),
+                                                dims, 12, 1, ha_view<double>());
+        }()),
+        ::testing::ExitedWithCode(4), "copy_Header_r_d(.|\n)*Invalid Copy Style");
+    // Positions 3..4 of dimension 1 in an output of extent 2 along it.
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
+            const std::vector<std::int64_t> dout{2, 3}, st{3, 1};
+            har_data_write_r_r::copy_header_r_r(2, "gaps", nssmap, {}, {}, {}, {}, count, dims, st, cview(src), dout,
+                                                12, 1, view(out));
+        }()),
+        ::testing::ExitedWithCode(4), "Copy reaches outside the array");
+}
+
+}  // namespace
