@@ -1,4 +1,5 @@
 // Clock, dates, elapsed times and random numbers.
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_clock.hpp"
 
 #include <chrono>
@@ -59,6 +60,7 @@ void vtcpud(double& x, std::string& errmes) {
 }
 
 void vtmnth(std::string_view mm, std::string& mmm, std::string& errmes) {
+    vt_callinfo::scope ci("VTMNTH");
     static constexpr std::array<std::string_view, 12> codes{"01", "02", "03", "04", "05", "06",
                                                             "07", "08", "09", "10", "11", "12"};
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -81,6 +83,7 @@ std::int32_t vtdno(std::int32_t mm, std::int32_t dd, std::int32_t yy) {
 }
 
 void vtdate(std::string& curdat, std::string& errmes, std::size_t width) {
+    vt_callinfo::scope ci("VTDATE");
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     curdat = vt::pad("\?\?-\?\?\?-\?\?\?\?", std::max<std::size_t>(width, 11));
@@ -102,12 +105,14 @@ void vtdate(std::string& curdat, std::string& errmes, std::size_t width) {
 }
 
 void vttime(std::string& curtim, std::string& errmes) {
+    vt_callinfo::scope ci("VTTIME");
     (void)errmes;
     const vtkern::DateTime t = vtkern::local_now();
     curtim = two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
 }
 
 void vttdc(std::string& tmdate, std::string& errmes, std::size_t width) {
+    vt_callinfo::scope ci("VTTDC");
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     std::string date, time;
@@ -146,6 +151,7 @@ double vtwalltime() {
 }
 
 void vtielaps(std::int32_t& thisyearno, std::int32_t& thisdayno, std::int32_t& thissecondsno, std::string& errmes) {
+    vt_callinfo::scope ci("VTIELAPS");
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     thisyearno = thisdayno = thissecondsno = -1;
@@ -214,6 +220,7 @@ std::string vt_elapsed_text(std::int64_t total) {
 void vtrelaps2(std::string_view line1, std::string_view line2, std::string_view line3, std::string_view line4,
                std::int32_t startyearno, std::int32_t startdayno, std::int32_t startsecondsno,
                std::string& elapsedmessage, std::int32_t& lenelapsedmessage, std::string& errmes) {
+    vt_callinfo::scope ci("VTRELAPS2");
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     elapsedmessage = " ";
@@ -258,6 +265,7 @@ void vtrelaps2(std::string_view line1, std::string_view line2, std::string_view 
 
 void vtrelaps(std::string_view line1, std::string_view line2, std::string_view line3, std::string_view line4,
               std::int32_t startyearno, std::int32_t startdayno, std::int32_t startsecondsno, std::string& errmes) {
+    vt_callinfo::scope ci("VTRELAPS");
     std::string text;
     std::int32_t len = 0;
     vtrelaps2(line1, line2, line3, line4, startyearno, startdayno, startsecondsno, text, len, errmes);
@@ -311,6 +319,7 @@ float random_number() {
 }  // namespace vt_random
 
 void vtsrnd(std::int32_t axtun, bool randst, std::string& errmes) {
+    vt_callinfo::scope ci("VTSRND");
     (void)axtun;
     if (randst) vt_random::random_seed_init();
     try {
