@@ -9,6 +9,7 @@
 #include "files/unit_pool.hpp"
 #include "headerarray/har_files_standin.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
@@ -179,6 +180,7 @@ void clfile(std::int32_t unit, std::string_view status, std::string& errmes) {
 }
 
 void clseq(std::int32_t unit, std::string_view status, std::string& errmes) {
+    vt_callinfo::scope ci("CLSEQ");
     bool stopping = false;
     vtistp(stopping);
     bool attached = false;

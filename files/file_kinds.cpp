@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "runtime/vt_callinfo.hpp"
+#include "files/files_internal.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_text.hpp"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr char dir_sep = '/';
 constexpr std::int32_t suffix_length = 4;
 
 struct FileKind {
@@ -47,6 +48,7 @@ void vtsuf(std::string_view code, std::string& suffix, std::int32_t& lsuf, std::
 }
 
 void vtfplc(std::string_view chstr, std::string_view desch, bool& found, std::int32_t& pos, std::string& errmes) {
+    vt_callinfo::scope ci("VTFPLC");
     (void)errmes;
     found = false;
     pos = 0;
@@ -63,6 +65,8 @@ void vtfplc(std::string_view chstr, std::string_view desch, bool& found, std::in
 
 void vtcfe(std::string_view origfn, std::string_view newsuf, std::string& newfn, std::string& errmes,
            std::size_t newfn_width) {
+    vt_callinfo::scope ci("VTCFE");
+    const char dir_sep = files_internal::dir_separator();
     const std::string_view name = vt::trim_right(origfn);
     // Only a point in the last path component starts a suffix: a point in a directory name
     // must not turn /runs/my.dir/model into /runs/my.log.
@@ -81,13 +85,16 @@ void vtcfe(std::string_view origfn, std::string_view newsuf, std::string& newfn,
 }
 
 void vtshfn(std::string_view thisfilename, std::string& shortfilename, std::string& errmes) {
+    vt_callinfo::scope ci("VTSHFN");
     (void)errmes;
+    const char dir_sep = files_internal::dir_separator();
     const std::string_view name = vt::trim_right(thisfilename);
     const std::size_t p = name.rfind(dir_sep);
     shortfilename = std::string(p == std::string_view::npos ? name : name.substr(p + 1));
 }
 
 void getvtdir(std::string& env, std::int32_t& lenv, std::string& errmes) {
+    vt_callinfo::scope ci("GETVTDIR");
     namespace vb = vtbas1_variables;
     if (vb::envvaluevtdirknown) {
         env = vb::envvaluevtdirasstring;

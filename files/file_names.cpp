@@ -9,6 +9,7 @@
 #include "files/files_internal.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
@@ -22,7 +23,6 @@ using files_internal::i6;
 
 namespace {
 
-constexpr char dir_sep = '/';
 
 
 
@@ -50,6 +50,7 @@ std::int32_t nlfnam(std::string_view name, std::int32_t maxlen, std::string& err
 }
 
 void vttun(std::int32_t unit) {
+    vt_callinfo::scope ci("VTTUN");
     std::string desc(6, ' ');
     std::string err(70, ' ');
     std::int32_t u = unit;
@@ -65,6 +66,7 @@ void vttun(std::int32_t unit) {
 
 void vtflatun(std::int32_t thisunit, bool erroriffail, std::string_view typeerroriffail, bool& isfileattached,
               std::string& errmes) {
+    vt_callinfo::scope ci("VTFLATUN");
     bool stopping = false;
     vtistp(stopping);
     const bool fatal = begins_e(errmes);
@@ -123,6 +125,7 @@ void flpn_too_long(std::size_t len, std::size_t limit, std::string& fullname, st
 
 void vtflpn(std::string_view directoryname, std::string_view relativename, std::string& fullname,
             std::string& errmes, std::size_t fullname_width) {
+    const char dir_sep = files_internal::dir_separator();
     const std::size_t limit = std::max<std::size_t>(512, fullname_width);
     std::string d(vt::trim_right(directoryname));
     std::string r(vt::trim_right(relativename));
@@ -177,10 +180,12 @@ void vtflpn(std::string_view directoryname, std::string_view relativename, std::
 
 void vtflfn(std::string_view directoryname, std::string_view shortfilename, std::string& fullfilename,
             std::string& errmes, std::size_t fullname_width) {
+    vt_callinfo::scope ci("VTFLFN");
     vtflpn(directoryname, shortfilename, fullfilename, errmes, fullname_width);
 }
 
 void vtfnrp(std::string_view fldesc, std::int32_t flunit, std::string& errmes) {
+    vt_callinfo::scope ci("VTFNRP");
     bool stopping = false;
     vtistp(stopping);
     const bool was_e = begins_e(errmes);

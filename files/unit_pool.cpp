@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/edit_format.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -32,6 +33,7 @@ void fill_unit_numbers() {
 }  // namespace
 
 void vtuni2(std::string_view action, std::int32_t& unit, std::string& undesc, std::string& errmes) {
+    vt_callinfo::scope ci("VTUNI2");
     fill_unit_numbers();
     const std::string_view act = vt::trim_right(action);
 
@@ -125,6 +127,7 @@ void vtuni2(std::string_view action, std::int32_t& unit, const char* undesc, std
 }
 
 void vtunit(std::string_view action, std::int32_t& unit, std::string& errmes) {
+    vt_callinfo::scope ci("VTUNIT");
     const std::string_view act = vt::trim_right(action);
     if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
         termination::error_stop("VTUNIT", "E-Unexpected ACTION:" + std::string(action), termination::prog_err_id);

@@ -211,13 +211,10 @@ bool put_exponent(char* b, std::size_t& n, int x, int e, char letter) {
 }
 
 // E and D editing with scale factor k (also the exponent form of G).
+// A scale factor that leaves no significant digit is refused (false).
 template <typename T>
-void write_e(std::string& out, T m, bool neg, int w, int d, int k, int e, char letter) {
-    // The scale factor must leave at least one significant digit.
-    if ((k <= 0 && d + k <= 0) || (k > 0 && k >= d + 2)) {
-        out.append(static_cast<std::size_t>(w), '*');
-        return;
-    }
+bool write_e(std::string& out, T m, bool neg, int w, int d, int k, int e, char letter) {
+    if ((k <= 0 && d + k <= 0) || (k > 0 && k >= d + 2)) return false;
     int ndig = k <= 0 ? d + k : d + 1;
     char dig[body_room];
     int x;
@@ -245,17 +242,9 @@ void write_e(std::string& out, T m, bool neg, int w, int d, int k, int e, char l
         std::memcpy(b + n, dig + k, static_cast<std::size_t>(ndig - k));
         n += static_cast<std::size_t>(ndig - k);
     }
-    if (!put_exponent(b, n, x + 1 - k, e, letter)) {
-        out.append(static_cast<std::size_t>(w), '*');
-        return;
-    }
-    put_field(out, b, n, w, zero_optional);
-}
-
-// ES editing: one non-zero digit before the point.
-template <typename T>
-void write_es(std::string& out, T m, bool neg, int w, int d, int e) {
-    write_e(out, m, neg, w, d, 1, e, 'E');
+    if (put_exponent(b, n, x + 1 - k, e, letter)) put_field(out, b, n, w, zero_optional);
+    else out.append(static_cast<std::size_t>(w), '*');
+    return true;
 }
 
 // 10^d in the value's own precision, by repeated multiplication as the classic run time does.
@@ -319,7 +308,7 @@ void write_f(std::string& out, T m, bool neg, int w, int d, int k, int trail = 0
         if (point < 0) point = static_cast<int>(nd);
     } else {
         // Rounding left of the point: round half away from zero on the exact value.
-        std::string full(std::size_t(1200), '\0');
+        std::string full(std::size_t(1500), '\0');  // 309 integer digits and the 1100 decimals
         auto r = std::to_chars(full.data(), full.data() + full.size(), m, std::chars_format::fixed, 1100);
         std::size_t ip = static_cast<std::size_t>(std::find(full.data(), r.ptr, '.') - full.data());
         int keep = static_cast<int>(ip) + p;
@@ -373,18 +362,16 @@ void write_f(std::string& out, T m, bool neg, int w, int d, int k, int trail = 0
 }
 
 // G editing: fixed form when the value rounded to d digits lies in [0.1, 10^d), else E form.
-// The bounds are worked out in the value's own precision.
+// The bounds are worked out in the value's own precision. No significant digit is refused.
 template <typename T>
-void write_g(std::string& out, T m, bool neg, const EditDescriptor& desc) {
+bool write_g(std::string& out, T m, bool neg, const EditDescriptor& desc) {
     const int w = desc.w, d = desc.d, e = desc.e;
+    if (d == 0) return false;
     const T r = T(0.5);
     const T exp_d = power_of_ten<T>(d);
     const T r_sc = T(1) - r / exp_d;
     const T low = static_cast<T>(0.1 * r_sc);
-    if ((m > 0 && (m < low || r >= exp_d - m)) || d == 0) {
-        write_e(out, m, neg, w, d, desc.scale, e, 'E');
-        return;
-    }
+    if (m > 0 && (m < low || r >= exp_d - m)) return write_e(out, m, neg, w, d, desc.scale, e, 'E');
     // Number of digits s before the point of the rounded value.
     int mid = 0, lo = 0, hi = d + 1, lbound = 0, ubound = d + 1;
     while (lo <= hi) {
@@ -410,12 +397,11 @@ void write_g(std::string& out, T m, bool neg, const EditDescriptor& desc) {
     if (npad >= w) npad = w - 1;
     int fd = m == 0 ? d - 1 : d - mid + 1;
     write_f(out, m, neg, w - npad, fd, 0, npad);
+    return true;
 }
 
 template <typename T>
 bool write_real(std::string& out, T value, const EditDescriptor& desc) {
-    bool neg = std::signbit(value);
-    bool finite = std::isfinite(value);
     switch (desc.kind) {
         case EditKind::f:
         case EditKind::e:
@@ -425,21 +411,21 @@ bool write_real(std::string& out, T value, const EditDescriptor& desc) {
         case EditKind::g: break;
         default: return false;
     }
-    if (!finite) {
+    const bool neg = std::signbit(value);
+    if (!std::isfinite(value)) {
         write_infnan(out, std::isnan(value), neg, desc.w);
         return true;
     }
-    T m = neg ? -value : value;
+    const T m = neg ? -value : value;
+    const int w = desc.w, d = desc.d, e = desc.e;
     switch (desc.kind) {
-        case EditKind::f: write_f(out, m, neg, desc.w, desc.d, desc.scale); break;
-        case EditKind::e: write_e(out, m, neg, desc.w, desc.d, desc.scale, desc.e, 'E'); break;
-        case EditKind::d: write_e(out, m, neg, desc.w, desc.d, desc.scale, desc.e, 'D'); break;
-        case EditKind::es: write_es(out, m, neg, desc.w, desc.d, desc.e); break;
-        case EditKind::en: write_en(out, m, neg, desc.w, desc.d, desc.e); break;
-        case EditKind::g: write_g(out, m, neg, desc); break;
-        default: return false;
+        case EditKind::e: return write_e(out, m, neg, w, d, desc.scale, e, 'E');
+        case EditKind::d: return write_e(out, m, neg, w, d, desc.scale, e, 'D');
+        case EditKind::es: return write_e(out, m, neg, w, d, 1, e, 'E');
+        case EditKind::g: return write_g(out, m, neg, desc);
+        case EditKind::en: write_en(out, m, neg, w, d, e); return true;
+        default: write_f(out, m, neg, w, d, desc.scale); return true;
     }
-    return true;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "files/file_names.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave_standin.hpp"
-#include "runtime/clock_standin.hpp"
+#include "runtime/vt_clock.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"

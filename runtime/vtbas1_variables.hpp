@@ -24,6 +24,9 @@ inline std::string programfullpathname;
 inline bool currentdirectoryknown = false;
 inline std::string currentdirectory;
 
+// Set once processor time has been read.
+inline bool pgknowscputimes = false;
+
 // Run-start stamp: year, day of the year, seconds of the day (-1 when the clock failed).
 inline std::int32_t runstartyear = -1;
 inline std::int32_t runstartdayno = -1;
@@ -64,6 +67,7 @@ inline void reset() {
     programfullpathname.clear();
     currentdirectoryknown = false;
     currentdirectory.clear();
+    pgknowscputimes = false;
     runstartyear = runstartdayno = runstartsecondsno = -1;
     for (int i = 0; i < unit_slots; ++i) {
         unitalloc[i] = false;

@@ -94,7 +94,9 @@ TEST(Indexer, TableOfWalks) {
         // The block walk gives exactly the same elements in the same order.
         indexer_restart(d);
         EXPECT_EQ(d->at_end, c.visits.empty()) << c.what;
-        if (d->nmemcontdim > 0) EXPECT_EQ(expand_blocks(d), c.visits) << c.what;
+        if (d->nmemcontdim > 0) {
+            EXPECT_EQ(expand_blocks(d), c.visits) << c.what;
+        }
         indexer_restart(d);
         EXPECT_EQ(walk_elements(d), c.visits) << c.what;
         indexer_release(d);

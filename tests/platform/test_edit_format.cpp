@@ -168,6 +168,11 @@ TEST(EditFormat, BadOrMismatchedDescriptorWritesNothing) {
     EXPECT_EQ(vtfmt::format_real(5.0, "I5"), "");
     EXPECT_EQ(vtfmt::format_real(5.0f, "Q5"), "");
     EXPECT_EQ(vtfmt::format_logical(true, "F5.1"), "");
+    // No significant digit left by the scale factor: refused, as the classic run time does.
+    EXPECT_EQ(vtfmt::format_real(5.0, "E10.0"), "");
+    EXPECT_EQ(vtfmt::format_real(5.0, "G10.0"), "");
+    EXPECT_EQ(vtfmt::format_real(5.0, "-3PE10.3"), "");
+    EXPECT_EQ(vtfmt::format_real(5.0, "1PE10.0"), "    5.E+00");
 }
 
 TEST(EditFormat, NumberTextsOfMessages) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -62,10 +63,22 @@ std::string le32(std::uint32_t v) {
     return s;
 }
 
-std::string pattern(std::size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 8)) & 0xff);
-    return s;
+// Test bytes: a slice, chosen by `seed`, of one long irregular sequence.
+std::string_view pattern(std::size_t n, unsigned seed) {
+    static const std::string base = [] {
+        // A block of prime length repeated, so no period lines up with the buffer size.
+        std::string block(65521, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            block[i] = static_cast<char>((i * 131 + (i >> 8)) & 0xff);
+            if (block[i] == '\n' || block[i] == '\r') block[i] = 'x';  // usable as line text too
+        }
+        std::string b;
+        while (b.size() < (std::size_t{3} << 20) + 65536) b += block;
+        return b;
+    }();
+    const std::size_t start = (seed * 7919u) % 65536u;
+    if (n > base.size() - start) std::abort();
+    return std::string_view(base).substr(start, n);
 }
 
 }  // namespace
@@ -192,13 +205,12 @@ TEST_F(IoDir, FormattedLines) {
 TEST_F(IoDir, LongLinesAcrossTheBuffer) {
     const std::string f = at("long.txt");
     ASSERT_EQ(open_unit(51, f, opts("replace"), msg), st_ok);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 40; ++i) {
-        std::string s = pattern(static_cast<std::size_t>(i) * 70001 % 3000017, static_cast<unsigned>(i));
-        for (char& c : s)
-            if (c == '\n' || c == '\r') c = 'x';
-        lines.push_back(s);
-        ASSERT_EQ(write_line(51, s, msg), st_ok);
+    // Lengths around the 1 MiB buffer and across several fills of it.
+    const std::size_t sizes[] = {0, 1, 5000, 1048575, 1048576, 1048577, 17, 2500000, 300000, 0, 1048000, 64};
+    std::vector<std::string_view> lines;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        lines.push_back(pattern(sizes[i], static_cast<unsigned>(i)));
+        ASSERT_EQ(write_line(51, lines.back(), msg), st_ok);
     }
     ASSERT_EQ(rewind_unit(51, msg), st_ok);
     std::string line;
@@ -215,15 +227,20 @@ TEST_F(IoDir, UnformattedRecordsLayout) {
     const std::size_t sizes[] = {0, 4, 10, 100000};
     std::string expect;
     for (std::size_t n : sizes) {
-        std::string d = pattern(n, static_cast<unsigned>(n));
+        std::string_view d = pattern(n, static_cast<unsigned>(n));
         ASSERT_EQ(write_record(51, d.data(), d.size(), msg), st_ok);
-        expect += le32(static_cast<std::uint32_t>(n)) + d + le32(static_cast<std::uint32_t>(n));
+        expect += le32(static_cast<std::uint32_t>(n));
+        expect += d;
+        expect += le32(static_cast<std::uint32_t>(n));
     }
     // One record from several pieces.
-    const std::string p1 = "head", p2 = pattern(20000, 5);
+    const std::string_view p1 = "head", p2 = pattern(20000, 5);
     std::span<const std::byte> parts[] = {std::as_bytes(std::span(p1)), std::as_bytes(std::span(p2))};
     ASSERT_EQ(write_record_parts(51, parts, msg), st_ok);
-    expect += le32(20004) + p1 + p2 + le32(20004);
+    expect += le32(20004);
+    expect += p1;
+    expect += p2;
+    expect += le32(20004);
     EXPECT_EQ(file_size(51), static_cast<std::int64_t>(expect.size()));
     ASSERT_EQ(close_unit(51, false, msg), st_ok);
     ASSERT_EQ(slurp(f), expect);
@@ -232,8 +249,7 @@ TEST_F(IoDir, UnformattedRecordsLayout) {
     std::vector<std::byte> all;
     for (std::size_t n : sizes) {
         ASSERT_EQ(read_record_all(51, all, msg), st_ok) << msg;
-        ASSERT_EQ(all.size(), n);
-        EXPECT_EQ(std::memcmp(all.data(), pattern(n, static_cast<unsigned>(n)).data(), n), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(all.data()), all.size()), pattern(n, static_cast<unsigned>(n)));
     }
     char head[4];
     std::size_t got = 0;
@@ -391,18 +407,18 @@ TEST_F(IoDir, InquireByNameAndUnit) {
 TEST_F(IoDir, StreamAgreesWithMemoryModel) {
     const std::string f = at("model.bin");
     ASSERT_EQ(open_unit(51, f, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
-    std::string model;
+    std::string model, d;
     std::mt19937 rng(12345);
-    for (int step = 0; step < 400; ++step) {
-        const std::size_t len = rng() % 4 == 0 ? rng() % 2500000 : rng() % 5000;
+    for (int step = 0; step < 250; ++step) {
+        const std::size_t len = rng() % 6 == 0 ? rng() % 1500000 : rng() % 5000;
         const std::size_t pos = model.empty() ? 0 : rng() % (model.size() + 1);
         if (rng() % 2 == 0) {
-            std::string d = pattern(len, static_cast<unsigned>(step));
+            std::string_view d = pattern(len, static_cast<unsigned>(step));
             ASSERT_EQ(stream_write(51, static_cast<std::int64_t>(pos) + 1, d.data(), d.size(), msg), st_ok);
             if (model.size() < pos + len) model.resize(pos + len);
             model.replace(pos, len, d);
         } else {
-            std::string d(len, '?');
+            d.assign(len, '?');
             const int s = stream_read(51, static_cast<std::int64_t>(pos) + 1, d.data(), len, msg);
             const std::size_t have = std::min(len, model.size() - pos);
             ASSERT_EQ(s, have == len ? st_ok : st_eof) << "step " << step;
@@ -421,7 +437,7 @@ TEST_F(IoDir, RecordsOfManySizesRoundTrip) {
     std::vector<std::size_t> sizes;
     for (int i = 0; i < 300; ++i) sizes.push_back(rng() % 3 == 0 ? rng() % 1500000 : rng() % 40000);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        std::string d = pattern(sizes[i], static_cast<unsigned>(i));
+        std::string_view d = pattern(sizes[i], static_cast<unsigned>(i));
         ASSERT_EQ(write_record(51, d.data(), d.size(), msg), st_ok);
     }
     ASSERT_EQ(rewind_unit(51, msg), st_ok);

@@ -88,7 +88,10 @@ TEST(ErrorStop, InternalErrorBannerAndReportFile) {
     EXPECT_EQ(r.code, 4);
     EXPECT_EQ(r.out.rfind(" \n   %%%%", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("   A fatal error has occurred while running this program.\n"), std::string::npos);
-    EXPECT_EQ(vt_test::slurp((dir / "run.rpt").string()),
+    // the elapsed seconds come first, written by the elapsed-time line
+    const std::string rpt = vt_test::slurp((dir / "run.rpt").string());
+    EXPECT_EQ(rpt.rfind("TotalElapsedSeconds = ", 0), 0u) << rpt;
+    EXPECT_EQ(rpt.substr(rpt.find('\n') + 1),
               "Full path name of EXE known = no\nCurrent directory known = no\nInternal error = yes\n"
               "Status = error\nError = E-oops\n");
     fs::remove_all(dir);

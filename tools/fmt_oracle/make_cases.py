@@ -40,7 +40,7 @@ def from_bits4(b):
 
 
 INT_DESCS = ['I0', 'I1', 'I2', 'I3', 'I5', 'I10', 'I11', 'I12', 'I20', 'I5.3', 'I10.4', 'I4.4',
-             'I5.0', 'I3.0', 'I0.3', 'I20.19', 'I6.6']
+             'I5.0', 'I3.0', 'I0.3', 'I20.19', 'I6.6', 'I1.0', 'I0.0']
 
 REAL_DESCS = [
     'F10.3', 'F12.3', 'F8.2', 'F5.2', 'F4.2', 'F3.1', 'F2.0', 'F1.0', 'F5.0', 'F15.7', 'F20.10',
@@ -52,6 +52,7 @@ REAL_DESCS = [
     'D15.7', 'D25.16', '1PD25.16', '1PD15.7', 'D10.3',
     'G15.7', 'G15.8', 'G10.3', 'G12.5', 'G8.1', 'G15.7E2', 'G15.7E3', 'G24.16', 'G6.2',
     '1PG15.7E2', '1PG15.8E2', '1PG15.7', '1PG13.6', '1PG24.16E3', '1PG10.3', '2PG15.7',
+    '-1PG15.7', 'G4.1', 'G5.1', 'G3.1', 'E10.0', '1PE10.0', 'G10.0', 'ES10.0', 'EN10.0', 'F1.1',
 ]
 
 # Descriptors that get every value; the others get a sample.
@@ -183,15 +184,18 @@ def fmt_cases():
             pick = vals if desc in MAIN_DESCS else rng.sample(vals, min(len(vals), 120)) + vals[:60]
             pick = pick + ties_for(desc, single) + random_bits(single, 25)
             k, d = desc_numbers(desc)
-            if k == 'G' and d <= (8 if single else 17):
+            if k == 'G' and 0 < d <= (8 if single else 17):
                 pick = pick + g_boundaries(d, single)
             for v in pick:
                 b = bits4(v) if single else bits8(v)
                 cases.append('%s %016X %s' % (kind, b, desc))
     # Value-independent forms: blanks, lower case, parentheses, a comma after the scale factor.
-    for desc in ['(1PG15.7E2)', '1p,g15.7e2', 'f10.3', ' F10.3 ', 'i5', '(I0)', 'es12.4', '0PF10.3']:
+    for desc in ['(1PG15.7E2)', '1p,g15.7e2', 'f10.3', ' F10.3 ', 'es12.4', '0PF10.3']:
         for v in (1.0, -2.5e-3, 12345.678, 0.0):
             cases.append('8 %016X %s' % (bits8(v), desc))
+    for desc in ['i5', '(I0)', ' I 1 0 ']:
+        for v in (0, -7, 12345):
+            cases.append('i %016X %s' % (v & 0xFFFFFFFFFFFFFFFF, desc))
     seen = set()
     uniq = []
     for c in cases:
@@ -245,10 +249,14 @@ def main():
         fmt = fmt_cases()
         got = run_oracle(fmt, exe)
         with open(os.path.join(outdir, 'edit_format_cases.txt'), 'w') as f:
+            refused = set()
             for line in got:
                 if line.endswith('!'):
-                    continue  # the descriptor was refused by the oracle
+                    refused.add(line.split()[2])  # the oracle refused the descriptor
+                    continue
                 f.write(line + '\n')
+            for desc in sorted(refused):
+                print('refused by the oracle:', desc)
         rd = read_cases()
         got = run_oracle(rd, exe)
         with open(os.path.join(outdir, 'list_read_cases.txt'), 'w') as f:
