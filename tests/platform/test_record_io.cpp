@@ -202,6 +202,20 @@ TEST_F(IoDir, FormattedLines) {
     EXPECT_EQ(slurp(f), "one\r\n");
 }
 
+TEST_F(IoDir, AppendStartsAtTheEnd) {
+    const std::string f = at("log.txt");
+    spit(f, "first\n");
+    OpenOptions o = opts("old");
+    o.append = true;
+    ASSERT_EQ(open_unit(51, f, o, msg), st_ok);
+    EXPECT_EQ(stream_position(51), 7);
+    ASSERT_EQ(write_line(51, "second", msg), st_ok);
+    ASSERT_EQ(flush_unit(51, msg), st_ok);
+    EXPECT_EQ(slurp(f), "first\nsecond\n");  // flushed while still open
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(flush_unit(51, msg), err_not_open);
+}
+
 TEST_F(IoDir, LongLinesAcrossTheBuffer) {
     const std::string f = at("long.txt");
     ASSERT_EQ(open_unit(51, f, opts("replace"), msg), st_ok);
