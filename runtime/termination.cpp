@@ -20,7 +20,7 @@
 #include "runtime/vt_lists.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
-#include "runtime/vtaprb_standin.hpp"
+#include "runtime/vt_arith_problems.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 
