@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "platform/record_io.hpp"
@@ -25,6 +27,28 @@ std::function<void(std::string_view)>& terminal_sink() {
 }
 
 bool reporting_write_failure = false;
+
+// A memory shortage that no routine handles itself ends the process with exit code 1.
+std::terminate_handler previous_terminate = nullptr;
+[[noreturn]] void terminate_on_shortage() {
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            std::fflush(stdout);
+            std::fputs("Allocation would exceed memory limit\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(1);
+        } catch (...) {
+        }
+    }
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+const bool shortage_handler_installed = [] {
+    previous_terminate = std::set_terminate(terminate_on_shortage);
+    return true;
+}();
 
 // A failed write is reported once through the fatal stop; a failure while reporting is ignored.
 void write_failed(std::int32_t status, std::int32_t unit, std::string_view what) {

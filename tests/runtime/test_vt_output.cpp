@@ -1,7 +1,10 @@
 // The message writer: modes, escapes, line breaks, NUL notice, terminal, log and file lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <sstream>
 
@@ -167,4 +170,23 @@ TEST_F(VtOutput, BadModeOrUnitStopsAtOnce) {
 TEST_F(VtOutput, FailedFileWriteIsFatal) {
     // unit 63 has no file: the write fails and the run ends through the fatal stop
     EXPECT_EXIT(vt_output::vt_to_out_1('f', 63, str("lost")), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(VtOutput, RealStandardOutput) {
+    testing::internal::CaptureStdout();
+    vt_output::vt_to_out_2('t', 0, "to ", str("stdout"));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " to stdout\n");
+}
+
+TEST_F(VtOutput, UnhandledMemoryShortage) {
+    EXPECT_EXIT(
+        {
+            try {
+                throw std::bad_alloc();
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        testing::ExitedWithCode(1), "^Allocation would exceed memory limit\n$");
 }
