@@ -59,10 +59,16 @@ void write_failed(std::int32_t status, std::int32_t unit, std::string_view what)
     reporting_write_failure = false;
 }
 
-void write_to_unit(std::int32_t unit, std::string_view line) {
+void write_to_unit(std::int32_t unit, std::string_view line, bool is_log = false) {
     std::string msg;
     int st = vtio::write_line(unit, line, msg);
-    if (st != vtio::st_ok) write_failed(st, unit, "unit " + std::to_string(unit) + ": " + msg);
+    if (st == vtio::st_ok) return;
+    if (is_log && !reporting_write_failure) {
+        // The report of a broken log goes to the terminal.
+        std::string e;
+        vtslog(false, unit, "n", e);
+    }
+    write_failed(st, unit, "unit " + std::to_string(unit) + ": " + msg);
 }
 
 // Whether a continuation mark goes after an escape whose remainder is `rest`.
@@ -110,7 +116,7 @@ void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_
         t.reserve(line.size() + 1);
         t += ' ';
         t += line;
-        write_to_unit(logun, t);
+        write_to_unit(logun, t, true);
     }
     if (mode == 'b') write_to_unit(unit_nr, line);
 }
