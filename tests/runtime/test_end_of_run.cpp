@@ -61,6 +61,9 @@ TEST(ErrorStop, FinalLinesAndExitCodeByClass) {
         {"ALSUB", "E-caller text", termination::alloc_err_id, 1,
          " (ERROR RETURN FROM ROUTINE:ALSUB)\n (E-Insufficient memory)\n"},
         {"IWSUB", "E-x", termination::int_write_err_id, 1, " (ERROR RETURN FROM ROUTINE:IWSUB)\n (E-Internal write error)\n"},
+        {"EOSUB", "E-x", termination::end_in_read_err_id, 1,
+         " (ERROR RETURN FROM ROUTINE:EOSUB)\n (E--END OF FILE DURING READ)\n"},
+        {"DASUB", "E-x", termination::dealloc_err_id, 1, " (ERROR RETURN FROM ROUTINE:DASUB)\n (E-Deallocation error)\n"},
     };
     for (const stop_case& c : cases) {
         auto r = run_in_child([&] {
