@@ -573,13 +573,17 @@ int read_real(std::string_view text, T& value) {
         return read_status_bad_value;
     }
     // Mantissa: digits with at most one point, at least one digit.
-    char buf[128];
+    // The number is copied in the form from_chars takes (sign, digits, point, "e", exponent); it
+    // is at most three characters longer than the token (sign, "e+" for "1+5", terminator).
+    char small[128];
+    std::string large;
+    char* buf = small;
+    if (t.size() + 4 > sizeof small) {
+        large.resize(t.size() + 4);
+        buf = large.data();
+    }
     std::size_t n = 0;
-    auto put = [&](char c) {
-        if (n < sizeof buf - 8) buf[n++] = c;
-        else return false;
-        return true;
-    };
+    auto put = [&](char c) { buf[n++] = c; };
     if (neg) put('-');
     std::size_t ndig = 0;
     bool point = false;
@@ -587,10 +591,10 @@ int read_real(std::string_view text, T& value) {
         char c = t[i];
         if (is_digit(c)) {
             ++ndig;
-            if (!put(c)) return read_status_bad_value;
+            put(c);
         } else if (c == '.' && !point) {
             point = true;
-            if (!put(c)) return read_status_bad_value;
+            put(c);
         } else {
             break;
         }
@@ -606,7 +610,7 @@ int read_real(std::string_view text, T& value) {
         if (i == t.size()) return read_status_bad_value;
         for (; i < t.size(); ++i) {
             if (!is_digit(t[i])) return read_status_bad_value;
-            if (!put(t[i])) return read_status_bad_value;
+            put(t[i]);
         }
     }
     T v{};

@@ -16,9 +16,11 @@
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_dicts.hpp"
+#include "runtime/vt_lists.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
-#include "runtime/vtaprb_standin.hpp"
+#include "runtime/vt_arith_problems.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 
@@ -26,17 +28,9 @@ namespace termination {
 
 namespace {
 
-// Warning counts by type; the summary lists them in the table's order.
-struct warning_table {
-    bool created = false;
-    std::vector<std::pair<std::string, std::int32_t>> items;
-    std::int32_t* find(std::string_view type) {
-        for (auto& [k, v] : items)
-            if (vt::equal_nocase(k, type)) return &v;
-        return nullptr;
-    }
-};
-warning_table warning_count;
+// Warning counts by type, created by the first vtwrn; the summary lists them in the
+// dictionary's item order.
+vt_dict_str_int::dict_str_int warning_count;
 
 // Nesting of vtstop: a fatal stop inside vtstop runs it once more; a third entry only exits.
 int vtstop_depth = 0;
@@ -64,7 +58,7 @@ bool extra_reports(const std::string& w) {
     using termination_types::extra_output;
     bool ignore = false;
     for (std::int32_t i = termination_types::extra_output_size(); i >= 1; --i) {
-        const std::string entry = vt::pad((*extra_output)[i - 1], 30);
+        const std::string entry = vt::pad(vt_list_str::list_str_get(extra_output, i).chars(), 30);
         const std::string_view name = vt::trim_right(entry);
         if (name == "IsSlave") {
             std::string em = w;
@@ -224,7 +218,7 @@ void close_control_files(const std::string& e) {
 }
 
 void warning_summary(const std::string& e) {
-    if (!warning_count.created || warning_count.items.empty()) return;
+    if (!warning_count.created() || vt_dict_str_int::dict_str_int_size(warning_count) < 1) return;
     const auto items = warning_items();
     if (items.size() == 1 && items[0].second == 0) {
         line(" (The program has completed without warnings.)\\\\n");
@@ -421,7 +415,7 @@ void vtstop(std::string_view errmes) {
     line(starts_with(e, 'E') ? " (The program terminated with an error.)"
                              : " (The program has completed without error.)");
     warning_summary(e);
-    warning_count = warning_table{};
+    if (warning_count.created()) vt_dict_str_int::dict_str_int_destroy(warning_count);
 
     close_temporary_copies();
     {
@@ -437,22 +431,29 @@ void vtstop(std::string_view errmes) {
 }
 
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype) {
-    warning_count.created = true;
+    using namespace vt_dict_str_int;
+    if (!warning_count.created()) warning_count = create_dict(20, "WARNINGS");
     if (action != "in" && action != "st") {
         vt_output::vt_to_out_2('t', 0, str("Unknown argumnet in VTWRN for action: "), str(action));
         std::fflush(stdout);
         std::exit(exit_internal);  // a programming error
     }
-    std::int32_t* count = warning_count.find(wtype);
-    const std::int32_t now = action == "in" ? (count ? *count : 0) + counter : counter;
-    if (count) *count = now;
-    else warning_count.items.emplace_back(std::string(wtype), now);
+    const str type(wtype);
+    const std::int32_t now = action == "in" ? dict_str_int_get(warning_count, type, 0) + counter : counter;
+    dict_str_int_set(warning_count, type, now);
 }
 
-std::vector<std::pair<std::string, std::int32_t>> warning_items() { return warning_count.items; }
+std::vector<std::pair<std::string, std::int32_t>> warning_items() {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    if (!warning_count.created()) return out;
+    std::vector<vt_dict_str_int::str_int_key_val> items;
+    vt_dict_str_int::dict_str_int_items(warning_count, items);
+    for (const auto& kv : items) out.emplace_back(kv.key.chars(), kv.val);
+    return out;
+}
 
 void reset() {
-    warning_count = warning_table{};
+    warning_count = vt_dict_str_int::dict_str_int{};
     print_file_mess = false;
     vtstop_depth = 0;
 }

@@ -13,10 +13,7 @@ namespace termination_types {
 namespace {
 
 // A broken registry can only come from a programming error.
-[[noreturn]] void registry_broken(const char* reason) {
-    std::fprintf(stderr, "STOP %s\n", reason);
-    std::exit(4);
-}
+[[noreturn]] void registry_broken(const char* reason) { vt_output::direct_stop(reason); }
 
 // Free-format number: one blank, then right-aligned in 11 characters.
 std::string free_int(std::int32_t v) {
@@ -27,9 +24,7 @@ std::string free_int(std::int32_t v) {
 
 }  // namespace
 
-std::int32_t extra_output_size() {
-    return extra_output ? static_cast<std::int32_t>(extra_output->size()) : -1;
-}
+std::int32_t extra_output_size() { return vt_list_str::list_str_size(extra_output); }
 
 void add_file_handle(std::int32_t unit_nr, std::string_view description, std::string_view faction,
                      std::string_view fname) {
@@ -90,15 +85,14 @@ void destroy_file_termination_type() {
 }
 
 void activate_error_handling(std::string_view rname) {
-    if (!extra_output) extra_output.emplace();
-    extra_output->emplace_back(rname);
+    if (extra_output_size() < 0) extra_output = vt_list_str::create_list_str(10, "extra_output");
+    vt_list_str::list_str_append(extra_output, str(rname));
 }
 
 void deactivate_error_handling(std::string_view rname) {
-    if (!extra_output) return;
-    for (auto it = extra_output->begin(); it != extra_output->end(); ++it) {
-        if (m_str::equals_str_char(str(*it), rname)) {
-            extra_output->erase(it);
+    for (std::int32_t i = 1; i <= extra_output_size(); ++i) {
+        if (m_str::equals_str_char(vt_list_str::list_str_get(extra_output, i), rname)) {
+            vt_list_str::list_str_delete(extra_output, i);
             return;
         }
     }
@@ -106,7 +100,7 @@ void deactivate_error_handling(std::string_view rname) {
 
 void reset() {
     destroy_file_termination_type();
-    extra_output.reset();
+    extra_output = vt_list_str::list_str{};
 }
 
 }  // namespace termination_types

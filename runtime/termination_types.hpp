@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/vt_lists.hpp"
 
 namespace termination_types {
 
@@ -27,8 +28,8 @@ struct file_termination {
 inline std::unique_ptr<file_termination> ft_start;
 inline file_termination* ft_last = nullptr;
 
-// Names of the extra reports of the fatal stop; absent until the first activation.
-inline std::optional<std::vector<std::string>> extra_output;
+// Names of the extra reports of the fatal stop; not created until the first activation.
+inline vt_list_str::list_str extra_output;
 
 // Size of extra_output as a list: -1 until created.
 std::int32_t extra_output_size();

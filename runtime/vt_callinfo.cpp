@@ -8,6 +8,7 @@
 
 #include "platform/edit_format.hpp"
 #include "platform/kernel.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -109,6 +110,30 @@ void read_trace_option(const std::vector<std::string>& args) {
             std::exit(2);
         }
     }
+}
+
+
+// The call-graph file in the event-profile text format: self times per routine, calls and
+// total times per caller-callee pair.
+void write_call_graph(const std::vector<accum_value>& totals, std::int64_t whole_ms) {
+    constexpr std::int32_t unit = 2354;
+    vtio::OpenOptions opts;
+    opts.status = "replace";
+    std::string msg;
+    if (vtio::open_unit(unit, "test.callgraphevents", opts, msg) != vtio::st_ok) return;
+    auto put = [](const std::string& text) { vt_output::vt_to_out_1('f', unit, str(text)); };
+    put("events:Walltime\\\\nsummary:" + std::to_string(whole_ms));
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        put("fn=(" + std::to_string(i + 1) + ") " + cinfo.id_to_name_list[i]);
+        put("1 " + std::to_string(totals[i][1]));
+    }
+    for (const auto& [key, v] : cinfo.accum_info) {
+        if (key.first == key.second) continue;
+        put("fn=(" + std::to_string(key.second) + ")\\\\ncfn=(" + std::to_string(key.first) + ")");
+        put("calls=" + std::to_string(v[0]) + " 1");
+        put("1 " + std::to_string(v[2]));
+    }
+    vtio::close_unit(unit, false, msg);
 }
 
 }  // namespace
@@ -252,7 +277,7 @@ void print_time_summary() {
                 "|" + sec(self) + "|" + sec(average) + "|" + sec(t[3] / 1000.0)));
     }
     vt_output::vt_to_out_1('t', 0, str("\\\\n\\\\n"));
-    // TODO call-graph file once record units are available
+    write_call_graph(totals, whole_ms);
 }
 
 void destroy_callinfo() {

@@ -14,6 +14,8 @@ inline constexpr int unit_slots = 1024;
 // Arithmetic-problem state (start-up sets true and 0).
 inline bool arithmeticproblemfatal = true;
 inline std::int32_t numberarithmeticproblemsfound = 0;
+// Set by the checked integer operations when a result leaves the integer range.
+inline bool intarithproblem = false;
 
 // Set by the internal-error banner.
 inline bool vtinternalerroroccurred = false;
@@ -62,6 +64,7 @@ inline std::string envvaluetempasstring;
 inline void reset() {
     arithmeticproblemfatal = true;
     numberarithmeticproblemsfound = 0;
+    intarithproblem = false;
     vtinternalerroroccurred = false;
     programfullpathnameknown = false;
     programfullpathname.clear();

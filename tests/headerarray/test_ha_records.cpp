@@ -41,6 +41,12 @@ const WriteCase write_cases[] = {
     {"v1_meta_2r.hex", [](std::int32_t u) { write_v1_meta_record(u, meta_2r(), caller, 2); }},
     {"v3_marker.hex", [](std::int32_t u) { write_v3_marker_record(u, caller, 3); }},
     {"se_record_kek.hex", [](std::int32_t u) { write_se_record(u, se_kek(), caller, 4); }},
+    {"se_record_coeff_only.hex",
+     [](std::int32_t u) {
+         se_record r;
+         r.coeff_name = "COEF";
+         write_se_record(u, r, caller, 4);
+     }},
     {"subheader_name_hnam.hex", [](std::int32_t u) { write_subheader_name_record(u, "HNAM", caller, 5); }},
     {"subheader_meta_c.hex",
      [](std::int32_t u) { write_subheader_meta_record(u, {'c', 't', "FULL", "ElementSet", 8, {10}}, caller, 6); }},

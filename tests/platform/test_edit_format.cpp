@@ -228,6 +228,33 @@ TEST(EditFormat, IntegersAndLogicals) {
     EXPECT_EQ(vtfmt::format_logical(false, "L3"), "  F");
 }
 
+TEST(EditFormat, FieldIsAlwaysWCharacters) {
+    // Every accepted descriptor with a width gives exactly w characters, also at the extremes
+    // of widths, digits, scale factors and values.
+    const char* kinds[] = {"F", "E", "D", "ES", "EN", "G"};
+    const int widths[] = {1, 2, 7, 15, 40, 1000};
+    const int digits[] = {0, 1, 7, 30, 999};
+    const int scales[] = {-100, -2, 0, 1, 3, 100};
+    const double values[] = {0.0, -0.0, 1.0, -9.999999e-1, 1e308, -4.9e-324, 123456.789,
+                             std::numeric_limits<double>::infinity(), std::nan("")};
+    for (const char* k : kinds)
+        for (int w : widths)
+            for (int d : digits)
+                for (int p : scales)
+                    for (int e : {-1, 1, 3}) {
+                        std::string desc = std::to_string(p) + "P" + k + std::to_string(w) + "." + std::to_string(d);
+                        if (e > 0) desc += "E" + std::to_string(e);
+                        vtfmt::EditDescriptor ed;
+                        if (!vtfmt::parse_descriptor(desc, ed)) continue;
+                        for (double v : values) {
+                            std::string out;
+                            bool ok = vtfmt::append_real(out, v, ed);
+                            bool okf = vtfmt::append_real(out, static_cast<float>(v), ed);
+                            ASSERT_EQ(out.size(), static_cast<std::size_t>(w) * (ok + okf)) << desc << " " << v;
+                        }
+                    }
+}
+
 TEST(EditFormat, AppendsToALine) {
     vtfmt::EditDescriptor d;
     ASSERT_TRUE(vtfmt::parse_descriptor("F6.2", d));
@@ -291,6 +318,9 @@ TEST(ListRead, Reals) {
     EXPECT_EQ(vtfmt::read_list_double("1.5x", d), vtfmt::read_status_bad_value);
     EXPECT_EQ(vtfmt::read_list_double("e5", d), vtfmt::read_status_bad_value);
     EXPECT_EQ(d, 3.0);
+    // A long text of digits is read whole.
+    EXPECT_EQ(vtfmt::read_list_double(std::string(300, '1') + "-299", d), 0);
+    EXPECT_DOUBLE_EQ(d, 1.1111111111111111);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The call-information stack, the system constants, the open-file registry and the checks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "child_run.hpp"
@@ -85,6 +86,30 @@ TEST(CallInfo, TraceAccumulatesPairs) {
     EXPECT_EQ((c.accum_info.at({3, 2})[0]), 2);
 }
 
+TEST(CallInfo, TimeSummaryAndCallGraphFile) {
+    const std::string dir = ::testing::TempDir() + "vt_callgraph_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    auto r = run_in_child([&] {
+        if (::chdir(dir.c_str()) != 0) std::exit(3);
+        start_run({"--trace=4"});
+        vt_callinfo::cinfo.trace = false;  // keep the output to the table
+        traced_middle();
+        traced_middle();
+        vt_callinfo::print_time_summary();
+        std::exit(0);
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max\n"),
+              std::string::npos) << r.out;
+    const std::string graph = vt_test::slurp(dir + "/test.callgraphevents");
+    EXPECT_EQ(graph.rfind("events:Walltime\nsummary:", 0), 0u) << graph;
+    EXPECT_NE(graph.find("fn=(1) KX_PROGRAM\n1 "), std::string::npos) << graph;
+    EXPECT_NE(graph.find("fn=(1)\ncfn=(2)\ncalls=2 1\n1 "), std::string::npos) << graph;
+    EXPECT_NE(graph.find("fn=(2)\ncfn=(3)\ncalls=2 1\n1 "), std::string::npos) << graph;
+    EXPECT_EQ(graph.find("cfn=(1)"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CallInfo, BadTraceOptions) {
     struct bad_case {
         const char* arg;
@@ -99,7 +124,9 @@ TEST(CallInfo, BadTraceOptions) {
     for (const bad_case& c : cases) {
         auto r = run_in_child([&] { start_run({c.arg}); });
         EXPECT_EQ(r.code, c.code) << c.arg;
-        if (c.err) EXPECT_EQ(r.err, c.err) << c.arg;
+        if (c.err) {
+            EXPECT_EQ(r.err, c.err) << c.arg;
+        }
     }
 }
 
@@ -227,6 +254,17 @@ TEST(Registry, SetOnUnknownUnitWritesOneLine) {
     vt_output::terminal_capture cap;
     termination_types::set_file_handle(55, "AXS split", "delete");
     EXPECT_EQ(cap.text(), "  Unit Number           55  with description AXS split not in list\n");
+}
+
+TEST(Registry, BrokenRegistryStopsAtOnce) {
+    auto r = run_in_child([] {
+        termination_types::reset();
+        termination_types::add_file_handle(60, "", "keep", "a");
+        termination_types::ft_last = nullptr;
+        termination_types::add_file_handle(61, "", "keep", "b");
+    });
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.err, "STOP FILE_TERMINATION: start not be associated\n");
 }
 
 TEST(Registry, ExtraOutputList) {

@@ -10,6 +10,7 @@
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave_standin.hpp"
+#include "runtime/vt_dicts.hpp"
 #include "runtime/vt_output.hpp"
 
 using vt_test::run_in_child;
@@ -179,6 +180,26 @@ TEST(VtStop, WarningSummaries) {
         EXPECT_EQ(r.code, c.code) << c.name;
         EXPECT_EQ(before_elapsed(r.out), c.expected) << c.name;
     }
+}
+
+TEST(VtStop, WarningTypesComeInDictionaryOrder) {
+    const char* types[] = {"general", "range", "closure", "accuracy", "header"};
+    vt_dict_str_int::dict_str_int same = vt_dict_str_int::create_dict(20, "WARNINGS");
+    for (const char* t : types) vt_dict_str_int::dict_str_int_set(same, str(t), t[0] == 'g' ? 0 : 2);
+    std::vector<vt_dict_str_int::str_int_key_val> items;
+    vt_dict_str_int::dict_str_int_items(same, items);
+    std::string expected = " \n  (The program has completed without error.)\n";
+    for (const auto& kv : items)
+        if (kv.val != 0) expected += "  (There were 2 " + kv.key.chars() + " warnings.)\n";
+    expected += "  (If you have a LOG file, search for '%%W' to see them.)\n";
+
+    auto r = run_in_child([&] {
+        start_run();
+        for (const char* t : types)
+            if (t[0] != 'g') termination::vtwrn("st", 2, t);
+        termination::vtstop("");
+    });
+    EXPECT_EQ(before_elapsed(r.out), expected);
 }
 
 TEST(VtStop, ArithmeticProblemHints) {
