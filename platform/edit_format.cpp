@@ -255,7 +255,9 @@ T power_of_ten(int d) {
     return d >= 0 ? r : T(1) / r;
 }
 
-// EN editing: exponent a multiple of 3, one to three digits before the point.
+// EN editing: exponent a multiple of 3, one to three digits before the point. The digit count
+// is chosen from the exponent before rounding; when rounding moves the exponent, the digits are
+// cut or padded with zeros rather than rounded again, as the classic run time does.
 template <typename T>
 void write_en(std::string& out, T m, bool neg, int w, int d, int e) {
     char dig[body_room];

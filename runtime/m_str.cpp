@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/edit_format.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 
@@ -422,7 +423,12 @@ void mstr_error_stop(std::string_view message) {
     vt_output::write_terminal_line(" ");
     vt_output::write_terminal_line(" Backtrace for this error");
     std::fflush(stdout);
-    if (mstr_trace_writer) mstr_trace_writer();
+    // The active calls, innermost first.
+    const auto& ci = vt_callinfo::cinfo;
+    for (std::int32_t d = std::min<std::int32_t>(ci.stack_ptr, static_cast<std::int32_t>(ci.stack_name.size())); d >= 1; --d) {
+        const std::string_view name = vt::trim_right(ci.stack_name[static_cast<std::size_t>(d - 1)]);
+        std::fprintf(stderr, "  called from %.*s\n", static_cast<int>(name.size()), name.data());
+    }
     std::fflush(stderr);
     vt_output::write_terminal_line(" ");
     vt_output::write_terminal_line(" Please contact the Vortane support team and report this error.");

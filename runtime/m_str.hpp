@@ -175,12 +175,9 @@ inline void str_destroy(str& s) { s.destroy(); }
 void str_retain(str*& target, str* source);
 void str_release(str*& handle);
 
-// The string group's own fatal stop (exit code 1).
+// The string group's own fatal stop: the notice on standard output, the active calls on the
+// error stream, exit code 1.
 [[noreturn]] void mstr_error_stop(std::string_view message);
-
-// Writes the trace of active calls on the error stream during mstr_error_stop; set by the
-// call-information stack.
-inline void (*mstr_trace_writer)() = nullptr;
 
 }  // namespace m_str
 

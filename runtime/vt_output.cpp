@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "platform/record_io.hpp"
@@ -26,6 +28,28 @@ std::function<void(std::string_view)>& terminal_sink() {
 
 bool reporting_write_failure = false;
 
+// A memory shortage that no routine handles itself ends the process with exit code 1.
+std::terminate_handler previous_terminate = nullptr;
+[[noreturn]] void terminate_on_shortage() {
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            std::fflush(stdout);
+            std::fputs("Allocation would exceed memory limit\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(1);
+        } catch (...) {
+        }
+    }
+    if (previous_terminate) previous_terminate();
+    std::abort();
+}
+const bool shortage_handler_installed = [] {
+    previous_terminate = std::set_terminate(terminate_on_shortage);
+    return true;
+}();
+
 // A failed write is reported once through the fatal stop; a failure while reporting is ignored.
 void write_failed(std::int32_t status, std::int32_t unit, std::string_view what) {
     if (reporting_write_failure) return;
@@ -35,10 +59,16 @@ void write_failed(std::int32_t status, std::int32_t unit, std::string_view what)
     reporting_write_failure = false;
 }
 
-void write_to_unit(std::int32_t unit, std::string_view line) {
+void write_to_unit(std::int32_t unit, std::string_view line, bool is_log = false) {
     std::string msg;
     int st = vtio::write_line(unit, line, msg);
-    if (st != vtio::st_ok) write_failed(st, unit, "unit " + std::to_string(unit) + ": " + msg);
+    if (st == vtio::st_ok) return;
+    if (is_log && !reporting_write_failure) {
+        // The report of a broken log goes to the terminal.
+        std::string e;
+        vtslog(false, unit, "n", e);
+    }
+    write_failed(st, unit, "unit " + std::to_string(unit) + ": " + msg);
 }
 
 // Whether a continuation mark goes after an escape whose remainder is `rest`.
@@ -86,7 +116,7 @@ void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_
         t.reserve(line.size() + 1);
         t += ' ';
         t += line;
-        write_to_unit(logun, t);
+        write_to_unit(logun, t, true);
     }
     if (mode == 'b') write_to_unit(unit_nr, line);
 }

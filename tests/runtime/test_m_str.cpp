@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/m_str.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 
 using namespace m_str;
@@ -198,6 +199,20 @@ TEST(MStr, ConcatenationNeedsInitializedValues) {
             concat_str_str(str("x"), declared);
         },
         testing::ExitedWithCode(1), "second entry on string concatination not initialized");
+}
+
+TEST(MStr, FatalStopShowsActiveCalls) {
+    EXPECT_EXIT(
+        {
+            terminal_to_stderr();
+            vt_callinfo::init_callinfo(0.05f, false, 55);
+            vt_callinfo::scope outer("KXPROG");
+            vt_callinfo::scope inner("VTSTRT");
+            str_from_int(1, "Q");
+        },
+        testing::ExitedWithCode(1),
+        "\n %%INTERNAL ERROR FROM m_str%%\n format needs integer str_from_int\n \n Backtrace for this error\n"
+        "  called from VTSTRT\n  called from KXPROG\n \n Please contact the Vortane support team and report this error.\n$");
 }
 
 TEST(MStr, SharedHandles) {

@@ -1,7 +1,10 @@
 // The message writer: modes, escapes, line breaks, NUL notice, terminal, log and file lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <sstream>
 
@@ -164,7 +167,45 @@ TEST_F(VtOutput, BadModeOrUnitStopsAtOnce) {
         EXPECT_EXIT(vt_output::vt_to_out_1(c.mode, c.unit, str("m")), testing::ExitedWithCode(4), c.text);
 }
 
-TEST_F(VtOutput, FailedFileWriteIsFatal) {
+TEST_F(VtOutput, FailedWritesAreFatal) {
+    auto to_stderr = [] {
+        vt_output::set_terminal_sink([](std::string_view l) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data());
+        });
+    };
     // unit 63 has no file: the write fails and the run ends through the fatal stop
-    EXPECT_EXIT(vt_output::vt_to_out_1('f', 63, str("lost")), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            to_stderr();
+            vt_output::vt_to_out_1('f', 63, str("lost"));
+        },
+        testing::ExitedWithCode(1), "ERROR during write to unit number 63");
+    // a broken log: the report reaches the terminal
+    EXPECT_EXIT(
+        {
+            to_stderr();
+            std::string e;
+            vtslog(true, 64, "l", e);
+            vt_output::vt_to_out_1('t', 0, str("lost"));
+        },
+        testing::ExitedWithCode(1), "ERROR during write to unit number 64");
+}
+
+TEST_F(VtOutput, RealStandardOutput) {
+    testing::internal::CaptureStdout();
+    vt_output::vt_to_out_2('t', 0, "to ", str("stdout"));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " to stdout\n");
+}
+
+TEST_F(VtOutput, UnhandledMemoryShortage) {
+    EXPECT_EXIT(
+        {
+            try {
+                throw std::bad_alloc();
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        testing::ExitedWithCode(1), "^Allocation would exceed memory limit\n$");
 }
