@@ -3,7 +3,14 @@
 
 #include "runtime/expect_stop.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include "files/unit_pool.hpp"
+#include "runtime/vtbas1_variables.hpp"
 
 #include "manualrefs/vtmanref.hpp"
 #include "runtime/vt_output.hpp"
@@ -135,4 +142,41 @@ TEST(ManrefLocal, NoteSetsFromLocalTable) {
         EXPECT_EQ(extra, !c.want_note.empty()) << c.what;
         if (!c.want_note.empty()) EXPECT_NE(notes(4).find(c.want_note), std::string::npos) << c.what;
     }
+}
+
+TEST(ManrefLocal, ManualFileInThePackageDirectory) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vtmanref_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream f(dir / "vtmanual.htm", std::ios::binary);
+        f << "<html>\r\n<!-- BeginHelpIDs -->\r\n   1  20200101  20  12  70\r\n"
+          << topic_line("vtd3.2", "21", "Command (CMF) files") << "\r\nEndHelpIDs\r\n</html>\r\n";
+    }
+    vtmanref::reset();
+    vtbas1_variables::envvaluevtdirknown = true;
+    vtbas1_variables::envvaluevtdirasstring = dir.string();
+    std::string errmes;
+    std::int32_t first = 0;
+    vtunit("new", first, errmes);
+    vtunit("end", first, errmes);
+    vtmanref::vtimanrefs(errmes);
+    EXPECT_TRUE(vtmanref::havehtmmanrefs);
+    EXPECT_EQ(vtmanref::fullnamevthtmmanfile, (dir / "vtmanual.htm").string());
+    EXPECT_EQ(vtmanref::htm_manref_text(1), vt::pad("Command (CMF) files", 70));  // CR dropped
+    EXPECT_EQ(std::string(vtmanref::htm_mr_cd_pstring, 0, 15), "01 January 2020");
+    std::int32_t again = 0;
+    vtunit("new", again, errmes);  // the manual's unit went back to the pool
+    EXPECT_EQ(again, first);
+    vtunit("end", again, errmes);
+
+    // Same topic, same title, other date: the local section number, no notes.
+    std::string sec, title;
+    bool extra = true;
+    vt::array1<std::string> notes(10, std::string(80, ' '));
+    vtmanref::vtwhichmanref("vtd3.2", sec, title, extra, 10, notes, errmes);
+    EXPECT_EQ(vt::trim_right(sec), "21");
+    EXPECT_FALSE(extra);
+    vtbas1_variables::envvaluevtdirknown = false;
+    fs::remove_all(dir);
 }
