@@ -83,6 +83,18 @@ TEST_F(Clock, DateAndTimeTexts) {
         4, "E-TMDATE too short");
 }
 
+TEST_F(Clock, ProcessorTime) {
+    std::string e;
+    float x = -1.0f;
+    double y = -1.0;
+    EXPECT_FALSE(vtbas1_variables::pgknowscputimes);
+    vtcpu(x, e);
+    vtcpud(y, e);
+    EXPECT_GE(x, 0.0f);
+    EXPECT_GE(y, static_cast<double>(x));
+    EXPECT_TRUE(vtbas1_variables::pgknowscputimes);
+}
+
 TEST_F(Clock, WallClock) {
     struct Case { vtkern::DateTime t; double want; };
     const Case cases[] = {
