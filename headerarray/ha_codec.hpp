@@ -356,8 +356,9 @@ void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_
             // Contiguous: test 64 values at a time into a bit mask, then visit its set bits.
             for (std::int64_t i = 0; i < cnt; i += 64) {
                 const std::int64_t mm = cnt - i < 64 ? cnt - i : 64;
-                std::uint8_t flag[64] = {};
+                std::uint8_t flag[64];
                 for (std::int64_t j = 0; j < mm; ++j) flag[j] = X::stored(src[i + j]) ? 1 : 0;
+                for (std::int64_t j = mm; j < 64; ++j) flag[j] = 0;
                 std::uint64_t mask = 0;
                 for (int j = 0; j < 64; ++j) mask |= static_cast<std::uint64_t>(flag[j]) << j;
                 while (mask != 0) {

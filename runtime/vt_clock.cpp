@@ -10,7 +10,7 @@
 #include <optional>
 #include <random>
 
-#include "modeltables/kdkxcom1_standin.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "platform/edit_format.hpp"
 #include "platform/kernel.hpp"
 #include "runtime/failure_reports.hpp"
@@ -347,8 +347,12 @@ void vtsrnd(std::int32_t axtun, bool randst, std::string& errmes) {
     (void)axtun;
     if (randst) vt_random::random_seed_init();
     try {
-        if (!kdkxcom1::origseedvalues) kdkxcom1::origseedvalues.emplace(vt_random::seed_size, 0);
-        vt_random::get_seed(*kdkxcom1::origseedvalues);
+        std::vector<std::int32_t> seed;
+        vt_random::get_seed(seed);
+        auto& saved = kdkxcom1::origseedvalues;
+        if (saved.size() == 0) saved.resize(static_cast<std::int64_t>(vt_random::seed_size), 0);
+        for (std::size_t i = 0; i < seed.size() && static_cast<std::int64_t>(i) < saved.size(); ++i)
+            saved(static_cast<std::int64_t>(i) + 1) = seed[i];
     } catch (const std::bad_alloc&) {
         termination::error_stop("VTSRND", errmes, termination::alloc_err_id, 5014);
     }
