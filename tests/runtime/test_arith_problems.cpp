@@ -55,7 +55,7 @@ TEST_F(ArithProblems, FormulaDividingByZeroStopsWithUserErrorClass) {
     std::string e;
     VT_EXPECT_STOP(vtaprw("in formula 3", "", e), 1,
                    "Have encountered the following arithmetic problem\\(s\\)\n.*division by zero.*This problem "
-                   "occurred.*in formula 3.*VTD-9.*E-Arithmetic problem - division by zero");
+                   "occurred.*in formula 3.*Section 34.3 of the Vortane Manual, .Reporting arithmetic errors..*E-Arithmetic problem - division by zero");
 }
 
 TEST_F(ArithProblems, StatementReportInsteadOfTheWhereLines) {
@@ -81,7 +81,7 @@ TEST_F(ArithProblems, WarningsAreCountedAndAtMostTwentyShown) {
         ++shown;
     EXPECT_EQ(shown, 20u);
     EXPECT_NE(cap.text().find("This problem occurred  in formula (warn)"), std::string::npos);
-    EXPECT_NE(cap.text().find("[See section 7.4 of VTD-9 about arithmetic problems.]"), std::string::npos);
+    EXPECT_NE(cap.text().find("[See Section 34.3 of the Vortane Manual, \"Reporting arithmetic errors\".]"), std::string::npos);
     std::int32_t counted = 0;
     for (const auto& [type, n] : termination::warning_items())
         if (type == "arithmetic problem") counted = n;
