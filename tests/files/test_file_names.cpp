@@ -154,6 +154,9 @@ TEST_F(FileNames, UnitReport) {
     vttun(v);
     EXPECT_NE(out.text().find("   File is: " + path("r.txt")), std::string::npos);
     vtio::close_unit(v, true, msg);
+    out.clear();
+    vttun(9998);  // outside the pool: nothing, and no stop
+    EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(FileNames, LinesNamingTheFile) {
