@@ -214,6 +214,21 @@ inline void check_span(const ha_view<T>& a, std::int64_t first, std::int64_t cou
     if (first < 1 || count < 0 || first - 1 + count > a.size) view_overrun(caller, first, count, a.size);
 }
 
+// Bit j set when value j of the 64 at p is stored (one flag byte per value, packed eight at a
+// time by a multiplication that gathers the low bits of eight bytes into one byte).
+template <class X>
+inline std::uint64_t stored_mask64(const typename X::mem* p) {
+    std::uint8_t flag[64];
+    for (int j = 0; j < 64; ++j) flag[j] = X::stored(p[j]) ? 1 : 0;
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, flag + 8 * k, 8);
+        mask |= ((w * 0x0102040810204080ull) >> 56) << (8 * k);
+    }
+    return mask;
+}
+
 // ---- counting -----------------------------------------------------------------------------
 
 // Number of stored values among the elements the indexer visits; restarts the indexer.
@@ -224,8 +239,10 @@ std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::inde
         check_span(a, first, cnt, "compute_sparsity");
         const std::int64_t s = a.stride;
         const typename X::mem* p = a.base + (first - 1) * s;
-        std::int64_t c = 0;
-        for (std::int64_t i = 0; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
+        std::int64_t c = 0, i = 0;
+        if (s == 1)
+            for (; i + 64 <= cnt; i += 64) c += std::popcount(stored_mask64<X>(p + i));
+        for (; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
         nnz += c;
     });
     indexing_types::indexer_restart(&ix);
@@ -352,25 +369,20 @@ void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_
                 icount = 0;
             }
         };
+        std::int64_t i = 0;
         if (s == 1) {
             // Contiguous: test 64 values at a time into a bit mask, then visit its set bits.
-            for (std::int64_t i = 0; i < cnt; i += 64) {
-                const std::int64_t mm = cnt - i < 64 ? cnt - i : 64;
-                std::uint8_t flag[64];
-                for (std::int64_t j = 0; j < mm; ++j) flag[j] = X::stored(src[i + j]) ? 1 : 0;
-                for (std::int64_t j = mm; j < 64; ++j) flag[j] = 0;
-                std::uint64_t mask = 0;
-                for (int j = 0; j < 64; ++j) mask |= static_cast<std::uint64_t>(flag[j]) << j;
+            for (; i + 64 <= cnt; i += 64) {
+                std::uint64_t mask = stored_mask64<X>(src + i);
                 while (mask != 0) {
                     const int j = std::countr_zero(mask);
                     mask &= mask - 1;
                     keep(src[i + j], ordinal + i + j + 1);
                 }
             }
-        } else {
-            for (std::int64_t i = 0; i < cnt; ++i)
-                if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
         }
+        for (; i < cnt; ++i)
+            if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
         ordinal += cnt;
     });
     if (nnon_zero == 0 || icount > 0) {

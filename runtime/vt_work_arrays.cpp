@@ -2,7 +2,7 @@
 // integer and one real array, each allocated and released through its own pair of routines.
 #include "runtime/vt_work_arrays.hpp"
 
-#include <new>
+#include <exception>
 
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -18,11 +18,12 @@ void allocate(const char* rout, vt::array1<T>& array, bool& allocated, std::int6
               std::string& errmes) {
     if (allocated) termination::error_stop(rout, errmes, termination::alloc_err_id, status_no_memory);
     const std::int64_t count = n > 0 ? n : 0;
-    if (count >= (std::int64_t{1} << 62) / static_cast<std::int64_t>(sizeof(T)))
+    // A count whose byte size cannot be represented fails like a shortage of memory.
+    if (count >= (std::int64_t{1} << 62) || static_cast<std::uint64_t>(count) > array.vec().max_size())
         termination::error_stop(rout, errmes, termination::alloc_err_id, status_no_memory);
     try {
         array.assign(count, init);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         termination::error_stop(rout, errmes, termination::alloc_err_id, status_no_memory);
     }
     allocated = true;

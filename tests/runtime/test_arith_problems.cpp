@@ -159,3 +159,16 @@ TEST_F(ArithProblems, UnexpectedOperation) {
     std::string e;
     VT_EXPECT_STOP(vtrintop("/", 1.0f, 2, e), 4, "E-Unexpected OpType: /");
 }
+
+TEST_F(ArithProblems, StatementReportWritesNoWhereLineAndNoManualReference) {
+    overflow();
+    vt_output::terminal_capture cap;
+    std::string e = "keep";
+    bool found = false;
+    vtapw3(true, 7, false, 0, "never shown", "", false, found, e);
+    EXPECT_TRUE(found);
+    EXPECT_NE(cap.text().find("Arithmetic error report"), std::string::npos);
+    EXPECT_EQ(cap.text().find("This problem occurred"), std::string::npos);
+    EXPECT_EQ(cap.text().find("VTD-9"), std::string::npos);
+    EXPECT_EQ(e, "keep");
+}

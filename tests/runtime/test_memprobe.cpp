@@ -96,4 +96,5 @@ TEST(WorkArrays, AllocateUseRelease) {
     EXPECT_EQ(vtcwk::cwork(2).size(), 1024u);
     vtcwk::vtdcw(e);
     VT_EXPECT_STOP(vtrwk::vtarwi8(std::int64_t{1} << 62, e), 1, "VTARWI8");
+    VT_EXPECT_STOP(vtrwk::vtarwi8(std::int64_t{1} << 61, e), 1, "VTARWI8");
 }
