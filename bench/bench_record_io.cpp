@@ -2,15 +2,18 @@
 //
 // Each run writes or reads a 1 GiB file of records of 32016 bytes (the record size of
 // header-array files) in a temporary directory; the plain runs write and read the same bytes,
-// one system call per record. Set VT_BENCH_MIB for a smaller file.
+// one system call per record. Set VT_BENCH_MIB for a smaller file. The pair runs alternate the
+// two inside one benchmark and report the ratio of throughputs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,95 @@ void finish(benchmark::State& state, std::size_t count) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * count * image));
 }
 
+void layer_write_file(const std::string& path, std::size_t count, const std::vector<char>& rec) {
+    std::string msg;
+    vtio::OpenOptions o;
+    o.status = "replace";
+    o.form = vtio::Form::unformatted;
+    if (vtio::open_unit(51, path, o, msg) != 0) std::abort();
+    for (std::size_t i = 0; i < count; ++i)
+        if (vtio::write_record(51, rec.data() + 4, payload, msg) != 0) std::abort();
+    if (vtio::close_unit(51, false, msg) != 0) std::abort();
+}
+
+void plain_read_file(const std::string& path, std::size_t count, std::vector<char>& rec) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (std::size_t i = 0; i < count; ++i)
+        if (::read(fd, rec.data(), image) != static_cast<ssize_t>(image)) std::abort();
+    ::close(fd);
+    benchmark::DoNotOptimize(rec.data());
+}
+
+void layer_read_file(const std::string& path, std::size_t count, std::vector<char>& rec) {
+    std::string msg;
+    vtio::OpenOptions o;
+    o.status = "old";
+    o.form = vtio::Form::unformatted;
+    o.read_only = true;
+    if (vtio::open_unit(51, path, o, msg) != 0) std::abort();
+    std::size_t got = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (vtio::read_record(51, rec.data(), payload, got, msg) != 0) std::abort();
+    if (vtio::close_unit(51, false, msg) != 0) std::abort();
+    benchmark::DoNotOptimize(rec.data());
+}
+
+double seconds_of(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Plain and layer runs alternate inside one benchmark, so that the load of the machine falls on
+// both alike; the counters give both throughputs and their ratio (layer / plain).
+void report_pair(benchmark::State& state, std::size_t count, double plain_s, double layer_s) {
+    const double gib = static_cast<double>(count * image) * static_cast<double>(state.iterations()) / (1 << 30);
+    state.counters["plain_GiB_s"] = gib / plain_s;
+    state.counters["layer_GiB_s"] = gib / layer_s;
+    state.counters["ratio"] = plain_s / layer_s;
+}
+
+void BM_write_pair(benchmark::State& state) {
+    const std::size_t count = record_count();
+    const std::vector<char> rec = record_image();
+    double plain_s = 0, layer_s = 0;
+    bool plain_first = true;
+    for (auto _ : state) {
+        const double before = plain_s + layer_s;
+        for (int k = 0; k < 2; ++k) {
+            std::filesystem::remove(scratch().file());
+            if ((k == 0) == plain_first)
+                plain_s += seconds_of([&] { plain_write_file(scratch().file(), count); });
+            else
+                layer_s += seconds_of([&] { layer_write_file(scratch().file(), count, rec); });
+        }
+        plain_first = !plain_first;
+        state.SetIterationTime(plain_s + layer_s - before);
+    }
+    report_pair(state, count, plain_s, layer_s);
+}
+
+void BM_read_pair(benchmark::State& state) {
+    const std::size_t count = record_count();
+    const std::string input = scratch().input(count);
+    std::vector<char> rec(image);
+    double plain_s = 0, layer_s = 0;
+    bool plain_first = true;
+    for (auto _ : state) {
+        const double before = plain_s + layer_s;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == plain_first)
+                plain_s += seconds_of([&] { plain_read_file(input, count, rec); });
+            else
+                layer_s += seconds_of([&] { layer_read_file(input, count, rec); });
+        }
+        plain_first = !plain_first;
+        state.SetIterationTime(plain_s + layer_s - before);
+    }
+    report_pair(state, count, plain_s, layer_s);
+}
+
 void BM_plain_write(benchmark::State& state) {
     const std::size_t count = record_count();
     for (auto _ : state) {
@@ -94,16 +186,9 @@ void BM_plain_write(benchmark::State& state) {
 void BM_layer_write(benchmark::State& state) {
     const std::size_t count = record_count();
     const std::vector<char> rec = record_image();
-    std::string msg;
-    vtio::OpenOptions o;
-    o.status = "replace";
-    o.form = vtio::Form::unformatted;
     for (auto _ : state) {
         remove_output(state);
-        if (vtio::open_unit(51, scratch().file(), o, msg) != 0) std::abort();
-        for (std::size_t i = 0; i < count; ++i)
-            if (vtio::write_record(51, rec.data() + 4, payload, msg) != 0) std::abort();
-        if (vtio::close_unit(51, false, msg) != 0) std::abort();
+        layer_write_file(scratch().file(), count, rec);
     }
     finish(state, count);
 }
@@ -112,34 +197,15 @@ void BM_plain_read(benchmark::State& state) {
     const std::size_t count = record_count();
     const std::string input = scratch().input(count);
     std::vector<char> rec(image);
-    for (auto _ : state) {
-        int fd = ::open(input.c_str(), O_RDONLY);
-        if (fd < 0) std::abort();
-        for (std::size_t i = 0; i < count; ++i)
-            if (::read(fd, rec.data(), rec.size()) != static_cast<ssize_t>(rec.size())) std::abort();
-        ::close(fd);
-        benchmark::DoNotOptimize(rec.data());
-    }
+    for (auto _ : state) plain_read_file(input, count, rec);
     finish(state, count);
 }
 
 void BM_layer_read(benchmark::State& state) {
     const std::size_t count = record_count();
     const std::string input = scratch().input(count);
-    std::vector<char> rec(payload);
-    std::string msg;
-    vtio::OpenOptions o;
-    o.status = "old";
-    o.form = vtio::Form::unformatted;
-    o.read_only = true;
-    for (auto _ : state) {
-        if (vtio::open_unit(51, input, o, msg) != 0) std::abort();
-        std::size_t got = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            if (vtio::read_record(51, rec.data(), payload, got, msg) != 0) std::abort();
-        if (vtio::close_unit(51, false, msg) != 0) std::abort();
-        benchmark::DoNotOptimize(rec.data());
-    }
+    std::vector<char> rec(image);
+    for (auto _ : state) layer_read_file(input, count, rec);
     finish(state, count);
 }
 
@@ -149,5 +215,7 @@ BENCHMARK(BM_plain_write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_layer_write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_plain_read)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_layer_read)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_write_pair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_read_pair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 BENCHMARK_MAIN();

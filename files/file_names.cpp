@@ -16,6 +16,7 @@
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 
 using files_internal::begins_e;
@@ -54,7 +55,9 @@ void vttun(std::int32_t unit) {
     std::string desc(6, ' ');
     std::string err(70, ' ');
     std::int32_t u = unit;
-    vtuni2("desc", u, desc, err);
+    // a unit outside the pool has no description; the report must not stop the run itself
+    if (unit > iustart && unit <= iustart + vtbas1_variables::unit_slots) vtuni2("desc", u, desc, err);
+    else err = "E - LUNIT does not exist";
     if (!err.empty() && err[0] == ' ' && !vt::is_blank(desc))
         vt_output::vt_to_out_3('t', 0, str("  [Unit is "), str(desc), str("]"));
     std::string name;

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "platform/edit_format.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_text_number.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 
@@ -91,12 +91,10 @@ void vtuni2(std::string_view action, std::int32_t& unit, std::string& undesc, st
     } else if (act[0] == 'w') {
         // digits after the w; at least one character is taken
         std::string_view digits = act.size() > 1 ? act.substr(1) : std::string_view(" ");
+        // read as 8 bytes, so that a huge number is capped rather than wrapped
         std::int64_t w = 0;
-        if (vtfmt::read_list_int8(digits, w) != 0 || w < 0) {
-            errmes = "E-Character is not a digit";
-            termination::print_original_err_format("VTCHTI", errmes);
-            return;  // width left as it was
-        }
+        vtchti8(digits, w, errmes);
+        if (w < 0) return;  // not a number: reported, width left as it was
         vb::unitwidth[s] = static_cast<std::int32_t>(w > unitnwide ? unitnwide : w);
     } else if (act == "desc") {
         undesc = vb::undsc[s];

@@ -365,6 +365,8 @@ void write_header_s_c(std::int32_t unitnr, ha_view<const str> array, indexing_ty
             check_span(array, first, cnt, caller);
             for (std::int64_t k = 0; k < cnt; ++k) {
                 const str& v = array(first + k);
+                // A longer string would make a block that no reader takes.
+                if (m_str::ilen(v) > max_len) internal_stop(caller, msg_long_string);
                 f(v.chars().data(), m_str::ilen(v), run);
             }
         });

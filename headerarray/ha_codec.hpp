@@ -7,6 +7,7 @@
 // templates below; see headerarray/ha_codecs.hpp.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -213,6 +214,21 @@ inline void check_span(const ha_view<T>& a, std::int64_t first, std::int64_t cou
     if (first < 1 || count < 0 || first - 1 + count > a.size) view_overrun(caller, first, count, a.size);
 }
 
+// Bit j set when value j of the 64 at p is stored (one flag byte per value, packed eight at a
+// time by a multiplication that gathers the low bits of eight bytes into one byte).
+template <class X>
+inline std::uint64_t stored_mask64(const typename X::mem* p) {
+    std::uint8_t flag[64];
+    for (int j = 0; j < 64; ++j) flag[j] = X::stored(p[j]) ? 1 : 0;
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, flag + 8 * k, 8);
+        mask |= ((w * 0x0102040810204080ull) >> 56) << (8 * k);
+    }
+    return mask;
+}
+
 // ---- counting -----------------------------------------------------------------------------
 
 // Number of stored values among the elements the indexer visits; restarts the indexer.
@@ -223,8 +239,10 @@ std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::inde
         check_span(a, first, cnt, "compute_sparsity");
         const std::int64_t s = a.stride;
         const typename X::mem* p = a.base + (first - 1) * s;
-        std::int64_t c = 0;
-        for (std::int64_t i = 0; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
+        std::int64_t c = 0, i = 0;
+        if (s == 1)
+            for (; i + 64 <= cnt; i += 64) c += std::popcount(stored_mask64<X>(p + i));
+        for (; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
         nnz += c;
     });
     indexing_types::indexer_restart(&ix);
@@ -297,8 +315,13 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
         while (cnt > 0) {
             const std::int64_t mm = cnt < maxwrt - icount ? cnt : maxwrt - icount;
             YF* dst = vals + icount;
-            for (std::int64_t i = 0; i < mm; ++i)
-                dst[i] = to_file<Y>(convert_or_stop<X, Y>(src[i * s], rn.write_full, total + icount + i + 1));
+            const std::int64_t base = total + icount + 1;
+            if (s == 1) {
+                for (std::int64_t i = 0; i < mm; ++i) dst[i] = to_file<Y>(convert_or_stop<X, Y>(src[i], rn.write_full, base + i));
+            } else {
+                for (std::int64_t i = 0; i < mm; ++i)
+                    dst[i] = to_file<Y>(convert_or_stop<X, Y>(src[i * s], rn.write_full, base + i));
+            }
             src += mm * s;
             cnt -= mm;
             icount += mm;
@@ -335,20 +358,32 @@ void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_
         check_span(a, first, cnt, rn.write_sparse);
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
-        for (std::int64_t i = 0; i < cnt; ++i) {
-            const typename X::mem x = src[i * s];
-            ++ordinal;
-            if (!X::stored(x)) continue;
-            vals[icount] = to_file<Y>(convert_or_stop<X, Y>(x, rn.write_sparse, ordinal));
-            pos[icount] = ordinal;
+        const std::int32_t line = run ? mi.sites.wsparse_run : mi.sites.wsparse_elem;
+        auto keep = [&](const typename X::mem& x, std::int64_t ord) {
+            vals[icount] = to_file<Y>(convert_or_stop<X, Y>(x, rn.write_sparse, ord));
+            pos[icount] = ord;
             if (++icount == maxwrt) {
-                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_sparse,
-                         run ? mi.sites.wsparse_run : mi.sites.wsparse_elem);
+                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_sparse, line);
                 --nrec;
                 total += maxwrt;
                 icount = 0;
             }
+        };
+        std::int64_t i = 0;
+        if (s == 1) {
+            // Contiguous: test 64 values at a time into a bit mask, then visit its set bits.
+            for (; i + 64 <= cnt; i += 64) {
+                std::uint64_t mask = stored_mask64<X>(src + i);
+                while (mask != 0) {
+                    const int j = std::countr_zero(mask);
+                    mask &= mask - 1;
+                    keep(src[i + j], ordinal + i + j + 1);
+                }
+            }
         }
+        for (; i < cnt; ++i)
+            if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
+        ordinal += cnt;
     });
     if (nnon_zero == 0 || icount > 0) {
         rec.emit(unit, icount, nrec, total + 1, rn.write_sparse, mi.sites.wsparse_last);
@@ -433,8 +468,13 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
             }
             const std::int64_t mm = cnt < r.n - ndone ? cnt : r.n - ndone;
             const typename X::file* src = r.vals.data() + ndone;
-            for (std::int64_t i = 0; i < mm; ++i)
-                dst[i * s] = convert_or_stop<X, Y>(from_file<X>(src[i]), rn.read_full, done_before + ndone + i + 1);
+            const std::int64_t base = done_before + ndone + 1;
+            if (s == 1) {
+                for (std::int64_t i = 0; i < mm; ++i) dst[i] = convert_or_stop<X, Y>(from_file<X>(src[i]), rn.read_full, base + i);
+            } else {
+                for (std::int64_t i = 0; i < mm; ++i)
+                    dst[i * s] = convert_or_stop<X, Y>(from_file<X>(src[i]), rn.read_full, base + i);
+            }
             dst += mm * s;
             cnt -= mm;
             ndone += mm;

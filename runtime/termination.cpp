@@ -244,19 +244,19 @@ void warning_summary(const std::string& e) {
     }
 }
 
-void close_temporary_copies() {
+void close_temporary_copies(const std::string& e) {
     for (int i = 0; i < vtbas1_variables::unit_slots; ++i) {
         if (vtbas1_variables::istempcopyopen[i] != 'y') continue;
         const std::int32_t unit = vtbas1_variables::vtunitnumber[i];
         if (!vtio::is_open(unit)) continue;
-        std::string em;
+        std::string em = e;
         clseq(unit, "delete", em);
     }
 }
 
-void close_log(char logch, std::int32_t logun, bool silent) {
+void close_log(char logch, std::int32_t logun, bool silent, const std::string& e) {
     if (logch != 'l' && logch != 'b') return;
-    std::string em;
+    std::string em = e;
     vtslog(false, logun, " ", em);
     if (!silent) vtiefn(0, logun, "Output has also been written to log file", em);
     vt_output::vt_to_out_1('f', logun, str(" "));
@@ -267,7 +267,7 @@ void close_log(char logch, std::int32_t logun, bool silent) {
 }
 
 void write_report_file(const std::string& e) {
-    std::string em;
+    std::string em = e;
     bool isrpt = false;
     std::int32_t u = -1;
     vtrpt(isrpt, u, em);
@@ -417,13 +417,13 @@ void vtstop(std::string_view errmes) {
     warning_summary(e);
     if (warning_count.created()) vt_dict_str_int::dict_str_int_destroy(warning_count);
 
-    close_temporary_copies();
+    close_temporary_copies(e);
     {
         std::string em2;
         vtrelaps(" Total elapsed time is:", " ", " ", " ", vtbas1_variables::runstartyear,
                  vtbas1_variables::runstartdayno, vtbas1_variables::runstartsecondsno, em2);
     }
-    close_log(logch, logun, silent);
+    close_log(logch, logun, silent, e);
     write_report_file(e);
     close_registered_files();
     if (mslave::isslave) write_servant_finished_file(e);

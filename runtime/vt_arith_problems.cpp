@@ -5,7 +5,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "manualrefs/vtmanref_standin.hpp"
+#include "manualrefs/vtmanref.hpp"
 #include "platform/fp_flags.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"

@@ -2,6 +2,7 @@
 #include "runtime/vt_callinfo.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -11,11 +12,15 @@
 #include "platform/record_io.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_sort.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace vt_callinfo {
 
 namespace {
+
+// Timing of one routine: calls, self, total and largest self time (ms).
+using accum_value = std::array<std::int32_t, 4>;
 
 // Processor time of the process in whole milliseconds.
 std::int32_t cpu_ms() {
@@ -33,12 +38,14 @@ std::string seconds_text(std::int32_t ms) {
     return std::string(vt::trim_left(vtfmt::format_real(static_cast<float>(ms) / 1000.0f, "F13.3")));
 }
 
-std::string dict_key(std::string_view trimmed_name) { return vt::lower_ascii(trimmed_name); }
+using vt_dict_ivec_ivec::dict_ivec_ivec_get;
+using vt_dict_ivec_ivec::dict_ivec_ivec_haskey;
+using vt_dict_ivec_ivec::dict_ivec_ivec_set;
 
 // Id of a traced routine, 0 when it has never been traced.
 std::int32_t routine_id(std::string_view trimmed_name) {
-    auto it = cinfo.routine_id_dict.find(dict_key(trimmed_name));
-    return it == cinfo.routine_id_dict.end() ? 0 : it->second;
+    if (!cinfo.routine_id_dict.created()) return 0;
+    return vt_dict_str_int::dict_str_int_get(cinfo.routine_id_dict, str(trimmed_name), 0);
 }
 
 // Nearest traced routine below `depth` on the stack; 0 when there is none.
@@ -50,8 +57,24 @@ std::int32_t caller_below(std::int32_t depth) {
     return 0;
 }
 
-accum_value& accum_entry(std::int32_t callee, std::int32_t caller) {
-    return cinfo.accum_info.try_emplace({callee, caller}, accum_value{0, 0, 0, 0}).first->second;
+// Makes sure the pair has its accumulation entry.
+void ensure_accum(std::int32_t callee, std::int32_t caller) {
+    const std::int32_t key[2] = {callee, caller};
+    if (!dict_ivec_ivec_haskey(cinfo.accum_info, key)) {
+        const std::int32_t zero[4] = {0, 0, 0, 0};
+        dict_ivec_ivec_set(cinfo.accum_info, key, zero);
+    }
+}
+
+// The containers of the trace bookkeeping, made anew.
+void create_containers() {
+    callinfo& c = cinfo;
+    c.routine_id_dict = vt_dict_str_int::create_dict(50, "routine_to_id");
+    c.id_to_name_list = vt_list_str::create_list_str(50, "id_to_name");
+    c.callstack = vt_list_ch32::create_list_ch32(50, "callstack");
+    c.accum_info = vt_dict_ivec_ivec::create_dict(2, 4, 50, "routine_to_id");
+    c.timestack = vt_list_int::create_list_int(50, "timestack");
+    c.ex_timestack = vt_list_int::create_list_int(50, "ex_timestack");
 }
 
 [[noreturn]] void report_mismatch(std::string_view rname) {
@@ -115,7 +138,8 @@ void read_trace_option(const std::vector<std::string>& args) {
 
 // The call-graph file in the event-profile text format: self times per routine, calls and
 // total times per caller-callee pair.
-void write_call_graph(const std::vector<accum_value>& totals, std::int64_t whole_ms) {
+void write_call_graph(const std::vector<accum_value>& totals,
+                      const std::vector<vt_dict_ivec_ivec::ivec_ivec_key_val>& items, std::int64_t whole_ms) {
     constexpr std::int32_t unit = 2354;
     vtio::OpenOptions opts;
     opts.status = "replace";
@@ -124,14 +148,15 @@ void write_call_graph(const std::vector<accum_value>& totals, std::int64_t whole
     auto put = [](const std::string& text) { vt_output::vt_to_out_1('f', unit, str(text)); };
     put("events:Walltime\\\\nsummary:" + std::to_string(whole_ms));
     for (std::size_t i = 0; i < totals.size(); ++i) {
-        put("fn=(" + std::to_string(i + 1) + ") " + cinfo.id_to_name_list[i]);
+        put("fn=(" + std::to_string(i + 1) + ") " +
+            vt_list_str::list_str_get(cinfo.id_to_name_list, static_cast<std::int32_t>(i + 1)).chars());
         put("1 " + std::to_string(totals[i][1]));
     }
-    for (const auto& [key, v] : cinfo.accum_info) {
-        if (key.first == key.second) continue;
-        put("fn=(" + std::to_string(key.second) + ")\\\\ncfn=(" + std::to_string(key.first) + ")");
-        put("calls=" + std::to_string(v[0]) + " 1");
-        put("1 " + std::to_string(v[2]));
+    for (const auto& kv : items) {
+        if (kv.key[0] == kv.key[1]) continue;
+        put("fn=(" + std::to_string(kv.key[1]) + ")\\\\ncfn=(" + std::to_string(kv.key[0]) + ")");
+        put("calls=" + std::to_string(kv.val[0]) + " 1");
+        put("1 " + std::to_string(kv.val[2]));
     }
     vtio::close_unit(unit, false, msg);
 }
@@ -140,14 +165,16 @@ void write_call_graph(const std::vector<accum_value>& totals, std::int64_t whole
 
 void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep, const std::vector<std::string>& args) {
     (void)trace;
-    cinfo = callinfo{};
-    cinfo.stack_name.assign(stack_reserved, std::string(name_width, ' '));
-    cinfo.stack_addr.assign(stack_reserved, 0);
-    cinfo.trace = false;
-    cinfo.info_limit = 0;
-    cinfo.stack_ptr = 0;
-    cinfo.time_limit = time_limit;
-    cinfo.tr_mx_depth = mx_dep;
+    destroy_callinfo();
+    callinfo& c = cinfo;
+    create_containers();
+    c.stack_name.assign(stack_reserved, std::string(name_width, ' '));
+    c.stack_addr.assign(stack_reserved, 0);
+    c.trace = false;
+    c.info_limit = 0;
+    c.stack_ptr = 0;
+    c.time_limit = time_limit;
+    c.tr_mx_depth = mx_dep;
     read_trace_option(args);
 }
 
@@ -165,19 +192,20 @@ void callinfo_push(std::string_view rname, std::int32_t info_level) {
     c.stack_addr[c.stack_ptr - 1] = reinterpret_cast<std::intptr_t>(rname.data());
 
     if (info_level > c.info_limit) return;
+    if (!c.routine_id_dict.created()) create_containers();  // traced before init_callinfo
 
     const std::string name(vt::trim_right(slot));
     const std::int32_t t = cpu_ms();
-    c.timestack.push_back(t);
-    c.ex_timestack.push_back(t);
+    vt_list_int::list_int_append(c.timestack, t);
+    vt_list_int::list_int_append(c.ex_timestack, t);
     std::int32_t callee = routine_id(name);
     if (callee == 0) {
-        callee = static_cast<std::int32_t>(c.routine_id_dict.size()) + 1;
-        c.routine_id_dict.emplace(dict_key(name), callee);
-        c.id_to_name_list.push_back(name);
+        callee = vt_dict_str_int::dict_str_int_size(c.routine_id_dict) + 1;
+        vt_dict_str_int::dict_str_int_set(c.routine_id_dict, str(name), callee);
+        vt_list_str::list_str_append(c.id_to_name_list, str(name));
     }
     const std::int32_t caller = caller_below(c.stack_ptr);
-    accum_entry(callee, caller != 0 ? caller : callee);
+    ensure_accum(callee, caller != 0 ? caller : callee);
 
     if (c.trace && c.stack_ptr <= c.tr_mx_depth) {
         vt_output::write_terminal_line(" " + std::to_string(c.stack_ptr) + " " + repeat(">>>", c.stack_ptr) + name);
@@ -197,23 +225,26 @@ void callinfo_pop(std::string_view rname, std::int32_t info_level) {
     const std::int32_t now = cpu_ms();
     const std::int32_t level = c.stack_ptr + 1;
     const std::int32_t callee = routine_id(name);
-    if (callee == 0 || c.timestack.empty() || c.ex_timestack.empty()) return;  // never traced
-    const std::int32_t inc_start = c.timestack.back();
-    c.timestack.pop_back();
-    const std::int32_t ex_start = c.ex_timestack.back();
-    c.ex_timestack.pop_back();
+    // A routine whose push was not traced (its level differed) has nothing to account.
+    if (callee == 0 || vt_list_int::list_int_size(c.timestack) < 1 || vt_list_int::list_int_size(c.ex_timestack) < 1)
+        return;
+    const std::int32_t inc_start = vt_list_int::list_int_pop(c.timestack);
+    const std::int32_t ex_start = vt_list_int::list_int_pop(c.ex_timestack);
 
     std::int32_t caller = caller_below(level);
     if (caller != 0) {
-        if (!c.ex_timestack.empty()) c.ex_timestack.back() += now - inc_start;
+        const std::int32_t n = vt_list_int::list_int_size(c.ex_timestack);
+        if (n >= 1) vt_list_int::list_int_set(c.ex_timestack, vt_list_int::list_int_get(c.ex_timestack, n) + now - inc_start, n);
     } else {
         caller = callee;
     }
-    accum_value& a = accum_entry(callee, caller);
+    const std::int32_t key[2] = {callee, caller};
+    std::vector<std::int32_t> a = dict_ivec_ivec_get(c.accum_info, key, 0);
     a[0] += 1;
     a[1] += now - ex_start;
     a[2] += now - inc_start;
     a[3] = std::max(a[3], now - ex_start);
+    dict_ivec_ivec_set(c.accum_info, key, a);
 
     if (c.trace && level <= c.tr_mx_depth) {
         vt_output::write_terminal_line(" " + std::to_string(level) + " " + repeat("<<<", level) + name + " Time: " +
@@ -235,23 +266,25 @@ void print_callstack(std::string_view caller) {
 
 void print_time_summary() {
     callinfo& c = cinfo;
-    if (c.accum_info.empty()) return;
-    const std::size_t n = c.id_to_name_list.size();
-    std::vector<accum_value> totals(n, accum_value{0, 0, 0, 0});
-    for (const auto& [key, v] : c.accum_info) {
-        vt_output::write_terminal_line(" " + vtfmt::format_int(key.first, "I11") + " " +
-                                       vtfmt::format_int(key.second, "I11"));
-        if (key.first < 1 || static_cast<std::size_t>(key.first) > n) continue;
-        accum_value& t = totals[key.first - 1];
-        t[0] += v[0];
-        t[1] += v[1];
-        t[2] += v[2];
-        t[3] = std::max(t[3], v[3]);
+    if (!c.accum_info.created() || vt_dict_ivec_ivec::dict_ivec_ivec_size(c.accum_info) < 1) return;
+    const std::int32_t n = vt_list_str::list_str_size(c.id_to_name_list);
+    std::vector<accum_value> totals(static_cast<std::size_t>(std::max(n, 0)), accum_value{0, 0, 0, 0});
+    std::vector<vt_dict_ivec_ivec::ivec_ivec_key_val> items;
+    vt_dict_ivec_ivec::dict_ivec_ivec_items(c.accum_info, items);
+    for (const auto& kv : items) {
+        vt_output::write_terminal_line("  " + vtfmt::format_int(kv.key[0], "I11") + " " +
+                                       vtfmt::format_int(kv.key[1], "I11"));
+        if (kv.key[0] < 1 || kv.key[0] > n) continue;
+        accum_value& t = totals[kv.key[0] - 1];
+        t[0] += kv.val[0];
+        t[1] += kv.val[1];
+        t[2] += kv.val[2];
+        t[3] = std::max(t[3], kv.val[3]);
     }
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return totals[a][2] > totals[b][2]; });
+    std::vector<std::int64_t> rank(totals.size());
+    std::vector<std::int32_t> order(totals.size());
+    for (std::size_t i = 0; i < totals.size(); ++i) rank[i] = totals[i][2];
+    vtqsorti8(n, true, rank.data(), order.data());
 
     vt_output::vt_to_out_1('t', 0,
                            str("\\\\n\\\\n" + std::string(30, '=') + "         TIMING INFORMATION         " +
@@ -265,7 +298,8 @@ void print_time_summary() {
     for (const accum_value& t : totals) whole_ms += t[1];
     const double whole = static_cast<double>(whole_ms) / 1000.0;
     auto sec = [](double s) { return vtfmt::format_real(s, "F12.3"); };
-    for (std::size_t id : order) {
+    for (std::int32_t pos : order) {
+        const std::size_t id = static_cast<std::size_t>(pos - 1);
         const accum_value& t = totals[id];
         const double total = t[2] / 1000.0;
         if (whole <= 0.0 || total / whole <= c.time_limit) break;
@@ -273,19 +307,21 @@ void print_time_summary() {
         const double average = t[0] > 0 ? self / t[0] : 0.0;
         vt_output::vt_to_out_1(
             't', 0,
-            str(vt::pad(c.id_to_name_list[id], 31) + "|" + vtfmt::format_int(t[0], "I12") + "|" + sec(total) +
+            str(vt::pad(vt_list_str::list_str_get(c.id_to_name_list, static_cast<std::int32_t>(id + 1)).chars(), 31) + "|" + vtfmt::format_int(t[0], "I12") + "|" + sec(total) +
                 "|" + sec(self) + "|" + sec(average) + "|" + sec(t[3] / 1000.0)));
     }
     vt_output::vt_to_out_1('t', 0, str("\\\\n\\\\n"));
-    write_call_graph(totals, whole_ms);
+    write_call_graph(totals, items, whole_ms);
 }
 
 void destroy_callinfo() {
-    cinfo.routine_id_dict.clear();
-    cinfo.id_to_name_list.clear();
-    cinfo.accum_info.clear();
-    cinfo.timestack.clear();
-    cinfo.ex_timestack.clear();
+    callinfo& c = cinfo;
+    if (c.routine_id_dict.created()) vt_dict_str_int::dict_str_int_destroy(c.routine_id_dict);
+    if (vt_list_str::list_str_size(c.id_to_name_list) >= 0) vt_list_str::list_str_destroy(c.id_to_name_list);
+    if (c.accum_info.created()) vt_dict_ivec_ivec::dict_ivec_ivec_destroy(c.accum_info);
+    if (vt_list_ch32::list_ch32_size(c.callstack) >= 0) vt_list_ch32::list_ch32_destroy(c.callstack);
+    if (vt_list_int::list_int_size(c.timestack) >= 0) vt_list_int::list_int_destroy(c.timestack);
+    if (vt_list_int::list_int_size(c.ex_timestack) >= 0) vt_list_int::list_int_destroy(c.ex_timestack);
 }
 
 }  // namespace vt_callinfo

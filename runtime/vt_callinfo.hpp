@@ -1,34 +1,32 @@
 // The call-information stack: who is running, the "--trace=" call trace and per-routine timing.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
+
+#include "runtime/vt_dicts.hpp"
+#include "runtime/vt_lists.hpp"
 
 namespace vt_callinfo {
 
 inline constexpr int name_width = 32;        // names on the stack are kept in 32 characters
 inline constexpr int stack_reserved = 1000;  // depth kept without allocating
 
-// Timing of one [callee, caller] pair: calls, self, total and largest self time (ms).
-using accum_value = std::array<std::int32_t, 4>;
-
 struct callinfo {
     // Tracing bookkeeping (filled only for routines within the trace level).
-    std::unordered_map<std::string, std::int32_t> routine_id_dict;  // lower-cased trimmed name -> id
-    std::vector<std::string> id_to_name_list;                       // id - 1 -> name as first seen
-    std::map<std::pair<std::int32_t, std::int32_t>, accum_value> accum_info;
-    std::vector<std::int32_t> timestack;
-    std::vector<std::int32_t> ex_timestack;
+    vt_dict_str_int::dict_str_int routine_id_dict;  // trimmed name -> id 1, 2, ... (case ignored)
+    vt_list_str::list_str id_to_name_list;          // id -> name
     // The stack proper. Depth beyond stack_reserved grows the vectors instead of overrunning.
-    std::vector<std::string> stack_name;   // stack_name[d - 1]: 32 characters, blank-padded
-    std::vector<std::intptr_t> stack_addr; // identity of the name object given to the push
+    std::vector<std::string> stack_name;    // stack_name[d - 1]: 32 characters, blank-padded
+    std::vector<std::intptr_t> stack_addr;  // identity of the name object given to the push
     std::int32_t stack_ptr = 0;
+    vt_list_ch32::list_ch32 callstack;
+    // [callee id, caller id] -> [calls, self, total, largest self] in milliseconds
+    vt_dict_ivec_ivec::dict_ivec_ivec accum_info;
+    vt_list_int::list_int timestack;     // entry times of the traced routines still running
+    vt_list_int::list_int ex_timestack;  // the same, raised by the time of returned callees
     bool trace = false;
     std::int32_t tr_mx_depth = 55;
     float time_limit = 0.05f;

@@ -7,9 +7,10 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 
-#include "modeltables/kdkxcom1_standin.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "platform/edit_format.hpp"
 #include "platform/kernel.hpp"
 #include "runtime/failure_reports.hpp"
@@ -44,6 +45,27 @@ std::string two(int v) {
     std::snprintf(b, sizeof b, "%02d", v);
     return b;
 }
+
+// One clock reading shared by the date and the time of a stamp, so that a stamp taken at
+// midnight does not join one day's date to the next day's time.
+std::optional<vtkern::DateTime> held_reading;
+
+vtkern::DateTime clock_now() { return held_reading ? *held_reading : vtkern::local_now(); }
+
+class hold_clock {
+public:
+    hold_clock() : owner_(!held_reading) {
+        if (owner_) held_reading = vtkern::local_now();
+    }
+    ~hold_clock() {
+        if (owner_) held_reading.reset();
+    }
+    hold_clock(const hold_clock&) = delete;
+    hold_clock& operator=(const hold_clock&) = delete;
+
+private:
+    bool owner_;
+};
 
 }  // namespace
 
@@ -87,7 +109,7 @@ void vtdate(std::string& curdat, std::string& errmes, std::size_t width) {
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     curdat = vt::pad("\?\?-\?\?\?-\?\?\?\?", std::max<std::size_t>(width, 11));
-    const vtkern::DateTime t = vtkern::local_now();
+    const vtkern::DateTime t = clock_now();
     char ymd[32];
     std::snprintf(ymd, sizeof ymd, "%04d%02d%02d", t.year % 10000, t.month % 100, t.day % 100);
     const std::string d(ymd);
@@ -107,12 +129,13 @@ void vtdate(std::string& curdat, std::string& errmes, std::size_t width) {
 void vttime(std::string& curtim, std::string& errmes) {
     vt_callinfo::scope ci("VTTIME");
     (void)errmes;
-    const vtkern::DateTime t = vtkern::local_now();
+    const vtkern::DateTime t = clock_now();
     curtim = two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
 }
 
 void vttdc(std::string& tmdate, std::string& errmes, std::size_t width) {
     vt_callinfo::scope ci("VTTDC");
+    const hold_clock one_reading;
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     std::string date, time;
@@ -152,6 +175,7 @@ double vtwalltime() {
 
 void vtielaps(std::int32_t& thisyearno, std::int32_t& thisdayno, std::int32_t& thissecondsno, std::string& errmes) {
     vt_callinfo::scope ci("VTIELAPS");
+    const hold_clock one_reading;
     const bool stopping = stopping_now();
     const bool was_e = begins_e(errmes);
     thisyearno = thisdayno = thissecondsno = -1;
@@ -323,8 +347,12 @@ void vtsrnd(std::int32_t axtun, bool randst, std::string& errmes) {
     (void)axtun;
     if (randst) vt_random::random_seed_init();
     try {
-        if (!kdkxcom1::origseedvalues) kdkxcom1::origseedvalues.emplace(vt_random::seed_size, 0);
-        vt_random::get_seed(*kdkxcom1::origseedvalues);
+        std::vector<std::int32_t> seed;
+        vt_random::get_seed(seed);
+        auto& saved = kdkxcom1::origseedvalues;
+        if (saved.size() == 0) saved.resize(static_cast<std::int64_t>(vt_random::seed_size), 0);
+        for (std::size_t i = 0; i < seed.size() && static_cast<std::int64_t>(i) < saved.size(); ++i)
+            saved(static_cast<std::int64_t>(i) + 1) = seed[i];
     } catch (const std::bad_alloc&) {
         termination::error_stop("VTSRND", errmes, termination::alloc_err_id, 5014);
     }

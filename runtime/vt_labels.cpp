@@ -3,6 +3,7 @@
 #include "runtime/vt_labels.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -63,24 +64,29 @@ public:
         lchar_ += static_cast<std::int32_t>(piece.size());
     }
     void put_name(std::string_view name, bool addquo) {
-        if (addquo) {
-            put(std::string(1, quote) + std::string(name) + quote);
-        } else {
-            put(name);
-        }
+        if (addquo) put(std::string_view(&quote, 1));
+        put(name);
+        if (addquo) put(std::string_view(&quote, 1));
     }
     // Element numbers go into the rest of the field, which stops on its own when they do not fit.
     void put_number(std::int64_t v, bool wide) {
         if (static_cast<std::size_t>(lchar_) >= chr_.size()) too_short();
-        std::string rest(chr_.size() - static_cast<std::size_t>(lchar_), ' ');
-        std::int32_t len = 0;
-        std::string e;
-        if (wide) {
-            vtpi8tc(v, false, rest, len, e);
-        } else {
-            vtpitc(static_cast<std::int32_t>(v), rest, len, e);
+        const std::size_t room = chr_.size() - static_cast<std::size_t>(lchar_);
+        std::array<char, 24> buf{};
+        const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+        const auto len = static_cast<std::size_t>(end - buf.data());
+        if (v < 0 || ec != std::errc() || len > room) {
+            // Let the writer of the number make its own stop.
+            std::string rest(room, ' ');
+            std::int32_t l = 0;
+            std::string e;
+            if (wide) {
+                vtpi8tc(v, false, rest, l, e);
+            } else {
+                vtpitc(static_cast<std::int32_t>(v), rest, l, e);
+            }
         }
-        put(std::string_view(rest).substr(0, static_cast<std::size_t>(len)));
+        put(std::string_view(buf.data(), len));
     }
 
 private:

@@ -325,7 +325,9 @@ void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<st
     duppos1 = duppos2 = 0;
     std::int32_t skips = 0;
     if (numstrings > 0) {
-        const std::int32_t count = numstrings < chararray.size() ? numstrings : static_cast<std::int32_t>(chararray.size());
+        if (numstrings > chararray.size())
+            termination::error_stop("VTCDA", "E-NUMSTRINGS larger than the array", termination::prog_err_id);
+        const std::int32_t count = numstrings;
         std::int32_t start = 1;
         if (allcontinue) {
             skips = vtcda_saved::skips;

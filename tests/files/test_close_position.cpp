@@ -69,6 +69,29 @@ TEST_F(ClosePosition, KeepDeleteAndTemporaryCopy) {
     EXPECT_EQ(out.text(), "");
 }
 
+TEST_F(ClosePosition, EachAccessKindClosesKeepingItsData) {
+    std::string e, msg;
+    const std::int32_t v = 42;
+    std::int32_t u = 0;
+    vtunit("new", u, e);
+    vtio::OpenOptions o;
+    o.status = "replace";
+    o.access = vtio::Access::direct;
+    o.form = vtio::Form::unformatted;
+    o.recl = 4;
+    ASSERT_EQ(vtio::open_unit(u, path("d.bin"), o, msg), 0) << msg;
+    vtio::direct_write(u, 2, &v, 4, msg);
+    clfile(u, "keep", e);  // a direct-access file cannot be rewound, so not clseq
+    EXPECT_TRUE(e.empty()) << e;
+    EXPECT_EQ(fs::file_size(path("d.bin")), 8u);
+
+    std::int32_t w = open_new(path("s.bin"), vtio::Access::stream, vtio::Form::unformatted);
+    vtio::stream_write(w, 0, &v, 4, msg);
+    clseq(w, "keep", e);
+    EXPECT_EQ(fs::file_size(path("s.bin")), 4u);
+    EXPECT_TRUE(e.empty()) << e;
+}
+
 TEST_F(ClosePosition, WrongStatusCase) {
     EXPECT_EXIT(
         ([&] {

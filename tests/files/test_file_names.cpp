@@ -1,4 +1,7 @@
 // Full path names, file existence, what is attached to a unit, and the lines naming its file.
+#include <iostream>
+#include <sstream>
+
 #include "files/file_names.hpp"
 #include "files_fixture.hpp"
 #include "platform/record_io.hpp"
@@ -151,6 +154,9 @@ TEST_F(FileNames, UnitReport) {
     vttun(v);
     EXPECT_NE(out.text().find("   File is: " + path("r.txt")), std::string::npos);
     vtio::close_unit(v, true, msg);
+    out.clear();
+    vttun(9998);  // outside the pool: nothing, and no stop
+    EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(FileNames, LinesNamingTheFile) {
@@ -194,6 +200,22 @@ TEST_F(FileNames, ReportFileLine) {
     std::string line, all;
     while (std::getline(in, line)) all += line + "\n";
     EXPECT_EQ(all, "InputFile = " + path("data.har") + "\n");
+}
+
+TEST_F(FileNames, DifferentNameAnswers) {
+    struct Case { const char* typed; bool tryag; };
+    for (const Case& c : {Case{"n\n", false}, Case{"Y\n", true}, Case{"\n", true}, Case{"x\ny\n", true}}) {
+        std::istringstream in(c.typed);
+        auto* old = std::cin.rdbuf(in.rdbuf());
+        std::string e;
+        bool t = !c.tryag;
+        out.clear();
+        vtdfnm(t, e);
+        std::cin.rdbuf(old);
+        EXPECT_EQ(t, c.tryag) << c.typed;
+        EXPECT_NE(out.text().find(" Do you wish to enter a different file name?    [Y/n]"), std::string::npos);
+        EXPECT_EQ(out.text().find("(Not attempting again to open the file.)") != std::string::npos, !c.tryag);
+    }
 }
 
 TEST_F(FileNames, DifferentNameQuestion) {

@@ -34,7 +34,8 @@ TEST_F(UnitPool, DescriptionWidthAndTempCopy) {
     EXPECT_EQ(got.substr(0, 3), "axs");
 
     struct Case { const char* action; std::int32_t width; };
-    for (const Case& c : {Case{"width", 132}, Case{"w1500", 999}, Case{"w80", 80}, Case{"w612 ", 612}}) {
+    for (const Case& c : {Case{"width", 132}, Case{"w1500", 999}, Case{"w80", 80}, Case{"w4294967396", 999}, Case{"w0", 0},
+                          Case{"w612 ", 612}}) {
         q = u;
         if (std::string(c.action) != "width") vtunit(c.action, q, e);
         q = u;

@@ -164,6 +164,15 @@ TEST_F(CharCodecDeath, FaultyCharacterBlocksStop) {
     EXPECT_EXIT(
         ([&] {
             ha_test::stdout_to_stderr();
+            open_new();
+            const std::vector<str> s{str("abc")};
+            ix_holder ix({1});
+            har_data_write_s_c::write_header_s_c(unit, ha_view<const str>(s.data(), 1), *ix, 1, false, 2);
+        }()),
+        ::testing::ExitedWithCode(4), "write_header_s_c_full(.|\n)*longer than the block's string length");
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
             const std::vector<str> s{str("a")};
             std::vector<str> o(1);
             const std::vector<std::int32_t> nss{0};

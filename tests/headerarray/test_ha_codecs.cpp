@@ -309,6 +309,35 @@ TEST_F(Codec, RoundTripsThroughEveryMember) {
     }
 }
 
+// Long contiguous runs with scattered stored values, NaN and negative zeros.
+TEST_F(Codec, SparseRoundTripOfLongMixedRun) {
+    std::vector<double> data(1000, 0.0);
+    for (std::size_t k = 0; k < data.size(); ++k) {
+        if (k % 7 == 3) data[k] = static_cast<double>(k) - 500.0;
+        if (k % 61 == 5) data[k] = -0.0;
+    }
+    data[999] = std::nan("");
+    data[64] = 1.0;
+    ix_holder ix({10, 100});
+    std::int64_t nnz;
+    har_data_write_d_d::compute_sparsity_d(cview(data), *ix, nnz);
+    std::int64_t want = 0;
+    for (double x : data) want += (x != 0.0 || std::isnan(x)) ? 1 : 0;
+    EXPECT_EQ(nnz, want);
+    open_new();
+    har_data_write_d_d::write_header_d_d(unit, cview(data), *ix, nnz, true);
+    const std::string bytes = written();
+    EXPECT_EQ(block_records(bytes)[0].n, nnz);
+    open_with(bytes);
+    std::vector<double> back(1000, 5.0);
+    har_data_write_d_d::read_header_d_d(unit, view(back), *ix, true);
+    for (std::size_t k = 0; k < 999; ++k) {
+        EXPECT_EQ(back[k], data[k] == 0.0 ? 0.0 : data[k]) << k;
+        EXPECT_FALSE(std::signbit(back[k]) && back[k] == 0.0) << k;
+    }
+    EXPECT_TRUE(std::isnan(back[999]));
+}
+
 TEST_F(Codec, LogicalsTravelAsWordsAndSparseStoresOnes) {
     bool data[4] = {false, true, false, true};
     ix_holder ix({4});

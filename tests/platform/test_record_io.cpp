@@ -560,3 +560,15 @@ TEST_F(IoDir, StreamAndDirectMatchCompilerFiles) {
     EXPECT_EQ(c, 'Z');
     ASSERT_EQ(close_unit(54, false, msg), st_ok);
 }
+
+TEST_F(IoDir, FailedWriteKeepsTheUnitOpen) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(open_unit(51, "/dev/full", opts("old"), msg), st_ok) << msg;
+    ASSERT_EQ(write_line(51, "lost", msg), st_ok);  // still in the buffer
+    EXPECT_EQ(flush_unit(51, msg), ENOSPC);
+    EXPECT_NE(msg.find("/dev/full"), std::string::npos);
+    EXPECT_EQ(close_unit(51, false, msg), ENOSPC);
+    EXPECT_TRUE(is_open(51));  // a later close may try again
+    EXPECT_EQ(close_all_units(msg), ENOSPC);
+    EXPECT_FALSE(is_open(51));
+}

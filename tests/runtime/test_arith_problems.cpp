@@ -55,7 +55,7 @@ TEST_F(ArithProblems, FormulaDividingByZeroStopsWithUserErrorClass) {
     std::string e;
     VT_EXPECT_STOP(vtaprw("in formula 3", "", e), 1,
                    "Have encountered the following arithmetic problem\\(s\\)\n.*division by zero.*This problem "
-                   "occurred.*in formula 3.*VTD-9.*E-Arithmetic problem - division by zero");
+                   "occurred.*in formula 3.*Section 34.3 of the Vortane Manual, .Reporting arithmetic errors..*E-Arithmetic problem - division by zero");
 }
 
 TEST_F(ArithProblems, StatementReportInsteadOfTheWhereLines) {
@@ -81,7 +81,7 @@ TEST_F(ArithProblems, WarningsAreCountedAndAtMostTwentyShown) {
         ++shown;
     EXPECT_EQ(shown, 20u);
     EXPECT_NE(cap.text().find("This problem occurred  in formula (warn)"), std::string::npos);
-    EXPECT_NE(cap.text().find("[See section 7.4 of VTD-9 about arithmetic problems.]"), std::string::npos);
+    EXPECT_NE(cap.text().find("[See Section 34.3 of the Vortane Manual, \"Reporting arithmetic errors\".]"), std::string::npos);
     std::int32_t counted = 0;
     for (const auto& [type, n] : termination::warning_items())
         if (type == "arithmetic problem") counted = n;
@@ -158,4 +158,17 @@ TEST_F(ArithProblems, IntegerOverflowJoinsTheReport) {
 TEST_F(ArithProblems, UnexpectedOperation) {
     std::string e;
     VT_EXPECT_STOP(vtrintop("/", 1.0f, 2, e), 4, "E-Unexpected OpType: /");
+}
+
+TEST_F(ArithProblems, StatementReportWritesNoWhereLineAndNoManualReference) {
+    overflow();
+    vt_output::terminal_capture cap;
+    std::string e = "keep";
+    bool found = false;
+    vtapw3(true, 7, false, 0, "never shown", "", false, found, e);
+    EXPECT_TRUE(found);
+    EXPECT_NE(cap.text().find("Arithmetic error report"), std::string::npos);
+    EXPECT_EQ(cap.text().find("This problem occurred"), std::string::npos);
+    EXPECT_EQ(cap.text().find("VTD-9"), std::string::npos);
+    EXPECT_EQ(e, "keep");
 }

@@ -36,7 +36,7 @@ TEST(CallInfo, GuardPushesAndPopsOnEveryReturn) {
         EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 2);
     }
     EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 1);
-    EXPECT_TRUE(vt_callinfo::cinfo.routine_id_dict.empty());  // no tracing, no bookkeeping
+    EXPECT_EQ(vt_dict_str_int::dict_str_int_size(vt_callinfo::cinfo.routine_id_dict), 0);  // no tracing
 }
 
 TEST(CallInfo, DepthBeyondThousandGrowsTheStack) {
@@ -79,11 +79,15 @@ TEST(CallInfo, TraceAccumulatesPairs) {
     traced_middle();
     traced_middle();
     const auto& c = vt_callinfo::cinfo;
-    ASSERT_EQ(c.id_to_name_list.size(), 3u);
-    EXPECT_EQ(c.id_to_name_list[0], "KX_PROGRAM");
-    EXPECT_EQ((c.accum_info.at({1, 1})[0]), 0);  // the label is never popped here
-    EXPECT_EQ((c.accum_info.at({2, 1})[0]), 2);
-    EXPECT_EQ((c.accum_info.at({3, 2})[0]), 2);
+    ASSERT_EQ(vt_list_str::list_str_size(c.id_to_name_list), 3);
+    EXPECT_EQ(vt_list_str::list_str_get(c.id_to_name_list, 1).chars(), "KX_PROGRAM");
+    auto calls = [&](std::int32_t callee, std::int32_t caller) {
+        const std::int32_t key[2] = {callee, caller};
+        return vt_dict_ivec_ivec::dict_ivec_ivec_get(c.accum_info, key)[0];
+    };
+    EXPECT_EQ(calls(1, 1), 0);  // the label is never popped here
+    EXPECT_EQ(calls(2, 1), 2);
+    EXPECT_EQ(calls(3, 2), 2);
 }
 
 TEST(CallInfo, TimeSummaryAndCallGraphFile) {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "expect_stop.hpp"
-#include "modeltables/kdkxcom1_standin.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "platform/kernel.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_output.hpp"
@@ -81,6 +81,18 @@ TEST_F(Clock, DateAndTimeTexts) {
             vttdc(x, ee, 20);
         }()),
         4, "E-TMDATE too short");
+}
+
+TEST_F(Clock, ProcessorTime) {
+    std::string e;
+    float x = -1.0f;
+    double y = -1.0;
+    EXPECT_FALSE(vtbas1_variables::pgknowscputimes);
+    vtcpu(x, e);
+    vtcpud(y, e);
+    EXPECT_GE(x, 0.0f);
+    EXPECT_GE(y, static_cast<double>(x));
+    EXPECT_TRUE(vtbas1_variables::pgknowscputimes);
 }
 
 TEST_F(Clock, WallClock) {
@@ -166,16 +178,16 @@ TEST_F(Clock, RandomTexts) {
 
 TEST_F(Clock, SeedOfTheFormulaGenerator) {
     std::string e;
-    kdkxcom1::origseedvalues.reset();
+    kdkxcom1::origseedvalues.clear();
     vtsrnd(0, false, e);
-    ASSERT_TRUE(kdkxcom1::origseedvalues.has_value());
-    ASSERT_EQ(kdkxcom1::origseedvalues->size(), vt_random::seed_size);
-    const auto saved = *kdkxcom1::origseedvalues;
+    ASSERT_EQ(kdkxcom1::origseedvalues.size(), static_cast<std::int64_t>(vt_random::seed_size));
+    std::vector<std::int32_t> saved;
+    for (std::int64_t i = 1; i <= kdkxcom1::origseedvalues.size(); ++i) saved.push_back(kdkxcom1::origseedvalues(i));
     const float a = vt_random::random_number();
     EXPECT_GE(a, 0.0f);
     EXPECT_LT(a, 1.0f);
     vt_random::put_seed(saved);
     EXPECT_EQ(vt_random::random_number(), a);  // same seed, same draw
     vtsrnd(0, true, e);
-    EXPECT_NE(*kdkxcom1::origseedvalues, saved);
+    EXPECT_NE(kdkxcom1::origseedvalues(1), saved[0]);
 }

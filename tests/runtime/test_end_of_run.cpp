@@ -61,6 +61,9 @@ TEST(ErrorStop, FinalLinesAndExitCodeByClass) {
         {"ALSUB", "E-caller text", termination::alloc_err_id, 1,
          " (ERROR RETURN FROM ROUTINE:ALSUB)\n (E-Insufficient memory)\n"},
         {"IWSUB", "E-x", termination::int_write_err_id, 1, " (ERROR RETURN FROM ROUTINE:IWSUB)\n (E-Internal write error)\n"},
+        {"EOSUB", "E-x", termination::end_in_read_err_id, 1,
+         " (ERROR RETURN FROM ROUTINE:EOSUB)\n (E--END OF FILE DURING READ)\n"},
+        {"DASUB", "E-x", termination::dealloc_err_id, 1, " (ERROR RETURN FROM ROUTINE:DASUB)\n (E-Deallocation error)\n"},
     };
     for (const stop_case& c : cases) {
         auto r = run_in_child([&] {
@@ -147,6 +150,38 @@ TEST(ErrorStop, RegistryEndActionsOnRealFiles) {
     EXPECT_NE(r.out.find("  ** There has been a write error. Is the disk full?? **\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" (E-WRITE ERROR)\n"), std::string::npos);
     EXPECT_EQ(r.out.find("Retained"), std::string::npos);  // file lines only with print_file_mess
+    fs::remove_all(dir);
+}
+
+TEST(VtStop, DeleteOnSuccessAndOnErrorFiles) {
+    const fs::path dir = temp_dir("dfro");
+    for (const char* status : {"", "E-failed"}) {
+        auto r = run_in_child([&] {
+            start_run();
+            std::string em;
+            std::int32_t on_ok = 0, on_error = 0;
+            vtunit("new", on_ok, em);
+            vtunit("new", on_error, em);
+            open_new(on_ok, dir / "ok.tmp");
+            open_new(on_error, dir / "err.tmp");
+            bool yes = true;
+            std::string ok_name = (dir / "ok.tmp").string(), err_name = (dir / "err.tmp").string();
+            vtdfro("so", yes, on_ok, ok_name, em);
+            vtdfro("se", yes, on_error, err_name, em);
+            termination::vtstop(status);
+        });
+        const bool failed = status[0] == 'E';
+        EXPECT_EQ(r.code, failed ? 1 : 0);
+        EXPECT_EQ(fs::exists(dir / "ok.tmp"), failed);
+        EXPECT_EQ(fs::exists(dir / "err.tmp"), !failed);
+        const std::string note = failed ? " \n (Ran with error so deleting specified file)\n (Specified file is " +
+                                              (dir / "err.tmp").string() + "\n"
+                                        : " \n (Ran ok so deleting specified file)\n (Specified file is " +
+                                              (dir / "ok.tmp").string() + "\n";
+        EXPECT_EQ(r.out.rfind(note, 0), 0u) << r.out;
+        fs::remove(dir / "ok.tmp");
+        fs::remove(dir / "err.tmp");
+    }
     fs::remove_all(dir);
 }
 

@@ -225,3 +225,25 @@ TEST(Labels, ShortAndLongElementNames) {
         EXPECT_EQ(l, c.longname);
     }
 }
+
+TEST(Positions, ComponentNumbersAndPositionsAgree) {
+    std::string e;
+    vt::array1<std::int32_t> sizes{2, 3, 1, 4, 2, 1, 3}, arg(7, 0);
+    std::int32_t total = 1;
+    for (std::int32_t s : sizes) total *= s;
+    for (std::int32_t cmp = 1; cmp <= total; ++cmp) {
+        vtcnta(cmp, 7, 7, sizes, arg, e);
+        std::int32_t pos = 0;
+        vtarrposi4(7, 7, arg, sizes, pos, e);
+        ASSERT_EQ(pos, cmp);
+    }
+}
+
+TEST(LabelsDeath, NumberBeyondTheRestOfTheField) {
+    Tables t;
+    std::string e, f(4, ' ');
+    std::int32_t len = 0;
+    VT_EXPECT_STOP(vtatc2(2, 2, vt::array1<std::int32_t>{1, 123}, vt::array1<std::int32_t>{3, 3}, 3, t.stelst, t.elad,
+                          5, t.stel, ",", false, f, len, e),
+                   4, "input character string not long enough");
+}

@@ -161,7 +161,9 @@ TEST(Words, NameChecks) {
         bool ok = !c.ok;
         vtchname(c.kind, c.name, c.full, ok, message, e);
         EXPECT_EQ(ok, c.ok) << c.kind << " " << c.name;
-        if (!c.ok) EXPECT_EQ(message, c.message);
+        if (!c.ok) {
+            EXPECT_EQ(message, c.message);
+        }
     }
     std::string e, message;
     bool ok = false;
