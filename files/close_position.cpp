@@ -7,7 +7,7 @@
 #include "files/file_names.hpp"
 #include "files/files_internal.hpp"
 #include "files/unit_pool.hpp"
-#include "headerarray/har_files_standin.hpp"
+#include "headerarray/har_files.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/m_str.hpp"

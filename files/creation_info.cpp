@@ -5,7 +5,7 @@
 
 #include "files/close_position.hpp"
 #include "files/files_internal.hpp"
-#include "headerarray/har_files_standin.hpp"
+#include "headerarray/har_files.hpp"
 #include "headerarray/putcv_standin.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
@@ -173,6 +173,10 @@ void rcrepw(std::int32_t inun, std::string_view ftype, bool write, std::int32_t 
         std::string head;
         if (!first_record(inun, head)) return no_information(inun, write, outun, errmes);
         if (head == "XXCR") {
+            // Only a stream unit opened as a header-array file has a header index.
+            vtio::UnitInfo info;
+            if (!vtio::inquire_unit(inun, info) || info.access != vtio::Access::stream)
+                return no_information(inun, write, outun, errmes);
             vtrew(inun, errmes);
             k = Kind::header;
         } else if (head != "CREI") {

@@ -8,7 +8,7 @@
 #include "files/prompted_input_standin.hpp"
 #include "files/record_markers.hpp"
 #include "files/unit_pool.hpp"
-#include "headerarray/har_files_standin.hpp"
+#include "headerarray/read_header_methods_standin.hpp"
 #include "headerarray/putcv_standin.hpp"
 #include "platform/fs_process.hpp"
 #include "runtime/failure_reports.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "headerarray/ha_records.hpp"
-#include "headerarray/har_files_standin.hpp"
+#include "headerarray/har_files.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -52,19 +52,25 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
     }
     std::string msg;
     vtio::flush_unit(unitnr, msg);
-    har_files::add_to_index(unitnr, header, pos);
+    header_index_types::header_index* h = nullptr;
+    har_files::get_header_index(unitnr, header, h, true);
+    h->pos = pos;
+    header_index_types::header_index_release(h);
 }
 
 void getcvc(std::int32_t unit, std::string_view header, vt::array1<std::string>& array, std::int32_t dimarr,
             std::int32_t arrst, std::int32_t specns, std::int32_t spchl, std::string& lname, std::string& errmes) {
-    const std::int64_t pos = har_files::header_position(unit, header);
-    if (pos < 0) {
+    if (!har_files::file_has_header(unit, header)) {
         vt_output::vt_to_out_3('t', 0, str("\\\\n There is no header '"), str(vt::trim_right(header)),
                                str("' on the file."));
         errmes = "E-HEADER NOT FOUND";
         termination::error_stop("GETCVC", errmes, termination::user_err_id);
         return;
     }
+    header_index_types::header_index* h = nullptr;
+    har_files::get_header_index(unit, header, h, false);
+    const std::int64_t pos = h->pos;
+    header_index_types::header_index_release(h);
     std::string msg;
     vtio::stream_read(unit, pos, nullptr, 0, msg);
     std::string name;

@@ -1,7 +1,7 @@
 // Creation information in each kind of file, the release text and model date stamps.
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
-#include "headerarray/har_files_standin.hpp"
+#include "headerarray/har_files.hpp"
 #include "open_fixture.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"

@@ -4,7 +4,7 @@
 
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
-#include "headerarray/har_files_standin.hpp"
+#include "headerarray/har_files.hpp"
 #include "headerarray/putcv_standin.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"

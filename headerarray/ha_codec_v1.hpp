@@ -1,0 +1,344 @@
+// Old-layout (RE and RL) real data blocks, the version-1 members of the codec family: the
+// same kinds, conversions, walk and capacity as the version-3 template of ha_codec.hpp.
+//
+// Full block: a dimension record (7 counts), then per slab a bounds record and a values
+// record; records left run from 2S+1 down to 1. Sparse block: a count record, then data
+// records of int32 positions and 4-byte values, records left R down to 1.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "headerarray/ha_codec.hpp"
+#include "headerarray/ha_records.hpp"
+#include "headerarray/ha_slices.hpp"
+
+namespace ha_codec {
+
+inline constexpr std::int32_t v1_dims = 7;
+inline constexpr std::int64_t v1_full_read_capacity = 10000;
+inline constexpr std::int64_t v1_sparse_read_capacity = 5000;
+inline constexpr std::string_view msg_v1_too_large = "E-Array too large for the old header layout";
+
+// Call-site numbers of an old-layout member.
+struct v1_sites {
+    std::int32_t wdim, wempty1, wempty2, wempty3;
+    std::int32_t wbounds_run, wvalues_run, wbounds_elem, wvalues_elem;
+    std::int32_t wcount, wdata_run, wdata_elem, wdata_last;
+    std::int32_t rdim, rbounds_run, rvalues_run, rbounds_elem, rvalues_elem;
+    std::int32_t rcount, rdata_run, rdata_elem;
+};
+inline constexpr v1_sites v1_r_r_sites{675, 665, 667, 669, 731, 734, 714, 717, 770, 801, 785, 812,
+                                       585, 612, 615, 596, 599, 510, 546, 522};
+inline constexpr v1_sites v1_r_d_sites{675, 665, 667, 669, 731, 734, 714, 717, 770, 801, 785, 812,
+                                       546, 573, 576, 557, 560, 471, 507, 483};
+
+struct v1_names {
+    std::string write, write_full, write_sparse, read_full, read_sparse, read_end;
+    explicit v1_names(std::string_view tag)
+        : write("write_header_" + std::string(tag) + "_v1"),
+          write_full(write + "_full"),
+          write_sparse(write + "_sparse"),
+          read_full("read_header_" + std::string(tag) + "_full_v1"),
+          read_sparse("read_header_" + std::string(tag) + "_sparse_v1"),
+          read_end("read_Header_" + std::string(tag) + "_v1") {}
+};
+
+// ---- writing ------------------------------------------------------------------------------
+
+template <class X>
+void write_full_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix,
+                   const std::array<std::int64_t, v1_dims>& counts, std::int64_t writesize, const v1_names& nm,
+                   const v1_sites& st) {
+    ha_records::payload_writer w;
+    auto put_head = [&](std::int64_t nrec) {
+        w.clear();
+        w.put_blanks(4);
+        w.put_i32(static_cast<std::int32_t>(nrec));
+    };
+    auto put_bounds = [&](std::int64_t nrec, const har_data_write_methods::slab_bounds& b) {
+        put_head(nrec);
+        for (std::int64_t v : b) w.put_i32(static_cast<std::int32_t>(v));
+    };
+    auto dim_record = [&](std::int64_t nrec) {
+        put_head(nrec);
+        w.put_i32(v1_dims);
+        for (std::int64_t c : counts) w.put_i32(static_cast<std::int32_t>(c));
+    };
+    if (writesize == 0) {
+        dim_record(3);
+        ha_records::write_record(unit, w.bytes(), nm.write, st.wempty1);
+        har_data_write_methods::slab_bounds b;
+        b.fill(1);
+        b[1] = 0;
+        put_bounds(2, b);
+        ha_records::write_record(unit, w.bytes(), nm.write, st.wempty2);
+        put_head(1);
+        ha_records::write_record(unit, w.bytes(), nm.write, st.wempty3);
+        return;
+    }
+    const std::int64_t m = record_capacity("mmrlr");
+    const std::int64_t maxwrt = std::max<std::int64_t>(1, std::min(m - 4, writesize));
+    std::int32_t acdim = ix.ndim < 1 ? 1 : ix.ndim;
+    vt::array1<har_data_write_methods::slab_bounds> bounds;
+    vt::array1<std::int64_t> nwrites;
+    const std::int64_t nslab = har_data_write_methods::compute_appropriate_slice(
+        acdim, std::span<const std::int64_t>(counts.data(), static_cast<std::size_t>(acdim)), maxwrt, bounds, nwrites);
+    dim_record(2 * nslab + 1);
+    ha_records::write_record(unit, w.bytes(), nm.write, st.wdim);
+    std::vector<float> buf(static_cast<std::size_t>(nwrites(1)));
+    std::int64_t countdown = 2 * nslab, k = 1, icount = 0, total = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, nm.write_full);
+        const std::int64_t s = a.stride;
+        const typename X::mem* src = a.base + (first - 1) * s;
+        while (cnt > 0) {
+            if (k > nslab) internal_stop(nm.write_full, msg_total);
+            const std::int64_t mm = std::min(cnt, nwrites(k) - icount);
+            float* dst = buf.data() + icount;
+            for (std::int64_t i = 0; i < mm; ++i)
+                dst[i] = convert_or_stop<X, kind_r>(src[i * s], nm.write_full, total + icount + i + 1);
+            src += mm * s;
+            cnt -= mm;
+            icount += mm;
+            if (icount == nwrites(k)) {
+                put_bounds(countdown, bounds(k));
+                ha_records::write_record(unit, w.bytes(), nm.write_full, run ? st.wbounds_run : st.wbounds_elem);
+                put_head(countdown - 1);
+                w.put_array(buf.data(), static_cast<std::size_t>(icount));
+                ha_records::write_record(unit, w.bytes(), nm.write_full, run ? st.wvalues_run : st.wvalues_elem);
+                total += icount;
+                countdown -= 2;
+                ++k;
+                icount = 0;
+            }
+        }
+    });
+    if (total != writesize) internal_stop(nm.write_full, msg_total);
+    if (countdown != 0) internal_stop(nm.write_full, msg_nrec);
+}
+
+template <class X>
+void write_sparse_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix,
+                     std::int64_t nnz, const v1_names& nm, const v1_sites& st) {
+    const std::int64_t m = record_capacity("mmrlr");
+    const std::int64_t maxwrt = std::max<std::int64_t>(1, std::min(m / 2 - 4, nnz));
+    std::int64_t nleft = std::max<std::int64_t>(1, (nnz - 1) / maxwrt + 1);
+    ha_records::payload_writer w;
+    w.put_blanks(4);
+    w.put_i32(static_cast<std::int32_t>(nnz));
+    w.put_i32(4);
+    w.put_i32(4);
+    w.put_blanks(80);
+    ha_records::write_record(unit, w.bytes(), nm.write_sparse, st.wcount);
+    std::vector<std::int32_t> pos(static_cast<std::size_t>(maxwrt));
+    std::vector<float> vals(static_cast<std::size_t>(maxwrt));
+    std::int64_t icount = 0, total = 0, ordinal = 0;
+    auto emit = [&](std::int32_t line) {
+        w.clear();
+        w.put_blanks(4);
+        w.put_i32(static_cast<std::int32_t>(nleft));
+        w.put_i32(static_cast<std::int32_t>(nnz));
+        w.put_i32(static_cast<std::int32_t>(icount));
+        w.put_array(pos.data(), static_cast<std::size_t>(icount));
+        w.put_array(vals.data(), static_cast<std::size_t>(icount));
+        ha_records::write_record(unit, w.bytes(), nm.write_sparse, line);
+        --nleft;
+        total += icount;
+        icount = 0;
+    };
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, nm.write_sparse);
+        for (std::int64_t i = 0; i < cnt; ++i) {
+            const typename X::mem x = a(first + i);
+            ++ordinal;
+            if (!X::stored(x)) continue;
+            vals[static_cast<std::size_t>(icount)] = convert_or_stop<X, kind_r>(x, nm.write_sparse, ordinal);
+            pos[static_cast<std::size_t>(icount)] = static_cast<std::int32_t>(ordinal);
+            if (++icount == maxwrt) emit(run ? st.wdata_run : st.wdata_elem);
+        }
+    });
+    if (icount > 0 || nnz == 0) emit(st.wdata_last);
+    if (total != nnz) internal_stop(nm.write_sparse, msg_total);
+    if (nleft != 0) internal_stop(nm.write_sparse, msg_nrec);
+}
+
+// Writes memory data of kind X as an old-layout real block; restarts the indexer.
+template <class X>
+void write_header_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix,
+                     std::int64_t nnon_zero, bool issparse, std::string_view tag, const v1_sites& st) {
+    const v1_names nm(tag);
+    // Every count of the old layout is a 4-byte integer and there are seven dimensions at most.
+    if (ix.ndim > v1_dims) internal_stop(nm.write, msg_v1_too_large);
+    std::array<std::int64_t, v1_dims> counts;
+    counts.fill(1);
+    std::int64_t writesize = 1;
+    for (std::int32_t d = 1; d <= ix.ndim; ++d) {
+        counts[static_cast<std::size_t>(d - 1)] = ix.inds(d).dim_size;
+        writesize *= ix.inds(d).dim_size;
+    }
+    constexpr std::int64_t i32max = std::numeric_limits<std::int32_t>::max();
+    if (writesize > i32max || nnon_zero > i32max || nnon_zero < 0) internal_stop(nm.write, msg_v1_too_large);
+    if (issparse) write_sparse_v1<X>(unit, a, ix, nnon_zero, nm, st);
+    else write_full_v1<X>(unit, a, ix, counts, writesize, nm, st);
+    indexing_types::indexer_restart(&ix);
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+template <class Y>
+void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const v1_names& nm,
+                  const v1_sites& st) {
+    std::vector<std::byte> payload;
+    ha_records::read_record(unit, payload, 4, nm.read_full, st.rdim);
+    std::int32_t nd = 0;
+    {
+        ha_records::payload_reader p(payload, nm.read_full, st.rdim);
+        p.skip(4);
+        p.get_i32();  // records left
+        nd = p.get_i32();
+        p.check_count(nd, 0, v1_dims);
+        std::int64_t prod = 1;
+        for (std::int32_t d = 0; d < nd; ++d) {
+            const std::int32_t c = p.get_i32();
+            p.check_count(c, 0, std::numeric_limits<std::int32_t>::max());
+            prod *= c;
+            p.check_count(prod, 0, std::numeric_limits<std::int32_t>::max());
+        }
+        p.expect_end();
+        // An empty block cannot fill an array that has elements.
+        if (nd >= 1 && prod == 0) block_fault(nm.read_full, st.rdim, msg_short_block);
+    }
+    std::vector<float> vals;
+    std::int64_t ntodo = 0, ndone = 0, done_before = 0;
+    std::int32_t nrec = 0;
+    bool have = false;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, nm.read_full);
+        const std::int64_t s = a.stride;
+        typename Y::mem* dst = a.base + (first - 1) * s;
+        while (cnt > 0) {
+            if (ndone == ntodo) {
+                const std::int32_t lb = run ? st.rbounds_run : st.rbounds_elem;
+                const std::int32_t lv = run ? st.rvalues_run : st.rvalues_elem;
+                if (have && nrec == 1) block_fault(nm.read_full, lb, msg_short_block);
+                done_before += ntodo;
+                ha_records::read_record(unit, payload, 4, nm.read_full, lb);
+                {
+                    ha_records::payload_reader p(payload, nm.read_full, lb);
+                    p.skip(4);
+                    p.get_i32();
+                    ntodo = 1;
+                    for (std::int32_t d = 0; d < v1_dims; ++d) {
+                        const std::int64_t lo = p.get_i32(), hi = p.get_i32();
+                        if (d >= nd) continue;
+                        p.check_count(hi - lo + 1, 0, v1_full_read_capacity);
+                        ntodo *= hi - lo + 1;
+                        p.check_count(ntodo, 0, v1_full_read_capacity);
+                    }
+                    p.expect_end();
+                }
+                ha_records::read_record(unit, payload, 4, nm.read_full, lv);
+                ha_records::payload_reader p(payload, nm.read_full, lv);
+                p.skip(4);
+                nrec = p.get_i32();
+                if (static_cast<std::int64_t>(p.remaining()) != ntodo * 4) p.fault(ha_records::length_mismatch);
+                vals.resize(static_cast<std::size_t>(ntodo));
+                p.get_array(vals.data(), static_cast<std::size_t>(ntodo));
+                have = true;
+                if (ntodo == 0) block_fault(nm.read_full, lv, msg_short_block);
+                ndone = 0;
+            }
+            const std::int64_t mm = std::min(cnt, ntodo - ndone);
+            const float* src = vals.data() + ndone;
+            for (std::int64_t i = 0; i < mm; ++i)
+                dst[i * s] = convert_or_stop<kind_r, Y>(src[i], nm.read_full, done_before + ndone + i + 1);
+            dst += mm * s;
+            cnt -= mm;
+            ndone += mm;
+        }
+    });
+    if (nrec != 1) internal_stop(nm.read_end, msg_nrec);
+}
+
+template <class Y>
+void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const v1_names& nm,
+                    const v1_sites& st) {
+    using YM = typename Y::mem;
+    std::vector<std::byte> payload;
+    ha_records::read_record(unit, payload, 4, nm.read_sparse, st.rcount);
+    std::int64_t nnz = 0;
+    {
+        ha_records::payload_reader p(payload, nm.read_sparse, st.rcount);
+        p.skip(4);
+        nnz = p.get_i32();
+        p.check_count(nnz, 0, std::numeric_limits<std::int32_t>::max());
+        p.skip(8 + 80);
+        p.expect_end();
+    }
+    const std::int64_t nelem = walk_size(ix);
+    std::vector<std::int32_t> pos;
+    std::vector<float> vals;
+    bool do_read = true, pending = false;
+    std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, nm.read_sparse);
+        for (std::int64_t i = 0; i < cnt; ++i) {
+            ++ordinal;
+            if (do_read) {
+                const std::int32_t line = run ? st.rdata_run : st.rdata_elem;
+                ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
+                ha_records::payload_reader p(payload, nm.read_sparse, line);
+                p.skip(8);
+                nnz = p.get_i32();
+                p.check_count(nnz, 0, std::numeric_limits<std::int32_t>::max());
+                n = p.get_i32();
+                p.check_count(n, 0, v1_sparse_read_capacity);
+                const std::int64_t nn = std::max<std::int64_t>(n, 0);
+                if (static_cast<std::int64_t>(p.remaining()) != 8 * nn) p.fault(ha_records::length_mismatch);
+                pos.resize(static_cast<std::size_t>(nn));
+                vals.resize(static_cast<std::size_t>(nn));
+                p.get_array(pos.data(), static_cast<std::size_t>(nn));
+                p.get_array(vals.data(), static_cast<std::size_t>(nn));
+                for (std::int32_t q : pos) {
+                    if (q <= last_pos) block_fault(nm.read_sparse, line, msg_pos_order);
+                    last_pos = q;
+                }
+                if (last_pos > nelem) block_fault(nm.read_sparse, line, msg_pos_range);
+                do_read = false;
+                pending = n > 0;
+                ipos = 0;
+            }
+            if (pending && pos[static_cast<std::size_t>(ipos)] == ordinal) {
+                a(first + i) = convert_or_stop<kind_r, Y>(vals[static_cast<std::size_t>(ipos)], nm.read_sparse, ordinal);
+                ++ntotal;
+                if (++ipos == n) {
+                    pending = false;
+                    do_read = ntotal != nnz;
+                }
+            } else {
+                a(first + i) = YM{};
+            }
+        }
+    });
+    // Every announced value must have found its place.
+    if (ntotal != nnz) block_fault(nm.read_sparse, st.rdata_elem, msg_short_block);
+}
+
+// Reads an old-layout real block into memory data of kind Y. A view without elements reads
+// nothing and leaves the indexer as it is.
+template <class Y>
+void read_header_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, bool issparse,
+                    std::string_view tag, const v1_sites& st) {
+    if (ix.ndim >= 1 && walk_size(ix) == 0) return;
+    const v1_names nm(tag);
+    if (issparse) read_sparse_v1<Y>(unit, a, ix, nm, st);
+    else read_full_v1<Y>(unit, a, ix, nm, st);
+    indexing_types::indexer_restart(&ix);
+}
+
+}  // namespace ha_codec

@@ -1,0 +1,364 @@
+// Whole old-layout headers 2R, 2I and 1C: slabs of a matrix, records of strings.
+#include "headerarray/putheaders_v1.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "headerarray/ha_codec.hpp"
+#include "headerarray/ha_records.hpp"
+#include "headerarray/ha_slices.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_error_classes.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace putheaders_v1 {
+
+namespace {
+
+using ha_codec::block_fault;
+using ha_codec::check_span;
+using ha_codec::msg_short_block;
+using ha_codec::walk;
+using ha_codec::walk_size;
+using ha_records::payload_reader;
+using ha_records::payload_writer;
+
+struct matrix_sites {
+    std::string_view wname;
+    std::int32_t wdata, wempty;
+    std::string_view rname, rend;
+    std::int32_t relem, rrun;
+};
+
+constexpr matrix_sites sites_2r{"write_header_2R", 187, 172, "read_Header_2R", "read_Header_2R", 373, 387};
+constexpr matrix_sites sites_2i{"write_header_2I", 142, 127, "read_Header_2I", "read_Header_2I", 318, 332};
+constexpr matrix_sites sites_2r_d{"write_header_2R", 187, 172, "read_header_2R_d", "read_Header_2R_d", 428, 442};
+
+// Matrix shape from onfile_dim: one entry means one column, none a 1 x 1 matrix.
+void matrix_shape(const header_info_types::header_info& h, std::int64_t& m, std::int64_t& k) {
+    m = k = 1;
+    if (h.onfile_dim && !h.onfile_dim->empty()) {
+        m = (*h.onfile_dim)[0];
+        if (h.onfile_dim->size() > 1) k = (*h.onfile_dim)[1];
+    }
+}
+
+template <class T>
+void write_matrix(std::int32_t unit, ha_view<const T> a, indexing_types::indexer& ix, std::int64_t m,
+                  std::int64_t k, std::int64_t& max_rec_len, const matrix_sites& st, std::string_view bad_count) {
+    max_rec_len = 0;
+    payload_writer w;
+    auto head = [&](std::int64_t nrec, std::int64_t lo1, std::int64_t hi1, std::int64_t lo2, std::int64_t hi2) {
+        w.clear();
+        w.put_blanks(4);
+        for (std::int64_t v : {nrec, m, k, lo1, hi1, lo2, hi2}) w.put_i32(static_cast<std::int32_t>(v));
+    };
+    if (m == 0 || k == 0) {
+        head(1, 1, m, 1, k);
+        ha_records::write_record(unit, w.bytes(), st.wname, st.wempty);
+        return;
+    }
+    const std::int64_t wmax = std::min(std::max<std::int64_t>(m * k, 1), matrix_record_values);
+    vt::array1<har_data_write_methods::slab_bounds> bounds;
+    vt::array1<std::int64_t> nwrites;
+    const std::int64_t dims[2] = {m, k};
+    const std::int64_t nslab = har_data_write_methods::compute_appropriate_slice(2, dims, wmax, bounds, nwrites);
+    std::vector<T> buf(static_cast<std::size_t>(wmax));
+    std::int64_t nleft = nslab, r = 1, icount = 0, total = 0;
+    w.reserve(static_cast<std::size_t>(32 + 4 * wmax));
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
+        check_span(a, first, cnt, st.wname);
+        for (std::int64_t i = 0; i < cnt; ++i) {
+            if (r > nslab) vt_output::direct_stop(bad_count);
+            buf[static_cast<std::size_t>(icount++)] = a(first + i);
+            if (icount == nwrites(r)) {
+                const auto& b = bounds(r);
+                head(nleft, b[0], b[1], b[2], b[3]);
+                w.put_array(buf.data(), static_cast<std::size_t>(icount));
+                ha_records::write_record(unit, w.bytes(), st.wname, st.wdata);
+                max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(w.size()));
+                --nleft;
+                total += icount;
+                ++r;
+                icount = 0;
+            }
+        }
+    });
+    indexing_types::indexer_restart(&ix);
+    if (icount > 0) vt_output::direct_stop(bad_count);
+    if (nleft != 0 || total != m * k) vt_output::direct_stop("BAD 1I");
+}
+
+// Reads the matrix records into the view in visiting order; FT the values on file.
+template <class FT, class T>
+void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, const matrix_sites& st) {
+    if (walk_size(ix) == 0) return;
+    std::vector<std::byte> payload;
+    std::vector<FT> vals;
+    std::int64_t ntodo = 0, ndone = 0;
+    std::int32_t nrec = 0;
+    bool have = false;
+    walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
+        check_span(a, first, cnt, st.rname);
+        const std::int32_t line = run ? st.rrun : st.relem;
+        std::int64_t i = 0;
+        while (i < cnt) {
+            if (ndone == ntodo) {
+                if (have && nrec == 1) block_fault(st.rname, line, msg_short_block);
+                ha_records::read_record(unit, payload, 4, st.rname, line);
+                payload_reader p(payload, st.rname, line);
+                p.skip(4);
+                nrec = p.get_i32();
+                p.skip(8);  // rows, columns
+                const std::int64_t lo1 = p.get_i32(), hi1 = p.get_i32(), lo2 = p.get_i32(), hi2 = p.get_i32();
+                const std::int64_t e1 = hi1 - lo1 + 1, e2 = hi2 - lo2 + 1;
+                if (e1 < 0 || e2 < 0) p.fault(ha_records::count_out_of_range);
+                ntodo = e1 * e2;
+                if (static_cast<std::int64_t>(p.remaining()) != ntodo * static_cast<std::int64_t>(sizeof(FT)))
+                    p.fault(ha_records::length_mismatch);
+                vals.resize(static_cast<std::size_t>(ntodo));
+                p.get_array(vals.data(), static_cast<std::size_t>(ntodo));
+                have = true;
+                if (ntodo == 0) block_fault(st.rname, line, msg_short_block);
+                ndone = 0;
+            }
+            const std::int64_t mm = std::min(cnt - i, ntodo - ndone);
+            for (std::int64_t j = 0; j < mm; ++j) a(first + i + j) = static_cast<T>(vals[static_cast<std::size_t>(ndone + j)]);
+            i += mm;
+            ndone += mm;
+        }
+    });
+    indexing_types::indexer_restart(&ix);
+    if (nrec != 1) termination::error_stop(st.rend, ha_codec::msg_nrec, termination::prog_err_id);
+}
+
+// 1C records: P strings of L characters per record; strings come from next(buf) one at a time.
+template <class Next>
+void write_strings(std::int32_t unit, std::int64_t total, std::int64_t len, Next&& next, std::string_view caller,
+                   std::int32_t lfull, std::int32_t llast, std::int32_t lempty) {
+    payload_writer w;
+    auto head = [&](std::int64_t nrec, std::int64_t n) {
+        w.clear();
+        w.put_blanks(4);
+        w.put_i32(static_cast<std::int32_t>(nrec));
+        w.put_i32(static_cast<std::int32_t>(total));
+        w.put_i32(static_cast<std::int32_t>(n));
+    };
+    if (total == 0) {
+        head(1, 0);
+        ha_records::write_record(unit, w.bytes(), caller, lempty);
+        return;
+    }
+    const std::int64_t per = len > 0 ? std::min(total, string_record_chars / len) : total;
+    if (per < 1) ha_codec::internal_stop(caller, "E-String longer than a 1C record");
+    std::int64_t nleft = (total + per - 1) / per, written = 0;
+    std::string strings;
+    strings.reserve(static_cast<std::size_t>(per * len));
+    std::int64_t n = 0;
+    while (next(strings)) {
+        ++n;
+        if (n == per) {
+            head(nleft, n);
+            w.put_bytes(strings.data(), strings.size());
+            ha_records::write_record(unit, w.bytes(), caller, lfull);
+            --nleft;
+            written += n;
+            n = 0;
+            strings.clear();
+        }
+    }
+    if (n > 0) {
+        head(nleft, n);
+        w.put_bytes(strings.data(), strings.size());
+        ha_records::write_record(unit, w.bytes(), caller, llast);
+        --nleft;
+        written += n;
+    }
+    if (nleft != 0 || written != total) vt_output::direct_stop("BAD 1C");
+}
+
+// 1C records read one at a time; take(strings, count) stores the record's strings in order
+// and returns how many it used.
+struct string_records {
+    std::int32_t unit;
+    std::int64_t len;
+    std::string_view caller;
+    std::int32_t line;
+    std::int64_t& max_rec_len;
+    std::vector<std::byte> payload;
+    std::int32_t nrec = 0;
+    std::int64_t n = 0, used = 0;
+    bool have = false;
+
+    // The next string of L characters; reads a record when the current one is used up.
+    const char* next() {
+        if (!have || used == n) {
+            if (have && nrec == 1) block_fault(caller, line, msg_short_block);
+            ha_records::read_record(unit, payload, 4, caller, line);
+            payload_reader p(payload, caller, line);
+            p.skip(4);
+            nrec = p.get_i32();
+            p.skip(4);  // total
+            n = p.get_i32();
+            if (n < 0) p.fault(ha_records::count_out_of_range);
+            if (static_cast<std::int64_t>(p.remaining()) != n * len) p.fault(ha_records::length_mismatch);
+            max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(payload.size()));
+            have = true;
+            used = 0;
+            if (n == 0) block_fault(caller, line, msg_short_block);
+        }
+        return reinterpret_cast<const char*>(payload.data()) + 16 + (used++) * len;
+    }
+    void finish() {
+        if (used != n) termination::error_stop("read_1C_v1", "Not fully processed", termination::prog_err_id);
+        if (nrec != 1) termination::error_stop("read_1C_v1", "IREC > 1, not all data read", termination::prog_err_id);
+    }
+    // A target without strings consumes the one record of the block.
+    void skip_one() {
+        ha_records::read_record(unit, payload, 4, caller, line);
+        max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(payload.size()));
+    }
+};
+
+}  // namespace
+
+void write_header_2r(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int64_t& max_rec_len) {
+    std::int64_t m, k;
+    matrix_shape(hinfo, m, k);
+    auto& d = hinfo.in_data;
+    if (d.thisdata == 'i') {
+        // 2R from integers: the family's conversion, value by value
+        std::vector<float> tmp;
+        tmp.reserve(static_cast<std::size_t>(walk_size(*d.index)));
+        walk(*d.index, [&](std::int64_t f, std::int64_t c, bool) {
+            check_span(d.i_dat, f, c, sites_2r.wname);
+            for (std::int64_t i = 0; i < c; ++i) tmp.push_back(static_cast<float>(d.i_dat(f + i)));
+        });
+        indexing_types::indexer_restart(d.index);
+        const std::int64_t n = static_cast<std::int64_t>(tmp.size());
+        indexing_types::indexer* lin = nullptr;
+        const std::int64_t dims[1] = {n}, one[1] = {1};
+        indexing_types::indexer_init(lin, dims, one, dims);
+        write_matrix<float>(unitnr, ha_view<const float>(tmp.data(), n), *lin, m, k, max_rec_len, sites_2r,
+                            "BAD 2R Count");
+        indexing_types::indexer_release(lin);
+        return;
+    }
+    write_matrix<float>(unitnr, d.r_dat, *d.index, m, k, max_rec_len, sites_2r, "BAD 2R Count");
+}
+
+void write_header_2i(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int64_t& max_rec_len) {
+    std::int64_t m, k;
+    matrix_shape(hinfo, m, k);
+    write_matrix<std::int32_t>(unitnr, hinfo.in_data.i_dat, *hinfo.in_data.index, m, k, max_rec_len, sites_2i,
+                               "BAD 2I Count");
+}
+
+void write_header_1c(std::int32_t unitnr, header_info_types::header_info& hinfo) {
+    auto& d = hinfo.in_data;
+    indexing_types::indexer& ix = *d.index;
+    const std::int64_t len = ix.ndim >= 1 ? ix.inds(1).dim_size : 0;
+    const std::int64_t nchars = walk_size(ix);
+    const std::int64_t total = len > 0 ? nchars / len : data_container_types::data_size(d);
+    // Characters in visiting order; every L of them make one string.
+    std::string all;
+    all.reserve(static_cast<std::size_t>(nchars));
+    walk(ix, [&](std::int64_t f, std::int64_t c, bool) {
+        check_span(d.c_dat, f, c, "write_header_1C");
+        for (std::int64_t i = 0; i < c; ++i) all.push_back(d.c_dat(f + i));
+    });
+    indexing_types::indexer_restart(&ix);
+    std::int64_t at = 0, given = 0;
+    write_strings(unitnr, total, len,
+                  [&](std::string& buf) {
+                      if (given == total) return false;
+                      buf.append(all, static_cast<std::size_t>(at), static_cast<std::size_t>(len));
+                      at += len;
+                      ++given;
+                      return true;
+                  },
+                  "write_header_1C", 94, 103, 80);
+}
+
+void write_header_1c_s(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int32_t len_out) {
+    auto& d = hinfo.in_data;
+    indexing_types::indexer& ix = *d.index;
+    const std::int64_t total = walk_size(ix);
+    std::vector<const str*> items;
+    items.reserve(static_cast<std::size_t>(total));
+    walk(ix, [&](std::int64_t f, std::int64_t c, bool) {
+        check_span(d.str_dat, f, c, "write_header_1C_S");
+        for (std::int64_t i = 0; i < c; ++i) items.push_back(&d.str_dat(f + i));
+    });
+    indexing_types::indexer_restart(&ix);
+    std::size_t next = 0;
+    write_strings(unitnr, total, len_out,
+                  [&](std::string& buf) {
+                      if (next == items.size()) return false;
+                      buf += vt::pad(items[next++]->chars(), static_cast<std::size_t>(len_out));
+                      return true;
+                  },
+                  "write_header_1C_S", 50, 59, 36);
+}
+
+void read_header_2r(std::int32_t unitnr, ha_view<float> array, indexing_types::indexer& index, std::int64_t) {
+    read_matrix<float>(unitnr, array, index, sites_2r);
+}
+
+void read_header_2r_d(std::int32_t unitnr, ha_view<double> array, indexing_types::indexer& index, std::int64_t) {
+    read_matrix<float>(unitnr, array, index, sites_2r_d);
+}
+
+void read_header_2i(std::int32_t unitnr, ha_view<std::int32_t> array, indexing_types::indexer& index,
+                    std::int64_t) {
+    read_matrix<std::int32_t>(unitnr, array, index, sites_2i);
+}
+
+void read_header_1c(std::int32_t unitnr, ha_view<char> cvec, indexing_types::indexer& index,
+                    std::int64_t& max_rec_len) {
+    const std::int64_t len = index.ndim >= 1 ? index.inds(1).dim_size : 0;
+    string_records rs{unitnr, len, "read_header_1C", 229, max_rec_len};
+    if (walk_size(index) == 0) {
+        rs.line = 216;
+        rs.skip_one();
+        return;
+    }
+    // Characters in visiting order: the k-th character of the strings read goes to the k-th place.
+    std::int64_t in_string = len;
+    const char* s = nullptr;
+    walk(index, [&](std::int64_t f, std::int64_t c, bool) {
+        check_span(cvec, f, c, "read_header_1C");
+        for (std::int64_t i = 0; i < c; ++i) {
+            if (in_string == len) {
+                s = rs.next();
+                in_string = 0;
+            }
+            cvec(f + i) = s[in_string++];
+        }
+    });
+    indexing_types::indexer_restart(&index);
+    rs.finish();
+}
+
+void read_header_1c_s(std::int32_t unitnr, ha_view<str> svec, indexing_types::indexer& index, std::int32_t ch_len,
+                      std::int64_t& max_rec_len) {
+    string_records rs{unitnr, ch_len, "read_header_1C_S", 275, max_rec_len};
+    if (walk_size(index) == 0) {
+        rs.line = 263;
+        rs.skip_one();
+        return;
+    }
+    walk(index, [&](std::int64_t f, std::int64_t c, bool) {
+        check_span(svec, f, c, "read_header_1C_S");
+        for (std::int64_t i = 0; i < c; ++i) {
+            const char* s = rs.next();
+            svec(f + i) = str(vt::trim_right(std::string_view(s, static_cast<std::size_t>(ch_len))));
+        }
+    });
+    indexing_types::indexer_restart(&index);
+    rs.finish();
+}
+
+}  // namespace putheaders_v1
