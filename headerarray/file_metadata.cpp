@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "files/close_position.hpp"
+#include "files/unit_pool.hpp"
 #include "headerarray/counted_records.hpp"
+#include "headerarray/har_files.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_array1.hpp"
@@ -44,8 +46,14 @@ int next_record(std::int32_t unit, bool stream, std::string& rec, std::string& m
     return ios;
 }
 
-void write_xxwt(std::int32_t unit, std::string_view value, std::string& errmes) {
+void write_xxwt(std::int32_t unit, bool stream, std::string_view value, std::string& errmes) {
     std::string msg;
+    std::int64_t pos = 0;
+    if (stream) {
+        // Header-array files grow at their end.
+        vtio::stream_read(unit, vtio::file_size(unit) + 1, nullptr, 0, msg);
+        pos = vtio::stream_position(unit);
+    }
     std::string desc = "    1CFULL" + vt::pad(file_metadata::xxwt_long_name, 70);
     put_i32(desc, 2);
     put_i32(desc, 1);
@@ -59,6 +67,15 @@ void write_xxwt(std::int32_t unit, std::string_view value, std::string& errmes) 
     vtbnf1("mmrlch", mrecl, ignored);
     vt::array1<std::string> one{std::string(value)};
     wr1c1b(unit, 1, one, 2, 1, 1, mrecl, "    ", errmes);
+    bool ishafile = false;
+    vtbas1_procedures::getvtishafile(unit, ishafile, errmes);
+    if (stream && ishafile) {
+        // Header-array files know their headers through the unit's index.
+        header_index_types::header_index* h = nullptr;
+        har_files::get_header_index(unit, "XXWT", h, true);
+        h->pos = pos;
+        header_index_types::header_index_release(h);
+    }
 }
 
 // The value of XXWT just after its name record, or empty when it cannot be taken.
@@ -86,7 +103,7 @@ void vtflwt(std::string_view action, std::int32_t thisunit, std::string& thisfil
     if (act == "wr") {
         const std::string value = vt::pad(thisfilewritetype, 2);
         vtbas1_variables::putcv_write_log_report = false;
-        write_xxwt(thisunit, value, errmes);
+        write_xxwt(thisunit, stream, value, errmes);
         vtbas1_variables::putcv_write_log_report = true;
         if (value != "4b" && value != "ha")
             termination::error_stop(name, "E-Unexpected WriteType:" + value, termination::prog_err_id);

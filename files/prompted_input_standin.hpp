@@ -1,8 +1,0 @@
-// Stand-in until prompted input lands: one-character choices read from the terminal.
-#pragma once
-
-#include <string>
-#include <string_view>
-
-// choice receives one of the characters of chlist (letter case swapped when that matches).
-void ansck(char& choice, std::string_view chlist, std::string& errmes);
