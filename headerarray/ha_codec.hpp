@@ -219,7 +219,14 @@ inline void check_span(const ha_view<T>& a, std::int64_t first, std::int64_t cou
 template <class X>
 inline std::uint64_t stored_mask64(const typename X::mem* p) {
     std::uint8_t flag[64];
-    for (int j = 0; j < 64; ++j) flag[j] = X::stored(p[j]) ? 1 : 0;
+    using M = typename X::mem;
+    if constexpr (std::is_floating_point_v<M>) {
+        // A real is stored unless it is a zero of either sign: its bits without the sign are not 0.
+        using U = std::conditional_t<sizeof(M) == 4, std::uint32_t, std::uint64_t>;
+        for (int j = 0; j < 64; ++j) flag[j] = (std::bit_cast<U>(p[j]) << 1) != 0 ? 1 : 0;
+    } else {
+        for (int j = 0; j < 64; ++j) flag[j] = X::stored(p[j]) ? 1 : 0;
+    }
     std::uint64_t mask = 0;
     for (int k = 0; k < 8; ++k) {
         std::uint64_t w;

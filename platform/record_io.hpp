@@ -3,6 +3,9 @@
 // Units are plain 32-bit numbers (the unit pool hands out 51..1074). Every operation returns a
 // status: 0 ok, -1 end of file, -2 end of record, positive for an error, with the error's text
 // in `msg`. Files are buffered so that large arrays move in a few large system calls.
+// Sequential units follow the classic rules: a write makes the record written the last one of
+// the file; reading the end of file gives st_eof once, and any transfer after that is refused
+// (err_after_eof) until a rewind or backspace. Units still open at process exit are flushed.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +44,13 @@ struct OpenOptions {
     bool append = false;             // position at the end after opening
 };
 
+// old: the file must exist; new: it must not; replace: created or emptied; unknown: opened or
+// created; scratch: an unnamed temporary (name ignored) gone at close. A unit already connected,
+// or a file connected to another unit unless both only read it, is err_already_open. An existing
+// file that may not be written is connected read-only for old and unknown.
 int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opts, std::string& msg);
+// Closing an unconnected unit does nothing. A close whose buffered data cannot be written keeps
+// the unit open and returns the error, so that it can be tried again.
 int close_unit(std::int32_t unit, bool delete_file, std::string& msg);
 bool is_open(std::int32_t unit);
 int rewind_unit(std::int32_t unit, std::string& msg);
@@ -62,16 +71,19 @@ int write_record_parts(std::int32_t unit, std::span<const std::span<const std::b
 // Reads the first nbytes of the next record (the rest is skipped); a record shorter than nbytes
 // is an error. `got` receives the record's full length.
 int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg);
-// Reads the whole next record.
+// Reads the whole next record. Records whose lengths are cut, disagree or run past the end of
+// the file are err_corrupt, never end of file.
 int read_record_all(std::int32_t unit, std::vector<std::byte>& data, std::string& msg);
 
 // Stream access: 1-based byte positions; pos 0 means "at the current position".
 int stream_write(std::int32_t unit, std::int64_t pos, const void* data, std::size_t nbytes, std::string& msg);
+// A read that reaches the end of the file gives st_eof (the bytes that were there are read).
 int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
 std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based
 std::int64_t file_size(std::int32_t unit);
 
-// Direct access: fixed record length, 1-based record numbers.
+// Direct access: fixed record length, 1-based record numbers. A shorter write fills the rest of
+// the record (zero bytes, blanks when formatted); a record beyond the end is err_bad_option.
 int direct_write(std::int32_t unit, std::int64_t rec, const void* data, std::size_t nbytes, std::string& msg);
 int direct_read(std::int32_t unit, std::int64_t rec, void* data, std::size_t nbytes, std::string& msg);
 

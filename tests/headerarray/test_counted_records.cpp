@@ -1,0 +1,227 @@
+// Counted array records of tagged sequential files on sequential and stream units.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "headerarray/counted_records.hpp"
+#include "headerarray/ha_test_util.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/vt_array1.hpp"
+
+namespace {
+
+constexpr std::string_view blanks4 = "    ";
+
+struct CountedFile : ha_test::HaFile, ::testing::WithParamInterface<vtio::Access> {
+    std::string err, tf = "    ";
+    void open_as(const char* status) {
+        vtio::OpenOptions o = opts(status);
+        o.access = GetParam();
+        ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
+    }
+    void reopen() {
+        vtio::close_unit(unit, false, msg);
+        open_as("old");
+    }
+    // (records left, total, count) of every record, read back raw.
+    std::vector<std::array<std::int32_t, 3>> heads(std::size_t fill) {
+        reopen();
+        std::vector<std::array<std::int32_t, 3>> out;
+        std::string rec;
+        while (counted_records::read_any_record(unit, rec, msg) == 0) {
+            std::array<std::int32_t, 3> h;
+            std::memcpy(h.data(), rec.data() + fill, 12);
+            out.push_back(h);
+        }
+        reopen();
+        return out;
+    }
+};
+
+vt::array1<std::int32_t> iota(std::int32_t n) {
+    vt::array1<std::int32_t> a(n);
+    for (std::int32_t i = 1; i <= n; ++i) a(i) = i * 3;
+    return a;
+}
+
+TEST_P(CountedFile, IntegersSplitIntoRecordsAndReadBack) {
+    open_as("replace");
+    auto a = iota(20000);
+    wr1i1b(unit, 20000, a, 1, 20000, 8000, blanks4, err);
+    using H = std::array<std::int32_t, 3>;
+    EXPECT_EQ(heads(4), (std::vector<H>{{3, 20000, 7996}, {2, 20000, 7996}, {1, 20000, 4008}}));
+    vt::array1<std::int32_t> b(20005, -1);
+    std::int32_t total = 0;
+    r1i1bd(unit, 20005, "MMX", b, 3, total, blanks4, tf, err);
+    EXPECT_EQ(total, 20000);
+    EXPECT_EQ(b(1), -1);
+    EXPECT_EQ(b(3), 3);
+    EXPECT_EQ(b(20002), 60000);
+    EXPECT_EQ(b(20003), -1);
+}
+
+TEST_P(CountedFile, EveryKindRoundTrips) {
+    open_as("replace");
+    vt::array1<float> r{1.5f, -2.25f, 0.0f, 7.0f, 9.5f};
+    vt::array1<std::int32_t> n = iota(10);
+    vt::array1<std::string> s{"alpha", "beta", "", "a much too long string", "x"};
+    wr1r1b(unit, 5, r, 2, 4, 10, blanks4, err);   // 6 per record: one record
+    wr1r1(unit, 5, r, 1, 5, 5, err);              // 2 per record
+    wr1i1(unit, 10, n, 1, 10, 4, err);            // 1 per record
+    wr1c1(unit, 5, s, 8, 1, 5, 19, err);          // 2 strings per record
+    wr1c1b(unit, 5, s, 8, 1, 5, 20, blanks4, err);
+    wr1i1b(unit, 10, n, 1, 10, 8000, blanks4, err);
+    reopen();
+    std::int32_t total = 0;
+    vt::array1<float> r2(5, 0.0f);
+    r1r1bd(unit, 5, "MMR", r2, 1, total, blanks4, tf, err);
+    EXPECT_EQ(total, 4);
+    EXPECT_EQ(r2(1), -2.25f);
+    EXPECT_EQ(r2(4), 9.5f);
+    rd1r1(unit, 5, r2, 1, total, err);
+    EXPECT_EQ(total, 5);
+    EXPECT_EQ(r2(5), 9.5f);
+    vt::array1<std::int32_t> n2(10, 0);
+    rd1i1(unit, 10, n2, 1, total, err);
+    EXPECT_EQ(n2.vec(), n.vec());
+    vt::array1<std::string> s2(5);
+    rd1c1(unit, 5, s2, 8, 1, total, err);
+    EXPECT_EQ(s2.vec(), (std::vector<std::string>{"alpha", "beta", "", "a much t", "x"}));
+    s2.assign(5, "?");
+    r1c1bd(unit, 5, "MMS", s2, 8, 1, total, blanks4, tf, err);
+    EXPECT_EQ(s2(4), "a much t");
+    n2.assign(10, 0);
+    rd1i1b(unit, 10, n2, 1, total, blanks4, tf, err);
+    EXPECT_EQ(n2.vec(), n.vec());
+}
+
+TEST_P(CountedFile, EmptyArrayIsOneRecordEvenAtCapacityOne) {
+    open_as("replace");
+    vt::array1<std::int32_t> a(1, 9);
+    wr1i1(unit, 1, a, 1, 0, 4, err);  // capacity of exactly one element
+    using H = std::array<std::int32_t, 3>;
+    EXPECT_EQ(heads(0), (std::vector<H>{{1, 0, 0}}));
+    std::int32_t total = 5;
+    rd1i1(unit, 1, a, 1, total, err);
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(a(1), 9);
+}
+
+TEST_P(CountedFile, StringsOfTwelveFill2499PerRecord) {
+    open_as("replace");
+    vt::array1<std::string> s(5000, "elem");
+    wr1c1b(unit, 5000, s, 12, 1, 5000, 30000, blanks4, err);
+    using H = std::array<std::int32_t, 3>;
+    EXPECT_EQ(heads(4), (std::vector<H>{{3, 5000, 2499}, {2, 5000, 2499}, {1, 5000, 2}}));
+}
+
+TEST_P(CountedFile, SkarbSkipsWholeArrays) {
+    open_as("replace");
+    auto a = iota(20);
+    wr1i1b(unit, 20, a, 1, 20, 9, blanks4, err);  // 4 records
+    wr1i1b(unit, 20, a, 1, 3, 8000, blanks4, err);
+    wr1i1b(unit, 20, a, 5, 2, 8000, blanks4, err);
+    const std::int64_t end = vtio::stream_position(unit);
+    reopen();
+    skarb(unit, 2, blanks4, tf, err);
+    if (GetParam() == vtio::Access::stream) {
+        EXPECT_EQ(vtio::stream_position(unit), end - (4 + 12 + 8 + 8));
+    }
+    vt::array1<std::int32_t> b(2, 0);
+    std::int32_t total = 0;
+    rd1i1b(unit, 2, b, 1, total, blanks4, tf, err);
+    EXPECT_EQ(b(1), 15);
+}
+
+TEST_P(CountedFile, FaultsStopWithTheirReports) {
+    struct Case { const char* what; int code; const char* text; };
+    const Case cases[] = {
+        {"room-incpar", 4, "Parameter problem with 'MMX'(.|\n)*should be at least 100"},
+        {"room-coded", 4, "value 100  should not have been greater than 50"},
+        {"fill-reader", 4, "Unequal character variables(.|\n)*'XXXX'"},
+        {"fill-skarb", 1, "SKARB(.|\n)*Header Corrupted: Non blank at start:XXXX"},
+        {"v3-on-sequential", 4, "V3-Header not allowed on 4B file"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "v3-on-sequential" && GetParam() == vtio::Access::stream) continue;
+        EXPECT_EXIT(
+            ([&] {
+                ha_test::stdout_to_stderr();
+                open_as("replace");
+                auto a = iota(100);
+                const std::string w = c.what;
+                wr1i1b(unit, 100, a, 1, 100, 8000, w.starts_with("fill") ? "XXXX" : "    ", err);
+                if (w == "v3-on-sequential") {
+                    std::string rec = "    ";
+                    std::int32_t m1 = -1;
+                    rec.append(reinterpret_cast<const char*>(&m1), 4);
+                    counted_records::write_any_record(unit, rec, msg);
+                }
+                reopen();
+                vt::array1<std::int32_t> b(50);
+                std::int32_t total = 0;
+                if (w == "room-incpar") r1i1bd(unit, 50, "MMX", b, 1, total, blanks4, tf, err);
+                if (w == "room-coded" || w == "fill-reader") rd1i1b(unit, 50, b, 1, total, blanks4, tf, err);
+                if (w == "fill-skarb") skarb(unit, 1, blanks4, tf, err);
+                if (w == "v3-on-sequential") skarb(unit, 2, blanks4, tf, err);
+            }()),
+            ::testing::ExitedWithCode(c.code), c.text)
+            << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CountedFile, ::testing::Values(vtio::Access::sequential, vtio::Access::stream),
+                         [](const auto& info) {
+                             return std::string(info.param == vtio::Access::stream ? "stream" : "sequential");
+                         });
+
+using StreamOnly = ha_test::HaFile;
+
+void put_record(std::int32_t unit, std::string_view fill, std::vector<std::int64_t> words8,
+                std::vector<std::int32_t> words4) {
+    std::string rec(fill), msg;
+    for (std::int32_t w : words4) rec.append(reinterpret_cast<const char*>(&w), 4);
+    for (std::int64_t w : words8) rec.append(reinterpret_cast<const char*>(&w), 8);
+    counted_records::write_any_record(unit, rec, msg);
+}
+
+TEST_F(StreamOnly, SkarbAcceptsEightByteCountersOnStream) {
+    open_new();
+    put_record(unit, blanks4, {}, {-1, 0, 0});
+    put_record(unit, blanks4, {3}, {});
+    put_record(unit, blanks4, {2}, {});
+    put_record(unit, blanks4, {1}, {});
+    put_record(unit, blanks4, {}, {1, 1, 1, 77});
+    open_with(written());
+    std::string tf = "    ", err;
+    skarb(unit, 1, blanks4, tf, err);
+    vt::array1<std::int32_t> b(1, 0);
+    std::int32_t total = 0;
+    rd1i1b(unit, 1, b, 1, total, blanks4, tf, err);
+    EXPECT_EQ(b(1), 77);
+}
+
+TEST_F(StreamOnly, XmrcbdReadsStringsAndChecksLengths) {
+    open_new();
+    vt::array1<std::string> s{"ha", "4b", "xy"};
+    std::string err, tf = "    ";
+    wr1c1b(unit, 3, s, 2, 1, 3, 10, blanks4, err);  // 3 records of 2 strings, 2, 1
+    open_with(written());
+    vt::array1<std::string> r(3, "?");
+    std::int32_t total = 0;
+    xmrcbd(unit, 3, "MMS", r, 4, 1, 2, total, blanks4, tf, err);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(r.vec(), s.vec());
+    EXPECT_EQ(vtio::stream_position(unit), vtio::file_size(unit) + 1);
+    EXPECT_EXIT(
+        ([&] {
+            ha_test::stdout_to_stderr();
+            vtio::rewind_unit(unit, msg);
+            xmrcbd(unit, 3, "MMS", r, 1, 1, 2, total, blanks4, tf, err);
+        }()),
+        ::testing::ExitedWithCode(1), "LENTOREAD = 2(.|\n)*LEN\\(ARR\\(1\\)\\) = 1");
+}
+
+}  // namespace
