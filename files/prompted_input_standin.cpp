@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
@@ -37,4 +38,17 @@ void ansck(char& choice, std::string_view chlist, std::string& errmes) {
         termination::error_stop("ANSCK ", errmes, termination::user_err_id);
         return;
     }
+}
+
+void vtincs(std::string& chstr, std::string& errmes, std::size_t width) {
+    vt_callinfo::scope ci("VTINCS");
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        errmes = "E-DONEOK problem";
+        termination::error_stop("VTINCS", errmes, termination::prog_err_id);
+        return;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > width) line.resize(width);
+    chstr = line;
 }

@@ -2,7 +2,7 @@
 #include "runfiles/mslave_standin.hpp"
 
 #include "files/close_position.hpp"
-#include "files/opflpn_standin.hpp"
+#include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"

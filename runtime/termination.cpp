@@ -7,7 +7,7 @@
 
 #include "extrastatements/kdcnsi_standin.hpp"
 #include "files/close_position.hpp"
-#include "files/opflpn_standin.hpp"
+#include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "files/file_names.hpp"
 #include "platform/record_io.hpp"
