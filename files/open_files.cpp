@@ -5,7 +5,7 @@
 #include "files/creation_info.hpp"
 #include "files/file_names.hpp"
 #include "files/files_internal.hpp"
-#include "files/prompted_input_standin.hpp"
+#include "files/prompted_input.hpp"
 #include "files/record_markers.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/read_header_methods.hpp"
