@@ -8,6 +8,7 @@
 #include "files/prompted_input.hpp"
 #include "files/record_markers.hpp"
 #include "files/unit_pool.hpp"
+#include "headerarray/file_metadata.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/putcv_standin.hpp"
 #include "platform/fs_process.hpp"
