@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "files/close_position.hpp"
-#include "files/prompted_input_standin.hpp"
+#include "files/prompted_input.hpp"
 #include "files/files_internal.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"

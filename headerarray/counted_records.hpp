@@ -59,7 +59,8 @@ void skarb(std::int32_t unit, std::int32_t nskip, std::string_view filpb, std::s
 
 namespace counted_records {
 // One whole record of a sequential or stream unit (framing checked on stream units). Returns
-// the I/O status: 0, -1 end of file, > 0 error (vtio::err_corrupt for bad framing).
+// the I/O status: 0, -1 end of file, > 0 error (vtio::err_corrupt when the two lengths of a
+// stream record differ).
 int read_any_record(std::int32_t unit, std::string& payload, std::string& msg);
 // Writes one framed record to a sequential or stream unit; returns the I/O status.
 int write_any_record(std::int32_t unit, std::string_view payload, std::string& msg);

@@ -71,6 +71,9 @@ struct header_index {
     std::int64_t pos = 0;
     std::int64_t max_rec_len = 0;
     dict_str_header_info* hinfo_dict = nullptr;
+    // Version 3 is needed for a reason other than the number of dimensions (kind, names,
+    // the setting "always"): such a header is never written in the old layout.
+    bool v3_content = false;
 };
 
 void header_index_init(header_index*& hindex);

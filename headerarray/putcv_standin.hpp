@@ -1,5 +1,5 @@
 // Stand-in until the typed character put and get of header-array files land: character headers
-// in the old layout ("1C"), and the file-write type header XXWT.
+// in the old layout ("1C").
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,3 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
 // lname receives its long name. A missing header stops the run.
 void getcvc(std::int32_t unit, std::string_view header, vt::array1<std::string>& array, std::int32_t dimarr,
             std::int32_t arrst, std::int32_t specns, std::int32_t spchl, std::string& lname, std::string& errmes);
-
-// action "rd": the write type of the file ("ha" or "4b"), file rewound; "wr": writes XXWT.
-void vtflwt(std::string_view action, std::int32_t unit, std::string& writetype, std::string& errmes);

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "headerarray/ha_codec.hpp"
+#include "headerarray/ha_record_checks.hpp"
+#include "platform/record_io.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/ha_slices.hpp"
 #include "runtime/termination.hpp"
@@ -70,9 +73,38 @@ void write_matrix(std::int32_t unit, ha_view<const T> a, indexing_types::indexer
     w.reserve(static_cast<std::size_t>(32 + 4 * wmax));
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
         check_span(a, first, cnt, st.wname);
-        for (std::int64_t i = 0; i < cnt; ++i) {
+        const std::int64_t s = a.stride;
+        const T* src = a.base + (first - 1) * s;
+        while (cnt > 0) {
             if (r > nslab) vt_output::direct_stop(bad_count);
-            buf[static_cast<std::size_t>(icount++)] = a(first + i);
+            if (s == 1 && icount == 0 && cnt >= nwrites(r)) {
+                // a whole slab lies in the caller's array: written from there
+                const std::int64_t n = nwrites(r);
+                const auto& b = bounds(r);
+                head(nleft, b[0], b[1], b[2], b[3]);
+                const std::int32_t len = static_cast<std::int32_t>(w.size() + static_cast<std::size_t>(n) * sizeof(T));
+                std::string msg;
+                int ios = vtio::stream_write(unit, 0, &len, 4, msg);
+                if (ios == 0) ios = vtio::stream_write(unit, 0, w.bytes().data(), w.size(), msg);
+                if (ios == 0) ios = vtio::stream_write(unit, 0, src, static_cast<std::size_t>(n) * sizeof(T), msg);
+                if (ios == 0) ios = vtio::stream_write(unit, 0, &len, 4, msg);
+                read_write_error_handler::check_write(st.wname, st.wdata, ios);
+                max_rec_len = std::max<std::int64_t>(max_rec_len, len);
+                --nleft;
+                total += n;
+                ++r;
+                src += n;
+                cnt -= n;
+                continue;
+            }
+            const std::int64_t mm = std::min(cnt, nwrites(r) - icount);
+            T* dst = buf.data() + icount;
+            if (s == 1) std::memcpy(dst, src, static_cast<std::size_t>(mm) * sizeof(T));
+            else
+                for (std::int64_t i = 0; i < mm; ++i) dst[i] = src[i * s];
+            src += mm * s;
+            cnt -= mm;
+            icount += mm;
             if (icount == nwrites(r)) {
                 const auto& b = bounds(r);
                 head(nleft, b[0], b[1], b[2], b[3]);
@@ -96,7 +128,6 @@ template <class FT, class T>
 void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, const matrix_sites& st) {
     if (walk_size(ix) == 0) return;
     std::vector<std::byte> payload;
-    std::vector<FT> vals;
     std::int64_t ntodo = 0, ndone = 0;
     std::int32_t nrec = 0;
     bool have = false;
@@ -107,25 +138,59 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
         while (i < cnt) {
             if (ndone == ntodo) {
                 if (have && nrec == 1) block_fault(st.rname, line, msg_short_block);
-                ha_records::read_record(unit, payload, 4, st.rname, line);
-                payload_reader p(payload, st.rname, line);
-                p.skip(4);
-                nrec = p.get_i32();
-                p.skip(8);  // rows, columns
-                const std::int64_t lo1 = p.get_i32(), hi1 = p.get_i32(), lo2 = p.get_i32(), hi2 = p.get_i32();
-                const std::int64_t e1 = hi1 - lo1 + 1, e2 = hi2 - lo2 + 1;
-                if (e1 < 0 || e2 < 0) p.fault(ha_records::count_out_of_range);
+                // The length and the fields first; the values of a record that fits the rest of
+                // a contiguous run go straight to the destination.
+                std::string msg;
+                const std::int64_t pos = vtio::stream_position(unit);
+                std::byte head[36];
+                int ios = vtio::stream_read(unit, 0, head, sizeof head, msg);
+                std::int32_t len = 0, f[8];
+                std::memcpy(&len, head, 4);
+                read_write_error_handler::check_read(st.rname, line, ios, len, len, "");
+                std::memcpy(f, head + 4, 32);
+                const std::int64_t e1 = static_cast<std::int64_t>(f[5]) - f[4] + 1;
+                const std::int64_t e2 = static_cast<std::int64_t>(f[7]) - f[6] + 1;
+                if (e1 < 0 || e2 < 0) read_write_error_handler::report_record_fault(st.rname, line, ha_records::count_out_of_range);
                 ntodo = e1 * e2;
-                if (static_cast<std::int64_t>(p.remaining()) != ntodo * static_cast<std::int64_t>(sizeof(FT)))
-                    p.fault(ha_records::length_mismatch);
-                vals.resize(static_cast<std::size_t>(ntodo));
-                p.get_array(vals.data(), static_cast<std::size_t>(ntodo));
+                if (len != 32 + ntodo * static_cast<std::int64_t>(sizeof(FT)))
+                    read_write_error_handler::report_record_fault(st.rname, line, ha_records::length_mismatch);
+                if (pos + 8 + static_cast<std::int64_t>(len) - 1 > vtio::file_size(unit))
+                    read_write_error_handler::check_read(st.rname, line, vtio::st_eof, len, len, "");
+                read_write_error_handler::check_read(st.rname, line, 0, len, len,
+                                                     std::string_view(reinterpret_cast<const char*>(head + 4), 4));
+                nrec = f[1];
                 have = true;
                 if (ntodo == 0) block_fault(st.rname, line, msg_short_block);
                 ndone = 0;
+                std::int32_t len1 = len;
+                if (a.stride == 1 && std::is_same_v<T, FT> && ntodo <= cnt - i) {
+                    T* dst = a.base + (first - 1 + i);
+                    ios = vtio::stream_read(unit, 0, dst, static_cast<std::size_t>(ntodo) * sizeof(FT), msg);
+                    if (ios == 0) ios = vtio::stream_read(unit, 0, &len1, 4, msg);
+                    read_write_error_handler::check_read(st.rname, line, ios, len, len1, "");
+                    i += ntodo;
+                    ndone = ntodo;
+                    continue;
+                }
+                payload.resize(static_cast<std::size_t>(len) + 4);
+                std::memcpy(payload.data(), head + 4, 32);
+                ios = vtio::stream_read(unit, 0, payload.data() + 32, static_cast<std::size_t>(len) - 32 + 4, msg);
+                if (ios == 0) std::memcpy(&len1, payload.data() + len, 4);
+                read_write_error_handler::check_read(st.rname, line, ios, len, len1, "");
             }
+            // values straight from the record's payload (32 bytes of fields first)
+            const std::byte* vals = payload.data() + 32 + ndone * static_cast<std::int64_t>(sizeof(FT));
             const std::int64_t mm = std::min(cnt - i, ntodo - ndone);
-            for (std::int64_t j = 0; j < mm; ++j) a(first + i + j) = static_cast<T>(vals[static_cast<std::size_t>(ndone + j)]);
+            T* dst = a.base + (first - 1 + i) * a.stride;
+            if (a.stride == 1 && std::is_same_v<T, FT>) {
+                std::memcpy(dst, vals, static_cast<std::size_t>(mm) * sizeof(FT));
+            } else {
+                for (std::int64_t j = 0; j < mm; ++j) {
+                    FT v;
+                    std::memcpy(&v, vals + j * static_cast<std::int64_t>(sizeof(FT)), sizeof(FT));
+                    dst[j * a.stride] = static_cast<T>(v);
+                }
+            }
             i += mm;
             ndone += mm;
         }

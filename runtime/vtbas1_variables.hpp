@@ -53,6 +53,8 @@ inline char writehav2char = 'n';
 inline char writehav3char = 'y';
 inline bool echosparseheaderreadswrites = false;
 inline bool putcv_write_log_report = false;
+// First characters of records read by the sequential header searches.
+inline std::string tfilpb = "    ";
 
 // Environment values read at start-up.
 inline bool envvaluevtdirknown = false;
@@ -87,6 +89,7 @@ inline void reset() {
     writehav3char = 'y';
     echosparseheaderreadswrites = false;
     putcv_write_log_report = false;
+    tfilpb = "    ";
     envvaluevtdirknown = false;
     envvaluevtdirasstring.clear();
     envvaluetempknown = false;

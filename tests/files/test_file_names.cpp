@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "files/file_names.hpp"
+#include "runtime/vt_input.hpp"
 #include "files_fixture.hpp"
 #include "platform/record_io.hpp"
 
@@ -206,12 +207,14 @@ TEST_F(FileNames, DifferentNameAnswers) {
     struct Case { const char* typed; bool tryag; };
     for (const Case& c : {Case{"n\n", false}, Case{"Y\n", true}, Case{"\n", true}, Case{"x\ny\n", true}}) {
         std::istringstream in(c.typed);
-        auto* old = std::cin.rdbuf(in.rdbuf());
+        vt_input::set_terminal_reader([&in](std::string& line) {
+            return std::getline(in, line) ? vtio::st_ok : vtio::st_eof;
+        });
         std::string e;
         bool t = !c.tryag;
         out.clear();
         vtdfnm(t, e);
-        std::cin.rdbuf(old);
+        vt_input::set_terminal_reader({});
         EXPECT_EQ(t, c.tryag) << c.typed;
         EXPECT_NE(out.text().find(" Do you wish to enter a different file name?    [Y/n]"), std::string::npos);
         EXPECT_EQ(out.text().find("(Not attempting again to open the file.)") != std::string::npos, !c.tryag);

@@ -7,6 +7,7 @@
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/file_metadata.hpp"
 #include "headerarray/putcv_standin.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"

@@ -1,0 +1,18 @@
+// Writes one registered header at the end of its header-array file, in its layout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "headerarray/header_records.hpp"
+
+namespace har_data_write {
+
+// forced_hversion (1 or 3) overrides the version chosen at registration.
+void write_header_to_file(std::int32_t unitnr, std::string_view header,
+                          std::optional<std::int32_t> forced_hversion = std::nullopt);
+// Where hdata's block starts and the shape in which it is written.
+void set_hinfo_data_onfile(std::int32_t unitnr, header_info_types::header_info& hdata);
+
+}  // namespace har_data_write
