@@ -6,7 +6,7 @@
 #include "files/close_position.hpp"
 #include "files/files_internal.hpp"
 #include "headerarray/har_files.hpp"
-#include "headerarray/putcv_standin.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"

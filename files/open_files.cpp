@@ -10,7 +10,7 @@
 #include "files/unit_pool.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/read_header_methods.hpp"
-#include "headerarray/putcv_standin.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "platform/fs_process.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"

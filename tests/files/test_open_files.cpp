@@ -8,7 +8,7 @@
 #include "files/creation_info.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/file_metadata.hpp"
-#include "headerarray/putcv_standin.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/expect_stop.hpp"

@@ -1,0 +1,181 @@
+// Typed reads and writes of headers: round trips through the file, echo lines, bounds.
+#include <gtest/gtest.h>
+
+#include "ha_test_util.hpp"
+#include "headerarray/file_metadata.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/read_header_methods.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace {
+
+struct Typed : ha_test::HaFile {
+    std::string err, lname;
+    void SetUp() override {
+        HaFile::SetUp();
+        vtbas1_variables::reset();
+        vtrun::reset();
+        vtrun::apply_defaults(0);
+        vtbas1_variables::putcv_write_log_report = true;
+        open_new();
+        har_files::ensure_har_file_index(unit);
+    }
+    void TearDown() override {
+        har_files::remove_har_file_index(unit);
+        HaFile::TearDown();
+    }
+    // Closes the file and opens it again, parsed afresh.
+    void reparse() {
+        har_files::remove_har_file_index(unit);
+        open_with(written());
+        read_header_methods::create_har_file_index(unit);
+    }
+};
+
+TEST_F(Typed, MatricesAndVectorsRoundTripWithEchoLines) {
+    vtbas1_variables::writehav3char = 'a';  // version-3 reals read back into integers
+    vt_output::terminal_capture cap;
+    vt::array1<float> r(12);  // 4 x 3, written as its 2 x 2 block from (2, 2)
+    for (int i = 1; i <= 12; ++i) r(i) = static_cast<float>(i);
+    putrs(unit, "RMAT", r, 4, 3, 2, 2, 2, 2, "real block", err);
+    vt::array1<std::int32_t> v{0, 0, 7, 8, 9, 10, 11, 12};
+    putiv(unit, "IVEC", v, 8, 3, 3, 2, "integers, two columns", err);
+    vt::array1<std::string> s{"x", "alpha", "beta", "gamma"};
+    putcv(unit, "SVEC", s, 4, 2, 3, 4, "strings", err);
+    EXPECT_EQ(cap.text(),
+              "   Real matrix with 2 rows and 2 columns written. Header 'RMAT'\n"
+              "   Integer matrix with 3 rows and 2 columns written. Header \"IVEC\"\n"
+              " 3 character strings, each of length 4 written. Header \"SVEC\".\n");
+    reparse();
+    cap.clear();
+    vt::array1<std::int32_t> m(5 * 4, -1);
+    getisc(unit, "RMAT", m, 5, 4, 2, 3, 0, 0, lname, err);  // reals read into integers
+    EXPECT_EQ(lname, "real block");
+    EXPECT_EQ(m(2 + 2 * 5), 6);   // element (1, 1) of the block = r(2, 2)
+    EXPECT_EQ(m(3 + 3 * 5), 11);  // element (2, 2) = r(3, 3)
+    EXPECT_EQ(m(1), -1);
+    vt::array1<std::int32_t> w(10, -1);
+    std::int32_t nr = 0, nc = 0;
+    getivn(unit, "IVEC", w, 10, 2, nr, nc, lname, err);
+    EXPECT_EQ(nr, 3);
+    EXPECT_EQ(nc, 2);
+    EXPECT_EQ(w.vec(), (std::vector<std::int32_t>{-1, 7, 8, 9, 10, 11, 12, -1, -1, -1}));
+    vt::array1<std::string> t(5, "?");
+    getcvc(unit, "SVEC", t, 5, 1, 3, 4, lname, err);
+    EXPECT_EQ(t.vec(), (std::vector<std::string>{"alph", "beta", "gamm", "?", "?"}));
+    EXPECT_EQ(cap.text(),
+              "   (Integer matrix with 2 rows and 2 columns read. Header 'RMAT')\n"
+              "   (Integer matrix with 3 rows and 2 columns read. Header 'IVEC')\n"
+              "   (3 character strings, each of length 4 read. Header \"SVEC\")\n");
+}
+
+TEST_F(Typed, MetadataHeadersAreNotEchoedAndEchoCanBeOff) {
+    vt_output::terminal_capture cap;
+    vt::array1<std::int32_t> v{1, 2};
+    putiv(unit, "XxAB", v, 2, 1, 2, 1, "meta", err);
+    vt::array1<std::int32_t> back{0, 0};
+    getimc(unit, "XxAB", back, 2, 1, 2, 1, lname, err);
+    EXPECT_EQ(back(2), 2);
+    EXPECT_EQ(cap.text(), "");
+    vtbas1_variables::putcv_write_log_report = false;
+    vt::array1<std::string> s{"ab"};
+    putcv(unit, "ABCS", s, 1, 1, 1, 2, "quiet", err);
+    EXPECT_EQ(cap.text(), "");
+}
+
+TEST_F(Typed, PutcshaCutsLongStringsIntoBlocks) {
+    std::string text(2500, 'a');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+    putcsha(text, unit, "PATH", "long", 1024, err);
+    putcsha("   ", unit, "BLNK", "blank", 8, err);
+    reparse();
+    vt::array1<std::string> got(10);
+    std::int32_t ns = 0, chl = 0;
+    getcvn(unit, "PATH", got, 10, 1, ns, chl, lname, err);
+    EXPECT_EQ(ns, 3);
+    EXPECT_EQ(chl, 1024);
+    EXPECT_EQ(got(1) + got(2) + got(3), text);
+    getcvn(unit, "BLNK", got, 10, 1, ns, chl, lname, err);
+    EXPECT_EQ(ns, 1);
+    EXPECT_EQ(chl, 8);
+    EXPECT_EQ(got(1), "");
+}
+
+TEST_F(Typed, HeadersThatDoNotFitStop) {
+    vt::array1<float> r(6, 1.0f);
+    putrm(unit, "R23", r, 2, 3, 2, 3, "2 x 3", err);
+    struct Case { const char* what; };
+    for (const char* what : {"matrix", "vector", "start", "strings", "missing"}) {
+        EXPECT_EXIT(
+            ([&] {
+                ha_test::stdout_to_stderr();
+                const std::string w = what;
+                vt::array1<float> small(5);
+                std::int32_t nr, nc;
+                if (w == "matrix") getrmc(unit, "R23", small, 2, 2, 2, 2, lname, err);
+                if (w == "vector") getrvn(unit, "R23", small, 5, 1, nr, nc, lname, err);
+                if (w == "start") getrsc(unit, "R23", r, 2, 3, 1, 2, 2, 3, lname, err);
+                if (w == "strings") {
+                    vt::array1<std::string> s{"a", "b"};
+                    putcv(unit, "SS", s, 2, 1, 2, 1, "s", err);
+                    getcvc(unit, "SS", s, 2, 2, 2, 1, lname, err);
+                }
+                if (w == "missing") getrmc(unit, "NONE", small, 1, 1, 1, 1, lname, err);
+            }()),
+            ::testing::ExitedWithCode(1),
+            std::string(what) == "missing" ? "There is no header 'NONE' on the file(.|\n)*E-HEADER NOT FOUND"
+                                           : "does not fit the array(.|\n)*E-Header does not fit the array")
+            << what;
+    }
+}
+
+TEST_F(Typed, MetadataHeadersWriteAndReadWithoutEcho) {
+    vt_output::terminal_capture cap;
+    std::int32_t nb = -1;
+    vtflnb("rd", unit, nb, err);
+    EXPECT_EQ(nb, 4);
+    nb = 0;
+    vtflnb("wr", unit, nb, err);
+    vt::array1<std::string> hist(3);
+    wrhist(unit, 3, hist, 60, 0, err);
+    vtwpri(unit, err);
+    std::string wt = "ha";
+    vtflwt("wr", unit, wt, err);
+    EXPECT_EQ(cap.text(), "");
+    reparse();
+    nb = -1;
+    vtflnb("rd", unit, nb, err);
+    EXPECT_EQ(nb, 0);
+    EXPECT_TRUE(har_files::file_has_header(unit, "XXHS"));
+    vt::array1<std::int32_t> pr(2);
+    getimc(unit, "XXPR", pr, 2, 1, 2, 1, lname, err);
+    EXPECT_EQ(lname, "Program and Vortane Release version integers");
+    std::int32_t program = -1;
+    vtpvi(program);
+    EXPECT_EQ(pr(1), program);
+    EXPECT_EQ(pr(2), vtruni::value(14));
+    std::string got;
+    vtflwt("rd", unit, got, err);
+    EXPECT_EQ(got, "ha");
+    EXPECT_EQ(cap.text(), "");
+}
+
+TEST(DataTypeCodes, PredicatesAndWords) {
+    EXPECT_TRUE(datatpisreal("2R "));
+    EXPECT_FALSE(datatpisreal("2r"));
+    EXPECT_TRUE(datatphasseteltinfo("ce"));
+    EXPECT_TRUE(datatpis7dim("DE"));
+    EXPECT_FALSE(datatpisv3("RE"));
+    std::string s(15, '?');
+    std::int32_t n = 0;
+    descdatatype("DE", s, n);
+    EXPECT_EQ(s, "real (double)  ");
+    EXPECT_EQ(n, 13);
+    descdatatype("V3", s, n);
+    EXPECT_EQ(n, 13);
+}
+
+}  // namespace
