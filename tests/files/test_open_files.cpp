@@ -1,6 +1,5 @@
 // Opening files: tries and reasons, new-file handling, record widths, header files, names.
 #include <chrono>
-#include <iostream>
 #include <sstream>
 #include <filesystem>
 
@@ -11,6 +10,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_input.hpp"
 #include "runtime/expect_stop.hpp"
 
 namespace fs = std::filesystem;
@@ -252,10 +252,13 @@ TEST_F(Opening, DirectAccessFiles) {
 namespace {
 // Answers typed at the terminal, one per line.
 struct TypedAnswers {
-    explicit TypedAnswers(const std::string& lines) : in(lines), old(std::cin.rdbuf(in.rdbuf())) {}
-    ~TypedAnswers() { std::cin.rdbuf(old); }
+    explicit TypedAnswers(const std::string& lines) : in(lines) {
+        vt_input::set_terminal_reader([this](std::string& line) {
+            return std::getline(in, line) ? vtio::st_ok : vtio::st_eof;
+        });
+    }
+    ~TypedAnswers() { vt_input::set_terminal_reader({}); }
     std::istringstream in;
-    std::streambuf* old;
 };
 }  // namespace
 
