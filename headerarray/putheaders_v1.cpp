@@ -247,6 +247,8 @@ void write_strings(std::int32_t unit, std::int64_t total, std::int64_t len, Next
 // 1C records read one at a time; take(strings, count) stores the record's strings in order
 // and returns how many it used.
 struct string_records {
+    string_records(std::int32_t u, std::int64_t l, std::string_view c, std::int32_t ln, std::int64_t& mrl)
+        : unit(u), len(l), caller(c), line(ln), max_rec_len(mrl) {}
     std::int32_t unit;
     std::int64_t len;
     std::string_view caller;
