@@ -1,4 +1,4 @@
-// The write-type header XXWT.
+// Metadata headers of files and the copy of one header between files.
 //
 // XXWT is always written as an old-layout 1C header (name record, description record, counted
 // character records), on header-array and tagged sequential files alike, so that every file's
@@ -8,16 +8,19 @@
 #include <cstring>
 
 #include "files/close_position.hpp"
-#include "files/unit_pool.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/read_header_methods.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_array1.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace {
 
@@ -29,6 +32,10 @@ constexpr std::size_t description_len = 4 + 2 + 4 + 70 + 3 * i4;
 bool is_stream(std::int32_t unit) {
     vtio::UnitInfo info;
     return vtio::inquire_unit(unit, info) && info.access == vtio::Access::stream;
+}
+
+bool has_index(std::int32_t unit) {
+    return har_files::index != nullptr && har_files::index->haskey(m_str::str_from_int(unit));
 }
 
 void put_i32(std::string& b, std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), i4); }
@@ -67,13 +74,14 @@ void write_xxwt(std::int32_t unit, bool stream, std::string_view value, std::str
     vtbnf1("mmrlch", mrecl, ignored);
     vt::array1<std::string> one{std::string(value)};
     wr1c1b(unit, 1, one, 2, 1, 1, mrecl, "    ", errmes);
-    bool ishafile = false;
-    vtbas1_procedures::getvtishafile(unit, ishafile, errmes);
-    if (stream && ishafile) {
-        // Header-array files know their headers through the unit's index.
+    if (stream && has_index(unit)) {
+        // Header-array files know their headers through the unit's index: parse what was written.
+        vtio::stream_read(unit, pos, nullptr, 0, msg);
         header_index_types::header_index* h = nullptr;
-        har_files::get_header_index(unit, "XXWT", h, true);
-        h->pos = pos;
+        header_index_types::header_index_init(h);
+        bool at_end = false;
+        read_header_methods::parse_next_header(unit, h, at_end);
+        har_files::add_header_to_har_file(unit, h);
         header_index_types::header_index_release(h);
     }
 }
@@ -131,4 +139,47 @@ void vtflwt(std::string_view action, std::int32_t thisunit, std::string& thisfil
     if (thisfilewritetype != "4b" && thisfilewritetype != "ha")
         termination::error_stop(name, "E-Unexpected WriteType:" + thisfilewritetype, termination::prog_err_id);
     vtrew(thisunit, errmes);
+}
+
+void vtflnb(std::string_view action, std::int32_t thisunit, std::int32_t& numberofblanks, std::string& errmes) {
+    vt_callinfo::scope trace("VTFLNB");
+    const std::string_view act = vt::trim_right(action);
+    if (act == "wr") {
+        vt::array1<std::int32_t> one{numberofblanks};
+        putiv(thisunit, "XXNB", one, 1, 1, 1, 1, file_metadata::xxnb_long_name, errmes);
+    } else if (act == "rd") {
+        numberofblanks = 4;
+        if (!har_files::file_has_header(thisunit, "XXNB")) return;
+        vt::array1<std::int32_t> one{4};
+        std::string lname;
+        getimc(thisunit, "XXNB", one, 1, 1, 1, 1, lname, errmes);
+        numberofblanks = one(1);
+    } else {
+        termination::error_stop("VTFLNB", "E-Unexpected ACTION:" + std::string(action), termination::prog_err_id);
+    }
+}
+
+void wrhist(std::int32_t unit, std::int32_t mmhist, const vt::array1<std::string>& hist, std::int32_t histlen,
+            std::int32_t nhist, std::string& errmes) {
+    vt_callinfo::scope trace("WRHIST");
+    if (histlen != file_metadata::history_width) {
+        errmes = "E-UNEXPECTED LENGTH OF HISTORY RECORDS";
+        termination::error_stop("WRHIST", errmes, termination::user_err_id);
+    }
+    vtbas1_variables::putcv_write_log_report = false;
+    putcv(unit, "XXHS", hist, mmhist, 1, nhist, histlen, file_metadata::xxhs_long_name, errmes);
+    vtbas1_variables::putcv_write_log_report = true;
+}
+
+void vtwpri(std::int32_t thisunit, std::string& errmes) {
+    vt_callinfo::scope trace("VTWPRI");
+    std::int32_t program = 1;
+    vtpvi(program);
+    vt::array1<std::int32_t> v{program, vtruni::value(14)};
+    putiv(thisunit, "XXPR", v, 2, 1, 2, 1, file_metadata::xxpr_long_name, errmes);
+}
+
+void vttrhd(std::string_view header, std::int32_t inun, std::int32_t outun, std::string&) {
+    vt_callinfo::scope trace("VTTRHD");
+    read_header_methods::transfer_header(header, inun, outun);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ha_test_util.hpp"
+#include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
@@ -129,6 +130,37 @@ TEST_F(Typed, HeadersThatDoNotFitStop) {
                                            : "does not fit the array(.|\n)*E-Header does not fit the array")
             << what;
     }
+}
+
+TEST_F(Typed, MetadataHeadersWriteAndReadWithoutEcho) {
+    vt_output::terminal_capture cap;
+    std::int32_t nb = -1;
+    vtflnb("rd", unit, nb, err);
+    EXPECT_EQ(nb, 4);
+    nb = 0;
+    vtflnb("wr", unit, nb, err);
+    vt::array1<std::string> hist(3);
+    wrhist(unit, 3, hist, 60, 0, err);
+    vtwpri(unit, err);
+    std::string wt = "ha";
+    vtflwt("wr", unit, wt, err);
+    EXPECT_EQ(cap.text(), "");
+    reparse();
+    nb = -1;
+    vtflnb("rd", unit, nb, err);
+    EXPECT_EQ(nb, 0);
+    EXPECT_TRUE(har_files::file_has_header(unit, "XXHS"));
+    vt::array1<std::int32_t> pr(2);
+    getimc(unit, "XXPR", pr, 2, 1, 2, 1, lname, err);
+    EXPECT_EQ(lname, "Program and Vortane Release version integers");
+    std::int32_t program = -1;
+    vtpvi(program);
+    EXPECT_EQ(pr(1), program);
+    EXPECT_EQ(pr(2), vtruni::value(14));
+    std::string got;
+    vtflwt("rd", unit, got, err);
+    EXPECT_EQ(got, "ha");
+    EXPECT_EQ(cap.text(), "");
 }
 
 TEST(DataTypeCodes, PredicatesAndWords) {
