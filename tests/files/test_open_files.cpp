@@ -1,5 +1,6 @@
 // Opening files: tries and reasons, new-file handling, record widths, header files, names.
 #include <chrono>
+#include <sstream>
 #include <filesystem>
 
 #include "files/close_position.hpp"
@@ -9,6 +10,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_input.hpp"
 #include "runtime/expect_stop.hpp"
 
 namespace fs = std::filesystem;
@@ -245,4 +247,44 @@ TEST_F(Opening, DirectAccessFiles) {
     opdpfn(u, path("gone.dat"), "old", "formatted", 8, 0, 0, ok, e);
     EXPECT_FALSE(ok);
     EXPECT_NE(out.text().find("**UNABLE TO OPEN FILE"), std::string::npos);
+}
+
+namespace {
+// Answers typed at the terminal, one per line.
+struct TypedAnswers {
+    explicit TypedAnswers(const std::string& lines) : in(lines) {
+        vt_input::set_terminal_reader([this](std::string& line) {
+            return std::getline(in, line) ? vtio::st_ok : vtio::st_eof;
+        });
+    }
+    ~TypedAnswers() { vt_input::set_terminal_reader({}); }
+    std::istringstream in;
+};
+}  // namespace
+
+TEST_F(Opening, AskedNameTakesTheDefaultAndAsksAgainAfterABlankStart) {
+    std::int32_t u = new_unit(), acrecl = 0, lusnam = 0;
+    std::string usnam, e;
+    bool ok = false;
+    {
+        TypedAnswers typed("\n");
+        opsfl(u, false, "", "new", "formatted", true, ".txt", true, path("def"), 0, acrecl, usnam, lusnam, false, ok, e);
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(usnam, path("def") + ".txt");
+    EXPECT_NE(out.text().find("Input the full name (excluding suffix) of this file."), std::string::npos);
+    EXPECT_NE(out.text().find("(The suffix '.txt' will be appended automatically to your input.)"), std::string::npos);
+    EXPECT_NE(out.text().find("Enter a CARRIAGE-RETURN to use the name"), std::string::npos);
+    clseq(u, "keep", e);
+
+    out.clear();
+    {
+        TypedAnswers typed(" blank\ny\n" + path("second.txt") + "\n");
+        opsfl(u, false, "", "new", "formatted", false, "", false, "", 0, acrecl, usnam, lusnam, false, ok, e);
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(usnam, path("second.txt"));
+    EXPECT_NE(out.text().find(" Filenames should not begin with a blank character."), std::string::npos);
+    EXPECT_NE(out.text().find("Input the full name (INCLUDING suffix) of this file."), std::string::npos);
+    clseq(u, "keep", e);
 }
