@@ -1,0 +1,75 @@
+// The general header writer: one header of up to 15 dimensions from one source array (reals,
+// doubles, integers or characters), a selection of it through start positions, counts and subset
+// maps, with long name and optional set and element information; or, instead of writing, a copy
+// of the same selection into an output array of the caller.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "headerarray/vtbas2.hpp"
+
+namespace putheaders {
+
+using dims15 = std::array<std::int64_t, vtbas2::max_ha_args>;
+
+struct putv3haess_args {
+    std::int32_t unitnr = 0;
+    std::string header;
+    // copy instead of writing (at most one)
+    bool copytooutarray = false;
+    std::int64_t dimoutarray = 0;
+    std::span<float> outarray;
+    std::int64_t outarraystartpos = 1;
+    bool copytooutarraydbl = false;
+    std::int64_t dimoutarraydbl = 0;
+    std::span<double> outarraydbl;
+    std::int64_t outarraydblstartpos = 1;
+    bool copytooutintarray = false;
+    std::int64_t dimoutintarray = 0;
+    std::span<std::int32_t> outintarray;
+    std::int64_t outintarraystartpos = 1;
+    std::string copystyle = "gaps";
+    dims15 outarraydims{};
+    // the source (exactly one)
+    std::int32_t numdims = 0;
+    dims15 dimarray{};
+    bool writefromsingle = false;
+    std::span<const float> singlearr;
+    bool writefromdouble = false;
+    std::span<const double> doublearr;
+    bool writefromint = false;
+    std::span<const std::int32_t> intarr;
+    bool writefromchar = false;
+    std::span<const char> chararr;  // strings of lenstringsinmemory characters one after another
+    std::int32_t lenstringsinmemory = 0;
+    std::int32_t lenstringstowrite = 0;
+    bool writeassingle = false;
+    // selection
+    dims15 stposarray{};
+    dims15 hmtowritearray{};
+    // subset maps per dimension (empty: none)
+    std::span<const std::int32_t> nssmap;
+    std::span<const std::int32_t> ssdecn;
+    std::span<const std::int64_t> ssmp;
+    std::span<const std::int64_t> ssmpst;
+    std::span<const std::int64_t> ssios;
+    // set and element information
+    bool writse = false;
+    const vtbas2::tphasetandeltinfo* hsei = nullptr;
+    std::string lname;
+    bool report = false;
+};
+
+void putv3haess(const putv3haess_args& a, std::string& errmes);
+
+// A real array of seven dimensions (sizes dimarr), the block from stposarray of hmtowritearray.
+void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> arr,
+           const std::array<std::int64_t, 7>& dimarr, const std::array<std::int64_t, 7>& stposarray,
+           const std::array<std::int64_t, 7>& hmtowritearray, std::string_view lname, bool report,
+           std::string& errmes);
+
+}  // namespace putheaders
