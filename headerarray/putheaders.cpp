@@ -17,10 +17,11 @@
 
 namespace putheaders {
 
+using data_container_types::data_args;
+
 namespace {
 
 namespace chm = create_header_methods;
-using data_container_types::data_args;
 
 // One letter per flag in its own position, left-adjusted; exactly one may be set (sources) or
 // at most one (copies).
@@ -183,6 +184,15 @@ void putv3haess(const putv3haess_args& a, std::string& errmes) {
     else write_selection(a, first_letter(from), errmes);
 }
 
+void put_data_with_lname(std::int32_t unitnr, std::string_view header, char kind, const data_args& data,
+                         std::string_view lname) {
+    chm::set_header_data_obj(unitnr, header, kind, data);
+    str sub;
+    chm::set_header_lname_via_hname(unitnr, header, lname, sub);
+    chm::add_header_friend(unitnr, header, str("DATA"), sub);
+    har_data_write::write_header_to_file(unitnr, header);
+}
+
 void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> arr,
            const std::array<std::int64_t, 7>& dimarr, const std::array<std::int64_t, 7>& stposarray,
            const std::array<std::int64_t, 7>& hmtowritearray, std::string_view lname, bool report,
@@ -193,11 +203,7 @@ void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> 
     data_args d;
     d.index = ix;
     d.rdat = ha_view<float>(const_cast<float*>(arr.data()), static_cast<std::int64_t>(arr.size()));
-    chm::set_header_data_obj(unitnr, header, 'r', d);
-    str sub;
-    chm::set_header_lname_via_hname(unitnr, header, lname, sub);
-    chm::add_header_friend(unitnr, header, str("DATA"), sub);
-    har_data_write::write_header_to_file(unitnr, header);
+    put_data_with_lname(unitnr, header, 'r', d, lname);
     indexing_types::indexer_release(ix);
     if (report) {
         dims15 sizes;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "headerarray/data_container.hpp"
 #include "headerarray/vtbas2.hpp"
 
 namespace putheaders {
@@ -65,6 +66,10 @@ struct putv3haess_args {
 };
 
 void putv3haess(const putv3haess_args& a, std::string& errmes);
+
+// Registers data (kind on file `kind`) with its long name and writes the header.
+void put_data_with_lname(std::int32_t unitnr, std::string_view header, char kind,
+                         const data_container_types::data_args& data, std::string_view lname);
 
 // A real array of seven dimensions (sizes dimarr), the block from stposarray of hmtowritearray.
 void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> arr,

@@ -9,6 +9,7 @@
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/indexer.hpp"
+#include "headerarray/putheaders.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vt_header_interface.hpp"
 #include "runtime/m_str.hpp"
@@ -133,11 +134,7 @@ void put_numeric(std::string_view name, std::int32_t unit, std::string_view head
     data_args a;
     attach(a, const_cast<T*>(arr.data()), arr.size());
     a.index = ix;
-    chm::set_header_data_obj(unit, header, std::is_same_v<T, float> ? 'r' : 'i', a);
-    str sub;
-    chm::set_header_lname_via_hname(unit, header, lname, sub);
-    chm::add_header_friend(unit, header, str("DATA"), sub);
-    har_data_write::write_header_to_file(unit, header);
+    putheaders::put_data_with_lname(unit, header, std::is_same_v<T, float> ? 'r' : 'i', a, lname);
     indexing_types::indexer_release(ix);
     if (is_meta(header) || !echo_on()) return;
     if constexpr (std::is_same_v<T, float>)
@@ -260,11 +257,7 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
     a.index = ix;
     a.storage = chars;
     a.should_release = true;
-    chm::set_header_data_obj(unitnr, header, 'c', a);
-    str sub;
-    chm::set_header_lname_via_hname(unitnr, header, lname, sub);
-    chm::add_header_friend(unitnr, header, str("DATA"), sub);
-    har_data_write::write_header_to_file(unitnr, header);
+    putheaders::put_data_with_lname(unitnr, header, 'c', a, lname);
     indexing_types::indexer_release(ix);
     if (vtbas1_variables::putcv_write_log_report && echo_on())
         vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(chl), " written. Header \"",
