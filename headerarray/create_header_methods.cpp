@@ -1,10 +1,12 @@
 // Registration of headers: sub-headers, version rules, set sharing, rebuilding from a file.
 #include "headerarray/create_header_methods.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/har_data_read.hpp"
 #include "headerarray/har_files.hpp"
@@ -347,8 +349,14 @@ void store_data_from_file(std::int32_t unitnr, header_index* hindex, std::string
     header_info* s = subheader(hindex, str(subhead));
     if (s == nullptr) stop("store_data_from_file", "Subheader " + std::string(subhead) + " not in header");
     std::vector<std::int32_t> shape = s->onfile_dim.value_or(std::vector<std::int32_t>{});
+    // Sizes come from the file: a descriptive sub-header cannot hold more values than its file
+    // has bytes (a generous bound that still allows sparse blocks).
     std::int64_t count = 1;
-    for (std::int32_t v : shape) count *= v;
+    bool over = false;
+    for (std::int32_t v : shape) over = over || __builtin_mul_overflow(count, static_cast<std::int64_t>(v), &count);
+    const std::int64_t limit = std::max<std::int64_t>(vtio::file_size(unitnr), 0) * 8 + 64;
+    if (over || count > limit)
+        read_write_error_handler::report_record_fault("store_data_from_file", 1, "E-Sub-header larger than its file");
     data_container_types::data_args a;
     a.should_release = true;
     a.data_dim = shape;

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "files/kxdebg_standin.hpp"
+#include "files/kxdebg.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/termination.hpp"

@@ -62,6 +62,30 @@ inline std::string envvaluevtdirasstring;
 inline bool envvaluetempknown = false;
 inline std::string envvaluetempasstring;
 
+// Command-line group: what the standard command line found (values without padding).
+inline constexpr int max_in_files = 4;
+inline constexpr int max_out_files = 3;
+inline constexpr int max_other_words = 20;
+inline std::string vtcommandline;
+inline bool cmfcml = false;
+inline std::string cmdfil;
+inline bool sticml = false;
+inline std::string stifil;
+inline bool logcml = false;
+inline bool loncml = false;
+inline std::string logfil;
+inline std::array<std::string, max_in_files> pginfiles{};
+inline std::int32_t pgnuminfiles = 0;
+inline std::int32_t pgmaxallowedinfiles = 0;
+inline std::array<std::string, max_out_files> pgoutfiles{};
+inline std::int32_t pgnumoutfiles = 0;
+inline std::int32_t pgmaxallowedoutfiles = 0;
+inline std::array<std::string, max_other_words> pgotherwordscommandline{};
+inline std::array<std::int32_t, max_other_words> lenpgotherwordscmdline{};
+inline std::int32_t pgnumotherwordscommandline = 0;
+inline std::int32_t pgmaxotherwordscommandline = 0;
+inline bool donovtparsecommandline = false;
+
 // Restores every variable of the group to its start value.
 inline void reset() {
     arithmeticproblemfatal = true;
@@ -94,6 +118,18 @@ inline void reset() {
     envvaluevtdirasstring.clear();
     envvaluetempknown = false;
     envvaluetempasstring.clear();
+    vtcommandline.clear();
+    cmfcml = sticml = logcml = loncml = false;
+    cmdfil.clear();
+    stifil.clear();
+    logfil.clear();
+    pginfiles.fill(std::string());
+    pgoutfiles.fill(std::string());
+    pgotherwordscommandline.fill(std::string());
+    lenpgotherwordscmdline.fill(0);
+    pgnuminfiles = pgmaxallowedinfiles = pgnumoutfiles = pgmaxallowedoutfiles = 0;
+    pgnumotherwordscommandline = pgmaxotherwordscommandline = 0;
+    donovtparsecommandline = false;
 }
 
 }  // namespace vtbas1_variables

@@ -146,6 +146,38 @@ TEST_F(Files, OldLayoutGoldenFiles) {
     header_info_types::header_info_release(d);
 }
 
+// Name and meta record of an old-layout header, followed by a block fixture.
+std::string v1_file(const std::string& name, const std::string& type, const std::string& storage,
+                    const std::string& lname, const std::vector<std::int32_t>& dims, const std::string& block) {
+    auto i32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string meta = "    " + type + storage + lname + std::string(70 - lname.size(), ' ') +
+                       i32(static_cast<std::int32_t>(dims.size()));
+    for (std::int32_t d : dims) meta += i32(d);
+    const std::string nm = name + std::string(4 - name.size(), ' ');
+    return i32(4) + nm + i32(4) + i32(static_cast<std::int32_t>(meta.size())) + meta +
+           i32(static_cast<std::int32_t>(meta.size())) + golden(block);
+}
+
+TEST_F(Files, RegisteredOldLayoutsGolden) {
+    fresh();
+    std::vector<std::int32_t> i22{1, 3, -2, 4};
+    put("I22", 'i', dims_of(i22, {2, 2}), "ints");
+    EXPECT_EQ(bytes_now(), v1_file("I22", "2I", "FULL", "ints", {2, 2}, "v1_2i_2x2.hex"));
+    fresh();
+    std::vector<str> c3{str("ABC"), str("DE"), str("FGHIJ")};
+    put("C3", 'c', dims_of(c3, {3}), "strings");
+    EXPECT_EQ(bytes_now(), v1_file("C3", "1C", "FULL", "strings", {3, 5}, "v1_1c_3x5.hex"));
+    fresh();
+    std::vector<float> r231{1, 2, 3, 4, 5, 6};
+    put("RL", 'r', dims_of(r231, {2, 3, 1}), "three dims");
+    EXPECT_EQ(bytes_now(), v1_file("RL", "RL", "FULL", "three dims", {2, 3, 1, 1, 1, 1, 1}, "v1_rl_full_2x3.hex"));
+    fresh();
+    std::vector<float> sp{0, 1.5f, 0, 0, -4};
+    std::vector<float> sp3 = sp;
+    put("SP", 'r', dims_of(sp3, {5, 1, 1}), "sparse");
+    EXPECT_EQ(bytes_now(), v1_file("SP", "RL", "SPSE", "sparse", {5, 1, 1, 1, 1, 1, 1}, "v1_re_sparse_5.hex"));
+}
+
 TEST_F(Files, EveryLayoutRoundTrips) {
     fresh();
     std::vector<float> r23{1, 0, 0, 0, 0, 2};           // 2R, sparse-worthy but 2R is full
@@ -394,6 +426,15 @@ TEST_F(Files, DamagedFilesAreRefused) {
         flipped[12] ^= 0x10;  // leading length of the second record
         EXPECT_EQ(exit_status_of([&] { read_all(flipped); }), 4);
     }
+    // a descriptive sub-header whose size on file is out of all proportion
+    std::string huge = v3;
+    const std::int32_t big = 0x7fffffff;
+    std::memcpy(huge.data() + 156, &big, 4);
+    EXPECT_EXIT(([&] {
+                    ha_test::stdout_to_stderr();
+                    read_all(huge);
+                }()),
+                ::testing::ExitedWithCode(4), "E-Sub-header larger than its file");
     // the message of one cut
     EXPECT_EXIT(([&] {
                     ha_test::stdout_to_stderr();

@@ -1,7 +1,7 @@
 // Case, words, quotes, suffixes, range lists, name rules, duplicates and searches.
 #include <gtest/gtest.h>
 
-#include "files/kxdebg_standin.hpp"
+#include "files/kxdebg.hpp"
 #include "runtime/expect_stop.hpp"
 #include "runtime/vt_dup_table.hpp"
 #include "runtime/vt_output.hpp"

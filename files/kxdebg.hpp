@@ -1,4 +1,4 @@
-// Stand-in for the debug switches until the basic options land.
+// The debug switches chosen with the basic options and the option screens.
 #pragma once
 
 #include <cstdint>

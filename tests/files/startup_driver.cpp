@@ -1,0 +1,42 @@
+// A small model-like program for the start-up tests: starts as the model programs do, then
+// does what its own words ask ("ask=N": N questions; "menu": one option choice) and ends.
+#include <string>
+#include <vector>
+
+#include "files/basic_options.hpp"
+#include "files/command_line.hpp"
+#include "files/prompted_input.hpp"
+#include "files/startup.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
+
+int main(int argc, char** argv) {
+    namespace vb = vtbas1_variables;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    vt_callinfo::init_callinfo(0.05f, false, 55, args);
+    vt_callinfo::scope ci("KX_PROGRAM");
+    command_line::set_arguments(args);
+    vb::pgmaxotherwordscommandline = 15;
+    const std::string prognv = vt::pad("<startup_driver  16-DEC-2026  (a KELDO-generated program)>", 70);
+    std::string errmes;
+    vtstrt(prognv, "test", 1, 0, "KXPROG", 41000, errmes);
+    for (int i = 0; i < vb::pgnumotherwordscommandline; ++i) {
+        const std::string w = vb::pgotherwordscommandline[static_cast<std::size_t>(i)];
+        if (w == "menu") {
+            vtcbop(prognv, false, false, errmes);
+        } else if (w.rfind("ask=", 0) == 0) {
+            const int n = std::stoi(w.substr(4));
+            for (int q = 1; q <= n; ++q) {
+                vt_output::vt_to_out_2('t', 0, "Question ", m_str::str_from_int(q));
+                std::string answer;
+                vtincs(answer, errmes);
+                vt_output::vt_to_out_2('t', 0, "Answer: ", std::string(vt::trim_right(answer)));
+            }
+        }
+    }
+    termination::vtstop(" ");
+}

@@ -1,0 +1,137 @@
+// Start-up as a whole, run in a child program: banner, command line, log copy, silent log,
+// answers appended to an incomplete Stored-input file, refusals of the command line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files_fixture.hpp"
+#include "platform/fs_process.hpp"
+
+namespace fs = std::filesystem;
+using Startup = FilesTest;
+
+namespace {
+
+struct run_result {
+    int code = -1;
+    std::string out;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the driver in dir with the words as arguments; `typed` is what the terminal gives.
+run_result run_driver(const fs::path& dir, std::vector<std::string> words, const std::string& typed = {}) {
+    const fs::path out_file = dir / "driver.out";
+    int pipefd[2];
+    EXPECT_EQ(::pipe(pipefd), 0);
+    std::fflush(stdout);
+    const int saved_in = ::dup(0), saved_out = ::dup(1);
+    const int outfd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(pipefd[0], 0);
+    ::dup2(outfd, 1);
+    words.insert(words.begin(), VT_STARTUP_DRIVER);
+    std::string msg;
+    const std::int64_t pid = vtfs::spawn(words, dir.string(), msg);
+    ::dup2(saved_in, 0);
+    ::dup2(saved_out, 1);
+    ::close(saved_in);
+    ::close(saved_out);
+    ::close(outfd);
+    ::close(pipefd[0]);
+    EXPECT_GT(pid, 0) << msg;
+    if (!typed.empty()) EXPECT_EQ(::write(pipefd[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ::close(pipefd[1]);
+    run_result r;
+    vtfs::wait_process(pid, r.code, msg);
+    r.out = slurp(out_file);
+    fs::remove(out_file);
+    return r;
+}
+
+std::vector<std::string> temporary_logs(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("vtxx", 0) == 0) found.push_back(e.path().filename().string());
+    return found;
+}
+
+}  // namespace
+
+TEST_F(Startup, StoredInputAndDerivedLogName) {
+    write_file("run.sti", "1\n2 ! second\n");
+    const run_result r = run_driver(dir, {"-sti", "run.sti", "-log", "%sti", "ask=2"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" <startup_driver  16-DEC-2026  (a KELDO-generated program)>\n"
+                         "   This program accesses some of the routines in the Vortane software release\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" Taking inputs from a Stored-input file\n"), std::string::npos);
+    EXPECT_NE(r.out.find(" Answer: 2\n"), std::string::npos);
+    const std::string log = slurp(dir / "run.log");
+    EXPECT_EQ(log.rfind(" \n This Vortane log file was created at ", 0), 0u) << log;
+    EXPECT_NE(log.find(" by the program\n  <startup_driver"), std::string::npos);
+    EXPECT_NE(log.find("  (Processing command line options.)\n"), std::string::npos);  // copied from the temporary log
+    EXPECT_NE(log.find(" Answer: 2\n"), std::string::npos);
+    EXPECT_NE(log.find(" This run ended at "), std::string::npos);
+    EXPECT_EQ(log.find("$$$XYXYXY$$$"), std::string::npos);
+    EXPECT_TRUE(temporary_logs(dir).empty());
+}
+
+TEST_F(Startup, SilentLogWritesNothingOnTheTerminal) {
+    write_file("run.sti", "7\n");
+    const run_result r = run_driver(dir, {"-sti", "run.sti", "-los", "quiet.log", "ask=1"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    const std::string log = slurp(dir / "quiet.log");
+    EXPECT_NE(log.find(" Answer: 7\n"), std::string::npos);
+    EXPECT_NE(log.find("  Ardemos compiler = "), std::string::npos);
+    EXPECT_TRUE(temporary_logs(dir).empty());
+}
+
+TEST_F(Startup, IncompleteStoredInputGetsTheTypedAnswers) {
+    write_file("part.sti", "\nfirst\nsecond ! kept\n");
+    const run_result r = run_driver(dir, {"menu", "ask=3"}, "asi\npart.sti\nthird\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("  ASI Add to incomplete Stored-input file"), std::string::npos);
+    EXPECT_NE(r.out.find(" Adding to incomplete Stored-input file\n"), std::string::npos);
+    EXPECT_NE(r.out.find("(Finished reading incomplete Stored-input file 'part.sti'.)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" Answer: third\n"), std::string::npos);
+    EXPECT_EQ(slurp(dir / "part.sti"), "\nfirst\nsecond ! kept\nthird\n");
+}
+
+TEST_F(Startup, CommandLineRefusals) {
+    struct Case { std::vector<std::string> words; const char* explanation; const char* text; };
+    const Case cases[] = {
+        {{"-sti", "a", "-sti", "b"}, "  %% \"-sti\" appears twice on the command line.", "E-Repeated key on command line"},
+        {{"-sti", "a", "-cmf", "b"}, "  %% Both \"-sti\" and \"-cmf\" appear on the command line.",
+         "E-sti and cmf both on command line"},
+        {{"-log", "a", "-los", "b"}, "  %% Both \"-log\" and \"-lon\" appear on the command line.",
+         "E-log and lon both on command line"},
+        {{"-log", "%sti"}, "  %% \"-log %sti\" can only appear after \"-sti\" part of the command line.",
+         "E-Need \"-sti\" first"},
+        {{"-lon", "#cmf.txt"}, "  %% \"-log #cmf.txt\" can only appear after \"-cmf\" part of the command line.",
+         "E-Need \"-cmf\" first"},
+        {{"-sti"}, "  %% Expected a file name to follow '-sti' on the command line.", "E-File name missing on command line"},
+        {{"-in=x"}, " %% Found -in=x on the Command line", "E-No -in=<filename> allowed on the Command line here"},
+        {{"-OUT=Y"}, " %% Found -OUT=Y on the Command line",
+         "E-No -out=<filename> allowed on the Command line here"},
+        {{"w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9", "w10", "w11", "w12", "w13", "w14", "w15", "W16"},
+         " %% Found W16 on the Command line", "E-Too many extra words on the Command line"},
+        {{"-sti", std::string(600, 'n')}, "longer than 512 characters:", "E-Name too long on command line"},
+    };
+    for (const Case& c : cases) {
+        const run_result r = run_driver(dir, c.words);
+        EXPECT_EQ(r.code, 1) << c.text;
+        EXPECT_NE(r.out.find(std::string(c.explanation) + "\n"), std::string::npos) << c.text << "\n" << r.out;
+        EXPECT_NE(r.out.find(std::string(" (") + c.text + ")\n"), std::string::npos) << c.text << "\n" << r.out;
+        for (const auto& t : temporary_logs(dir)) fs::remove(dir / t);
+    }
+}
