@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "headerarray/vtbas2.hpp"
 #include "platform/record_io.hpp"
 
 namespace ha_test {
@@ -85,6 +86,27 @@ struct HaFile : ::testing::Test {
         return o;
     }
 };
+
+// Set and element information of COEF(COM, REG, third): COM and REG with known elements (c1 c2,
+// then REG's names), the third argument of the status given, element names of 12 characters.
+inline vtbas2::tphasetandeltinfo coef_sets(std::string_view reg_and_more, char third, std::int64_t third_at,
+                                           std::int64_t third_elno) {
+    vtbas2::tphasetandeltinfo se;
+    se.coeffdim = 3;
+    se.csname = "coef";
+    se.setnames[0] = "COM";
+    se.setnames[1] = "REG";
+    se.setnames[2] = "IND";
+    se.argstatus[0] = 'k';
+    se.argstatus[1] = 'k';
+    se.argstatus[2] = third;
+    const std::string names = "c1          c2          " + std::string(reg_and_more);
+    se.stel = std::vector<char>(names.begin(), names.end());
+    se.lenstringsinstel = 12;
+    se.argelad = {1, 3, third_at};
+    se.argelno = {0, 0, third_elno};
+    return se;
+}
 
 // Inside a death test: the message writer's lines go to the error output too.
 inline void stdout_to_stderr() { ::dup2(2, 1); }

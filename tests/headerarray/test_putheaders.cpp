@@ -48,19 +48,7 @@ struct General : ha_test::HaFile {
 };
 
 TEST_F(General, WritesASelectionWithSetInformationAndReports) {
-    vtbas2::tphasetandeltinfo se;
-    se.coeffdim = 3;
-    se.csname = "coef";
-    se.setnames[0] = "COM";
-    se.setnames[1] = "REG";
-    se.setnames[2] = "IND";
-    se.argstatus[0] = 'k';
-    se.argstatus[1] = 'k';
-    se.argstatus[2] = 'u';
-    const std::string names = "c1          c2          r1          r2          ";
-    se.stel = std::vector<char>(names.begin(), names.end());
-    se.lenstringsinstel = 12;
-    se.argelad = {1, 3, 0};
+    vtbas2::tphasetandeltinfo se = ha_test::coef_sets("r1          r2          ", 'u', 0, 0);
     putv3haess_args a = block();
     a.writse = true;
     a.hsei = &se;

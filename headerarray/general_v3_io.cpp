@@ -1,0 +1,139 @@
+// General version-3 reads and writes.
+#include "headerarray/general_v3_io.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "headerarray/create_header_methods.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/header_lookup.hpp"
+#include "headerarray/indexer.hpp"
+#include "headerarray/read_header_methods.hpp"
+#include "headerarray/vt_header_interface.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace general_v3_io {
+
+namespace {
+
+constexpr std::string_view name = "GetV3HACESSD";
+
+[[noreturn]] void user_stop(std::string_view text) {
+    termination::error_stop(name, text, termination::user_err_id);
+    std::abort();
+}
+
+// The part read must lie inside the target: without maps each dimension's range lies inside
+// its extent and the last position visited inside the declared size.
+void check_bounds(const getv3_args& a, std::size_t n, bool chars, std::int64_t stpos, std::int64_t declared,
+                  const std::vector<std::int32_t>& nssmap) {
+    std::int64_t last = stpos, stride = 1;
+    bool mapped = false;
+    if (chars) {
+        if (a.lenstringstoread < 0 || a.lenstringstoread > a.lenstringsinmemory)
+            user_stop("E-Strings to read longer than the strings in memory");
+        last += std::max(a.lenstringstoread - 1, 0);
+        stride = a.lenstringsinmemory;
+    }
+    for (std::size_t d = 0; d < n; ++d) {
+        const std::int64_t st = a.stposarray[d], cnt = a.hmtoreadarray[d], ext = a.dimarray[d];
+        if (cnt < 0 || ext < 0) user_stop("E-Negative size or count");
+        if (nssmap[d] != 0) mapped = true;
+        else if (cnt > 0 && (st < 1 || st + cnt - 1 > ext)) user_stop("E-Part to read lies outside the array");
+        if (cnt > 0) last += (st + cnt - 2) * stride;
+        stride *= ext;
+    }
+    if (stpos < 1 || (!mapped && last > declared)) user_stop("E-Part to read lies outside the array");
+}
+
+}  // namespace
+
+void getv3hacess(const getv3_args& a, std::string& lname, std::int32_t& numdimonfile,
+                 vtbas2::tphasetandeltinfo& thishasetandeltinfo, vtbas2::tphabasicinfo& thishabasicinfo,
+                 std::string& errmes) {
+    vt_callinfo::scope trace(name);
+    const int targets = a.readintosingle + a.readintodouble + a.readintoint + a.readintochar;
+    if (targets != 1) termination::error_stop(name, "E-Problem with ReadInto logicals", termination::prog_err_id);
+    if (!har_files::file_has_header(a.readunit, a.header)) {
+        vt_output::vt_to_out_n('t', 0, "\\\\n There is no header \"", vt::trim_right(a.header), "\" on the file.");
+        termination::error_stop(name, "E-HEADER NOT FOUND", termination::user_err_id);
+    }
+    std::vector<std::int32_t> ondims;
+    vt_header_interface::get_header_info(a.readunit, a.header, std::nullopt, &lname, &ondims);
+    numdimonfile = static_cast<std::int32_t>(ondims.size());
+    vt_header_interface::translate_header_info(a.readunit, a.header, std::nullopt, &thishabasicinfo,
+                                               &thishasetandeltinfo);
+    std::size_t n = std::min<std::size_t>(ondims.size(), vtbas2::max_ha_args);
+    for (std::size_t d = 0; d < vtbas2::max_ha_args; ++d)
+        if (a.dimarray[d] > 1) n = std::max(n, d + 1);
+
+    std::vector<std::int32_t> nssmap(a.nssmap.begin(), a.nssmap.end());
+    nssmap.resize(std::max(nssmap.size(), n), 0);
+    std::vector<indexing_types::mappings> maps;
+    std::vector<std::int64_t> offset;
+    indexing_types::process_mapping(static_cast<std::int32_t>(n), nssmap, a.ssdecn, a.ssmp, a.ssmpst, a.ssios,
+                                    std::span(a.stposarray).first(n), std::span(a.hmtoreadarray).first(n), maps,
+                                    offset);
+    std::vector<std::int64_t> dims(a.dimarray.begin(), a.dimarray.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<std::int64_t> count(a.hmtoreadarray.begin(), a.hmtoreadarray.begin() + static_cast<std::ptrdiff_t>(n));
+    data_container_types::data_args d;
+    std::int64_t stpos = 1, declared = 0;
+    if (a.readintochar) {
+        dims.insert(dims.begin(), a.lenstringsinmemory);
+        offset.insert(offset.begin(), 1);
+        count.insert(count.begin(), a.lenstringstoread);
+        if (!maps.empty()) maps.insert(maps.begin(), indexing_types::mappings{});
+        stpos = a.chararrstpos;
+        declared = std::min<std::int64_t>(a.sizechararray, static_cast<std::int64_t>(a.chararr.size()));
+        d.cdat = data_container_types::fixed_strings{a.chararr.data(), a.lenstringsinmemory,
+                                                     a.lenstringsinmemory > 0 ? declared / a.lenstringsinmemory : 0};
+        d.c_len = a.lenstringsinmemory;
+    } else if (a.readintosingle) {
+        stpos = a.singlearrstpos;
+        declared = std::min<std::int64_t>(a.sizesinglearray, static_cast<std::int64_t>(a.singlearr.size()));
+        d.rdat = ha_view<float>(a.singlearr.data(), declared);
+    } else if (a.readintodouble) {
+        stpos = a.doublearrstpos;
+        declared = std::min<std::int64_t>(a.sizedoublearray, static_cast<std::int64_t>(a.doublearr.size()));
+        d.ddat = ha_view<double>(a.doublearr.data(), declared);
+    } else {
+        stpos = a.intarrstpos;
+        declared = std::min<std::int64_t>(a.sizeintarray, static_cast<std::int64_t>(a.intarr.size()));
+        d.idat = ha_view<std::int32_t>(a.intarr.data(), declared);
+    }
+    check_bounds(a, n, a.readintochar, stpos, declared, nssmap);
+    indexing_types::indexer* ix = nullptr;
+    indexing_types::indexer_init(ix, dims, offset, count, maps, {}, stpos);
+    d.index = ix;
+    create_header_methods::register_header_data_obj(a.readunit, a.header, d);
+    read_header_methods::read_header_data(a.readunit, a.header);
+    indexing_types::indexer_release(ix);
+    if (a.report) {
+        dims15 sizes;
+        sizes.fill(1);
+        std::copy(a.hmtoreadarray.begin(), a.hmtoreadarray.begin() + static_cast<std::ptrdiff_t>(n), sizes.begin());
+        rprwhsv3("r", a.readintoint ? "i" : "r", static_cast<std::int32_t>(n), sizes, a.lenstringstoread, true,
+                 a.header, 78, errmes);
+    }
+}
+
+void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes) {
+    a.copytooutarray = a.copytooutarraydbl = a.copytooutintarray = false;
+    a.copystyle = "gaps";
+    a.outarraydims.fill(1);
+    putheaders::putv3haess(a, errmes);
+}
+
+void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes) {
+    a.nssmap = {};
+    a.ssdecn = {};
+    a.ssmp = {};
+    a.ssmpst = {};
+    a.ssios = {};
+    putv3haessnc(a, errmes);
+}
+
+}  // namespace general_v3_io

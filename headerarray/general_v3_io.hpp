@@ -1,0 +1,63 @@
+// General reads and writes of headers of up to 15 dimensions with 8-byte sizes: a read into one
+// of a real, double, integer or character target, whole or in part, through optional subset
+// maps, returning the header's basic and set and element information; and the two write entry
+// points onto the general writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "headerarray/putheaders.hpp"
+#include "headerarray/vtbas2.hpp"
+
+namespace general_v3_io {
+
+using dims15 = putheaders::dims15;
+
+struct getv3_args {
+    std::int32_t readunit = 0;
+    std::string header;
+    dims15 dimarray{};              // extents of the memory array (1 beyond its own dimensions)
+    // targets (exactly one); start positions are those of element (1, 1, ...) in the vector
+    bool readintosingle = false;
+    std::int64_t sizesinglearray = 0;
+    std::span<float> singlearr;
+    std::int64_t singlearrstpos = 1;
+    bool readintodouble = false;
+    std::int64_t sizedoublearray = 0;
+    std::span<double> doublearr;
+    std::int64_t doublearrstpos = 1;
+    bool readintoint = false;
+    std::int64_t sizeintarray = 0;
+    std::span<std::int32_t> intarr;
+    std::int64_t intarrstpos = 1;
+    bool readintochar = false;
+    std::int64_t sizechararray = 0;  // characters
+    std::span<char> chararr;
+    std::int64_t chararrstpos = 1;
+    std::int32_t lenstringsinmemory = 0;
+    std::int32_t lenstringstoread = 0;
+    // selection and subset maps
+    dims15 stposarray{};
+    dims15 hmtoreadarray{};
+    std::span<const std::int32_t> nssmap;
+    std::span<const std::int32_t> ssdecn;
+    std::span<const std::int64_t> ssmp;
+    std::span<const std::int64_t> ssmpst;
+    std::span<const std::int64_t> ssios;
+    bool report = false;
+};
+
+// The general read; lname, numdimonfile and the two information records are results.
+void getv3hacess(const getv3_args& a, std::string& lname, std::int32_t& numdimonfile,
+                 vtbas2::tphasetandeltinfo& thishasetandeltinfo, vtbas2::tphabasicinfo& thishabasicinfo,
+                 std::string& errmes);
+
+// Writes with the subset maps given (copies off, copy style "gaps").
+void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes);
+// Writes without subset maps.
+void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes);
+
+}  // namespace general_v3_io
