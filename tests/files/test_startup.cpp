@@ -135,3 +135,17 @@ TEST_F(Startup, CommandLineRefusals) {
         for (const auto& t : temporary_logs(dir)) fs::remove(dir / t);
     }
 }
+
+TEST_F(Startup, NoFreeTemporaryLogNameStopsWithoutTouchingFiles) {
+    for (int k = 1; k <= 99; ++k) {
+        const std::string digits = std::to_string(k);
+        write_file(std::string("vtxxx").substr(0, 5 - digits.size()) + digits + ".log", "taken");
+    }
+    write_file("vtxxx.log", "someone's log");
+    const run_result r = run_driver(dir, {"ask=1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("No free name for a temporary log file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(E-Unable to open temporary log file)"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir / "vtxxx.log"), "someone's log");
+    EXPECT_EQ(slurp(dir / "vtxx1.log"), "taken");
+}
