@@ -165,7 +165,7 @@ void vtbhop(std::string_view option, bool all, std::string& errmes) {
         std::int32_t row = 4;
         for (const char* t : h.text) m(row++) = text_line(t);
         if (h.topic) {
-            std::string m1, m2;
+            std::string m1(help_width, ' '), m2(help_width, ' ');
             std::int32_t l1 = 0, l2 = 0;
             vtmanref::manrefr2l(h.topic, h.fallback, 67, 11, m1, l1, 12, m2, l2, errmes);
             const std::int32_t at = std::string_view(h.code) == "bat" ? h.lines - 2 : h.lines - 1;
