@@ -120,6 +120,62 @@ void getv3hacess(const getv3_args& a, std::string& lname, std::int32_t& numdimon
     }
 }
 
+void getv3hace(getv3_args a, std::string& lname, std::int32_t& numdimonfile,
+               vtbas2::tphasetandeltinfo& thishasetandeltinfo, vtbas2::tphabasicinfo& thishabasicinfo,
+               std::string& errmes) {
+    a.nssmap = {};
+    a.ssdecn = {};
+    a.ssmp = {};
+    a.ssmpst = {};
+    a.ssios = {};
+    getv3hacess(a, lname, numdimonfile, thishasetandeltinfo, thishabasicinfo, errmes);
+}
+
+namespace {
+getv3_args plain_read(std::int32_t readunit, std::string_view header, const dims15& dimarray, const dims15& stposarray,
+                      const dims15& hmtoreadarray, bool report) {
+    getv3_args a;
+    a.readunit = readunit;
+    a.header = std::string(header);
+    a.dimarray = dimarray;
+    a.stposarray = stposarray;
+    a.hmtoreadarray = hmtoreadarray;
+    a.report = report;
+    return a;
+}
+void read_without_info(const getv3_args& a, std::string& lname, std::string& errmes) {
+    std::int32_t ndim = 0;
+    vtbas2::tphasetandeltinfo se;
+    vtbas2::tphabasicinfo basic;
+    getv3hace(a, lname, ndim, se, basic, errmes);
+}
+}  // namespace
+
+void getv3cvc(std::int32_t readunit, std::string_view header, const dims15& dimarray, std::int64_t sizechararray,
+              std::int64_t chararrstpos, std::int32_t lenstringsinmemory, std::int32_t lenstringstoread,
+              const dims15& stposarray, const dims15& hmtoreadarray, bool report, std::string& lname,
+              std::string& errmes, std::span<char> chararr) {
+    getv3_args a = plain_read(readunit, header, dimarray, stposarray, hmtoreadarray, report);
+    a.readintochar = true;
+    a.sizechararray = sizechararray * lenstringsinmemory;
+    a.chararr = chararr;
+    a.chararrstpos = chararrstpos;
+    a.lenstringsinmemory = lenstringsinmemory;
+    a.lenstringstoread = lenstringstoread;
+    read_without_info(a, lname, errmes);
+}
+
+void getv3dvc(std::int32_t readunit, std::string_view header, const dims15& dimarray, std::int64_t sizedoublearray,
+              std::span<double> doublearr, std::int64_t doublearrstpos, const dims15& stposarray,
+              const dims15& hmtoreadarray, bool report, std::string& lname, std::string& errmes) {
+    getv3_args a = plain_read(readunit, header, dimarray, stposarray, hmtoreadarray, report);
+    a.readintodouble = true;
+    a.sizedoublearray = sizedoublearray;
+    a.doublearr = doublearr;
+    a.doublearrstpos = doublearrstpos;
+    read_without_info(a, lname, errmes);
+}
+
 void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes) {
     a.copytooutarray = a.copytooutarraydbl = a.copytooutintarray = false;
     a.copystyle = "gaps";

@@ -55,6 +55,20 @@ void getv3hacess(const getv3_args& a, std::string& lname, std::int32_t& numdimon
                  vtbas2::tphasetandeltinfo& thishasetandeltinfo, vtbas2::tphabasicinfo& thishabasicinfo,
                  std::string& errmes);
 
+// The general read without subset maps.
+void getv3hace(getv3_args a, std::string& lname, std::int32_t& numdimonfile,
+               vtbas2::tphasetandeltinfo& thishasetandeltinfo, vtbas2::tphabasicinfo& thishabasicinfo,
+               std::string& errmes);
+// A character read without subset maps into sizechararray strings of lenstringsinmemory characters.
+void getv3cvc(std::int32_t readunit, std::string_view header, const dims15& dimarray, std::int64_t sizechararray,
+              std::int64_t chararrstpos, std::int32_t lenstringsinmemory, std::int32_t lenstringstoread,
+              const dims15& stposarray, const dims15& hmtoreadarray, bool report, std::string& lname,
+              std::string& errmes, std::span<char> chararr);
+// A double-precision read without subset maps.
+void getv3dvc(std::int32_t readunit, std::string_view header, const dims15& dimarray, std::int64_t sizedoublearray,
+              std::span<double> doublearr, std::int64_t doublearrstpos, const dims15& stposarray,
+              const dims15& hmtoreadarray, bool report, std::string& lname, std::string& errmes);
+
 // Writes with the subset maps given (copies off, copy style "gaps").
 void putv3haessnc(putheaders::putv3haess_args a, std::string& errmes);
 // Writes without subset maps.

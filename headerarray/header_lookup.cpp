@@ -9,6 +9,7 @@
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/vt_header_interface.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
@@ -131,36 +132,21 @@ void hahmdv3(std::int32_t thisunit, std::string_view header, bool, bool, bool kn
              std::int64_t& totalhere, vtbas2::tphabasicinfo& thishabasicinfo, std::int32_t& lenstrings,
              std::string& errmes) {
     vt_callinfo::scope trace("HAHMDV3");
-    har_files::header_index* hindex = nullptr;
-    har_files::get_header_index(thisunit, header, hindex, false);
-    har_files::header_info* hinfo = nullptr;
-    har_files::get_subheader_info(thisunit, header, hinfo);
-    const std::vector<std::int32_t> dims = hinfo->onfile_dim.value_or(std::vector<std::int32_t>{});
-    founddatatp1 = hinfo->data_type;
-    lenstrings = hinfo->onfile_clen;
-    numdim = static_cast<std::int32_t>(std::min<std::size_t>(dims.size(), vtbas2::max_ha_args));
+    vt_header_interface::har_meta_type meta;
+    vt_header_interface::compile_har_meta_data(thisunit, header, "DATA", meta);
+    vt_header_interface::meta_to_basic(meta, thishabasicinfo);
+    founddatatp1 = meta.data_type;
+    lenstrings = meta.max_str_len_data;
+    numdim = static_cast<std::int32_t>(std::min<std::size_t>(meta.dims.size(), vtbas2::max_ha_args));
     dimsz.fill(1);
     totalhere = 1;
     for (std::int32_t i = 0; i < numdim; ++i) {
-        dimsz[i] = dims[i];
-        totalhere *= dims[i];
+        dimsz[i] = meta.dims[i];
+        totalhere *= meta.dims[i];
     }
     // An old-layout string header counts its strings, not its characters.
-    if (hinfo->onfile_dtype == "1C") totalhere = numdim > 0 ? dimsz[0] : 0;
-
-    vtbas2::tphabasicinfo& b = thishabasicinfo;
-    b = vtbas2::tphabasicinfo{};
-    b.header = vt::pad(header, vtbas2::ha_name_width);
-    b.haversioninteger = hindex->headerversion;
-    b.datatype = hindex->headerversion == 1 ? hinfo->onfile_dtype : std::string{hinfo->data_type, 'l'};
-    b.stmeth = hinfo->onfile_storage;
-    b.numdims = static_cast<std::int32_t>(dims.size());
-    b.sizearrayi8 = dimsz;
-    b.totalarraysizei8 = 1;
-    for (std::int64_t d : dimsz) b.totalarraysizei8 *= d;
-    b.stringlength = hinfo->onfile_clen;
-    header_info_types::header_info_release(hinfo);
-    header_index_types::header_index_release(hindex);
+    if (meta.dtype == "1C") totalhere = numdim > 0 ? dimsz[0] : 0;
+    vt_header_interface::destroy_meta(meta);
 
     if (knowtp) {
         bool dtok = false;

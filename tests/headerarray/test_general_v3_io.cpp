@@ -5,6 +5,7 @@
 #include "headerarray/general_v3_io.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -116,6 +117,31 @@ TEST_P(GeneralV3, ReadsOutsideTheTargetStop) {
             general_v3_io::getv3hacess(a, lname, ndim, got, basic, err);
         }()),
         ::testing::ExitedWithCode(1), "E-Part to read lies outside the array");
+}
+
+TEST_P(GeneralV3, DoubleAndCharacterReads) {
+    write_coef();
+    std::vector<double> dv(6, 0.0);
+    general_v3_io::dims15 dims, st, cnt;
+    dims.fill(1);
+    st.fill(1);
+    cnt.fill(1);
+    dims[0] = cnt[0] = 2;
+    dims[1] = cnt[1] = 3;
+    general_v3_io::getv3dvc(unit, "COEF", dims, 6, dv, 1, st, cnt, false, lname, err);
+    EXPECT_EQ(dv, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    vt::array1<std::string> arr{"alpha-long", "beta"};
+    har_files::ensure_har_file_index(unit);
+    vtio::stream_read(unit, vtio::file_size(unit) + 1, nullptr, 0, msg);
+    putcv(unit, "STRS", arr, 2, 1, 2, 10, "s", err);
+    std::string chars(2 * 10, '.');
+    general_v3_io::dims15 sd, sst, scnt;
+    sd.fill(1);
+    sst.fill(1);
+    scnt.fill(1);
+    sd[0] = scnt[0] = 2;
+    general_v3_io::getv3cvc(unit, "STRS", sd, 2, 1, 10, 10, sst, scnt, false, lname, err, chars);
+    EXPECT_EQ(chars, "alpha-longbeta      ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GeneralV3, ::testing::Values('y', 'a'),

@@ -4,6 +4,8 @@
 #include "ha_test_util.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_lookup.hpp"
+#include "headerarray/putheaders.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "runtime/vt_output.hpp"
@@ -160,6 +162,42 @@ TEST_F(Typed, MetadataHeadersWriteAndReadWithoutEcho) {
     std::string got;
     vtflwt("rd", unit, got, err);
     EXPECT_EQ(got, "ha");
+    EXPECT_EQ(cap.text(), "");
+}
+
+TEST_F(Typed, HeaderSizesAndKinds) {
+    vt::array1<std::string> s(25, "twelve chars");
+    putcv(unit, "STRS", s, 25, 1, 25, 12, "strings", err);
+    std::vector<double> d{1, 2, 3, 4, 5, 6};
+    putheaders::putv3haess_args a;
+    a.unitnr = unit;
+    a.header = "DBLE";
+    a.numdims = 2;
+    a.dimarray = {2, 3};
+    a.stposarray = {1, 1};
+    a.hmtowritearray = {2, 3};
+    a.writefromdouble = true;
+    a.doublearr = d;
+    putheaders::putv3haess(a, err);
+    reparse();
+    vt_output::terminal_capture cap;
+    std::int32_t n = 0;
+    hahmd1(unit, "STRS", n, err);
+    EXPECT_EQ(n, 25);
+    char kind = ' ';
+    std::int32_t numdim = 0, total = 0;
+    std::array<std::int32_t, 15> dims{};
+    hahmd7(unit, "DBLE", true, false, true, 'r', kind, numdim, dims, total, err);
+    EXPECT_EQ(kind, 'r');
+    EXPECT_EQ(numdim, 2);
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(dims[2], 1);
+    bool found = true;
+    rhmdv2(unit, "ha", "NONE", false, found, n, err);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(n, -1);
+    rhmdv2(unit, "ha", "DBLE", true, found, n, err);
+    EXPECT_EQ(n, 6);
     EXPECT_EQ(cap.text(), "");
 }
 
