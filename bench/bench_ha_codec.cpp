@@ -10,6 +10,7 @@
 
 #include "headerarray/ha_codecs.hpp"
 #include "headerarray/indexer.hpp"
+#include "bench/bench_stream_file.hpp"
 #include "platform/record_io.hpp"
 
 namespace {
@@ -17,23 +18,9 @@ namespace {
 constexpr std::int64_t nvalues = 100'000'000;
 constexpr std::int32_t unit = 77;
 
-std::string bench_file(const char* what) {
-    return (std::filesystem::temp_directory_path() / (std::string("vt_bench_ha_codec_") + what + ".har")).string();
-}
-
-void open_stream(const std::string& name, const char* status) {
-    vtio::OpenOptions o;
-    o.status = status;
-    o.access = vtio::Access::stream;
-    o.form = vtio::Form::unformatted;
-    std::string msg;
-    if (vtio::open_unit(unit, name, o, msg) != 0) std::fprintf(stderr, "open %s: %s\n", name.c_str(), msg.c_str());
-}
-
-void close_stream() {
-    std::string msg;
-    vtio::close_unit(unit, false, msg);
-}
+std::string bench_file(const char* what) { return bench_stream::file_name("vt_bench_ha_codec_", what); }
+void open_stream(const std::string& name, const char* status) { bench_stream::open(unit, name, status); }
+void close_stream() { bench_stream::close(unit); }
 
 // The data: every value nonzero (full), or every tenth (sparse).
 const std::vector<float>& data(bool sparse) {

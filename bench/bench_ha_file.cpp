@@ -13,6 +13,7 @@
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
+#include "bench/bench_stream_file.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vtbas1_variables.hpp"
 
@@ -22,23 +23,9 @@ constexpr std::int32_t nheaders = 10;
 constexpr std::int32_t nvalues = 10'000'000;
 constexpr std::int32_t unit = 78;
 
-std::string bench_file(const char* what) {
-    return (std::filesystem::temp_directory_path() / (std::string("vt_bench_ha_file_") + what + ".har")).string();
-}
-
-void open_stream(const std::string& name, const char* status) {
-    vtio::OpenOptions o;
-    o.status = status;
-    o.access = vtio::Access::stream;
-    o.form = vtio::Form::unformatted;
-    std::string msg;
-    if (vtio::open_unit(unit, name, o, msg) != 0) std::fprintf(stderr, "open %s: %s\n", name.c_str(), msg.c_str());
-}
-
-void close_stream() {
-    std::string msg;
-    vtio::close_unit(unit, false, msg);
-}
+std::string bench_file(const char* what) { return bench_stream::file_name("vt_bench_ha_file_", what); }
+void open_stream(const std::string& name, const char* status) { bench_stream::open(unit, name, status); }
+void close_stream() { bench_stream::close(unit); }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
