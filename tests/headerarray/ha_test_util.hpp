@@ -108,7 +108,4 @@ inline vtbas2::tphasetandeltinfo coef_sets(std::string_view reg_and_more, char t
     return se;
 }
 
-// Inside a death test: the message writer's lines go to the error output too.
-inline void stdout_to_stderr() { ::dup2(2, 1); }
-
 }  // namespace ha_test

@@ -9,6 +9,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_P(GeneralV3, ReadsOutsideTheTargetStop) {
     write_coef();
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             std::vector<float> mem(5);
             getv3_args a = read_into(mem, 2);
             std::int32_t ndim = 0;

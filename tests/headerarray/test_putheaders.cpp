@@ -10,6 +10,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(General, RefusedCombinationsStop) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 putv3haess_args a = block();
                 const std::string w = c.what;
                 std::vector<std::int32_t> ints(12), out(8);

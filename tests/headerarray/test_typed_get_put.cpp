@@ -11,6 +11,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(Typed, HeadersThatDoNotFitStop) {
     for (const char* what : {"matrix", "vector", "start", "strings", "missing"}) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 const std::string w = what;
                 vt::array1<float> small(5);
                 std::int32_t nr, nc;
