@@ -12,6 +12,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(Older, ConversionLimitsAndStelStore) {
     OldArrays small(2);
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             general_v3_io::convhaseteltinfotooldbits(basic, se, 3, small.view, true, 2, "MMEL", err);
         }()),
         ::testing::ExitedWithCode(4), "BadSizeConvToOld");
@@ -176,7 +177,7 @@ TEST_F(Older, ConversionLimitsAndStelStore) {
 TEST_F(Older, TwoVectorsAtOnceStopBeforeReading) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             std::vector<float> out(2);
             std::vector<double> dout(2);
             general_v3_io::grdivce_args a = whole_into(out);
@@ -203,7 +204,7 @@ TEST_F(Older, HeaderCopiedToAnotherFile) {
     vt_header_interface::copy_header_structure("COEF", unit, out_unit);
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             vt_header_interface::copy_header_structure("COEF", unit, out_unit);
         }()),
         ::testing::ExitedWithCode(4), "Header already on out file");
