@@ -11,8 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "headerarray/har_files.hpp"
+#include "headerarray/read_header_methods.hpp"
 #include "headerarray/vtbas2.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace ha_test {
 
@@ -84,6 +88,28 @@ struct HaFile : ::testing::Test {
         o.access = vtio::Access::stream;
         o.form = vtio::Form::unformatted;
         return o;
+    }
+};
+
+// A new header-array file, indexed and empty, with the settings at their defaults.
+struct IndexedHaFile : HaFile {
+    void SetUp() override {
+        HaFile::SetUp();
+        vtbas1_variables::reset();
+        vtrun::reset();
+        vtrun::apply_defaults(0);
+        open_new();
+        har_files::ensure_har_file_index(unit);
+    }
+    void TearDown() override {
+        har_files::remove_har_file_index(unit);
+        HaFile::TearDown();
+    }
+    // Closes the file and opens it again, parsed afresh.
+    void reparse() {
+        har_files::remove_har_file_index(unit);
+        open_with(written());
+        read_header_methods::create_har_file_index(unit);
     }
 };
 

@@ -15,26 +15,11 @@
 
 namespace {
 
-struct Typed : ha_test::HaFile {
+struct Typed : ha_test::IndexedHaFile {
     std::string err, lname;
     void SetUp() override {
-        HaFile::SetUp();
-        vtbas1_variables::reset();
-        vtrun::reset();
-        vtrun::apply_defaults(0);
+        IndexedHaFile::SetUp();
         vtbas1_variables::putcv_write_log_report = true;
-        open_new();
-        har_files::ensure_har_file_index(unit);
-    }
-    void TearDown() override {
-        har_files::remove_har_file_index(unit);
-        HaFile::TearDown();
-    }
-    // Closes the file and opens it again, parsed afresh.
-    void reparse() {
-        har_files::remove_har_file_index(unit);
-        open_with(written());
-        read_header_methods::create_har_file_index(unit);
     }
 };
 
