@@ -2,9 +2,14 @@
 #include "headerarray/general_v3_io.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "headerarray/create_header_methods.hpp"
+#include "headerarray/ha_set_element_records.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/indexer.hpp"
@@ -190,6 +195,151 @@ void putv3haenossnc(putheaders::putv3haess_args a, std::string& errmes) {
     a.ssmpst = {};
     a.ssios = {};
     putv3haessnc(a, errmes);
+}
+
+namespace {
+
+constexpr std::int32_t stel_alloc_status = 5014;
+
+// A blank store of n characters (at least one); a failed allocation stops the run.
+std::vector<char> blank_store(std::string_view caller, std::int64_t n, std::string& errmes) {
+    try {
+        if (n > static_cast<std::int64_t>(std::vector<char>().max_size())) throw std::length_error("stel");
+        return std::vector<char>(static_cast<std::size_t>(std::max<std::int64_t>(n, 1)), ' ');
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    termination::error_stop(caller, errmes, termination::alloc_err_id, stel_alloc_status);
+    std::exit(termination::exit_internal);
+}
+
+[[noreturn]] void internal_stop(std::string_view caller, std::string_view text) {
+    termination::error_stop(caller, text, termination::prog_err_id);
+    std::abort();
+}
+
+std::string name_field(std::string_view s) {
+    return std::string(vt::trim_right(s.substr(0, std::min(s.size(), vtbas2::ha_name_width))));
+}
+
+}  // namespace
+
+void allocstelv3(const vtbas2::tphabasicinfo& b, vtbas2::tphasetandeltinfo& se, std::string& errmes) {
+    std::int64_t need = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(std::max(b.maxlenseteltname, 0)),
+                               std::max<std::int64_t>(b.numseteltherei8, 0), &need))
+        need = std::numeric_limits<std::int64_t>::max();
+    if (se.stel && static_cast<std::int64_t>(se.stel->size()) >= need) return;
+    se.stel = blank_store("AllocStelV3", need, errmes);
+    se.totalsizestel = need;
+}
+
+void convhaseteltinfotooldbits(const vtbas2::tphabasicinfo& b, const vtbas2::tphasetandeltinfo& se,
+                               std::int32_t mmargold, old_setel_arrays& old, bool convertstel, std::int32_t mmel,
+                               std::string_view dname2, std::string& errmes) {
+    (void)dname2;
+    constexpr std::string_view name_c = "ConvHASetEltInfoToOldBits";
+    vt_callinfo::scope trace(name_c);
+    if (vtbas1_procedures::hasizebiggerthani4(b, errmes)) internal_stop(name_c, "E-HA size larger than MaxIntI4");
+    if (vtbas1_procedures::haeltsizebiggerthani4(se, errmes))
+        internal_stop(name_c, "E-HA STEL size larger than MaxIntI4");
+    // The caller's arrays must hold what is asked for.
+    const std::size_t m = static_cast<std::size_t>(std::max(mmargold, 0));
+    if (mmargold > vtbas2::max_ha_args || old.rdstnm.size() < m || old.stno.size() < m || old.rdelst.size() < m ||
+        old.elno.size() < m || old.rdelad.size() < m || old.argeltnamearray.size() < m)
+        internal_stop(name_c, "E-Argument arrays shorter than the arguments asked for");
+    old.acdmkn = se.coeffdimknown;
+    old.acdim = se.coeffdim;
+    old.csname = name_field(se.csname);
+    old.stknow = se.setinfoknown;
+    for (std::size_t i = 0; i < m; ++i) {
+        old.rdstnm[i] = name_field(se.setnames[i]);
+        old.rdelst[i] = se.argstatus[i];
+        old.elno[i] = static_cast<std::int32_t>(se.argelno[i]);
+        old.stno[i] = static_cast<std::int32_t>(i + 1);
+    }
+    for (std::size_t i = 0; i < m; ++i) old.rdelad[i] = static_cast<std::int32_t>(se.argelad[i]);
+    if (convertstel) {
+        const std::int64_t len = std::max(se.lenstringsinstel, 0);
+        const std::int64_t have = se.stel ? static_cast<std::int64_t>(se.stel->size()) : 0;
+        const std::int64_t room = std::min<std::int64_t>(std::max(mmel, 0), static_cast<std::int64_t>(old.stel.size()));
+        for (std::int64_t k = 1; k <= se.numstringsinstel; ++k) {
+            if (k > mmel) internal_stop("ConvToOld", "BadSizeConvToOld");
+            if (k > room) internal_stop("ConvToOld", "E-Element name array shorter than stated");
+            // Name k is the k-th run of len characters; what the store does not hold is blank.
+            const std::int64_t from = std::min((k - 1) * len, have), to = std::min(k * len, have);
+            const std::string_view run =
+                to > from ? std::string_view(se.stel->data() + from, static_cast<std::size_t>(to - from))
+                          : std::string_view();
+            old.stel[static_cast<std::size_t>(k - 1)] = name_field(run);
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i) old.argeltnamearray[i] = name_field(se.argeltnames[i]);
+}
+
+void grdivce(const grdivce_args& a, std::string& lname, vtbas2::tphabasicinfo& thishabasicinfo,
+             vtbas2::tphasetandeltinfo& thishasetandeltinfo, bool readse, old_setel_arrays& old, std::int32_t mmel,
+             std::string& errmes) {
+    constexpr std::string_view name_g = "GRDIVCE";
+    vt_callinfo::scope trace(name_g);
+    thishasetandeltinfo.stel.reset();
+    const int flags = a.readintosinglevector + a.readintodoublevector + a.readintointegervector;
+    if (flags != 1) internal_stop(name_g, "E-Expect exactly one of ReadIntoSingle/Double/IntVec to be true");
+    getv3_args g;
+    g.readunit = a.readunit;
+    g.header = a.header;
+    for (std::size_t d = 0; d < vtbas2::max_ha_args; ++d) {
+        g.dimarray[d] = g.hmtoreadarray[d] = a.expsizearray[d];
+        g.stposarray[d] = 1;
+    }
+    thishasetandeltinfo.stel = blank_store(name_g, mmel, errmes);
+    if (a.readintosinglevector) {
+        g.readintosingle = true;
+        g.sizesinglearray = a.dimsinglevector;
+        g.singlearr = a.singlevector;
+        g.singlearrstpos = a.singlevectorstartpos;
+    } else if (a.readintodoublevector) {
+        g.readintodouble = true;
+        g.sizedoublearray = a.dimdoublevector;
+        g.doublearr = a.doublevector;
+        g.doublearrstpos = a.doublevectorstartpos;
+    } else {
+        g.readintoint = true;
+        g.sizeintarray = a.dimintegervector;
+        g.intarr = a.integervector;
+        g.intarrstpos = a.integervectorstartpos;
+    }
+    g.lenstringsinmemory = g.lenstringstoread = 1;
+    g.report = a.report;
+    std::int32_t ndim = 0;
+    getv3hace(g, lname, ndim, thishasetandeltinfo, thishabasicinfo, errmes);
+    if (readse)
+        convhaseteltinfotooldbits(thishabasicinfo, thishasetandeltinfo, vtbas2::max_ha_args, old, true, mmel, "MMEL",
+                                  errmes);
+}
+
+void grdvc(std::int32_t readunit, std::string_view header, bool readintosinglevector, std::int32_t dimsinglevector,
+           std::span<float> singlevector, std::int32_t singlevectorstartpos, bool readintodoublevector,
+           std::int32_t dimdoublevector, std::span<double> doublevector, std::int32_t doublevectorstartpos,
+           const std::array<std::int32_t, vtbas2::max_ha_args>& expsizearray, bool report, std::string& lname,
+           std::string& errmes) {
+    grdivce_args a;
+    a.readunit = readunit;
+    a.header = std::string(header);
+    a.readintosinglevector = readintosinglevector;
+    a.dimsinglevector = dimsinglevector;
+    a.singlevector = singlevector;
+    a.singlevectorstartpos = singlevectorstartpos;
+    a.readintodoublevector = readintodoublevector;
+    a.dimdoublevector = dimdoublevector;
+    a.doublevector = doublevector;
+    a.doublevectorstartpos = doublevectorstartpos;
+    a.expsizearray = expsizearray;
+    a.report = report;
+    vtbas2::tphabasicinfo basic;
+    vtbas2::tphasetandeltinfo se;
+    old_setel_arrays old;
+    grdivce(a, lname, basic, se, false, old, 1, errmes);
 }
 
 }  // namespace general_v3_io

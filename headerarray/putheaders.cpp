@@ -193,24 +193,91 @@ void put_data_with_lname(std::int32_t unitnr, std::string_view header, char kind
     har_data_write::write_header_to_file(unitnr, header);
 }
 
-void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> arr,
-           const std::array<std::int64_t, 7>& dimarr, const std::array<std::int64_t, 7>& stposarray,
-           const std::array<std::int64_t, 7>& hmtowritearray, std::string_view lname, bool report,
-           std::string& errmes) {
-    vt_callinfo::scope trace("PUT7R");
+namespace {
+
+void report_7(const std::array<std::int64_t, 7>& hmtowritearray, std::string_view header, std::string& errmes) {
+    dims15 sizes;
+    sizes.fill(1);
+    std::copy(hmtowritearray.begin(), hmtowritearray.end(), sizes.begin());
+    rprwhsv3("w", "r", 7, sizes, 12, true, header, 78, errmes);
+}
+
+data_args data_7(std::span<const float> arr, const std::array<std::int64_t, 7>& dimarr,
+                 const std::array<std::int64_t, 7>& stposarray, const std::array<std::int64_t, 7>& hmtowritearray) {
     indexing_types::indexer* ix = nullptr;
     indexing_types::indexer_init(ix, dimarr, stposarray, hmtowritearray);
     data_args d;
     d.index = ix;
     d.rdat = ha_view<float>(const_cast<float*>(arr.data()), static_cast<std::int64_t>(arr.size()));
+    return d;
+}
+
+[[noreturn]] void bad_tables(std::string_view text) {
+    termination::error_stop("PUT7RE", text, termination::prog_err_id);
+    std::abort();
+}
+
+}  // namespace
+
+void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> arr,
+           const std::array<std::int64_t, 7>& dimarr, const std::array<std::int64_t, 7>& stposarray,
+           const std::array<std::int64_t, 7>& hmtowritearray, std::string_view lname, bool report,
+           std::string& errmes) {
+    vt_callinfo::scope trace("PUT7R");
+    data_args d = data_7(arr, dimarr, stposarray, hmtowritearray);
     put_data_with_lname(unitnr, header, 'r', d, lname);
-    indexing_types::indexer_release(ix);
-    if (report) {
-        dims15 sizes;
-        sizes.fill(1);
-        std::copy(hmtowritearray.begin(), hmtowritearray.end(), sizes.begin());
-        rprwhsv3("w", "r", 7, sizes, 12, true, header, 78, errmes);
+    indexing_types::indexer_release(d.index);
+    if (report) report_7(hmtowritearray, header, errmes);
+}
+
+void put7re(std::int32_t unitnr, std::string_view header, std::span<const float> arr,
+            const std::array<std::int64_t, 7>& dimarr, const std::array<std::int64_t, 7>& stposarray,
+            const std::array<std::int64_t, 7>& hmtowritearray, const put7re_setel& se, std::string_view lname,
+            bool report, std::string& errmes) {
+    vt_callinfo::scope trace("PUT7RE");
+    if (!se.stknow) {
+        put7r(unitnr, header, arr, dimarr, stposarray, hmtowritearray, lname, report, errmes);
+        return;
     }
+    // The tables come from the caller: every entry the arguments name must be there.
+    const std::size_t n = static_cast<std::size_t>(se.acdim < 0 ? 0 : se.acdim);
+    if (se.writse) {
+        if (se.acdim < 0 || se.acdim > 7) bad_tables("E-Number of arguments out of range");
+        if (se.stname.size() < n || se.stelst.size() < n) bad_tables("E-Fewer set names than arguments");
+        if (se.ddset < se.acdim || se.elno.size() < static_cast<std::size_t>(se.ddset) ||
+            se.elad.size() < static_cast<std::size_t>(se.ddset))
+            bad_tables("E-Fewer element entries than arguments");
+        if (se.mmel < 0 || se.stel.size() < static_cast<std::size_t>(se.mmel) || se.stel_len < 1)
+            bad_tables("E-Fewer element names than stated");
+    }
+    data_args d = data_7(arr, dimarr, stposarray, hmtowritearray);
+    chm::set_header_data_obj(unitnr, header, 'r', d);
+    str sub;
+    chm::set_header_sname_via_hname(unitnr, header, se.csname, sub);
+    chm::add_header_friend(unitnr, header, str("DATA"), sub);
+    if (se.writse) {
+        const std::size_t len = static_cast<std::size_t>(se.stel_len);
+        std::string names;
+        names.reserve(static_cast<std::size_t>(se.mmel) * len);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(se.mmel); ++k) names += vt::pad(se.stel[k], len);
+        std::vector<std::int32_t> dims(n);
+        for (std::size_t i = 0; i < n; ++i) dims[i] = static_cast<std::int32_t>(dimarr[i]);
+        chm::setel_args a;
+        a.setnames = se.stname.first(n);
+        a.argstatus = se.stelst.substr(0, n);
+        a.elements = names;
+        a.lenelements = se.stel_len;
+        a.elemaddr = se.elad.first(static_cast<std::size_t>(se.ddset));
+        a.arraydims = dims;
+        a.elementnums = se.elno.first(static_cast<std::size_t>(se.ddset));
+        chm::set_header_setel_info_via_hname(unitnr, header, a, sub);
+        chm::add_header_friend(unitnr, header, str("DATA"), sub);
+    }
+    chm::set_header_lname_via_hname(unitnr, header, lname, sub);
+    chm::add_header_friend(unitnr, header, str("DATA"), sub);
+    har_data_write::write_header_to_file(unitnr, header);
+    indexing_types::indexer_release(d.index);
+    if (report) report_7(hmtowritearray, header, errmes);
 }
 
 }  // namespace putheaders

@@ -77,4 +77,27 @@ void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> 
            const std::array<std::int64_t, 7>& hmtowritearray, std::string_view lname, bool report,
            std::string& errmes);
 
+// put7r with an optional coefficient name and set and element information given as separate
+// tables: acdim arguments with set names stname and status letters stelst; ddset entries of elno
+// and elad; the first mmel names of stel, each taken as stel_len characters. acdmkn is ignored.
+struct put7re_setel {
+    bool writse = false;
+    bool acdmkn = false;
+    std::int32_t acdim = 0;
+    std::string_view csname;
+    bool stknow = false;
+    std::int32_t ddset = 0;
+    std::span<const std::string> stname;
+    std::string_view stelst;
+    std::span<const std::int32_t> elno;
+    std::span<const std::int32_t> elad;
+    std::int32_t mmel = 0;
+    std::span<const std::string> stel;
+    std::int32_t stel_len = 12;
+};
+void put7re(std::int32_t unitnr, std::string_view header, std::span<const float> arr,
+            const std::array<std::int64_t, 7>& dimarr, const std::array<std::int64_t, 7>& stposarray,
+            const std::array<std::int64_t, 7>& hmtowritearray, const put7re_setel& se, std::string_view lname,
+            bool report, std::string& errmes);
+
 }  // namespace putheaders

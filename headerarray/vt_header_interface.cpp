@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "headerarray/create_header_methods.hpp"
 #include "headerarray/ha_set_element_records.hpp"
 #include "headerarray/har_files.hpp"
 #include "runtime/termination.hpp"
@@ -205,6 +206,38 @@ void get_header_info(std::int32_t unitnr, std::string_view header, std::optional
     if (version != nullptr) *version = hindex->headerversion;
     header_info_types::header_info_release(hinfo);
     header_index_types::header_index_release(hindex);
+}
+
+void read_unread_data(std::int32_t unitnr, std::string_view header) {
+    header_index* h = nullptr;
+    har_files::get_header_index(unitnr, header, h, false);
+    // The names first: reading attaches data to the sub-headers as it goes.
+    const vt::array1<str> names = h->hinfo_dict->keys();
+    for (std::int64_t k = 1; k <= names.size(); ++k) {
+        header_info* s = sub_named(h, names(k));
+        const bool unread = s != nullptr && !s->in_data.data_dim.has_value();
+        header_info_types::header_info_release(s);
+        if (unread) create_header_methods::store_data_from_file(unitnr, h, names(k).chars());
+    }
+    header_index_types::header_index_release(h);
+}
+
+void convert_to_v3(std::int32_t unitnr, std::string_view header) {
+    header_index* h = nullptr;
+    har_files::get_header_index(unitnr, header, h, false);
+    h->headerversion = 3;
+    header_index_types::header_index_release(h);
+}
+
+void copy_header_structure(std::string_view header, std::int32_t inunit, std::int32_t outunit) {
+    if (har_files::file_has_header(outunit, header)) stop("copy_header", "Header already on out file");
+    header_index* in = nullptr;
+    har_files::get_header_index(inunit, header, in, false);
+    header_index* out = nullptr;
+    header_index_types::header_index_copy(in, out);
+    har_files::add_header_to_har_file(outunit, out);
+    header_index_types::header_index_release(out);
+    header_index_types::header_index_release(in);
 }
 
 }  // namespace vt_header_interface

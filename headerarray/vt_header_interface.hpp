@@ -46,4 +46,11 @@ void destroy_meta(har_meta_type& meta);
 void translate_header_info(std::int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader,
                            vtbas2::tphabasicinfo* basicinfo, vtbas2::tphasetandeltinfo* setelinfo);
 
+// Reads into memory every sub-header of the header whose data is not there yet.
+void read_unread_data(std::int32_t unitnr, std::string_view header);
+// Marks the header to be written in the version-3 layout.
+void convert_to_v3(std::int32_t unitnr, std::string_view header);
+// Gives the index of outunit its own copy of the header's index entry on inunit.
+void copy_header_structure(std::string_view header, std::int32_t inunit, std::int32_t outunit);
+
 }  // namespace vt_header_interface

@@ -15,6 +15,7 @@
 #include "headerarray/ha_codecs.hpp"
 #include "headerarray/ha_record_checks.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -514,7 +515,7 @@ TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 open_with(golden(c.fixture));
                 read_write_error_handler::set_error_info(unit, "ABCD");
                 ix_holder ix({c.nelem});
@@ -529,7 +530,7 @@ TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
 TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_new();
             std::vector<float> v(7997, 1.0f);
             ix_holder ix({7997});
@@ -544,7 +545,7 @@ TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
 TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_new();
             const std::vector<float> v{1, 2, 0, 3, 4};
             ix_holder ix({5});
@@ -556,7 +557,7 @@ TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
 TEST_F(CodecDeath, RealThatDoesNotFitAnIntegerStopsAsUserError) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_with(golden("v3_full_d_conv.hex"));
             read_write_error_handler::set_error_info(unit, "COEF");
             ix_holder ix({4});
@@ -613,7 +614,7 @@ TEST(HaCopyDeath, InvalidStyleAndCoordinatesOutsideTheOutput) {
     const std::vector<std::int64_t> dims{4, 3}, count{2, 3}, start{1, 1};
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             har_data_write_r_d::copy_header_r_d(2, "Gaps", nssmap, {}, {}, {}, {}, count, dims, start, cview(src),
                                                 dims, 12, 1, ha_view<double>());
         }()),
@@ -621,7 +622,7 @@ TEST(HaCopyDeath, InvalidStyleAndCoordinatesOutsideTheOutput) {
     // Positions 3..4 of dimension 1 in an output of extent 2 along it.
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             const std::vector<std::int64_t> dout{2, 3}, st{3, 1};
             har_data_write_r_r::copy_header_r_r(2, "gaps", nssmap, {}, {}, {}, {}, count, dims, st, cview(src), dout,
                                                 12, 1, view(out));
