@@ -484,7 +484,7 @@ TEST_F(CodecDeath, DamagedWholeRecordStops) {
         bad[c.at] = c.byte;
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 open_with(bad);
                 read_write_error_handler::set_error_info(unit, "ABCD");
                 ix_holder ix({7996});
@@ -495,7 +495,7 @@ TEST_F(CodecDeath, DamagedWholeRecordStops) {
     }
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_with(good.substr(0, good.size() - 100));  // cut
             ix_holder ix({7996});
             har_data_write_r_r::read_header_r_r(unit, view(v), *ix, false);
