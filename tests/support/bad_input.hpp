@@ -35,6 +35,9 @@ inline bad_input_end stops_with(std::initializer_list<int> codes, std::string te
     return {false, codes, std::move(text)};
 }
 inline bad_input_end returns_or_stops(std::string text = {}) { return {true, {1, 2}, std::move(text)}; }
+// Also the internal-error stop (exit 4), for the consistency checks of file contents that the
+// system reports that way.
+inline bad_input_end returns_or_stops_any() { return {true, {1, 2, 4}, {}}; }
 
 namespace detail {
 inline int& case_log_fd() {
