@@ -63,13 +63,59 @@ void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t
     ha_records::write_record(unit, std::span<const std::byte>(payload, nbytes), caller, line);
 }
 
-void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::string_view caller,
-                       std::int32_t line, std::int64_t& nrec, std::int64_t& n) {
-    ha_records::read_record(unit, payload, 8, caller, line);
+void write_block_record(std::int32_t unit, std::int64_t nrec, std::int64_t n, std::int64_t first,
+                        const std::int64_t* pos, const void* vals, std::size_t width, std::string_view caller,
+                        std::int32_t line) {
+    std::byte fields[ha_v3_block::fields_bytes];
+    std::memset(fields, ' ', 8);
+    std::memcpy(fields + 8, &nrec, 8);
+    std::memcpy(fields + 16, &n, 8);
+    std::memcpy(fields + 24, &first, 8);
+    const auto count = static_cast<std::size_t>(n);
+    std::span<const std::byte> parts[3] = {{fields, sizeof fields}, {}, {}};
+    std::size_t k = 1;
+    if (pos != nullptr) parts[k++] = {reinterpret_cast<const std::byte*>(pos), count * ha_v3_block::pos_bytes};
+    parts[k++] = {static_cast<const std::byte*>(vals), count * width};
+    ha_records::write_record_parts(unit, std::span<const std::span<const std::byte>>(parts, k), caller, line);
+}
+
+void begin_block_record(std::int32_t unit, block_start& b, std::string_view caller, std::int32_t line) {
+    b.len = ha_records::begin_record(unit, b.fields, b.got, caller, line);
+    if (b.got == sizeof b.fields) {
+        std::memcpy(&b.nrec, b.fields + 8, 8);
+        std::memcpy(&b.n, b.fields + 16, 8);
+    }
+}
+
+bool block_values_fit(const block_start& b, std::int64_t capacity, std::size_t width) {
+    return b.got == sizeof b.fields && b.n >= 0 && b.n <= capacity &&
+           static_cast<std::size_t>(b.len) == sizeof b.fields + static_cast<std::size_t>(b.n) * width;
+}
+
+void finish_block_values(std::int32_t unit, const block_start& b, void* dst, std::string_view caller,
+                         std::int32_t line) {
+    const std::size_t rest = static_cast<std::size_t>(b.len) - sizeof b.fields;
+    ha_records::finish_record(unit, b.len, b.fields, std::span<std::byte>(static_cast<std::byte*>(dst), rest), 8,
+                              caller, line);
+}
+
+void finish_block_record(std::int32_t unit, const block_start& b, std::vector<std::byte>& payload,
+                         std::string_view caller, std::int32_t line, std::int64_t& nrec, std::int64_t& n) {
+    payload.resize(static_cast<std::size_t>(b.len));
+    if (b.got > 0) std::memcpy(payload.data(), b.fields, b.got);
+    ha_records::finish_record(unit, b.len, std::span<const std::byte>(payload.data(), b.got),
+                              std::span<std::byte>(payload.data() + b.got, payload.size() - b.got), 8, caller, line);
     if (payload.size() < static_cast<std::size_t>(ha_v3_block::fields_bytes))
         block_fault(caller, line, ha_records::length_mismatch);
     std::memcpy(&nrec, payload.data() + 8, 8);
     std::memcpy(&n, payload.data() + 16, 8);
+}
+
+void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::string_view caller,
+                       std::int32_t line, std::int64_t& nrec, std::int64_t& n) {
+    block_start b;
+    begin_block_record(unit, b, caller, line);
+    finish_block_record(unit, b, payload, caller, line, nrec, n);
 }
 
 void check_block_payload(std::size_t payload_size, std::int64_t n, std::int64_t capacity, std::size_t width,

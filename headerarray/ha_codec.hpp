@@ -238,6 +238,20 @@ inline std::uint64_t stored_mask64(const typename X::mem* p) {
 
 // ---- counting -----------------------------------------------------------------------------
 
+// Number of stored values among n contiguous values, in blocks of 64 that the compiler turns
+// into vector compares.
+template <class X>
+inline std::int64_t count_stored_run(const typename X::mem* p, std::int64_t n) {
+    std::int64_t c = 0, i = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint32_t k = 0;
+        for (int j = 0; j < 64; ++j) k += X::stored(p[i + j]) ? 1 : 0;
+        c += k;
+    }
+    for (; i < n; ++i) c += X::stored(p[i]) ? 1 : 0;
+    return c;
+}
+
 // Number of stored values among the elements the indexer visits; restarts the indexer.
 template <class X>
 std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::indexer& ix) {
@@ -246,10 +260,12 @@ std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::inde
         check_span(a, first, cnt, "compute_sparsity");
         const std::int64_t s = a.stride;
         const typename X::mem* p = a.base + (first - 1) * s;
-        std::int64_t c = 0, i = 0;
-        if (s == 1)
-            for (; i + 64 <= cnt; i += 64) c += std::popcount(stored_mask64<X>(p + i));
-        for (; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
+        if (s == 1) {
+            nnz += count_stored_run<X>(p, cnt);
+            return;
+        }
+        std::int64_t c = 0;
+        for (std::int64_t i = 0; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
         nnz += c;
     });
     indexing_types::indexer_restart(&ix);
@@ -258,51 +274,44 @@ std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::inde
 
 // ---- writing ------------------------------------------------------------------------------
 
-// One record under construction: the fixed fields, then (sparse) positions, then values.
+// Writes the payload through the checked record primitive (defined in ha_codec.cpp).
+void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t nbytes, std::string_view caller,
+                        std::int32_t line);
+
+// Writes one block record: the fixed fields, then (sparse) n positions, then n values of type T,
+// each part from where it lies, in one gathered write (defined in ha_codec.cpp).
+void write_block_record(std::int32_t unit, std::int64_t nrec, std::int64_t n, std::int64_t first,
+                        const std::int64_t* pos, const void* vals, std::size_t width, std::string_view caller,
+                        std::int32_t line);
+
+// One record under construction: (sparse) positions and values.
 template <class YF>
 class record_builder {
 public:
-    record_builder(std::int64_t maxwrt, bool sparse) : maxwrt_(maxwrt), sparse_(sparse) {
+    record_builder(std::int64_t maxwrt, bool sparse) : sparse_(sparse) {
         vals_.resize(static_cast<std::size_t>(maxwrt));
         if (sparse) pos_.resize(static_cast<std::size_t>(maxwrt));
-        payload_.resize(static_cast<std::size_t>(ha_v3_block::fields_bytes +
-                                                 maxwrt * ((sparse ? ha_v3_block::pos_bytes : 0) + sizeof(YF))));
     }
     YF* vals() { return vals_.data(); }
     std::int64_t* pos() { return pos_.data(); }
     // Writes a record of n values with the given records left and first index.
     void emit(std::int32_t unit, std::int64_t n, std::int64_t nrec, std::int64_t first, std::string_view caller,
-              std::int32_t line);
+              std::int32_t line) {
+        write_block_record(unit, nrec, n, first, sparse_ ? pos_.data() : nullptr, vals_.data(), sizeof(YF), caller,
+                           line);
+    }
 
 private:
-    std::int64_t maxwrt_;
     bool sparse_;
     std::vector<YF> vals_;
     std::vector<std::int64_t> pos_;
-    std::vector<std::byte> payload_;
 };
 
-// Writes the payload through the checked record primitive (defined in ha_codec.cpp).
-void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t nbytes, std::string_view caller,
-                        std::int32_t line);
-
-template <class YF>
-void record_builder<YF>::emit(std::int32_t unit, std::int64_t n, std::int64_t nrec, std::int64_t first,
-                              std::string_view caller, std::int32_t line) {
-    std::byte* p = payload_.data();
-    std::memset(p, ' ', 8);
-    std::memcpy(p + 8, &nrec, 8);
-    std::memcpy(p + 16, &n, 8);
-    std::memcpy(p + 24, &first, 8);
-    std::size_t at = ha_v3_block::fields_bytes;
-    if (sparse_) {
-        std::memcpy(p + at, pos_.data(), static_cast<std::size_t>(n) * 8);
-        at += static_cast<std::size_t>(n) * 8;
-    }
-    if (n > 0) std::memcpy(p + at, vals_.data(), static_cast<std::size_t>(n) * sizeof(YF));
-    at += static_cast<std::size_t>(n) * sizeof(YF);
-    write_block_record(unit, p, at, caller, line);
-}
+// Whether values of memory kind X are written as file kind Y byte for byte, so that a record's
+// values can go to the file straight from the caller's array (and come back the same way).
+template <class X, class Y>
+inline constexpr bool same_bytes = std::is_same_v<typename X::mem, typename Y::mem> &&
+                                   std::is_same_v<typename Y::mem, typename Y::file>;
 
 // Full block: every visited value, records of maxwrt values.
 template <class X, class Y>
@@ -320,6 +329,21 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
         while (cnt > 0) {
+            if constexpr (same_bytes<X, Y>) {
+                // A whole record lying in the caller's array goes to the file from there.
+                const std::int64_t left = writesize - total;
+                const std::int64_t n = left < maxwrt ? left : maxwrt;
+                if (s == 1 && icount == 0 && n > 0 && cnt >= n) {
+                    const std::int32_t line = n < maxwrt ? mi.sites.wfull_last
+                                                         : (run ? mi.sites.wfull_run : mi.sites.wfull_elem);
+                    write_block_record(unit, nrec, n, total + 1, nullptr, src, sizeof(YF), rn.write_full, line);
+                    --nrec;
+                    total += n;
+                    src += n;
+                    cnt -= n;
+                    continue;
+                }
+            }
             const std::int64_t mm = cnt < maxwrt - icount ? cnt : maxwrt - icount;
             YF* dst = vals + icount;
             const std::int64_t base = total + icount + 1;
@@ -432,10 +456,31 @@ void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::
 void check_block_payload(std::size_t payload_size, std::int64_t n, std::int64_t capacity, std::size_t width,
                          bool sparse, std::string_view caller, std::int32_t line);
 
+// A block record read in two steps: its length and fixed fields first, then the rest either
+// straight into the caller's memory or into a record_reader.
+struct block_start {
+    std::int32_t len = 0;
+    std::size_t got = 0;  // bytes of fields read (fewer when the record is shorter)
+    std::byte fields[ha_v3_block::fields_bytes];
+    std::int64_t nrec = -1;
+    std::int64_t n = -1;
+};
+void begin_block_record(std::int32_t unit, block_start& b, std::string_view caller, std::int32_t line);
+// Whether the record holds exactly b.n values of the given width (no positions) within capacity.
+bool block_values_fit(const block_start& b, std::int64_t capacity, std::size_t width);
+// Reads the values of a begun record that passed block_values_fit into dst, then its trailing
+// length; checked as a whole record is.
+void finish_block_values(std::int32_t unit, const block_start& b, void* dst, std::string_view caller,
+                         std::int32_t line);
+// Reads the rest of a begun record into payload, which then holds the whole payload; checked as
+// read_block_record does.
+void finish_block_record(std::int32_t unit, const block_start& b, std::vector<std::byte>& payload,
+                         std::string_view caller, std::int32_t line, std::int64_t& nrec, std::int64_t& n);
+
 template <class XF>
-void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, std::string_view caller,
-                         std::int32_t line) {
-    read_block_record(unit, r.payload, caller, line, r.nrec, r.n);
+void finish_numeric_record(std::int32_t unit, const block_start& b, record_reader<XF>& r, bool sparse,
+                           std::string_view caller, std::int32_t line) {
+    finish_block_record(unit, b, r.payload, caller, line, r.nrec, r.n);
     const std::int64_t cap = sparse ? ha_v3_block::sparse_read_capacity : ha_v3_block::full_read_capacity;
     check_block_payload(r.payload.size(), r.n, cap, sizeof(XF), sparse, caller, line);
     const std::size_t n = static_cast<std::size_t>(r.n);
@@ -448,6 +493,14 @@ void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, s
     }
     if (r.vals.size() < n) r.vals.resize(n);
     if (n > 0) std::memcpy(r.vals.data(), p, n * sizeof(XF));
+}
+
+template <class XF>
+void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, std::string_view caller,
+                         std::int32_t line) {
+    block_start b;
+    begin_block_record(unit, b, caller, line);
+    finish_numeric_record(unit, b, r, sparse, caller, line);
 }
 
 // Full block: values in visiting order, record after record.
@@ -468,8 +521,22 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
                 // The last record is used up, or the block ends early: never leave stale values.
                 if (have_record && r.nrec == 1) block_fault(rn.read_full, line, msg_short_block);
                 if (have_record) done_before += r.n;
-                read_numeric_record(unit, r, false, rn.read_full, line);
+                block_start b;
+                begin_block_record(unit, b, rn.read_full, line);
                 have_record = true;
+                if constexpr (same_bytes<X, Y>) {
+                    // A record that fits the rest of a contiguous run is read straight into it.
+                    if (s == 1 && b.n > 0 && b.n <= cnt &&
+                        block_values_fit(b, ha_v3_block::full_read_capacity, sizeof(typename X::file))) {
+                        finish_block_values(unit, b, dst, rn.read_full, line);
+                        r.nrec = b.nrec;
+                        r.n = ndone = b.n;
+                        dst += b.n;
+                        cnt -= b.n;
+                        continue;
+                    }
+                }
+                finish_numeric_record(unit, b, r, false, rn.read_full, line);
                 if (r.n == 0) block_fault(rn.read_full, line, msg_short_block);
                 ndone = 0;
             }

@@ -34,18 +34,29 @@ void payload_reader::fault(std::string_view errmes) const { report_record_fault(
 
 void write_record(std::int32_t unit, std::span<const std::byte> payload, std::string_view caller,
                   std::int32_t line) {
-    std::string msg;
-    if (payload.size() > static_cast<std::size_t>(INT32_MAX) - 8)
-        report_record_fault(caller, line, "E-Error in write", false);
-    std::int32_t len = static_cast<std::int32_t>(payload.size());
-    int ios = vtio::stream_write(unit, 0, &len, sizeof len, msg);
-    if (ios == 0 && !payload.empty()) ios = vtio::stream_write(unit, 0, payload.data(), payload.size(), msg);
-    if (ios == 0) ios = vtio::stream_write(unit, 0, &len, sizeof len, msg);
-    check_write(caller, line, ios);
+    write_record_parts(unit, std::span<const std::span<const std::byte>>(&payload, 1), caller, line);
 }
 
-void read_record(std::int32_t unit, std::vector<std::byte>& payload, std::size_t blank_width,
-                 std::string_view caller, std::int32_t line) {
+void write_record_parts(std::int32_t unit, std::span<const std::span<const std::byte>> payload,
+                        std::string_view caller, std::int32_t line) {
+    constexpr std::size_t max_parts = 8;
+    std::size_t total = 0;
+    for (const auto& p : payload) total += p.size();
+    if (total > static_cast<std::size_t>(INT32_MAX) - 8 || payload.size() > max_parts)
+        report_record_fault(caller, line, "E-Error in write", false);
+    const std::int32_t len = static_cast<std::int32_t>(total);
+    const std::span<const std::byte> mark(reinterpret_cast<const std::byte*>(&len), sizeof len);
+    std::span<const std::byte> parts[max_parts + 2];
+    std::size_t k = 0;
+    parts[k++] = mark;
+    for (const auto& p : payload) parts[k++] = p;
+    parts[k++] = mark;
+    std::string msg;
+    check_write(caller, line, vtio::stream_write_parts(unit, 0, std::span<const std::span<const std::byte>>(parts, k), msg));
+}
+
+std::int32_t begin_record(std::int32_t unit, std::span<std::byte> head, std::size_t& got, std::string_view caller,
+                          std::int32_t line) {
     std::string msg;
     std::int64_t pos = vtio::stream_position(unit);
     std::int32_t len = 0;
@@ -56,16 +67,37 @@ void read_record(std::int32_t unit, std::vector<std::byte>& payload, std::size_t
     std::int64_t size = vtio::file_size(unit);
     if (size >= 0 && pos + 8 + static_cast<std::int64_t>(len) - 1 > size)
         check_read(caller, line, vtio::st_eof, len, len, "");
-    payload.resize(static_cast<std::size_t>(len) + sizeof(std::int32_t));
-    ios = vtio::stream_read(unit, 0, payload.data(), payload.size(), msg);
+    got = std::min(head.size(), static_cast<std::size_t>(len));
+    if (got > 0) {
+        ios = vtio::stream_read(unit, 0, head.data(), got, msg);
+        if (ios != 0) check_read(caller, line, ios, len, len, "");
+    }
+    return len;
+}
+
+void finish_record(std::int32_t unit, std::int32_t len, std::span<const std::byte> head, std::span<std::byte> rest,
+                   std::size_t blank_width, std::string_view caller, std::int32_t line) {
+    std::string msg;
+    if (head.size() + rest.size() != static_cast<std::size_t>(len)) report_record_fault(caller, line, length_mismatch);
     std::int32_t len1 = len;
-    if (ios == 0) std::memcpy(&len1, payload.data() + len, sizeof len1);
-    payload.resize(static_cast<std::size_t>(len));
-    std::size_t nb = std::min(blank_width, payload.size());
-    std::string_view blanks(reinterpret_cast<const char*>(payload.data()), nb);
-    check_read(caller, line, ios, len, len1, blanks);
+    int ios = rest.empty() ? 0 : vtio::stream_read(unit, 0, rest.data(), rest.size(), msg);
+    if (ios == 0) ios = vtio::stream_read(unit, 0, &len1, sizeof len1, msg);
+    // The blank field may reach from the head into the rest.
+    char blanks[16];
+    const std::size_t nb = std::min({blank_width, sizeof blanks, static_cast<std::size_t>(len)});
+    for (std::size_t i = 0; i < nb; ++i)
+        blanks[i] = static_cast<char>(i < head.size() ? head[i] : rest[i - head.size()]);
+    check_read(caller, line, ios, len, len1, std::string_view(blanks, nb));
     // A record too short for its blank field: its reader would have met the trailing length.
-    if (payload.size() < blank_width) report_record_fault(caller, line, length_mismatch);
+    if (static_cast<std::size_t>(len) < blank_width) report_record_fault(caller, line, length_mismatch);
+}
+
+void read_record(std::int32_t unit, std::vector<std::byte>& payload, std::size_t blank_width,
+                 std::string_view caller, std::int32_t line) {
+    std::size_t got = 0;
+    const std::int32_t len = begin_record(unit, {}, got, caller, line);
+    payload.resize(static_cast<std::size_t>(len));
+    finish_record(unit, len, {}, payload, blank_width, caller, line);
 }
 
 int read_length_at(std::int32_t unit, std::int64_t pos, std::int32_t& len) {

@@ -119,6 +119,20 @@ private:
 void write_record(std::int32_t unit, std::span<const std::byte> payload, std::string_view caller,
                   std::int32_t line);
 
+// The same record made of several payload parts (at most 8) back to back, written in one go.
+void write_record_parts(std::int32_t unit, std::span<const std::span<const std::byte>> payload,
+                        std::string_view caller, std::int32_t line);
+
+// A record read in two steps, so that its payload can go straight where it belongs.
+// begin_record reads the leading length (a record reaching beyond the end of the file is an end of
+// file) and the first min(L, head.size()) payload bytes into head (got); it returns L.
+// finish_record reads the remaining payload into rest, which must hold L - head.size() bytes, and
+// the trailing length, then checks as read_record does (head is what begin_record read).
+std::int32_t begin_record(std::int32_t unit, std::span<std::byte> head, std::size_t& got, std::string_view caller,
+                          std::int32_t line);
+void finish_record(std::int32_t unit, std::int32_t len, std::span<const std::byte> head, std::span<std::byte> rest,
+                   std::size_t blank_width, std::string_view caller, std::int32_t line);
+
 // Reads the whole record at the unit's current position; payload becomes its L bytes. Checks
 // with check_read: the read status, equal length fields and the first blank_width bytes blank.
 // A record reaching beyond the end of the file is an end of file.

@@ -23,8 +23,11 @@ namespace {
 constexpr std::size_t buffer_capacity = std::size_t{1} << 20;
 // Pieces at least this long go to the system without passing through the buffer.
 constexpr std::size_t bypass_threshold = 16384;
-// A large read also fetches this many following bytes into the window (the next record lengths).
-constexpr std::size_t read_tail = 8;
+// A large read also fetches this many following bytes into the window: the trailing length, and
+// the next record's length and leading fields.
+constexpr std::size_t read_tail = 64;
+// Pieces of one gathered system write.
+constexpr int max_gather = 64;
 constexpr std::int64_t max_record_length = std::numeric_limits<std::int32_t>::max();
 
 struct UnitFile {
@@ -211,35 +214,51 @@ int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::si
 // Moves the position on by n bytes without reading them.
 void skip_bytes(UnitFile& u, std::int64_t n) { u.pos += n; }
 
-// Writes pieces back to back at the current position. Small pieces are gathered in the window;
-// large ones go out in one gathered system write together with what the window holds.
+// Writes pieces back to back at the current position. A small transfer gathers in the window;
+// a large one goes out in one gathered system write together with what the window holds, so a
+// record framed around a large array costs one system call and no copy.
 int write_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<const std::byte>> pieces, std::string& msg) {
     ensure_buffer(u);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const std::byte* src = pieces[k].data();
-        std::size_t n = pieces[k].size();
-        if (n >= bypass_threshold) {
-            // The window's newer bytes must end exactly here to be sent in the same call.
-            const bool joins = u.dirty_hi > u.dirty_lo && u.buf_off + static_cast<std::int64_t>(u.dirty_hi) == u.pos;
-            iovec v[2];
+    std::size_t total = 0;
+    for (const auto& p : pieces) total += p.size();
+    if (total >= bypass_threshold) {
+        // The window's newer bytes must end exactly here to be sent in the same call.
+        const bool joins = u.dirty_hi > u.dirty_lo && u.buf_off + static_cast<std::int64_t>(u.dirty_hi) == u.pos;
+        std::int64_t off = u.pos;
+        if (!joins)
+            if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+        std::size_t k = 0;
+        bool first = true;
+        while (k < pieces.size() || (first && joins)) {
+            iovec v[max_gather];
             int cnt = 0;
-            std::int64_t off = u.pos;
-            if (joins) {
+            if (first && joins) {
                 v[cnt++] = {u.buf.get() + u.dirty_lo, u.dirty_hi - u.dirty_lo};
                 off = u.buf_off + static_cast<std::int64_t>(u.dirty_lo);
-            } else if (int s = flush_buffer(unit, u, msg); s != st_ok) {
-                return s;
             }
-            v[cnt++] = {const_cast<std::byte*>(src), n};
-            if (int e = pwritev_all(u.fd, v, cnt, off); e != 0) return sys_fail(e, msg, "Write", unit, &u);
-            u.dirty_lo = u.dirty_hi = 0;
-            u.pos += static_cast<std::int64_t>(n);
-            u.size = std::max(u.size, u.pos);
-            // Keep the window only where it lies before the bytes just written.
-            u.buf_off = u.pos;
-            u.buf_len = 0;
-            continue;
+            std::size_t bytes = 0;
+            for (; k < pieces.size() && cnt < max_gather; ++k) {
+                if (pieces[k].empty()) continue;
+                v[cnt++] = {const_cast<std::byte*>(pieces[k].data()), pieces[k].size()};
+                bytes += pieces[k].size();
+            }
+            if (cnt > 0)
+                if (int e = pwritev_all(u.fd, v, cnt, off); e != 0) return sys_fail(e, msg, "Write", unit, &u);
+            if (first && joins) u.dirty_lo = u.dirty_hi = 0;
+            first = false;
+            off = u.pos + static_cast<std::int64_t>(bytes);
+            u.pos = off;
         }
+        u.dirty_lo = u.dirty_hi = 0;
+        u.size = std::max(u.size, u.pos);
+        // Keep the window only where it lies before the bytes just written.
+        u.buf_off = u.pos;
+        u.buf_len = 0;
+        return st_ok;
+    }
+    for (const auto& piece : pieces) {
+        const std::byte* src = piece.data();
+        std::size_t n = piece.size();
         while (n > 0) {
             const std::int64_t end = u.buf_off + static_cast<std::int64_t>(u.buf_len);
             if (u.pos >= u.buf_off && u.pos <= end && u.pos < u.buf_off + static_cast<std::int64_t>(buffer_capacity)) {
@@ -639,13 +658,12 @@ int write_record_parts(std::int32_t unit, std::span<const std::span<const std::b
     std::byte marker[4];
     put_le32(marker, static_cast<std::uint32_t>(total));
     const std::span<const std::byte> m(marker, 4);
-    if (pieces.size() == 1) {
-        std::span<const std::byte> parts[3] = {m, pieces[0], m};
-        return write_pieces(unit, *u, parts, msg);
-    }
-    if (int s = write_pieces(unit, *u, std::span<const std::span<const std::byte>>(&m, 1), msg); s != st_ok) return s;
-    if (int s = write_pieces(unit, *u, pieces, msg); s != st_ok) return s;
-    return write_pieces(unit, *u, std::span<const std::span<const std::byte>>(&m, 1), msg);
+    std::vector<std::span<const std::byte>> parts;
+    parts.reserve(pieces.size() + 2);
+    parts.push_back(m);
+    parts.insert(parts.end(), pieces.begin(), pieces.end());
+    parts.push_back(m);
+    return write_pieces(unit, *u, parts, msg);
 }
 
 int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg) {
@@ -704,6 +722,16 @@ int stream_write(std::int32_t unit, std::int64_t pos, const void* data, std::siz
     if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
     if (pos > 0) u->pos = pos - 1;
     return write_bytes(unit, *u, data, nbytes, msg);
+}
+
+int stream_write_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<const std::byte>> pieces,
+                       std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::stream, true, msg); s != st_ok) return s;
+    if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
+    if (pos > 0) u->pos = pos - 1;
+    return write_pieces(unit, *u, pieces, msg);
 }
 
 int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg) {

@@ -77,6 +77,9 @@ int read_record_all(std::int32_t unit, std::vector<std::byte>& data, std::string
 
 // Stream access: 1-based byte positions; pos 0 means "at the current position".
 int stream_write(std::int32_t unit, std::int64_t pos, const void* data, std::size_t nbytes, std::string& msg);
+// Several pieces written back to back, in one system call when they are large together.
+int stream_write_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<const std::byte>> pieces,
+                       std::string& msg);
 // A read that reaches the end of the file gives st_eof (the bytes that were there are read).
 int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
 std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,10 +41,3 @@ protected:
     std::filesystem::path dir;
     vt_output::terminal_capture out;
 };
-
-// Inside a death test: terminal lines go to the error stream so that the death test sees them.
-inline void terminal_to_stderr() {
-    vt_output::set_terminal_sink([](std::string_view l) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data());
-    });
-}

@@ -4,6 +4,7 @@
 #include "files/close_position.hpp"
 #include "files_fixture.hpp"
 #include "platform/record_io.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace fs = std::filesystem;
 using ClosePosition = FilesTest;
@@ -95,7 +96,7 @@ TEST_F(ClosePosition, EachAccessKindClosesKeepingItsData) {
 TEST_F(ClosePosition, WrongStatusCase) {
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::int32_t u = open_new(path("k"), vtio::Access::sequential, vtio::Form::formatted);
             std::string e;
             clfile(u, "KEEP", e);
@@ -162,7 +163,7 @@ TEST_F(ClosePosition, ClseqRewindsClosesAndClearsFlag) {
     EXPECT_EQ(slurp(path("h")), "abc\n");
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string e2;
             clseq(u, "keep", e2);  // nothing attached any more
             std::exit(99);
@@ -231,7 +232,7 @@ TEST_F(ClosePosition, HeaderFilePositioning) {
 
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::int32_t w = open_new(path("one.har"), vtio::Access::stream, vtio::Form::unformatted, "old");
             std::string e2;
             bool ok2 = false;

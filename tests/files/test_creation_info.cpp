@@ -5,8 +5,8 @@
 #include "open_fixture.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_text.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using Creation = OpenTest;
 
@@ -160,7 +160,6 @@ TEST_F(Creation, DateStampsRoundTrip) {
     }
     VT_EXPECT_STOP(
         ([&] {
-            terminal_to_stderr();
             std::string e;
             wrtmdt(51, "formatted", std::string(39, 'x'), "MDAT", "x", e);
         }()),

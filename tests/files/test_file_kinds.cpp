@@ -3,6 +3,7 @@
 
 #include "files/file_kinds.hpp"
 #include "files_fixture.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using FileKinds = FilesTest;
 
@@ -27,7 +28,7 @@ TEST_F(FileKinds, SuffixTable) {
 TEST_F(FileKinds, UnknownCodeStops) {
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string s, e;
             std::int32_t l = 0;
             vtsuf("SLN   ", s, l, e);
@@ -58,7 +59,7 @@ TEST_F(FileKinds, SuffixReplacement) {
     EXPECT_EQ(n, "model.log");
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string n2, e2;
             vtcfe("model.sti", ".log", n2, e2, 8);
             std::exit(99);

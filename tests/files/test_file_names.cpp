@@ -6,6 +6,7 @@
 #include "runtime/vt_input.hpp"
 #include "files_fixture.hpp"
 #include "platform/record_io.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using FileNames = FilesTest;
 
@@ -50,7 +51,7 @@ TEST_F(FileNames, FullPathJoiningOnUnix) {
 TEST_F(FileNames, FullPathRefusals) {
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string f, e;
             vtflpn("/" + std::string(300, 'd'), std::string(299, 'r'), f, e);
             std::exit(99);
@@ -59,7 +60,7 @@ TEST_F(FileNames, FullPathRefusals) {
         "Length 601 of output name is larger than the allowed maximum of 512\\.(.|\n)*E-Output name too long");
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string f, e;
             vtflpn("data", "../x", f, e);
             std::exit(99);
@@ -69,7 +70,7 @@ TEST_F(FileNames, FullPathRefusals) {
         "E-Expect / in DirectoryName here");
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string f, e;
             vtflpn("/data", ".hidden", f, e);
             std::exit(99);
@@ -119,7 +120,7 @@ TEST_F(FileNames, AttachedFile) {
 
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string e2;
             bool a2 = false;
             vtflatun(51, true, "fatal", a2, e2);
@@ -128,7 +129,7 @@ TEST_F(FileNames, AttachedFile) {
         ::testing::ExitedWithCode(1), "\\[ %% There is no file connected to unit 51\\](.|\n)*E-No file connected to unit");
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string e2;
             bool a2 = false;
             vtflatun(51, true, "internal", a2, e2);
@@ -224,7 +225,7 @@ TEST_F(FileNames, DifferentNameAnswers) {
 TEST_F(FileNames, DifferentNameQuestion) {
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string e = "E-Unable to open";
             std::string e2;
             vtsrec(false, e2);

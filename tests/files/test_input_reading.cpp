@@ -2,7 +2,7 @@
 // continuation of an incomplete Stored-input file at the terminal.
 #include "files/prompted_input.hpp"
 #include "input_fixture.hpp"
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using InputReading = InputTest;
 
@@ -31,7 +31,6 @@ TEST_F(InputReading, TabsBecomeBlanksAndControlZEndsALine) {
     EXPECT_EQ(answer(e), "a b");
     EXPECT_EQ(answer(e), "yes ");  // the Control-Z is dropped
     EXPECT_EQ(vt::trim_right(answer(e)), "");
-    terminal_to_stderr();
     VT_EXPECT_STOP(answer(e), 1,
                    "Found a Control-Z character in the terminal data \\(or input file\\)\n    at character position "
                    "4 in line 2\\.\n    Please remove.*E-Control character in Stored-input file/terminal input");
@@ -44,7 +43,6 @@ TEST_F(InputReading, ControlCharacterReportNamesSourceLineAndCode) {
     use_stored_input("codes.sti", content, "u");
     std::string e;
     for (int i = 1; i <= 11; ++i) EXPECT_EQ(answer(e), "line");
-    terminal_to_stderr();
     VT_EXPECT_STOP(answer(e), 1,
                    "Found a Control Character in the Stored-input file\n    at character position 4 in line 12\n"
                    " abc def\n    Please remove this character and try again\\.\n.*"
@@ -54,7 +52,6 @@ TEST_F(InputReading, ControlCharacterReportNamesSourceLineAndCode) {
 TEST_F(InputReading, ControlZInsideALineIsRefused) {
     type({std::string("ab") + '\x1a' + "cd"});
     std::string e;
-    terminal_to_stderr();
     VT_EXPECT_STOP(answer(e), 1,
                    "at character position 3 in line 1 \n ab cd\n.*will  confuse some compilers and editors\\.\\]");
 }
@@ -72,7 +69,6 @@ TEST_F(InputReading, AnswerLongerThan500IsRefusedButFileLinesAreNot) {
 
     type({std::string(500, 'y') + "! fits", longline});
     EXPECT_EQ(vt::trim_right(answer(e)), std::string(500, 'y'));
-    terminal_to_stderr();
     VT_EXPECT_STOP(answer(e), 1,
                    "Maximum number of characters accepted is 500 but\n    input line has at least 501 "
                    "non-comment characters\\.");
@@ -87,13 +83,11 @@ TEST_F(InputReading, FailedFileReadReturnsInRecoveryModeAndStopsOtherwise) {
     EXPECT_FALSE(doneok);
     EXPECT_EQ(out.text(), " \n  Error reading from file.\n");
     vtsrec(false, e);
-    terminal_to_stderr();
     VT_EXPECT_STOP(vtinc2(u, line, doneok, e), 1, "Error reading from file.*Unexpected input in non-recovery mode");
 }
 
 TEST_F(InputReading, EndOfInputStops) {
     std::string e;
-    terminal_to_stderr();
     VT_EXPECT_STOP(answer(e), 1, "end of file reached during\n     a read statement from default input unit \\*\\.");
     use_stored_input("two.sti", "1\n2\n", "u");
     EXPECT_EQ(answer(e), "1");

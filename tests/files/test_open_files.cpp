@@ -11,7 +11,7 @@
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vt_input.hpp"
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace fs = std::filesystem;
 using Opening = OpenTest;
@@ -198,7 +198,6 @@ TEST_F(Opening, KnownNameGetsItsSuffixOnce) {
 TEST_F(Opening, EssentialFileFailureStops) {
     VT_EXPECT_STOP(
         ([&] {
-            terminal_to_stderr();
             std::int32_t u = new_unit(), acrecl = 0, lusnam = 0;
             std::string usnam, e;
             bool ok = false;
@@ -211,7 +210,6 @@ TEST_F(Opening, EssentialFileFailureStops) {
 TEST_F(Opening, WrongWordsStop) {
     VT_EXPECT_STOP(
         ([&] {
-            terminal_to_stderr();
             std::int32_t u = new_unit(), acrecl = 0;
             bool ok = false;
             std::string e;
@@ -220,7 +218,6 @@ TEST_F(Opening, WrongWordsStop) {
         4, "E-Unexpected STATUS or FORM");
     VT_EXPECT_STOP(
         ([&] {
-            terminal_to_stderr();
             std::int32_t u = new_unit();
             bool ok = false;
             std::string e;

@@ -9,9 +9,9 @@
 #include "files/options_menu.hpp"
 #include "files/startup.hpp"
 #include "input_fixture.hpp"
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace fs = std::filesystem;
 namespace vb = vtbas1_variables;
@@ -71,7 +71,6 @@ TEST_F(Options, ProgramNameAndTextArrays) {
     a(2) = "line two";
     vttoac('t', 0, 3, a, 2, 2, e);
     EXPECT_EQ(out.text(), " line two\n x\n");
-    terminal_to_stderr();
     VT_EXPECT_STOP(vttoac('t', 0, 3, a, 3, 2, e), 4, "POSITION: 130");
 }
 
@@ -152,7 +151,6 @@ TEST_F(Options, SwitchingOptionsOnAndOff) {
     EXPECT_NE(rpt.find("Ardemos compiler = GFUnix\n"), std::string::npos);
     tbat = true;
     vtsrec(false, e);
-    terminal_to_stderr();
     VT_EXPECT_STOP(opt("+", "xyz"), 1, "Invalid option");
 }
 

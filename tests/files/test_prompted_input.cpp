@@ -1,7 +1,7 @@
 // Prompted input: choices, integers within bounds, and "!" comments.
 #include "files/prompted_input.hpp"
 #include "input_fixture.hpp"
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using PromptedInput = InputTest;
 
@@ -46,7 +46,6 @@ TEST_F(PromptedInput, LongChoiceListIsNotShownAndBatchStops) {
     EXPECT_EQ(out.text().find("must be one of"), std::string::npos);
     vtsrec(false, e);
     type({"x"});
-    terminal_to_stderr();
     VT_EXPECT_STOP(ansck(c, "yn", e), 1, "not one of those expected.*E-Unexpected choice in batch");
 }
 
@@ -69,7 +68,6 @@ TEST_F(PromptedInput, OutOfRangeOutsideRecoveryStops) {
     std::string e;
     vtsrec(false, e);
     std::int32_t v = 0;
-    terminal_to_stderr();
     VT_EXPECT_STOP({ type({"0"}); vtbet(1, 5, v, e); }, 1, "lower than expected.*E-INVALID INPUT IN NON-RECOVERY MODE");
     VT_EXPECT_STOP({ type({"0"}); vtinim(v, 1, e); }, 1, "Your response must be greater than or equal to 1\\.");
     VT_EXPECT_STOP(vtbet(5, 1, v, e), 4, "should not have been greater than");

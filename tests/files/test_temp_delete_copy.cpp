@@ -7,7 +7,7 @@
 #include "files/temp_delete_copy.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +99,6 @@ TEST_F(TempFiles, DeleteFallsBackToTheRunTimeMethod) {
 TEST_F(TempFiles, UndeletableFileStopsOnlyWhenFatal) {
     VT_EXPECT_STOP(
         ([&] {
-            terminal_to_stderr();
             delete_seam::set_delete_function(refuse_delete);
             std::string e;
             vttd1fl(path("x"), "rm", e);
@@ -116,7 +115,6 @@ TEST_F(TempFiles, UndeletableFileStopsOnlyWhenFatal) {
     EXPECT_EQ(out.text().find("Unable to delete file"), std::string::npos);
     VT_EXPECT_STOP(
         ([&] {
-            terminal_to_stderr();
             std::string e2;
             vtd1fl(path("held.txt"), true, e2);
         }()),

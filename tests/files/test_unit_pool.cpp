@@ -1,5 +1,6 @@
 // The unit pool: handing out, reuse, descriptions, widths, temporary-copy marks, refusals.
 #include "files_fixture.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace vb = vtbas1_variables;
 
@@ -104,7 +105,7 @@ TEST_P(UnitPoolRefusals, StopsTheRun) {
     const Refusal r = GetParam();
     EXPECT_EXIT(
         ([&] {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             std::string e, d;
             std::int32_t u = 0;
             const std::string n = r.name;

@@ -11,8 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "headerarray/har_files.hpp"
+#include "headerarray/read_header_methods.hpp"
 #include "headerarray/vtbas2.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace ha_test {
 
@@ -87,6 +91,28 @@ struct HaFile : ::testing::Test {
     }
 };
 
+// A new header-array file, indexed and empty, with the settings at their defaults.
+struct IndexedHaFile : HaFile {
+    void SetUp() override {
+        HaFile::SetUp();
+        vtbas1_variables::reset();
+        vtrun::reset();
+        vtrun::apply_defaults(0);
+        open_new();
+        har_files::ensure_har_file_index(unit);
+    }
+    void TearDown() override {
+        har_files::remove_har_file_index(unit);
+        HaFile::TearDown();
+    }
+    // Closes the file and opens it again, parsed afresh.
+    void reparse() {
+        har_files::remove_har_file_index(unit);
+        open_with(written());
+        read_header_methods::create_har_file_index(unit);
+    }
+};
+
 // Set and element information of COEF(COM, REG, third): COM and REG with known elements (c1 c2,
 // then REG's names), the third argument of the status given, element names of 12 characters.
 inline vtbas2::tphasetandeltinfo coef_sets(std::string_view reg_and_more, char third, std::int64_t third_at,
@@ -107,8 +133,5 @@ inline vtbas2::tphasetandeltinfo coef_sets(std::string_view reg_and_more, char t
     se.argelno = {0, 0, third_elno};
     return se;
 }
-
-// Inside a death test: the message writer's lines go to the error output too.
-inline void stdout_to_stderr() { ::dup2(2, 1); }
 
 }  // namespace ha_test

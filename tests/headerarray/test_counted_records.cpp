@@ -9,6 +9,7 @@
 #include "headerarray/ha_test_util.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vt_array1.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_P(CountedFile, FaultsStopWithTheirReports) {
         if (std::string(c.what) == "v3-on-sequential" && GetParam() == vtio::Access::stream) continue;
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 open_as("replace");
                 auto a = iota(100);
                 const std::string w = c.what;
@@ -217,7 +218,7 @@ TEST_F(StreamOnly, XmrcbdReadsStringsAndChecksLengths) {
     EXPECT_EQ(vtio::stream_position(unit), vtio::file_size(unit) + 1);
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             vtio::rewind_unit(unit, msg);
             xmrcbd(unit, 3, "MMS", r, 1, 1, 2, total, blanks4, tf, err);
         }()),

@@ -9,28 +9,20 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
 using general_v3_io::getv3_args;
 
-struct GeneralV3 : ha_test::HaFile, ::testing::WithParamInterface<char> {
+struct GeneralV3 : ha_test::IndexedHaFile, ::testing::WithParamInterface<char> {
     std::string err, lname;
     std::vector<float> v{1, 2, 3, 4, 5, 6};  // COEF(COM, REG, "i2":IND), 2 x 3 x 1
     vtbas2::tphasetandeltinfo se;
     void SetUp() override {
-        HaFile::SetUp();
-        vtbas1_variables::reset();
-        vtrun::reset();
-        vtrun::apply_defaults(0);
+        IndexedHaFile::SetUp();
         vtbas1_variables::writehav3char = GetParam();
-        open_new();
-        har_files::ensure_har_file_index(unit);
         se = ha_test::coef_sets("r1          r2          r3          i2          ", 'e', 6, 2);
-    }
-    void TearDown() override {
-        har_files::remove_har_file_index(unit);
-        HaFile::TearDown();
     }
     void write_coef() {
         putheaders::putv3haess_args a;
@@ -46,9 +38,7 @@ struct GeneralV3 : ha_test::HaFile, ::testing::WithParamInterface<char> {
         a.hsei = &se;
         a.lname = "coefficient with sets";
         general_v3_io::putv3haenossnc(a, err);
-        har_files::remove_har_file_index(unit);
-        open_with(written());
-        read_header_methods::create_har_file_index(unit);
+        reparse();
     }
     // A read of the whole 2 x 3 header into mem, seen as dim1 x 3.
     getv3_args read_into(std::vector<float>& mem, std::int64_t dim1) {
@@ -108,7 +98,7 @@ TEST_P(GeneralV3, ReadsOutsideTheTargetStop) {
     write_coef();
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             std::vector<float> mem(5);
             getv3_args a = read_into(mem, 2);
             std::int32_t ndim = 0;

@@ -8,6 +8,7 @@
 #include "ha_codec_test_util.hpp"
 #include "ha_test_util.hpp"
 #include "headerarray/ha_char_codecs.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -153,7 +154,7 @@ TEST_F(CharCodecDeath, FaultyCharacterBlocksStop) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 open_with(golden("v3_full_c_3x4.hex"));
                 ix_holder ix({4, c.nstr});
                 std::string back(static_cast<std::size_t>(4 * c.nstr), ' ');
@@ -163,7 +164,7 @@ TEST_F(CharCodecDeath, FaultyCharacterBlocksStop) {
     }
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_new();
             const std::vector<str> s{str("abc")};
             ix_holder ix({1});
@@ -172,7 +173,7 @@ TEST_F(CharCodecDeath, FaultyCharacterBlocksStop) {
         ::testing::ExitedWithCode(4), "write_header_s_c_full(.|\n)*longer than the block's string length");
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             const std::vector<str> s{str("a")};
             std::vector<str> o(1);
             const std::vector<std::int32_t> nss{0};

@@ -15,6 +15,7 @@
 #include "headerarray/ha_codecs.hpp"
 #include "headerarray/ha_record_checks.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -402,9 +403,105 @@ TEST_F(Codec, StridedViewAndPartialIndexer) {
     EXPECT_EQ(dest[0], 0.0f);
 }
 
+// Records that lie whole in a contiguous run move straight between file and array; records that
+// straddle runs go through the record buffer. Both give the same bytes as an element-by-element
+// walk, and read back into contiguous, offset and strided targets alike.
+TEST_F(Codec, WholeRecordsInRunsMatchTheBufferedBytes) {
+    struct Case { std::int64_t run, nruns; };
+    // Two runs of 10000: direct, straddling, then a direct partial last record. Runs of 3000:
+    // every record straddles. One run of 7996: exactly one full record.
+    const Case cases[] = {{10000, 2}, {3000, 3}, {7996, 1}};
+    for (const Case& c : cases) {
+        const std::int64_t rows = c.run + 1, n = c.run * c.nruns;
+        std::vector<float> mem(static_cast<std::size_t>(rows * c.nruns));
+        for (std::size_t k = 0; k < mem.size(); ++k) mem[k] = 0.25f + static_cast<float>(k);
+        ix_holder ix({rows, c.nruns}, {2, 1}, {c.run, c.nruns});  // rows 2.. of every column
+        open_new();
+        har_data_write_r_r::write_header_r_r(unit, cview(mem), *ix, 0, false);
+        const std::string direct = written();
+        // The same values through a strided view: every value passes the record buffer.
+        std::vector<float> wide(mem.size() * 2);
+        for (std::size_t k = 0; k < mem.size(); ++k) wide[2 * k] = mem[k];
+        open_new();
+        har_data_write_r_r::write_header_r_r(unit, ha_view<const float>(wide.data(), static_cast<std::int64_t>(mem.size()), 2),
+                                             *ix, 0, false);
+        EXPECT_EQ(direct, written()) << c.run;
+        std::int64_t nvals = 0;
+        for (const rec_fields& r : block_records(direct)) nvals += r.n;
+        EXPECT_EQ(nvals, n);
+
+        std::vector<float> back(mem.size(), -1.0f);
+        open_with(direct);
+        har_data_write_r_r::read_header_r_r(unit, view(back), *ix, false);
+        EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(direct.size()) + 1);
+        vtio::close_unit(unit, false, msg);
+        for (std::int64_t j = 0; j < c.nruns; ++j) {
+            EXPECT_EQ(back[static_cast<std::size_t>(j * rows)], -1.0f);  // row 1 is not visited
+            for (std::int64_t i = 1; i < rows; ++i)
+                ASSERT_EQ(back[static_cast<std::size_t>(j * rows + i)], mem[static_cast<std::size_t>(j * rows + i)]) << c.run;
+        }
+        std::vector<float> wback(wide.size(), -1.0f);
+        open_with(direct);
+        har_data_write_r_r::read_header_r_r(unit, ha_view<float>(wback.data(), static_cast<std::int64_t>(mem.size()), 2),
+                                            *ix, false);
+        vtio::close_unit(unit, false, msg);
+        for (std::int64_t j = 0; j < c.nruns; ++j)
+            for (std::int64_t i = 1; i < rows; ++i)
+                ASSERT_EQ(wback[static_cast<std::size_t>(2 * (j * rows + i))], mem[static_cast<std::size_t>(j * rows + i)]);
+    }
+    // A whole block read into one contiguous array and into a double array (converted).
+    std::vector<double> d(16000);
+    std::iota(d.begin(), d.end(), -3.5);
+    ix_holder whole({16000});
+    open_new();
+    har_data_write_d_d::write_header_d_d(unit, cview(d), *whole, 0, false);
+    open_with(written());
+    std::vector<double> dback(16000, 0.0);
+    har_data_write_d_d::read_header_d_d(unit, view(dback), *whole, false);
+    EXPECT_EQ(dback, d);
+}
+
 // ---- faulty blocks --------------------------------------------------------------------------
 
 using CodecDeath = HaFile;
+
+// A damaged record met on the straight path stops as on the buffered one.
+TEST_F(CodecDeath, DamagedWholeRecordStops) {
+    std::vector<float> v(7996, 2.0f);
+    open_new();
+    {
+        ix_holder ix({7996});
+        har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, 0, false);
+    }
+    const std::string good = written();
+    struct Case { std::size_t at; char byte; const char* text; };
+    const Case cases[] = {
+        {good.size() - 1, 9, "Record length mismatch"},  // trailing length
+        {4, 'x', "Nonblank at start of record"},           // blank field
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        bad[c.at] = c.byte;
+        EXPECT_EXIT(
+            ([&] {
+                vt_test::terminal_to_stderr();
+                open_with(bad);
+                read_write_error_handler::set_error_info(unit, "ABCD");
+                ix_holder ix({7996});
+                har_data_write_r_r::read_header_r_r(unit, view(v), *ix, false);
+            }()),
+            ::testing::ExitedWithCode(4), std::string("ABCD(.|\n)*") + c.text)
+            << c.text;
+    }
+    EXPECT_EXIT(
+        ([&] {
+            vt_test::terminal_to_stderr();
+            open_with(good.substr(0, good.size() - 100));  // cut
+            ix_holder ix({7996});
+            har_data_write_r_r::read_header_r_r(unit, view(v), *ix, false);
+        }()),
+        ::testing::ExitedWithCode(4), "End of file during read");
+}
 
 TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
     struct Case { const char* fixture; std::int64_t nelem; bool sparse; const char* text; int code; };
@@ -418,7 +515,7 @@ TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 open_with(golden(c.fixture));
                 read_write_error_handler::set_error_info(unit, "ABCD");
                 ix_holder ix({c.nelem});
@@ -433,7 +530,7 @@ TEST_F(CodecDeath, FaultyBlocksStopNamingFileAndHeader) {
 TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_new();
             std::vector<float> v(7997, 1.0f);
             ix_holder ix({7997});
@@ -448,7 +545,7 @@ TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
 TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_new();
             const std::vector<float> v{1, 2, 0, 3, 4};
             ix_holder ix({5});
@@ -460,7 +557,7 @@ TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
 TEST_F(CodecDeath, RealThatDoesNotFitAnIntegerStopsAsUserError) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             open_with(golden("v3_full_d_conv.hex"));
             read_write_error_handler::set_error_info(unit, "COEF");
             ix_holder ix({4});
@@ -517,7 +614,7 @@ TEST(HaCopyDeath, InvalidStyleAndCoordinatesOutsideTheOutput) {
     const std::vector<std::int64_t> dims{4, 3}, count{2, 3}, start{1, 1};
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             har_data_write_r_d::copy_header_r_d(2, "Gaps", nssmap, {}, {}, {}, {}, count, dims, start, cview(src),
                                                 dims, 12, 1, ha_view<double>());
         }()),
@@ -525,7 +622,7 @@ TEST(HaCopyDeath, InvalidStyleAndCoordinatesOutsideTheOutput) {
     // Positions 3..4 of dimension 1 in an output of extent 2 along it.
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             const std::vector<std::int64_t> dout{2, 3}, st{3, 1};
             har_data_write_r_r::copy_header_r_r(2, "gaps", nssmap, {}, {}, {}, {}, count, dims, st, cview(src), dout,
                                                 12, 1, view(out));

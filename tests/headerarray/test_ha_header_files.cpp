@@ -17,7 +17,7 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "runtime/vtbas1_variables.hpp"
-#include "tests/runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace ha_codec_test;
 using data_container_types::data_args;
@@ -431,13 +431,13 @@ TEST_F(Files, DamagedFilesAreRefused) {
     const std::int32_t big = 0x7fffffff;
     std::memcpy(huge.data() + 156, &big, 4);
     EXPECT_EXIT(([&] {
-                    ha_test::stdout_to_stderr();
+                    vt_test::terminal_to_stderr();
                     read_all(huge);
                 }()),
                 ::testing::ExitedWithCode(4), "E-Sub-header larger than its file");
     // the message of one cut
     EXPECT_EXIT(([&] {
-                    ha_test::stdout_to_stderr();
+                    vt_test::terminal_to_stderr();
                     read_all(v1.substr(0, v1.size() - 3));
                 }()),
                 ::testing::ExitedWithCode(4), "E-End of file during read");

@@ -9,7 +9,6 @@
 
 #include "ha_codec_test_util.hpp"
 #include "ha_test_util.hpp"
-#include "tests/runtime/expect_stop.hpp"
 #include "headerarray/data_container.hpp"
 #include "headerarray/ha_codecs_v1.hpp"
 #include "headerarray/ha_record_checks.hpp"
@@ -18,6 +17,7 @@
 #include "headerarray/putheaders_v1.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -497,7 +497,7 @@ TEST_F(OldLayout, DamagedMatrixBlocksAreRefused) {
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(([&] {
-                        ha_test::stdout_to_stderr();
+                        vt_test::terminal_to_stderr();
                         open_with(c.bytes);
                         std::vector<std::int32_t> back(static_cast<std::size_t>(c.nelem));
                         ix_holder ix({c.nelem});
@@ -605,7 +605,7 @@ TEST_F(OldLayout, DamagedRealBlocksAreRefused) {
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(([&] {
-                        ha_test::stdout_to_stderr();
+                        vt_test::terminal_to_stderr();
                         open_with(c.bytes);
                         std::vector<float> back(static_cast<std::size_t>(c.nelem));
                         ix_holder ix({c.nelem});

@@ -7,6 +7,7 @@
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
 #include "ha_test_util.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace ha_records;
 using ha_test::golden;
@@ -189,14 +190,14 @@ TEST(RecordChecksDeathTest, FirstFailingTestDecidesTheMessage) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 read_write_error_handler::check_read("parse_header_v3", 12, c.ios, c.len, c.len1, c.blanks);
             },
             ::testing::ExitedWithCode(4), c.message);
     }
     EXPECT_EXIT(
         {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             read_write_error_handler::check_write("write_header_r_r_full", 7, 3);
         },
         ::testing::ExitedWithCode(4), "E-Error in write");
@@ -206,7 +207,7 @@ TEST_F(Records, FaultLinesNameFileHeaderRoutineAndLine) {
     open_new();
     EXPECT_EXIT(
         {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             read_write_error_handler::set_error_info(unit, "AB  ");
             read_write_error_handler::check_read("parse_main_header  ", 42, 0, 8, 12, "");
         },
@@ -253,7 +254,7 @@ TEST_F(Records, BadRecordsFromAFileStop) {
         open_with(cases[i].bytes);
         EXPECT_EXIT(
             {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 cases[i].read(unit);
             },
             ::testing::ExitedWithCode(4), cases[i].message)

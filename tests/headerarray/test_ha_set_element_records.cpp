@@ -4,6 +4,7 @@
 #include "headerarray/ha_set_element_records.hpp"
 #include "runtime/vt_output.hpp"
 #include "ha_test_util.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace vtbas1_procedures;
 using vtbas2::tphasetandeltinfo;
@@ -59,8 +60,9 @@ TEST(SetElementRecord, DisplayText) {
 
 TEST(SetElementRecordDeathTest, UnexpectedStatusStops) {
     std::string out, errmes;
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), workoutcoeffplusargsasstring(coef("C", {{"S", 'x'}}), out, errmes)),
-                ::testing::ExitedWithCode(4), "WorkOutCoeffPlusArgsAsString.*\n.*E-Unexpected ArgStatus: x");
+    EXPECT_EXIT(
+        (vt_test::terminal_to_stderr(), workoutcoeffplusargsasstring(coef("C", {{"S", 'x'}}), out, errmes)),
+        ::testing::ExitedWithCode(4), "WorkOutCoeffPlusArgsAsString.*\n.*E-Unexpected ArgStatus: x");
 }
 
 TEST(SetElementRecord, ResetAndCopy) {

@@ -5,6 +5,7 @@
 
 #include "headerarray/ha_slices.hpp"
 #include "ha_test_util.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace har_data_write_methods;
 using V = std::vector<std::int64_t>;
@@ -51,14 +52,14 @@ TEST(CopyChecks, PassingRequestsReturn) {
 TEST(CopyChecksDeathTest, FailingRequestsStopWithTheirMessage) {
     for (const CopyCase& c : copy_cases) {
         if (c.stop == nullptr) continue;
-        EXPECT_EXIT((ha_test::stdout_to_stderr(),
+        EXPECT_EXIT((vt_test::terminal_to_stderr(),
                      test_copy_input(static_cast<std::int32_t>(c.dims.size()), c.gaps, c.nssmap, c.stpos, c.dims,
                                      c.num, c.dimout, c.stposout, c.sizeout)),
                     ::testing::ExitedWithCode(4), std::string("ERROR RETURN FROM ROUTINE: ?copy_Header_r_r.*\n.*") + "\\(?" +
                                                        std::string(c.stop).substr(0, 20))
             << c.what;
     }
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), test_write_input(V{3}, V{4}, V{5}, I{0}, 1)),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(), test_write_input(V{3}, V{4}, V{5}, I{0}, 1)),
                 ::testing::ExitedWithCode(4), "Out of Range input Carray");
 }
 
@@ -123,11 +124,11 @@ TEST(Slabs, ExamplesAndCoverage) {
 TEST(SlabsDeathTest, RequestsOutsideTheLimitsStop) {
     vt::array1<slab_bounds> b;
     vt::array1<std::int64_t> n;
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), compute_appropriate_slice(8, V(8, 1), 1, b, n)),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(), compute_appropriate_slice(8, V(8, 1), 1, b, n)),
                 ::testing::ExitedWithCode(4), "Slab request out of range");
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), compute_appropriate_slice(2, V{3, 0}, 1, b, n)),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(), compute_appropriate_slice(2, V{3, 0}, 1, b, n)),
                 ::testing::ExitedWithCode(4), "Slab request out of range");
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), compute_appropriate_slice(1, V{3}, 4, b, n)),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(), compute_appropriate_slice(1, V{3}, 4, b, n)),
                 ::testing::ExitedWithCode(4), "Slab request out of range");
 }
 

@@ -6,6 +6,7 @@
 
 #include "headerarray/indexer.hpp"
 #include "ha_test_util.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace indexing_types;
 using V = std::vector<std::int64_t>;
@@ -165,12 +166,12 @@ TEST(Indexer, FourByteArgumentsAndFifteenDimensions) {
 TEST(IndexerDeathTest, MisuseStops) {
     indexer* d = make(cases[0]);
     V dims{4};
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), indexer_init(d, std::span<const std::int64_t>(dims), dims, dims)), ::testing::ExitedWithCode(4),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(), indexer_init(d, std::span<const std::int64_t>(dims), dims, dims)), ::testing::ExitedWithCode(4),
                 "not empty");
     indexer* e = nullptr;
     std::vector<mappings> maps{mappings{V{1, 2}}};
     V todo{3};
-    EXPECT_EXIT((ha_test::stdout_to_stderr(), indexer_init(e, std::span<const std::int64_t>(dims), dims, todo, maps)), ::testing::ExitedWithCode(4),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(), indexer_init(e, std::span<const std::int64_t>(dims), dims, todo, maps)), ::testing::ExitedWithCode(4),
                 "Map length");
     indexer_release(d);
 }
@@ -209,7 +210,7 @@ TEST(ProcessMappingDeathTest, PositionOutsideTheStoreStops) {
     std::vector<std::int32_t> nssmap{1}, ssdecn{1};
     V ssmp{1, 2}, ssmpst{1}, ssios{0}, stpos{1}, num{3}, offset;
     std::vector<mappings> mapping;
-    EXPECT_EXIT((ha_test::stdout_to_stderr(),
+    EXPECT_EXIT((vt_test::terminal_to_stderr(),
                  process_mapping(1, nssmap, ssdecn, ssmp, ssmpst, ssios, stpos, num, mapping, offset)),
                 ::testing::ExitedWithCode(4), "Subset map out of range");
 }

@@ -12,6 +12,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
@@ -35,25 +36,13 @@ struct OldArrays {
     }
 };
 
-struct Older : ha_test::HaFile {
+struct Older : ha_test::IndexedHaFile {
     std::string err, lname;
     std::vector<float> v{1, 2, 3, 4, 5, 6};  // 2 x 3 x 1 ...
     seven dims{2, 3, 1, 1, 1, 1, 1}, first{1, 1, 1, 1, 1, 1, 1};
     // COEF(COM, "r2":REG): COM of c1 c2, then the element r2 (number 2 of REG).
     std::vector<std::string> stname{"COM", "REG"}, names{"c1", "c2", "r2"};
     std::vector<std::int32_t> elno{0, 2}, elad{1, 3};
-    void SetUp() override {
-        HaFile::SetUp();
-        vtbas1_variables::reset();
-        vtrun::reset();
-        vtrun::apply_defaults(0);
-        open_new();
-        har_files::ensure_har_file_index(unit);
-    }
-    void TearDown() override {
-        har_files::remove_har_file_index(unit);
-        HaFile::TearDown();
-    }
     putheaders::put7re_setel tables(bool stknow) {
         putheaders::put7re_setel se;
         se.writse = stknow;
@@ -69,11 +58,6 @@ struct Older : ha_test::HaFile {
         se.stel = names;
         se.stel_len = 12;
         return se;
-    }
-    void reopen() {
-        har_files::remove_har_file_index(unit);
-        open_with(written());
-        read_header_methods::create_har_file_index(unit);
     }
     general_v3_io::grdivce_args whole_into(std::vector<float>& out) {
         general_v3_io::grdivce_args a;
@@ -95,7 +79,7 @@ TEST_F(Older, Put7reWithoutSetInformationIsPut7r) {
     putheaders::put7re(unit, "COEF", arr, dims, {1, 2, 1, 1, 1, 1, 1}, count, tables(false), "second column", true,
                        err);
     EXPECT_EQ(cap.text(), " (Written real array, size 2, header \"COEF\".)\n");
-    reopen();
+    reparse();
     std::vector<float> out(2);
     general_v3_io::dims15 d, st, cnt;
     d.fill(1);
@@ -116,7 +100,7 @@ TEST_F(Older, Put7reSetTablesComeBackInTheOldArrays) {
     seven count{2, 1, 1, 1, 1, 1, 1};
     dims = {2, 1, 1, 1, 1, 1, 1};
     putheaders::put7re(unit, "COEF", v, dims, first, count, tables(true), "with sets", false, err);
-    reopen();
+    reparse();
     std::vector<float> out(3, -1.0f);
     general_v3_io::grdivce_args a = whole_into(out);
     a.singlevectorstartpos = 2;
@@ -158,7 +142,7 @@ TEST_F(Older, ConversionLimitsAndStelStore) {
     OldArrays small(2);
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             general_v3_io::convhaseteltinfotooldbits(basic, se, 3, small.view, true, 2, "MMEL", err);
         }()),
         ::testing::ExitedWithCode(4), "BadSizeConvToOld");
@@ -176,7 +160,7 @@ TEST_F(Older, ConversionLimitsAndStelStore) {
 TEST_F(Older, TwoVectorsAtOnceStopBeforeReading) {
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             std::vector<float> out(2);
             std::vector<double> dout(2);
             general_v3_io::grdivce_args a = whole_into(out);
@@ -193,7 +177,7 @@ TEST_F(Older, TwoVectorsAtOnceStopBeforeReading) {
 
 TEST_F(Older, HeaderCopiedToAnotherFile) {
     putheaders::put7r(unit, "COEF", v, dims, first, dims, "six values", false, err);
-    reopen();
+    reparse();
     constexpr std::int32_t out_unit = 62;
     const std::filesystem::path out_path = dir / "out.har";
     ASSERT_EQ(vtio::open_unit(out_unit, out_path.string(), opts("replace"), msg), 0) << msg;
@@ -203,7 +187,7 @@ TEST_F(Older, HeaderCopiedToAnotherFile) {
     vt_header_interface::copy_header_structure("COEF", unit, out_unit);
     EXPECT_EXIT(
         ([&] {
-            ha_test::stdout_to_stderr();
+            vt_test::terminal_to_stderr();
             vt_header_interface::copy_header_structure("COEF", unit, out_unit);
         }()),
         ::testing::ExitedWithCode(4), "Header already on out file");

@@ -10,26 +10,18 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
 using putheaders::putv3haess_args;
 
-struct General : ha_test::HaFile {
+struct General : ha_test::IndexedHaFile {
     std::string err;
     std::vector<float> src = std::vector<float>(2 * 3 * 2);
     void SetUp() override {
-        HaFile::SetUp();
-        vtbas1_variables::reset();
-        vtrun::reset();
-        vtrun::apply_defaults(0);
-        open_new();
-        har_files::ensure_har_file_index(unit);
+        IndexedHaFile::SetUp();
         for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<float>(i + 1);
-    }
-    void TearDown() override {
-        har_files::remove_har_file_index(unit);
-        HaFile::TearDown();
     }
     // The 2 x 3 x 2 source, its block (1..2, 2..3, 1..2).
     putv3haess_args block() {
@@ -56,9 +48,7 @@ TEST_F(General, WritesASelectionWithSetInformationAndReports) {
     vt_output::terminal_capture cap;
     putheaders::putv3haess(a, err);
     EXPECT_EQ(cap.text(), " (Written real array, size 2x2x2, header \"COEF\".)\n");
-    har_files::remove_har_file_index(unit);
-    open_with(written());
-    read_header_methods::create_har_file_index(unit);
+    reparse();
     std::vector<std::int32_t> dims;
     char kind = ' ';
     std::string lname;
@@ -115,7 +105,7 @@ TEST_F(General, RefusedCombinationsStop) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 putv3haess_args a = block();
                 const std::string w = c.what;
                 std::vector<std::int32_t> ints(12), out(8);

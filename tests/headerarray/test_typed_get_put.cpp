@@ -11,29 +11,15 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 
-struct Typed : ha_test::HaFile {
+struct Typed : ha_test::IndexedHaFile {
     std::string err, lname;
     void SetUp() override {
-        HaFile::SetUp();
-        vtbas1_variables::reset();
-        vtrun::reset();
-        vtrun::apply_defaults(0);
+        IndexedHaFile::SetUp();
         vtbas1_variables::putcv_write_log_report = true;
-        open_new();
-        har_files::ensure_har_file_index(unit);
-    }
-    void TearDown() override {
-        har_files::remove_har_file_index(unit);
-        HaFile::TearDown();
-    }
-    // Closes the file and opens it again, parsed afresh.
-    void reparse() {
-        har_files::remove_har_file_index(unit);
-        open_with(written());
-        read_header_methods::create_har_file_index(unit);
     }
 };
 
@@ -113,7 +99,7 @@ TEST_F(Typed, HeadersThatDoNotFitStop) {
     for (const char* what : {"matrix", "vector", "start", "strings", "missing"}) {
         EXPECT_EXIT(
             ([&] {
-                ha_test::stdout_to_stderr();
+                vt_test::terminal_to_stderr();
                 const std::string w = what;
                 vt::array1<float> small(5);
                 std::int32_t nr, nc;

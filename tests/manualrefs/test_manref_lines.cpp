@@ -1,7 +1,7 @@
 // Wrapping of the reference lines and the entry points without a local manual.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 #include <cstdlib>
 

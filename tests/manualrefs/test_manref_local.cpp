@@ -1,7 +1,7 @@
 // Reading the local manual's topic block and choosing section numbers and notes from it.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The built-in topic table and the date text.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 #include "manualrefs/vtmanref.hpp"
 #include "runtime/vt_text.hpp"

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "platform/record_io.hpp"
 
@@ -418,6 +420,7 @@ TEST_F(IoDir, InquireByNameAndUnit) {
 }
 
 // Mixed reads and writes at random places compared with the same operations on memory.
+// Writes (whole or gathered from pieces) and reads at random positions agree with a model.
 TEST_F(IoDir, StreamAgreesWithMemoryModel) {
     const std::string f = at("model.bin");
     ASSERT_EQ(open_unit(51, f, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
@@ -428,7 +431,19 @@ TEST_F(IoDir, StreamAgreesWithMemoryModel) {
         const std::size_t pos = model.empty() ? 0 : rng() % (model.size() + 1);
         if (rng() % 2 == 0) {
             std::string_view d = pattern(len, static_cast<unsigned>(step));
-            ASSERT_EQ(stream_write(51, static_cast<std::int64_t>(pos) + 1, d.data(), d.size(), msg), st_ok);
+            if (step % 3 == 0) {
+                // Gathered from up to 150 pieces (some empty): more than one system call's worth.
+                std::vector<std::span<const std::byte>> parts;
+                const std::size_t k = 1 + rng() % 150;
+                for (std::size_t i = 0, at = 0; i < k; ++i) {
+                    const std::size_t end = i + 1 == k ? len : std::min(len, at + rng() % (2 * len / k + 2));
+                    parts.push_back(std::as_bytes(std::span(d.data() + at, end - at)));
+                    at = end;
+                }
+                ASSERT_EQ(stream_write_parts(51, static_cast<std::int64_t>(pos) + 1, parts, msg), st_ok);
+            } else {
+                ASSERT_EQ(stream_write(51, static_cast<std::int64_t>(pos) + 1, d.data(), d.size(), msg), st_ok);
+            }
             if (model.size() < pos + len) model.resize(pos + len);
             model.replace(pos, len, d);
         } else {

@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "platform/fp_flags.hpp"
-#include "runtime/expect_stop.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_arith_problems.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 // Operands the compiler cannot see through, so the operations happen at run time.

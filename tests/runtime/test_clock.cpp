@@ -3,13 +3,13 @@
 
 #include <cctype>
 
-#include "expect_stop.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "platform/kernel.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 

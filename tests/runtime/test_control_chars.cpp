@@ -1,8 +1,8 @@
 // Control characters and character replacement.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_control_chars.hpp"
+#include "tests/support/death_helpers.hpp"
 
 TEST(ControlChars, FindAndReplace) {
     std::string e;

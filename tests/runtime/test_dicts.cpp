@@ -1,24 +1,18 @@
 // Hash dictionaries: case-insensitive keys, growth, exact iteration order, counted values.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "runtime/vt_dicts.hpp"
 #include "runtime/vt_output.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace vt_dict_str_int;
 using namespace vt_dict_ivec_ivec;
 using namespace m_dict_str_ss_info_type;
 
 namespace {
-
-void terminal_to_stderr() {
-    vt_output::set_terminal_sink([](std::string_view l) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data());
-    });
-}
 
 // Reference order: replays the specified chain rules on plain vectors.
 std::vector<std::string> expected_order(const std::vector<std::string>& keys, std::int64_t buckets) {
@@ -152,7 +146,7 @@ TEST(Dicts, MisuseStops) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                terminal_to_stderr();
+                vt_test::terminal_to_stderr();
                 c.call();
             },
             testing::ExitedWithCode(4), c.text);

@@ -1,8 +1,8 @@
 // Array positions, component numbers and element labels.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_labels.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 // Sets: 1 COM (names known: food manuf serv), 2 REG (north south), 3 IND (5 elements, no names).

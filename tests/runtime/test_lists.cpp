@@ -1,23 +1,15 @@
 // Growable lists: capacity doubling, insert and delete, misuse stops and their lines.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 
 #include "runtime/vt_lists.hpp"
 #include "runtime/vt_output.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace vt_list_str;
 using namespace vt_list_int;
 using namespace vt_list_ch32;
-
-namespace {
-void terminal_to_stderr() {
-    vt_output::set_terminal_sink([](std::string_view l) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data());
-    });
-}
-}  // namespace
 
 TEST(Lists, DefaultCapacityDoublesAndKeepsOrder) {
     list_str l = create_list_str();
@@ -124,7 +116,7 @@ TEST(Lists, MisuseStops) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                terminal_to_stderr();
+                vt_test::terminal_to_stderr();
                 c.call();
             },
             testing::ExitedWithCode(4), c.text);

@@ -1,23 +1,13 @@
 // The text value `str`: number texts, comparison, hash, slicing, search and the fatal stop.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "runtime/m_str.hpp"
 #include "runtime/vt_callinfo.hpp"
-#include "runtime/vt_output.hpp"
+#include "tests/support/death_helpers.hpp"
 
 using namespace m_str;
-
-namespace {
-// Terminal lines go to the error stream so death tests can see them.
-void terminal_to_stderr() {
-    vt_output::set_terminal_sink([](std::string_view l) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data());
-    });
-}
-}  // namespace
 
 TEST(MStr, IntegerTexts) {
     struct Case {
@@ -53,7 +43,7 @@ TEST(MStr, IntegerFormatErrors) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                terminal_to_stderr();
+                vt_test::terminal_to_stderr();
                 str_from_int(c.v, c.fmt);
             },
             testing::ExitedWithCode(1), std::string("%%INTERNAL ERROR FROM m_str%%\n ") + c.text)
@@ -61,7 +51,7 @@ TEST(MStr, IntegerFormatErrors) {
     }
     EXPECT_EXIT(
         {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             str_from_int(1, std::nullopt, U"I5");
         },
         testing::ExitedWithCode(1), "NYI");
@@ -187,14 +177,14 @@ TEST(MStr, ConcatenationNeedsInitializedValues) {
     EXPECT_EQ(s2c(str("a") + "b" + std::string("c")), "abc");
     EXPECT_EXIT(
         {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             str declared;
             concat_str_str(declared, str("x"));
         },
         testing::ExitedWithCode(1), "first entry on string concatination not initialized");
     EXPECT_EXIT(
         {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             str declared;
             concat_str_str(str("x"), declared);
         },
@@ -204,7 +194,7 @@ TEST(MStr, ConcatenationNeedsInitializedValues) {
 TEST(MStr, FatalStopShowsActiveCalls) {
     EXPECT_EXIT(
         {
-            terminal_to_stderr();
+            vt_test::terminal_to_stderr();
             vt_callinfo::init_callinfo(0.05f, false, 55);
             vt_callinfo::scope outer("KXPROG");
             vt_callinfo::scope inner("VTSTRT");

@@ -1,10 +1,10 @@
 // The memory probe, the megabyte figure, the array-size limit and the shared work arrays.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_memprobe.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_work_arrays.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 // A fake machine that can give `limit` elements; counts what is held at any time.

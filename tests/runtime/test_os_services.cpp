@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "expect_stop.hpp"
 #include "platform/kernel.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace fs = std::filesystem;
 

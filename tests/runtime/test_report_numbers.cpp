@@ -1,9 +1,9 @@
 // Sizes in words and numbers with a chosen notation.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_report_numbers.hpp"
 #include "runtime/vt_text.hpp"
+#include "tests/support/death_helpers.hpp"
 
 TEST(ReportNumbers, SizesInWords) {
     struct Case { float v; std::size_t width; const char* text; };

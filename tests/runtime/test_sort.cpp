@@ -6,7 +6,7 @@
 #include <random>
 
 #include "runtime/vt_sort.hpp"
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 struct SortCase {

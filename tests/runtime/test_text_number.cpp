@@ -3,7 +3,7 @@
 
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
-#include "runtime/expect_stop.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
 std::string field(std::size_t w) { return std::string(w, ' '); }

@@ -8,14 +8,9 @@
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtrcon.hpp"
+#include "tests/support/death_helpers.hpp"
 
 namespace {
-
-void terminal_to_stderr() {
-    vt_output::set_terminal_sink([](std::string_view l) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data());
-    });
-}
 
 class Vtrcon : public testing::Test {
 protected:
@@ -207,7 +202,7 @@ TEST_F(Vtrcon, RefusalsStopTheRun) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                terminal_to_stderr();
+                vt_test::terminal_to_stderr();
                 c.call();
             },
             testing::ExitedWithCode(c.code), c.text);
@@ -244,7 +239,7 @@ TEST_F(Vtrcon, DuplicateHeadersUnderWarnPolicy) {
 
 TEST_F(Vtrcon, DuplicateHeaderUnderDeletePolicyStops) {
     auto occurrence = [] {
-        terminal_to_stderr();
+        vt_test::terminal_to_stderr();
         std::string e;
         std::string fat;
         std::string occ = "y";

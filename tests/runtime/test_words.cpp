@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "files/kxdebg.hpp"
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_dup_table.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
+#include "tests/support/death_helpers.hpp"
 
 TEST(Words, CaseAndEquality) {
     std::string e;

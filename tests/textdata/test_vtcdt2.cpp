@@ -1,8 +1,8 @@
 // Kind compatibility of data found on a file.
 #include <gtest/gtest.h>
 
-#include "runtime/expect_stop.hpp"
 #include "runtime/vt_output.hpp"
+#include "tests/support/death_helpers.hpp"
 #include "textdata/vtcdt2.hpp"
 
 namespace {
