@@ -117,19 +117,12 @@ struct writer {
     }
     void put(const std::string& name, char kind, const data_args& a, const std::string& lname,
              const std::string& sname = "", const set_info* se = nullptr, std::optional<std::int32_t> version = {}) {
-        chm::set_header_data_obj(unit, name, kind, a);
-        str sub;
-        chm::set_header_lname_via_hname(unit, name, lname, sub);
-        chm::add_header_friend(unit, name, str("DATA"), sub);
-        if (!sname.empty()) {
-            chm::set_header_sname_via_hname(unit, name, sname, sub);
-            chm::add_header_friend(unit, name, str("DATA"), sub);
+        if (se == nullptr) {
+            ha_test::put_header(unit, name, kind, a, lname, sname, nullptr, version);
+        } else {
+            const chm::setel_args args = se->args();
+            ha_test::put_header(unit, name, kind, a, lname, sname, &args, version);
         }
-        if (se != nullptr) {
-            chm::set_header_setel_info_via_hname(unit, name, se->args(), sub);
-            chm::add_header_friend(unit, name, str("DATA"), sub);
-        }
-        har_data_write::write_header_to_file(unit, name, version);
     }
 };
 
