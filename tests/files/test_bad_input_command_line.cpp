@@ -179,3 +179,10 @@ TEST_F(BadInputCommandLine, LogNamedLikeTheStoredInputFileKeepsIt) {
         EXPECT_EQ(get("run.log"), "1\n") << c.name;
     }
 }
+
+TEST_F(BadInputCommandLine, IncompleteStoredInputWithoutALastLineEndGetsItsAnswersOnNewLines) {
+    put("part.sti", "\nfirst\nsecond");
+    EXPECT_TRUE(run("answers after an open last line", vt_test::returns_only(), {"menu", "ask=3"},
+                    "asi\npart.sti\nthird\n"));
+    EXPECT_EQ(get("part.sti"), "\nfirst\nsecond\nthird\n");
+}

@@ -247,3 +247,36 @@ TEST(BadInputRecords, ListReadsOfOddTexts) {
         }
     }));
 }
+
+TEST(BadInputRecords, LineThatNeverEnds) {
+    // A device that never ends its line is refused once the longest line is reached.
+    EXPECT_TRUE(ends_cleanly("line from /dev/zero", vt_test::returns_only(), [] {
+        child_check(open_read("/dev/zero", vtio::Form::formatted) == 0, "open");
+        std::string line, msg;
+        child_check(vtio::read_line(unit, line, msg) == vtio::err_record_too_long, "status");
+        child_check(msg.find("Line longer than") != std::string::npos, "message " + msg);
+    }, 120));
+}
+
+TEST(BadInputRecords, LineWrittenAfterALastLineWithoutItsEnd) {
+    const fs::path p = scratch("open_line");
+    for (const std::string text : {"a\nb", "a\nb\r", "b", "a\nb\n"}) {
+        EXPECT_TRUE(ends_cleanly("after " + text, vt_test::returns_only(), [&] {
+            put_file(p, text);
+            vtio::OpenOptions o;
+            o.status = "old";
+            std::string line, msg;
+            child_check(vtio::open_unit(unit, p.string(), o, msg) == 0, "open");
+            while (vtio::read_line(unit, line, msg) == 0) {
+            }
+            child_check(vtio::backspace_unit(unit, msg) == 0, "backspace over the end");
+            child_check(vtio::write_line(unit, "c", msg) == 0, "write");
+            vtio::close_unit(unit, false, msg);
+            std::ifstream in(p, std::ios::binary);
+            const std::string now((std::istreambuf_iterator<char>(in)), {});
+            const std::string before = text.back() == '\n' ? text : text + "\n";
+            child_check(now == before + "c\n", "file now " + now);
+        }));
+    }
+    fs::remove(p);
+}
