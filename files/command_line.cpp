@@ -1,6 +1,7 @@
 // The standard command line.
 #include "files/command_line.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -219,6 +220,22 @@ void other_word(word wd, std::string& errmes) {
     vb::lenpgotherwordscmdline[i] = wd.n;
 }
 
+// A log named on the command line must not replace the Stored-input or Command file it names.
+void log_not_input(std::string& errmes) {
+    if (!vb::logcml && !vb::loncml) return;
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+    };
+    const char* kind = nullptr;
+    if (vb::sticml && same(vb::logfil, vb::stifil)) kind = "Stored-input";
+    else if (vb::cmfcml && same(vb::logfil, vb::cmdfil)) kind = "Command";
+    if (!kind) return;
+    refuse("\\\\n %% The log file '" + std::string(vt::trim_right(vb::logfil)) + "' is the " + kind +
+               " file named on the command line.",
+           std::string("E-Log file is the ") + kind + " file", errmes);
+}
+
 }  // namespace
 
 void vtcml(std::string& cmdlin, std::string& errmes) {
@@ -272,6 +289,7 @@ void vtpcml(std::string_view prname, std::string& errmes) {
                 other_word(wd, errmes);
             }
         }
+        log_not_input(errmes);
         if (silent) {
             char logch = 'n';
             std::int32_t logun = 0;

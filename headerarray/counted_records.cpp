@@ -32,6 +32,13 @@ std::int32_t get_i32(const char* p) {
     return v;
 }
 
+// Position of the last element of `total` from `arrst`; a total read from a damaged file must not
+// wrap round past the room check, so the position stops at the largest 4-byte integer.
+std::int32_t last_position(std::int32_t arrst, std::int32_t total) {
+    const std::int64_t last = std::int64_t{arrst} + total - 1;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(last, INT32_MIN, INT32_MAX));
+}
+
 // Stops after a failed read: end of file (23500) or another failure (23700).
 [[noreturn]] void read_failed(std::string_view name, const std::string& errmes, int ios, std::int32_t unit) {
     if (ios == vtio::st_eof) termination::error_stop(name, errmes, class_eof, std::nullopt, unit);
@@ -123,8 +130,8 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
         if (with_fill) tsteqc(tfilpb, filpb, "E 2 225", errmes);
         if (first) {
             total = rtotal;
-            if (room_by_incpar) incpar(arrst + total - 1, dimarr, dimnam, errmes);
-            else tstlei(arrst + total - 1, dimarr, "E 3 240", errmes);
+            if (room_by_incpar) incpar(last_position(arrst, total), dimarr, dimnam, errmes);
+            else tstlei(last_position(arrst, total), dimarr, "E 3 240", errmes);
         } else {
             tsteqi(krec, prevkrec - 1, "E 2 230", errmes);
         }
@@ -309,7 +316,7 @@ void xmrcbd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt:
         if (tfilpb != filpb) corrupt("Header Corrupted: Non blanks at start");
         if (first) {
             total = rtotal;
-            incpar(arrst + total - 1, dimarr, dimnam, errmes);
+            incpar(last_position(arrst, total), dimarr, dimnam, errmes);
         } else if (krec != prevkrec - 1) {
             corrupt("Header Corrupted: Records missing");
         }

@@ -107,8 +107,7 @@ void skip_data_block_v3(std::int32_t unitnr) {
         const std::int32_t len = ha_records::read_record_head(unitnr, pos, head, 8, "skip_data_block_v3", 1);
         std::int64_t c = 0;
         std::memcpy(&c, head + 8, 8);
-        if (expect < 0) expect = c + 1;
-        if (c != expect - 1 || c < 1)
+        if (c < 1 || (expect > 0 && c != expect - 1))
             termination::error_stop("skip_data_block_v3", "nrec problem", termination::prog_err_id);
         expect = c;
         pos += static_cast<std::int64_t>(len) + 8;

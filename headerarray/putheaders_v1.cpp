@@ -151,6 +151,9 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
                 const std::int64_t e1 = static_cast<std::int64_t>(f[5]) - f[4] + 1;
                 const std::int64_t e2 = static_cast<std::int64_t>(f[7]) - f[6] + 1;
                 if (e1 < 0 || e2 < 0) read_write_error_handler::report_record_fault(st.rname, line, ha_records::count_out_of_range);
+                // No range or product of ranges can exceed the record's bytes (nor then overflow).
+                if (e1 > len || e2 > len || e1 * e2 > len)
+                    read_write_error_handler::report_record_fault(st.rname, line, ha_records::length_mismatch);
                 ntodo = e1 * e2;
                 if (len != 32 + ntodo * static_cast<std::int64_t>(sizeof(FT)))
                     read_write_error_handler::report_record_fault(st.rname, line, ha_records::length_mismatch);

@@ -55,7 +55,21 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
     if (!rec.sets_known) return;
     std::int64_t room = 0;
     for (std::int32_t v : dims) room += v;
-    std::string names(static_cast<std::size_t>(room) * 12, ' ');
+    // The names taken: one per element argument and a known set's once. Each is 12 bytes of the
+    // file, so sizes beyond the file are a damaged record, refused before anything is sized.
+    std::int64_t need = 0;
+    for (std::int32_t i = 0; i < d; ++i) {
+        const char st = rec.statuses[static_cast<std::size_t>(i)];
+        bool earlier = false;
+        for (std::int32_t q = 0; q < i && st == 'k'; ++q)
+            earlier = earlier || (rec.statuses[static_cast<std::size_t>(q)] != 'e' &&
+                                  rec.set_names[static_cast<std::size_t>(q)] == rec.set_names[static_cast<std::size_t>(i)]);
+        if (st == 'e') ++need;
+        else if (st == 'k' && !earlier) need += dims[static_cast<std::size_t>(i)];
+    }
+    if (need * 12 > vtio::file_size(unit))
+        read_write_error_handler::report_record_fault("parse_set_el_v1", 1, "E-Sub-header larger than its file");
+    std::string names(static_cast<std::size_t>(need) * 12, ' ');
     std::vector<std::int32_t> firsts(static_cast<std::size_t>(d), 0);
     std::int64_t f = 1, j = 1, r = 0;
     auto refuse_room = [&](std::int64_t need) {
@@ -164,8 +178,7 @@ void skip_data_v3(std::int32_t unit, header_index* h) {
         const std::int32_t len = ha_records::read_record_head(unit, pos, head, 8, "skip_data_block_v3", 1);
         std::int64_t c = 0;
         std::memcpy(&c, head + 8, 8);
-        if (expect < 0) expect = c + 1;
-        if (c != expect - 1 || c < 1) stop("skip_data_block_v3", "nrec problem");
+        if (c < 1 || (expect > 0 && c != expect - 1)) stop("skip_data_block_v3", "nrec problem");
         expect = c;
         h->max_rec_len = std::max<std::int64_t>(h->max_rec_len, len);
         pos += static_cast<std::int64_t>(len) + 8;

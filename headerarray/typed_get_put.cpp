@@ -156,21 +156,18 @@ void get_strings(std::string_view name, std::int32_t unit, std::string_view head
     const std::int64_t have = std::min<std::int64_t>(dimarr, array.size());
     if (arrst < 1 || arrst - 1 + nstr > have || clen < 0) does_not_fit(name, header, dims);
     if (nstr == 0) return;
-    // The strings come in as one run of characters, clen per string.
-    const std::int64_t width = std::max(clen, 1);
-    std::vector<char> chars(static_cast<std::size_t>(width * nstr), ' ');
+    // The strings come in one by one: the string length on file sizes nothing here.
+    std::vector<str> strings(static_cast<std::size_t>(nstr));
     indexing_types::indexer* ix = nullptr;
-    const std::array<std::int64_t, 2> ext{width, nstr}, one{1, 1};
+    const std::array<std::int64_t, 1> ext{nstr}, one{1};
     indexing_types::indexer_init(ix, ext, one, ext);
     data_args a;
-    a.cdat = data_container_types::fixed_strings{chars.data(), static_cast<std::int32_t>(width), nstr};
-    a.c_len = static_cast<std::int32_t>(width);
+    a.strdat = ha_view<str>(strings.data(), nstr);
     a.index = ix;
     chm::register_header_data_obj(unit, header, a);
     read_header_methods::read_header_data(unit, header);
     indexing_types::indexer_release(ix);
-    for (std::int64_t k = 0; k < nstr; ++k)
-        array(arrst + k) = trimmed(std::string_view(chars.data() + k * width, static_cast<std::size_t>(clen)));
+    for (std::int64_t k = 0; k < nstr; ++k) array(arrst + k) = trimmed(strings[static_cast<std::size_t>(k)].chars());
 }
 
 bool in_codes(std::string_view dtype, std::initializer_list<std::string_view> codes) {

@@ -29,6 +29,9 @@ constexpr std::size_t read_tail = 64;
 // Pieces of one gathered system write.
 constexpr int max_gather = 64;
 constexpr std::int64_t max_record_length = std::numeric_limits<std::int32_t>::max();
+// Longest line read, far beyond any line of a text file the system reads: a file that never ends
+// its line, such as a device, is refused instead of gathered without end.
+constexpr std::size_t max_line_length = std::size_t{1} << 28;
 
 struct UnitFile {
     int fd = -1;
@@ -55,6 +58,7 @@ struct UnitFile {
 
     bool after_eof = false;  // sequential: the end of file has been read
     bool writing = false;    // sequential: the last transfer was a write
+    bool open_line = false;  // formatted: the position follows a last line read without its line end
 };
 
 std::map<std::int32_t, std::unique_ptr<UnitFile>>* table_ptr = nullptr;
@@ -523,6 +527,7 @@ int rewind_unit(std::int32_t unit, std::string& msg) {
     u->pos = 0;
     u->after_eof = false;
     u->writing = false;
+    u->open_line = false;
     return st_ok;
 }
 
@@ -538,6 +543,7 @@ int backspace_unit(std::int32_t unit, std::string& msg) {
         u->after_eof = false;
         return st_ok;
     }
+    u->open_line = false;
     if (u->pos == 0) return st_ok;
     if (u->form == Form::unformatted) {
         // The trailing length tells where the record began.
@@ -602,16 +608,26 @@ int write_line(std::int32_t unit, std::string_view line, std::string& msg) {
     UnitFile* u = nullptr;
     if (int s = begin_sequential(unit, u, Form::formatted, true, msg); s != st_ok) return s;
     const std::byte nl{'\n'};
-    std::span<const std::byte> parts[2] = {{reinterpret_cast<const std::byte*>(line.data()), line.size()}, {&nl, 1}};
-    return write_pieces(unit, *u, parts, msg);
+    std::span<const std::byte> parts[3] = {{&nl, 1}, {reinterpret_cast<const std::byte*>(line.data()), line.size()}, {&nl, 1}};
+    // A line written after a last line that had no line end must not run on from it.
+    const bool end_previous = u->open_line && u->access == Access::sequential;
+    u->open_line = false;
+    return write_pieces(unit, *u, std::span<const std::span<const std::byte>>(parts).subspan(end_previous ? 0 : 1), msg);
 }
+
+namespace {
+int line_too_long(std::int32_t unit, const UnitFile* u, std::string& msg) {
+    return fail(err_record_too_long, msg, "Line longer than " + std::to_string(max_line_length) + " bytes on " +
+                                              describe(unit, u));
+}
+}  // namespace
 
 int read_line(std::int32_t unit, std::string& line, std::string& msg) {
     msg.clear();
     line.clear();
     UnitFile* u = nullptr;
     if (int s = begin_sequential(unit, u, Form::formatted, false, msg); s != st_ok) return s;
-    bool any = false;
+    bool any = false, unterminated = false;
     for (;;) {
         if (u->buf_len > 0 && u->pos >= u->buf_off && u->pos < u->buf_off + static_cast<std::int64_t>(u->buf_len)) {
             auto off = static_cast<std::size_t>(u->pos - u->buf_off);
@@ -619,6 +635,7 @@ int read_line(std::int32_t unit, std::string& line, std::string& msg) {
             std::size_t avail = u->buf_len - off;
             const void* hit = std::memchr(start, '\n', avail);
             std::size_t take = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - start) : avail;
+            if (line.size() + take > max_line_length) return line_too_long(unit, u, msg);
             line.append(start, take);
             any = true;
             u->pos += static_cast<std::int64_t>(take + (hit ? 1 : 0));
@@ -630,14 +647,19 @@ int read_line(std::int32_t unit, std::string& line, std::string& msg) {
         std::size_t got = 0;
         if (int s = read_bytes(unit, *u, &probe, 1, got, msg); s != st_ok) return s;
         if (got == 0) {
-            if (any) break;  // last line without a line end
+            if (any) {  // last line without a line end
+                unterminated = true;
+                break;
+            }
             u->after_eof = true;
             return fail(st_eof, msg, "End of file on " + describe(unit, u));
         }
         any = true;
         if (probe == '\n') break;
+        if (line.size() + 1 > max_line_length) return line_too_long(unit, u, msg);
         line.push_back(probe);
     }
+    u->open_line = unterminated;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return st_ok;
 }

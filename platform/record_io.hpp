@@ -60,7 +60,8 @@ int flush_unit(std::int32_t unit, std::string& msg);
 // Flushes and closes every open unit (also run at process exit); returns the first error.
 int close_all_units(std::string& msg);
 
-// Sequential formatted: one line per record; a trailing CR is dropped on read.
+// Sequential formatted: one line per record; a trailing CR is dropped on read; a line longer than
+// 256 MiB (a device that never ends one) is err_record_too_long.
 int write_line(std::int32_t unit, std::string_view line, std::string& msg);
 int read_line(std::int32_t unit, std::string& line, std::string& msg);
 

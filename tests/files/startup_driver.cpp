@@ -1,5 +1,6 @@
 // A small model-like program for the start-up tests: starts as the model programs do, then
 // does what its own words ask ("ask=N": N questions; "menu": one option choice) and ends.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
         if (w == "menu") {
             vtcbop(prognv, false, false, errmes);
         } else if (w.rfind("ask=", 0) == 0) {
-            const int n = std::stoi(w.substr(4));
+            int n = 0;
+            std::from_chars(w.data() + 4, w.data() + w.size(), n);
             for (int q = 1; q <= n; ++q) {
                 vt_output::vt_to_out_2('t', 0, "Question ", m_str::str_from_int(q));
                 std::string answer;

@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "headerarray/create_header_methods.hpp"
+#include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vtbas2.hpp"
@@ -132,6 +135,28 @@ inline vtbas2::tphasetandeltinfo coef_sets(std::string_view reg_and_more, char t
     se.argelad = {1, 3, third_at};
     se.argelno = {0, 0, third_elno};
     return se;
+}
+
+// Registers one header with its long name (and the coefficient name and set and element
+// information when given) and writes it at the end of the unit's file.
+inline void put_header(std::int32_t unit, const std::string& name, char kind, const data_container_types::data_args& a,
+                       const std::string& lname, const std::string& sname = "",
+                       const create_header_methods::setel_args* se = nullptr,
+                       std::optional<std::int32_t> version = std::nullopt) {
+    namespace chm = create_header_methods;
+    chm::set_header_data_obj(unit, name, kind, a);
+    str sub;
+    chm::set_header_lname_via_hname(unit, name, lname, sub);
+    chm::add_header_friend(unit, name, str("DATA"), sub);
+    if (!sname.empty()) {
+        chm::set_header_sname_via_hname(unit, name, sname, sub);
+        chm::add_header_friend(unit, name, str("DATA"), sub);
+    }
+    if (se != nullptr) {
+        chm::set_header_setel_info_via_hname(unit, name, *se, sub);
+        chm::add_header_friend(unit, name, str("DATA"), sub);
+    }
+    har_data_write::write_header_to_file(unit, name, version);
 }
 
 }  // namespace ha_test

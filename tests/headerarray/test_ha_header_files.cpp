@@ -62,19 +62,7 @@ struct Files : ha_test::HaFile {
     void put(const std::string& name, char kind, const data_args& a, const std::string& lname,
              const std::string& sname = "", const chm::setel_args* se = nullptr,
              std::optional<std::int32_t> version = std::nullopt) {
-        chm::set_header_data_obj(unit, name, kind, a);
-        str sub;
-        chm::set_header_lname_via_hname(unit, name, lname, sub);
-        chm::add_header_friend(unit, name, str("DATA"), sub);
-        if (!sname.empty()) {
-            chm::set_header_sname_via_hname(unit, name, sname, sub);
-            chm::add_header_friend(unit, name, str("DATA"), sub);
-        }
-        if (se != nullptr) {
-            chm::set_header_setel_info_via_hname(unit, name, *se, sub);
-            chm::add_header_friend(unit, name, str("DATA"), sub);
-        }
-        har_data_write::write_header_to_file(unit, name, version);
+        ha_test::put_header(unit, name, kind, a, lname, sname, se, version);
     }
     template <class T>
     static data_args dims_of(std::vector<T>& v, std::vector<std::int32_t> dims) {
