@@ -163,7 +163,14 @@ void log_on(bool tbat, char tsti, bool tsif, bool& tlog, std::string& mes, std::
     }
     if (!openok) {
         mes = "(Not sending output to a log file)";
-        if (tbat || tsti != 'n') bad_input(errmes);
+        if (tbat || tsti != 'n') return bad_input(errmes);
+        // A silent run (-los) shows nothing on the terminal: without its log it cannot go on.
+        bool silent = false;
+        vtsil(silent, errmes);
+        if (silent) {
+            errmes = "E-Unable to open log file";
+            termination::error_stop("VTPBOP", errmes, termination::user_err_id);
+        }
         return;
     }
     bo::logun = unit;

@@ -74,6 +74,12 @@ TEST_F(BadInputCommandLine, OddWordsEndNormallyOrStopWithTheirMessage) {
         {"non-ASCII", {"\xc3\xa9t\xc3\xa9", "\xff\xfe", "-\xe9"}, returns_or_stops()},
         {"name too long", {"-lon", long_word}, stops_with({1}, "E-Name too long on command line")},
         {"word too long", {long_word}, stops_with({1}, "E-Name too long on command line")},
+        {"word of 512", {std::string(512, 'w')}, vt_test::returns_only()},
+        {"word of 513", {std::string(513, 'w')}, stops_with({1}, "E-Name too long on command line")},
+        {"word of 512 with a blank", {"a b" + std::string(509, 'w')}, vt_test::returns_only()},
+        {"name of 512 with a blank", {"-lon", "l g" + std::string(509, 'w')}, returns_or_stops()},
+        {"name of 513 with a blank", {"-lon", "l g" + std::string(510, 'w')},
+         stops_with({1}, "E-Name too long on command line")},
         {"line too long", many, stops_with({1}, "E-Command line too long")},
         {"log into a directory", {"-log", "sub"}, returns_or_stops()},
         {"log in a missing directory", {"-log", "nowhere/x.log"}, returns_or_stops()},
@@ -92,25 +98,38 @@ TEST_F(BadInputCommandLine, OddWordsEndNormallyOrStopWithTheirMessage) {
 }
 
 TEST_F(BadInputCommandLine, MutatedCommandLines) {
-    const std::vector<std::string> pool = {"-sti", "run.sti", "-log", "%sti", "-lon", "x.log", "-los", "-in=a",
-                                           "-out=\"b c\"", "ask=1", "-P1=\"A\"", "word", "\"q w\"", "#sti.txt"};
-    put("run.sti", "1\n2\n");
+    // Pieces of command lines; a file key comes with its name, so that only a damaged key lets a
+    // name stand alone.
+    const std::vector<std::vector<std::string>> pool = {
+        {"-sti", "run.sti"}, {"-log", "%sti"}, {"-lon", "x.log"}, {"-los", "y.log"}, {"-in=a"}, {"-out=\"b c\""},
+        {"ask=1"}, {"-P1=\"A\""}, {"word"}, {"\"q w\""}, {"-log", "#sti.txt"}, {"-cmf", "c.cmf"}};
     mutator m(11);
     for (int i = 0; i < 20; ++i) {
+        put("run.sti", "1\n2\n");
         std::vector<std::string> words;
-        for (std::size_t k = 0, n = 1 + m.below(5); k < n; ++k) {
-            std::string w = pool[m.below(pool.size())];
-            if (m.below(3) == 0) w = m.damage(w);
-            if (w.find('\0') != std::string::npos) w.erase(w.find('\0'));
-            words.push_back(w);
+        for (std::size_t k = 0, n = 1 + m.below(4); k < n; ++k) {
+            std::vector<std::string> piece = pool[m.below(pool.size())];
+            if (m.below(3) == 0) {
+                std::string& w = piece[m.below(piece.size())];
+                w = m.damage(w);
+                if (w.find('\0') != std::string::npos) w.erase(w.find('\0'));
+            }
+            words.insert(words.end(), piece.begin(), piece.end());
         }
         std::string shown;
-        for (const auto& w : words) shown += "[" + w + "]";
-        // Start-up may refuse the words (1), run out of answers or stop on a file (1, 2), never fail inside (4).
-        EXPECT_TRUE(run("mutation " + std::to_string(i) + " " + shown, returns_or_stops(), words, ""));
+        bool log_only = false;
+        for (const auto& w : words) {
+            shown += "[" + w + "]";
+            log_only = log_only || w == "-lon" || w == "-los";
+        }
+        // Start-up may refuse the words or stop on a file (1, 2), never fail inside (4). With
+        // output to the log only, the message is in the log.
+        bad_input_end want = returns_or_stops();
+        want.quiet_ok = log_only;
+        EXPECT_TRUE(run("mutation " + std::to_string(i) + " " + shown, want, words, ""));
         EXPECT_EQ(get("run.sti"), "1\n2\n") << shown;
         for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename() != "run.sti" && e.path().filename() != "sub") fs::remove_all(e.path());
+            if (e.path().filename() != "sub") fs::remove_all(e.path());
     }
 }
 
@@ -185,4 +204,20 @@ TEST_F(BadInputCommandLine, IncompleteStoredInputWithoutALastLineEndGetsItsAnswe
     EXPECT_TRUE(run("answers after an open last line", vt_test::returns_only(), {"menu", "ask=3"},
                     "asi\npart.sti\nthird\n"));
     EXPECT_EQ(get("part.sti"), "\nfirst\nsecond\nthird\n");
+}
+
+TEST_F(BadInputCommandLine, SilentLogThatCannotBeOpenedStopsAsBadInput) {
+    for (const std::string name : {"nowhere/x.log", "", "sub"}) {
+        // Silent: the messages go to the temporary log, which the stop keeps.
+        bad_input_end want = stops_with({1});
+        want.quiet_ok = true;
+        EXPECT_TRUE(run("silent log " + name, want, {"-los", name}));
+        std::string logs;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("vtxx", 0) == 0) {
+                logs += get(e.path().filename().string());
+                fs::remove(e.path());
+            }
+        EXPECT_NE(logs.find("(E-Unable to open log file)"), std::string::npos) << name << "\n" << logs;
+    }
 }

@@ -28,6 +28,7 @@ struct bad_input_end {
     bool may_return = true;
     std::vector<int> codes{1, 2, 4};
     std::string text;
+    bool quiet_ok = false;  // a stop may write nothing here (its messages went to a log only)
 };
 
 inline bad_input_end returns_only() { return {true, {}, {}}; }
@@ -101,6 +102,7 @@ inline ::testing::AssertionResult judge(int status, const std::string& out, cons
     for (int c : want.codes) known = known || c == code;
     if (!known) return failure(code == 97 ? std::string("wrong result") : "exit code " + std::to_string(code));
     const std::string all = out + err;
+    if (want.quiet_ok) return ::testing::AssertionSuccess();
     if (want.text.empty() ? all.find("E-") == std::string::npos : all.find(want.text) == std::string::npos)
         return failure("stopped without the message \"" + (want.text.empty() ? std::string("E-") : want.text) + "\"");
     return ::testing::AssertionSuccess();
