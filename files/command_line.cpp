@@ -142,8 +142,9 @@ void file_key(std::string key, const std::string& line, std::int32_t& p, std::st
                "E-File name missing on command line", errmes);
         return;
     }
-    if (!fits_field(nm.o, errmes)) return;
+    // The quotes that the command line adds around a name with a blank do not count.
     const std::string name = unquoted(nm.o, errmes);
+    if (!fits_field(name, errmes)) return;
     const auto repeated = [&] {
         refuse("\\\\n %% \"-" + key + "\" appears twice on the command line.", "E-Repeated key on command line",
                errmes);
@@ -181,7 +182,7 @@ void file_key(std::string key, const std::string& line, std::int32_t& p, std::st
 
 void in_out_word(bool input, const word& wd, std::string& errmes) {
     const std::string value = wd.w.substr(input ? 4 : 5);
-    if (!fits_field(value, errmes)) return;
+    if (!fits_field(unquoted(value, errmes), errmes)) return;
     std::int32_t& count = input ? vb::pgnuminfiles : vb::pgnumoutfiles;
     const std::int32_t allowed = input ? vb::pgmaxallowedinfiles : vb::pgmaxallowedoutfiles;
     const std::int32_t capacity = input ? vb::max_in_files : vb::max_out_files;
@@ -201,8 +202,8 @@ void in_out_word(bool input, const word& wd, std::string& errmes) {
 
 void other_word(word wd, std::string& errmes) {
     if (wd.o.size() >= 2 && wd.o.front() == '"' && wd.o.back() == '"') wd.n -= 2;
-    if (!fits_field(wd.o, errmes)) return;
     const std::string o = unquoted(wd.o, errmes);
+    if (!fits_field(o, errmes)) return;
     ++vb::pgnumotherwordscommandline;
     const std::int32_t limit = vb::pgmaxotherwordscommandline;
     if (vb::pgnumotherwordscommandline > limit || vb::pgnumotherwordscommandline > vb::max_other_words) {
