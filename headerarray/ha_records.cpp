@@ -30,6 +30,20 @@ std::string payload_reader::get_text(std::size_t width) {
 
 void payload_reader::fault(std::string_view errmes) const { report_record_fault(caller_, line_, errmes); }
 
+namespace {
+
+// Sizes of a header on file: none negative, and their product an 8-byte integer, as every
+// count made from them is.
+void check_sizes(payload_reader& r, const std::vector<std::int32_t>& dims) {
+    std::int64_t total = 1;
+    for (std::int32_t d : dims) {
+        r.check_count(d, 0, INT32_MAX);
+        if (__builtin_mul_overflow(total, static_cast<std::int64_t>(d), &total)) r.fault(count_out_of_range);
+    }
+}
+
+}  // namespace
+
 // ---- framing --------------------------------------------------------------------------------
 
 void write_record(std::int32_t unit, std::span<const std::byte> payload, std::string_view caller,
@@ -181,7 +195,7 @@ void read_v1_meta_record(std::int32_t unit, v1_meta_record& rec, std::string_vie
     rec.dims.resize(static_cast<std::size_t>(k));
     r.get_array(rec.dims.data(), rec.dims.size());
     r.expect_end();
-    for (std::int32_t d : rec.dims) r.check_count(d, 0, INT32_MAX);
+    check_sizes(r, rec.dims);
 }
 
 void write_v3_marker_record(std::int32_t unit, std::string_view caller, std::int32_t line) {
@@ -297,7 +311,7 @@ void read_subheader_meta_record(std::int32_t unit, subheader_meta_record& rec, s
     rec.dims.resize(static_cast<std::size_t>(n));
     r.get_array(rec.dims.data(), rec.dims.size());
     r.expect_end();
-    for (std::int32_t d : rec.dims) r.check_count(d, 0, INT32_MAX);
+    check_sizes(r, rec.dims);
 }
 
 void write_friends_record(std::int32_t unit, std::span<const std::string> friends, std::string_view caller,

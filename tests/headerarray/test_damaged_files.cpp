@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -472,9 +471,11 @@ void take_sample(std::vector<variant>& pool, std::size_t n, std::uint64_t seed, 
 std::vector<variant> variants_of(const std::string& f, std::uint64_t seed) {
     // VT_DAMAGE_SCALE=k takes k times the samples (a longer search).
     const std::size_t scale = std::getenv("VT_DAMAGE_SCALE") ? std::stoul(std::getenv("VT_DAMAGE_SCALE")) : 1;
-    const std::size_t every_cut = 160, cut_sample = 20 * scale, length_sample = 60 * scale,
-                      field_sample = 50 * scale, byte_sample = 25 * scale, record_sample = 15 * scale,
-                      pair_sample = 15 * scale;
+    // The sanitizer build runs about half as many (its children cost several times as much).
+    const std::size_t every_cut = VT_DAMAGE_ASAN ? 100 : 160, part = VT_DAMAGE_ASAN ? 1 : 2;
+    const std::size_t cut_sample = 10 * part * scale, length_sample = 30 * part * scale,
+                      field_sample = 25 * part * scale, byte_sample = 13 * part * scale,
+                      record_sample = 8 * part * scale, pair_sample = 8 * part * scale;
     std::vector<variant> all, cuts, lengths, records, fields, pairs, bytes;
     const std::size_t size = f.size();
     for (std::size_t c = 0; c < size; ++c)
@@ -601,7 +602,6 @@ TEST_P(Damaged, EndsInSuccessOrTheStop) {
     ASSERT_FALSE(base.digest.empty()) << "the undamaged file must read";
     const std::set<std::string> good_reads(base.digest.begin(), base.digest.end());
 
-    const auto t0 = std::chrono::steady_clock::now();
     std::vector<variant> vs = variants_of(good, GetParam() + 1);
     // VT_DAMAGE_ONLY="<regular expression>" runs only the variants whose names it finds.
     if (const char* only = std::getenv("VT_DAMAGE_ONLY")) {
@@ -622,8 +622,6 @@ TEST_P(Damaged, EndsInSuccessOrTheStop) {
                     ADD_FAILURE() << b.name << ", " << v.name << ": silently different result " << d;
     });
     if (failures > 10) ADD_FAILURE() << failures << " failing variants in all";
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%s: %zu bytes, %zu variants, %.2f s\n", b.name, good.size(), vs.size(), secs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Damaged, ::testing::Range<std::size_t>(0, 5),
@@ -662,6 +660,11 @@ TEST_F(Targeted, EachEndsInItsStop) {
         {"version-3 block whose records-left count is the largest integer", 3, "DATA", 3, {{8, INT64_MAX, 8}}, 4,
          "E-Record length mismatch"},
         {"version-3 block whose records-left count is negative", 3, "DATA", 3, {{8, -1, 8}}, 4, "nrec problem"},
+        {"version-3 sizes whose product is beyond every integer", 3, "DATA", 1,
+         {{28, INT32_MAX, 4}, {32, INT32_MAX, 4}, {36, INT32_MAX, 4}}, 4, "E-Count out of range in header record"},
+        {"old-layout sizes whose product is beyond every integer", 1, "RL  ", 1,
+         {{84, INT32_MAX, 4}, {88, INT32_MAX, 4}, {92, INT32_MAX, 4}, {96, INT32_MAX, 4}}, 4,
+         "E-Count out of range in header record"},
     };
     for (const damage& c : cases) {
         const std::string path = (dir / ("good" + std::to_string(c.file) + ".har")).string();
