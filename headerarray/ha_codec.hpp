@@ -307,12 +307,6 @@ private:
     std::vector<std::int64_t> pos_;
 };
 
-// Whether values of memory kind X are written as file kind Y byte for byte, so that a record's
-// values can go to the file straight from the caller's array (and come back the same way).
-template <class X, class Y>
-inline constexpr bool same_bytes = std::is_same_v<typename X::mem, typename Y::mem> &&
-                                   std::is_same_v<typename Y::mem, typename Y::file>;
-
 // Full block: every visited value, records of maxwrt values.
 template <class X, class Y>
 void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix, std::int64_t m,
@@ -329,21 +323,6 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
         while (cnt > 0) {
-            if constexpr (same_bytes<X, Y>) {
-                // A whole record lying in the caller's array goes to the file from there.
-                const std::int64_t left = writesize - total;
-                const std::int64_t n = left < maxwrt ? left : maxwrt;
-                if (s == 1 && icount == 0 && n > 0 && cnt >= n) {
-                    const std::int32_t line = n < maxwrt ? mi.sites.wfull_last
-                                                         : (run ? mi.sites.wfull_run : mi.sites.wfull_elem);
-                    write_block_record(unit, nrec, n, total + 1, nullptr, src, sizeof(YF), rn.write_full, line);
-                    --nrec;
-                    total += n;
-                    src += n;
-                    cnt -= n;
-                    continue;
-                }
-            }
             const std::int64_t mm = cnt < maxwrt - icount ? cnt : maxwrt - icount;
             YF* dst = vals + icount;
             const std::int64_t base = total + icount + 1;
@@ -524,19 +503,15 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
                 block_start b;
                 begin_block_record(unit, b, rn.read_full, line);
                 have_record = true;
-                if constexpr (same_bytes<X, Y>) {
-                    // A record that fits the rest of a contiguous run is read straight into it.
-                    if (s == 1 && b.n > 0 && b.n <= cnt &&
-                        block_values_fit(b, ha_v3_block::full_read_capacity, sizeof(typename X::file))) {
-                        finish_block_values(unit, b, dst, rn.read_full, line);
-                        r.nrec = b.nrec;
-                        r.n = ndone = b.n;
-                        dst += b.n;
-                        cnt -= b.n;
-                        continue;
-                    }
+                if (block_values_fit(b, ha_v3_block::full_read_capacity, sizeof(typename X::file))) {
+                    // The values go straight into the value buffer, without passing a payload copy.
+                    if (r.vals.size() < static_cast<std::size_t>(b.n)) r.vals.resize(static_cast<std::size_t>(b.n));
+                    finish_block_values(unit, b, r.vals.data(), rn.read_full, line);
+                    r.nrec = b.nrec;
+                    r.n = b.n;
+                } else {
+                    finish_numeric_record(unit, b, r, false, rn.read_full, line);
                 }
-                finish_numeric_record(unit, b, r, false, rn.read_full, line);
                 if (r.n == 0) block_fault(rn.read_full, line, msg_short_block);
                 ndone = 0;
             }

@@ -403,13 +403,12 @@ TEST_F(Codec, StridedViewAndPartialIndexer) {
     EXPECT_EQ(dest[0], 0.0f);
 }
 
-// Records that lie whole in a contiguous run move straight between file and array; records that
-// straddle runs go through the record buffer. Both give the same bytes as an element-by-element
-// walk, and read back into contiguous, offset and strided targets alike.
-TEST_F(Codec, WholeRecordsInRunsMatchTheBufferedBytes) {
+// Records that lie whole in a contiguous run and records that straddle runs give the same bytes
+// as a strided walk, and read back into contiguous, offset and strided targets alike.
+TEST_F(Codec, RecordsInAndAcrossRunsRoundTrip) {
     struct Case { std::int64_t run, nruns; };
-    // Two runs of 10000: direct, straddling, then a direct partial last record. Runs of 3000:
-    // every record straddles. One run of 7996: exactly one full record.
+    // Two runs of 10000: a record inside the first run, one straddling, then a partial last
+    // record. Runs of 3000: every record straddles. One run of 7996: exactly one full record.
     const Case cases[] = {{10000, 2}, {3000, 3}, {7996, 1}};
     for (const Case& c : cases) {
         const std::int64_t rows = c.run + 1, n = c.run * c.nruns;
@@ -419,7 +418,7 @@ TEST_F(Codec, WholeRecordsInRunsMatchTheBufferedBytes) {
         open_new();
         har_data_write_r_r::write_header_r_r(unit, cview(mem), *ix, 0, false);
         const std::string direct = written();
-        // The same values through a strided view: every value passes the record buffer.
+        // The same values through a strided view, element by element.
         std::vector<float> wide(mem.size() * 2);
         for (std::size_t k = 0; k < mem.size(); ++k) wide[2 * k] = mem[k];
         open_new();
@@ -465,7 +464,7 @@ TEST_F(Codec, WholeRecordsInRunsMatchTheBufferedBytes) {
 
 using CodecDeath = HaFile;
 
-// A damaged record met on the straight path stops as on the buffered one.
+// A damaged record whose values are read apart from its fields stops as a whole record does.
 TEST_F(CodecDeath, DamagedWholeRecordStops) {
     std::vector<float> v(7996, 2.0f);
     open_new();
