@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <numeric>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -234,6 +235,19 @@ std::vector<std::string> read_everything(const std::string& path) {
             std::int32_t ns = 0, chl = 0;
             getcvn(unit, h, s, n, 1, ns, chl, lname, err);
             for (const std::string& x : s) hash = fnv(hash, x.data(), x.size() + 1);
+            if (version == 3) {
+                // the general read into strings of at most 64 characters in memory
+                const std::int32_t inmem = std::clamp(clen, 1, 64);
+                std::vector<char> chars(static_cast<std::size_t>(n) * static_cast<std::size_t>(inmem));
+                general_v3_io::dims15 ext, st, cnt;
+                ext.fill(1);
+                st.fill(1);
+                cnt.fill(1);
+                for (std::size_t k = 0; k < dims.size(); ++k) ext[k] = cnt[k] = dims[k];
+                if (total > max_elements) ext[0] = cnt[0] = max_elements + 1;
+                general_v3_io::getv3cvc(unit, h, ext, n, 1, inmem, clen, st, cnt, false, lname, err, chars);
+                hash = fnv(hash, chars.data(), chars.size());
+            }
         } else {
             std::int32_t nr = 0, nc = 0;
             if (matrix && kind == 'i') {
@@ -385,17 +399,21 @@ void run_all(const std::filesystem::path& dir, std::size_t n, const std::functio
 
 // ---- damage ----------------------------------------------------------------------------------
 
-// A damaged copy of a file: cut to its first `cut` bytes, or `patch` written at `at`.
+// A damaged copy of a file: cut to its first `keep` bytes, or its `span` bytes from `at`
+// replaced by `patch` (an overwrite when span is the patch's size).
 struct variant {
     std::string name;
     bool cut = false;
     std::size_t keep = 0;
     std::size_t at = 0;
     std::string patch;
+    std::size_t span = npos;
+    static constexpr std::size_t npos = std::string::npos;
     std::string bytes(const std::string& f) const {
         if (cut) return f.substr(0, keep);
         std::string g = f;
-        if (at + patch.size() <= g.size()) g.replace(at, patch.size(), patch);
+        const std::size_t n = span == npos ? patch.size() : span;
+        if (at + n <= g.size()) g.replace(at, n, patch);
         return g;
     }
 };
@@ -449,11 +467,15 @@ void take_sample(std::vector<variant>& pool, std::size_t n, std::uint64_t seed, 
 
 // The damaged variants of a file: every cut over the first bytes, and fixed samples of the
 // other cuts, of length fields made 0, negative, huge and off by one, of overwritten fields
-// (counts and sizes of header records, the counts of block records) and of stray bytes.
+// (counts and sizes of header records, the counts of block records), of stray bytes and of
+// records left out or repeated.
 std::vector<variant> variants_of(const std::string& f, std::uint64_t seed) {
-    constexpr std::size_t every_cut = 100, cut_sample = 60, length_sample = 120, field_sample = 110,
-                          byte_sample = 60;
-    std::vector<variant> all, cuts, lengths, fields, bytes;
+    // VT_DAMAGE_SCALE=k takes k times the samples (a longer search).
+    const std::size_t scale = std::getenv("VT_DAMAGE_SCALE") ? std::stoul(std::getenv("VT_DAMAGE_SCALE")) : 1;
+    const std::size_t every_cut = 160, cut_sample = 20 * scale, length_sample = 60 * scale,
+                      field_sample = 50 * scale, byte_sample = 25 * scale, record_sample = 15 * scale,
+                      pair_sample = 15 * scale;
+    std::vector<variant> all, cuts, lengths, records, fields, pairs, bytes;
     const std::size_t size = f.size();
     for (std::size_t c = 0; c < size; ++c)
         (c < every_cut ? all : cuts).push_back({"cut at " + std::to_string(c), true, c, 0, {}});
@@ -465,6 +487,10 @@ std::vector<variant> variants_of(const std::string& f, std::uint64_t seed) {
         for (std::int32_t v : {0, -1, INT32_MAX, r.len + 1, r.len - 1})
             lengths.push_back(with(where + ": leading length " + std::to_string(v), r.pos, v));
         lengths.push_back(with(where + ": trailing length " + std::to_string(r.len + 1), trail, r.len + 1));
+        // whole records left out or repeated: the framing stays sound, the contents do not
+        const std::string whole = f.substr(r.pos, static_cast<std::size_t>(r.len) + 8);
+        records.push_back({where + ": left out", false, 0, r.pos, {}, whole.size()});
+        records.push_back({where + ": repeated", false, 0, r.pos, whole, 0});
         const std::string payload = f.substr(r.pos + 4, static_cast<std::size_t>(r.len));
         const bool block = r.len >= 32 && payload.compare(0, 8, "        ") == 0;
         // 4-byte fields of header records: counts, sizes, string lengths, addresses
@@ -475,6 +501,19 @@ std::vector<variant> variants_of(const std::string& f, std::uint64_t seed) {
             for (std::int32_t v : {0, -1, INT32_MAX, 1 << 20, old + 1})
                 fields.push_back(with(where + ": int32 at +" + std::to_string(o) + " = " + std::to_string(v), at, v));
         }
+        // two 4-byte fields of a header record at once: ranges and sizes that agree with each
+        // other but not with the file
+        for (std::size_t o1 = 0; header_record && o1 + 4 <= static_cast<std::size_t>(r.len); o1 += 4)
+            for (std::size_t o2 = o1 + 4; o2 + 4 <= static_cast<std::size_t>(r.len); o2 += 4)
+                for (const auto& [v1, v2] : {std::pair{INT32_MIN, INT32_MAX}, std::pair{INT32_MAX, INT32_MIN},
+                                             std::pair{1 << 16, 1 << 16}, std::pair{-1, -1}}) {
+                    std::string patch = payload.substr(o1, o2 + 4 - o1);
+                    std::memcpy(patch.data(), &v1, 4);
+                    std::memcpy(patch.data() + (o2 - o1), &v2, 4);
+                    pairs.push_back({where + ": int32 at +" + std::to_string(o1) + " and +" + std::to_string(o2) +
+                                         " = " + std::to_string(v1) + ", " + std::to_string(v2),
+                                     false, 0, r.pos + 4 + o1, std::move(patch)});
+                }
         // 8-byte fields of version-3 block records: records left, count, first index
         for (std::size_t o = 8; block && o + 8 <= 32; o += 8) {
             const std::size_t at = r.pos + 4 + o;
@@ -494,6 +533,8 @@ std::vector<variant> variants_of(const std::string& f, std::uint64_t seed) {
     take_sample(lengths, length_sample, seed + 1, all);
     take_sample(fields, field_sample, seed + 2, all);
     take_sample(bytes, byte_sample, seed + 3, all);
+    take_sample(records, record_sample, seed + 4, all);
+    take_sample(pairs, pair_sample, seed + 5, all);
     return all;
 }
 
@@ -562,9 +603,11 @@ TEST_P(Damaged, EndsInSuccessOrTheStop) {
 
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<variant> vs = variants_of(good, GetParam() + 1);
-    // VT_DAMAGE_ONLY="<variant name>" runs that one variant alone.
-    if (const char* only = std::getenv("VT_DAMAGE_ONLY"))
-        std::erase_if(vs, [&](const variant& v) { return v.name != only; });
+    // VT_DAMAGE_ONLY="<regular expression>" runs only the variants whose names it finds.
+    if (const char* only = std::getenv("VT_DAMAGE_ONLY")) {
+        const std::regex re(only);
+        std::erase_if(vs, [&](const variant& v) { return !std::regex_search(v.name, re); });
+    }
     std::size_t failures = 0;
     run_all(dir, vs.size(), [&](std::size_t i) { return vs[i].bytes(good); }, [&](std::size_t i, const outcome& o) {
         const variant& v = vs[i];
