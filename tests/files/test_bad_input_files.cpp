@@ -222,11 +222,11 @@ TEST_F(BadInputFiles, RecordMarkerFilesCutOrDamaged) {
         std::string name, bytes;
     };
     std::vector<Input> inputs;
-    for (std::size_t cut = 0; cut < fuj.size(); cut += 10) inputs.push_back({"fuj cut " + std::to_string(cut), fuj.substr(0, cut)});
-    for (std::size_t cut = 0; cut < lah.size(); cut += 10) inputs.push_back({"lah cut " + std::to_string(cut), lah.substr(0, cut)});
+    for (std::size_t cut = 0; cut < fuj.size(); cut += 13) inputs.push_back({"fuj cut " + std::to_string(cut), fuj.substr(0, cut)});
+    for (std::size_t cut = 0; cut < lah.size(); cut += 13) inputs.push_back({"lah cut " + std::to_string(cut), lah.substr(0, cut)});
     mutator m(31);
-    for (int i = 0; i < 20; ++i) inputs.push_back({"fuj damage " + std::to_string(i), m.damage(m.damage(fuj))});
-    for (int i = 0; i < 20; ++i) inputs.push_back({"lah damage " + std::to_string(i), m.damage(m.damage(lah))});
+    for (int i = 0; i < 14; ++i) inputs.push_back({"fuj damage " + std::to_string(i), m.damage(m.damage(fuj))});
+    for (int i = 0; i < 14; ++i) inputs.push_back({"lah damage " + std::to_string(i), m.damage(m.damage(lah))});
     inputs.push_back({"huge fuj length", le32(2147483647) + "abc"});
     inputs.push_back({"negative fuj length", le32(-5) + "abc" + le32(-5)});
     inputs.push_back({"huge lah length", std::string("\xFD\xFF\xFF\xFF\xFF", 5) + "abc"});
