@@ -1,5 +1,8 @@
 // Damaged and odd input to the file layer in process: file names and suffixes, typed answers,
 // option words, and files of both record-marker layouts cut or damaged anywhere.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,8 +202,10 @@ TEST_F(BadInputFiles, OptionWords) {
     for (const std::string& w : words) {
         for (const char* onoff : {"+", "-"}) {
             EXPECT_TRUE(ends_cleanly("option " + std::string(onoff) + w, returns_or_stops(), [&] {
-                typed = {"sub", "", "nowhere/x", "n", "y"};
+                // Relative answers name files in the scratch directory, never in the caller's.
                 fs::create_directories(dir / "sub");
+                if (::chdir(dir.c_str()) != 0) std::_Exit(97);
+                typed = {"sub", "", "nowhere/x", "n", "y"};
                 std::string e, mes;
                 vtsrec(false, e);
                 bool tbat = true, tbpr = false, tsif = false, tlog = false, tlogop = false, trpt = false, kpt = false;
