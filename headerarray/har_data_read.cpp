@@ -1,6 +1,7 @@
 // Reading dispatch over the codec tables of both layouts.
 #include "headerarray/har_data_read.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,7 +100,7 @@ void read_data_v1(std::int32_t unitnr, header_info_types::header_info& hinfo, st
     else print_appropriate_error("read_data_v1", m == ' ' || m == 'v' ? 'c' : m, std::nullopt, t);
 }
 
-void skip_data_block_v3(std::int32_t unitnr) {
+void skip_data_block_v3(std::int32_t unitnr, std::int64_t& max_rec_len) {
     std::int64_t pos = vtio::stream_position(unitnr);
     std::int64_t expect = -1;
     while (true) {
@@ -110,6 +111,7 @@ void skip_data_block_v3(std::int32_t unitnr) {
         if (c < 1 || (expect > 0 && c != expect - 1))
             termination::error_stop("skip_data_block_v3", "nrec problem", termination::prog_err_id);
         expect = c;
+        max_rec_len = std::max<std::int64_t>(max_rec_len, len);
         pos += static_cast<std::int64_t>(len) + 8;
         if (c == 1) break;
     }

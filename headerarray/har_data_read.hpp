@@ -14,8 +14,9 @@ namespace har_data_read {
 void read_data_v3(std::int32_t unitnr, header_info_types::header_info& hinfo);
 // Reads old-layout data at the unit's position; max_rec_len may be raised.
 void read_data_v1(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int64_t& max_rec_len);
-// Walks over one version-3 data block from the unit's position.
-void skip_data_block_v3(std::int32_t unitnr);
+// Walks over one version-3 data block from the unit's position by its records-left counts,
+// raising max_rec_len to its longest record.
+void skip_data_block_v3(std::int32_t unitnr, std::int64_t& max_rec_len);
 // Writes "Can not read ... into array of type ..." and stops ("incompatible").
 [[noreturn]] void print_appropriate_error(std::string_view caller, char out_type, std::optional<char> in_type,
                                           std::optional<std::string_view> in_type_c2 = std::nullopt);

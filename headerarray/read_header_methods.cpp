@@ -57,15 +57,19 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
     for (std::int32_t v : dims) room += v;
     // The names taken: one per element argument and a known set's once. Each is 12 bytes of the
     // file, so sizes beyond the file are a damaged record, refused before anything is sized.
+    // The first earlier set argument over the same set as argument i, or -1.
+    auto earlier_set = [&](std::int32_t i) {
+        for (std::int32_t q = 0; q < i; ++q)
+            if (rec.statuses[static_cast<std::size_t>(q)] != 'e' &&
+                rec.set_names[static_cast<std::size_t>(q)] == rec.set_names[static_cast<std::size_t>(i)])
+                return q;
+        return -1;
+    };
     std::int64_t need = 0;
     for (std::int32_t i = 0; i < d; ++i) {
         const char st = rec.statuses[static_cast<std::size_t>(i)];
-        bool earlier = false;
-        for (std::int32_t q = 0; q < i && st == 'k'; ++q)
-            earlier = earlier || (rec.statuses[static_cast<std::size_t>(q)] != 'e' &&
-                                  rec.set_names[static_cast<std::size_t>(q)] == rec.set_names[static_cast<std::size_t>(i)]);
         if (st == 'e') ++need;
-        else if (st == 'k' && !earlier) need += dims[static_cast<std::size_t>(i)];
+        else if (st == 'k' && earlier_set(i) < 0) need += dims[static_cast<std::size_t>(i)];
     }
     if (need * 12 > vtio::file_size(unit))
         read_write_error_handler::report_record_fault("parse_set_el_v1", 1, "E-Sub-header larger than its file");
@@ -87,13 +91,7 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
             ++f;
             ++j;
         } else if (st == 'k' || st == 'u') {
-            std::int32_t earlier = -1;
-            for (std::int32_t q = 0; q < i; ++q)
-                if (rec.statuses[static_cast<std::size_t>(q)] != 'e' &&
-                    rec.set_names[static_cast<std::size_t>(q)] == rec.set_names[static_cast<std::size_t>(i)]) {
-                    earlier = q;
-                    break;
-                }
+            const std::int32_t earlier = earlier_set(i);
             if (earlier >= 0) {
                 if (dims[static_cast<std::size_t>(earlier)] != dims[static_cast<std::size_t>(i)])
                     stop("parse_set_el_v1", "Two sets with different different number of elements");
@@ -169,24 +167,6 @@ void parse_header_v1(std::int32_t unit, header_index* h, const ha_records::v1_me
     header_info_types::header_info_release(data);
 }
 
-// Walks one version-3 data block by its counts, raising the header's record length.
-void skip_data_v3(std::int32_t unit, header_index* h) {
-    std::int64_t pos = vtio::stream_position(unit);
-    std::int64_t expect = -1;
-    while (true) {
-        std::byte head[16];
-        const std::int32_t len = ha_records::read_record_head(unit, pos, head, 8, "skip_data_block_v3", 1);
-        std::int64_t c = 0;
-        std::memcpy(&c, head + 8, 8);
-        if (c < 1 || (expect > 0 && c != expect - 1)) stop("skip_data_block_v3", "nrec problem");
-        expect = c;
-        h->max_rec_len = std::max<std::int64_t>(h->max_rec_len, len);
-        pos += static_cast<std::int64_t>(len) + 8;
-        if (c == 1) break;
-    }
-    position(unit, pos);
-}
-
 void parse_header_v3(std::int32_t unit, header_index* h) {
     h->headerversion = 3;
     while (true) {
@@ -195,7 +175,7 @@ void parse_header_v3(std::int32_t unit, header_index* h) {
         if (vt::len_trim(name) == 0) stop("parse_header_v3", "Problem blanks when subhead expected");
         if (name == "END ") return;
         create_header_methods::replicate_header_from_file(unit, h, name, q);
-        if (name == "DATA") skip_data_v3(unit, h);
+        if (name == "DATA") har_data_read::skip_data_block_v3(unit, h->max_rec_len);
         else create_header_methods::store_data_from_file(unit, h, name);
     }
 }
