@@ -46,7 +46,9 @@ run_result run_driver(const fs::path& dir, std::vector<std::string> words, const
     ::close(outfd);
     ::close(pipefd[0]);
     EXPECT_GT(pid, 0) << msg;
-    if (!typed.empty()) EXPECT_EQ(::write(pipefd[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    if (!typed.empty()) {
+        EXPECT_EQ(::write(pipefd[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    }
     ::close(pipefd[1]);
     run_result r;
     vtfs::wait_process(pid, r.code, msg);
