@@ -162,24 +162,28 @@ TEST_F(FileNames, UnitReport) {
 }
 
 TEST_F(FileNames, LinesNamingTheFile) {
+    // Names relative to the scratch directory: where the system keeps it must not change how
+    // the lines wrap.
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     std::string e;
-    std::int32_t u = open_text(path("f.txt"));
+    std::int32_t u = open_text("f.txt");
     vtiefn(0, u, "Opened new file", e);
-    EXPECT_EQ(out.text(), " (Opened new file '" + path("f.txt") + "'.)\n");
+    EXPECT_EQ(out.text(), " (Opened new file 'f.txt'.)\n");
     out.clear();
     const std::string longmes(70, 'm');
     vtiefn(0, u, longmes, e);
-    EXPECT_EQ(out.text(), " (" + longmes + "\n   '" + path("f.txt") + "'.)\n");
+    EXPECT_EQ(out.text(), " (" + longmes + "\n   'f.txt'.)\n");
 
     // to a file unit
-    std::int32_t w = open_text(path("w.txt"));
+    std::int32_t w = open_text("w.txt");
     vtiefn(w, u, "Read", e);
     std::string msg;
     vtio::close_unit(w, false, msg);
-    std::ifstream in(path("w.txt"));
+    std::ifstream in("w.txt");
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "! (Read '" + path("f.txt") + "'.)");
+    EXPECT_EQ(line, "! (Read 'f.txt'.)");
 
     out.clear();
     vtio::close_unit(u, false, msg);
@@ -187,6 +191,7 @@ TEST_F(FileNames, LinesNamingTheFile) {
     EXPECT_EQ(e, "E-INQUIRE ERROR");
     EXPECT_NE(out.text().find("   ** INQUIRE ERROR on unit number     51."), std::string::npos);
     EXPECT_NE(out.text().find("      (IOSTAT value is      0.)"), std::string::npos);
+    std::filesystem::current_path(was);
 }
 
 TEST_F(FileNames, ReportFileLine) {

@@ -96,8 +96,9 @@ TEST_F(Opening, NewFileAlreadyOpenElsewhereIsDeletedFirst) {
     ASSERT_TRUE(ok);
     EXPECT_FALSE(vtio::is_open(a));
     EXPECT_FALSE(registered(a));
-    EXPECT_NE(out.text().find("(Existing file '" + path("twice.bin") + "' has been deleted.)"), std::string::npos)
-        << out.text();
+    // A long scratch path puts the end of the line on the next one.
+    EXPECT_NE(out.text().find("(Existing file '" + path("twice.bin") + "'"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find("has been deleted.)"), std::string::npos) << out.text();
     clseq(b, "keep", e);
 }
 
