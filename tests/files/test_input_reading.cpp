@@ -67,7 +67,9 @@ TEST_F(InputReading, AnswerLongerThan500IsRefusedButFileLinesAreNot) {
     EXPECT_EQ(line, longline + " ");
     EXPECT_EQ(out.text(), "");  // file lines are not echoed
 
-    type({std::string(500, 'y') + "! fits", longline});
+    std::string fits(500, 'y');
+    fits.append("! fits");
+    type({fits, longline});
     EXPECT_EQ(vt::trim_right(answer(e)), std::string(500, 'y'));
     VT_EXPECT_STOP(answer(e), 1,
                    "Maximum number of characters accepted is 500 but\n    input line has at least 501 "
