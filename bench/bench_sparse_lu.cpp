@@ -3,10 +3,13 @@
 // same matrices, one core, least of 5 interleaved repetitions. Sizes from VT_BENCH_LU_SIZES
 // (default 1000,10000,100000,1000000). Counters: time_ratio (ours/KLU), fill and klu_fill
 // (stored factor entries over the entries of A), relres (JOB 4 refined solve of A x = A 1).
+// VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
+// r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -83,11 +86,89 @@ ours_run run_ours(const lu_model_matrix::triplets& t, i32 la) {
     return r;
 }
 
-void BM_sparse_lu(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// Reads a Matrix Market coordinate file (real general) or a Rutherford-Boeing assembled
+// real file (RUA) into triplets; false when the file is absent or not understood.
+bool read_matrix_file(const std::string& path, lu_model_matrix::triplets& t) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    std::vector<std::string> lines;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, f)) lines.emplace_back(buf);
+    std::fclose(f);
+    if (lines.empty()) return false;
+    t = lu_model_matrix::triplets{};
+    if (lines[0].rfind("%%MatrixMarket", 0) == 0) {
+        std::size_t l = 1;
+        while (l < lines.size() && lines[l][0] == '%') ++l;
+        int nr = 0, nc = 0, nz = 0;
+        if (l >= lines.size() || std::sscanf(lines[l].c_str(), "%d %d %d", &nr, &nc, &nz) != 3 || nr != nc) return false;
+        t.n = nr;
+        for (++l; l < lines.size() && static_cast<int>(t.row.size()) < nz; ++l) {
+            int i = 0, j = 0;
+            double v = 0;
+            if (std::sscanf(lines[l].c_str(), "%d %d %lf", &i, &j, &v) != 3) return false;
+            t.row.push_back(i);
+            t.col.push_back(j);
+            t.val.push_back(static_cast<float>(v));
+        }
+        return static_cast<int>(t.row.size()) == nz;
+    }
+    // Rutherford-Boeing: title, card counts, type and sizes, formats, then pointers, indices, values.
+    if (lines.size() < 5) return false;
+    int ptrcrd = 0, indcrd = 0, valcrd = 0, rhscrd = 0, totcrd = 0;
+    std::sscanf(lines[1].c_str(), "%d %d %d %d %d", &totcrd, &ptrcrd, &indcrd, &valcrd, &rhscrd);
+    char type[4] = {};
+    int nr = 0, nc = 0, nz = 0;
+    if (std::sscanf(lines[2].c_str(), "%3s %d %d %d", type, &nr, &nc, &nz) != 4 || std::string(type) != "RUA" ||
+        nr != nc)
+        return false;
+    std::size_t l = rhscrd > 0 ? 5 : 4;
+    // Field widths from the formats such as "(20I4)", "(26I3)", "(3D21.15)": fixed columns.
+    std::vector<int> widths;
+    {
+        const std::string& fl = lines[3];
+        for (std::size_t q = 0; q < fl.size(); ++q) {
+            if (fl[q] != '(') continue;
+            std::size_t r = q + 1;
+            while (r < fl.size() && std::isdigit(static_cast<unsigned char>(fl[r]))) ++r;
+            ++r;  // the letter
+            widths.push_back(std::atoi(fl.c_str() + r));
+        }
+    }
+    if (widths.size() < 3) return false;
+    std::size_t field = 0;
+    auto numbers = [&](int cards, std::vector<double>& out) {
+        const int w = widths[field++];
+        for (int c = 0; c < cards && l < lines.size(); ++c, ++l) {
+            std::string line = lines[l];
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            std::replace(line.begin(), line.end(), 'D', 'E');
+            for (std::size_t q = 0; q + 1 <= line.size(); q += w) {
+                const std::string cell = line.substr(q, w);
+                if (cell.find_first_not_of(' ') == std::string::npos) continue;
+                out.push_back(std::atof(cell.c_str()));
+            }
+        }
+    };
+    std::vector<double> ptr, ind, val;
+    numbers(ptrcrd, ptr);
+    numbers(indcrd, ind);
+    numbers(valcrd, val);
+    if (static_cast<int>(ptr.size()) != nc + 1 || static_cast<int>(ind.size()) != nz || static_cast<int>(val.size()) != nz)
+        return false;
+    t.n = nr;
+    for (int j = 0; j < nc; ++j)
+        for (int p = static_cast<int>(ptr[j]) - 1; p < static_cast<int>(ptr[j + 1]) - 1; ++p) {
+            t.row.push_back(static_cast<i32>(ind[p]));
+            t.col.push_back(j + 1);
+            t.val.push_back(static_cast<float>(val[p]));
+        }
+    return true;
+}
+
+void run_case(benchmark::State& state, const lu_model_matrix::triplets& t, const std::string& label) {
+    const int n = t.n;
     openblas_set_num_threads(1);
-    const lu_model_matrix::parameters par;
-    const auto t = lu_model_matrix::generate(n, par);
     const i32 ne = static_cast<i32>(t.row.size());
 
     // KLU's matrix: duplicates summed, in double, columns sorted.
@@ -186,12 +267,28 @@ void BM_sparse_lu(benchmark::State& state) {
     state.counters["relres"] = rmax / bmax;
     state.counters["status"] = r.status_a * 100 + r.status_b;
     state.counters["blocks"] = nb;
-    state.SetLabel(par.describe());
+    state.SetLabel(label);
+}
+
+void BM_sparse_lu(benchmark::State& state) {
+    const lu_model_matrix::parameters par;
+    run_case(state, lu_model_matrix::generate(static_cast<int>(state.range(0)), par), par.describe());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Matrices of the Matrix package of R, when unpacked there (no target: for comparison only).
+    const char* dir = std::getenv("VT_BENCH_LU_MATRIX_DIR");
+    for (const char* name : {"pores_1.mtx", "utm300.rua"}) {
+        lu_model_matrix::triplets t;
+        if (!dir || !read_matrix_file(std::string(dir) + "/" + name, t)) continue;
+        benchmark::RegisterBenchmark(("BM_sparse_lu_file/" + std::string(name) + "/" + std::to_string(t.n)).c_str(),
+                                     [t, name](benchmark::State& st) { run_case(st, t, name); })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     for (int n : sizes_from_env())
         benchmark::RegisterBenchmark(("BM_sparse_lu/" + std::to_string(n)).c_str(), BM_sparse_lu)
             ->Arg(n)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <set>
@@ -387,6 +388,27 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
         ma48mod::ma48a_clean(2, 2, 2, 1, 4, a.data(), irn.data(), jcn.data(), keep.data(), s.cntl, s.icntl,
                              s.info.data(), s.rinfo, s.lindepj);
         EXPECT_EQ(s.info[0], -5);
+    }
+}
+
+TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
+    std::vector<i32> keep0;
+    std::vector<float> a0;
+    for (int run = 0; run < 2; ++run) {
+        m_ma50flo::reset();
+        system s = random_system(120, 77, 2);
+        s.analyse();
+        ASSERT_EQ(s.info[0], 0);
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0);
+        const std::vector<float> a(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + s.info[3]);
+        if (run == 0) {
+            keep0 = s.keep;
+            a0 = a;
+        } else {
+            EXPECT_EQ(s.keep, keep0);
+            EXPECT_EQ(0, std::memcmp(a.data(), a0.data(), sizeof(float) * std::min(a.size(), a0.size())));
+        }
     }
 }
 
