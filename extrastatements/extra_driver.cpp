@@ -6,16 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "extrastatements/cmstore_standin.hpp"
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_root.hpp"
 #include "extrastatements/extra_parsers.hpp"
 #include "extrastatements/kdsdec.hpp"
-#include "extrastatements/model_tables_standin.hpp"
 #include "extrastatements/parser_errors.hpp"
 #include "files/close_position.hpp"
 #include "files/file_kinds.hpp"
 #include "files/open_files.hpp"
 #include "files/temp_delete_copy.hpp"
 #include "files/unit_pool.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"

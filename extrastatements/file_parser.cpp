@@ -4,10 +4,10 @@
 
 #include "extrastatements/extra_parsers.hpp"
 #include "extrastatements/kdsdec.hpp"
-#include "extrastatements/model_tables_standin.hpp"
 #include "extrastatements/parser_errors.hpp"
 #include "extrastatements/statement_reader.hpp"
 #include "manualrefs/vtmanref.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"

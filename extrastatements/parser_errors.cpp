@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "extrastatements/cmstore_standin.hpp"
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_root.hpp"
 #include "extrastatements/kdsdec.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "extrastatements/cmstore_standin.hpp"
+#include "cmdfile/vtcm.hpp"
 #include "extrastatements/kdsdec.hpp"
-#include "extrastatements/model_tables_standin.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/kernel.hpp"
@@ -41,7 +41,6 @@ protected:
         nssbfi::reset();
         vtcm::reset();
         kdkxcom1::reset();
-        kdkxcom1::reset_extra_standin();
         tables(10);
         vtbas1_variables::cmdfil = "run.cmf";
         old_dir = std::filesystem::current_path();
@@ -62,27 +61,11 @@ protected:
     // Tables with room for n rows each, all empty.
     static void tables(std::int32_t n) {
         namespace t = kdkxcom1;
-        t::mmnig = t::mmnfl = t::mmnst = t::mmnss = n;
-        t::igtp.assign(n, "");
-        t::igtbn.assign(n, 0);
-        t::igpostsim.assign(n, ' ');
-        t::ncsrig.assign(n, -1);
-        t::iglno.assign(n, 0);
-        t::fllnam.assign(n, "");
-        t::flanam.assign(n, "");
-        t::flstat.assign(n, ' ');
-        t::fltyp.assign(n, "");
-        t::fltoo.assign(n, "");
-        t::flfm.assign(n, ' ');
-        t::flspsp.assign(n, ' ');
-        t::fludst.assign(n, ' ');
-        t::flsm.assign(n, 0);
-        t::fllb.assign(n, "");
-        t::stnam.assign(n, "");
-        t::stpostsim.assign(n, 'n');
-        t::ssltsn.assign(n, 0);
-        t::ssbgsn.assign(n, 0);
-        t::sspostsim.assign(n, 'n');
+        std::string e;
+        t::allig(n, e);
+        t::allfl(n, e);
+        t::allst("p", n, e);
+        t::allss("p", n, e);
     }
 
     // The store holding these statements (each as the reader stores it, ending in ";").

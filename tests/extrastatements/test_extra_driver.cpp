@@ -40,6 +40,7 @@ TEST_F(DriverTest, NoExtraStatements) {
 TEST_F(DriverTest, FileAndPostsimStatementsEnterTheirRows) {
     t::numig = 3;  // the model's own groups
     t::numss = 2;
+    t::sspostsim(1) = t::sspostsim(2) = 'n';
     store({"xpostsim (begin) ;", "xfile (new, text) out \"out.csv\" ;", "method = euler ;", "xpostsim (end) ;",
            "xfile in2 ;", "xfile   ignored ;"});
     vtcm::cmst(6) = -vtcm::cmst(6);  // taken by another reader
@@ -135,6 +136,7 @@ TEST_F(DriverTest, FatalChecksOfTheWalk) {
     VT_EXPECT_STOP(run(), 4, "Parameter problem with 'MMNFL'");
     t::numfl = 0;
     t::numst = 2;
+    t::stpostsim(1) = 'n';
     t::stnam(2) = "COM";
     t::stpostsim(2) = '?';
     t::numss = 1;

@@ -56,7 +56,7 @@ TEST_F(FileTest, AcceptedStatementsFillTheirRow) {
         EXPECT_EQ(t::flspsp(2), c.flspsp);
         EXPECT_EQ(t::flanam(2), c.flanam);
         EXPECT_EQ(t::flstat(2), c.flstat);
-        EXPECT_EQ(t::flsm(2), 1);
+        EXPECT_TRUE(t::flsm(2));
         EXPECT_EQ(t::fludst(2), 'n');
         EXPECT_TRUE(kdpflags::semok);
     }
