@@ -22,6 +22,7 @@
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "support/death_helpers.hpp"
+#include "support/scratch_dir.hpp"
 #include "runtime/end_fixture.hpp"
 
 class ExtraTest : public ::testing::Test {
@@ -44,9 +45,7 @@ protected:
         tables(10);
         vtbas1_variables::cmdfil = "run.cmf";
         old_dir = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("vtextra_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = vt_test::scratch_dir("vtextra_");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
