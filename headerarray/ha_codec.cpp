@@ -118,6 +118,19 @@ void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::
     finish_block_record(unit, b, payload, caller, line, nrec, n);
 }
 
+void read_empty_block(std::int32_t unit, std::string_view caller, std::int32_t line) {
+    std::vector<std::byte> payload;
+    std::int64_t nrec = 0, n = 0, expect = -1;
+    do {
+        read_block_record(unit, payload, caller, line, nrec, n);
+        if (n != 0) block_fault(caller, line, msg_long_block);
+        if (payload.size() != static_cast<std::size_t>(ha_v3_block::fields_bytes))
+            block_fault(caller, line, ha_records::length_mismatch);
+        if (nrec < 1 || (expect > 0 && nrec != expect - 1)) block_fault(caller, line, msg_records_left);
+        expect = nrec;
+    } while (nrec != 1);
+}
+
 void check_block_payload(std::size_t payload_size, std::int64_t n, std::int64_t capacity, std::size_t width,
                          bool sparse, std::string_view caller, std::int32_t line) {
     if (n < 0 || n > capacity) block_fault(caller, line, msg_too_many);

@@ -180,6 +180,8 @@ inline constexpr std::string_view msg_total = "Total output /= WriteSize";
 inline constexpr std::string_view msg_nrec = "Nrec /= 0 at end of write";
 inline constexpr std::string_view msg_one_iter = "Only one iterator finshed";
 inline constexpr std::string_view msg_short_block = "E-Data block holds fewer values than the array";
+inline constexpr std::string_view msg_long_block = "E-Data block holds more values than the array";
+inline constexpr std::string_view msg_records_left = "E-Block record without values while records are left";
 inline constexpr std::string_view msg_too_many = "E-Record holds more values than a block record may";
 inline constexpr std::string_view msg_pos_order = "E-Sparse position not increasing";
 inline constexpr std::string_view msg_pos_range = "E-Sparse position beyond the array";
@@ -529,7 +531,8 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
             ndone += mm;
         }
     });
-    if (!have_record || r.nrec != 1) internal_stop(rn.read_end, msg_nrec);
+    // The block must end where the array does: its last record, used up.
+    if (!have_record || r.nrec != 1 || ndone != r.n) block_fault(rn.read_full, mi.sites.rfull_run, msg_long_block);
 }
 
 // Sparse block: stored values at their ordinals, zero everywhere else.
@@ -556,6 +559,7 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
                     last_pos = r.pos[k];
                 }
                 if (r.n > 0 && last_pos > nelem) block_fault(rn.read_sparse, line, msg_pos_range);
+                if (r.n == 0 && r.nrec != 1) block_fault(rn.read_sparse, line, msg_records_left);
                 do_read = false;
                 pending = r.n > 0;
                 ipos = 1;
@@ -575,15 +579,24 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
         }
         ordinal += cnt;
     });
+    // Every record of the block read and every stored value placed.
+    if (do_read || pending || r.nrec != 1) block_fault(rn.read_sparse, mi.sites.rsparse_run, msg_long_block);
 }
 
-// Reads a block of file kind X into memory data of kind Y. A view without elements reads
-// nothing and leaves the indexer as it is.
+// Reads the records of a block for an array without elements: they must hold no values.
+void read_empty_block(std::int32_t unit, std::string_view caller, std::int32_t line);
+
+// Reads a block of file kind X into memory data of kind Y. A view without elements takes a
+// block without values and leaves the indexer as it is.
 template <class X, class Y>
 void read_header(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, bool issparse) {
-    if (ix.ndim >= 1 && walk_size(ix) == 0) return;
     const member_info& mi = member<X, Y>::info;
     const routine_names rn(mi.tag);
+    if (ix.ndim >= 1 && walk_size(ix) == 0) {
+        read_empty_block(unit, issparse ? rn.read_sparse : rn.read_full,
+                         issparse ? mi.sites.rsparse_run : mi.sites.rfull_run);
+        return;
+    }
     if (issparse) read_sparse<X, Y>(unit, a, ix, mi, rn);
     else read_full<X, Y>(unit, a, ix, mi, rn);
     indexing_types::indexer_restart(&ix);

@@ -210,8 +210,9 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
             p.check_count(prod, 0, std::numeric_limits<std::int32_t>::max());
         }
         p.expect_end();
-        // An empty block cannot fill an array that has elements.
+        // An empty block cannot fill an array that has elements; a larger one does not fit it.
         if (nd >= 1 && prod == 0) block_fault(nm.read_full, st.rdim, msg_short_block);
+        if (prod > walk_size(ix)) block_fault(nm.read_full, st.rdim, msg_long_block);
     }
     std::vector<float> vals;
     std::int64_t ntodo = 0, ndone = 0, done_before = 0;
@@ -262,7 +263,8 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
             ndone += mm;
         }
     });
-    if (nrec != 1) internal_stop(nm.read_end, msg_nrec);
+    // The block must end where the array does: its last record, used up.
+    if (nrec != 1 || ndone != ntodo) block_fault(nm.read_full, st.rvalues_run, msg_long_block);
 }
 
 template <class Y>
@@ -284,7 +286,7 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
     std::vector<std::int32_t> pos;
     std::vector<float> vals;
     bool do_read = true, pending = false;
-    std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0;
+    std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0, nleft = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.read_sparse);
         for (std::int64_t i = 0; i < cnt; ++i) {
@@ -293,8 +295,12 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                 const std::int32_t line = run ? st.rdata_run : st.rdata_elem;
                 ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
                 ha_records::payload_reader p(payload, nm.read_sparse, line);
-                p.skip(8);
-                nnz = p.get_i32();
+                p.skip(4);
+                // Records left count down to 1; every record repeats the count record's total.
+                const std::int64_t left = p.get_i32();
+                if (left < 1 || (nleft > 0 && left != nleft - 1)) block_fault(nm.read_sparse, line, msg_records_left);
+                nleft = left;
+                if (p.get_i32() != nnz) block_fault(nm.read_sparse, line, msg_long_block);
                 p.check_count(nnz, 0, std::numeric_limits<std::int32_t>::max());
                 n = p.get_i32();
                 p.check_count(n, 0, v1_sparse_read_capacity);
@@ -309,6 +315,7 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                     last_pos = q;
                 }
                 if (last_pos > nelem) block_fault(nm.read_sparse, line, msg_pos_range);
+                if (n == 0 && nleft != 1) block_fault(nm.read_sparse, line, msg_records_left);
                 do_read = false;
                 pending = n > 0;
                 ipos = 0;
@@ -327,6 +334,7 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
     });
     // Every announced value must have found its place.
     if (ntotal != nnz) block_fault(nm.read_sparse, st.rdata_elem, msg_short_block);
+    if (nleft != 1 || pending) block_fault(nm.read_sparse, st.rdata_elem, msg_long_block);
 }
 
 // Reads an old-layout real block into memory data of kind Y. A view without elements reads
