@@ -9,6 +9,7 @@
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/ha_slices.hpp"
+#include "platform/record_io.hpp"
 #include "platform/edit_format.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_constants.hpp"
@@ -77,6 +78,65 @@ void write_block_record(std::int32_t unit, std::int64_t nrec, std::int64_t n, st
     if (pos != nullptr) parts[k++] = {reinterpret_cast<const std::byte*>(pos), count * ha_v3_block::pos_bytes};
     parts[k++] = {static_cast<const std::byte*>(vals), count * width};
     ha_records::write_record_parts(unit, std::span<const std::span<const std::byte>>(parts, k), caller, line);
+}
+
+namespace {
+constexpr std::size_t gather_pool_bytes = std::size_t{4} << 20;
+constexpr std::size_t gather_max_pieces = 1020;
+constexpr std::size_t gather_max_bytes = std::size_t{16} << 20;
+}  // namespace
+
+record_gather::record_gather(std::int32_t unit) : unit_(unit) { pieces_.reserve(gather_max_pieces); }
+
+std::byte* record_gather::carve(std::size_t nbytes, std::size_t npieces, std::string_view caller, std::int32_t line) {
+    if (used_ + nbytes > pool_.size() || pieces_.size() + npieces > gather_max_pieces || bytes_ >= gather_max_bytes)
+        flush();
+    // The pool is sized once (larger only for a record beyond it) and never moves while pieces
+    // point into it.
+    if (pool_.size() < std::max(nbytes, gather_pool_bytes)) pool_.resize(std::max(nbytes, gather_pool_bytes));
+    caller_ = caller;
+    line_ = line;
+    std::byte* p = pool_.data() + used_;
+    used_ += nbytes;
+    return p;
+}
+
+std::byte* record_gather::staged(std::int64_t nrec, std::int64_t n, std::int64_t first, std::size_t w,
+                                 std::string_view caller, std::int32_t line) {
+    const std::size_t vb = static_cast<std::size_t>(n) * w;
+    if (vb > static_cast<std::size_t>(INT32_MAX) - ha_v3_block::fields_bytes) block_fault(caller, line, "E-Error in write");
+    const auto len = static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb);
+    std::byte* p = carve(vb + ha_v3_block::head_bytes + 4, 1, caller, line);
+    ha_v3_block::put_head(p, len, nrec, n, first);
+    std::memcpy(p + ha_v3_block::head_bytes + vb, &len, 4);
+    pieces_.emplace_back(p, vb + ha_v3_block::head_bytes + 4);
+    bytes_ += pieces_.back().size();
+    return p + ha_v3_block::head_bytes;
+}
+
+void record_gather::direct(std::int64_t nrec, std::int64_t n, std::int64_t first, const void* vals, std::size_t w,
+                           std::string_view caller, std::int32_t line) {
+    const std::size_t vb = static_cast<std::size_t>(n) * w;
+    if (vb > static_cast<std::size_t>(INT32_MAX) - ha_v3_block::fields_bytes) block_fault(caller, line, "E-Error in write");
+    const auto len = static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb);
+    std::byte* p = carve(ha_v3_block::head_bytes + 4, 3, caller, line);
+    ha_v3_block::put_head(p, len, nrec, n, first);
+    std::memcpy(p + ha_v3_block::head_bytes, &len, 4);
+    pieces_.emplace_back(p, ha_v3_block::head_bytes);
+    pieces_.emplace_back(static_cast<const std::byte*>(vals), vb);
+    pieces_.emplace_back(p + ha_v3_block::head_bytes, 4);
+    bytes_ += vb + ha_v3_block::head_bytes + 4;
+}
+
+void record_gather::flush() {
+    if (!pieces_.empty()) {
+        std::string msg;
+        const int ios = vtio::stream_write_parts(unit_, 0, pieces_, msg);
+        read_write_error_handler::check_write(caller_, line_, ios);
+    }
+    pieces_.clear();
+    used_ = 0;
+    bytes_ = 0;
 }
 
 void begin_block_record(std::int32_t unit, block_start& b, std::string_view caller, std::int32_t line) {

@@ -309,23 +309,68 @@ private:
     std::vector<std::int64_t> pos_;
 };
 
-// Full block: every visited value, records of maxwrt values.
+// The records of a block gathered into few large system writes (ha_codec.cpp). Each record's
+// leading length, fixed fields and trailing length, and any values that had to be converted, are
+// carved from a pool; values that need no conversion are sent from where they lie in the
+// caller's array. Nothing is copied twice and a system write carries hundreds of records.
+class record_gather {
+public:
+    explicit record_gather(std::int32_t unit);
+    // A record of n values of width w whose values the caller stages: returns where they go.
+    // They must be in place before the next call.
+    std::byte* staged(std::int64_t nrec, std::int64_t n, std::int64_t first, std::size_t w, std::string_view caller,
+                      std::int32_t line);
+    // A record whose values are sent from vals, which stays valid until flush.
+    void direct(std::int64_t nrec, std::int64_t n, std::int64_t first, const void* vals, std::size_t w,
+                std::string_view caller, std::int32_t line);
+    // Writes what is gathered; checked as every record write is.
+    void flush();
+
+private:
+    std::byte* carve(std::size_t nbytes, std::size_t npieces, std::string_view caller, std::int32_t line);
+    std::int32_t unit_;
+    std::vector<std::byte> pool_;
+    std::size_t used_ = 0;
+    std::vector<std::span<const std::byte>> pieces_;
+    std::size_t bytes_ = 0;
+    std::string_view caller_;
+    std::int32_t line_ = 0;
+};
+
+// Full block: every visited value, records of maxwrt values. Values whose file type is their
+// memory type go out from the caller's array when a record lies in one contiguous run.
 template <class X, class Y>
 void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix, std::int64_t m,
                 const member_info& mi, const routine_names& rn) {
     using YF = typename Y::file;
+    constexpr bool same = std::is_same_v<typename X::mem, YF>;
     const std::int64_t writesize = walk_size(ix);
     const std::int64_t maxwrt = ha_v3_block::full_maxwrt(m, writesize);
     std::int64_t nrec = ha_v3_block::full_nrec(writesize, maxwrt);
-    record_builder<YF> rec(maxwrt, false);
-    YF* vals = rec.vals();
-    std::int64_t total = 0, icount = 0;
+    record_gather out(unit);
+    YF* vals = nullptr;
+    std::int64_t total = 0, icount = 0, rec_n = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, rn.write_full);
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
+        const std::int32_t line = run ? mi.sites.wfull_run : mi.sites.wfull_elem;
         while (cnt > 0) {
-            const std::int64_t mm = cnt < maxwrt - icount ? cnt : maxwrt - icount;
+            if (icount == 0) {
+                // A new record: maxwrt values, the last one what is left.
+                rec_n = writesize - total < maxwrt ? writesize - total : maxwrt;
+                if (nrec < 1 || rec_n < 1) internal_stop(rn.write_full, msg_total);
+                if (same && s == 1 && cnt >= rec_n) {
+                    out.direct(nrec, rec_n, total + 1, src, sizeof(YF), rn.write_full, line);
+                    --nrec;
+                    total += rec_n;
+                    src += rec_n;
+                    cnt -= rec_n;
+                    continue;
+                }
+                vals = reinterpret_cast<YF*>(out.staged(nrec, rec_n, total + 1, sizeof(YF), rn.write_full, line));
+            }
+            const std::int64_t mm = cnt < rec_n - icount ? cnt : rec_n - icount;
             YF* dst = vals + icount;
             const std::int64_t base = total + icount + 1;
             if (s == 1) {
@@ -337,21 +382,19 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
             src += mm * s;
             cnt -= mm;
             icount += mm;
-            if (icount == maxwrt) {
-                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_full,
-                         run ? mi.sites.wfull_run : mi.sites.wfull_elem);
+            if (icount == rec_n) {
                 --nrec;
-                total += maxwrt;
+                total += rec_n;
                 icount = 0;
             }
         }
     });
-    if (writesize == 0 || icount > 0) {
-        rec.emit(unit, icount, nrec, total + 1, rn.write_full, mi.sites.wfull_last);
+    if (writesize == 0) {
+        out.staged(nrec, 0, 1, sizeof(YF), rn.write_full, mi.sites.wfull_last);
         --nrec;
-        total += icount;
     }
-    if (total != writesize) internal_stop(rn.write_full, msg_total);
+    out.flush();
+    if (total != writesize || icount != 0) internal_stop(rn.write_full, msg_total);
     if (nrec != 0) internal_stop(rn.write_full, msg_nrec);
 }
 
