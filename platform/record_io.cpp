@@ -118,6 +118,19 @@ int pread_all(int fd, void* dst, std::size_t n, std::int64_t off, std::size_t& g
     return 0;
 }
 
+// Moves past the first done bytes of the iovecs.
+void advance_iov(iovec*& iov, int& cnt, std::size_t done) {
+    while (cnt > 0 && done >= iov->iov_len) {
+        done -= iov->iov_len;
+        ++iov;
+        --cnt;
+    }
+    if (cnt > 0) {
+        iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+        iov->iov_len -= done;
+    }
+}
+
 int pwritev_all(int fd, iovec* iov, int cnt, std::int64_t off) {
     while (cnt > 0) {
         ssize_t r = ::pwritev(fd, iov, cnt, static_cast<off_t>(off));
@@ -127,16 +140,7 @@ int pwritev_all(int fd, iovec* iov, int cnt, std::int64_t off) {
         }
         if (r == 0) return EIO;
         off += r;
-        auto done = static_cast<std::size_t>(r);
-        while (cnt > 0 && done >= iov->iov_len) {
-            done -= iov->iov_len;
-            ++iov;
-            --cnt;
-        }
-        if (cnt > 0) {
-            iov->iov_base = static_cast<char*>(iov->iov_base) + done;
-            iov->iov_len -= done;
-        }
+        advance_iov(iov, cnt, static_cast<std::size_t>(r));
     }
     return 0;
 }
@@ -228,16 +232,7 @@ int preadv_upto(int fd, iovec* iov, int cnt, std::int64_t off, std::size_t want,
         if (r == 0) break;
         total += static_cast<std::size_t>(r);
         off += r;
-        auto done = static_cast<std::size_t>(r);
-        while (cnt > 0 && done >= iov->iov_len) {
-            done -= iov->iov_len;
-            ++iov;
-            --cnt;
-        }
-        if (cnt > 0) {
-            iov->iov_base = static_cast<char*>(iov->iov_base) + done;
-            iov->iov_len -= done;
-        }
+        advance_iov(iov, cnt, static_cast<std::size_t>(r));
     }
     return 0;
 }
