@@ -45,14 +45,26 @@ void codec_pair(benchmark::State& state, bool sparse) {
     whole_indexer ix(n);
     const std::string ours = bench_file("ours"), plain = bench_file("plain");
     bench_raw::timings w, pw, r, pr;
+    std::int64_t round = 0;
     for (auto _ : state) {
+        // Which of the pair goes first alternates (the plain write needs the codec's file size first).
+        const bool ours_first = round++ % 2 == 0;
+        auto plain_write = [&] {
+            const std::size_t bytes = sparse ? static_cast<std::size_t>(n) * 4 : std::filesystem::file_size(ours);
+            pw.add(bench_raw::plain_write(plain, src.data(), bytes));
+        };
+        if (!ours_first) plain_write();
         double t0 = bench_raw::now();
         bench_stream::open(unit, ours, "replace");
         har_data_write_r_r::write_header_r_r(unit, ha_view<const float>(src.data(), n), *ix.p, nnz, sparse);
         bench_stream::close(unit);
         w.add(bench_raw::now() - t0);
-        const std::size_t bytes = sparse ? static_cast<std::size_t>(n) * 4 : std::filesystem::file_size(ours);
-        pw.add(bench_raw::plain_write(plain, src.data(), bytes));
+        if (ours_first) plain_write();
+        auto plain_read = [&] {
+            if (bench_raw::uncached()) bench_raw::drop_cache(plain);
+            pr.add(bench_raw::plain_read(plain, dst.data(), room * 4));
+        };
+        if (!ours_first) plain_read();
         if (bench_raw::uncached()) bench_raw::drop_cache(ours);
         t0 = bench_raw::now();
         bench_stream::open(unit, ours, "old");
@@ -60,8 +72,7 @@ void codec_pair(benchmark::State& state, bool sparse) {
         bench_stream::close(unit);
         r.add(bench_raw::now() - t0);
         benchmark::DoNotOptimize(dst.data());
-        if (bench_raw::uncached()) bench_raw::drop_cache(plain);
-        pr.add(bench_raw::plain_read(plain, dst.data(), room * 4));
+        if (ours_first) plain_read();
         state.SetIterationTime(w.s.back() + r.s.back());
     }
     bench_raw::report(state, "write", w, pw);

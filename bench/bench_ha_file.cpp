@@ -99,16 +99,27 @@ void run(benchmark::State& state, layout l) {
     }
     const std::string ours = bench_file("ours"), plain = bench_file("plain");
     bench_raw::timings w, pw, r, pr;
-    std::int64_t bytes = 0;
+    std::int64_t round = 0;
     for (auto _ : state) {
+        // Which of the pair goes first alternates, so that neither always meets the other's
+        // pages still being written back.
+        const bool ours_first = round++ % 2 == 0;
+        const std::size_t plain_bytes = l == layout::sparse ? static_cast<std::size_t>(n) * sizeof(T) : 0;
+        auto plain_write = [&] {
+            const std::size_t b = plain_bytes > 0 ? plain_bytes : std::filesystem::file_size(ours);
+            pw.add(bench_raw::plain_write(plain, src.data(), b));
+        };
+        if (!ours_first && round > 1) plain_write();
         w.add(write_file(ours, src, nh, per, l));
-        bytes = l == layout::sparse ? n * static_cast<std::int64_t>(sizeof(T))
-                                    : static_cast<std::int64_t>(std::filesystem::file_size(ours));
-        pw.add(bench_raw::plain_write(plain, src.data(), static_cast<std::size_t>(bytes)));
+        if (ours_first || round == 1) plain_write();
+        auto plain_read = [&] {
+            if (bench_raw::uncached()) bench_raw::drop_cache(plain);
+            pr.add(bench_raw::plain_read(plain, dst.data(), dst.size() * sizeof(T)));
+        };
+        if (!ours_first) plain_read();
         if (bench_raw::uncached()) bench_raw::drop_cache(ours);
         r.add(read_file(ours, dst, nh, per, l));
-        if (bench_raw::uncached()) bench_raw::drop_cache(plain);
-        pr.add(bench_raw::plain_read(plain, dst.data(), dst.size() * sizeof(T)));
+        if (ours_first) plain_read();
         state.SetIterationTime(w.s.back() + r.s.back());
     }
     bench_raw::report(state, "write", w, pw);

@@ -316,18 +316,24 @@ private:
 class record_gather {
 public:
     explicit record_gather(std::int32_t unit);
-    // A record of n values of width w whose values the caller stages: returns where they go.
-    // They must be in place before the next call.
+    // A record of payload bytes that the caller fills: returns where they go. They must be in
+    // place before the next call.
+    // Bytes align_at onwards of the payload start on an 8-byte boundary, for values written in place.
+    std::byte* staged_record(std::size_t payload, std::size_t align_at, std::string_view caller, std::int32_t line);
+    // A record of the given fields followed by vb bytes sent from vals, which stay valid until flush.
+    void direct_record(std::span<const std::byte> fields, const void* vals, std::size_t vb, std::string_view caller,
+                       std::int32_t line);
+    // Version-3 block records: n values of width w, staged or sent from vals.
     std::byte* staged(std::int64_t nrec, std::int64_t n, std::int64_t first, std::size_t w, std::string_view caller,
                       std::int32_t line);
-    // A record whose values are sent from vals, which stays valid until flush.
     void direct(std::int64_t nrec, std::int64_t n, std::int64_t first, const void* vals, std::size_t w,
                 std::string_view caller, std::int32_t line);
     // Writes what is gathered; checked as every record write is.
     void flush();
 
 private:
-    std::byte* carve(std::size_t nbytes, std::size_t npieces, std::string_view caller, std::int32_t line);
+    std::byte* carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
+                     std::int32_t line);
     std::int32_t unit_;
     std::vector<std::byte> pool_;
     std::size_t used_ = 0;

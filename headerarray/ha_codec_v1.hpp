@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "headerarray/ha_codec.hpp"
@@ -90,27 +92,55 @@ void write_full_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing
         acdim, std::span<const std::int64_t>(counts.data(), static_cast<std::size_t>(acdim)), maxwrt, bounds, nwrites);
     dim_record(2 * nslab + 1);
     ha_records::write_record(unit, w.bytes(), nm.write, st.wdim);
-    std::vector<float> buf(static_cast<std::size_t>(nwrites(1)));
+    // Per slab a bounds record and a values record, gathered into few system writes; reals in
+    // one contiguous run go out from the caller's array.
+    constexpr bool same = std::is_same_v<typename X::mem, float>;
+    record_gather out(unit);
+    float* vals = nullptr;
     std::int64_t countdown = 2 * nslab, k = 1, icount = 0, total = 0;
+    auto fields = [](std::byte* p, std::int64_t nrec) {
+        std::memset(p, ' ', 4);
+        const auto n = static_cast<std::int32_t>(nrec);
+        std::memcpy(p + 4, &n, 4);
+    };
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.write_full);
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
+        const std::int32_t lb = run ? st.wbounds_run : st.wbounds_elem, lv = run ? st.wvalues_run : st.wvalues_elem;
         while (cnt > 0) {
             if (k > nslab) internal_stop(nm.write_full, msg_total);
-            const std::int64_t mm = std::min(cnt, nwrites(k) - icount);
-            float* dst = buf.data() + icount;
+            const std::int64_t nw = nwrites(k);
+            if (icount == 0) {
+                std::byte* b = out.staged_record(8 + 4 * har_data_write_methods::slab_rows, 0, nm.write_full, lb);
+                fields(b, countdown);
+                for (std::size_t d = 0; d < bounds(k).size(); ++d) {
+                    const auto v = static_cast<std::int32_t>(bounds(k)[d]);
+                    std::memcpy(b + 8 + 4 * d, &v, 4);
+                }
+                if (same && s == 1 && cnt >= nw) {
+                    std::byte f[8];
+                    fields(f, countdown - 1);
+                    out.direct_record(f, src, static_cast<std::size_t>(nw) * 4, nm.write_full, lv);
+                    total += nw;
+                    countdown -= 2;
+                    ++k;
+                    src += nw;
+                    cnt -= nw;
+                    continue;
+                }
+                std::byte* p = out.staged_record(8 + static_cast<std::size_t>(nw) * 4, 8, nm.write_full, lv);
+                fields(p, countdown - 1);
+                vals = reinterpret_cast<float*>(p + 8);
+            }
+            const std::int64_t mm = std::min(cnt, nw - icount);
+            float* dst = vals + icount;
             for (std::int64_t i = 0; i < mm; ++i)
                 dst[i] = convert_or_stop<X, kind_r>(src[i * s], nm.write_full, total + icount + i + 1);
             src += mm * s;
             cnt -= mm;
             icount += mm;
-            if (icount == nwrites(k)) {
-                put_bounds(countdown, bounds(k));
-                ha_records::write_record(unit, w.bytes(), nm.write_full, run ? st.wbounds_run : st.wbounds_elem);
-                put_head(countdown - 1);
-                w.put_array(buf.data(), static_cast<std::size_t>(icount));
-                ha_records::write_record(unit, w.bytes(), nm.write_full, run ? st.wvalues_run : st.wvalues_elem);
+            if (icount == nw) {
                 total += icount;
                 countdown -= 2;
                 ++k;
@@ -118,7 +148,8 @@ void write_full_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing
             }
         }
     });
-    if (total != writesize) internal_stop(nm.write_full, msg_total);
+    out.flush();
+    if (total != writesize || icount != 0) internal_stop(nm.write_full, msg_total);
     if (countdown != 0) internal_stop(nm.write_full, msg_nrec);
 }
 

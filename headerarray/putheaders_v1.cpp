@@ -70,49 +70,52 @@ void write_matrix(std::int32_t unit, ha_view<const S> a, indexing_types::indexer
     vt::array1<std::int64_t> nwrites;
     const std::int64_t dims[2] = {m, k};
     const std::int64_t nslab = har_data_write_methods::compute_appropriate_slice(2, dims, wmax, bounds, nwrites);
-    std::vector<T> buf(static_cast<std::size_t>(wmax));
+    // Records gathered into few system writes; a slab in one contiguous run of values of the
+    // file's type goes out from the caller's array.
+    ha_codec::record_gather out(unit);
+    constexpr std::size_t fields_bytes = 32;
+    auto fields = [&](std::byte* p, std::int64_t nrec, const har_data_write_methods::slab_bounds& b) {
+        std::memset(p, ' ', 4);
+        const std::int64_t f[7] = {nrec, m, k, b[0], b[1], b[2], b[3]};
+        for (int j = 0; j < 7; ++j) {
+            const auto v = static_cast<std::int32_t>(f[j]);
+            std::memcpy(p + 4 + 4 * j, &v, 4);
+        }
+    };
+    T* vals = nullptr;
     std::int64_t nleft = nslab, r = 1, icount = 0, total = 0;
-    w.reserve(static_cast<std::size_t>(32 + 4 * wmax));
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
         check_span(a, first, cnt, st.wname);
         const std::int64_t s = a.stride;
         const S* src = a.base + (first - 1) * s;
         while (cnt > 0) {
             if (r > nslab) vt_output::direct_stop(bad_count);
-            if (std::is_same_v<S, T> && s == 1 && icount == 0 && cnt >= nwrites(r)) {
-                // a whole slab lies in the caller's array: written from there
-                const std::int64_t n = nwrites(r);
-                const auto& b = bounds(r);
-                head(nleft, b[0], b[1], b[2], b[3]);
-                const std::int32_t len = static_cast<std::int32_t>(w.size() + static_cast<std::size_t>(n) * sizeof(T));
-                std::string msg;
-                int ios = vtio::stream_write(unit, 0, &len, 4, msg);
-                if (ios == 0) ios = vtio::stream_write(unit, 0, w.bytes().data(), w.size(), msg);
-                if (ios == 0) ios = vtio::stream_write(unit, 0, src, static_cast<std::size_t>(n) * sizeof(T), msg);
-                if (ios == 0) ios = vtio::stream_write(unit, 0, &len, 4, msg);
-                read_write_error_handler::check_write(st.wname, st.wdata, ios);
-                max_rec_len = std::max<std::int64_t>(max_rec_len, len);
-                --nleft;
-                total += n;
-                ++r;
-                src += n;
-                cnt -= n;
-                continue;
+            const std::int64_t nw = nwrites(r);
+            if (icount == 0) {
+                const std::size_t len = fields_bytes + static_cast<std::size_t>(nw) * sizeof(T);
+                max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(len));
+                if (std::is_same_v<S, T> && s == 1 && cnt >= nw) {
+                    std::byte f[fields_bytes];
+                    fields(f, nleft, bounds(r));
+                    out.direct_record(f, src, static_cast<std::size_t>(nw) * sizeof(T), st.wname, st.wdata);
+                    --nleft;
+                    total += nw;
+                    ++r;
+                    src += nw;
+                    cnt -= nw;
+                    continue;
+                }
+                std::byte* p = out.staged_record(len, fields_bytes, st.wname, st.wdata);
+                fields(p, nleft, bounds(r));
+                vals = reinterpret_cast<T*>(p + fields_bytes);
             }
-            const std::int64_t mm = std::min(cnt, nwrites(r) - icount);
-            T* dst = buf.data() + icount;
-            if (std::is_same_v<S, T> && s == 1) std::memcpy(dst, src, static_cast<std::size_t>(mm) * sizeof(T));
-            else
-                for (std::int64_t i = 0; i < mm; ++i) dst[i] = static_cast<T>(src[i * s]);
+            const std::int64_t mm = std::min(cnt, nw - icount);
+            T* dst = vals + icount;
+            for (std::int64_t i = 0; i < mm; ++i) dst[i] = static_cast<T>(src[i * s]);
             src += mm * s;
             cnt -= mm;
             icount += mm;
-            if (icount == nwrites(r)) {
-                const auto& b = bounds(r);
-                head(nleft, b[0], b[1], b[2], b[3]);
-                w.put_array(buf.data(), static_cast<std::size_t>(icount));
-                ha_records::write_record(unit, w.bytes(), st.wname, st.wdata);
-                max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(w.size()));
+            if (icount == nw) {
                 --nleft;
                 total += icount;
                 ++r;
@@ -120,6 +123,7 @@ void write_matrix(std::int32_t unit, ha_view<const S> a, indexing_types::indexer
             }
         }
     });
+    out.flush();
     indexing_types::indexer_restart(&ix);
     if (icount > 0) vt_output::direct_stop(bad_count);
     if (nleft != 0 || total != m * k) vt_output::direct_stop("BAD 1I");
