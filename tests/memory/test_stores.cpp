@@ -1,6 +1,7 @@
 // The simulation stores and their allocators, the element store and index-value stack, the
 // subset-map store, the string-valued coefficient store and the statement argument lookups.
 #include "memory/qrinc3.hpp"
+#include "runtime/vt_labels.hpp"
 #include "tests/memory/memory_fixture.hpp"
 #include "tests/support/stop_cases.hpp"
 
@@ -304,4 +305,27 @@ TEST_F(Memory, ArgumentsOfStatements) {
     VT_EXPECT_STOP(qrinc5::getrwdseteltargno("wr", "cs", 2, set, elt, e), 4, "E-Expect wrSetEltIsIn to be non-negative");
     VT_EXPECT_STOP(qrinc5::getrwdseteltargno("xx", "cs", 1, set, elt, e), 4, "E-Unexpected ACTP: xx");
     VT_EXPECT_STOP(qrinc5::getfullargsetno("cs", 4, nind, full, e), 4, "E-CSVCNO out of range \\(cs\\)");
+}
+
+TEST_F(Memory, LabelsFromTheCompactStore) {
+    qrinc3::allel("p", 4, e);
+    vt::array1<std::string> strings{"food", "agri", "", "north"};
+    for (std::int32_t i = 1; i <= 4; ++i) qrinc3::stel.set(i, strings(i));
+    const vt::array1<std::int32_t> arg{2, 1}, argset{1, 2}, elad{1, 4};
+    const vt::array1<char> stelst{'k', 'k'};
+    std::string a(40, ' '), b(40, ' ');
+    std::int32_t la = 0, lb = 0;
+    vtatc2(2, 2, arg, argset, 2, stelst, elad, 4, strings, ",", true, a, la, e);
+    vtatc2(2, 2, arg, argset, 2, stelst, elad, 4, qrinc3::stel.view(), ",", true, b, lb, e);
+    EXPECT_EQ(a.substr(0, static_cast<std::size_t>(la)), "(\"agri\",\"north\")");
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(lb, la);
+
+    const vt::array1<std::string> stnm{"COM", "REG"};
+    const vt::array1<std::int32_t> stn{1, 2}, eln{3, 0};
+    std::string s1(30, ' '), s2(30, ' ');
+    vtses3(2, ",", 2, stn, eln, 2, stnm, stelst, elad, 4, strings, s1, la, e);
+    vtses3(2, ",", 2, stn, eln, 2, stnm, stelst, elad, 4, qrinc3::stel.view(), s2, lb, e);
+    EXPECT_EQ(s1.substr(0, static_cast<std::size_t>(la)), "(\" \",REG)");
+    EXPECT_EQ(s2, s1);
 }
