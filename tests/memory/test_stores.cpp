@@ -1,5 +1,6 @@
 // The simulation stores and their allocators, the element store and index-value stack, the
 // subset-map store, the string-valued coefficient store and the statement argument lookups.
+#include "memory/allocation_moments.hpp"
 #include "memory/qrinc3.hpp"
 #include "runtime/vt_labels.hpp"
 #include "tests/memory/memory_fixture.hpp"
@@ -328,4 +329,45 @@ TEST_F(Memory, LabelsFromTheCompactStore) {
     vtses3(2, ",", 2, stn, eln, 2, stnm, stelst, elad, 4, qrinc3::stel.view(), s2, lb, e);
     EXPECT_EQ(s1.substr(0, static_cast<std::size_t>(la)), "(\" \",REG)");
     EXPECT_EQ(s2, s1);
+}
+
+TEST_F(Memory, AllocationMomentsOfADataModel) {
+    vt_moments::model_counts c;
+    c.tcsmvc = 0;
+    c.numin = 3;
+    c.ncsstn = 5;
+    c.numcp = 2;
+    c.tpcsvr = 4;
+    vt_moments::after_model_counts(c, e);
+    EXPECT_EQ(qrinc1::dcsmvc, 1);
+    EXPECT_EQ(qrinc5::mmnin, 3);
+    EXPECT_EQ(qrinc1::csstn.size(), 5);
+    EXPECT_EQ(qrinc1::mmncvc, 1);
+    EXPECT_EQ(qrcomp::mmncp, 2);
+    EXPECT_EQ(qrinc1::dcsvrs, 4);
+    EXPECT_FALSE(qrinc1b::rs.allocated());  // no interpreter arrays unless asked for
+    EXPECT_EQ(qrinc3::dim_iins_values_stack, 1);
+
+    vt_moments::at_preliminary_pass(e);
+    vt_moments::at_preliminary_pass(e);  // a later preliminary pass re-makes them
+    EXPECT_EQ(qrinc4::dimchcsmem, 1);
+    EXPECT_EQ(qrinc8::drcow, 1);
+    EXPECT_EQ(qrinc6::dssmp, 1);
+
+    vt_moments::after_prelim a;
+    a.runtcs = true;
+    a.tpchcsmem = 40;
+    vt_moments::after_preliminary_pass(a, e);
+    EXPECT_FALSE(qrinc5::cumcol.allocated());
+    EXPECT_FALSE(qrinc5::exlst.allocated());
+    EXPECT_EQ(simres0::simres.size(), 1);
+    EXPECT_EQ(qrinc5::lstsol.size(), 1);
+    EXPECT_EQ(qrinc5::simrw.size(), 1);
+    EXPECT_EQ(qrinc5::ikeep1.size(), 17);
+    EXPECT_EQ(qrinc4::dimchcsmem, 40);
+
+    // The order: the third allocation of the first moment is the coefficient argument list.
+    clear();
+    vt_alloc_seam::fail_allocation(3);
+    VT_EXPECT_STOP(vt_moments::after_model_counts(c, e), 1, "ROUTINE:ALLCSS");
 }
