@@ -110,7 +110,7 @@ TEST_F(Memory, RecordsAndObjectSizes) {
 
 TEST_F(Memory, PreliminaryPassTotals) {
     sets({3, 4, 5});
-    coefficients({{'s', {1}, "A", 2}, {'r', {1, 2}}, {'i', {2}}, {'s', {}, "B", 5}, {'r', {3}, "P", 0, 'y'}});
+    coefficients({{'s', {3}, "A", 2}, {'r', {1, 2}}, {'i', {2}}, {'s', {}, "B", 5}, {'r', {3}, "P", 0, 'y'}});
     numss = 2;
     allig(4, e);
     kxallmf("p", 2, e);
@@ -134,9 +134,9 @@ TEST_F(Memory, PreliminaryPassTotals) {
     bool didpre = false;
     kxapr1(true, didpre, e);
     EXPECT_TRUE(didpre);
-    EXPECT_EQ(cschwkst(1), 1);
-    EXPECT_EQ(cschwkst(4), 7);
-    EXPECT_EQ(qrinc4::tpchcsmem, 11);
+    EXPECT_EQ(cschwkst(1), 1);  // 10 characters, then 5
+    EXPECT_EQ(cschwkst(4), 11);
+    EXPECT_EQ(qrinc4::tpchcsmem, 15);
     EXPECT_EQ(qrinc1::tprcm, 12);
     EXPECT_EQ(qrinc1::tpicm, 4);
     EXPECT_EQ(csdim(2, 2), 4);
