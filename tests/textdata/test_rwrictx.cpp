@@ -267,3 +267,68 @@ TEST_F(Driver, BadCallsStop) {
     c.singlearray = m;
     VT_EXPECT_STOP(write(c, {6}, {}), 4, "NHERE=2(.|\n)*E-Problem with logicals");
 }
+
+TEST_F(Driver, LabelledLayouts) {
+    const vt::array1<std::string> stnm{"REG", "COM"};
+    const vt::array1<char> stelst{'k', 'k'};
+    const vt::array1<std::int64_t> elad{1, 3};
+    const vt::array1<std::string> stel{"north", "south", "agr", "man", "ser"};
+    sets.mmnst = 2;
+    sets.stnm = &stnm;
+    sets.stelst = &stelst;
+    sets.elad = &elad;
+    sets.mmel = 5;
+    sets.stel = &stel;
+    std::vector<double> m{1, 2, 3, 4, 5, 6e-120};
+    txarrays a;
+    a.usedoublearray = true;
+    a.doublearray = m;
+    auto write_labelled = [&](const char* order) {
+        const std::int32_t u = create_text("l.txt");
+        auto d = dims({2, 3}), st = dims({}), count = dims({2, 3});
+        vt::array1<std::int32_t> setno(15, 0);
+        setno(1) = 1, setno(2) = 2;
+        std::string ord = order, e;
+        bool ok = false;
+        rwrictxss('w', u, true, false, 2, d, st, a, count, ord, ",", false, 0, {}, false, true, "V", setno,
+                  vt::array1<std::int64_t>(15, 0), sets, false, ok, false, "", "", e);
+        EXPECT_TRUE(ok);
+        close(u);
+        return read_back("l.txt");
+    };
+    const std::string head = "\n! Coefficient V(REG,COM)\n\n ! (Entries are written one ";
+    const std::string caption = "! The matrix V(%1,%2)  with %1 in REG and %2 in COM. +++++++++++++++++++++++++\n\n";
+    EXPECT_EQ(write_labelled("row"),
+              head + "\"row\" at a time - maximum of 4 per line.)\n\n 2 3  real row_order;\n \n" + caption +
+                  " ! %2=agr             man             ser\n"
+                  "    1.0000000000         3.0000000000         5.0000000000      ! %1=north\n"
+                  "    2.0000000000         4.0000000000        6.00000000000E-120 ! %1=south\n\n");
+    EXPECT_EQ(write_labelled("col"),
+              head + "\"column\" at a time - maximum of 4 per line.)\n\n 2 3  real col_order;\n \n" + caption +
+                  " ! %1=north           south\n"
+                  "    1.0000000000         2.0000000000      ! %2=agr\n"
+                  "    3.0000000000         4.0000000000      ! %2=man\n"
+                  "    5.0000000000        6.00000000000E-120 ! %2=ser\n\n");
+    EXPECT_EQ(write_labelled("sse"), "\n! Coefficient V(REG,COM)\nV(REG:COM),agr,man,ser\n"
+                                     "north,1.000000,3.000000,5.000000\nsouth,2.000000,4.000000,6.0000000E-120\n\n");
+}
+
+TEST_F(Driver, TerminalReadFromStoredInput) {
+    use_stored_input("in.sti", "c\n1 2\n3 4 ! second column\n4*9\n", "u");
+    std::vector<std::int32_t> m(4, 0), v(4, 0);
+    txarrays a;
+    a.useintarray = true;
+    a.intarray = m;
+    auto d = dims({2, 2}), st = dims({}), count = dims({2, 2});
+    std::string order;
+    ASSERT_TRUE(read(0, a, d, st, count, true, 2, order));
+    EXPECT_EQ(order, "col");
+    EXPECT_EQ(m, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_NE(out.text().find(" Expecting input of an array of size 2x2"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find("Are you going to input the data in row order [R]   (the default)"), std::string::npos);
+    EXPECT_NE(out.text().find(" Please input the (1-2, 2) entries."), std::string::npos);
+    a.intarray = v;
+    auto d1 = dims({4}), c1 = dims({4});
+    ASSERT_TRUE(read(0, a, d1, st, c1, true, 1, order));
+    EXPECT_EQ(v, (std::vector<std::int32_t>{9, 9, 9, 9}));
+}
