@@ -1,0 +1,92 @@
+// The command-file store: allocation of its arrays and of the raw lines.
+#include "cmdfile/vtcm.hpp"
+
+#include <new>
+
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace vtcm {
+
+namespace {
+constexpr std::int32_t alloc_fail_status = 5014;
+constexpr std::int32_t release_fail_status = 1;
+}  // namespace
+
+void vtalcm(std::string_view action, std::int32_t nstat, std::int32_t nchar, std::string& errmes) {
+    vt_callinfo::scope ci("VTALCM");
+    const std::string_view act = vt::trim_right(action);
+    if (act == "d") {
+        if (!statements_allocated) {
+            termination::error_stop("VTALCM", errmes, termination::dealloc_err_id, release_fail_status);
+            return;
+        }
+        cmst.clear();
+        cmen.clear();
+        cmch.clear();
+        statements_allocated = false;
+    } else if (act != "p") {
+        errmes = "E-Unexpected ACTION";
+        termination::error_stop("VTALCM", errmes, termination::prog_err_id);
+        return;
+    }
+    if (statements_allocated) {
+        termination::error_stop("VTALCM", errmes, termination::alloc_err_id, alloc_fail_status);
+        return;
+    }
+    mmcm = nstat;
+    mmcmch = nchar;
+    try {
+        cmst.assign(nstat, 0);
+        cmen.assign(nstat, 0);
+        cmch.assign(nchar, ' ');
+    } catch (const std::bad_alloc&) {
+        termination::error_stop("VTALCM", errmes, termination::alloc_err_id, alloc_fail_status);
+        return;
+    }
+    statements_allocated = true;
+}
+
+void vtalcmfl(std::int32_t nlines, std::string& errmes) {
+    vt_callinfo::scope ci("VTALCMFL");
+    cmflines.clear();
+    cmflines_allocated = false;
+    dimcmflines = nlines;
+    try {
+        cmflines.assign(nlines, std::string());
+    } catch (const std::bad_alloc&) {
+        termination::error_stop("VTALCMFL", errmes, termination::alloc_err_id, alloc_fail_status);
+        return;
+    }
+    cmflines_allocated = true;
+}
+
+void release_cmflines(std::string_view caller, std::string& errmes) {
+    if (!cmflines_allocated) {
+        termination::error_stop(caller, errmes, termination::dealloc_err_id, release_fail_status);
+        return;
+    }
+    cmflines = vt::array1<std::string>();
+    cmflines_allocated = false;
+}
+
+std::string_view statement_text(std::int32_t k) {
+    const std::int32_t s = cmst(k) < 0 ? -cmst(k) : cmst(k);
+    const std::int32_t e = cmen(k);
+    if (s < 1 || e < s) return {};
+    return std::string_view(cmch.data() + (s - 1), static_cast<std::size_t>(e - s + 1));
+}
+
+void reset() {
+    cmch.clear();
+    cmst.clear();
+    cmen.clear();
+    ncm = mmcm = mmcmch = 0;
+    statements_allocated = false;
+    cmflines.clear();
+    numcmflines = dimcmflines = 0;
+    cmflines_allocated = false;
+}
+
+}  // namespace vtcm

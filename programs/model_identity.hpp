@@ -1,0 +1,61 @@
+// Identity of the two generated model programs and the names that the programs, the writer of
+// their input files (tools/model_inputs) and the tests share: base names, model-compiler stamps,
+// data files, logical file names and headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace model_identity {
+
+struct model_program {
+    std::string_view base_name;     // auxiliary files <base>.axs and <base>.axt; command file <base>.cmf
+    std::string_view prognv;        // identity line compiled into the program (at most 70 characters)
+    std::int32_t version;           // program version integer given to the start-up
+    std::string_view stamp;         // when the model compiler ran (40 characters, blank-padded)
+    bool has_loop;                  // the result is summed by a LOOP statement
+    std::int32_t sum_formula_line;  // line of the summing FORMULA in the model's KDL file
+};
+
+inline constexpr model_program norvak1{"norvak1", "<norvak1 28-SEP-2018 (a KELDO-generated program)>",
+                                       41000,     "at 12:20:57 on 28-SEP-2018",
+                                       false,     17};
+inline constexpr model_program norvak3{"norvak3", "<norvak3 28-SEP-2018 (a KELDO-generated program)>",
+                                       41000,     "at 12:21:22 on 28-SEP-2018",
+                                       true,      18};
+
+inline constexpr std::size_t stamp_width = 40;
+inline constexpr std::int32_t zero_formula_line = 15;  // FORMULA WGT2 = 0, in both models
+
+// The program of that base name, or nullptr.
+inline const model_program* find_model(std::string_view base_name) {
+    if (base_name == norvak1.base_name) return &norvak1;
+    if (base_name == norvak3.base_name) return &norvak3;
+    return nullptr;
+}
+
+// Data files, named in the command file <base>.cmf under the logical names of the model.
+inline constexpr std::string_view input_logical_name = "INDATA";
+inline constexpr std::string_view output_logical_name = "OUTDATA";
+inline std::string input_file_name(const model_program& m) {
+    return std::string(m.base_name) + "-in.har";
+}
+inline std::string output_file_name(const model_program& m) {
+    return std::string(m.base_name) + "-out.har";
+}
+
+// Headers of the input file: the two set mappings (integers over set 3) and the values summed
+// (reals over set 3, with set and element information).
+inline constexpr std::string_view map1_header = "MAP1";
+inline constexpr std::string_view map2_header = "MAP2";
+inline constexpr std::string_view c3_header = "CTHR";
+
+// The WRITE of the result WGT2 (reals over set 1 by set 2) to the output file.
+inline constexpr std::string_view write_header = "WGT2";
+inline constexpr std::string_view write_long_name = "Sums of C3 over the entries mapped to each cell";
+
+// The LOOP of norvak3 over set 3 (its name in the loop messages).
+inline constexpr std::string_view loop_name = "SUMENTRIES";
+
+}  // namespace model_identity

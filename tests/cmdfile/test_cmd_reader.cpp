@@ -1,0 +1,182 @@
+// The command-file store and reader: what is stored for each kind of input, the two passes,
+// and the errors that stop the run.
+#include "cmdfile_fixture.hpp"
+
+namespace {
+
+using Reader = CmdFileTest;
+
+std::string rep(char c, std::size_t n) { return std::string(n, c); }
+
+struct stored_case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> want;
+};
+
+TEST_F(Reader, StoredTextOfEachKindOfInput) {
+    const std::string b(1, npch);
+    const stored_case cases[] = {
+        {"two statements over two lines", "Method=Euler;\nsteps = 2  4 6;",
+         {"method = euler ;", "steps = 2 4 6 ;"}},
+        {"abbreviated fixed words", "eq file=base.eqn;", {"equations file = base.eqn ;"}},
+        {"abbreviated alternatives", "range test init val = y ;", {"range test initial values = YES ;"}},
+        {"answer in template case", "NDS = n ;", {"NDS = NO ;"}},
+        {"empty list", "exogenous ;", {"exogenous ;"}},
+        {"two on one line", "steps = 2 4 6 ; method = euler ;", {"steps = 2 4 6 ;", "method = euler ;"}},
+        {"alternatives in full", "WriteHAV2 = always ; WriteHAV3 = ifn ;",
+         {"WriteHAV2 = Always ;", "WriteHAV3 = IfNeeded ;"}},
+        {"second word alternative", "display width = 100 ;", {"display width = 100 ;"}},
+        {"star words keep their case", "file IOdata = In.har ;", {"file IOdata = In.har ;"}},
+        {"statement over lines", "method =\n  euler\n;", {"method = euler ;"}},
+        {"comments and doubled marks", "! whole line\nfile x = a!!b ; ! rest\n", {"file x = a!b ;"}},
+        {"tabulators", "NDS\t=\tyes;", {"NDS = yes ;"}},
+        {"quoted word", "file x = \"a b.har\" ;", {"file x = \"a b.har\" ;"}},
+        {"only comments", "! nothing\n\n   ! here\n", {}},
+        {"control-Z at the very end", "NDS = yes ;\x1a\n   \n", {"NDS = yes ;"}},
+        {"comment after column 400", rep('x', 0) + "NDS = yes ;" + rep(' ', 389) + "!" + rep('c', 111),
+         {"NDS = yes ;"}},
+        {"verbal lines", "verbal description =\nFirst line\n\n  last line ;",
+         {"verbal description =First line" + b + " " + b + "  last line ;"}},
+        {"verbal closing alone", "verbal description = Run\none\n;",
+         {"verbal description = Run" + std::string("one") + b + ";"}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        load(c.input);
+        EXPECT_EQ(stored(), c.want) << c.name;
+        EXPECT_EQ(vtcm::mmcm, vtcm::ncm) << c.name;
+        EXPECT_FALSE(vtcm::cmflines_allocated) << c.name;
+    }
+}
+
+TEST_F(Reader, PositionsFoundMarkAndEcho) {
+    load("Method=Euler; ! the method\nsteps = 2  4 6;");
+    EXPECT_EQ(vtcm::mmcmch, 31);
+    EXPECT_EQ(vtcm::cmst(1), 1);
+    EXPECT_EQ(vtcm::cmen(1), 16);
+    EXPECT_EQ(vtcm::cmst(2), 17);
+    EXPECT_EQ(vtcm::cmen(2), 31);
+    std::int32_t k = 0;
+    std::string e;
+    cmgnck("steps", k, e);
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(vtcm::cmst(2), -17);
+    EXPECT_EQ(vtcm::statement_text(2), "steps = 2 4 6 ;");
+    vtcm::clear_found(2);
+    EXPECT_EQ(vtcm::cmst(2), 17);
+    const std::string& t = out.text();
+    EXPECT_NE(t.find(" --> Reading the Command file."), std::string::npos);
+    EXPECT_NE(t.find(" Method=Euler; ! the method\n"), std::string::npos);
+    EXPECT_NE(t.find(" (Finished reading the command file.)"), std::string::npos);
+}
+
+TEST_F(Reader, VerbalLinesAreBrokenAt79Characters) {
+    auto text_with_blanks = [](std::size_t n, std::initializer_list<std::size_t> blanks) {
+        std::string s(n, 'a');
+        for (std::size_t p : blanks) s[p - 1] = ' ';
+        return s;
+    };
+    struct brk {
+        std::string line;
+        std::vector<std::size_t> breaks;  // positions of the break characters in the stored text
+        std::size_t length;
+    };
+    const brk cases[] = {
+        {text_with_blanks(120, {70}), {70}, 120},
+        {text_with_blanks(120, {}), {49}, 121},       // inserted, no character lost
+        {text_with_blanks(200, {40, 90, 150}), {49, 98, 152}, 202},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        load("verbal description =\n" + c.line + "\n;");
+        ASSERT_EQ(vtcm::ncm, 1);
+        const std::string s(vtcm::statement_text(1));
+        const std::string head = "verbal description =";
+        const std::string body = s.substr(head.size(), s.size() - head.size() - 2);
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < body.size(); ++i)
+            if (body[i] == npch) at.push_back(i + 1);
+        EXPECT_EQ(at, c.breaks);
+        EXPECT_EQ(body.size(), c.length);
+        std::string kept = body;
+        std::erase(kept, npch);
+        std::string orig = c.line;
+        std::erase(orig, ' ');
+        std::erase(kept, ' ');
+        EXPECT_EQ(kept, orig);
+    }
+}
+
+TEST_F(Reader, MethodPathOnlyUnderDebugSwitch130) {
+    kxdebg::debg(130) = 1;
+    load("method = path ;");
+    EXPECT_EQ(stored(), std::vector<std::string>{"method = path ;"});
+}
+
+TEST_F(Reader, SizingPassCountsAndReportsNothing) {
+    std::string e;
+    set_lines("ma48 compress = f ;\nNDS = yes ;\n");
+    vtcm::vtalcm("p", 1, 1, e);
+    vt::array1<std::string> scmd;
+    std::int32_t n = 0;
+    input_options(scmd, n, e);
+    EXPECT_EQ(n, 119);
+    bool ok = true;
+    out.clear();
+    cmrdf(0, n, scmd, true, ok, e);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(vtcm::ncm, 2);
+}
+
+struct error_case {
+    const char* name;
+    std::string input;
+    const char* line;  // the error line written
+};
+
+TEST_F(Reader, StatementErrorsStopAfterTheReading) {
+    const error_case cases[] = {
+        {"ambiguous keyword", "e file = x ;", " %% Ambiguous keyword 'e'"},
+        {"unknown keyword", "zzz = 1 ;", " %% Unknown keyword 'zzz'"},
+        {"ambiguous alternative", "ma48 compress = f ;", " %% Unexpected input 'f'"},
+        {"semicolon where = is due", "NDS;=n ;", " %% Unexpected input ';'"},
+        {"display without its word", "display = 100 ;", " %% Unexpected input '='"},
+        {"incomplete last statement", "method = euler", " %% Last command not complete 'euler'"},
+        {"path without the debug switch", "method = path ;", " %% Unexpected input 'path'"},
+    };
+    for (const auto& c : cases) {
+        VT_EXPECT_STOP(load(c.input), 1,
+                       std::string(c.line) + "(.|\n)*There is at least one error in your Command file(.|\n)*"
+                       "E-Error in command file input")
+            << c.name;
+    }
+}
+
+TEST_F(Reader, LineErrorsStopAtOnce) {
+    VT_EXPECT_STOP(load("NDS = yes ;\nNWR = y\x07s ;"), 1,
+                   "Found a Control Character in the Command file\n *at character position 8 of line number 2"
+                   "(.|\n)*ICHAR value 7(.|\n)*E-Control character in Command file");
+    VT_EXPECT_STOP(load("NDS = yes ;\x1a\nNWR = yes ;"), 1,
+                   "Found a Control-Z character in the Command file\n *at character position 12 of line number 1");
+    VT_EXPECT_STOP(load("NDS = y\x1a ;"), 1, "Found a Control-Z character(.|\n)*line number 1");
+    VT_EXPECT_STOP(load("file x = " + std::string(492, 'a') + ";"), 1,
+                   "This line of the Command file is too long(.|\n)*At most 500 (.|\n)*'a+;'(.|\n)*E-Line too long");
+}
+
+TEST_F(Reader, StoreAllocation) {
+    std::string e = "E-Store";
+    vtcm::vtalcm("p", 1, 1, e);
+    EXPECT_EQ(vtcm::cmst.size(), 1);
+    EXPECT_EQ(vtcm::ncm, 0);
+    std::int32_t k = -1;
+    cmgnck("NDS", k, e);
+    EXPECT_EQ(k, 0);
+    VT_EXPECT_STOP(vtcm::vtalcm("p", 1, 1, e), 1, "");
+    VT_EXPECT_STOP(vtcm::vtalcm("x", 1, 1, e), 4, "E-Unexpected ACTION");
+    vtcm::reset();
+    VT_EXPECT_STOP(vtcm::vtalcm("d", 1, 1, e), 1, "");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Whole start-up runs of a model-like program with a command file: input choice, parameters,
+// the new command file, both readings and the debug options.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cmdfile_fixture.hpp"
+
+namespace {
+
+struct run_result {
+    int code = -1;  // exit code; -signal when killed
+    std::string out;
+};
+
+// Runs the driver in dir with the words and the typed input; its output (both streams) goes to
+// a file; a 20 s alarm ends a hang.
+run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
+                      const std::string& typed = {}) {
+    const std::string out_file = (dir / "driver.out").string();
+    const std::string in_file = (dir / "driver.in").string();
+    std::ofstream(in_file, std::ios::binary) << typed;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) _exit(98);
+        const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const int nul = ::open(in_file.c_str(), O_RDONLY);
+        ::dup2(nul, 0);
+        ::alarm(20);
+        std::vector<char*> argv;
+        std::string prog = VT_CMDFILE_DRIVER;
+        argv.push_back(prog.data());
+        std::vector<std::string> copy = words;
+        for (auto& w : copy) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(prog.c_str(), argv.data());
+        _exit(99);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run_result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    std::ifstream in(out_file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.out = ss.str();
+    return r;
+}
+
+using Driver = CmdFileTest;
+
+const char* const run_cmf =
+    "! A run with parameters\n"
+    "file iodata = <p1>.har ;   ! input <p2>\n"
+    "Method = Euler;\n"
+    "debug options = 7 ;\n"
+    "verbal description =\n"
+    "Run <p1>\n"
+    ";\n";
+
+TEST_F(Driver, ParametersAndNewCommandFile) {
+    write_file("run.cmf", run_cmf);
+    const run_result r = run_driver(dir, {"-cmf", "run.cmf", "-p1=abc", "-newcmf=run2"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(read_file(dir / "run2.cmf"),
+              "! A run with parameters\n"
+              "file iodata = abc.har ;   ! input\n"
+              "Method = Euler;\n"
+              "debug options = 7 ;\n"
+              "verbal description =\n"
+              "Run abc\n"
+              ";\n");
+    EXPECT_EQ(read_file(dir / "run.cmf"), run_cmf);
+    for (const char* line :
+         {"KELDO-GENERATED PROGRAM OPTIONS", "      CMF Take inputs from a Command file",
+          "--> CPU Report CPU times            RQF Required figures agreement (extrap)",
+          " (Taking inputs from a command file.)", "New Command file (contains translated parameters passed in) is:",
+          " --> Reading the Command file.", "(1 debug options set.)", "STORED: file iodata = abc.har ;",
+          "STORED: method = euler ;", "STORED: verbal description =Run abc\x01;"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Your selection >"), std::string::npos);
+}
+
+TEST_F(Driver, RefusedRuns) {
+    write_file("run.cmf", run_cmf);
+    run_result r = run_driver(dir, {"-cmf", "run.cmf", "-p1=<p1>"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("E-Command-line parameters refer to each other"), std::string::npos) << r.out;
+    r = run_driver(dir, {"-cmf", "run.cmf", "-newcmf=run"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(read_file(dir / "run.cmf"), run_cmf);
+    write_file("bad.cmf", "NDS = yes ;\nzzz ;\n");
+    r = run_driver(dir, {"-cmf", "bad.cmf"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(" %% Unknown keyword 'zzz'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("E-Error in command file input"), std::string::npos) << r.out;
+    r = run_driver(dir, {"-cmf", "missing.cmf"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("E-Unable to open Command file"), std::string::npos) << r.out;
+    r = run_driver(dir, {"-newcmf=x"}, "\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("%%WARNING. Command line option -newcmf= ignored"), std::string::npos) << r.out;
+}
+
+}  // namespace

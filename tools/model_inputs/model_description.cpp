@@ -1,0 +1,451 @@
+// What the model compiler writes for norvak1 and norvak3: the sections of the statement file
+// and the headers of the table file, sized by the options and damaged by the chosen variant.
+#include <algorithm>
+#include <cstring>
+
+#include "files/creation_info.hpp"
+#include "headerarray/file_metadata.hpp"
+#include "model_inputs.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace model_inputs {
+
+namespace {
+
+namespace mi = model_identity;
+
+// The stamp of an earlier run of the model compiler (variants stale-stamp and ax-mismatch).
+constexpr std::string_view earlier_stamp = "at 09:14:05 on 27-SEP-2018";
+constexpr std::int32_t model_compiler_version = 41000;
+constexpr std::string_view model_directory = "/models/norvak/";
+
+// Sets, coefficients and indices of the model.
+constexpr std::array<std::string_view, 3> set_names{"ROW", "COL", "ENTRY"};
+constexpr std::array<std::string_view, 3> set_labels{"Rows of the result", "Columns of the result",
+                                                     "Entries summed into the cells of the result"};
+constexpr std::array<std::string_view, 3> element_stems{"r", "c", "e"};
+constexpr std::array<std::string_view, 3> long_element_stems{"Row ", "Column ", "Entry "};
+constexpr std::array<std::string_view, 4> coefficient_names{"MAP1", "MAP2", "C3", "WGT2"};
+constexpr std::array<std::string_view, 4> coefficient_labels{"Row of each entry", "Column of each entry",
+                                                             "Value of each entry",
+                                                             "Sum of the values of the entries in each cell"};
+constexpr std::array<std::string_view, 3> index_names{"j", "i", "k"};
+constexpr std::int32_t loop_index = 3;  // k
+constexpr std::int32_t loop_set = 3;
+
+// One statement of the model: its kind, row in its kind's table, KDL line and coefficients.
+struct statement {
+    std::string_view kind;
+    std::int32_t row;
+    std::int32_t line;
+    std::vector<std::int32_t> coefficients;
+};
+
+std::vector<statement> statements(const mi::model_program& m) {
+    std::vector<statement> s{{"fl", 1, 2, {}},
+                             {"fl", 2, 3, {}},
+                             {"st", 1, 5, {}},
+                             {"st", 2, 6, {}},
+                             {"st", 3, 7, {}},
+                             {"cs", 1, 8, {}},
+                             {"rd", 1, 9, {1}},
+                             {"cs", 2, 10, {}},
+                             {"rd", 2, 11, {2}},
+                             {"cs", 3, 12, {}},
+                             {"rd", 3, 13, {3}},
+                             {"cs", 4, 14, {}},
+                             {"fm", 1, mi::zero_formula_line, {4}}};
+    if (m.has_loop) {
+        s.push_back({"lp", 1, m.sum_formula_line - 1, {}});
+        s.push_back({"fm", 2, m.sum_formula_line, {4, 1, 2, 3}});
+        s.push_back({"lp", 2, m.sum_formula_line + 1, {}});
+        s.push_back({"wr", 1, m.sum_formula_line + 3, {4}});
+    } else {
+        s.push_back({"fm", 2, m.sum_formula_line, {4, 1, 2, 3}});
+        s.push_back({"wr", 1, m.sum_formula_line + 2, {4}});
+    }
+    return s;
+}
+
+std::int32_t count(std::size_t n) {
+    return static_cast<std::int32_t>(n);
+}
+
+class table_builder {
+  public:
+    explicit table_builder(std::vector<aux_header>& out) : out_(out) {}
+
+    void strings(std::string_view name, std::int32_t len, const std::vector<std::string>& values,
+                 std::string_view long_name) {
+        aux_header h = start(name, 'c', static_cast<std::int64_t>(values.size()), 1, long_name);
+        h.strlen = len;
+        h.chars.reserve(values.size() * static_cast<std::size_t>(len));
+        for (const std::string& v : values)
+            h.chars += vt::pad(v, static_cast<std::size_t>(len)).substr(0, len);
+        out_.push_back(std::move(h));
+    }
+    // n copies of one string.
+    void repeated(std::string_view name, std::int32_t len, std::size_t n, std::string_view value,
+                  std::string_view long_name) {
+        strings(name, len, std::vector<std::string>(n, std::string(value)), long_name);
+    }
+    void ints(std::string_view name, std::int32_t cols, std::vector<std::int32_t> values,
+              std::string_view long_name) {
+        aux_header h = start(name, 'i', static_cast<std::int64_t>(values.size()) / cols, cols, long_name);
+        h.ints = std::move(values);
+        out_.push_back(std::move(h));
+    }
+    void packed(aux_header h) { out_.push_back(std::move(h)); }
+
+  private:
+    static aux_header start(std::string_view name, char kind, std::int64_t rows, std::int32_t cols,
+                            std::string_view long_name) {
+        aux_header h;
+        h.name = std::string(name);
+        h.kind = kind;
+        h.rows = rows;
+        h.cols = cols;
+        h.long_name = std::string(long_name);
+        return h;
+    }
+    std::vector<aux_header>& out_;
+};
+
+// Element names of the fixed sets, end to end: short names of 12 and long names of 40.
+void element_names(const options& o, aux_header& stel, aux_header& lstl) {
+    const std::array<std::int32_t, 3> sizes{o.n1, o.n2, o.set3_names ? o.n3 : 0};
+    std::int64_t total = 0;
+    for (std::int32_t n : sizes) total += n;
+    stel.chars.assign(static_cast<std::size_t>(total) * 12, ' ');
+    lstl.chars.assign(static_cast<std::size_t>(total) * 40, ' ');
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        for (std::int32_t e = 1; e <= sizes[s]; ++e, ++at) {
+            const std::string number = std::to_string(e);
+            const std::string shrt = std::string(element_stems[s]) + number;
+            const std::string lng = std::string(long_element_stems[s]) + number;
+            std::memcpy(stel.chars.data() + at * 12, shrt.data(), shrt.size());
+            std::memcpy(lstl.chars.data() + at * 40, lng.data(), lng.size());
+        }
+    }
+    stel.rows = lstl.rows = total;
+}
+
+// The argument descriptors of a statement: one row of 7 per statement, column by column.
+std::vector<std::int32_t> descriptor_rows(const std::vector<std::array<std::int32_t, 7>>& rows) {
+    std::vector<std::int32_t> v(rows.size() * 7);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < 7; ++c) v[c * rows.size() + r] = rows[r][c];
+    return v;
+}
+
+void add_one_row(aux_header& h) {
+    if (h.kind == 'c') {
+        h.chars.append(static_cast<std::size_t>(h.strlen), ' ');
+    } else {
+        // a zero row at the end of every column
+        std::vector<std::int32_t> v;
+        v.reserve(h.ints.size() + static_cast<std::size_t>(h.cols));
+        for (std::int32_t c = 0; c < h.cols; ++c) {
+            auto from = h.ints.begin() + c * h.rows;
+            v.insert(v.end(), from, from + h.rows);
+            v.push_back(0);
+        }
+        h.ints = std::move(v);
+    }
+    ++h.rows;
+}
+
+std::int32_t library_release() {
+    std::string releas, errmes;
+    relinf(releas, errmes);
+    return vtruni::value(14);
+}
+
+}  // namespace
+
+const aux_header* model_description::header(std::string_view name) const {
+    for (const aux_header& h : axt)
+        if (h.name == name) return &h;
+    return nullptr;
+}
+
+model_description describe_model(const options& o) {
+    const mi::model_program& m = *o.model;
+    const std::vector<statement> st = statements(m);
+    const std::int32_t numig = count(st.size());
+    std::int32_t tcsrig = 0;
+    for (const statement& s : st) tcsrig += count(s.coefficients.size());
+    const std::int32_t nfm = 2, ncs = 4, nst = 3, nfl = 2, nrd = 3, nwr = 1, ncsn = 5;
+    const std::int32_t numin = count(index_names.size());
+    // LOOP records in statement order: the first begins the one loop, the second ends it
+    std::vector<loop_record> loops;
+    for (std::size_t g = 0; g < st.size(); ++g)
+        if (st[g].kind == "lp") loops.push_back({count(g + 1), loops.empty() ? 'b' : 'e'});
+
+    std::string axs_stamp(m.stamp), axt_stamp(m.stamp);
+    if (o.variant == "stale-stamp") axs_stamp = axt_stamp = std::string(earlier_stamp);
+    if (o.variant == "ax-mismatch") axt_stamp = std::string(earlier_stamp);
+
+    model_description d;
+
+    // ---- the statement file
+    statement_file& a = d.axs;
+    a.version = o.variant == "xsvn61" ? axs_version - 1 : axs_version;
+    a.benf2 = {numig, tcsrig, 0};
+    a.numin = numin;
+    a.numfm = nfm;
+    a.qren = {20, 20, 20, 200, 200, 50, 50, 10, 1};
+    a.flags[pgdowr] = true;
+    a.flags[allexs] = true;
+    a.counts[numcs] = ncs;
+    a.counts[numfl] = nfl;
+    a.counts[numst] = nst;
+    a.counts[numrd] = nrd;
+    a.counts[numwr] = nwr;
+    a.counts[ncsstn] = ncsn;
+    a.bpnf3 = {0, 0, nwr, 0, 0};
+    a.inffil = std::string(model_directory) + std::string(m.base_name) + ".inf";
+    a.datexs = axs_stamp;
+    a.loops = loops;
+
+    // ---- the table file
+    table_builder t(d.axt);
+    aux_header xxpr;
+    xxpr.name = "XXPR";
+    xxpr.rows = 2;
+    xxpr.ints = {model_compiler_version, library_release() + (o.variant == "release" ? 1 : 0)};
+    xxpr.long_name = std::string(file_metadata::xxpr_long_name);
+    xxpr.library_written = o.variant != "release";
+    t.packed(xxpr);
+    t.strings("DTXT", 40, {axt_stamp}, "Date and time the auxiliary files were written");
+    t.strings("TSFN", 256, {std::string(model_directory) + std::string(m.base_name) + ".kdl", ""},
+              "Model file and Stored-input file of the model compiler");
+    t.strings("90CD", 1, {"y"}, "Auxiliary files for the current style of generated program");
+    t.ints("COPR", 1, {4}, "Bytes of each coefficient value");
+    t.ints("TPCR", 1, {0}, "Number of range restriction letters");
+    t.ints("PGCN", 1, {0}, "Number of updates");
+    t.ints("NOMF", 1, {0}, "Number of set mappings in the mapping table");
+    t.strings("CITS", 1, {"n"}, "Conditional sums converted");
+    t.strings("SVFM", 1, {"n"}, "Interpreter stacks needed");
+    t.ints("MXDP", 1, {2}, "Largest number of dimensions of a coefficient");
+
+    // instruction groups
+    std::vector<std::string> igtp, igps;
+    std::vector<std::int32_t> igln, igcn, ncsr, csri, igtn;
+    for (const statement& s : st) {
+        igtp.emplace_back(s.kind);
+        igln.push_back(s.line);
+        igcn.push_back(1);
+        ncsr.push_back(count(s.coefficients.size()));
+        csri.insert(csri.end(), s.coefficients.begin(), s.coefficients.end());
+        igps.emplace_back("n");
+        igtn.push_back(s.row);
+    }
+    t.strings("IGTP", 2, igtp, "Statement kinds");
+    t.ints("IGLN", 1, igln, "Statement lines in the model file");
+    t.ints("IGCN", 1, igcn, "Statement columns in the model file");
+    t.ints("NCSR", 1, ncsr, "Coefficients needed by each statement");
+    t.ints("CSRI", 1, csri, "Coefficients needed, statement after statement");
+    t.strings("IGPS", 1, igps, "Post-simulation statements");
+    t.ints("IGTN", 1, igtn, "Row of each statement in its kind's table");
+
+    // formulas; norvak3's summing formula has two arguments mapped from the LOOP index k
+    std::vector<std::int32_t> fmlm;
+    if (m.has_loop) {
+        fmlm = {0, 4};
+        for (std::int32_t map : {1, 2}) fmlm.insert(fmlm.end(), {1, map, 0, 1000 + loop_index, 0, loop_set});
+    }
+    t.repeated("FMHR", 1, 2, "n", "RAS formulas");
+    t.ints("FSLM", 1, {0, count(fmlm.size())}, "Entries of each formula's left-hand-side mapping record");
+    t.ints("FMLM", 1, fmlm, "Left-hand-side mapping records of the formulas");
+    t.repeated("FMIN", 1, 2, "n", "Initial formulas");
+    t.ints("FMLC", 1, {4, 4}, "Coefficient on the left of each formula");
+    t.repeated("FMTP", 1, 2, "u", "Formula origins");
+    t.repeated("FMRA", 1, 2, "n", "Formulas that draw random numbers");
+
+    // loops
+    const std::size_t nloop = loops.size();
+    std::vector<std::int32_t> lpig, lpmi;
+    std::vector<std::string> lpbe;
+    for (const loop_record& l : loops) {
+        lpig.push_back(l.igno);
+        lpmi.push_back(l.begin_end == 'b' ? loops.back().igno : loops.front().igno);
+        lpbe.emplace_back(1, l.begin_end);
+    }
+    t.ints("NMLP", 1, {count(nloop)}, "Number of LOOP records");
+    t.ints("LPIG", 1, lpig, "Statement of each LOOP record");
+    t.ints("LPIN", 1, std::vector<std::int32_t>(nloop, loop_index), "Index of each LOOP");
+    t.ints("LPSN", 1, std::vector<std::int32_t>(nloop, loop_set), "Set of each LOOP");
+    t.ints("LPMI", 1, lpmi, "Statement at the other end of each LOOP");
+    t.strings("LPBE", 1, lpbe, "Begin or end of each LOOP record");
+    t.repeated("LPNM", 32, nloop, mi::loop_name, "Name of each LOOP");
+    t.ints("LPLV", 1, std::vector<std::int32_t>(nloop, 1), "Nesting level of each LOOP");
+
+    t.strings("INNM", 12, {index_names.begin(), index_names.end()}, "Index names");
+
+    // coefficients
+    t.strings("CSNM", 12, {coefficient_names.begin(), coefficient_names.end()}, "Coefficient names");
+    t.ints("CNIN", 1, {1, 1, 1, 2}, "Number of arguments of each coefficient");
+    t.ints("CSTN", 1, {3, 3, 3, 1, 2}, "Argument sets of the coefficients");
+    t.repeated("CSOW", 1, ncs, "n", "Coefficients not kept in memory");
+    t.repeated("CSSM", 1, ncs, "y", "Coefficients counted in memory");
+    t.strings("CSTP", 1, {"i", "i", "r", "r"}, "Coefficient value kinds");
+    t.repeated("CSAS", 1, ncs, "a", "Assignment status of each coefficient");
+    t.repeated("CSVT", 1, ncs, "u", "Value, price or quantity class of each coefficient");
+    t.ints("CSCL", 1, {0, 0, 0, 0}, "String length of each coefficient");
+    t.repeated("CSNU", 1, ncs, "n", "Coefficients needed by updates");
+    t.ints("CSMD", 1, {3, 3, 0, 0}, "Domain set of each set mapping");
+    t.ints("CSMC", 1, {1, 2, 0, 0}, "Codomain set of each set mapping");
+    t.repeated("CSIU", 1, ncs, "n", "Coefficients with an update formula");
+    t.ints("CSDI", 1, {0, 0, 0, 0}, "Further integer of each coefficient");
+    t.strings("CSLB", 80, {coefficient_labels.begin(), coefficient_labels.end()}, "Coefficient labels");
+    t.ints("CSRP", 1, {0, 0, 0, 0}, "Range restrictions of each coefficient");
+    t.strings("CSRT", 1, {}, "Range restriction letters");
+    t.ints("NUCS", 1, {ncs}, "Coefficients kept on coefficient-value files");
+    t.repeated("CSPI", 1, ncs, "n", "Post-simulation coefficients");
+    t.strings("CSMT", 2, {"? ", "? ", "", ""}, "Kind of each set mapping");
+
+    // sets; the elements of set 3 are not named when the option says so
+    const std::vector<std::int32_t> sizes{o.n1, o.n2, o.n3};
+    const std::vector<std::int32_t> elad{1, 1 + o.n1, o.set3_names ? 1 + o.n1 + o.n2 : 0};
+    t.strings("STNM", 12, {set_names.begin(), set_names.end()}, "Set names");
+    t.ints("SZUB", 1, sizes, "Set sizes");
+    t.ints("ELAD", 1, elad, "First element of each set among the fixed element names");
+    t.strings("STLB", 80, {set_labels.begin(), set_labels.end()}, "Set labels");
+    t.repeated("STEH", 4, nst, "", "Header of each set's element names");
+    t.ints("STEF", 1, {0, 0, 0}, "File of each set's element names");
+    t.strings("ELST", 1, {"f", "f", o.set3_names ? "f" : "u"}, "Element status of each set");
+    t.repeated("STTP", 1, nst, "n", "Intertemporal sets");
+    for (std::string_view h : {"STIS", "STIE", "STSI", "STEI"})
+        t.ints(h, 1, {0, 0, 0}, "Intertemporal start, end and set operands");
+    t.repeated("STTM", 6, nst, "", "Intertemporal element stems");
+    t.ints("STZC", 1, {0, 0, 0}, "Coefficient giving each set's size");
+    t.repeated("STZS", 1, nst, "f", "How each set's size is known");
+    t.repeated("STPS", 1, nst, "n", "Post-simulation sets");
+    t.ints("NTSE", 1, {0, 0, 0}, "NTermsSetExp");
+    t.ints("SXPA", 1, {}, "SetExpArray");
+    t.ints("NSSG", 1, {0, 0, 0}, "NumSetSingleton");
+    t.strings("SSGA", 12, {}, "SetSingletonArray");
+
+    // subsets: none
+    t.ints("SSLS", 1, {}, "Small set of each subset");
+    t.ints("SSBS", 1, {}, "Big set of each subset");
+    t.ints("SSEF", 1, {}, "File of each subset's elements");
+    t.strings("SSEH", 4, {}, "Header of each subset's elements");
+    t.strings("SSPS", 1, {}, "Post-simulation subsets");
+    t.strings("SSTP", 1, {}, "Kind of each subset");
+
+    // files
+    t.repeated("FLSM", 1, nfl, "y", "Files taking part in the run");
+    t.strings("FLTP", 3, {"old", "new"}, "File qualifiers");
+    t.repeated("FLST", 1, nfl, "n", "Files whose actual name the model gives");
+    t.repeated("FLFM", 1, nfl, "h", "File forms");
+    t.strings("FLLN", 20, {std::string(mi::input_logical_name), std::string(mi::output_logical_name)},
+              "Logical file names");
+    t.repeated("FLAN", 40, nfl, "", "Actual file names given by the model");
+    t.repeated("FLTO", 3, nfl, "", "Text output order of each file");
+    t.repeated("FLSP", 1, nfl, "", "Spreadsheet separator of each file");
+    t.repeated("FLUS", 1, nfl + 1, "n", "Files whose data are updated");
+
+    // reads
+    t.ints("RDFN", 1, {1, 1, 1}, "File of each READ");
+    t.ints("RDAG", 7, descriptor_rows({{3, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0}}),
+           "Argument sets of each READ");
+    t.ints("RDEI", 7, std::vector<std::int32_t>(nrd * 7, 0), "Sets of the element arguments of each READ");
+    t.repeated("RDIN", 1, nrd, "y", "READs of initial data");
+    t.strings("RDHD", 4,
+              {std::string(mi::map1_header), std::string(mi::map2_header), std::string(mi::c3_header)},
+              "Header of each READ");
+    t.repeated("RDTP", 1, nrd, "c", "Kind of each READ");
+    t.strings("RDLN", 70, {coefficient_labels.begin(), coefficient_labels.begin() + nrd},
+              "Long name of each READ's header");
+    t.repeated("RDIH", 1, nrd, "n", "READs only when the header exists");
+
+    // the write
+    t.ints("WRFN", 1, {2}, "File of each WRITE");
+    t.strings("WRHD", 4, {std::string(mi::write_header)}, "Header of each WRITE");
+    t.strings("WRVL", 1, {"c"}, "What each WRITE names");
+    t.strings("WRLN", 70, {std::string(mi::write_long_name)}, "Long name of each WRITE's header");
+    t.strings("WRLB", 80, {std::string(coefficient_labels[3])}, "Label of each WRITE");
+    t.ints("WRAG", 7, {1, 2, 0, 0, 0, 0, 0}, "Argument sets of each WRITE");
+    t.ints("WREI", 7, std::vector<std::int32_t>(7, 0), "Sets of the element arguments of each WRITE");
+    t.ints("WRCN", 1, {4}, "Coefficient of each WRITE");
+    t.strings("WRTB", 1, {"n"}, "Table kind of each WRITE");
+    t.ints("WRTN", 1, {0}, "Items of each table WRITE");
+    t.ints("WRCV", 1, {}, "Items of the table WRITEs");
+    t.strings("WRVR", 1, {"n"}, "WRITEs of variables");
+    t.strings("WRTP", 1, {"c"}, "Kind of each WRITE");
+    t.strings("WRMT", 1, {""}, "Set mapping form of each WRITE");
+
+    // fixed element names and the start-of-run range tests
+    aux_header stel, lstl;
+    stel.name = "STEL";
+    stel.kind = 'c';
+    stel.strlen = 12;
+    stel.long_name = "Fixed element names";
+    lstl.name = "LSTL";
+    lstl.kind = 'c';
+    lstl.strlen = 40;
+    lstl.long_name = "Fixed long element names";
+    element_names(o, stel, lstl);
+    t.packed(std::move(stel));
+    t.packed(std::move(lstl));
+    t.repeated("CSRC", 1, ncs, "n", "Coefficients range-tested at the start");
+
+    if (o.variant == "missing-header") {
+        std::erase_if(d.axt, [&](const aux_header& h) { return h.name == o.variant_header; });
+    } else if (o.variant == "header-size") {
+        for (aux_header& h : d.axt)
+            if (h.name == o.variant_header) {
+                add_one_row(h);
+                h.library_written = false;
+            }
+    }
+    return d;
+}
+
+std::vector<std::string> statement_records(const statement_file& s) {
+    std::vector<std::string> r;
+    auto label = [&](std::string_view l) { r.emplace_back(l); };
+    auto data = [&](std::initializer_list<std::int32_t> v) {
+        std::string rec(4, ' ');
+        for (std::int32_t x : v) rec.append(reinterpret_cast<const char*>(&x), 4);
+        r.push_back(std::move(rec));
+    };
+    auto data_array = [&](const auto& v) {
+        std::string rec(4, ' ');
+        for (auto x : v) {
+            const std::int32_t w = static_cast<std::int32_t>(x);
+            rec.append(reinterpret_cast<const char*>(&w), 4);
+        }
+        r.push_back(std::move(rec));
+    };
+    label("XSVN");
+    data({s.version});
+    label("BENF");
+    data_array(s.benf1);
+    data_array(s.benf2);
+    data({s.numin});
+    data({s.numfm});
+    data_array(s.benf5);
+    label("QREN");
+    data_array(s.qren);
+    label("BPNF");
+    data_array(s.flags);
+    data_array(s.counts);
+    data_array(s.bpnf3);
+    r.push_back("    " + vt::pad(s.inffil, 512).substr(0, 512));
+    r.push_back("    " + vt::pad(s.datexs, mi::stamp_width).substr(0, mi::stamp_width));
+    label("BCBC");
+    for (const loop_record& l : s.loops) {
+        std::string rec = "    lp";
+        rec.append(reinterpret_cast<const char*>(&l.igno), 4);
+        rec.push_back(l.begin_end);
+        r.push_back(std::move(rec));
+    }
+    return r;
+}
+
+}  // namespace model_inputs

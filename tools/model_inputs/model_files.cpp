@@ -1,0 +1,243 @@
+// Writing the files of make_model_inputs: the statement file as framed records, the table and
+// data files through the header-array layer, the command file as lines and the expected result
+// as raw little-endian reals.
+#include <bit>
+#include <filesystem>
+#include <new>
+
+#include "files/creation_info.hpp"
+#include "headerarray/file_metadata.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/putheaders.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "model_inputs.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_array1.hpp"
+#include "runtime/vt_error_classes.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace model_inputs {
+
+namespace {
+
+namespace mi = model_identity;
+
+constexpr std::string_view routine = "MAKE_MODEL_INPUTS";
+// Units of the files written; the tool opens one at a time.
+constexpr std::int32_t file_unit = 1070;
+// The model compiler's identity in the creation information of its table file.
+constexpr std::string_view model_compiler_prognv = "<KELDO 28-SEP-2018>";
+
+std::string in_dir(const options& o, std::string_view suffix) {
+    return (std::filesystem::path(o.outdir) / (std::string(o.model->base_name) + std::string(suffix)))
+        .string();
+}
+
+void check(int ios, const std::string& msg, const std::string& path) {
+    if (ios == 0) return;
+    termination::error_stop(routine, "E-Cannot write " + path + ": " + msg, termination::write_err_id, ios,
+                            file_unit);
+}
+
+void open_file(const std::string& path, vtio::Access access, vtio::Form form) {
+    vtio::OpenOptions opts;
+    opts.status = "replace";
+    opts.access = access;
+    opts.form = form;
+    std::string msg;
+    check(vtio::open_unit(file_unit, path, opts, msg), msg, path);
+}
+
+void close_file(const std::string& path) {
+    std::string msg;
+    check(vtio::close_unit(file_unit, false, msg), msg, path);
+}
+
+// A header-array file open for writing, with the header echo off while it is written.
+class har_writer {
+  public:
+    explicit har_writer(const std::string& path) : path_(path) {
+        vteha(echo_, errmes_);
+        vtseha("off", errmes_);
+        open_file(path, vtio::Access::stream, vtio::Form::unformatted);
+        har_files::ensure_har_file_index(file_unit);
+    }
+    ~har_writer() {
+        har_files::remove_har_file_index(file_unit);
+        close_file(path_);
+        vtseha(echo_, errmes_);
+    }
+    har_writer(const har_writer&) = delete;
+    har_writer& operator=(const har_writer&) = delete;
+    std::string& errmes() { return errmes_; }
+
+  private:
+    std::string path_;
+    std::string echo_ = std::string(5, ' ');
+    std::string errmes_;
+};
+
+// The whole of a one-dimensional array of n values as header `header`.
+putheaders::putv3haess_args whole_vector(std::string_view header, std::int64_t n,
+                                         std::string_view long_name) {
+    putheaders::putv3haess_args a;
+    a.unitnr = file_unit;
+    a.header = std::string(header);
+    a.numdims = 1;
+    a.dimarray[0] = n;
+    a.stposarray[0] = 1;
+    a.hmtowritearray[0] = n;
+    a.lname = std::string(long_name);
+    return a;
+}
+
+// One string header from strings packed end to end.
+void put_strings(std::string_view header, std::string_view chars, std::int32_t len, std::int64_t n,
+                 std::string_view long_name, std::string& errmes) {
+    putheaders::putv3haess_args a = whole_vector(header, n, long_name);
+    a.writefromchar = true;
+    a.chararr =
+        std::span<const char>(chars.data(), static_cast<std::size_t>(len) * static_cast<std::size_t>(n));
+    a.lenstringsinmemory = len;
+    a.lenstringstowrite = len;
+    putheaders::putv3haess(a, errmes);
+}
+
+}  // namespace
+
+std::string statement_file_name(const options& o) {
+    return in_dir(o, ".axs");
+}
+std::string table_file_name(const options& o) {
+    return in_dir(o, ".axt");
+}
+std::string data_file_name(const options& o) {
+    return in_dir(o, "-in.har");
+}
+std::string command_file_name(const options& o) {
+    return in_dir(o, ".cmf");
+}
+std::string expected_file_name(const options& o) {
+    return in_dir(o, "-wgt2.expected");
+}
+
+void write_statement_file(const std::string& path, const statement_file& s) {
+    open_file(path, vtio::Access::sequential, vtio::Form::unformatted);
+    std::string msg;
+    for (const std::string& r : statement_records(s))
+        check(vtio::write_record(file_unit, r.data(), r.size(), msg), msg, path);
+    close_file(path);
+}
+
+void write_table_file(const std::string& path, const model_description& d) {
+    har_writer w(path);
+    wrcref(file_unit, model_compiler_prognv, "header", w.errmes());
+    for (const aux_header& h : d.axt) {
+        if (h.library_written) {
+            // the version integer of the model compiler, written as the library writes it
+            std::int32_t own = 0;
+            vtpvi(own);
+            vtspvi(h.ints[0]);
+            vtwpri(file_unit, w.errmes());
+            vtspvi(own);
+        } else if (h.kind == 'c') {
+            put_strings(h.name, h.chars, h.strlen, h.rows, h.long_name, w.errmes());
+        } else {
+            vt::array1<std::int32_t> v;
+            v.vec() = h.ints;
+            putim(file_unit, h.name, v, static_cast<std::int32_t>(h.rows), h.cols,
+                  static_cast<std::int32_t>(h.rows), h.cols, h.long_name, w.errmes());
+        }
+    }
+}
+
+void write_data_file(const std::string& path, const options& o, const model_description& d,
+                     const model_data& data) {
+    har_writer w(path);
+    wrcref(file_unit, model_compiler_prognv, "header", w.errmes());
+    auto over_set3 = [&](std::string_view header, std::string_view long_name) {
+        return whole_vector(header, o.n3, long_name);
+    };
+    const aux_header& labels = *d.header("CSLB");
+    auto label = [&](std::size_t c) { return std::string_view(labels.chars).substr(c * 80, 80); };
+
+    for (std::size_t m = 0; m < 2; ++m) {
+        putheaders::putv3haess_args a = over_set3(m == 0 ? mi::map1_header : mi::map2_header, label(m));
+        a.writefromint = true;
+        a.intarr = m == 0 ? data.map1 : data.map2;
+        putheaders::putv3haess(a, w.errmes());
+    }
+
+    // C3 with the set and element information of the model: coefficient C3 over set 3.
+    const aux_header& stnm = *d.header("STNM");
+    const aux_header& stel = *d.header("STEL");
+    vtbas2::tphasetandeltinfo se;
+    se.coeffdimknown = true;
+    se.coeffdim = 1;
+    se.csname = std::string(vt::trim_right(std::string_view(d.header("CSNM")->chars).substr(2 * 12, 12)));
+    se.setinfoknown = true;
+    se.setnames[0] =
+        o.variant == "check-on-read" ? "OTHER" : std::string(vt::trim_right(stnm.chars.substr(2 * 12, 12)));
+    se.argstatus[0] = o.set3_names ? 'k' : 'u';
+    se.lenstringsinstel = 12;
+    if (o.set3_names) {
+        const std::size_t first = static_cast<std::size_t>(o.n1 + o.n2) * 12;
+        se.stel =
+            std::vector<char>(stel.chars.begin() + static_cast<std::ptrdiff_t>(first), stel.chars.end());
+        se.argelad[0] = 1;
+    }
+    putheaders::putv3haess_args a = over_set3(mi::c3_header, label(2));
+    a.writefromsingle = true;
+    a.singlearr = data.c3;
+    a.writse = true;
+    a.hsei = &se;
+    putheaders::putv3haess(a, w.errmes());
+}
+
+void write_command_file(const std::string& path, const options& o) {
+    open_file(path, vtio::Access::sequential, vtio::Form::formatted);
+    std::string msg;
+    const std::string lines[] = {
+        "! Command file for " + std::string(o.model->base_name) + " (written by make_model_inputs)",
+        "file " + std::string(mi::input_logical_name) + " = " + mi::input_file_name(*o.model) + " ;",
+        "file " + std::string(mi::output_logical_name) + " = " + mi::output_file_name(*o.model) + " ;",
+    };
+    for (const std::string& l : lines) check(vtio::write_line(file_unit, l, msg), msg, path);
+    close_file(path);
+}
+
+void write_expected_file(const std::string& path, const std::vector<float>& wgt2) {
+    static_assert(std::endian::native == std::endian::little, "the expected file holds little-endian reals");
+    open_file(path, vtio::Access::stream, vtio::Form::unformatted);
+    std::string msg;
+    check(vtio::stream_write(file_unit, 1, wgt2.data(), wgt2.size() * sizeof(float), msg), msg, path);
+    close_file(path);
+}
+
+int write_all(const options& o) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.outdir, ec);
+    if (ec || !std::filesystem::is_directory(o.outdir)) {
+        vt_output::vt_to_out_1('t', 0, str("make_model_inputs: cannot make the directory " + o.outdir));
+        return 1;
+    }
+    try {
+        const model_description d = describe_model(o);
+        write_statement_file(statement_file_name(o), d.axs);
+        write_table_file(table_file_name(o), d);
+        const model_data data = make_data(o);
+        write_data_file(data_file_name(o), o, d, data);
+        write_command_file(command_file_name(o), o);
+        write_expected_file(expected_file_name(o), expected_wgt2(o.n1, o.n2, data.map1, data.map2, data.c3));
+    } catch (const std::bad_alloc&) {
+        termination::error_stop(routine, "E-Not enough memory for these sizes", termination::alloc_err_id);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace model_inputs

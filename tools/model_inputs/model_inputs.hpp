@@ -1,0 +1,175 @@
+// The writer of the inputs of the model programs norvak1 and norvak3: the two auxiliary files
+// that the model compiler writes beside a generated program (statement file and table file),
+// the data file, the command file and the expected result, for sizes and data chosen on the
+// command line, and damaged variants of them for tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programs/model_identity.hpp"
+
+namespace model_inputs {
+
+inline constexpr std::int32_t max_set12_size = 10'000;
+inline constexpr std::int32_t max_set3_size = 10'000'000;
+inline constexpr std::int32_t axs_version = 62;
+
+enum class value_kind { exact, random };
+
+struct options {
+    const model_identity::model_program* model = nullptr;
+    std::string outdir;
+    std::int32_t n1 = 4, n2 = 3, n3 = 20;  // sizes of sets 1, 2 and 3
+    value_kind values = value_kind::random;
+    std::uint64_t seed = 1;
+    bool set3_names = true;
+    std::string variant;         // empty for the sound files
+    std::string variant_header;  // the header of missing-header=H and header-size=H
+};
+
+// The variants: what each one damages.
+inline constexpr std::array<std::string_view, 8> variant_names{
+    "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
+    "ax-mismatch",     // the table file from another run than the statement file
+    "xsvn61",          // statement-file layout version 61
+    "missing-header",  // header H left out of the table file
+    "header-size",     // header H of the table file with one row (string) too many
+    "map-range",       // one value of MAP1 is N1 + 1
+    "check-on-read",   // the set name stored with C3 on the data file differs from the model's
+    "release",         // the table file written by another package release
+};
+
+// Reads the words after the program name; false with a message when they are refused.
+bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error);
+std::string usage();
+
+// ---- what the model compiler writes ----------------------------------------------------------
+
+// One header of the table file: strings of strlen characters, or a matrix of integers held
+// column by column.
+struct aux_header {
+    std::string name;
+    char kind = 'i';  // 'c' or 'i'
+    std::int64_t rows = 0;
+    std::int32_t cols = 1;
+    std::int32_t strlen = 0;
+    std::string chars;
+    std::vector<std::int32_t> ints;
+    std::string long_name;
+    bool library_written = false;  // XXPR as the library writes it
+};
+
+// Flags of the first program record of the statement file, in their order on file.
+enum program_flag : std::size_t {
+    pgdods,
+    pgdoeq,
+    pgdoud,
+    skpsmd,
+    pgdsim,
+    pgdost,
+    lowmem,
+    pgdowr,
+    ndewk,
+    extuf,
+    extif,
+    anyinu,
+    ucshm,
+    pcshm,
+    oldtx,
+    pgdoas,
+    allexs,
+    program_flag_count
+};
+// Counts of the second program record, in their order on file.
+enum program_count : std::size_t {
+    numcs,
+    numvc,
+    numeq,
+    numfl,
+    numst,
+    numss,
+    numrd,
+    numwr,
+    numds,
+    nvcstn,
+    neqstn,
+    ncsstn,
+    numas,
+    numtr,
+    numcp,
+    program_count_count
+};
+
+struct loop_record {
+    std::int32_t igno = 0;
+    char begin_end = 'b';
+};
+
+// The statement file: its sections in the order written.
+struct statement_file {
+    std::int32_t version = axs_version;
+    std::array<std::int32_t, 4> benf1{};  // numcvc, xcvcsn, numbvc, xbvcsn
+    std::array<std::int32_t, 3> benf2{};  // numig, tcsrig, tcsmvc
+    std::int32_t numin = 0;
+    std::int32_t numfm = 0;
+    std::array<std::int32_t, 2> benf5{};  // topeqoccinfo, topvcoccinfo
+    std::array<std::int32_t, 9> qren{};   // interpreter sizes, mxqrstr last
+    std::array<bool, program_flag_count> flags{};
+    std::array<std::int32_t, program_count_count> counts{};
+    std::array<std::int32_t, 5> bpnf3{};  // neqpg, ndspg, nwrpg, tnumce, neqstp
+    std::string inffil;                   // 512 characters on file
+    std::string datexs;                   // 40 characters on file
+    std::vector<loop_record> loops;       // statement records after BCBC
+};
+
+struct model_description {
+    statement_file axs;
+    std::vector<aux_header> axt;  // the table file in writing order, after the creation information
+    const aux_header* header(std::string_view name) const;
+};
+
+// Everything the model compiler writes for these options, the variant applied.
+model_description describe_model(const options& o);
+
+// The records of the statement file, each without its length words.
+std::vector<std::string> statement_records(const statement_file& s);
+
+// ---- data --------------------------------------------------------------------------------------
+
+struct model_data {
+    std::vector<std::int32_t> map1, map2;  // positions in sets 1 and 2 of each element of set 3
+    std::vector<float> c3;
+};
+
+model_data make_data(const options& o);
+
+// WGT2(j, i), column by column (n1 rows): the sum over k ascending, in double, of c3(k) with
+// map1(k) = j and map2(k) = i, rounded to single; a k mapped outside set 1 or 2 adds nothing.
+std::vector<float> expected_wgt2(std::int32_t n1, std::int32_t n2, const std::vector<std::int32_t>& map1,
+                                 const std::vector<std::int32_t>& map2, const std::vector<float>& c3);
+
+// ---- files -------------------------------------------------------------------------------------
+
+// File names in the output directory.
+std::string statement_file_name(const options& o);  // MODEL.axs
+std::string table_file_name(const options& o);      // MODEL.axt
+std::string data_file_name(const options& o);       // MODEL-in.har
+std::string command_file_name(const options& o);    // MODEL.cmf
+std::string expected_file_name(const options& o);   // MODEL-wgt2.expected
+
+void write_statement_file(const std::string& path, const statement_file& s);
+void write_table_file(const std::string& path, const model_description& d);
+void write_data_file(const std::string& path, const options& o, const model_description& d,
+                     const model_data& data);
+void write_command_file(const std::string& path, const options& o);
+void write_expected_file(const std::string& path, const std::vector<float>& wgt2);
+
+// Writes every file into the output directory (made when missing). Returns 0, or 1 after a
+// message on the error stream when the directory cannot be made or a size cannot be held.
+int write_all(const options& o);
+
+}  // namespace model_inputs

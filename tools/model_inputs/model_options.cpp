@@ -1,0 +1,147 @@
+// The command line of make_model_inputs.
+#include <charconv>
+
+#include "model_inputs.hpp"
+
+namespace model_inputs {
+
+namespace {
+
+bool to_int(std::string_view s, std::int64_t& v) {
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parse_sizes(std::string_view s, options& o, std::string& error) {
+    std::vector<std::int64_t> n;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = s.find(',', from);
+        std::int64_t v = 0;
+        if (!to_int(s.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from),
+                    v) ||
+            v < 0) {
+            n.clear();
+            break;
+        }
+        n.push_back(v);
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    if (n.size() != 3) {
+        error = "--sizes wants three whole numbers N1,N2,N3, not \"" + std::string(s) + "\"";
+        return false;
+    }
+    if (n[0] > max_set12_size || n[1] > max_set12_size || n[2] > max_set3_size) {
+        error = "--sizes: sets 1 and 2 have at most " + std::to_string(max_set12_size) +
+                " elements and set 3 at most " + std::to_string(max_set3_size);
+        return false;
+    }
+    if (n[2] > 0 && (n[0] == 0 || n[1] == 0)) {
+        error = "--sizes: set 3 maps into sets 1 and 2, which need elements when set 3 has any";
+        return false;
+    }
+    o.n1 = static_cast<std::int32_t>(n[0]);
+    o.n2 = static_cast<std::int32_t>(n[1]);
+    o.n3 = static_cast<std::int32_t>(n[2]);
+    return true;
+}
+
+bool parse_variant(std::string_view v, options& o, std::string& error) {
+    const std::size_t eq = v.find('=');
+    const std::string_view name = v.substr(0, eq);
+    bool known = false;
+    for (std::string_view k : variant_names) known = known || k == name;
+    const bool with_header = name == "missing-header" || name == "header-size";
+    if (!known || with_header != (eq != std::string_view::npos)) {
+        error = "unknown variant \"" + std::string(v) + "\"";
+        return false;
+    }
+    o.variant = std::string(name);
+    if (!with_header) return true;
+    o.variant_header = std::string(v.substr(eq + 1));
+    // The header must be one of the table file's own.
+    options probe = o;
+    probe.variant.clear();
+    probe.n1 = probe.n2 = probe.n3 = 1;
+    if (describe_model(probe).header(o.variant_header) == nullptr) {
+        error = "the table file of " + std::string(o.model->base_name) + " has no header \"" +
+                o.variant_header + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: make_model_inputs MODEL OUTDIR [--sizes N1,N2,N3] [--values exact|random] [--seed S]\n"
+           "                         [--set3-names yes|no] [--variant V]\n"
+           "  MODEL    norvak1 or norvak3\n"
+           "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
+           "           check-on-read or release";
+}
+
+bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error) {
+    std::vector<std::string> plain;
+    std::vector<std::pair<std::string, std::string>> named;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            plain.push_back(a);
+            continue;
+        }
+        const std::size_t eq = a.find('=');
+        if (eq != std::string::npos) {
+            named.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+        } else if (i + 1 < args.size()) {
+            named.emplace_back(a, args[++i]);
+        } else {
+            error = "option " + a + " wants a value";
+            return false;
+        }
+    }
+    if (plain.size() != 2) {
+        error = "give the model and the output directory";
+        return false;
+    }
+    o.model = model_identity::find_model(plain[0]);
+    if (o.model == nullptr) {
+        error = "unknown model \"" + plain[0] + "\" (norvak1 or norvak3)";
+        return false;
+    }
+    o.outdir = plain[1];
+    std::string variant;
+    for (const auto& [key, value] : named) {
+        if (key == "--sizes") {
+            if (!parse_sizes(value, o, error)) return false;
+        } else if (key == "--values") {
+            if (value != "exact" && value != "random") {
+                error = "--values is exact or random";
+                return false;
+            }
+            o.values = value == "exact" ? value_kind::exact : value_kind::random;
+        } else if (key == "--seed") {
+            std::int64_t s = 0;
+            if (!to_int(value, s) || s < 0) {
+                error = "--seed wants a whole number";
+                return false;
+            }
+            o.seed = static_cast<std::uint64_t>(s);
+        } else if (key == "--set3-names") {
+            if (value != "yes" && value != "no") {
+                error = "--set3-names is yes or no";
+                return false;
+            }
+            o.set3_names = value == "yes";
+        } else if (key == "--variant") {
+            variant = value;
+        } else {
+            error = "unknown option " + key;
+            return false;
+        }
+    }
+    return variant.empty() || parse_variant(variant, o, error);
+}
+
+}  // namespace model_inputs
