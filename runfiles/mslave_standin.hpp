@@ -1,6 +1,7 @@
 // Stand-in until the run files land: the servant state that the end of a run reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,10 @@ namespace mslave {
 inline bool isslave = false;
 inline std::string thisslave_masterstopfile;  // full name of this servant's master-stop file
 inline std::string thisslavefinishedfile;     // full name of this servant's finished file
+inline std::string thisslavelogfile;          // full name of this servant's log file
+inline bool ismaster = false;                 // a master run with servants
+inline std::int32_t numberslaves = 0;
+inline std::int32_t maxnumberslaves = 0;
 }  // namespace mslave
 
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.
