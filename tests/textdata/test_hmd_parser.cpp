@@ -129,7 +129,7 @@ TEST_F(HmdParser, RefusalsInRecoveryMode) {
         const parsed p = parse(c.text, c.knowtp, c.tp);
         EXPECT_FALSE(p.isok) << c.text;
         EXPECT_EQ(p.dftopt, "xxx") << c.text;
-        if (!c.knowtp) EXPECT_EQ(p.dattp, 'x') << c.text;
+        if (!c.knowtp) { EXPECT_EQ(p.dattp, 'x') << c.text; }
         EXPECT_NE(out.text().find(c.said), std::string::npos) << c.text << "\n" << out.text();
         EXPECT_NE(out.text().find("Line: "), std::string::npos) << c.text;
     }

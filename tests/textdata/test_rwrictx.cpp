@@ -134,10 +134,10 @@ TEST_F(Driver, RoundTripsOfEveryKindAndOrder) {
             EXPECT_TRUE(read(u, b, dd, st, count, true, 3, found)) << order << kind << "\n" << file;
             close(u);
             EXPECT_EQ(found, order);
-            if (kind == 0) EXPECT_EQ(f2, f) << order << "\n" << file;
-            if (kind == 1) EXPECT_EQ(d2, d) << order << "\n" << file;
-            if (kind == 2) EXPECT_EQ(n2, n) << order << "\n" << file;
-            if (kind == 3) EXPECT_EQ(c2, c) << order << "\n" << file;
+            if (kind == 0) { EXPECT_EQ(f2, f) << order << "\n" << file; }
+            if (kind == 1) { EXPECT_EQ(d2, d) << order << "\n" << file; }
+            if (kind == 2) { EXPECT_EQ(n2, n) << order << "\n" << file; }
+            if (kind == 3) { EXPECT_EQ(c2, c) << order << "\n" << file; }
         }
 }
 
