@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,8 +13,10 @@
 
 namespace bench_stream {
 
+// The process number is part of the name, so that benchmarks running side by side keep apart.
 inline std::string file_name(const std::string& prefix, const char* what) {
-    return (std::filesystem::temp_directory_path() / (prefix + what + ".har")).string();
+    return (std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" + what + ".har"))
+        .string();
 }
 
 inline void open(std::int32_t unit, const std::string& name, const char* status) {
