@@ -8,6 +8,9 @@ namespace mslave {
 inline bool isslave = false;
 inline std::string thisslave_masterstopfile;  // full name of this servant's master-stop file
 inline std::string thisslavefinishedfile;     // full name of this servant's finished file
+// Base names of the servant's copies of the two auxiliary files ("servant-xs", "servant-xt").
+inline std::string thisslavexsfile;
+inline std::string thisslavextfile;
 }  // namespace mslave
 
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.

@@ -1,0 +1,36 @@
+// Units of the run's files (kxun1) and their opened and keep flags (kxlg1). Every value starts
+// cleared; the opener of each file sets its unit and flag, the end-of-run closing reads them.
+#pragma once
+
+#include <cstdint>
+
+namespace kxun1 {
+inline std::int32_t eqsun = 0, smdun = 0, stpun = 0, bcvun = 0, axsun = 0, axtun = 0, cwkun = 0, swkun = 0,
+                    slnun = 0, ewkun = 0, envun = 0, shun = 0, uwun = 0, dwkun = 0, slxun = 0, uxun1 = 0,
+                    uxun2 = 0, uxun3 = 0, uxun4 = 0, iwkun = 0, saveun = 0, pwkun = 0, exsun = 0, sbtun = 0,
+                    pnsun = 0, ensun = 0;
+// The element file between the reading of the fixed element names and the filling of the store.
+inline std::int32_t el2un = 0;
+
+inline void reset() {
+    for (std::int32_t* u : {&eqsun, &smdun, &stpun, &bcvun, &axsun, &axtun, &cwkun, &swkun, &slnun, &ewkun, &envun,
+                            &shun, &uwun, &dwkun, &slxun, &uxun1, &uxun2, &uxun3, &uxun4, &iwkun, &saveun, &pwkun,
+                            &exsun, &sbtun, &pnsun, &ensun, &el2un})
+        *u = 0;
+}
+}  // namespace kxun1
+
+namespace kxlg1 {
+inline bool axsop = false, axtop = false, bcvop = false, cwkop = false, dspop = false, dwkop = false, eqsop = false,
+            ewkop = false, iwkop = false, slnop = false, slxop = false, smdop = false, stpop = false, swkop = false,
+            uwkop = false, luop = false, savelu = false, kpbcv = false, kpdsp = false, kpeqs = false, kpsln = false,
+            kpslx = false, kpsmd = false, kpstp = false, pwkop = false, exsop = false, sbtop = false, pnsop = false,
+            ensop = false;
+
+inline void reset() {
+    for (bool* f : {&axsop, &axtop, &bcvop, &cwkop, &dspop, &dwkop, &eqsop, &ewkop, &iwkop, &slnop, &slxop, &smdop,
+                    &stpop, &swkop, &uwkop, &luop, &savelu, &kpbcv, &kpdsp, &kpeqs, &kpsln, &kpslx, &kpsmd, &kpstp,
+                    &pwkop, &exsop, &sbtop, &pnsop, &ensop})
+        *f = false;
+}
+}  // namespace kxlg1
