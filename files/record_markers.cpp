@@ -260,7 +260,9 @@ void vttclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
             return finish();
         }
         out_open = true;
-        termination_types::add_file_handle(p.out, "", "keep", outname);
+        // A copy the conversion makes for itself goes when a fatal stop cuts it short; a file
+        // the caller named is kept, whole or partial.
+        termination_types::add_file_handle(p.out, "", own_temp ? "delete" : "keep", outname);
         if (p.wr == Layout::lah) write_or_stop(p, &lah_lead_byte, 1, errmes);
     }
 
@@ -290,6 +292,65 @@ void vttclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
     finish();
 }
 
+namespace {
+
+// Whether the whole file is a sequence of records in the layout, every marker consistent and
+// within the file. Nothing that does not fit stops the run: the answer is then no.
+bool reads_whole_in_layout(const std::string& name, Layout layout) {
+    std::int32_t unit = 0;
+    std::string e, msg;
+    vtunit("new", unit, e);
+    vtio::OpenOptions o;
+    o.status = "old";
+    o.access = vtio::Access::stream;
+    o.form = vtio::Form::unformatted;
+    o.read_only = true;
+    if (vtio::open_unit(unit, name, o, msg) != 0) {
+        vtunit("end", unit, e);
+        return false;
+    }
+    const std::int64_t size = vtio::file_size(unit);
+    // Bytes at 1-based position pos; false when they are not all in the file.
+    auto bytes_at = [&](std::int64_t pos, void* data, std::int64_t n) {
+        return n >= 0 && pos + n - 1 <= size && vtio::stream_read(unit, pos, data, static_cast<std::size_t>(n), msg) == 0;
+    };
+    bool ok = true;
+    std::int64_t pos = 1;
+    if (layout == Layout::lah) {
+        unsigned char lead = 0;
+        ok = bytes_at(1, &lead, 1) && lead == lah_lead_byte;
+        pos = 2;
+    }
+    while (ok && pos <= size) {
+        if (layout == Layout::fuj) {
+            std::int32_t len = -1, trail = -1;
+            ok = bytes_at(pos, &len, 4) && len >= 0 && bytes_at(pos + 4 + len, &trail, 4) && trail == len;
+            pos += 8 + static_cast<std::int64_t>(len);
+        } else {
+            std::array<unsigned char, 4> m{};
+            ok = bytes_at(pos, m.data(), 1);
+            const std::int32_t n = m[0] & 3;
+            ok = ok && bytes_at(pos + 1, m.data() + 1, n);
+            std::uint32_t v = 0;
+            for (std::int32_t i = n; i >= 0; --i) v = (v << 8) | m[static_cast<std::size_t>(i)];
+            const std::int64_t len = v / 4;
+            const std::int64_t t = len + n + 1;
+            const std::int32_t e = marker_extra(t) + 1;
+            std::array<unsigned char, 4> b{};
+            ok = ok && bytes_at(pos + 1 + n + len, b.data(), e) && (b[static_cast<std::size_t>(e - 1)] & 3) + 1 == e;
+            std::uint32_t tv = 0;
+            for (std::int32_t k = 0; k < e; ++k) tv = (tv << 8) | b[static_cast<std::size_t>(k)];
+            ok = ok && static_cast<std::int64_t>(tv / 4) == t;
+            pos += 1 + n + len + e;
+        }
+    }
+    vtio::close_unit(unit, false, msg);
+    vtunit("end", unit, e);
+    return ok;
+}
+
+}  // namespace
+
 void vtlahtbf(std::string_view filnam, std::int32_t& omess, std::string& errmes) {
     vt_callinfo::scope ci("VTLAHTBF");
     bool testlf = false;
@@ -297,7 +358,8 @@ void vtlahtbf(std::string_view filnam, std::int32_t& omess, std::string& errmes)
     if (!testlf) return;
     bool doneok = false, result = false;
     vttclf("laq", filnam, "", "", true, doneok, result, errmes);
-    if (doneok && result) omess = oseq::omess_foreign_layout;
+    if (doneok && result && !reads_whole_in_layout(std::string(vt::trim_right(filnam)), Layout::fuj))
+        omess = oseq::omess_foreign_layout;
 }
 
 void vtcvbf(std::string_view filnam, bool& isconv, std::string& convnm, std::string& errmes) {
@@ -326,6 +388,10 @@ void vtlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
     bool doneok = false, result = false;
     vttclf(own_lah ? "fuq" : "laq", given, "", "", true, doneok, result, errmes);
     if (!result) return;
+    // The quick test only looks at the first marker: a file in the own layout whose first
+    // record is 4349, 4605 or 4861 bytes long begins like a foreign one. What reads whole in
+    // the own layout is taken as it is.
+    if (reads_whole_in_layout(given, own_lah ? Layout::lah : Layout::fuj)) return;
     for (int t = 1; t <= conversion_tries; ++t) {
         std::string tmpnam;
         vtlahtmn(".tmg", tmpnam, errmes);

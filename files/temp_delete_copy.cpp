@@ -37,6 +37,7 @@ constexpr int delete_tries = 6;
 constexpr std::int32_t after_delete_ms = 12;  // both pauses become one second
 constexpr std::int32_t before_retry_ms = 28;
 constexpr int temp_name_tries = 999999;
+constexpr int unique_name_tries = 100;
 constexpr std::size_t append_line_width = 256;
 
 bool fs_delete(const std::string& name, std::string& msg) {
@@ -72,7 +73,18 @@ void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname
             fname = candidate;
             return;
         }
-        if (rc == vtfs::create_failed) break;
+        if (rc == vtfs::create_failed) {
+            fname = "vtxxx" + suf;
+            return;
+        }
+    }
+    // All 99 short names are taken (runs that ended early leave their temporary logs): a name
+    // unique to this run, made exclusively as well.
+    std::string msg, unique;
+    if (vtfs::make_temp_file("", "vtxx", std::string(vt::trim_right(suf)), unique, msg, unique_name_tries) &&
+        !vt::equal_nocase_trimmed(unique, nothis)) {
+        fname = unique;
+        return;
     }
     fname = "vtxxx" + suf;
 }

@@ -6,7 +6,8 @@
 #include <string_view>
 
 // A free short name "vtxxN" + suffix in the current directory, made as an empty file (mode 0600)
-// so that nobody else can take it; "vtxxx" + suffix when all 99 are taken.
+// so that nobody else can take it; when all 99 are taken, "vtxx" + 19 digits + suffix, made the
+// same way; "vtxxx" + suffix (not made) only when no file can be created there.
 void vttmpn(std::string_view suffix, std::string& fname, std::string& errmes);
 // As vttmpn, never giving nothis (letter case ignored) unless it falls back.
 void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname, std::string& errmes);

@@ -49,9 +49,10 @@ void line(const std::string& text) { vt_output::vt_to_out_1('t', 0, str(text)); 
 
 void inithasetandeltinfo(tphasetandeltinfo& thishasetandeltinfo, std::string& errmes) {
     (void)errmes;
-    std::optional<std::vector<char>> stel = std::move(thishasetandeltinfo.stel);
-    thishasetandeltinfo = tphasetandeltinfo{};
-    thishasetandeltinfo.stel = std::move(stel);
+    // Every field back to its start value; the names record stays with the caller.
+    tphasetandeltinfo fresh;
+    fresh.stel.swap(thishasetandeltinfo.stel);
+    thishasetandeltinfo = std::move(fresh);
     thishasetandeltinfo.totalsizestel =
         thishasetandeltinfo.stel ? static_cast<std::int64_t>(thishasetandeltinfo.stel->size()) : 0;
 }
@@ -59,27 +60,21 @@ void inithasetandeltinfo(tphasetandeltinfo& thishasetandeltinfo, std::string& er
 void copyhasetandeltinfo(const tphasetandeltinfo& oldhasetandeltinfo, bool copystel,
                          tphasetandeltinfo& newhasetandeltinfo, std::string& errmes) {
     if (&oldhasetandeltinfo == &newhasetandeltinfo) return;
-    std::optional<std::vector<char>> own = std::move(newhasetandeltinfo.stel);
-    {
-        // Every field but stel and its size.
-        tphasetandeltinfo copy;
-        copy.coeffdimknown = oldhasetandeltinfo.coeffdimknown;
-        copy.coeffdim = oldhasetandeltinfo.coeffdim;
-        copy.csname = oldhasetandeltinfo.csname;
-        copy.setinfoknown = oldhasetandeltinfo.setinfoknown;
-        copy.setnames = oldhasetandeltinfo.setnames;
-        copy.argstatus = oldhasetandeltinfo.argstatus;
-        copy.argelad = oldhasetandeltinfo.argelad;
-        copy.numsetargwitheltshere = oldhasetandeltinfo.numsetargwitheltshere;
-        copy.argelno = oldhasetandeltinfo.argelno;
-        copy.numargwhichareelements = oldhasetandeltinfo.numargwhichareelements;
-        copy.argeltnames = oldhasetandeltinfo.argeltnames;
-        copy.numstringsinstel = oldhasetandeltinfo.numstringsinstel;
-        copy.lenstringsinstel = oldhasetandeltinfo.lenstringsinstel;
-        copy.coeffplusargsasstring = oldhasetandeltinfo.coeffplusargsasstring;
-        newhasetandeltinfo = std::move(copy);
-    }
-    newhasetandeltinfo.stel = std::move(own);
+    // Every field but stel and its size.
+    newhasetandeltinfo.coeffdimknown = oldhasetandeltinfo.coeffdimknown;
+    newhasetandeltinfo.coeffdim = oldhasetandeltinfo.coeffdim;
+    newhasetandeltinfo.csname = oldhasetandeltinfo.csname;
+    newhasetandeltinfo.setinfoknown = oldhasetandeltinfo.setinfoknown;
+    newhasetandeltinfo.setnames = oldhasetandeltinfo.setnames;
+    newhasetandeltinfo.argstatus = oldhasetandeltinfo.argstatus;
+    newhasetandeltinfo.argelad = oldhasetandeltinfo.argelad;
+    newhasetandeltinfo.numsetargwitheltshere = oldhasetandeltinfo.numsetargwitheltshere;
+    newhasetandeltinfo.argelno = oldhasetandeltinfo.argelno;
+    newhasetandeltinfo.numargwhichareelements = oldhasetandeltinfo.numargwhichareelements;
+    newhasetandeltinfo.argeltnames = oldhasetandeltinfo.argeltnames;
+    newhasetandeltinfo.numstringsinstel = oldhasetandeltinfo.numstringsinstel;
+    newhasetandeltinfo.lenstringsinstel = oldhasetandeltinfo.lenstringsinstel;
+    newhasetandeltinfo.coeffplusargsasstring = oldhasetandeltinfo.coeffplusargsasstring;
     newhasetandeltinfo.totalsizestel =
         newhasetandeltinfo.stel ? static_cast<std::int64_t>(newhasetandeltinfo.stel->size()) : 0;
     if (!copystel) return;

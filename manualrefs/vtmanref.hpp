@@ -83,8 +83,8 @@ void vtmrcdps(std::int32_t dateint, std::string& pstring, std::int32_t& lenpstri
 
 // Reads the topic block from a source of lines. next_line returns 0 for a line, -1 at the end
 // of the file and a positive status for a read error. Returns true when the block was read;
-// false after the corrupt-file warning.
-bool read_topic_block(const std::function<int(std::string&)>& next_line, std::int32_t unit,
-                      std::string& errmes);
+// false after the corrupt-file warning (every fault of the block, a read error and a date
+// that is not yyyymmdd included: the manual is optional and never ends a run).
+bool read_topic_block(const std::function<int(std::string&)>& next_line);
 
 }  // namespace vtmanref

@@ -59,73 +59,55 @@ void corrupt_file_warning() {
         str(".\\\\n"));
 }
 
-constexpr const char* reader_name = "VTReadHTMManRefs";
+// A date the printable form can be made of: eight digits yyyymmdd with a month 01 to 12 (the
+// day digits are shown as they stand).
+bool valid_date(std::int32_t yyyymmdd) {
+    if (yyyymmdd < 10000000 || yyyymmdd > 99999999) return false;
+    const std::int32_t month = yyyymmdd / 100 % 100;
+    return month >= 1 && month <= 12;
+}
 
 }  // namespace
 
-bool read_topic_block(const std::function<int(std::string&)>& next_line, std::int32_t unit, std::string& errmes) {
+bool read_topic_block(const std::function<int(std::string&)>& next_line) {
     if (htm_manref_id.size() < mmnmanref) {
         htm_manref_id = vt::array1<std::string>(mmnmanref, std::string(20, '\0'));
         htm_manref_sectionno = vt::array1<std::string>(mmnmanref, std::string(12, '\0'));
         htm_manref_text = vt::array1<std::string>(mmnmanref, std::string(70, '\0'));
     }
     std::string line;
-    // Reads the next line, cut at the reader's line length; a read error or an end of file
-    // where a line is required ends the run (the fatal stop may return in its continuation mode).
-    auto get = [&](bool eof_fatal) {
-        int ios = next_line(line);
-        if (ios > 0) {
-            termination::error_stop(reader_name, errmes, termination::read_err_id, ios, unit);
-            return false;
-        }
-        if (ios < 0) {
-            if (eof_fatal) termination::error_stop(reader_name, errmes, termination::end_in_read_err_id, ios, unit);
-            return false;
-        }
+    // Reads the next line, cut at the reader's line length. The manual is optional: a read
+    // error, or the end of the file where a line is required, makes it a corrupt file like any
+    // other fault, and the run goes on with the built-in table.
+    auto get = [&]() {
+        if (next_line(line) != 0) return false;
         if (line.size() > static_cast<std::size_t>(maxlinelenvthtmmanfile))
             line.resize(static_cast<std::size_t>(maxlinelenvthtmmanfile));
         return true;
     };
+    auto corrupt = [] {
+        corrupt_file_warning();
+        return false;
+    };
 
     // Skip to the line holding the start marker.
     bool found = false;
-    while (get(false)) {
+    while (get()) {
         if (line.find("BeginHelpIDs") != std::string::npos) {
             found = true;
             break;
         }
     }
-    if (!found) {
-        corrupt_file_warning();
-        return false;
-    }
-    if (!get(true)) {
-        corrupt_file_warning();
-        return false;
-    }
-    if (!read_header_line(line)) {
-        termination::error_stop(reader_name, errmes, termination::read_err_id, 1, unit);
-        corrupt_file_warning();
-        return false;
-    }
-    if (htm_nmanref > mmnmanref) {
-        corrupt_file_warning();
-        return false;
-    }
+    if (!found || !get() || !read_header_line(line)) return corrupt();
+    if (htm_nmanref > mmnmanref || !valid_date(htm_manref_creation_date)) return corrupt();
     for (std::int32_t i = 1; i <= htm_nmanref; ++i) {
-        if (!get(true) || vt::len_trim(line) <= 32) {
-            corrupt_file_warning();
-            return false;
-        }
+        if (!get() || vt::len_trim(line) <= 32) return corrupt();
         const std::string l = vt::pad(line, 102);
         htm_manref_id(i) = l.substr(0, 20);
         htm_manref_sectionno(i) = l.substr(20, 12);
         htm_manref_text(i) = l.substr(32, 70);
     }
-    if (!get(true) || line.find("EndHelpIDs") == std::string::npos) {
-        corrupt_file_warning();
-        return false;
-    }
+    if (!get() || line.find("EndHelpIDs") == std::string::npos) return corrupt();
     return true;
 }
 
@@ -149,12 +131,13 @@ void vtreadhtmmanrefs(bool& readok, std::string& errmes) {
     std::int32_t unit = 0;
     vtuni2("new", unit, "MREFUN", errmes);
 
-    // Two places: the package directory when the run has looked it up, then the fixed one.
-    const std::string candidates[2] = {
-        vtbas1_variables::envvaluevtdirknown
-            ? join_dir(std::string(vt::trim_right(vtbas1_variables::envvaluevtdirasstring)), vthtmmanfile)
-            : std::string("???"),
-        join_dir(std::string(vt_default_package_dir), vthtmmanfile)};
+    // Two places: the package directory (VTDIR when it is set; looked up here when no caller
+    // has done so yet), then the fixed one.
+    std::string vtdir;
+    std::int32_t lvtdir = 0;
+    getvtdir(vtdir, lvtdir, errmes);
+    const std::string candidates[2] = {join_dir(std::string(vt::trim_right(vtdir)), vthtmmanfile),
+                                       join_dir(std::string(vt_default_package_dir), vthtmmanfile)};
     bool opened = false;
     for (const std::string& name : candidates) {
         fullnamevthtmmanfile = name;
@@ -178,7 +161,7 @@ void vtreadhtmmanrefs(bool& readok, std::string& errmes) {
         std::string msg;
         return vtio::read_line(unit, line, msg);
     };
-    readok = read_topic_block(next_line, unit, errmes);
+    readok = read_topic_block(next_line);
     std::string msg;
     vtio::close_unit(unit, false, msg);
     vtunit("end", unit, errmes);

@@ -11,7 +11,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "runtime/vt_text.hpp"
+#include "platform/ascii_case.hpp"
 
 namespace vtfmt {
 

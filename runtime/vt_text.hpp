@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.hpp"  // to_lower_ascii, to_upper_ascii, equal_nocase
+
 namespace vt {
 
 // Length without trailing blanks (only the space character counts).
@@ -48,10 +50,6 @@ inline std::string pad_left(std::string_view s, std::size_t width) {
 // Whether the text is empty or all blanks.
 inline bool is_blank(std::string_view s) { return len_trim(s) == 0; }
 
-// ASCII case maps; only the 26 letters have a case.
-inline char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline char to_upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 inline std::string lower_ascii(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = to_lower_ascii(c);
@@ -61,14 +59,6 @@ inline std::string upper_ascii(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = to_upper_ascii(c);
     return r;
-}
-
-// Case-insensitive equality over the 26 ASCII letters; lengths must match.
-inline bool equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (to_lower_ascii(a[i]) != to_lower_ascii(b[i])) return false;
-    return true;
 }
 
 // Case-insensitive equality ignoring trailing blanks on both sides.

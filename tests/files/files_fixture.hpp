@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_dir.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/kernel.hpp"
 #include "runtime/vt_output.hpp"
@@ -25,9 +26,7 @@ protected:
         std::string e;
         std::int32_t u = 0;
         vtunit("begin", u, e);
-        dir = std::filesystem::temp_directory_path() /
-              ("vtfiles_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = vt_test::scratch_dir("vtfiles_");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

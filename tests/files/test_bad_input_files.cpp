@@ -14,6 +14,8 @@
 #include "files/record_markers.hpp"
 #include "input_fixture.hpp"
 #include "runtime/termination_types.hpp"
+#include "runtime/vt_os_services.hpp"
+#include "runtime/vtbas1_variables.hpp"
 #include "support/bad_input.hpp"
 
 namespace fs = std::filesystem;
@@ -252,5 +254,20 @@ TEST_F(BadInputFiles, RecordMarkerFilesCutOrDamaged) {
             }));
             EXPECT_EQ(read_back("in.bin"), in.bytes) << name;
         }
+        // The conversion on open: files that begin like the foreign layout are checked in the
+        // own layout first, then converted; no copy stays behind, whatever the end.
+        if (in.bytes.empty() || in.bytes[0] != '\xFD') continue;
+        EXPECT_TRUE(ends_cleanly(in.name + " converted", vt_test::returns_or_stops_any(), [&] {
+            termination_types::reset();
+            vtbas1_variables::envvaluetempknown = true;
+            vtbas1_variables::envvaluetempasstring = dir.string();
+            std::string e, convnm;
+            vtscmp(e);
+            bool isconv = false;
+            vtlahcvb(path("in.bin"), false, isconv, convnm, e);
+            if (isconv) fs::remove(convnm);
+        }));
+        for (const auto& f : fs::directory_iterator(dir))
+            EXPECT_EQ(f.path().extension(), ".bin") << in.name << ": " << f.path();
     }
 }

@@ -150,7 +150,9 @@ TEST_F(Creation, DateStampsRoundTrip) {
         rdtmdt(u, kind, "MDAT", found, got, lname, e);
         EXPECT_TRUE(found);
         EXPECT_EQ(got, stamp);
-        if (ha) EXPECT_EQ(vt::trim_right(lname), "Model date");
+        if (ha) {
+            EXPECT_EQ(vt::trim_right(lname), "Model date");
+        }
         rdtmdt(u, kind, "NONE", found, got, lname, e);
         EXPECT_FALSE(found);
         EXPECT_EQ(got, vt::pad("??", 40));

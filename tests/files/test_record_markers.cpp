@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "files/close_position.hpp"
+#include "tests/support/death_helpers.hpp"
 #include "files/record_markers.hpp"
 #include "open_fixture.hpp"
 #include "platform/record_io.hpp"
@@ -182,4 +183,47 @@ TEST_F(Markers, WithoutConversionTheForeignLayoutIsExplained) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(oseq::omess, oseq::omess_foreign_layout);
     EXPECT_NE(out.text().find("This file is a Lahey binary file. You need to convert it"), std::string::npos);
+}
+
+TEST_F(Markers, OwnLayoutFileThatBeginsLikeAForeignOneOpensAsItIs) {
+    // A first record of 4349, 4605 or 4861 bytes has a length word beginning FD 10, FD 11 or
+    // FD 12: the lead byte and the first marker of a foreign file of a 4-byte record.
+    for (std::int32_t len : {4349, 4605, 4861}) {
+        const Bytes first = data_of(static_cast<std::size_t>(len));
+        write_file("own.bin", le32(len) + first + le32(len) + le32(10) + rec10 + le32(10));
+        bool doneok = false, result = false;
+        std::string e, msg;
+        vttclf("laq", path("own.bin"), "", "", true, doneok, result, e);
+        ASSERT_TRUE(result) << len;  // the quick test alone takes it for foreign
+        std::int32_t u = new_unit();
+        bool ok = false;
+        opflpn(u, path("own.bin"), "old", "unformatted", ok, e);
+        ASSERT_TRUE(ok) << len << out.text();
+        EXPECT_NE(vtcvnm::convch, 'y') << len;
+        std::vector<std::byte> r;
+        for (const Bytes* want : {&first, &rec10}) {
+            ASSERT_EQ(vtio::read_record_all(u, r, msg), 0) << msg;
+            EXPECT_EQ(Bytes(reinterpret_cast<const char*>(r.data()), r.size()), *want) << len;
+        }
+        clseq(u, "keep", e);
+        vtunit("end", u, e);
+        std::int32_t omess = 0;
+        vtstlf(true, e);
+        vtlahtbf(path("own.bin"), omess, e);  // no "foreign layout" reason for it either
+        EXPECT_EQ(omess, 0) << len;
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{"own.bin"});
+}
+
+TEST_F(Markers, CutForeignFileStopsAndLeavesNoCopy) {
+    write_file("cut.bin", lah_fixture().substr(0, 5000));  // inside the 100000-byte record
+    VT_EXPECT_STOP(
+        {
+            std::int32_t u = new_unit();
+            bool ok = false;
+            std::string e;
+            opflpn(u, path("cut.bin"), "old", "unformatted", ok, e);
+        },
+        1, "VTTCLF");
+    EXPECT_EQ(listing(), std::vector<std::string>{"cut.bin"});
 }

@@ -46,7 +46,9 @@ run_result run_driver(const fs::path& dir, std::vector<std::string> words, const
     ::close(outfd);
     ::close(pipefd[0]);
     EXPECT_GT(pid, 0) << msg;
-    if (!typed.empty()) EXPECT_EQ(::write(pipefd[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    if (!typed.empty()) {
+        EXPECT_EQ(::write(pipefd[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    }
     ::close(pipefd[1]);
     run_result r;
     vtfs::wait_process(pid, r.code, msg);
@@ -136,16 +138,37 @@ TEST_F(Startup, CommandLineRefusals) {
     }
 }
 
-TEST_F(Startup, NoFreeTemporaryLogNameStopsWithoutTouchingFiles) {
+// Each refused command line leaves its temporary log (it holds what the run wrote). After 150
+// of them start-up still finds a name: the 99 short ones are the refusals before, the rest get
+// names unique to their run. Nobody's file is touched. The sanitizer build runs fewer refusals.
+TEST_F(Startup, TemporaryLogNamesNeverRunOut) {
     for (int k = 1; k <= 99; ++k) {
         const std::string digits = std::to_string(k);
         write_file(std::string("vtxxx").substr(0, 5 - digits.size()) + digits + ".log", "taken");
     }
     write_file("vtxxx.log", "someone's log");
-    const run_result r = run_driver(dir, {"ask=1"});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("No free name for a temporary log file"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(E-Unable to open temporary log file)"), std::string::npos) << r.out;
+#if defined(__SANITIZE_ADDRESS__)
+    const int refusals = 3;
+#else
+    const int refusals = 150 - 99;
+#endif
+    auto logs = [&] {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".log";
+        return n;
+    };
+    const std::size_t before = logs();
+    for (int k = 0; k < refusals; ++k) {
+        const run_result r = run_driver(dir, {"-sti"});
+        ASSERT_EQ(r.code, 1) << r.out;
+        ASSERT_NE(r.out.find("(E-File name missing on command line)"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(logs(), before + static_cast<std::size_t>(refusals));
+    write_file("run.sti", "5\n");
+    const run_result r = run_driver(dir, {"-sti", "run.sti", "-log", "run.log", "ask=1"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(slurp(dir / "run.log").find(" Answer: 5\n"), std::string::npos);
+    EXPECT_EQ(logs(), before + static_cast<std::size_t>(refusals) + 1);  // run.log; its temporary log is gone
     EXPECT_EQ(slurp(dir / "vtxxx.log"), "someone's log");
     EXPECT_EQ(slurp(dir / "vtxx1.log"), "taken");
 }

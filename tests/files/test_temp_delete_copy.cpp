@@ -55,8 +55,12 @@ TEST_F(TempFiles, ShortNamesSkipTakenOnesAndAreMadeExclusively) {
         n.replace(5 - d.size(), d.size(), d);
         write_file(n + ".tmp", "");
     }
+    // All short names taken: a name of this run, still made exclusively.
     vttmpn(".tmp", name, e);
-    EXPECT_EQ(name, "vtxxx.tmp");
+    ASSERT_EQ(name.size(), 4u + 19 + 4) << name;
+    EXPECT_EQ(name.substr(0, 4), "vtxx");
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(TempFiles, TempNamesLiveInTempAndAreOwnedByUs) {

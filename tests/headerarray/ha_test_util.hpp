@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/scratch_dir.hpp"
 #include "headerarray/create_header_methods.hpp"
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
@@ -64,9 +65,7 @@ struct HaFile : ::testing::Test {
     std::string msg;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("vt_ha_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = vt_test::scratch_dir("vt_ha_");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         path = dir / "test.har";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch_dir.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
 #include "headerarray/counted_records.hpp"
@@ -34,8 +35,7 @@ struct Lookup : ::testing::Test {
         vtkern::set_fast_pauses(true);
         std::int32_t u = 0;
         vtunit("begin", u, err);
-        dir = fs::temp_directory_path() / ("vt_lookup_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = vt_test::scratch_dir("vt_lookup_");
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -183,7 +183,9 @@ TEST_F(Closing, PoliciesOnDuplicateHeaders) {
         EXPECT_NE(t.find("        1                  ABCD\n        3                  abcd\n"), std::string::npos) << t;
         EXPECT_NE(t.find("Headers above are on file"), std::string::npos);
         EXPECT_NE(t.find("**** END OF WARNING about duplicate headers.  ********"), std::string::npos);
-        if (c.closing) EXPECT_NE(t.find(c.closing), std::string::npos) << c.policy;
+        if (c.closing) {
+            EXPECT_NE(t.find(c.closing), std::string::npos) << c.policy;
+        }
         fs::remove(file());
         vtunit("end", unit, err);
         unit = 0;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "manualrefs/vtmanref.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
+#include "tests/runtime/end_fixture.hpp"
 
 namespace {
 
@@ -36,9 +38,8 @@ BlockResult read_block(const std::vector<std::string>& lines) {
         return 0;
     };
     vt_output::terminal_capture capture;
-    std::string errmes;
     BlockResult r;
-    r.ok = vtmanref::read_topic_block(source, 77, errmes);
+    r.ok = vtmanref::read_topic_block(source);
     r.out = capture.text();
     return r;
 }
@@ -93,18 +94,37 @@ TEST(ManrefLocal, RowsAndSearch) {
     EXPECT_EQ(at, 0);
 }
 
-TEST(ManrefLocal, EndOfFileAndBadHeaderStop) {
-    auto read_uncaptured = [](std::vector<std::string> lines) {
-        std::size_t next = 0;
-        std::string errmes = "E-reading the manual";
-        vtmanref::read_topic_block([&](std::string& line) {
-            if (next >= lines.size()) return -1;
-            line = lines[next++];
-            return 0;
-        }, 77, errmes);
+TEST(ManrefLocal, DamagedBlocksWarnAndGoOn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int read_error_at = -1;  // line index that gives a read error instead
     };
-    VT_EXPECT_STOP(read_uncaptured({"BeginHelpIDs"}), 1, "VTReadHTMManRefs");
-    VT_EXPECT_STOP(read_uncaptured({"BeginHelpIDs", "  1x  20180927  20  12  70"}), 1, "VTReadHTMManRefs");
+    const std::vector<Case> cases = {
+        {"end of file right after the start marker", {"BeginHelpIDs"}},
+        {"end of file inside the topic lines", {"BeginHelpIDs", header1, topic_line("a", "1", "T")}},
+        {"end of file before the end marker", {"BeginHelpIDs", "   0  20180927  20  12  70"}},
+        {"letter in the count", {"BeginHelpIDs", "  1x  20180927  20  12  70"}},
+        {"month 13", {"BeginHelpIDs", "   0  20181327  20  12  70", "EndHelpIDs"}},
+        {"month 00", {"BeginHelpIDs", "   0  20180027  20  12  70", "EndHelpIDs"}},
+        {"seven-digit date", {"BeginHelpIDs", "   0   2018092  20  12  70", "EndHelpIDs"}},
+        {"negative date", {"BeginHelpIDs", "   0  -2018092  20  12  70", "EndHelpIDs"}},
+        {"read error before the marker", {"<html>", "BeginHelpIDs"}, 0},
+        {"read error in the header", {"BeginHelpIDs", header1}, 1},
+    };
+    for (const Case& c : cases) {
+        vtmanref::reset();
+        std::size_t next = 0;
+        auto source = [&](std::string& line) {
+            if (next >= c.lines.size()) return -1;
+            if (static_cast<int>(next) == c.read_error_at) return 5;
+            line = c.lines[next++];
+            return 0;
+        };
+        vt_output::terminal_capture capture;
+        EXPECT_FALSE(vtmanref::read_topic_block(source)) << c.what;
+        EXPECT_NE(capture.text().find("%%WARNING. Corrupt VTMANUAL.HTM file."), std::string::npos) << c.what;
+    }
 }
 
 TEST(ManrefLocal, NoteSetsFromLocalTable) {
@@ -140,7 +160,9 @@ TEST(ManrefLocal, NoteSetsFromLocalTable) {
         EXPECT_EQ(vt::trim_right(sec), c.want_sec) << c.what;
         EXPECT_EQ(vt::trim_right(title), "Newton's method for levels models") << c.what;
         EXPECT_EQ(extra, !c.want_note.empty()) << c.what;
-        if (!c.want_note.empty()) EXPECT_NE(notes(4).find(c.want_note), std::string::npos) << c.what;
+        if (!c.want_note.empty()) {
+            EXPECT_NE(notes(4).find(c.want_note), std::string::npos) << c.what;
+        }
     }
 }
 
@@ -153,9 +175,12 @@ TEST(ManrefLocal, ManualFileInThePackageDirectory) {
         f << "<html>\r\n<!-- BeginHelpIDs -->\r\n   1  20200101  20  12  70\r\n"
           << topic_line("vtd3.2", "21", "Command (CMF) files") << "\r\nEndHelpIDs\r\n</html>\r\n";
     }
+    // VTDIR is honoured although no one has looked up the package directory yet.
     vtmanref::reset();
-    vtbas1_variables::envvaluevtdirknown = true;
-    vtbas1_variables::envvaluevtdirasstring = dir.string();
+    vtbas1_variables::reset();
+    const char* was = std::getenv("VTDIR");
+    const std::string saved = was != nullptr ? was : "";
+    ::setenv("VTDIR", dir.c_str(), 1);
     std::string errmes;
     std::int32_t first = 0;
     vtunit("new", first, errmes);
@@ -177,6 +202,45 @@ TEST(ManrefLocal, ManualFileInThePackageDirectory) {
     vtmanref::vtwhichmanref("vtd3.2", sec, title, extra, 10, notes, errmes);
     EXPECT_EQ(vt::trim_right(sec), "21");
     EXPECT_FALSE(extra);
-    vtbas1_variables::envvaluevtdirknown = false;
+    if (was != nullptr) ::setenv("VTDIR", saved.c_str(), 1);
+    else ::unsetenv("VTDIR");
+    vtbas1_variables::reset();
     fs::remove_all(dir);
+}
+
+// A damaged manual in VTDIR gives the corrupt-file warning naming it, the reference comes from
+// the built-in table, and the run ends normally.
+TEST(ManrefLocal, DamagedManualDoesNotEndTheRun) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string block;
+    };
+    const Case cases[] = {
+        {"ends after the start marker", "<!-- BeginHelpIDs -->\n"},
+        {"count does not read", "BeginHelpIDs\n  1x  20200101  20  12  70\n"},
+        {"month 13", "BeginHelpIDs\n   1  20201301  20  12  70\n" + topic_line("vtd3.2", "21", "Command (CMF) files") +
+                         "\nEndHelpIDs\n"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("vtmanref_bad_" + std::to_string(::getpid()));
+    const std::string manual = (dir / "vtmanual.htm").string();
+    for (const Case& c : cases) {
+        fs::create_directories(dir);
+        std::ofstream(manual, std::ios::binary) << "<html>\n" << c.block;
+        EXPECT_EXIT(
+            {
+                vt_test::terminal_to_stderr();
+                ::setenv("VTDIR", dir.c_str(), 1);
+                vt_test::start_run();
+                vtmanref::reset();
+                std::string errmes;
+                vtmanref::manreftt("vtd3.2", "", errmes);
+                termination::vtstop("");
+            },
+            ::testing::ExitedWithCode(0),
+            "Corrupt VTMANUAL.HTM file.*" + manual +
+                ".*See Chapter 20 of the Vortane Manual, \"Command \\(CMF\\) files\"")
+            << c.what;
+        fs::remove_all(dir);
+    }
 }

@@ -37,7 +37,9 @@ TEST(ManrefTable, CountDateAndFills) {
             EXPECT_NE(titles(i).find('\x96'), std::string::npos);
             seen_dash = true;
         }
-        if (vt::trim_right(ids(i)) == "vtd2.3.9.1") EXPECT_EQ(vt::trim_right(titles(i)), "FORMULA &amp; EQUATION");
+        if (vt::trim_right(ids(i)) == "vtd2.3.9.1") {
+            EXPECT_EQ(vt::trim_right(titles(i)), "FORMULA &amp; EQUATION");
+        }
     }
     EXPECT_TRUE(seen_dash);
 }

@@ -14,7 +14,8 @@ using namespace m_dict_str_ss_info_type;
 
 namespace {
 
-// Reference order: replays the specified chain rules on plain vectors.
+// Reference order: replays the chain rules (head insertion, doubling past 0.666 per bucket) on
+// plain vectors.
 std::vector<std::string> expected_order(const std::vector<std::string>& keys, std::int64_t buckets) {
     std::vector<std::vector<std::string>> chains(static_cast<std::size_t>(buckets));
     std::size_t n = 0;

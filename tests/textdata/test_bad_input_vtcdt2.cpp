@@ -1,5 +1,5 @@
-// Kind letters as found in damaged files: the known ones match as specified, any other byte in
-// either place stops with its message.
+// Kind letters as found in damaged files: the known ones match as the kind table says, any
+// other byte in either place stops with its message.
 #include <gtest/gtest.h>
 
 #include <string>
