@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "aux_fixture.hpp"
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/vtcm.hpp"
 #include "files/open_files.hpp"
 #include "support/death_helpers.hpp"
 #include "runtime/termination.hpp"
@@ -95,6 +97,25 @@ TEST_F(AuxFiles, ProgramPathBeatsTheGivenNames) {
     // no LOOP: only the statement file in the list, no loop file left
     EXPECT_EQ(vt_list_int::list_int_size(axs_splitting::unit_list), 1);
     EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(AuxFiles, CommandFileStatementNamesTheFiles) {
+    inputs(mi::norvak1);
+    vtbas1_variables::cmdfil = (dir / "norvak1.cmf").string();
+    vtcm::reset();
+    vtcm::vtalcmfl(1, e);
+    vtcm::numcmflines = 1;
+    vtcm::cmflines(1) = "auxiliary files = <cmf> ;";
+    vtcm::vtalcm("p", 1, 1, e);
+    kxrcmf(true, e);
+    vtcm::vtalcm("d", vtcm::ncm, vtcm::cmst(1), e);
+    kxrcmf(false, e);
+    kxbas1::axsfil = "nowhere";
+    kxoaxf("kx", kxbas1::axsfil, kxbas1::axtfil, kxun1::axsun, kxun1::axtun, kxlg1::axsop, kxlg1::axtop, true, e);
+    EXPECT_EQ(kxbas1::axsfil, (dir / "norvak1").string());
+    EXPECT_EQ(kxbas1::axtfil, kxbas1::axsfil);
+    EXPECT_TRUE(kxlg1::axtop);
+    vtcm::reset();
 }
 
 // Nested loops: the outer file holds the inner begin record but not the inner body.
