@@ -5,7 +5,10 @@
 #include "aux_fixture.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/vtcm.hpp"
+#include "files/close_position.hpp"
 #include "files/open_files.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "support/death_helpers.hpp"
 #include "runtime/termination.hpp"
 
@@ -338,6 +341,53 @@ TEST_F(AuxFiles, AbbreviatedAndInformativeNames) {
         ssmnth(c.in, found, m, e);
         EXPECT_EQ(m, c.out) << c.in;
         EXPECT_EQ(found, c.found) << c.in;
+    }
+}
+
+// The informative name never passes 70 characters: the file names are shortened or left out.
+TEST_F(AuxFiles, InformativeNameRules) {
+    struct name_case {
+        std::string prognv, kdl, sti, expected;
+    };
+    const std::string a62 = "<" + std::string(60, 'p') + ">";
+    const name_case cases[] = {
+        {"<m 1-JAN-2020 (a KELDO-generated program)>", "/d/model.kdl", "", "<m 1-JAN-2020> [model.kdl]"},
+        {"<m 1-JAN-2020 (a KELDO-generated program)>", "/d/model.kdl", "/d/run.sti",
+         "<m 1-JAN-2020> [model.kdl,run.sti]"},
+        {a62, "/d/model.kdl", "", a62},
+        {a62, "/d/model.kdl", "/d/run.sti", a62},
+        {"<" + std::string(48, 'q') + ">", "/d/" + std::string(30, 'k') + ".kdl", "",
+         "<" + std::string(48, 'q') + "> [" + std::string(11, 'k') + "...kdl]"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const std::string path = (dir / "names.axt").string();
+        std::int32_t u = 0;
+        vtunit("new", u, e);
+        vtio::OpenOptions oo;
+        oo.status = "replace";
+        oo.access = vtio::Access::stream;
+        oo.form = vtio::Form::unformatted;
+        std::string msg;
+        ASSERT_EQ(vtio::open_unit(u, path, oo, msg), 0);
+        har_files::ensure_har_file_index(u);
+        vt::array1<std::string> names(2);
+        names(1) = c.kdl;
+        names(2) = c.sti;
+        putcv(u, "TSFN", names, 2, 1, 2, 256, "Model file and Stored-input file", e);
+        har_files::remove_har_file_index(u);
+        vtio::close_unit(u, false, msg);
+        std::int32_t acrecl = 0;
+        bool ok = false;
+        opsfpn(u, path, "old", "header", 0, acrecl, ok, e);
+        ASSERT_TRUE(ok);
+        std::string inpnv;
+        kxipnv("kx", c.prognv, u, inpnv, e);
+        EXPECT_EQ(inpnv, c.expected);
+        EXPECT_LE(inpnv.size(), 70u);
+        clseq(u, "keep", e);
+        termination_types::delete_file_handle(u);
+        vtunit("end", u, e);
     }
 }
 
