@@ -29,6 +29,9 @@ inline std::string currentdirectory;
 // Set once processor time has been read.
 inline bool pgknowscputimes = false;
 
+// Processor seconds spent enlarging the LU factor storage during the run.
+inline float totalcpuforreallocatesma48 = 0.0f;
+
 // Run-start stamp: year, day of the year, seconds of the day (-1 when the clock failed).
 inline std::int32_t runstartyear = -1;
 inline std::int32_t runstartdayno = -1;
@@ -97,6 +100,7 @@ inline void reset() {
     currentdirectoryknown = false;
     currentdirectory.clear();
     pgknowscputimes = false;
+    totalcpuforreallocatesma48 = 0.0f;
     runstartyear = runstartdayno = runstartsecondsno = -1;
     for (int i = 0; i < unit_slots; ++i) {
         unitalloc[i] = false;

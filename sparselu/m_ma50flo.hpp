@@ -1,0 +1,47 @@
+// Options of the VTLU pivot search of the analyse phase, set from the command file and by the
+// one-step solution driver.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace m_ma50flo {
+
+inline constexpr std::int32_t default_lu_max_search = 256;
+inline constexpr float default_lu_eps_col = 0.05f;
+inline constexpr std::int32_t default_lu_max_col_dense = 45000;
+inline constexpr float default_lu_reuse_u = -1.0f;
+
+inline std::int32_t lu_max_search = default_lu_max_search;      // columns examined per pivot
+inline float lu_eps_col = default_lu_eps_col;                   // dense-column filter (share of the order)
+inline std::int32_t lu_max_col_dense = default_lu_max_col_dense; // most columns sent to the dense tail
+inline float lu_reuse_u = default_lu_reuse_u;                   // threshold of a reused order; -1: u
+inline bool attempt_reuse = false;                              // reuse the previous pivot order
+inline bool vtluoptimize = false;                               // run the tuning mode
+
+// The pivot order kept by the last successful analysis, for attempt_reuse.
+inline bool kept_valid = false;
+inline std::int32_t kept_m = 0;
+inline std::int32_t kept_n = 0;
+inline std::int32_t kept_ne = 0;
+inline std::vector<std::int32_t> kept_pattern;   // row and column of every entry, in input order
+inline std::vector<std::int32_t> kept_keep;      // the KEEP prefix the analysis wrote
+inline std::vector<std::int32_t> kept_irn;       // row numbers in block order
+inline std::vector<std::int32_t> kept_map;       // the map JCN
+
+inline void reset() {
+    lu_max_search = default_lu_max_search;
+    lu_eps_col = default_lu_eps_col;
+    lu_max_col_dense = default_lu_max_col_dense;
+    lu_reuse_u = default_lu_reuse_u;
+    attempt_reuse = false;
+    vtluoptimize = false;
+    kept_valid = false;
+    kept_m = kept_n = kept_ne = 0;
+    kept_pattern.clear();
+    kept_keep.clear();
+    kept_irn.clear();
+    kept_map.clear();
+}
+
+}  // namespace m_ma50flo

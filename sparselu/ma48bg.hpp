@@ -1,0 +1,43 @@
+// The factorize phase of the sparse LU factorization: block by block over the block
+// triangular form left by the analysis, in the growable nonzero storage of kxmnz.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Fill statistics of the last factorization.
+namespace kxma48b1 {
+inline std::int32_t totnzludiag = 0;
+inline std::int32_t maxnzludiag = 0;
+inline std::int32_t maxnzludiagblocknumber = -1;
+inline std::int32_t nzbeforelargestnzlu = 0;
+inline void reset() {
+    totnzludiag = 0;
+    maxnzludiag = 0;
+    maxnzludiagblocknumber = -1;
+    nzbeforelargestnzlu = 0;
+}
+}  // namespace kxma48b1
+
+// Offsets into KEEP of an m x n matrix (names of the layout; positions are offset + index).
+struct keep_offsets {
+    std::int64_t iptrl, iptru, iptrd, iptro, nblock, mblock, kblock, lblock;
+    keep_offsets(std::int32_t m, std::int32_t n, std::int32_t nb)
+        : iptrl(std::int64_t(m) + n),
+          iptru(iptrl + n),
+          iptrd(iptru + n),
+          iptro(iptrd + n + 1),
+          nblock(iptro + n - 1),
+          mblock(nblock + 1),
+          kblock(nblock + 2),
+          lblock(kblock + 3 * std::int64_t(nb)) {}
+};
+
+// Values of JOB besides 1..3: JOB 1 in reuse mode.
+inline constexpr std::int32_t ma48b_job_reuse = 81;
+
+// The factorize driver. A and IRN are kxmnz::eqcoef and kxmnz::eqrow, taken in place.
+// keep, cntl (5), icntl (9), w (m), iw (2(m+n)), info (12), debg (mmdebg) with their first element.
+void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, const std::int32_t* jcn,
+            std::int32_t* keep, const float* cntl, const std::int32_t* icntl, float* w, std::int32_t* iw,
+            std::int32_t* info, float& rinfo, std::int32_t mmdebg, const std::int32_t* debg, std::string& errmes);

@@ -1,0 +1,186 @@
+// Dense factorization kernels ma50e, ma50f and ma50g on the single-precision BLAS.
+#include "sparselu/ma50_dense.hpp"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+extern "C" void openblas_set_num_threads(int num_threads);
+
+namespace sparselu {
+
+void blas_single_thread() {
+    static bool done = false;
+    if (!done) {
+        openblas_set_num_threads(1);
+        done = true;
+    }
+}
+
+}  // namespace sparselu
+
+namespace {
+
+// Column-major element (i, j), 1-based.
+struct dense {
+    float* a;
+    std::int64_t lda;
+    float& operator()(std::int64_t i, std::int64_t j) const { return a[(i - 1) + (j - 1) * lda]; }
+    float* at(std::int64_t i, std::int64_t j) const { return a + (i - 1) + (j - 1) * lda; }
+};
+
+// Position of the first entry of largest magnitude in x(1..len), 1-based (the isamax rule).
+inline std::int32_t first_largest(std::int32_t len, const float* x) {
+    return static_cast<std::int32_t>(cblas_isamax(len, x, 1)) + 1;
+}
+
+// The shared tail of a rejection: column j zeroed from row j (when j <= m), its position
+// recorded, and the last column not yet examined brought to position j.
+inline void reject_column(dense A, std::int32_t m, std::int32_t n, std::int32_t j, std::int32_t k,
+                          std::int32_t* ipiv) {
+    if (j <= m) std::fill(A.at(j, j), A.at(j, j) + (m - j + 1), 0.0f);
+    ipiv[n + j - k - 1] = -j;
+    if (k < n) cblas_sswap(m, A.at(1, j), 1, A.at(1, n + j - k), 1);
+}
+
+// The pivot search of column j (rows j..m), after the column is brought up to date:
+// ipiv(j) = first row of largest magnitude; accepted when that magnitude exceeds pivtol.
+inline bool search_pivot(dense A, std::int32_t m, std::int32_t j, float pivtol, std::int32_t* ipiv, std::int32_t& jp) {
+    jp = j - 1 + first_largest(m - j + 1, A.at(j, j));
+    ipiv[j - 1] = jp;
+    return std::fabs(A(jp, j)) > pivtol;
+}
+
+// Accepted pivot of the unblocked kernels: rows j and jp exchanged over columns 1..n+j-k,
+// the column below the pivot scaled.
+inline void accept_unblocked(dense A, std::int32_t m, std::int32_t n, std::int32_t j, std::int32_t jp,
+                             std::int32_t k) {
+    if (jp != j) cblas_sswap(n + j - k, A.at(j, 1), static_cast<int>(A.lda), A.at(jp, 1), static_cast<int>(A.lda));
+    if (j < m) cblas_sscal(m - j, 1.0f / A(j, j), A.at(j + 1, j), 1);
+}
+
+// The column loop of the two unblocked kernels; update(j) brings column j up to date before
+// its pivot search, after_accept(j) runs once its pivot is taken.
+template <typename Update, typename AfterAccept>
+void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32_t* ipiv, std::int32_t& rank,
+               Update update, AfterAccept after_accept) {
+    sparselu::blas_single_thread();
+    std::int32_t j = 1;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        bool accepted = false;
+        std::int32_t jp = 0;
+        if (j <= m) {
+            update(j);
+            accepted = search_pivot(A, m, j, pivtol, ipiv, jp);
+        }
+        if (accepted) {
+            accept_unblocked(A, m, n, j, jp, k);
+            after_accept(j);
+            ++j;
+        } else {
+            reject_column(A, m, n, j, k, ipiv);
+        }
+    }
+    rank = j - 1;
+}
+
+}  // namespace
+
+void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
+           std::int32_t& rank) {
+    const dense A{a, lda};
+    unblocked(
+        m, n, A, pivtol, ipiv, rank,
+        [&](std::int32_t j) {
+            for (std::int32_t i = 1; i <= j - 1 && i < m; ++i)
+                cblas_saxpy(m - i, -A(i, j), A.at(i + 1, i), 1, A.at(i + 1, j), 1);
+        },
+        [](std::int32_t) {});
+}
+
+void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
+           std::int32_t& rank) {
+    const dense A{a, lda};
+    unblocked(
+        m, n, A, pivtol, ipiv, rank,
+        [&](std::int32_t j) {
+            if (j > 1)
+                cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - 1, -1.0f, A.at(j, 1), lda, A.at(1, j), 1,
+                            1.0f, A.at(j, j), 1);
+        },
+        [&](std::int32_t j) {
+            if (j < n && j > 1)
+                cblas_sgemv(CblasColMajor, CblasTrans, j - 1, n - j, -1.0f, A.at(1, j + 1), lda, A.at(j, 1), lda,
+                            1.0f, A.at(j, j + 1), lda);
+        });
+}
+
+void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb, float pivtol,
+           std::int32_t* ipiv, std::int32_t& rank) {
+    sparselu::blas_single_thread();
+    dense A{a, lda};
+    std::int32_t j = 1, j1 = 1, j2 = std::min(n, nb);
+    for (std::int32_t k = 1; k <= n; ++k) {
+        // Step 1: the column brought up to date within the block, and its pivot search.
+        bool accepted = false;
+        std::int32_t jp = 0;
+        if (j <= m) {
+            if (j > j1)
+                cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - j1, -1.0f, A.at(j, j1), lda, A.at(j1, j), 1,
+                            1.0f, A.at(j, j), 1);
+            accepted = search_pivot(A, m, j, pivtol, ipiv, jp);
+        }
+        if (accepted) {
+            // Step 2: exchange within the block, scale, and bring row j up to date in the block.
+            if (jp != j) cblas_sswap(j2 - j1 + 1, A.at(j, j1), lda, A.at(jp, j1), lda);
+            if (j < m) cblas_sscal(m - j, 1.0f / A(j, j), A.at(j + 1, j), 1);
+            if (j < j2 && j > j1)
+                cblas_sgemv(CblasColMajor, CblasTrans, j - j1, j2 - j, -1.0f, A.at(j1, j + 1), lda, A.at(j, j1), lda,
+                            1.0f, A.at(j, j + 1), lda);
+            ++j;
+        } else {
+            // Step 3: reject; a column arriving from outside the block is brought to its state.
+            if (j <= m) std::fill(A.at(j, j), A.at(j, j) + (m - j + 1), 0.0f);
+            ipiv[n + j - k - 1] = -j;
+            if (k < n) {
+                cblas_sswap(m, A.at(1, j), 1, A.at(1, n + j - k), 1);
+                if (n + j - k > j2) {
+                    for (std::int32_t i = j1; i <= j - 1; ++i) std::swap(A(i, j), A(ipiv[i - 1], j));
+                    if (j > j1)
+                        cblas_strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, j - j1, A.at(j1, j1), lda,
+                                    A.at(j1, j), 1);
+                } else {
+                    --j2;
+                }
+            }
+        }
+        // Step 4: a completed block updates the rest of the matrix on level 3.
+        if (j > j2) {
+            const std::int32_t rest = n - k;
+            for (std::int32_t i = j1; i <= j2; ++i) {
+                const std::int32_t ip = ipiv[i - 1];
+                if (ip == i) continue;
+                if (j1 > 1) cblas_sswap(j1 - 1, A.at(i, 1), lda, A.at(ip, 1), lda);
+                if (rest > 0) cblas_sswap(rest, A.at(i, j2 + 1), lda, A.at(ip, j2 + 1), lda);
+            }
+            if (k < n && j2 >= j1) {
+                cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, j2 - j1 + 1, rest, 1.0f,
+                            A.at(j1, j1), lda, A.at(j1, j2 + 1), lda);
+                if (j2 < m)
+                    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m - j2, rest, j2 - j1 + 1, -1.0f,
+                                A.at(j2 + 1, j1), lda, A.at(j1, j2 + 1), lda, 1.0f, A.at(j2 + 1, j2 + 1), lda);
+            }
+            j1 = j2 + 1;
+            j2 = std::min(j2 + nb, n + j - k - 1);
+        }
+    }
+    // A block left open at the end (more columns than rows, the rest rejected) still owes
+    // its row exchanges to the columns before it.
+    for (std::int32_t i = j1; i <= j - 1; ++i) {
+        const std::int32_t ip = ipiv[i - 1];
+        if (ip != i && j1 > 1) cblas_sswap(j1 - 1, A.at(i, 1), lda, A.at(ip, 1), lda);
+    }
+    rank = j - 1;
+}

@@ -1,0 +1,21 @@
+// Dense factorization kernels of the last columns of a diagonal block: Gaussian elimination
+// with partial pivoting that rejects columns whose largest entry is not above a tolerance.
+// ma50e works on level-1 BLAS, ma50f on level 2, ma50g blocked on level 3.
+#pragma once
+
+#include <cstdint>
+
+// a: m x n column-major with leading dimension lda, factorized in place. ipiv: n integers.
+// Pivots accepted: ipiv(j) = row exchanged with row j; rejected columns end up at the back,
+// ipiv(p) = -(position at which the column now at p was rejected).
+void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
+           std::int32_t& rank);
+void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
+           std::int32_t& rank);
+void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb, float pivtol,
+           std::int32_t* ipiv, std::int32_t& rank);
+
+namespace sparselu {
+// Makes the BLAS run on the calling thread (called once before the first kernel).
+void blas_single_thread();
+}  // namespace sparselu

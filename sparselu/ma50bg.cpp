@@ -1,0 +1,645 @@
+// The block factorization ma50bg with its resumable response to a shortage of factor storage.
+#include "sparselu/ma50bg.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "manualrefs/vtmanref.hpp"
+#include "platform/edit_format.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_arith_problems.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "sparselu/lu_view.hpp"
+#include "sparselu/ma50_dense.hpp"
+
+namespace {
+
+using sparselu::view1;
+using i64 = std::int64_t;
+constexpr i64 int32_top = std::numeric_limits<std::int32_t>::max();
+
+// Every quantity of one factorization that must survive an interruption.
+struct ma50_state {
+    i64 begcol = 0, endcol = 0, eye = 0, eye1 = 0, i = 0, ia1 = 0, ia2 = 0, if1 = 0, if2 = 0, ii = 0, il1 = 0,
+        il2 = 0, ipiv = 0, iqpiv = 0, iu1 = 0, iu2 = 0, isw = 0, j = 0, jdummy = 0, jj = 0, jlast = 0, k = 0, lp = 0,
+        mf = 0, mord = 0, mp = 0, neu = 0, nf = 0, nullc = 0;
+    bool drop = false;
+    float amult = 0, asw = 0, maxent = 0, pivlim = 0, u = 0;
+};
+
+// Integer slots 2..31 of the saved state, in table order (slot 3 is DROP, handled apart).
+i64 ma50_state::* const saved_ints[] = {
+    &ma50_state::begcol, nullptr,         &ma50_state::endcol, &ma50_state::eye,  &ma50_state::eye1,
+    &ma50_state::i,      &ma50_state::ia1, &ma50_state::ia2,   &ma50_state::if1,  &ma50_state::if2,
+    &ma50_state::ii,     &ma50_state::il1, &ma50_state::il2,   &ma50_state::ipiv, &ma50_state::iqpiv,
+    &ma50_state::iu1,    &ma50_state::iu2, &ma50_state::isw,   &ma50_state::j,    &ma50_state::jdummy,
+    &ma50_state::jj,     &ma50_state::jlast, &ma50_state::k,   &ma50_state::lp,   &ma50_state::mf,
+    &ma50_state::mord,   &ma50_state::mp,  &ma50_state::neu,   &ma50_state::nf,   &ma50_state::nullc};
+float ma50_state::* const saved_reals[] = {&ma50_state::amult, &ma50_state::asw, &ma50_state::maxent,
+                                           &ma50_state::pivlim, &ma50_state::u};
+
+std::int32_t i32(i64 v) { return static_cast<std::int32_t>(std::clamp<i64>(v, -int32_top - 1, int32_top)); }
+
+// The classic error texts of the routine, written to unit lp (formatted records).
+void lp_lines(i64 lp, std::initializer_list<std::string> lines) {
+    if (lp <= 0) return;
+    std::string msg;
+    for (const auto& l : lines) vtio::write_line(static_cast<std::int32_t>(lp), l, msg);
+}
+std::string fi(i64 v, std::string_view d) { return vtfmt::format_int(v, d); }
+
+// Guard on the size MF*NF of the dense block (thispos names the place).
+void check_dense_size(i64 mf, i64 nf, std::int32_t m, char thispos, std::string& errmes) {
+    vtintop("*", i32(mf), i32(nf));
+    if (!vtbas1_variables::intarithproblem && mf * nf <= int32_top) return;
+    const std::string pos(1, thispos);
+    vt_output::vt_to_out_5('t', 0, " Integer overflow calculating MF*NF since\\\\n    MF=", m_str::str_from_int(i32(mf)),
+                           ", NF=", m_str::str_from_int(i32(nf)), " (in pos " + pos + ").");
+    vt_output::vt_to_out_5('t', 0, " This occurs because wanted to swith to full matrix processing\\\\n  for a submatrix with ",
+                           m_str::str_from_int(i32(mf)), " rows in a diagonal block with ", m_str::str_from_int(m),
+                           " rows.");
+    vt_output::vt_to_out_1('t', 0,
+                           " At present, this software cannot handle such a large full\\\\n  submatrix since it would "
+                           "have more than 2^31 entries\\\\n   so must stop with an error.");
+    errmes = "E-Integer overflow calculating MF*NF, pos " + pos;
+    termination::error_stop("MA50BG", errmes, termination::user_err_id);
+}
+
+// The dense rows: the rows not yet pivotal, listed in increasing order at the end of irnf.
+void form_dense_rows(ma50_state& s, std::int32_t m, std::int32_t n, std::int32_t np, std::int32_t lfact,
+                     view1<std::int32_t> ip, view1<std::int32_t> irnf, view1<std::int32_t> iw) {
+    s.mf = m - s.mord;
+    i64 place = 0;
+    for (i64 i = 1; i <= m; ++i) {
+        if (ip(i) <= 0) continue;
+        ++place;
+        irnf(lfact - s.mf + place) = static_cast<std::int32_t>(i);
+        iw(n + i) = n;
+        ip(i) = static_cast<std::int32_t>(np + place);
+    }
+}
+
+}  // namespace
+
+void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, const float* aa_,
+            const std::int32_t* irna_, const std::int32_t* iptra_, const float* cntl_, const std::int32_t* icntl_,
+            std::int32_t* ip_, const std::int32_t* iq_, std::int32_t np, std::int32_t lfact, float* fact_,
+            std::int32_t* irnf_, std::int32_t* iptrl_, std::int32_t* iptru_, float* w_, std::int32_t* iw_,
+            std::int32_t* info_, float& rinfo, std::int32_t mmdebg, const std::int32_t* debg_,
+            std::int32_t* holdint50b_, float* holdreal50b_, std::string& errmes) {
+    const i64 mm = std::max(m, 0), nn = std::max(n, 0);
+    view1<const float> aa(aa_, std::max(ne, 0));
+    view1<const std::int32_t> irna(irna_, std::max(ne, 0)), iptra(iptra_, nn);
+    view1<const float> cntl(cntl_, 4);
+    view1<const std::int32_t> icntl(icntl_, 7);
+    view1<std::int32_t> ip(ip_, mm), irnf(irnf_, std::max(lfact, 0)), iptrl(iptrl_, nn), iptru(iptru_, nn),
+        iw(iw_, mm + 2 * nn), info(info_, 7), holdint(holdint50b_, ma50b_hold::nholdint);
+    view1<const std::int32_t> iq(iq_, std::max<i64>(nn, 1));
+    view1<float> fact(fact_, std::max(lfact, 0)), w(w_, mm), holdreal(holdreal50b_, ma50b_hold::nholdreal);
+    auto debg = [&](std::int32_t sw) { return sw <= mmdebg && debg_[sw - 1] != 0; };
+
+    ma50_state s;
+    bool resuming = false;
+
+    // A. Entry: a fresh start or the resumption of an interrupted factorization.
+    if (holdint(1) == ma50b_hold::interrupted) {
+        info(1) = 0;
+        if (holdint(3) != 0 && holdint(3) != 1) {
+            errmes = "E-Unexpected HoldInt50B(3) value";
+            termination::error_stop("MA50BG", errmes, termination::prog_err_id);
+            return;
+        }
+        for (int slot = 2; slot <= 31; ++slot)
+            if (saved_ints[slot - 2]) s.*saved_ints[slot - 2] = holdint(slot);
+        s.drop = holdint(3) == 1;
+        for (int r = 1; r <= 5; ++r) s.*saved_reals[r - 1] = holdreal(r);
+        const i64 previouslfact = holdint(ma50b_hold::pos_previouslfact);
+        holdint(1) = ma50b_hold::fresh;
+        const i64 extra = i64(lfact) - previouslfact;
+        if (extra <= 0) {
+            vt_output::vt_to_out_5('t', 0, "\\\\n [MA50BG. LFACT=", m_str::str_from_int(lfact), ", PreviousLFACT=",
+                                   m_str::str_from_int(i32(previouslfact)), ".]");
+            errmes = "E-Expect LFACTExtra > 0";
+            termination::error_stop("MA50BG", errmes, termination::prog_err_id);
+            return;
+        }
+        // The top region moves up: dense columns stored so far, then the dense row list.
+        for (i64 i = s.if2; i >= s.if1; --i) fact(i + extra) = fact(i);
+        if (s.k > np)
+            for (i64 i = lfact; i >= lfact - s.mf - s.nf + 1; --i) irnf(i) = irnf(i - extra);
+        s.if1 += extra;
+        s.if2 += extra;
+        s.il1 += extra;
+        s.il2 += extra;
+        if (s.il1 - s.iu2 <= m) {
+            errmes = "E-Reallocation does not solve problem";
+            termination::error_stop("MA50BG", errmes, termination::prog_err_id);
+            return;
+        }
+        resuming = true;
+    } else if (holdint(1) != ma50b_hold::fresh) {
+        errmes = "E-Unexpected value of HoldInt50B(1)";
+        termination::error_stop("MA50BG", errmes, termination::prog_err_id);
+        return;
+    }
+
+    if (!resuming) {
+        // B. Set-up of a new factorization.
+        info(1) = 0;
+        for (int p = 4; p <= 7; ++p) info(p) = 0;
+        rinfo = 0.0f;
+        s.lp = icntl(3) <= 0 ? 0 : icntl(1);
+        s.mp = icntl(3) <= 1 ? 0 : icntl(2);
+        const std::string head = " **** Error return from MA50B ****";
+        if (m < 1 || n < 1) {
+            info(1) = -1;
+            lp_lines(s.lp, {"", head, " M =" + fi(m, "I8") + " N =" + fi(n, "I8")});
+            return;
+        }
+        if (ne <= 0) {
+            info(1) = -2;
+            lp_lines(s.lp, {"", head, " NE =" + fi(ne, "I6")});
+            return;
+        }
+        if (np < 0 || np > n) {
+            info(1) = -7;
+            lp_lines(s.lp, {"", head, " NP =" + fi(np, "I8") + " N =" + fi(n, "I8")});
+            return;
+        }
+        if (lfact < std::max<i64>(m, i64(ne) + 2)) {
+            info(4) = i32(std::max<i64>(m, i64(ne) + 2));
+            info(1) = -3;
+            lp_lines(s.lp, {"", head + " ", " LFACT must be increased from" + fi(lfact, "I7") + " to at least" +
+                                                 fi(info(4), "I7")});
+            return;
+        }
+        if ((job == 2 || job == 3) && irnf(1) != 0) {
+            info(1) = -6;
+            lp_lines(s.lp, {"", " **** Error return from MA50B ***",
+                            " Call with JOB=" + fi(job, "I1") + " follows JOB=1 call in which entries were dropped"});
+            return;
+        }
+        if (job < 1 || job > 3) {
+            info(1) = -5;
+            lp_lines(s.lp, {"", head, " JOB =" + fi(job, "I2")});
+            return;
+        }
+        s.jlast = 0;
+        if (job > 1 && icntl(6) > 0 && icntl(6) < n) s.jlast = std::min<i64>(np, n - icntl(6));
+        s.u = cntl(2);
+        if (std::isnan(s.u)) s.u = 1.0f;
+        s.u = std::clamp(s.u, 0.0f, 1.0f);
+        for (i64 i = 1; i <= m; ++i) {
+            w(i) = 0.0f;
+            iw(n + i) = 0;
+        }
+        s.mord = 0;
+        s.if1 = i64(lfact) + 1;
+        s.if2 = 0;
+        s.nf = n - np;
+        s.mf = 0;
+        s.il2 = s.jlast > 0 ? iptrl(s.jlast) : 2;
+        s.neu = 0;
+
+        if (job == 2) {
+            // F. Refactorization with the same structure and pivots, no interchanges.
+            s.mf = irnf(2);
+            s.if1 = i64(iptrl(n)) + 1;
+            s.if2 = s.if1 - 1;
+            // The kept columns keep their pivots.
+            for (i64 k = 1; k <= s.jlast; ++k)
+                if (iptrl(k) > iptru(k)) info(5) += 1;
+            for (s.k = s.jlast + 1; s.k <= n; ++s.k) {
+                s.j = iq(1) > 0 ? iq(s.k) : s.k;
+                s.ia1 = iptra(s.j);
+                s.ia2 = s.j == n ? ne : iptra(s.j + 1) - 1;
+                s.iu1 = s.il2 + 1;
+                s.iu2 = iptru(s.k);
+                s.il2 = iptrl(s.k);
+                for (i64 ii = s.ia1; ii <= s.ia2; ++ii) w(irna(ii)) = aa(ii);
+                for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
+                    const i64 jst = irnf(ii);
+                    const i64 eye1 = i64(iptru(jst)) + 1;
+                    const i64 i = irnf(eye1);
+                    const float amult = -w(i) * fact(eye1);
+                    fact(ii) = amult;
+                    w(i) = 0.0f;
+                    for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
+                    rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
+                }
+                if (s.k <= np) {
+                    if (s.il2 > s.iu2) {
+                        for (i64 ii = s.iu2 + 1; ii <= s.il2; ++ii) {
+                            fact(ii) = w(irnf(ii));
+                            w(irnf(ii)) = 0.0f;
+                        }
+                        if (std::fabs(fact(s.iu2 + 1)) <= cntl(4)) {
+                            info(1) = -(7 + i32(s.k));
+                            lp_lines(s.lp, {"", head + " ", " Small pivot found in column" + fi(s.k, "I6") +
+                                                                " of the permuted matrix."});
+                            return;
+                        }
+                        info(5) += 1;
+                        fact(s.iu2 + 1) = 1.0f / fact(s.iu2 + 1);
+                        rinfo += 1.0f;
+                    } else {
+                        // A column without pivot: its rows must not reach later columns.
+                        for (i64 ii = s.ia1; ii <= s.ia2; ++ii) w(irna(ii)) = 0.0f;
+                        for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                            const i64 jst = irnf(ii);
+                            for (i64 eye = i64(iptru(jst)) + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) = 0.0f;
+                        }
+                    }
+                } else {
+                    if (s.if2 + s.mf > lfact) {
+                        vt_output::vt_to_out_7('t', 0, "\\\\n %% IF2=", m_str::str_from_int(i32(s.if2)), ", MF=",
+                                               m_str::str_from_int(i32(s.mf)), " so LFACT=",
+                                               m_str::str_from_re(static_cast<float>(lfact)),
+                                               " is too small. [JOB=2]");
+                        errmes = "E-LFACT too small. Full column case [JOB=2]";
+                        termination::error_stop("MA50BG", errmes, termination::prog_err_id);
+                        return;
+                    }
+                    for (i64 r = 0; r < s.mf; ++r) {
+                        const i64 row = irnf(s.if1 + r);
+                        fact(s.if2 + 1 + r) = w(row);
+                        w(row) = 0.0f;
+                    }
+                    s.if2 += s.mf;
+                }
+            }
+            info(4) = i32(std::max(s.if1 + s.mf + s.nf - 1, s.if2));
+            goto dense_factorization;
+        }
+
+        if (job == 3) {
+            for (i64 jj = 1; jj <= np; ++jj) {
+                if (iptrl(jj) <= iptru(jj)) continue;
+                const i64 r = irnf(i64(iptru(jj)) + 1);
+                if (jj <= s.jlast) {
+                    ip(r) = -static_cast<std::int32_t>(jj);
+                    s.mord += 1;
+                    info(5) += 1;
+                } else {
+                    ip(r) = static_cast<std::int32_t>(jj);
+                }
+            }
+            s.mf = irnf(2);
+            for (i64 jj = 1; jj <= s.mf; ++jj) ip(irnf(i64(iptrl(n)) + jj)) = static_cast<std::int32_t>(np + jj);
+        }
+        for (i64 k = 1; k <= s.jlast; ++k) iw(m + n + k) = iptrl(k);
+        s.k = s.jlast + 1;
+    }
+
+    // C. Column loop.
+    for (; s.k <= n; ++s.k) {
+        if (!resuming) {
+            if (debg(20) && s.k % 50 == 0)
+                vt_output::vt_to_out_4('t', 0, "MA50BG. When K=", m_str::str_from_int(i32(s.k)), ", INFO(4)=",
+                                       m_str::str_from_int(info(4)));
+            s.drop = false;
+            if (s.k == i64(np) + 1) {
+                form_dense_rows(s, m, n, np, lfact, ip, irnf, iw);
+                check_dense_size(s.mf, s.nf, m, '1', errmes);
+                s.if1 = i64(lfact) + 1 - std::max(s.mf * s.nf, s.mf + s.nf);
+                s.if2 = s.if1 - 1;
+            }
+            s.j = iq(1) > 0 ? iq(s.k) : s.k;
+            s.ia1 = iptra(s.j);
+            s.ia2 = s.j == n ? ne : iptra(s.j + 1) - 1;
+            s.iu1 = s.il2 + 1;
+            s.iu2 = s.il2;
+            s.il1 = s.if1 - 1 + s.ia1 - s.ia2;
+            s.il2 = s.il1 - 1;
+            info(4) = i32(std::max<i64>(info(4), s.neu + lfact - s.il1 + s.iu2 + m + 1));
+
+            // Room check: the column, its U list and its L list must fit between IU2 and IL1.
+            if (s.il1 - s.iu2 <= m) {
+                if (!debg(109)) {
+                    const i64 minlfactnew = i64(lfact) + s.iu2 + m - s.il1 + 1;
+                    if (minlfactnew > int32_top) {
+                        vt_output::vt_to_out_1('t', 0,
+                                               "\\\\n It seems that there has been integer overflow when \\\\n  "
+                                               "calculating minimum size of MMNZ for LU decomposition.");
+                        vt_output::vt_to_out_1('t', 0,
+                                               " Sorry, that means that you cannot access enough memory\\\\n  to "
+                                               "complete the LU decomposition.");
+                        std::string em;
+                        vtmanref::manreftt("vtd9.4.1.1", "[See section 4.1.1 of VTD-9.]", em);
+                        vt_output::vt_to_out_5('t', 0, " [Current value of LFACT is ", m_str::str_from_int(lfact),
+                                               ". Now need to add ", m_str::str_from_int(i32(m - s.il1 + s.iu2 + 1)),
+                                               " to it.]");
+                        errmes = "E-MinMMNZ too large";
+                        termination::error_stop("MA50BG", errmes, termination::user_err_id);
+                        return;
+                    }
+                    holdint(1) = ma50b_hold::interrupted;
+                    info(1) = ma50b_status::needs_room;
+                    for (int slot = 2; slot <= 31; ++slot)
+                        if (saved_ints[slot - 2]) holdint(slot) = i32(s.*saved_ints[slot - 2]);
+                    holdint(3) = s.drop ? 1 : 0;
+                    holdint(32) = 0;
+                    holdint(ma50b_hold::pos_minlfactnew) = i32(minlfactnew);
+                    holdint(ma50b_hold::pos_previouslfact) = lfact;
+                    for (int r = 1; r <= 5; ++r) holdreal(r) = s.*saved_reals[r - 1];
+                    return;
+                }
+                // Counting mode: keep only the L parts and measure the storage needed.
+                if (info(1) == -3) goto give_up;
+                info(1) = -3;
+                s.neu = s.il2 + lfact + 1 - s.mf - s.if1;
+                s.if1 = i64(lfact) + 1 - s.mf;
+                s.if2 = s.if1 - 1;
+                s.eye = 0;
+                for (i64 jj = 1; jj <= std::min<i64>(s.k - 1, np); ++jj) {
+                    const i64 iu2 = iptru(jj);
+                    iptru(jj) = i32(s.eye);
+                    const i64 il2 = iptrl(jj);
+                    s.neu += iu2 - il2;
+                    for (i64 p = iu2 + 1; p <= il2; ++p) {
+                        ++s.eye;
+                        fact(s.eye) = fact(p);
+                        irnf(s.eye) = irnf(p);
+                    }
+                    iptrl(jj) = i32(s.eye);
+                    iw(m + n + jj) = i32(s.eye);
+                }
+                s.iu2 = s.eye;
+                s.il1 = s.if1 - 1 + s.ia1 - s.ia2;
+                s.il2 = s.il1 - 1;
+                if (s.il1 - s.iu2 <= m) goto give_up;
+            }
+        }
+        resuming = false;
+
+        // C6. Load the column below the reserved top region.
+        s.eye = s.il1;
+        for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
+            const i64 i = irna(ii);
+            if (iw(n + i) == -1) {
+                info(1) = -4;
+                lp_lines(s.lp, {"", " **** Error return from MA50B ****",
+                                " Entry in row" + fi(i, "I9") + " and column" + fi(s.j, "I9") + " duplicated"});
+                return;
+            }
+            iw(n + i) = -1;
+            w(i) = aa(ii);
+            irnf(s.eye) = static_cast<std::int32_t>(i);
+            ++s.eye;
+        }
+        iptrl(s.k) = i32(s.eye - 1);
+        iw(m + n + s.k) = i32(s.eye - 1);
+        iw(s.k) = i32(s.il1);
+
+        // C7. Depth-first search for the structure of the column.
+        {
+            i64 j = s.k;
+            for (i64 jdummy = 1; jdummy <= 2 * s.k; ++jdummy) {
+                bool descended = false;
+                const i64 scan_end = std::abs(iw(m + n + j));
+                for (i64 ii = iw(j); ii <= scan_end; ++ii) {
+                    const i64 i = irnf(ii);
+                    if (iw(n + i) >= s.k) continue;
+                    if (ip(i) <= 0) {
+                        iw(n + i) = -static_cast<std::int32_t>(j);
+                        iw(j) = i32(ii + 1);
+                        j = -ip(i);
+                        iw(j) = iptru(j) + 2;
+                        descended = true;
+                        break;
+                    }
+                    iw(n + i) = i32(s.k);
+                    --s.il1;
+                    irnf(s.il1) = static_cast<std::int32_t>(i);
+                }
+                if (descended) continue;
+                if (j == s.k) break;
+                const i64 i = irnf(i64(iptru(j)) + 1);
+                ++s.iu2;
+                irnf(s.iu2) = static_cast<std::int32_t>(i);
+                j = -iw(n + i);
+                iw(n + i) = i32(s.k);
+            }
+        }
+
+        // C8. Numeric update by the earlier columns, latest finished first.
+        for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
+            const i64 i = irnf(ii);
+            const i64 jst = -ip(i);
+            const i64 eye1 = i64(iptru(jst)) + 1;
+            if (std::fabs(w(i)) < cntl(3)) continue;
+            const float amult = -w(i) * fact(eye1);
+            w(i) = amult;
+            for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
+            rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
+        }
+
+        // C9. Store the U part.
+        if (cntl(3) > 0.0f) {
+            i64 pos = s.iu1 - 1;
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                const i64 i = irnf(ii);
+                if (std::fabs(w(i)) < cntl(3)) {
+                    info(6) += 1;
+                } else {
+                    ++pos;
+                    irnf(pos) = -ip(i);
+                    fact(pos) = w(i);
+                }
+                w(i) = 0.0f;
+            }
+            s.iu2 = pos;
+        } else {
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                const i64 i = irnf(ii);
+                irnf(ii) = -ip(i);
+                fact(ii) = w(i);
+                w(i) = 0.0f;
+            }
+        }
+        if (info(1) == -3) {
+            s.neu += s.iu2 - s.iu1 + 1;
+            s.iu2 = s.iu1 - 1;
+        }
+        iptru(s.k) = i32(s.iu2);
+
+        if (s.k <= np) {
+            // C12. Choose the pivot of the column.
+            if (cntl(3) > 0.0f) {
+                i64 keep_at = s.il2 + 1;
+                for (i64 ii = s.il2; ii >= s.il1; --ii) {
+                    const i64 i = irnf(ii);
+                    if (std::fabs(w(i)) < cntl(3)) {
+                        info(6) += 1;
+                        w(i) = 0.0f;
+                        s.drop = true;
+                    } else {
+                        irnf(--keep_at) = static_cast<std::int32_t>(i);
+                    }
+                }
+                s.il1 = keep_at;
+            }
+            s.maxent = 0.0f;
+            for (i64 ii = s.il1; ii <= s.il2; ++ii) s.maxent = std::max(s.maxent, std::fabs(w(irnf(ii))));
+            s.pivlim = s.u * s.maxent;
+            if (s.il1 > s.il2) {
+                s.il2 = s.iu2;
+            } else {
+                i64 eye = s.iu2;
+                i64 chosen = 0;
+                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                    const i64 i = irnf(ii);
+                    ++eye;
+                    irnf(eye) = static_cast<std::int32_t>(i);
+                    fact(eye) = w(i);
+                    w(i) = 0.0f;
+                    const float mag = std::fabs(fact(eye));
+                    if (mag >= s.pivlim && mag > cntl(4) && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
+                }
+                s.il1 = s.iu2 + 1;
+                s.il2 = eye;
+                if (chosen == 0) {
+                    if (cntl(3) > 0.0f) info(6) += i32(s.il2 - s.il1 + 1);
+                    s.il2 = s.iu2;
+                } else {
+                    std::swap(fact(chosen), fact(s.il1));
+                    std::swap(irnf(chosen), irnf(s.il1));
+                    info(5) += 1;
+                    fact(s.il1) = 1.0f / fact(s.il1);
+                    rinfo += 1.0f;
+                    s.mord += 1;
+                    const i64 prow = irnf(s.il1);
+                    ip(prow) = -static_cast<std::int32_t>(s.k);
+                    if (debg(27) && prow != s.k)
+                        vt_output::vt_to_out_5('t', 0, " [MA50BG. Recommended pivot number ",
+                                               m_str::str_from_int(i32(s.k)), " changed to be in row ",
+                                               m_str::str_from_int(i32(prow)), ".]");
+                }
+            }
+        } else {
+            // C13. The column joins the dense block.
+            if (s.if2 + s.mf > lfact) {
+                vt_output::vt_to_out_7('t', 0, "\\\\n %% IF2=", m_str::str_from_int(i32(s.if2)), ", MF=",
+                                       m_str::str_from_int(i32(s.mf)), " so LFACT=",
+                                       m_str::str_from_re(static_cast<float>(lfact)), " is too small.");
+                errmes = "E-LFACT too small. Full column case";
+                termination::error_stop("MA50BG", errmes, termination::prog_err_id);
+                return;
+            }
+            for (i64 r = 1; r <= s.mf; ++r) {
+                const i64 i = irnf(lfact - s.mf + r);
+                ++s.if2;
+                fact(s.if2) = w(i);
+                w(i) = 0.0f;
+            }
+            if (info(1) == -3) s.if2 -= s.mf;
+            s.il2 = s.iu2;
+        }
+        iw(m + n + s.k) = i32(s.il2);
+        iptrl(s.k) = i32(s.il2);
+
+        // C15. Symmetric pruning of the columns that updated this one.
+        if (!s.drop) {
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                const i64 jst = irnf(ii);
+                if (iw(m + n + jst) < 0) continue;
+                const i64 begcol = i64(iptru(jst)) + 2, endcol = iptrl(jst);
+                if (s.k <= np) {
+                    bool found = false;
+                    for (i64 jj = begcol; jj <= endcol && !found; ++jj) found = ip(irnf(jj)) == -s.k;
+                    if (!found) continue;
+                }
+                i64 lo = begcol, hi = endcol;
+                while (true) {
+                    while (lo <= hi && ip(irnf(lo)) < 0) ++lo;
+                    while (lo <= hi && ip(irnf(hi)) >= 0) --hi;
+                    if (lo > hi) break;
+                    std::swap(irnf(lo), irnf(hi));
+                    std::swap(fact(lo), fact(hi));
+                    ++lo;
+                    --hi;
+                }
+                iw(m + n + jst) = -i32(lo - 1);
+            }
+        }
+    }
+
+    // D. After the loop.
+    if (np == n) {
+        form_dense_rows(s, m, n, np, lfact, ip, irnf, iw);
+        check_dense_size(s.mf, s.nf, m, '2', errmes);
+        s.if1 = i64(lfact) + 1 - std::max(s.mf * s.nf, s.mf + s.nf);
+    }
+    if (info(5) == std::min(m, n)) {
+        for (i64 i = 1; i <= m; ++i) ip(i) = std::abs(ip(i));
+    } else {
+        i64 counter = np;
+        for (i64 i = 1; i <= m; ++i) {
+            if (ip(i) < 0)
+                ip(i) = -ip(i);
+            else
+                ip(i) = i32(++counter);
+        }
+    }
+    irnf(1) = info(6);
+    irnf(2) = i32(s.mf);
+    info(7) = i32(s.mf);
+    fact(1) = cntl(3);
+    fact(2) = cntl(4);
+    if (info(1) == -3) {
+        lp_lines(s.lp, {"", " **** Error return from MA50B **** ", " LFACT must be increased from" +
+                                                                         fi(lfact, "I7") + " to at least" +
+                                                                         fi(info(4), "I7")});
+        return;
+    }
+    check_dense_size(s.mf, s.nf, m, '3', errmes);
+    {
+        const i64 il2 = iptrl(n);
+        const i64 dense = s.mf * s.nf;
+        for (i64 i = 1; i <= dense; ++i) fact(il2 + i) = fact(s.if1 - 1 + i);
+        for (i64 i = 1; i <= s.mf; ++i) irnf(il2 + i) = irnf(lfact - s.mf + i);
+        s.if1 = il2 + 1;
+    }
+
+dense_factorization:
+    // E. The dense block on the BLAS kernels.
+    if (s.mf > 0 && s.nf > 0) {
+        std::int32_t rank = 0;
+        const auto mf = static_cast<std::int32_t>(s.mf), nf = static_cast<std::int32_t>(s.nf);
+        float* a = fact.at(s.if1);
+        std::int32_t* ipiv = irnf.at(s.if1 + s.mf);
+        if (icntl(5) > 1)
+            ma50g(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank);
+        else if (icntl(5) == 1)
+            ma50f(mf, nf, a, mf, cntl(4), ipiv, rank);
+        else
+            ma50e(mf, nf, a, mf, cntl(4), ipiv, rank);
+        info(5) += rank;
+        for (i64 i = 1; i <= std::min(s.mf, s.nf); ++i)
+            rinfo += static_cast<float>(s.mf - i + 1 + 2 * (s.mf - i) * (s.nf - i));
+    }
+    if (info(5) < std::min(m, n)) info(1) = ma50b_status::rank_deficient;
+    return;
+
+give_up:
+    // Counting mode cannot go on: number the rows not yet pivotal and end with -3.
+    for (i64 i = 1; i <= m; ++i) iw(i) = 0;
+    for (i64 i = 1; i <= m; ++i) {
+        if (ip(i) > 0)
+            iw(ip(i)) = static_cast<std::int32_t>(i);
+        else
+            ip(i) = -ip(i);
+    }
+    {
+        i64 counter = s.k;
+        for (i64 i = 1; i <= m; ++i)
+            if (iw(i) > 0) ip(iw(i)) = i32(counter++);
+    }
+    info(1) = -3;
+    lp_lines(s.lp, {"", " **** Error return from MA50B **** ", " LFACT must be increased from" + fi(lfact, "I7") +
+                                                                     " to at least" + fi(info(4), "I7")});
+}

@@ -1,0 +1,308 @@
+// The factorize driver on KEEP arrays built by hand: triangular, single and mixed blocks,
+// duplicates, JOB 81, JOB 2 failures and growth of the nonzero storage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "memory/kxmnz_standin.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "sparselu/lu_controls.hpp"
+#include "sparselu/ma48bg.hpp"
+#include "tests/runtime/end_fixture.hpp"
+#include "tests/sparselu/lu_test_support.hpp"
+
+namespace {
+
+struct entry {
+    int i, j;
+    float v;
+};
+
+// What the analysis leaves for an n x n matrix that is already block lower triangular:
+// identity permutations, the blocks given by their orders and types (np, or -1 triangular).
+struct analysed {
+    int n = 0, ne = 0, newne = 0, nb = 0;
+    std::vector<entry> input;
+    std::vector<int> order, np;
+    std::vector<std::int32_t> keep, jcn, irn;
+    std::vector<int> block_of;
+
+    analysed(int n_, std::vector<entry> in, std::vector<int> orders, std::vector<int> nps)
+        : n(n_), ne(static_cast<int>(in.size())), input(std::move(in)), order(std::move(orders)), np(std::move(nps)) {
+        nb = static_cast<int>(order.size());
+        block_of.assign(n + 1, 0);
+        int j = 1;
+        for (int b = 0; b < nb; ++b)
+            for (int k = 0; k < order[b]; ++k) block_of[j++] = b;
+        const keep_offsets ko(n, n, nb);
+        keep.assign(ko.lblock + nb, 0);
+        for (int i = 1; i <= n; ++i) keep[i - 1] = i, keep[n + i - 1] = i;
+        // Positions: diagonal-block entries by column (diagonal first), then off-diagonal ones.
+        std::map<std::pair<int, int>, int> pos;
+        std::vector<std::pair<int, int>> diag, off;
+        for (const auto& e : input) {
+            if (pos.count({e.j, e.i})) continue;
+            pos[{e.j, e.i}] = 0;
+            (block_of[e.i] == block_of[e.j] ? diag : off).push_back({e.j, e.i});
+        }
+        auto by_col = [](auto x, auto y) {
+            if (x.first != y.first) return x.first < y.first;
+            if ((x.second == x.first) != (y.second == y.first)) return x.second == x.first;
+            return x.second < y.second;
+        };
+        std::sort(diag.begin(), diag.end(), by_col);
+        std::sort(off.begin(), off.end(), by_col);
+        int p = 0;
+        std::vector<int> dstart(n + 2, 0), ostart(n + 2, 0);
+        for (int c = 1, q = 0; c <= n + 1; ++c) {
+            dstart[c] = p + 1;
+            while (q < static_cast<int>(diag.size()) && diag[q].first == c) {
+                pos[diag[q]] = ++p;
+                irn.push_back(diag[q].second);
+                ++q;
+            }
+        }
+        for (int c = 1, q = 0; c <= n + 1; ++c) {
+            ostart[c] = p + 1;
+            while (q < static_cast<int>(off.size()) && off[q].first == c) {
+                pos[off[q]] = ++p;
+                irn.push_back(off[q].second);
+                ++q;
+            }
+        }
+        newne = p;
+        for (int c = 1; c <= n + 1; ++c) {
+            keep[ko.iptrd + c - 1] = dstart[c];
+            keep[ko.iptro + c - 1] = ostart[c];
+        }
+        for (int b = 1; b <= nb; ++b) {
+            keep[ko.nblock + 3 * b - 1] = order[b - 1];
+            keep[ko.mblock + 3 * b - 1] = np[b - 1];
+        }
+        keep[ko.kblock + 3 - 1] = nb;
+        keep[ko.kblock - 1] = newne + 1;  // same slot as IPTRO(n+1)
+        bool dup = newne < ne;
+        for (const auto& e : input) jcn.push_back(pos[{e.j, e.i}]);
+        if (dup) jcn[0] = -jcn[0];
+    }
+
+    // Loads the values into the nonzero storage (length la) as the caller does.
+    void load(int la) const {
+        std::string em;
+        kxmnz::allmnz("e", la, la, em);
+        for (int k = 0; k < ne; ++k) kxmnz::eqcoef(k + 1) = input[k].v;
+        for (int p = 0; p < newne; ++p) kxmnz::eqrow(p + 1) = irn[p];
+    }
+};
+
+struct driver {
+    analysed& an;
+    float cntl[5];
+    std::int32_t icntl[9];
+    std::vector<float> w;
+    std::vector<std::int32_t> iw, info, debg;
+    float rinfo = 0;
+    std::string errmes;
+    explicit driver(analysed& a) : an(a), w(a.n), iw(4 * a.n), info(12), debg(400) { ma48i(cntl, icntl); }
+    void run(int job) {
+        ma48bg(an.n, an.n, an.ne, job, an.jcn.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), info.data(),
+               rinfo, 400, debg.data(), errmes);
+    }
+    // Solves by blocks with the factors, in double, and returns max |x - xref| / max |xref|.
+    double check_solve() const {
+        const int n = an.n;
+        const keep_offsets ko(n, n, an.nb);
+        std::vector<double> dense(static_cast<std::size_t>(n) * n, 0.0), xref(n), b(n, 0.0), x(n, 0.0);
+        for (const auto& e : an.input) dense[(e.i - 1) + static_cast<std::size_t>(e.j - 1) * n] += e.v;
+        for (int j = 0; j < n; ++j) xref[j] = 1.0 + 0.1 * j;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) b[i] += dense[i + static_cast<std::size_t>(j) * n] * xref[j];
+        const float* a = kxmnz::eqcoef.data();
+        const std::int32_t* irn = kxmnz::eqrow.data();
+        const auto& keep = an.keep;
+        int j2 = 0;
+        for (int jb = 1; jb <= an.nb; ++jb) {
+            const int nc = keep[ko.nblock + 3 * jb - 1], j1 = j2 + 1;
+            j2 = j1 + nc - 1;
+            const int npb = keep[ko.mblock + 3 * jb - 1];
+            if (npb < 0) {
+                for (int j = j1; j <= j2; ++j) {
+                    const int p0 = keep[ko.iptrd + j - 1], p1 = keep[ko.iptrd + j];
+                    x[j - 1] = b[j - 1] / a[p0 - 1];
+                    for (int p = p0 + 1; p < p1; ++p) b[irn[p - 1] - 1] -= a[p - 1] * x[j - 1];
+                }
+            } else {
+                const int start = an.newne + (jb == 1 ? 1 : keep[ko.kblock + 3 * jb - 1]);
+                std::vector<double> bb(b.begin() + j1 - 1, b.begin() + j2);
+                const auto xb = lu_test::solve_block(nc, npb, a + start - 1, irn + start - 1,
+                                                     keep.data() + ko.iptrl + j1 - 1, keep.data() + ko.iptru + j1 - 1, bb);
+                for (int j = j1; j <= j2; ++j) x[j - 1] = xb[j - j1];
+            }
+            for (int j = j1; j <= j2; ++j)
+                for (int p = keep[ko.iptro + j - 1]; p < keep[ko.iptro + j]; ++p)
+                    b[irn[p - 1] - 1] -= a[p - 1] * x[j - 1];
+        }
+        return lu_test::rel_err(x, xref);
+    }
+};
+
+// A random block of order nc at offset off (entries of rows and columns off+1..off+nc).
+void add_block(std::vector<entry>& e, int off, int nc, int per_col, std::uint32_t seed, bool triangular = false) {
+    const auto b = lu_test::random_sparse(nc, per_col, 0, seed);
+    for (int j = 0; j < nc; ++j)
+        for (int p = b.colstart[j] - 1; p < b.colstart[j + 1] - 1; ++p)
+            if (!triangular || b.row[p] >= j + 1) e.push_back({off + b.row[p], off + j + 1, b.val[p]});
+}
+
+class Ma48bg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::start_run();
+        kxmnz::reset();
+    }
+    void TearDown() override { kxmnz::reset(); }
+};
+
+TEST_F(Ma48bg, AllTriangularSingleAndMixedBlocks) {
+    {  // lower triangular as one triangular block: no factor area
+        std::vector<entry> e;
+        add_block(e, 0, 12, 3, 1, true);
+        analysed an(12, e, {12}, {-1});
+        an.load(2 * an.ne);
+        driver d(an);
+        d.run(1);
+        EXPECT_EQ(d.info[0], 0);
+        EXPECT_EQ(d.info[4], 12);
+        EXPECT_EQ(kxma48b1::maxnzludiagblocknumber, -1);
+        const keep_offsets ko(12, 12, 1);
+        EXPECT_EQ(an.keep[ko.kblock + 3 - 1], 1);
+        EXPECT_LE(d.check_solve(), 1e-4);
+    }
+    {  // one sparse block with a dense tail
+        std::vector<entry> e;
+        add_block(e, 0, 50, 4, 2);
+        analysed an(50, e, {50}, {40});
+        an.load(2 * an.ne);
+        driver d(an);
+        d.run(1);
+        EXPECT_EQ(d.info[0], 0);
+        EXPECT_EQ(d.info[4], 50);
+        EXPECT_EQ(kxma48b1::maxnzludiagblocknumber, 1);
+        EXPECT_LE(d.check_solve(), 1e-4);
+        EXPECT_GE(d.info[3], 2 * an.ne);
+    }
+    {  // mixed: triangular, sparse, triangular, sparse with off-diagonal coupling
+        std::vector<entry> e;
+        add_block(e, 0, 3, 2, 3, true);
+        add_block(e, 3, 20, 3, 4);
+        add_block(e, 23, 4, 2, 5, true);
+        add_block(e, 27, 30, 4, 6);
+        for (int k = 0; k < 25; ++k) e.push_back({4 + (k * 7) % 53, 1 + (k * 5) % 3 + (k % 2) * 20, 0.3f});
+        std::erase_if(e, [](const entry& x) { return x.i <= 3 && x.j > 3; });
+        std::vector<entry> lower;
+        std::vector<int> blk(58, 0);
+        for (int i = 1; i <= 57; ++i) blk[i] = i <= 3 ? 0 : i <= 23 ? 1 : i <= 27 ? 2 : 3;
+        for (const auto& x : e)
+            if (blk[x.i] >= blk[x.j]) lower.push_back(x);
+        analysed an(57, lower, {3, 20, 4, 30}, {-1, 20, -1, 25});
+        an.load(2 * an.ne);
+        driver d(an);
+        d.run(1);
+        EXPECT_EQ(d.info[0], 0);
+        EXPECT_EQ(d.info[4], 57);
+        EXPECT_LE(d.check_solve(), 1e-4);
+    }
+}
+
+TEST_F(Ma48bg, DuplicatesJob81AndJob2OnASingularDiagonal) {
+    std::vector<entry> e;
+    add_block(e, 0, 15, 3, 9);
+    e.push_back(e[0]);  // duplicates are summed: the same entry twice
+    e.push_back(e[5]);
+    e[e.size() - 1].v = 0.25f;
+    analysed an(15, e, {15}, {15});
+    ASSERT_LT(an.newne, an.ne);
+    ASSERT_LT(an.jcn[0], 0);
+    an.load(2 * an.ne);
+    driver d(an);
+    std::int32_t job = ma48b_job_reuse;
+    // Reuse mode: too little room ends with -7 instead of growing.
+    ma48bg(15, 15, an.ne, job, an.jcn.data(), an.keep.data(), d.cntl, d.icntl, d.w.data(), d.iw.data(),
+           d.info.data(), d.rinfo, 400, d.debg.data(), d.errmes);
+    EXPECT_EQ(job, 1);
+    EXPECT_EQ(d.info[0], -7);
+    // An early exit leaves KEEP unfinished: the next factorization starts from a new analysis.
+    an = analysed(15, e, {15}, {15});
+    an.load(4000);
+    job = ma48b_job_reuse;
+    ma48bg(15, 15, an.ne, job, an.jcn.data(), an.keep.data(), d.cntl, d.icntl, d.w.data(), d.iw.data(),
+           d.info.data(), d.rinfo, 400, d.debg.data(), d.errmes);
+    EXPECT_EQ(job, 1);
+    EXPECT_EQ(d.info[0], 0);
+    EXPECT_LE(d.check_solve(), 1e-4);
+
+    // A triangular diagonal equal to the tolerance: singular; JOB 1 factorizes it, JOB 2 fails.
+    std::vector<entry> t;
+    add_block(t, 0, 6, 2, 4, true);
+    for (auto& x : t)
+        if (x.i == 3 && x.j == 3) x.v = 0.5f;
+    analysed at(6, t, {6}, {-1});
+    at.load(2 * at.ne);
+    driver dt(at);
+    dt.cntl[3] = 0.5f;
+    dt.run(2);
+    EXPECT_EQ(dt.info[0], -7);
+    analysed at1(6, t, {6}, {-1});
+    at1.load(2 * at1.ne);
+    driver d1(at1);
+    d1.cntl[3] = 0.5f;
+    d1.run(1);
+    const keep_offsets ko(6, 6, 1);
+    EXPECT_EQ(at1.keep[ko.mblock + 3 - 1], 6);
+    EXPECT_GE(d1.info[0], 0);
+}
+
+TEST_F(Ma48bg, StorageGrowsAndTheFactorsEqualAOneShotRun) {
+    std::vector<entry> e;
+    add_block(e, 0, 60, 4, 21);
+    analysed big(60, e, {60}, {50});
+    big.load(100000);
+    driver d0(big);
+    d0.run(1);
+    ASSERT_EQ(d0.info[0], 0);
+    const keep_offsets ko(60, 60, 1);
+    const int mf = kxmnz::eqrow(big.newne + 2), nf = 10;
+    const int used = big.newne + big.keep[ko.iptrl + 60 - 1] + std::max(mf * nf, mf + nf);
+    const std::vector<float> a0(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + used);
+    const std::vector<std::int32_t> r0(kxmnz::eqrow.data(), kxmnz::eqrow.data() + used - mf * nf + mf + nf);
+
+    analysed small(60, e, {60}, {50});
+    small.load(2 * small.ne);
+    kxmnz::growthpercent = 0;
+    driver d(small);
+    d.debg[178 - 1] = 1;
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    d.run(1);
+    vt_output::set_terminal_sink(nullptr);
+    ASSERT_EQ(d.info[0], 0);
+    EXPECT_EQ(small.keep, big.keep);
+    const std::vector<float> a1(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + used);
+    const std::vector<std::int32_t> r1(kxmnz::eqrow.data(), kxmnz::eqrow.data() + r0.size());
+    EXPECT_EQ(0, std::memcmp(a0.data(), a1.data(), sizeof(float) * a0.size()));
+    EXPECT_EQ(r0, r1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("reallocations of MMNZ etc in MA48BG via routine KXSVRAMNZ."), std::string::npos);
+    const int count = std::stoi(lines[0].substr(lines[0].find("were ") + 5));
+    EXPECT_GE(count, 3);
+    EXPECT_NE(lines[1].find("CPU time for these reallocations was "), std::string::npos);
+    EXPECT_GE(vtbas1_variables::totalcpuforreallocatesma48, 0.0f);
+    EXPECT_LE(d.check_solve(), 1e-4);
+}
+
+}  // namespace

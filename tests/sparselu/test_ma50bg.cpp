@@ -1,0 +1,238 @@
+// The block factorization: solves against LAPACK, refactorization, resumption after a
+// shortage of storage, statuses and fatal stops.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/vtbas1_variables.hpp"
+#include "sparselu/ma50bg.hpp"
+#include "tests/runtime/end_fixture.hpp"
+#include "tests/sparselu/lu_test_support.hpp"
+#include "tests/support/death_helpers.hpp"
+
+namespace {
+
+using lu_test::csc;
+
+// Everything one ma50bg call needs, sized for a block.
+struct block_call {
+    const csc& a;
+    int np;
+    int lfact;
+    int job = 1;
+    float cntl[4] = {0.4f, 0.1f, 0.0f, 0.0f};
+    std::int32_t icntl[7] = {0, 0, 0, 3, 128, 0, 0};
+    std::vector<std::int32_t> ip, iq, irnf, iptrl, iptru, iw, info, debg, holdint;
+    std::vector<float> fact, w, holdreal;
+    float rinfo = 0;
+    std::string errmes;
+
+    block_call(const csc& mat, int np_, int lfact_) : a(mat), np(np_), lfact(lfact_) {
+        ip.resize(a.m);
+        for (int i = 0; i < a.m; ++i) ip[i] = i + 1;
+        iq.assign(std::max(a.n, 1), 0);
+        fact.assign(lfact, 0.0f);
+        irnf.assign(lfact, 0);
+        iptrl.assign(a.n, 0);
+        iptru.assign(a.n, 0);
+        w.assign(a.m, 0.0f);
+        iw.assign(a.m + 2 * a.n, 0);
+        info.assign(7, 0);
+        debg.assign(400, 0);
+        holdint.assign(34, 0);
+        holdreal.assign(5, 0.0f);
+    }
+    void call() {
+        ma50bg(a.m, a.n, a.ne(), job, a.val.data(), a.row.data(), a.colstart.data(), cntl, icntl, ip.data(), iq.data(),
+               np, lfact, fact.data(), irnf.data(), iptrl.data(), iptru.data(), w.data(), iw.data(), info.data(), rinfo,
+               400, debg.data(), holdint.data(), holdreal.data(), errmes);
+    }
+    // Grows the factor storage as the driver does: first positions kept, new length given.
+    void grow(int newlfact) {
+        fact.resize(newlfact, 0.0f);
+        irnf.resize(newlfact, 0);
+        lfact = newlfact;
+    }
+    std::vector<double> solve(const std::vector<double>& b) const {
+        return lu_test::solve_block(a.n, np, fact.data(), irnf.data(), iptrl.data(), iptru.data(), b);
+    }
+};
+
+std::vector<double> ones_rhs(const csc& a, std::vector<double>& xref) {
+    const auto d = a.dense();
+    xref.assign(a.n, 0.0);
+    for (int j = 0; j < a.n; ++j) xref[j] = 1.0 + 0.01 * j;
+    std::vector<double> b(a.m, 0.0);
+    for (int j = 0; j < a.n; ++j)
+        for (int i = 0; i < a.m; ++i) b[i] += d[i + static_cast<std::size_t>(j) * a.m] * xref[j];
+    return b;
+}
+
+TEST(Ma50bg, SolvesMatchLapackAndRefactorizeIsBitIdentical) {
+    struct shape {
+        int n, per_col, dense_cols, np_back, nb;
+    } shapes[] = {{1, 1, 0, 0, 128}, {8, 2, 0, 0, 128}, {30, 3, 2, 4, 1}, {60, 4, 5, 10, 7},
+                  {120, 3, 10, 20, 128}, {200, 2, 0, 0, 128}, {90, 5, 0, 90, 128}};
+    std::uint32_t seed = 100;
+    int checked = 0;
+    for (const auto& s : shapes) {
+        const csc a = lu_test::random_sparse(s.n, s.per_col, s.dense_cols, seed++);
+        const double rc = lu_test::rcond_of(a.dense(), s.n);
+        block_call c(a, s.n - s.np_back, 4 * a.ne() + 8 * s.n * s.n / 4 + 100);
+        c.icntl[4] = s.nb;
+        c.call();
+        ASSERT_EQ(c.info[0], 0) << s.n;
+        EXPECT_EQ(c.info[4], s.n);
+        EXPECT_GT(c.rinfo, 0.0f);
+        EXPECT_LE(c.info[3], c.lfact);
+        if (rc >= 1e-3) {
+            std::vector<double> xref;
+            const auto b = ones_rhs(a, xref);
+            EXPECT_LE(lu_test::rel_err(c.solve(b), xref), 1e-4) << s.n;
+            ++checked;
+        }
+        // JOB 2 with the same values gives the same factors bit for bit.
+        block_call r = c;
+        r.job = 2;
+        std::fill(r.w.begin(), r.w.end(), 0.0f);
+        r.call();
+        ASSERT_EQ(r.info[0], 0);
+        const int used = c.info[3];
+        EXPECT_EQ(0, std::memcmp(r.fact.data(), c.fact.data(), sizeof(float) * used)) << s.n;
+        EXPECT_EQ(r.irnf, c.irnf);
+        // JOB 3 keeps the first columns and factorizes the rest again with pivoting.
+        block_call t = c;
+        t.job = 3;
+        t.icntl[5] = std::max(1, s.n / 2);
+        t.call();
+        ASSERT_EQ(t.info[0], 0);
+        EXPECT_EQ(t.info[4], s.n);
+        EXPECT_EQ(std::vector<std::int32_t>(t.iptrl.begin(), t.iptrl.begin() + (s.n - s.n / 2)),
+                  std::vector<std::int32_t>(c.iptrl.begin(), c.iptrl.begin() + (s.n - s.n / 2)));
+        if (rc >= 1e-3) {
+            std::vector<double> xref;
+            const auto b = ones_rhs(a, xref);
+            EXPECT_LE(lu_test::rel_err(t.solve(b), xref), 1e-4) << s.n;
+        }
+    }
+    EXPECT_GE(checked, 4);
+}
+
+TEST(Ma50bg, ThreeInterruptionsEqualOneCall) {
+    const csc a = lu_test::random_sparse(80, 4, 12, 7);
+    block_call one(a, 68, 200000);
+    one.call();
+    ASSERT_EQ(one.info[0], 0);
+
+    block_call part(a, 68, a.ne() + 2 + 10);
+    int interruptions = 0;
+    part.call();
+    while (part.info[0] == ma50b_status::needs_room) {
+        ++interruptions;
+        EXPECT_EQ(part.holdint[0], 1);
+        EXPECT_EQ(part.holdint[33], part.lfact);
+        part.grow(part.holdint[32]);  // just large enough for the column at hand
+        part.call();
+    }
+    ASSERT_EQ(part.info[0], 0);
+    EXPECT_GE(interruptions, 3);
+    // Positions of the factors are the same, values bit for bit.
+    const int nf = a.n - 68, mf = one.irnf[1], f = one.iptrl[a.n - 1];
+    const int used = f + std::max(mf * nf, mf + nf);
+    EXPECT_EQ(part.iptrl, one.iptrl);
+    EXPECT_EQ(part.iptru, one.iptru);
+    EXPECT_EQ(part.ip, one.ip);
+    EXPECT_EQ(0, std::memcmp(part.fact.data(), one.fact.data(), sizeof(float) * used));
+    EXPECT_EQ(0, std::memcmp(part.irnf.data(), one.irnf.data(), sizeof(std::int32_t) * (f + mf + nf)));
+    EXPECT_EQ(part.rinfo, one.rinfo);
+    EXPECT_EQ(part.info[4], one.info[4]);
+}
+
+TEST(Ma50bg, StatusesAndSingularBlocks) {
+    const csc a = lu_test::random_sparse(10, 3, 0, 3);
+    {  // LFACT below max(M, NE+2)
+        block_call c(a, 10, a.ne() + 1);
+        c.call();
+        EXPECT_EQ(c.info[0], -3);
+        EXPECT_EQ(c.info[3], a.ne() + 2);
+    }
+    {  // NP out of range, bad JOB
+        block_call c(a, 11, 1000);
+        c.call();
+        EXPECT_EQ(c.info[0], -7);
+        block_call d(a, 10, 1000);
+        d.job = 4;
+        d.call();
+        EXPECT_EQ(d.info[0], -5);
+    }
+    {  // a duplicate entry within a column
+        csc dup = a;
+        dup.row[1] = dup.row[0];
+        block_call c(dup, 10, 1000);
+        c.call();
+        EXPECT_EQ(c.info[0], -4);
+    }
+    {  // a zero column: rank deficient (status 1); JOB 2 on small pivots gives -(7+K)
+        csc z = a;
+        for (int p = z.colstart[3] - 1; p < z.colstart[4] - 1; ++p) z.val[p] = 0.0f;
+        block_call c(z, 10, 1000);
+        c.call();
+        EXPECT_EQ(c.info[0], 1);
+        EXPECT_EQ(c.info[4], 9);
+        block_call ok(a, 10, 1000);
+        ok.call();
+        ASSERT_EQ(ok.info[0], 0);
+        csc small = a;
+        const int k = 5;
+        for (int p = small.colstart[k - 1] - 1; p < small.colstart[k] - 1; ++p) small.val[p] *= 1e-30f;
+        block_call r(small, 10, 1000);
+        r.fact = ok.fact;
+        r.irnf = ok.irnf;
+        r.iptrl = ok.iptrl;
+        r.iptru = ok.iptru;
+        r.cntl[3] = 1e-20f;
+        r.job = 2;
+        r.call();
+        EXPECT_EQ(r.info[0], -(7 + k));
+    }
+    {  // a drop tolerance, then JOB 2 is refused with -6
+        block_call c(a, 10, 1000);
+        c.cntl[2] = 0.5f;
+        c.call();
+        EXPECT_GE(c.info[0], 0);
+        EXPECT_GT(c.info[5], 0);
+        c.job = 2;
+        c.call();
+        EXPECT_EQ(c.info[0], -6);
+    }
+}
+
+TEST(Ma50bgDeath, ResumeWithoutMoreRoomAndHugeDenseBlock) {
+    const csc a = lu_test::random_sparse(40, 4, 10, 8);
+    VT_EXPECT_STOP(
+        {
+            vt_test::start_run();
+            block_call c(a, 30, a.ne() + 2 + 10);
+            c.call();
+            if (c.info[0] == ma50b_status::needs_room) c.call();
+        },
+        4, "E-Expect LFACTExtra > 0");
+    // A 50000 x 50000 dense block has more than 2^31 entries.
+    csc big;
+    big.m = big.n = 50000;
+    big.colstart.assign(big.n + 1, 2);
+    big.colstart[0] = 1;
+    big.row = {1};
+    big.val = {1.0f};
+    VT_EXPECT_STOP(
+        {
+            vt_test::start_run();
+            block_call c(big, 0, 60000);
+            c.call();
+        },
+        1, "E-Integer overflow calculating MF\\*NF, pos 1");
+}
+
+}  // namespace
