@@ -14,15 +14,6 @@
 
 namespace {
 
-// Statement k as a view (its found mark ignored).
-std::string_view statement(std::int32_t k, const vt::array1<char>& cmch, const vt::array1<std::int32_t>& cmst,
-                           const vt::array1<std::int32_t>& cmen) {
-    const std::int32_t s = cmst(k) < 0 ? -cmst(k) : cmst(k);
-    const std::int32_t e = cmen(k);
-    if (s < 1 || e < s || e > cmch.size()) return {};
-    return std::string_view(cmch.data() + (s - 1), static_cast<std::size_t>(e - s + 1));
-}
-
 // Whether the first words of text (runs of non-blanks) equal words, case ignored.
 bool leading_words_equal(std::string_view text, const std::vector<std::string_view>& words) {
     std::size_t i = 0;
@@ -56,7 +47,7 @@ void cmgnck(std::string_view keywrd, std::int32_t& number, std::int32_t, const v
     }
     for (std::int32_t k = 1; k <= ncm; ++k) {
         if (cmst(k) <= 0) continue;
-        if (!leading_words_equal(statement(k, cmch, cmst, cmen), words)) continue;
+        if (!leading_words_equal(statement_view(k, cmch, cmst, cmen), words)) continue;
         cmst(k) = -cmst(k);
         number = k;
         return;
@@ -66,7 +57,7 @@ void cmgnck(std::string_view keywrd, std::int32_t& number, std::int32_t, const v
 void cmrfpc(std::int32_t cmdnum, std::int32_t cpos, std::string& cmd, std::int32_t, const vt::array1<char>& cmch,
             std::int32_t, const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen, std::string&) {
     vt_callinfo::scope ci("CMRFPC", 3);
-    const std::string_view s = statement(cmdnum, cmch, cmst, cmen);
+    const std::string_view s = statement_view(cmdnum, cmch, cmst, cmen);
     cmd.clear();
     if (cpos >= 1 && static_cast<std::size_t>(cpos) <= s.size()) cmd.assign(s.substr(static_cast<std::size_t>(cpos - 1)));
 }
@@ -75,7 +66,7 @@ void cmgnwc(std::string& word, std::int32_t cmdnum, std::int32_t positn, std::in
             std::int32_t, const vt::array1<char>& cmch, std::int32_t, const vt::array1<std::int32_t>& cmst,
             const vt::array1<std::int32_t>& cmen, std::string& errmes) {
     vt_callinfo::scope ci("CMGNWC", 3);
-    const std::string_view s = statement(cmdnum, cmch, cmst, cmen);
+    const std::string_view s = statement_view(cmdnum, cmch, cmst, cmen);
     std::int32_t p = positn < 1 ? 1 : positn, ts = 0, te = 0;
     bool found = false;
     for (std::int32_t i = 0; i <= skip; ++i) {

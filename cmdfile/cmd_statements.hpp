@@ -39,6 +39,15 @@ void vtcsca(std::string_view string, std::int32_t dim, std::string_view dimnam, 
             std::int32_t skip, std::string& errmes);
 
 // ---- lookups and typed values ----
+// The text of statement k of a store (its found mark ignored); empty when the positions are off.
+inline std::string_view statement_view(std::int32_t k, const vt::array1<char>& cmch,
+                                       const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen) {
+    const std::int32_t s = cmst(k) < 0 ? -cmst(k) : cmst(k);
+    const std::int32_t e = cmen(k);
+    if (s < 1 || e < s || e > cmch.size()) return {};
+    return std::string_view(cmch.data() + (s - 1), static_cast<std::size_t>(e - s + 1));
+}
+
 // First unmarked statement whose leading words equal the keyword's (case ignored); it is
 // marked as found. number 0 when none.
 void cmgnck(std::string_view keywrd, std::int32_t& number, std::int32_t mmcmch, const vt::array1<char>& cmch,

@@ -1,6 +1,7 @@
 // Stand-in until the run files land: the servant state that the end of a run reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ inline std::string thisslavefinishedfile;     // full name of this servant's fin
 // Base names of the servant's copies of the two auxiliary files ("servant-xs", "servant-xt").
 inline std::string thisslavexsfile;
 inline std::string thisslavextfile;
+inline std::string thisslavelogfile;          // full name of this servant's log file
+inline bool ismaster = false;                 // a master run with servants
+inline std::int32_t numberslaves = 0;
+inline std::int32_t maxnumberslaves = 0;
 }  // namespace mslave
 
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.

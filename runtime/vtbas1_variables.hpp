@@ -56,6 +56,10 @@ inline char writehav2char = 'n';
 inline char writehav3char = 'y';
 inline bool echosparseheaderreadswrites = false;
 inline bool putcv_write_log_report = false;
+// Storage choices of the MA48 routines: compressions ("yes", "few", "no") and growth of the
+// nonzero storage ("slow", "medium", "fast", "veryfast").
+inline std::string compressma48a = "no";
+inline std::string increasemmnzratema48 = "veryfast";
 // First characters of records read by the sequential header searches.
 inline std::string tfilpb = "    ";
 
@@ -117,6 +121,8 @@ inline void reset() {
     writehav3char = 'y';
     echosparseheaderreadswrites = false;
     putcv_write_log_report = false;
+    compressma48a = "no";
+    increasemmnzratema48 = "veryfast";
     tfilpb = "    ";
     envvaluevtdirknown = false;
     envvaluevtdirasstring.clear();

@@ -23,6 +23,9 @@ void blas_single_thread() {
 
 namespace {
 
+// Columns of the level-2 sub-blocks inside a block of ma50g.
+constexpr std::int32_t inner_block = 16;
+
 // Column-major element (i, j), 1-based.
 struct dense {
     float* a;
@@ -121,40 +124,66 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
            std::int32_t* ipiv, std::int32_t& rank) {
     sparselu::blas_single_thread();
     dense A{a, lda};
+    // Inside a block, sub-blocks of inner columns are eliminated left-looking on level 2 and
+    // passed on to the rest of the block on level 3, which keeps the block's level-2 work small.
+    const std::int32_t inner = nb > 2 * inner_block ? inner_block : std::max(nb, 1);
     std::int32_t j = 1, j1 = 1, j2 = std::min(n, nb);
+    std::int32_t s1 = 1, s2 = std::min(j2, inner);
     for (std::int32_t k = 1; k <= n; ++k) {
-        // Step 1: the column brought up to date within the block, and its pivot search.
+        // Step 1: the column brought up to date within the sub-block, and its pivot search.
         bool accepted = false;
         std::int32_t jp = 0;
         if (j <= m) {
-            if (j > j1)
-                cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - j1, -1.0f, A.at(j, j1), lda, A.at(j1, j), 1,
+            if (j > s1)
+                cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - s1, -1.0f, A.at(j, s1), lda, A.at(s1, j), 1,
                             1.0f, A.at(j, j), 1);
             accepted = search_pivot(A, m, j, pivtol, ipiv, jp);
         }
         if (accepted) {
-            // Step 2: exchange within the block, scale, and bring row j up to date in the block.
+            // Step 2: exchange within the block, scale, and bring row j up to date in the sub-block.
             if (jp != j) cblas_sswap(j2 - j1 + 1, A.at(j, j1), lda, A.at(jp, j1), lda);
             if (j < m) cblas_sscal(m - j, 1.0f / A(j, j), A.at(j + 1, j), 1);
-            if (j < j2 && j > j1)
-                cblas_sgemv(CblasColMajor, CblasTrans, j - j1, j2 - j, -1.0f, A.at(j1, j + 1), lda, A.at(j, j1), lda,
+            if (j < s2 && j > s1)
+                cblas_sgemv(CblasColMajor, CblasTrans, j - s1, s2 - j, -1.0f, A.at(s1, j + 1), lda, A.at(j, s1), lda,
                             1.0f, A.at(j, j + 1), lda);
             ++j;
         } else {
-            // Step 3: reject; a column arriving from outside the block is brought to its state.
+            // Step 3: reject; the column that takes its place is brought to the block's state.
             if (j <= m) std::fill(A.at(j, j), A.at(j, j) + (m - j + 1), 0.0f);
-            ipiv[n + j - k - 1] = -j;
+            const std::int32_t c = n + j - k;
+            ipiv[c - 1] = -j;
             if (k < n) {
-                cblas_sswap(m, A.at(1, j), 1, A.at(1, n + j - k), 1);
-                if (n + j - k > j2) {
+                cblas_sswap(m, A.at(1, j), 1, A.at(1, c), 1);
+                if (c > j2) {
+                    // From outside the block: the block's exchanges, its U rows, and the update
+                    // of its lower rows by the completed sub-blocks.
                     for (std::int32_t i = j1; i <= j - 1; ++i) std::swap(A(i, j), A(ipiv[i - 1], j));
                     if (j > j1)
                         cblas_strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, j - j1, A.at(j1, j1), lda,
                                     A.at(j1, j), 1);
+                    if (j <= m && s1 > j1)
+                        cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, s1 - j1, -1.0f, A.at(j, j1), lda,
+                                    A.at(j1, j), 1, 1.0f, A.at(j, j), 1);
                 } else {
+                    // From inside the block, beyond the sub-block: its U rows of the sub-block.
+                    if (c > s2 && j > s1)
+                        cblas_strsv(CblasColMajor, CblasLower, CblasNoTrans, CblasUnit, j - s1, A.at(s1, s1), lda,
+                                    A.at(s1, j), 1);
                     --j2;
+                    s2 = std::min(s2, j2);
                 }
             }
+        }
+        // A completed sub-block updates the rest of its block on level 3.
+        if (j > s2 && s2 < j2) {
+            const std::int32_t cols = j2 - s2;
+            cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, s2 - s1 + 1, cols, 1.0f,
+                        A.at(s1, s1), lda, A.at(s1, s2 + 1), lda);
+            if (s2 < m)
+                cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m - s2, cols, s2 - s1 + 1, -1.0f,
+                            A.at(s2 + 1, s1), lda, A.at(s1, s2 + 1), lda, 1.0f, A.at(s2 + 1, s2 + 1), lda);
+            s1 = s2 + 1;
+            s2 = std::min(s2 + inner, j2);
         }
         // Step 4: a completed block updates the rest of the matrix on level 3.
         if (j > j2) {
@@ -174,6 +203,8 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
             }
             j1 = j2 + 1;
             j2 = std::min(j2 + nb, n + j - k - 1);
+            s1 = j1;
+            s2 = std::min(j1 + inner - 1, j2);
         }
     }
     // A block left open at the end (more columns than rows, the rest rejected) still owes

@@ -1,12 +1,13 @@
 // A model-like program for the command-file tests: starts as the model programs do, takes the
-// command-line parameters, makes the input choice and reads the command file into the store,
-// then lists the stored statements and ends.
+// command-line parameters, makes the input choice, reads the command file into the store and
+// its general run options, then lists the stored statements and ends.
 #include <string>
 #include <vector>
 
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/cmf_params.hpp"
 #include "cmdfile/input_choice.hpp"
+#include "cmdfile/run_options.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "files/command_line.hpp"
 #include "files/kxdebg.hpp"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     kxcop_settings settings;
     kxcop("kx", settings, prognv, 400, kxdebg::debg, errmes);
     read_command_file(settings.iscmdf, settings.cmdfun, errmes);
+    if (settings.iscmdf) {
+        run_option_settings options;
+        options.tlogop = settings.tlogop;
+        kxopcf("kx", options, prognv, errmes);
+    }
     for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
         vt_output::vt_to_out_2('t', 0, "STORED: ", std::string(vtcm::statement_text(k)));
     termination::vtstop(" ");

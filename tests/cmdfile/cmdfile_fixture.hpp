@@ -12,7 +12,24 @@
 #include <string>
 
 #include "cmdfile/cmd_statements.hpp"
+#include "closure/kxanalpolclosure.hpp"
+#include "closure/kxclospluszeros.hpp"
+#include "cmdfile/kx48or.hpp"
 #include "cmdfile/kxchel.hpp"
+#include "cmdfile/kxmkow.hpp"
+#include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
+#include "cmdfile/kxstmnz.hpp"
+#include "cmdfile/newtl.hpp"
+#include "cmdfile/newtr.hpp"
+#include "cmdfile/newtrptlog.hpp"
+#include "linearsolution/kxsim_vt.hpp"
+#include "memory/kxmemwf.hpp"
+#include "memory/kxrun1.hpp"
+#include "modeltables/kxincf_standin.hpp"
+#include "runfiles/mslave_standin.hpp"
+#include "runtime/termination.hpp"
+#include "sparselu/m_ma50flo.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "files/files_fixture.hpp"
 #include "files/kxdebg.hpp"
@@ -33,6 +50,25 @@ protected:
         vtcm::reset();
         kxbas1::reset();
         kxchel::reset();
+        kxrcw1::reset();
+        kxrcw2::reset();
+        kxstmnz::reset();
+        newtl::reset();
+        newtr::reset();
+        newtrptlog::reset();
+        kx48or::reset();
+        kxmkow::reset();
+        kxsim_vt::reset();
+        kxanalpolclosure::reset();
+        kxclospluszeros::reset();
+        kxrun1::reset();
+        kxmemwf::reset();
+        m_ma50flo::reset();
+        kxincf::reset();
+        mslave::isslave = mslave::ismaster = false;
+        mslave::numberslaves = mslave::maxnumberslaves = 0;
+        mslave::thisslavelogfile.clear();
+        termination::reset();
     }
 
     static std::string read_file(const std::filesystem::path& p) {

@@ -105,4 +105,18 @@ TEST_F(Driver, RefusedRuns) {
     EXPECT_NE(r.out.find("%%WARNING. Command line option -newcmf= ignored"), std::string::npos) << r.out;
 }
 
+TEST_F(Driver, LogFileNamedAfterTheCommandFile) {
+    write_file("run7.cmf", "log file = yes ;\nNDS = yes ;\n");
+    const run_result r = run_driver(dir, {"-cmf", "run7.cmf"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string log = read_file(dir / "run7.log");
+    // The temporary log of start-up, then what followed.
+    for (const char* line : {"<cmdfile_driver  17-DEC-2026  (a KELDO-generated program)>",
+                             " --> Reading the Command file.", " (Writing output to log file, and also to the terminal.)",
+                             "  (Doing no displays.)", "(The program has completed without error.)"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string().rfind("vtxx", 0), 0u) << "temporary log left: " << e.path();
+}
+
 }  // namespace

@@ -103,6 +103,23 @@ TEST(DenseKernels, RankDeficientAndZero) {
     EXPECT_EQ(e.ipiv, f.ipiv);
     for (int p = 5; p <= n; ++p) EXPECT_LT(f.ipiv[p - 1], 0);
 
+    // Dependent columns scattered through a larger matrix: rejections inside and across the
+    // blocks and sub-blocks of the blocked kernel.
+    {
+        const int mm = 150, nn = 140;
+        auto b0 = random_dense(mm, nn, 23);
+        for (int j = 3; j < nn; j += 7)
+            for (int i = 0; i < mm; ++i) b0[i + static_cast<std::size_t>(j) * mm] = b0[i + static_cast<std::size_t>(j - 1) * mm];
+        const result bf = run(kernel::f, mm, nn, 0, b0, 1e-3f);
+        EXPECT_EQ(bf.rank, nn - 20);
+        for (int nb : {8, 40, 64, 128}) {
+            const result bg = run(kernel::g, mm, nn, nb, b0, 1e-3f);
+            EXPECT_EQ(bg.rank, bf.rank) << nb;
+            EXPECT_EQ(bg.ipiv, bf.ipiv) << nb;
+            EXPECT_LE(rel_diff(bg, bf, mm), 10.0 * mm * std::numeric_limits<float>::epsilon()) << nb;
+        }
+    }
+
     // Zero matrix: everything rejected at position 1.
     const std::vector<float> z(static_cast<std::size_t>(m) * n, 0.0f);
     for (kernel k : {kernel::e, kernel::f, kernel::g}) {

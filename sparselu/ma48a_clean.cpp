@@ -1,0 +1,732 @@
+// ma48mod::ma48a_clean: transversal, block triangular form and the threshold Markowitz search
+// of every non-triangular diagonal block.
+#include "sparselu/ma48a_clean.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "sparselu/lu_controls.hpp"
+#include "sparselu/lu_view.hpp"
+#include "sparselu/m_ma50flo.hpp"
+#include "sparselu/ma48bg.hpp"
+#include "sparselu/mc13d_btf.hpp"
+#include "sparselu/mc21_transversal.hpp"
+
+extern "C" void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,
+                       double* b, const int* ldb, double* work, const int* lwork, int* info, std::size_t len);
+
+namespace {
+
+using i64 = std::int64_t;
+using i32 = std::int32_t;
+
+// A block given by columns, local numbering from 0.
+struct local_matrix {
+    i32 nr = 0, nc = 0;
+    std::vector<i64> colstart;  // nc + 1
+    std::vector<i32> row;
+    std::vector<float> val;
+};
+
+// Result of the pivot search of a block: rows and columns in their new order (local numbers),
+// np sparse pivots, and the first column found without pivot (-1 for none) with its
+// dependent pivotal columns.
+struct block_order {
+    std::vector<i32> rows, cols;
+    i32 np = 0;
+    i32 deferred = 0;
+    std::vector<i32> dependent;  // local columns, the first deferred one first
+    i64 fill = 0;                // entries of L and U of the sparse phase
+    double ops = 0;
+};
+
+// Right-looking elimination with a threshold Markowitz search over the columns of least count.
+// forced: a kept pivot sequence (rows and columns by step) to check instead of searching; the
+// search fails (returns false) when a forced pivot is below the threshold.
+class markowitz {
+public:
+    markowitz(const local_matrix& b, float u, i32 max_search, float eps_col, i32 max_col_dense)
+        : b_(b), u_(u), max_search_(std::max(max_search, 1)) {
+        const i32 nr = b.nr, nc = b.nc;
+        col_.resize(nc);
+        rowpat_.resize(nr);
+        state_.assign(nc, candidate);
+        row_done_.assign(nr, 0);
+        pos_.assign(nr, -1);
+        // Dense columns go to the tail and take no part in the search.
+        std::vector<i32> by_count;
+        const i64 limit = static_cast<i64>(std::floor(double(eps_col) * nc));
+        for (i32 j = 0; j < nc; ++j)
+            if (b.colstart[j + 1] - b.colstart[j] > limit && nc >= ma48mod::dense_switch_min_rows) by_count.push_back(j);
+        std::stable_sort(by_count.begin(), by_count.end(), [&](i32 x, i32 y) {
+            return b.colstart[x + 1] - b.colstart[x] > b.colstart[y + 1] - b.colstart[y];
+        });
+        if (static_cast<i64>(by_count.size()) > max_col_dense) by_count.resize(std::max(max_col_dense, 0));
+        for (i32 j : by_count) state_[j] = dense_tail;
+        origmax_.assign(nc, 0.0f);
+        for (i32 j = 0; j < nc; ++j) {
+            if (state_[j] != candidate) continue;
+            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
+                origmax_[j] = std::max(origmax_[j], std::fabs(b.val[p]));
+                col_[j].push_back({b.row[p], b.val[p]});
+                rowpat_[b.row[p]].push_back(j);
+            }
+        }
+        head_.assign(nr + 2, -1);
+        linked_count_.assign(nc, 0);
+        next_.assign(nc, -1);
+        prev_.assign(nc, -1);
+        for (i32 j = nc - 1; j >= 0; --j)
+            if (state_[j] == candidate) link(j);
+    }
+
+    bool run(block_order& out, const std::vector<i32>* forced_rows = nullptr,
+             const std::vector<i32>* forced_cols = nullptr) {
+        const i32 nr = b_.nr, nc = b_.nc;
+        i64 active = 0, candidates = 0;
+        for (i32 j = 0; j < nc; ++j)
+            if (state_[j] == candidate) {
+                active += static_cast<i64>(col_[j].size());
+                ++candidates;
+            }
+        const i64 forced_steps = forced_cols ? static_cast<i64>(forced_cols->size()) : -1;
+        i32 step = 0;
+        while (candidates > 0 && step < nr) {
+            if (forced_cols && step >= forced_steps) break;
+            // Leave the rest to the dense kernels once the active part is dense enough.
+            const double rem_rows = nr - step;
+            if (!forced_cols && rem_rows >= ma48mod::dense_switch_min_rows &&
+                double(active) > ma48mod::dense_switch_density * rem_rows * double(candidates))
+                break;
+            i32 p = -1, q = -1;
+            float apq = 0.0f;
+            if (forced_cols) {
+                q = (*forced_cols)[step];
+                p = (*forced_rows)[step];
+                if (state_[q] != candidate) return false;
+                float cmax = 0.0f;
+                for (const auto& e : col_[q]) cmax = std::max(cmax, std::fabs(e.v));
+                for (const auto& e : col_[q])
+                    if (e.r == p) apq = e.v;
+                if (!(std::fabs(apq) > 0.0f) || std::fabs(apq) < u_ * cmax) return false;
+            } else if (!search(p, q, apq)) {
+                break;
+            }
+            candidates -= 1;
+            active -= eliminate(p, q, apq, out);
+            out.rows.push_back(p);
+            out.cols.push_back(q);
+            ++step;
+            // Columns left empty by the deferral inside the search count as no longer active.
+            candidates -= deferred_since_;
+            deferred_since_ = 0;
+        }
+        out.np = step;
+        // The rest: deferred columns, candidates left, then the dense tail.
+        for (i32 j : deferred_order_) out.cols.push_back(j);
+        for (i32 j = 0; j < nc; ++j)
+            if (state_[j] == candidate) out.cols.push_back(j);
+        for (i32 j = 0; j < nc; ++j)
+            if (state_[j] == dense_tail) out.cols.push_back(j);
+        for (i32 i = 0; i < nr; ++i)
+            if (!row_done_[i]) out.rows.push_back(i);
+        out.deferred = static_cast<i32>(deferred_order_.size());
+        if (!deferred_order_.empty()) out.dependent = dependent_of(deferred_order_.front());
+        return true;
+    }
+
+private:
+    struct ent {
+        i32 r;
+        float v;
+    };
+    enum : char { candidate, done, deferred, dense_tail };
+
+    void link(i32 j) {
+        const i32 k = static_cast<i32>(col_[j].size());
+        prev_[j] = -1;
+        next_[j] = head_[k];
+        if (head_[k] >= 0) prev_[head_[k]] = j;
+        head_[k] = j;
+        linked_count_[j] = k;
+    }
+    void unlink(i32 j) {
+        const i32 k = linked_count_[j];
+        if (prev_[j] >= 0)
+            next_[prev_[j]] = next_[j];
+        else
+            head_[k] = next_[j];
+        if (next_[j] >= 0) prev_[next_[j]] = prev_[j];
+        next_[j] = prev_[j] = -1;
+    }
+
+    // Columns of least count first; within the threshold the least Markowitz cost wins, ties
+    // to the larger magnitude.
+    bool search(i32& p, i32& q, float& apq) {
+        i64 best = std::numeric_limits<i64>::max();
+        float bestmag = 0.0f;
+        i32 budget = max_search_;
+        for (i32 k = 1; k <= b_.nr && budget > 0; ++k) {
+            i32 j = head_[k];
+            while (j >= 0 && budget > 0) {
+                const i32 nxt = next_[j];
+                float cmax = 0.0f;
+                for (const auto& e : col_[j]) cmax = std::max(cmax, std::fabs(e.v));
+                if (!(cmax > ma48mod::dependent_column_share * origmax_[j])) {
+                    // Nothing left to pivot on: the column depends on the pivotal ones.
+                    unlink(j);
+                    state_[j] = deferred;
+                    deferred_order_.push_back(j);
+                    for (const auto& e : col_[j]) remove_from_row(e.r, j);
+                    ++deferred_since_;
+                    j = nxt;
+                    continue;
+                }
+                const float lim = u_ * cmax;
+                for (const auto& e : col_[j]) {
+                    const float mag = std::fabs(e.v);
+                    if (mag < lim || !(mag > 0.0f)) continue;
+                    const i64 cost = i64(rowpat_[e.r].size() - 1) * (k - 1);
+                    if (cost < best || (cost == best && mag > bestmag)) {
+                        best = cost;
+                        bestmag = mag;
+                        p = e.r;
+                        q = j;
+                        apq = e.v;
+                    }
+                }
+                --budget;
+                j = nxt;
+            }
+            if (q >= 0 && best <= i64(k - 1) * (k - 1)) break;
+        }
+        return q >= 0;
+    }
+
+    void remove_from_row(i32 i, i32 j) {
+        auto& rp = rowpat_[i];
+        for (std::size_t t = 0; t < rp.size(); ++t)
+            if (rp[t] == j) {
+                rp[t] = rp.back();
+                rp.pop_back();
+                return;
+            }
+    }
+
+    // One elimination step; returns the change of the active entry count (removed minus added).
+    i64 eliminate(i32 p, i32 q, float apq, block_order& out) {
+        i64 removed = 0;
+        unlink(q);
+        state_[q] = done;
+        row_done_[p] = 1;
+        // Multipliers of the pivot column.
+        lstart_.push_back(static_cast<i64>(lrow_.size()));
+        pivcol_.push_back(q);
+        pivrow_.push_back(p);
+        for (const auto& e : col_[q]) {
+            remove_from_row(e.r, q);
+            if (e.r == p) continue;
+            lrow_.push_back(e.r);
+            lval_.push_back(e.v / apq);
+        }
+        removed += static_cast<i64>(col_[q].size());
+        out.fill += static_cast<i64>(col_[q].size());
+        const i64 l0 = lstart_.back(), l1 = static_cast<i64>(lrow_.size());
+        // Update every column of the pivot row.
+        std::vector<i32> rowp;
+        rowp.swap(rowpat_[p]);
+        for (i32 j : rowp) {
+            auto& cj = col_[j];
+            float apj = 0.0f;
+            for (std::size_t t = 0; t < cj.size(); ++t)
+                if (cj[t].r == p) {
+                    apj = cj[t].v;
+                    cj[t] = cj.back();
+                    cj.pop_back();
+                    break;
+                }
+            removed += 1;
+            out.fill += 1;
+            const bool linked = state_[j] == candidate;
+            if (linked) unlink(j);
+            if (apj != 0.0f && l1 > l0) {
+                for (std::size_t t = 0; t < cj.size(); ++t) pos_[cj[t].r] = static_cast<i32>(t);
+                for (i64 t = l0; t < l1; ++t) {
+                    const i32 i = lrow_[t];
+                    const float upd = lval_[t] * apj;
+                    if (pos_[i] >= 0) {
+                        cj[pos_[i]].v -= upd;
+                    } else {
+                        pos_[i] = static_cast<i32>(cj.size());
+                        cj.push_back({i, -upd});
+                        rowpat_[i].push_back(j);
+                        removed -= 1;
+                    }
+                }
+                for (const auto& e : cj) pos_[e.r] = -1;
+                out.ops += 2.0 * double(l1 - l0);
+            }
+            if (linked) link(j);
+        }
+        col_[q].clear();
+        col_[q].shrink_to_fit();
+        return removed;
+    }
+
+    // The first deferred column and the pivotal columns of its U-solve (replaying the
+    // multipliers on its original values).
+    std::vector<i32> dependent_of(i32 c) {
+        std::vector<double> x(b_.nr, 0.0);
+        for (i64 p = b_.colstart[c]; p < b_.colstart[c + 1]; ++p) x[b_.row[p]] += b_.val[p];
+        std::vector<i32> dep{c};
+        for (std::size_t s = 0; s < pivcol_.size(); ++s) {
+            const double us = x[pivrow_[s]];
+            if (us == 0.0) continue;
+            dep.push_back(pivcol_[s]);
+            const i64 l1 = s + 1 < lstart_.size() ? lstart_[s + 1] : static_cast<i64>(lrow_.size());
+            for (i64 t = lstart_[s]; t < l1; ++t) x[lrow_[t]] -= double(lval_[t]) * us;
+        }
+        return prune_dependent(dep);
+    }
+
+    // The U-solve can name columns whose share of the combination cancels out; a least-squares
+    // fit of the column by the others (small sets only) keeps those that really take part.
+    std::vector<i32> prune_dependent(const std::vector<i32>& dep) const {
+        const i32 k = static_cast<i32>(dep.size()) - 1;
+        if (k < 1 || k > 200) return dep;
+        std::vector<i32> rows;
+        std::vector<i32> where(b_.nr, -1);
+        for (i32 j : dep)
+            for (i64 p = b_.colstart[j]; p < b_.colstart[j + 1]; ++p)
+                if (where[b_.row[p]] < 0) {
+                    where[b_.row[p]] = static_cast<i32>(rows.size());
+                    rows.push_back(b_.row[p]);
+                }
+        const i32 mr = static_cast<i32>(rows.size());
+        if (mr < k) return dep;
+        std::vector<double> bm(static_cast<std::size_t>(mr) * k, 0.0), rhs(mr, 0.0);
+        for (i32 t = 0; t <= k; ++t) {
+            const i32 j = dep[t];
+            for (i64 p = b_.colstart[j]; p < b_.colstart[j + 1]; ++p) {
+                if (t == 0)
+                    rhs[where[b_.row[p]]] += b_.val[p];
+                else
+                    bm[where[b_.row[p]] + static_cast<std::size_t>(t - 1) * mr] += b_.val[p];
+            }
+        }
+        int info = 0, one = 1, lwork = -1, mm = mr, nn = k;
+        double wq = 0;
+        dgels_("N", &mm, &nn, &one, bm.data(), &mm, rhs.data(), &mm, &wq, &lwork, &info, 1);
+        lwork = std::max(1, static_cast<int>(wq));
+        std::vector<double> work(lwork);
+        dgels_("N", &mm, &nn, &one, bm.data(), &mm, rhs.data(), &mm, work.data(), &lwork, &info, 1);
+        if (info != 0) return dep;
+        double ymax = 0.0;
+        for (i32 t = 0; t < k; ++t) ymax = std::max(ymax, std::fabs(rhs[t]));
+        std::vector<i32> kept{dep[0]};
+        for (i32 t = 0; t < k; ++t)
+            if (std::fabs(rhs[t]) > 1e-5 * ymax) kept.push_back(dep[t + 1]);
+        return kept;
+    }
+
+    const local_matrix& b_;
+    float u_;
+    i32 max_search_;
+    std::vector<std::vector<ent>> col_;
+    std::vector<std::vector<i32>> rowpat_;
+    std::vector<char> state_, row_done_;
+    std::vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
+    i32 deferred_since_ = 0;
+    std::vector<i64> lstart_;
+    std::vector<i32> lrow_, pivcol_, pivrow_;
+    std::vector<float> lval_, origmax_;
+};
+
+}  // namespace
+
+namespace ma48mod {
+
+void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32* jcn, i32* keep_, const float* cntl_,
+                 const i32* icntl_, i32* info_, float& rinfo, std::vector<i32>& lindepj) {
+    using sparselu::view1;
+    view1<i32> info(info_, lu_arrays::ninfo);
+    view1<const float> cntl(cntl_, lu_arrays::ncntl);
+    view1<const i32> icntl(icntl_, lu_arrays::nicntl);
+    for (i32 k = 1; k <= lu_arrays::ninfo; ++k) info(k) = 0;
+    rinfo = 0.0f;
+    lindepj.clear();
+    // 1. Arguments.
+    if (job < 1 || job > 3) {
+        info(1) = -6;
+        return;
+    }
+    if (m < 1 || n < 1) {
+        info(1) = -1;
+        return;
+    }
+    if (ne < 1) {
+        info(1) = -2;
+        return;
+    }
+    if (i64(la) < 2 * i64(ne)) {
+        info(1) = -3;
+        info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
+        return;
+    }
+    for (i64 k = 0; k < ne; ++k)
+        if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
+            info(1) = -5;
+            info(12) += 1;
+        }
+    if (info(1) == -5) return;
+    view1<i32> keep(keep_, keep_length(m, n));
+    // The pattern as given, kept for the reuse test of a later analysis.
+    std::vector<i32> pattern(2 * static_cast<std::size_t>(ne));
+    for (i64 k = 0; k < ne; ++k) {
+        pattern[2 * k] = irn[k];
+        pattern[2 * k + 1] = jcn[k];
+    }
+    float u = cntl(2);
+    if (std::isnan(u)) u = 1.0f;
+    u = std::clamp(u, 0.0f, 1.0f);
+
+    // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
+    std::vector<i64> cstart(n + 1, 0);
+    for (i64 k = 0; k < ne; ++k) ++cstart[jcn[k]];
+    for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
+    std::vector<i32> order(ne);
+    {
+        std::vector<i64> fillp(cstart.begin(), cstart.end() - 1);
+        for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
+    }
+    std::vector<i32> uid(ne), urow, ucolof;
+    std::vector<float> uval;
+    std::vector<i64> ustart(n + 1, 0);
+    {
+        std::vector<i32> seen(m + 1, -1);
+        for (i32 j = 0; j < n; ++j) {
+            ustart[j] = static_cast<i64>(urow.size());
+            for (i64 t = cstart[j]; t < cstart[j + 1]; ++t) {
+                const i32 k = order[t];
+                const i32 r = irn[k];
+                if (seen[r] >= ustart[j]) {
+                    uid[k] = seen[r];
+                    uval[seen[r]] += a[k];
+                    continue;
+                }
+                seen[r] = static_cast<i32>(urow.size());
+                uid[k] = seen[r];
+                urow.push_back(r);
+                uval.push_back(a[k]);
+                ucolof.push_back(j + 1);
+            }
+        }
+        ustart[n] = static_cast<i64>(urow.size());
+    }
+    const i64 nu = static_cast<i64>(urow.size());
+    info(11) = static_cast<i32>(ne - nu);
+
+    // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
+    std::vector<i32> rowpos(m + 1), colpos(n + 1), rowold(m + 1), colold(n + 1);
+    struct blk {
+        i32 start, order;
+        bool triangular;
+    };
+    std::vector<blk> blocks;
+    if (m == n) {
+        // Row-wise pattern for the transversal.
+        std::vector<i32> rstart(m + 2, 0), rcol(nu);
+        for (i64 t = 0; t < nu; ++t) ++rstart[urow[t] + 1];
+        for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
+        {
+            std::vector<i32> fp(rstart.begin(), rstart.end());
+            for (i32 j = 1; j <= n; ++j)
+                for (i64 t = ustart[j - 1]; t < ustart[j]; ++t) rcol[fp[urow[t]]++] = j;
+        }
+        std::vector<i32> ip(m), lenr(m), iperm(n, 0);
+        for (i32 i = 1; i <= m; ++i) {
+            ip[i - 1] = rstart[i] + 1;
+            lenr[i - 1] = rstart[i + 1] - rstart[i];
+        }
+        i32 numnz = 0;
+        mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(), numnz);
+        info(10) = numnz;
+        if (numnz < n) {
+            // Structurally singular: the unmatched rows and columns, and the columns reached by
+            // alternating paths from the first unmatched column.
+            info(1) = -4;
+            std::vector<char> rowmatched(m + 1, 0);
+            std::vector<i32> matchcol(m + 1, 0);
+            for (i32 c = 1; c <= n; ++c)
+                if (iperm[c - 1] > 0) {
+                    rowmatched[iperm[c - 1]] = 1;
+                    matchcol[iperm[c - 1]] = c;
+                }
+            i32 nprob = 0;
+            for (i32 i = 1; i <= m; ++i)
+                if (!rowmatched[i]) keep(++nprob) = i;
+            nprob = 0;
+            i32 first_free = 0;
+            for (i32 c = 1; c <= n; ++c)
+                if (iperm[c - 1] == 0) {
+                    keep(i64(m) + ++nprob) = c;
+                    if (!first_free) first_free = c;
+                }
+            std::vector<char> reached(n + 1, 0);
+            std::vector<i32> queue{first_free};
+            reached[first_free] = 1;
+            for (std::size_t h = 0; h < queue.size(); ++h) {
+                const i32 c = queue[h];
+                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                    const i32 c2 = matchcol[urow[t]];
+                    if (c2 > 0 && !reached[c2]) {
+                        reached[c2] = 1;
+                        queue.push_back(c2);
+                    }
+                }
+            }
+            for (i32 c = 1; c <= n; ++c)
+                if (reached[c]) lindepj.push_back(c);
+            return;
+        }
+        // Block triangular form of the row-permuted matrix: row c of it is row iperm(c).
+        std::vector<i32> bstart(n + 1), blen(n), bcol(nu);
+        {
+            i64 p = 0;
+            for (i32 c = 1; c <= n; ++c) {
+                const i32 r = iperm[c - 1];
+                bstart[c - 1] = static_cast<i32>(p + 1);
+                blen[c - 1] = rstart[r + 1] - rstart[r];
+                for (i32 t = rstart[r]; t < rstart[r + 1]; ++t) bcol[p++] = rcol[t];
+            }
+        }
+        std::vector<i32> ior(n), ib(n), iw(3 * static_cast<std::size_t>(n));
+        i32 num = 0;
+        mc13d(n, bcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
+        for (i32 k = 1; k <= n; ++k) {
+            const i32 c = ior[k - 1];
+            colold[k] = c;
+            colpos[c] = k;
+            rowold[k] = iperm[c - 1];
+            rowpos[iperm[c - 1]] = k;
+        }
+        // Runs of 1 x 1 blocks make one triangular block; small blocks join the next.
+        for (i32 b = 0; b < num; ++b) {
+            const i32 st = ib[b], len = (b + 1 < num ? ib[b + 1] : n + 1) - st;
+            if (len == 1 && !blocks.empty() && blocks.back().triangular) {
+                blocks.back().order += 1;
+            } else {
+                blocks.push_back({st, len, len == 1});
+            }
+        }
+        const i32 minorder = icntl(6);
+        std::vector<blk> merged;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            blk cur = blocks[b];
+            if (!merged.empty() && merged.back().order < minorder && !merged.back().triangular) {
+                merged.back().order += cur.order;
+                merged.back().triangular = false;
+                continue;
+            }
+            merged.push_back(cur);
+        }
+        if (merged.size() > 1 && merged.back().order < minorder && !merged.back().triangular) {
+            const i32 add = merged.back().order;
+            merged.pop_back();
+            merged.back().order += add;
+            merged.back().triangular = false;
+        }
+        blocks.swap(merged);
+    } else {
+        for (i32 i = 1; i <= m; ++i) rowpos[i] = rowold[i] = i;
+        for (i32 j = 1; j <= n; ++j) colpos[j] = colold[j] = j;
+        blocks.push_back({1, n, false});
+    }
+    const bool single = blocks.size() == 1;
+
+    // 4. Reuse of the kept order, when allowed and the pattern is the same.
+    bool reuse = false;
+    if (m_ma50flo::attempt_reuse && m_ma50flo::kept_valid && m_ma50flo::kept_m == m && m_ma50flo::kept_n == n &&
+        m_ma50flo::kept_ne == ne) {
+        reuse = m_ma50flo::kept_pattern == pattern;
+    }
+
+    // 5. Per block: the pivot order on the values.
+    i64 rank = 0, factor_need = 0;
+    i32 first_dependent_block = -1;
+    std::vector<i32> dependent_global;
+    bool reuse_failed = false;
+    const float reuse_u = m_ma50flo::lu_reuse_u < 0.0f ? u : std::clamp(m_ma50flo::lu_reuse_u, 0.0f, 1.0f);
+    std::vector<i32> np_of(blocks.size(), -1);
+    std::vector<i32> newrowpos(m + 1), newcolold(n + 1);
+    for (i32 i = 1; i <= m; ++i) newrowpos[i] = rowpos[i];
+    for (i32 k = 1; k <= n; ++k) newcolold[k] = colold[k];
+    std::vector<i64> blockfill(blocks.size(), 0);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const blk& bl = blocks[b];
+        if (bl.triangular) {
+            // A 1 x 1 run: a zero diagonal value is a singularity.
+            for (i32 k = bl.start; k < bl.start + bl.order; ++k) {
+                const i32 c = colold[k];
+                float d = 0.0f;
+                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
+                    if (rowpos[urow[t]] == k) d = uval[t];
+                if (d != 0.0f) {
+                    ++rank;
+                } else if (first_dependent_block < 0) {
+                    first_dependent_block = static_cast<i32>(b);
+                    dependent_global = {c};
+                }
+            }
+            continue;
+        }
+        // The block in local numbers.
+        const i32 nc = bl.order, nr = single ? m : bl.order;
+        local_matrix lm;
+        lm.nr = nr;
+        lm.nc = nc;
+        lm.colstart.assign(nc + 1, 0);
+        for (i32 jl = 0; jl < nc; ++jl) {
+            const i32 c = colold[bl.start + jl];
+            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                const i32 rl = rowpos[urow[t]] - bl.start;
+                if (rl < 0 || rl >= nr) continue;
+                lm.row.push_back(rl);
+                lm.val.push_back(uval[t]);
+            }
+            lm.colstart[jl + 1] = static_cast<i64>(lm.row.size());
+        }
+        block_order bo;
+        bool found = false;
+        if (reuse) {
+            // The kept sequence of this block, in local numbers.
+            std::vector<i32> frows, fcols;
+            const auto& kk = m_ma50flo::kept_keep;
+            const i32 knp = kk[keep_offsets(m, n, static_cast<i32>(blocks.size())).mblock + 3 * (b + 1) - 1];
+            std::vector<i32> kept_local_row(m + 1, -1);
+            for (i32 i = 1; i <= m; ++i) {
+                const i32 kl = kk[i - 1] - bl.start;
+                if (kl >= 0 && kl < nr) kept_local_row[kl] = rowpos[i] - bl.start;
+            }
+            for (i32 s2 = 0; s2 < std::max(knp, 0); ++s2) {
+                const i32 oldc = kk[i64(m) + bl.start + s2 - 1];
+                fcols.push_back(colpos[oldc] - bl.start);
+                frows.push_back(kept_local_row[s2]);
+            }
+            markowitz mk(lm, reuse_u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
+            found = mk.run(bo, &frows, &fcols);
+            if (!found) {
+                reuse_failed = true;
+                bo = block_order{};
+            }
+        }
+        if (!found) {
+            markowitz mk(lm, u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
+            mk.run(bo);
+        }
+        rinfo += static_cast<float>(bo.ops);
+        np_of[b] = bo.np;
+        const i64 mf = nr - bo.np, nf = nc - bo.np;
+        rank += std::min<i64>(nr, nc) - bo.deferred;
+        if (bo.deferred > 0 && first_dependent_block < 0) {
+            first_dependent_block = static_cast<i32>(b);
+            for (i32 jl : bo.dependent) dependent_global.push_back(colold[bl.start + jl]);
+        }
+        blockfill[b] = bo.fill + std::max(mf * nf, mf + nf) + 2 + nr;
+        factor_need += blockfill[b];
+        for (i32 t = 0; t < nr; ++t) newrowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
+        for (i32 t = 0; t < nc; ++t) newcolold[bl.start + t] = colold[bl.start + bo.cols[t]];
+    }
+    for (i32 i = 1; i <= m; ++i) rowpos[i] = newrowpos[i];
+    for (i32 k = 1; k <= n; ++k) {
+        colold[k] = newcolold[k];
+        colpos[colold[k]] = k;
+    }
+
+    // 6. KEEP, the entries in block order and the map.
+    const i32 nb = static_cast<i32>(blocks.size());
+    const keep_offsets ko(m, n, nb);
+    for (i32 i = 1; i <= m; ++i) keep(i) = rowpos[i];
+    for (i32 k = 1; k <= n; ++k) keep(i64(m) + k) = colold[k];
+    std::vector<i32> blockof_pos(std::max(m, n) + 1, nb - 1);
+    for (i32 b = 0; b < nb; ++b)
+        for (i32 k = blocks[b].start; k < blocks[b].start + blocks[b].order && k <= std::max(m, n); ++k)
+            blockof_pos[k] = b;
+    if (single)
+        for (i32 k = 1; k <= m; ++k) blockof_pos[k] = 0;
+    std::vector<i64> newpos(nu, 0);
+    i64 p = 0;
+    for (int part = 0; part < 2; ++part) {
+        for (i32 k = 1; k <= n; ++k) {
+            const i32 c = colold[k];
+            (part == 0 ? keep(ko.iptrd + k) : keep(ko.iptro + k)) = static_cast<i32>(p + 1);
+            const i32 bk = blockof_pos[k];
+            // Diagonal first in a triangular block.
+            if (part == 0 && blocks[bk].triangular)
+                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
+                    if (rowpos[urow[t]] == k) {
+                        newpos[t] = ++p;
+                        irn[p - 1] = k;
+                    }
+            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                const i32 r = rowpos[urow[t]];
+                const bool inblock = blockof_pos[r] == bk;
+                if (inblock != (part == 0)) continue;
+                if (part == 0 && blocks[bk].triangular && r == k) continue;
+                newpos[t] = ++p;
+                irn[p - 1] = r;
+            }
+        }
+        if (part == 0) keep(ko.iptrd + n + 1) = static_cast<i32>(p + 1);
+    }
+    keep(ko.kblock) = static_cast<i32>(p + 1);  // also IPTRO(n + 1)
+    for (i32 b = 1; b <= nb; ++b) {
+        keep(ko.nblock + 3 * b) = blocks[b - 1].order;
+        keep(ko.mblock + 3 * b) = blocks[b - 1].triangular ? -1 : np_of[b - 1];
+        keep(ko.kblock + 3 * b) = 0;
+        keep(ko.lblock + b) = 0;
+    }
+    keep(ko.kblock + 3) = nb;
+    for (i64 k = 0; k < ne; ++k) jcn[k] = static_cast<i32>(newpos[uid[k]]);
+    if (nu < ne) jcn[0] = -jcn[0];
+
+    // 7. Statistics and status.
+    i32 largest = 0;
+    i64 sumorders = 0, entries_nt = 0;
+    for (i32 b = 0; b < nb; ++b)
+        if (!blocks[b].triangular) {
+            largest = std::max(largest, blocks[b].order);
+            sumorders += blocks[b].order;
+        }
+    for (i32 k = 1; k <= n; ++k)
+        if (!blocks[blockof_pos[k]].triangular) entries_nt += keep(ko.iptrd + k + 1) - keep(ko.iptrd + k);
+    info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
+    info(4) = static_cast<i32>(std::min<i64>(std::max<i64>(2 * i64(ne), p + factor_need), std::numeric_limits<i32>::max()));
+    info(5) = static_cast<i32>(rank);
+    info(7) = largest;
+    info(8) = static_cast<i32>(sumorders);
+    info(9) = static_cast<i32>(std::min<i64>(entries_nt, std::numeric_limits<i32>::max()));
+    if (info(10) == 0) info(10) = std::min(m, n);
+    if (rank < std::min(m, n)) {
+        info(1) = 2;
+        lindepj = dependent_global;
+        std::sort(lindepj.begin() + (lindepj.empty() ? 0 : 1), lindepj.end());
+    } else if (reuse_failed) {
+        info(1) = 4;
+    }
+    // 8. Keep the order for a later analysis of the same pattern.
+    m_ma50flo::kept_valid = info(1) == 0 || info(1) == 4;
+    if (m_ma50flo::kept_valid) {
+        m_ma50flo::kept_m = m;
+        m_ma50flo::kept_n = n;
+        m_ma50flo::kept_ne = ne;
+        m_ma50flo::kept_pattern.swap(pattern);
+        m_ma50flo::kept_keep.assign(keep_, keep_ + ko.lblock + nb);
+        m_ma50flo::attempt_reuse = true;
+    }
+    (void)job;
+}
+
+}  // namespace ma48mod

@@ -1,0 +1,35 @@
+// The analyse phase of the sparse LU factorization: maximum transversal, block triangular
+// form, and per diagonal block a pivot order chosen on the values (threshold Markowitz search).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ma48mod {
+
+// Density of the active part of a block above which the rest of the block is left to the
+// dense kernels (the sparse phase stops there).
+inline constexpr double dense_switch_density = 0.25;
+// The switch is not made for fewer remaining rows than this, and blocks of smaller order
+// set no column aside as dense (small blocks stay sparse).
+inline constexpr std::int32_t dense_switch_min_rows = 32;
+// A column whose active entries have all fallen to this share of its largest original entry
+// (a few rounding errors) has no pivot: it depends on the pivotal columns.
+inline constexpr float dependent_column_share = 16.0f * 1.1920929e-07f;
+
+// Analyses the m x n matrix with ne entries (a, irn, jcn, each of length la >= 2 ne).
+// Out: keep in the layout of the factorize driver, irn(1..newne) row numbers in block
+// order, jcn(1..ne) the map of every input entry; a(1..ne) unchanged; job unchanged.
+// info(1): 0 ok; 2 numerically singular (info(5) rank); 4 the kept order could not be reused
+// and a new one was searched; -1 m or n < 1; -2 ne < 1; -3 la < 2 ne (info(3) = 2 ne);
+// -4 structurally singular (info(10) rank; keep(1..) unmatched rows, keep(m+1..) unmatched
+// columns); -5 an index out of range; -6 job outside 1..3. lindepj receives one set of
+// linearly dependent columns when the matrix is found singular.
+void ma48a_clean(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t la, float* a,
+                 std::int32_t* irn, std::int32_t* jcn, std::int32_t* keep, const float* cntl,
+                 const std::int32_t* icntl, std::int32_t* info, float& rinfo, std::vector<std::int32_t>& lindepj);
+
+// Length of KEEP for an m x n matrix (enough for any block structure and changed-columns mode).
+inline std::int64_t keep_length(std::int32_t m, std::int32_t n) { return std::int64_t(m) + 9 * std::int64_t(n) + 2; }
+
+}  // namespace ma48mod

@@ -1,0 +1,224 @@
+// mc21a_interface and the matching algorithms behind it.
+#include "sparselu/mc21_transversal.hpp"
+
+#include <utility>
+
+namespace graphgenbp {
+
+using mc21_methods::graph;
+
+namespace {
+
+// Neighbours of vertex v: endv[first(v) .. last(v)] (0-based positions).
+inline std::int32_t first(const graph& g, std::int32_t v) { return g.vtx_pointer[v - 1] - 1; }
+inline std::int32_t last(const graph& g, std::int32_t v) { return g.vtx_pointer[v] - 2; }
+
+// The greedy match of row u and the depth-first propagation to rows left with one free
+// neighbour, on an explicit stack of (column, next position) frames.
+void findmates(std::int32_t u0, const graph& g, std::vector<char>& flag, std::vector<std::int32_t>& mate,
+               std::vector<std::int32_t>& degree, std::vector<std::pair<std::int32_t, std::int32_t>>& stack) {
+    auto start = [&](std::int32_t u) {
+        if (flag[u]) return;
+        flag[u] = 1;
+        for (std::int32_t p = first(g, u); p <= last(g, u); ++p) {
+            const std::int32_t v = g.endv[p];
+            if (flag[v]) continue;
+            flag[v] = 1;
+            mate[u] = v;
+            mate[v] = u;
+            stack.emplace_back(v, first(g, v));
+            return;
+        }
+    };
+    stack.clear();
+    start(u0);
+    while (!stack.empty()) {
+        auto& [v, pos] = stack.back();
+        if (pos > last(g, v)) {
+            stack.pop_back();
+            continue;
+        }
+        const std::int32_t w = g.endv[pos++];
+        if (--degree[w] == 1) start(w);
+    }
+}
+
+}  // namespace
+
+void karpsipserinits(const graph& g, std::vector<std::int32_t>& mate) {
+    const std::int32_t nr = g.nrows;
+    std::vector<char> flag(g.n + 1, 0);
+    mate.assign(g.n + 1, 0);
+    std::vector<std::int32_t> degree(g.n + 1, 0), ones;
+    std::vector<std::pair<std::int32_t, std::int32_t>> stack;
+    for (std::int32_t u = 1; u <= nr; ++u) {
+        degree[u] = g.vtx_pointer[u] - g.vtx_pointer[u - 1];
+        if (degree[u] == 1) ones.push_back(u);
+    }
+    for (std::int32_t u : ones) findmates(u, g, flag, mate, degree, stack);
+    for (std::int32_t u = 1; u <= nr; ++u)
+        if (!flag[u] && degree[u] > 0) findmates(u, g, flag, mate, degree, stack);
+}
+
+void ms_bfs_graft(const graph& g, const std::vector<std::int32_t>& matei, std::vector<std::int32_t>& mate,
+                  std::int32_t& matched_rows) {
+    const std::int32_t nr = g.nrows, nv = g.n, ncols = nr;
+    constexpr float alpha = 5.0f;
+    mate = matei;
+    std::vector<char> flag(nv + 1, 0);
+    std::vector<std::int32_t> parent(nv + 1, 0), root(nv + 1, 0), leaf(nr + 1, 0);
+    std::vector<std::int32_t> unmatched, next_unmatched, frontier, next;
+    for (std::int32_t u = 1; u <= nr; ++u) {
+        if (mate[u] == 0 && last(g, u) >= first(g, u)) {
+            unmatched.push_back(u);
+            root[u] = u;
+        }
+    }
+    frontier = unmatched;
+    std::int64_t num_unvisited = ncols;
+    auto active_row = [&](std::int32_t u) { return root[u] != 0 && leaf[root[u]] == 0; };
+    while (true) {
+        // A. Breadth-first levels, top-down or bottom-up.
+        while (!frontier.empty()) {
+            next.clear();
+            if (static_cast<float>(frontier.size()) > static_cast<float>(num_unvisited) / alpha) {
+                for (std::int32_t v = nr + 1; v <= nv; ++v) {
+                    if (flag[v]) continue;
+                    for (std::int32_t p = last(g, v); p >= first(g, v); --p) {
+                        const std::int32_t u = g.endv[p];
+                        if (!active_row(u)) continue;
+                        root[v] = root[u];
+                        parent[v] = u;
+                        flag[v] = 1;
+                        if (mate[v] == 0) {
+                            leaf[root[v]] = v;
+                        } else {
+                            root[mate[v]] = root[v];
+                            next.push_back(mate[v]);
+                        }
+                        break;
+                    }
+                }
+            } else {
+                for (std::int32_t u : frontier) {
+                    const std::int32_t r = root[u];
+                    if (leaf[r] != 0) continue;
+                    for (std::int32_t p = first(g, u); p <= last(g, u); ++p) {
+                        const std::int32_t v = g.endv[p];
+                        if (flag[v]) continue;
+                        flag[v] = 1;
+                        root[v] = r;
+                        parent[v] = u;
+                        if (mate[v] == 0) {
+                            leaf[r] = v;
+                            break;
+                        }
+                        root[mate[v]] = r;
+                        next.push_back(mate[v]);
+                    }
+                }
+            }
+            num_unvisited -= static_cast<std::int64_t>(next.size());
+            std::swap(frontier, next);
+        }
+        // B. Augment along the paths found.
+        next_unmatched.clear();
+        for (std::int32_t u : unmatched) {
+            if (leaf[u] == 0) {
+                next_unmatched.push_back(u);
+                continue;
+            }
+            std::int32_t v = leaf[u];
+            while (v != 0) {
+                const std::int32_t w = parent[v];
+                const std::int32_t nx = mate[w];
+                mate[v] = w;
+                mate[w] = v;
+                v = nx;
+            }
+        }
+        const std::size_t augmented = unmatched.size() - next_unmatched.size();
+        // C. Graft the trees that did not augment, or rebuild them.
+        std::int64_t active = 0, renewable = 0;
+        for (std::int32_t i = 1; i <= nr; i += 100)
+            if (active_row(i)) ++active;
+        for (std::int32_t v = nr + 1; v <= nv; v += 100)
+            if (root[v] != 0 && leaf[root[v]] != 0) ++renewable;
+        frontier.clear();
+        if (static_cast<float>(renewable) / alpha <= static_cast<float>(active)) {
+            for (std::int32_t v = nr + 1; v <= nv; ++v) {
+                if (root[v] == 0 || leaf[root[v]] == 0) continue;
+                flag[v] = 0;
+                root[v] = 0;
+                // A free column left over by a tree that augmented elsewhere stays unvisited.
+                if (mate[v] == 0) continue;
+                for (std::int32_t p = last(g, v); p >= first(g, v); --p) {
+                    const std::int32_t u = g.endv[p];
+                    if (!active_row(u)) continue;
+                    root[v] = root[u];
+                    parent[v] = u;
+                    flag[v] = 1;
+                    root[mate[v]] = root[u];
+                    frontier.push_back(mate[v]);
+                    break;
+                }
+            }
+            num_unvisited = ncols - static_cast<std::int64_t>(frontier.size());
+        } else {
+            for (std::int32_t v = nr + 1; v <= nv; ++v)
+                if (root[v] != 0) flag[v] = 0, root[v] = 0;
+            for (std::int32_t i = 1; i <= nr; ++i)
+                if (active_row(i)) root[i] = 0;
+            for (std::int32_t u : next_unmatched) {
+                frontier.push_back(u);
+                root[u] = u;
+            }
+            num_unvisited = ncols;
+        }
+        std::swap(unmatched, next_unmatched);
+        if (augmented == 0) break;
+    }
+    matched_rows = 0;
+    for (std::int32_t u = 1; u <= nr; ++u)
+        if (mate[u] != 0) ++matched_rows;
+}
+
+}  // namespace graphgenbp
+
+namespace mc21_methods {
+
+void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn, const std::int32_t* ip,
+                     const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz) {
+    (void)lenr;
+    graph g;
+    g.nrows = n;
+    g.n = 2 * n;
+    g.m = 2 * licn;
+    std::vector<std::int32_t> rowof(licn > 0 ? licn : 0);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t b = ip[i - 1], e = i < n ? ip[i] - 1 : licn;
+        for (std::int32_t k = b; k <= e; ++k) rowof[k - 1] = i;
+    }
+    std::vector<std::int32_t> degree(g.n + 1, 0);
+    for (std::int32_t k = 1; k <= licn; ++k) {
+        ++degree[rowof[k - 1]];
+        ++degree[n + icn[k - 1]];
+    }
+    g.vtx_pointer.assign(g.n + 1, 1);
+    for (std::int32_t v = 1; v <= g.n; ++v) g.vtx_pointer[v] = g.vtx_pointer[v - 1] + degree[v];
+    std::vector<std::int32_t> fill(g.n + 1);
+    for (std::int32_t v = 1; v <= g.n; ++v) fill[v] = g.vtx_pointer[v - 1] - 1;
+    g.endv.assign(g.m, 0);
+    for (std::int32_t k = 1; k <= licn; ++k) {
+        const std::int32_t r = rowof[k - 1], c = n + icn[k - 1];
+        g.endv[fill[r]++] = c;
+        g.endv[fill[c]++] = r;
+    }
+    std::vector<std::int32_t> matei, mate;
+    graphgenbp::karpsipserinits(g, matei);
+    graphgenbp::ms_bfs_graft(g, matei, mate, numnz);
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (mate[i] != 0) iperm[mate[i] - n - 1] = i;
+}
+
+}  // namespace mc21_methods

@@ -1,0 +1,34 @@
+// Maximum transversal: a row permutation that puts a nonzero on as many diagonal positions
+// as possible, as a maximum matching of rows and columns (greedy Karp-Sipser start, then
+// multi-source breadth-first search with tree grafting).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mc21_methods {
+
+// Bipartite graph: vertices 1..nrows are rows, nrows + c is column c (all 1-based).
+struct graph {
+    std::int32_t n = 0;      // 2N vertices
+    std::int32_t nrows = 0;  // N
+    std::int32_t m = 0;      // stored edges, 2 * licn
+    std::vector<std::int32_t> vtx_pointer;  // 2N + 1 entries (index v - 1 for vertex v)
+    std::vector<std::int32_t> endv;         // 2 * licn entries
+};
+
+// Pattern by rows (row i at icn(ip(i)) .. icn(ip(i+1) - 1), the last row up to licn).
+// Out: numnz = structural rank; iperm(c) = row matched to column c (others untouched).
+void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn, const std::int32_t* ip,
+                     const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz);
+
+}  // namespace mc21_methods
+
+namespace graphgenbp {
+
+// mate: 2N + 1 entries indexed by vertex (entry 0 unused); 0 = unmatched.
+void karpsipserinits(const mc21_methods::graph& g, std::vector<std::int32_t>& mate);
+void ms_bfs_graft(const mc21_methods::graph& g, const std::vector<std::int32_t>& matei,
+                  std::vector<std::int32_t>& mate, std::int32_t& matched_rows);
+
+}  // namespace graphgenbp

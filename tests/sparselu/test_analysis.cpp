@@ -1,0 +1,450 @@
+// The analyse phase and the solve: transversal, block triangular form, the pivot search,
+// singular cases, reuse of the kept order, and solves in both directions against LAPACK.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "memory/kxmnz_standin.hpp"
+#include "runtime/vt_output.hpp"
+#include "sparselu/lu_controls.hpp"
+#include "sparselu/m_ma50flo.hpp"
+#include "sparselu/ma48a_clean.hpp"
+#include "sparselu/ma48bg.hpp"
+#include "sparselu/ma48c_solve.hpp"
+#include "sparselu/mc13d_btf.hpp"
+#include "sparselu/mc21_transversal.hpp"
+#include "tests/runtime/end_fixture.hpp"
+#include "tests/sparselu/lu_test_support.hpp"
+
+namespace {
+
+using i32 = std::int32_t;
+
+// Pattern by rows from (row, column) pairs, 1-based.
+struct rows_pattern {
+    std::vector<i32> icn, ip, lenr;
+};
+rows_pattern by_rows(int n, const std::vector<std::pair<int, int>>& e) {
+    rows_pattern r;
+    r.ip.assign(n, 0);
+    r.lenr.assign(n, 0);
+    for (auto [i, j] : e) ++r.lenr[i - 1];
+    int p = 1;
+    for (int i = 0; i < n; ++i) {
+        r.ip[i] = p;
+        p += r.lenr[i];
+    }
+    r.icn.assign(e.size(), 0);
+    std::vector<int> fill(r.ip);
+    for (auto [i, j] : e) r.icn[fill[i - 1]++ - 1] = j;
+    return r;
+}
+
+TEST(Mc13d, EdgeCases) {
+    i32 num = -1;
+    mc13d(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, num, nullptr);
+    EXPECT_EQ(num, 0);
+    const int n = 5;
+    auto run = [&](const std::vector<std::pair<int, int>>& e, std::vector<i32>& ior, std::vector<i32>& ib) {
+        auto r = by_rows(n, e);
+        ior.assign(n, 0);
+        ib.assign(n, 0);
+        std::vector<i32> iw(3 * n);
+        mc13d(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(), ior.data(), ib.data(), num,
+              iw.data());
+    };
+    std::vector<i32> ior, ib;
+    std::vector<std::pair<int, int>> diag, cyc, lower, upper;
+    for (int i = 1; i <= n; ++i) {
+        diag.push_back({i, i});
+        cyc.push_back({i, i % n + 1});
+        for (int j = 1; j <= n; ++j) {
+            if (j <= i) lower.push_back({i, j});
+            if (j >= i) upper.push_back({i, j});
+        }
+    }
+    run(diag, ior, ib);
+    EXPECT_EQ(num, n);
+    EXPECT_EQ(ior, (std::vector<i32>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ib, (std::vector<i32>{1, 2, 3, 4, 5}));
+    run(cyc, ior, ib);
+    EXPECT_EQ(num, 1);
+    EXPECT_EQ(ib[0], 1);
+    EXPECT_EQ(ior[n - 1], 1);
+    run(lower, ior, ib);
+    EXPECT_EQ(num, n);
+    EXPECT_EQ(ior, (std::vector<i32>{1, 2, 3, 4, 5}));
+    run(upper, ior, ib);
+    EXPECT_EQ(num, n);
+    EXPECT_EQ(ior, (std::vector<i32>{5, 4, 3, 2, 1}));
+}
+
+// A plain augmenting-path matching, for comparison.
+int plain_matching(int n, const std::vector<std::vector<int>>& rowcols) {
+    std::vector<int> colmate(n + 1, 0);
+    int count = 0;
+    for (int r = 1; r <= n; ++r) {
+        std::vector<char> seen(n + 1, 0);
+        std::function<bool(int)> aug = [&](int u) {
+            for (int c : rowcols[u]) {
+                if (seen[c]) continue;
+                seen[c] = 1;
+                if (colmate[c] == 0 || aug(colmate[c])) {
+                    colmate[c] = u;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (aug(r)) ++count;
+    }
+    return count;
+}
+
+TEST(Mc21, EdgeCasesAndRandomPatterns) {
+    auto run = [](int n, const std::vector<std::pair<int, int>>& e, std::vector<i32>& iperm) {
+        auto r = by_rows(n, e);
+        iperm.assign(n, 0);
+        i32 numnz = -1;
+        mc21_methods::mc21a_interface(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(),
+                                      iperm.data(), numnz);
+        return numnz;
+    };
+    std::vector<i32> iperm;
+    std::vector<std::pair<int, int>> diag, bidiag;
+    for (int i = 1; i <= 6; ++i) {
+        diag.push_back({i, i});
+        bidiag.push_back({i, i});
+        if (i < 6) bidiag.push_back({i, i + 1});
+    }
+    EXPECT_EQ(run(6, diag, iperm), 6);
+    EXPECT_EQ(iperm, (std::vector<i32>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(run(6, bidiag, iperm), 6);
+    EXPECT_EQ(iperm, (std::vector<i32>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(run(3, {}, iperm), 0);
+    EXPECT_EQ(iperm, (std::vector<i32>{0, 0, 0}));
+    EXPECT_EQ(run(2, {{1, 1}, {2, 1}}, iperm), 1);
+    EXPECT_EQ(iperm[0], 1);
+    EXPECT_EQ(iperm[1], 0);
+
+    std::mt19937 g(17);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 5 + trial * 7;
+        std::uniform_int_distribution<int> pick(1, n);
+        std::vector<std::pair<int, int>> e;
+        std::vector<std::vector<int>> rc(n + 1);
+        const int ne = n * (1 + trial % 3);
+        for (int k = 0; k < ne; ++k) {
+            const int i = pick(g), j = pick(g);
+            e.push_back({i, j});
+            rc[i].push_back(j);
+        }
+        const i32 numnz = run(n, e, iperm);
+        EXPECT_EQ(numnz, plain_matching(n, rc)) << n;
+        std::set<int> rows;
+        for (int c = 1; c <= n; ++c) {
+            const int r = iperm[c - 1];
+            if (r == 0) continue;
+            EXPECT_TRUE(rows.insert(r).second);
+            EXPECT_NE(std::find(rc[r].begin(), rc[r].end(), c), rc[r].end());
+        }
+        EXPECT_EQ(static_cast<int>(rows.size()), numnz);
+    }
+}
+
+// The analyse, factorize and solve pipeline on the nonzero storage.
+struct system {
+    int m, n;
+    std::vector<float> a;
+    std::vector<i32> irn, jcn;
+    std::vector<i32> keep, map, info = std::vector<i32>(12), iw;
+    std::vector<float> w;
+    float cntl[5];
+    i32 icntl[9];
+    float rinfo = 0;
+    std::vector<i32> lindepj;
+    std::string errmes;
+
+    system(int m_, int n_) : m(m_), n(n_) { ma48i(cntl, icntl); }
+    void add(int i, int j, float v) {
+        irn.push_back(i);
+        jcn.push_back(j);
+        a.push_back(v);
+    }
+    int ne() const { return static_cast<int>(a.size()); }
+    void analyse(int la = 0) {
+        if (la == 0) la = 2 * ne();
+        std::string em;
+        kxmnz::allmnz("e", la, la, em);
+        for (int k = 0; k < ne(); ++k) {
+            kxmnz::eqcoef(k + 1) = a[k];
+            kxmnz::eqrow(k + 1) = irn[k];
+            kxmnz::eqcol(k + 1) = jcn[k];
+        }
+        keep.assign(ma48mod::keep_length(m, n), 0);
+        ma48mod::ma48a_clean(m, n, ne(), 1, la, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), kxmnz::eqcol.data(),
+                             keep.data(), cntl, icntl, info.data(), rinfo, lindepj);
+        map.assign(kxmnz::eqcol.data(), kxmnz::eqcol.data() + ne());
+    }
+    void factorize() {
+        w.assign(std::max(m, 1), 0.0f);
+        iw.assign(2 * (m + n), 0);
+        i32 job = 1;
+        std::vector<i32> debg(400, 0);
+        ma48bg(m, n, ne(), job, map.data(), keep.data(), cntl, icntl, w.data(), iw.data(), info.data(), rinfo, 400,
+               debg.data(), errmes);
+    }
+    std::vector<double> dense() const {
+        std::vector<double> d(static_cast<std::size_t>(m) * n, 0.0);
+        for (int k = 0; k < ne(); ++k) d[(irn[k] - 1) + static_cast<std::size_t>(jcn[k] - 1) * m] += a[k];
+        return d;
+    }
+    std::vector<float> solve(const std::vector<float>& b, bool trans, int job, float* err, i32& status) {
+        std::vector<float> x(trans ? m : n), wk(4 * std::max(m, n));
+        std::vector<i32> iwk(2 * std::max(m, n));
+        i32 inf[12] = {};
+        ma48c(m, n, trans, job, static_cast<i32>(kxmnz::mmnz), kxmnz::eqcoef.data(), kxmnz::eqrow.data(), keep.data(),
+              cntl, icntl, b.data(), x.data(), err, wk.data(), iwk.data(), inf);
+        status = inf[0];
+        return x;
+    }
+};
+
+// A random n x n system with block structure hidden by random permutations, some
+// duplicates and a few dense rows and columns.
+system random_system(int n, std::uint32_t seed, int dense_lines) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    std::vector<int> pr(n), pc(n);
+    std::iota(pr.begin(), pr.end(), 1);
+    std::iota(pc.begin(), pc.end(), 1);
+    std::shuffle(pr.begin(), pr.end(), g);
+    std::shuffle(pc.begin(), pc.end(), g);
+    system s(n, n);
+    // Blocks of random sizes along the diagonal, lower coupling between blocks.
+    int start = 1;
+    while (start <= n) {
+        const int len = std::min(n - start + 1, 1 + static_cast<int>(g() % 12));
+        for (int j = start; j < start + len; ++j) {
+            s.add(pr[j - 1], pc[j - 1], 3.0f + v(g));
+            for (int k = 0; k < 2 && len > 1; ++k) {
+                const int i = start + static_cast<int>(g() % len);
+                s.add(pr[i - 1], pc[j - 1], v(g));
+            }
+            if (j > 1 && g() % 3 == 0) s.add(pr[j - 1], pc[static_cast<int>(g() % (j - 1))], v(g));
+        }
+        start += len;
+    }
+    for (int d = 0; d < dense_lines; ++d) {
+        const int line = 1 + static_cast<int>(g() % n);
+        for (int k = 1; k <= n; k += 2) {
+            s.add(pr[std::max(line, k) - 1], pc[k - 1], 0.1f * v(g));
+            s.add(pr[k - 1], pc[line - 1], 0.1f * v(g));
+        }
+    }
+    // Duplicates: the same entry given twice.
+    for (int k = 0; k < 5; ++k) {
+        const int t = static_cast<int>(g() % s.ne());
+        s.add(s.irn[t], s.jcn[t], 0.5f * v(g));
+    }
+    return s;
+}
+
+class Analysis : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::start_run();
+        kxmnz::reset();
+        m_ma50flo::reset();
+    }
+    void TearDown() override {
+        vt_output::set_terminal_sink(nullptr);
+        kxmnz::reset();
+        m_ma50flo::reset();
+    }
+};
+
+TEST_F(Analysis, RandomSystemsSolveBothWaysLikeLapack) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    int checked = 0;
+    const int sizes[] = {1, 2, 9, 40, 90, 150, 200};
+    std::uint32_t seed = 1;
+    for (int n : sizes) {
+        for (int dense : {0, 2}) {
+            system s = random_system(n, seed++, n > 20 ? dense : 0);
+            s.analyse();
+            ASSERT_EQ(s.info[0], 0) << n;
+            s.factorize();
+            ASSERT_EQ(s.info[0], 0) << n;
+            const auto d = s.dense();
+            if (lu_test::rcond_of(d, n) < 1e-3) continue;
+            ++checked;
+            for (bool trans : {false, true}) {
+                std::vector<double> xref(n);
+                for (int j = 0; j < n; ++j) xref[j] = 1.0 + 0.01 * j;
+                std::vector<double> bd(n, 0.0);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i)
+                        bd[trans ? j : i] += d[i + static_cast<std::size_t>(j) * n] * xref[trans ? i : j];
+                std::vector<float> b(bd.begin(), bd.end());
+                const auto ref = lu_test::dense_solve(d, n, std::vector<double>(b.begin(), b.end()), trans);
+                float err[3] = {};
+                i32 st = 0;
+                const auto x = s.solve(b, trans, 1, err, st);
+                EXPECT_EQ(st, 0);
+                EXPECT_LE(lu_test::rel_err(std::vector<double>(x.begin(), x.end()), ref), 1e-4) << n << trans;
+                const auto x4 = s.solve(b, trans, 4, err, st);
+                EXPECT_EQ(st, 0);
+                // Relative residual in double.
+                double rmax = 0, bmax = 0;
+                for (int i = 0; i < n; ++i) {
+                    double r = b[i];
+                    for (int j = 0; j < n; ++j)
+                        r -= (trans ? d[j + static_cast<std::size_t>(i) * n] : d[i + static_cast<std::size_t>(j) * n]) *
+                             x4[j];
+                    rmax = std::max(rmax, std::fabs(r));
+                    bmax = std::max(bmax, std::fabs(double(b[i])));
+                }
+                EXPECT_LE(rmax / bmax, 1e-6) << n << trans;
+                const auto x2 = s.solve(b, trans, 2, err, st);
+                EXPECT_LE(err[0], 1e-5f);
+            }
+        }
+    }
+    EXPECT_GE(checked, 8);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("[MA48C. Iterative refinement took "), std::string::npos);
+}
+
+TEST_F(Analysis, SingularMatricesAndBadArguments) {
+    {  // structurally singular: column 3 has entries only in rows 1 and 2, as do 1 and 2... rank 3 of 4
+        system s(4, 4);
+        s.add(1, 1, 1);
+        s.add(2, 1, 1);
+        s.add(1, 2, 2);
+        s.add(2, 2, 1);
+        s.add(1, 3, 1);
+        s.add(2, 3, 3);
+        s.add(3, 4, 1);
+        s.add(4, 4, 1);
+        s.analyse();
+        EXPECT_EQ(s.info[0], -4);
+        EXPECT_EQ(s.info[9], 3);
+        EXPECT_EQ(s.lindepj, (std::vector<i32>{1, 2, 3}));
+    }
+    {  // exactly singular: column 4 = column 1 + column 2
+        system s(5, 5);
+        const float c1[] = {2, 1, 0, 0, 1}, c2[] = {0, 3, 1, 0, 0};
+        for (int i = 1; i <= 5; ++i) {
+            if (c1[i - 1] != 0) s.add(i, 1, c1[i - 1]);
+            if (c2[i - 1] != 0) s.add(i, 2, c2[i - 1]);
+            if (c1[i - 1] + c2[i - 1] != 0) s.add(i, 4, c1[i - 1] + c2[i - 1]);
+        }
+        s.add(4, 3, 5);
+        s.add(1, 3, 1);
+        s.add(5, 5, 2);
+        s.add(4, 5, 1);
+        s.analyse();
+        EXPECT_EQ(s.info[0], 2);
+        EXPECT_EQ(s.info[4], 4);
+        std::vector<i32> dep = s.lindepj;
+        std::sort(dep.begin(), dep.end());
+        EXPECT_EQ(dep, (std::vector<i32>{1, 2, 4}));
+    }
+    {  // rectangular: one block, the factorization finds the rank
+        system s(6, 4);
+        for (int j = 1; j <= 4; ++j) {
+            s.add(j, j, 2.0f);
+            s.add(j + 2, j, 1.0f);
+        }
+        s.analyse();
+        EXPECT_EQ(s.info[0], 0);
+        s.factorize();
+        EXPECT_EQ(s.info[0], 0);
+        EXPECT_EQ(s.info[4], 4);
+    }
+    {  // bad job, short storage, index out of range
+        system s(2, 2);
+        s.add(1, 1, 1);
+        s.add(2, 2, 1);
+        std::vector<i32> keep(ma48mod::keep_length(2, 2));
+        std::vector<float> a = {1, 1, 0, 0};
+        std::vector<i32> irn = {1, 2, 0, 0}, jcn = {1, 2, 0, 0};
+        ma48mod::ma48a_clean(2, 2, 2, 7, 4, a.data(), irn.data(), jcn.data(), keep.data(), s.cntl, s.icntl,
+                             s.info.data(), s.rinfo, s.lindepj);
+        EXPECT_EQ(s.info[0], -6);
+        ma48mod::ma48a_clean(2, 2, 2, 1, 3, a.data(), irn.data(), jcn.data(), keep.data(), s.cntl, s.icntl,
+                             s.info.data(), s.rinfo, s.lindepj);
+        EXPECT_EQ(s.info[0], -3);
+        EXPECT_EQ(s.info[2], 4);
+        jcn[1] = 3;
+        ma48mod::ma48a_clean(2, 2, 2, 1, 4, a.data(), irn.data(), jcn.data(), keep.data(), s.cntl, s.icntl,
+                             s.info.data(), s.rinfo, s.lindepj);
+        EXPECT_EQ(s.info[0], -5);
+    }
+}
+
+TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
+    std::vector<i32> keep0;
+    std::vector<float> a0;
+    for (int run = 0; run < 2; ++run) {
+        m_ma50flo::reset();
+        system s = random_system(120, 77, 2);
+        s.analyse();
+        ASSERT_EQ(s.info[0], 0);
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0);
+        const std::vector<float> a(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + s.info[3]);
+        if (run == 0) {
+            keep0 = s.keep;
+            a0 = a;
+        } else {
+            EXPECT_EQ(s.keep, keep0);
+            EXPECT_EQ(0, std::memcmp(a.data(), a0.data(), sizeof(float) * std::min(a.size(), a0.size())));
+        }
+    }
+}
+
+TEST_F(Analysis, KeptOrderIsReusedWhileItsPivotsPass) {
+    system s = random_system(60, 99, 2);
+    s.analyse();
+    ASSERT_EQ(s.info[0], 0);
+    EXPECT_TRUE(m_ma50flo::attempt_reuse);
+    const auto keep1 = s.keep;
+    // Same pattern, slightly different values: the kept order is taken again.
+    for (auto& v : s.a) v *= 1.01f;
+    s.analyse();
+    EXPECT_EQ(s.info[0], 0);
+    EXPECT_EQ(s.keep, keep1);
+    // A kept pivot that has become tiny: a new search, status 4.
+    const int nb = s.keep[keep_offsets(60, 60, 0).kblock + 3 - 1];
+    const keep_offsets ko(60, 60, nb);
+    int start = 1, pivot_row = 0, pivot_col = 0;
+    for (int jb = 1; jb <= nb; ++jb) {
+        const int order = s.keep[ko.nblock + 3 * jb - 1], np = s.keep[ko.mblock + 3 * jb - 1];
+        if (np >= 1 && order > 1) {
+            pivot_col = s.keep[60 + start - 1];
+            for (int i = 1; i <= 60; ++i)
+                if (s.keep[i - 1] == start) pivot_row = i;
+            break;
+        }
+        start += order;
+    }
+    ASSERT_GT(pivot_col, 0);
+    for (int k = 0; k < s.ne(); ++k)
+        if (s.irn[k] == pivot_row && s.jcn[k] == pivot_col) s.a[k] = 1e-6f;
+    s.analyse();
+    EXPECT_EQ(s.info[0], 4);
+    EXPECT_NE(s.keep, keep1);
+    s.factorize();
+    EXPECT_EQ(s.info[0], 0);
+}
+
+}  // namespace
