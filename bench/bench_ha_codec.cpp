@@ -1,13 +1,17 @@
 // Writing and reading a 100-million-value real block through the codec, full and sparse at
-// 10% density, against plain stream writes and reads of the same bytes in record-sized pieces.
+// 10% density, against plain write(2) and read(2) of the same number of bytes (for the sparse
+// block, the full array's) in 8 MiB pieces from and into memory already touched. Each iteration
+// runs, interleaved: codec write, plain write, codec read, plain read; the counters are the
+// ratios plain / codec of the least times (raw_ratio_write, raw_ratio_read).
+// Environment: VT_BENCH_VALUES, VT_BENCH_UNCACHED=1 (see bench_raw_io.hpp).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_raw_io.hpp"
 #include "headerarray/ha_codecs.hpp"
 #include "headerarray/indexer.hpp"
 #include "bench/bench_stream_file.hpp"
@@ -15,136 +19,72 @@
 
 namespace {
 
-constexpr std::int64_t nvalues = 100'000'000;
 constexpr std::int32_t unit = 77;
 
 std::string bench_file(const char* what) { return bench_stream::file_name("vt_bench_ha_codec_", what); }
-void open_stream(const std::string& name, const char* status) { bench_stream::open(unit, name, status); }
-void close_stream() { bench_stream::close(unit); }
-
-// The data: every value nonzero (full), or every tenth (sparse).
-const std::vector<float>& data(bool sparse) {
-    static std::vector<float> full, tenth;
-    std::vector<float>& v = sparse ? tenth : full;
-    if (v.empty()) {
-        v.resize(nvalues);
-        for (std::int64_t k = 0; k < nvalues; ++k)
-            v[k] = sparse ? (k % 10 == 3 ? 1.0f + static_cast<float>(k % 97) : 0.0f) : 0.5f + static_cast<float>(k % 1013);
-    }
-    return v;
-}
 
 struct whole_indexer {
     indexing_types::indexer* p = nullptr;
-    whole_indexer() {
-        const std::vector<std::int64_t> dims{nvalues}, one{1};
+    explicit whole_indexer(std::int64_t n) {
+        const std::vector<std::int64_t> dims{n}, one{1};
         indexing_types::indexer_init(p, dims, one, dims);
     }
     ~whole_indexer() { indexing_types::indexer_release(p); }
 };
 
-std::int64_t stored(bool sparse) { return sparse ? nvalues / 10 : nvalues; }
-
-void codec_write(benchmark::State& state, bool sparse) {
-    const std::vector<float>& v = data(sparse);
-    whole_indexer ix;
-    const std::string name = bench_file(sparse ? "sparse" : "full");
+void codec_pair(benchmark::State& state, bool sparse) {
+    const std::int64_t n = bench_raw::values(100'000'000);
+    const std::size_t room = static_cast<std::size_t>(n + n / 50 + 65536);
+    std::vector<float> src(room), dst(room);
+    std::int64_t nnz = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const bool keep = !sparse || k % 10 == 3;
+        src[static_cast<std::size_t>(k)] = keep ? 0.5f + static_cast<float>(k % 1013) : 0.0f;
+        nnz += keep ? 1 : 0;
+    }
+    whole_indexer ix(n);
+    const std::string ours = bench_file("ours"), plain = bench_file("plain");
+    bench_raw::timings w, pw, r, pr;
+    std::int64_t round = 0;
     for (auto _ : state) {
-        open_stream(name, "replace");
-        har_data_write_r_r::write_header_r_r(unit, ha_view<const float>(v.data(), nvalues), *ix.p, stored(sparse),
-                                             sparse);
-        close_stream();
+        // Which of the pair goes first alternates (the plain write needs the codec's file size first).
+        const bool ours_first = round++ % 2 == 0;
+        auto plain_write = [&] {
+            const std::size_t bytes = sparse ? static_cast<std::size_t>(n) * 4 : std::filesystem::file_size(ours);
+            pw.add(bench_raw::plain_write(plain, src.data(), bytes));
+        };
+        if (!ours_first) plain_write();
+        double t0 = bench_raw::now();
+        bench_stream::open(unit, ours, "replace");
+        har_data_write_r_r::write_header_r_r(unit, ha_view<const float>(src.data(), n), *ix.p, nnz, sparse);
+        bench_stream::close(unit);
+        w.add(bench_raw::now() - t0);
+        if (ours_first) plain_write();
+        auto plain_read = [&] {
+            if (bench_raw::uncached()) bench_raw::drop_cache(plain);
+            pr.add(bench_raw::plain_read(plain, dst.data(), room * 4));
+        };
+        if (!ours_first) plain_read();
+        if (bench_raw::uncached()) bench_raw::drop_cache(ours);
+        t0 = bench_raw::now();
+        bench_stream::open(unit, ours, "old");
+        har_data_write_r_r::read_header_r_r(unit, ha_view<float>(dst.data(), n), *ix.p, sparse);
+        bench_stream::close(unit);
+        r.add(bench_raw::now() - t0);
+        benchmark::DoNotOptimize(dst.data());
+        if (ours_first) plain_read();
+        state.SetIterationTime(w.s.back() + r.s.back());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(name)));
-}
-
-void codec_read(benchmark::State& state, bool sparse) {
-    std::vector<float> dest(nvalues);
-    whole_indexer ix;
-    const std::string name = bench_file(sparse ? "sparse" : "full");
-    for (auto _ : state) {
-        open_stream(name, "old");
-        har_data_write_r_r::read_header_r_r(unit, ha_view<float>(dest.data(), nvalues), *ix.p, sparse);
-        close_stream();
-        benchmark::DoNotOptimize(dest.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(name)));
-}
-
-// The bytes the codec wrote, moved as they are: one stream transfer per record.
-std::vector<std::byte> file_bytes(const std::string& name) {
-    std::vector<std::byte> b(std::filesystem::file_size(name));
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f) {
-        if (std::fread(b.data(), 1, b.size(), f) != b.size()) b.clear();
-        std::fclose(f);
-    }
-    return b;
-}
-
-std::vector<std::size_t> record_sizes(const std::vector<std::byte>& b) {
-    std::vector<std::size_t> sizes;
-    for (std::size_t at = 0; at + 4 <= b.size();) {
-        std::int32_t len;
-        std::memcpy(&len, b.data() + at, 4);
-        sizes.push_back(static_cast<std::size_t>(len) + 8);
-        at += sizes.back();
-    }
-    return sizes;
-}
-
-void plain_write(benchmark::State& state, bool sparse) {
-    const std::string src = bench_file(sparse ? "sparse" : "full");
-    const std::vector<std::byte> bytes = file_bytes(src);
-    const std::vector<std::size_t> sizes = record_sizes(bytes);
-    const std::string name = bench_file(sparse ? "sparse_plain" : "full_plain");
-    std::string msg;
-    for (auto _ : state) {
-        open_stream(name, "replace");
-        std::size_t at = 0;
-        for (std::size_t n : sizes) {
-            vtio::stream_write(unit, 0, bytes.data() + at, n, msg);
-            at += n;
-        }
-        close_stream();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
-}
-
-void plain_read(benchmark::State& state, bool sparse) {
-    const std::string name = bench_file(sparse ? "sparse" : "full");
-    const std::vector<std::size_t> sizes = record_sizes(file_bytes(name));
-    std::vector<std::byte> bytes(std::filesystem::file_size(name));
-    std::string msg;
-    for (auto _ : state) {
-        open_stream(name, "old");
-        std::size_t at = 0;
-        for (std::size_t n : sizes) {
-            vtio::stream_read(unit, 0, bytes.data() + at, n, msg);
-            at += n;
-        }
-        close_stream();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    bench_raw::report(state, "write", w, pw);
+    bench_raw::report(state, "read", r, pr);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
+    std::filesystem::remove(ours);
+    std::filesystem::remove(plain);
 }
 
 }  // namespace
 
-// Order matters: the codec writes the files that the other benchmarks read.
-BENCHMARK_CAPTURE(codec_write, full, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(plain_write, full, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(codec_read, full, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(plain_read, full, false)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(codec_write, sparse10, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(plain_write, sparse10, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(codec_read, sparse10, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_CAPTURE(plain_read, sparse10, true)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(codec_pair, full, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(codec_pair, sparse10, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const char* w : {"full", "sparse", "full_plain", "sparse_plain"}) std::filesystem::remove(bench_file(w));
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,115 +1,174 @@
-// Writing then reading a header-array file of 10 headers of 10 million reals each through the
-// header layer (registration, writer, parser, reader), against plain stream writes and reads
-// of the same number of bytes in record-sized pieces. Reports the ratio plain / header layer.
+// Header-array files through the header layer (registration, writer, opener's parse, reader)
+// against plain write(2) and read(2) of the same number of bytes in 8 MiB pieces, from and into
+// memory already touched, in the same process. Each iteration runs, interleaved: our write, the
+// plain write, our read (open, parse, read every header), the plain read; the counters are the
+// ratios plain / ours of the least times (raw_ratio_write, raw_ratio_read), so 1 is "as fast as
+// plain system calls".
+//
+// Layouts: version-3 full blocks of reals, integers and doubles, the old-layout RL block and 2R
+// matrix, and a version-3 sparse block of 10% density (its baseline: the full array's bytes);
+// 10^8 values as one header or as ten headers of 10^7. ParseOnly: the opener's parse of 1,000
+// headers of 10^5 values against one plain read of the file (raw_ratio_parse).
+// Environment: VT_BENCH_VALUES (values per case, default 10^8), VT_BENCH_UNCACHED=1 (the file's
+// pages are dropped before every read, ours and plain).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "bench/bench_raw_io.hpp"
+#include "bench/bench_stream_file.hpp"
 #include "headerarray/create_header_methods.hpp"
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
-#include "bench/bench_stream_file.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vtbas1_variables.hpp"
 
 namespace {
 
-constexpr std::int32_t nheaders = 10;
-constexpr std::int32_t nvalues = 10'000'000;
 constexpr std::int32_t unit = 78;
 
 std::string bench_file(const char* what) { return bench_stream::file_name("vt_bench_ha_file_", what); }
-void open_stream(const std::string& name, const char* status) { bench_stream::open(unit, name, status); }
-void close_stream() { bench_stream::close(unit); }
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+std::string header_name(std::int64_t h) { return "H" + std::to_string(1000 + h).substr(1); }
+
+enum class layout { v3_r, v3_i, v3_d, rl, r2, sparse };
+
+// One header's registration: its view, its sizes, the kind on file and the version forced.
+template <class T>
+data_container_types::data_args view_of(T* p, std::int64_t n, layout l) {
+    data_container_types::data_args a;
+    if constexpr (std::is_same_v<T, float>) a.rdat = ha_view<float>(p, n);
+    else if constexpr (std::is_same_v<T, double>) a.ddat = ha_view<double>(p, n);
+    else a.idat = ha_view<std::int32_t>(p, n);
+    const auto n32 = static_cast<std::int32_t>(n);
+    if (l == layout::rl) a.data_dim = std::vector<std::int32_t>{n32 / 100, 10, 10};
+    else if (l == layout::r2) a.data_dim = std::vector<std::int32_t>{n32 / 10, 10};
+    else a.data_dim = std::vector<std::int32_t>{n32};
+    return a;
 }
 
-std::string header_name(int h) { return "H" + std::to_string(100 + h).substr(1); }
+char kind_of(layout l) { return l == layout::v3_i ? 'i' : l == layout::v3_d ? 'd' : 'r'; }
+bool forced_v3(layout l) { return l == layout::v3_r || l == layout::v3_i || l == layout::v3_d || l == layout::sparse; }
 
-// Writes the headers, reopens the file, parses it and reads every header back.
-double header_layer(std::vector<float>& data, std::vector<float>& back, std::int64_t& bytes) {
-    const std::string name = bench_file("ha");
-    const auto t0 = std::chrono::steady_clock::now();
-    open_stream(name, "replace");
+template <class T>
+double write_file(const std::string& name, std::vector<T>& src, std::int64_t nh, std::int64_t per, layout l) {
+    const double t0 = bench_raw::now();
+    bench_stream::open(unit, name, "replace");
     har_files::ensure_har_file_index(unit);
-    for (int h = 0; h < nheaders; ++h) {
-        data_container_types::data_args a;
-        a.rdat = ha_view<float>(data.data(), nvalues);
-        a.data_dim = std::vector<std::int32_t>{nvalues};
-        create_header_methods::set_header_data_obj(unit, header_name(h), 'r', a);
-        har_data_write::write_header_to_file(unit, header_name(h));
+    for (std::int64_t h = 0; h < nh; ++h) {
+        create_header_methods::set_header_data_obj(unit, header_name(h), kind_of(l), view_of(src.data() + h * per, per, l));
+        har_data_write::write_header_to_file(unit, header_name(h),
+                                             forced_v3(l) ? std::optional<std::int32_t>(3) : std::nullopt);
     }
-    bytes = vtio::file_size(unit);
     har_files::remove_har_file_index(unit);
-    close_stream();
-    open_stream(name, "old");
+    bench_stream::close(unit);
+    return bench_raw::now() - t0;
+}
+
+template <class T>
+double read_file(const std::string& name, std::vector<T>& dst, std::int64_t nh, std::int64_t per, layout l) {
+    const double t0 = bench_raw::now();
+    bench_stream::open(unit, name, "old");
     read_header_methods::create_har_file_index(unit);
-    for (int h = 0; h < nheaders; ++h) {
-        data_container_types::data_args a;
-        a.rdat = ha_view<float>(back.data(), nvalues);
-        a.data_dim = std::vector<std::int32_t>{nvalues};
-        create_header_methods::register_header_data_obj(unit, header_name(h), a);
+    for (std::int64_t h = 0; h < nh; ++h) {
+        create_header_methods::register_header_data_obj(unit, header_name(h), view_of(dst.data() + h * per, per, l));
         read_header_methods::read_header_data(unit, header_name(h));
     }
     har_files::remove_har_file_index(unit);
-    close_stream();
-    const double s = seconds_since(t0);
-    std::filesystem::remove(name);
-    return s;
+    bench_stream::close(unit);
+    return bench_raw::now() - t0;
 }
 
-// The same number of bytes written and read in pieces of one 2R record.
-double plain(std::vector<float>& data, std::vector<float>& back, std::int64_t bytes) {
-    const std::string name = bench_file("plain");
-    constexpr std::int64_t piece = 32 + 4 * 3996 + 8;
-    const std::int64_t per_header = bytes / nheaders;
-    const std::int64_t have = static_cast<std::int64_t>(data.size()) * 4;
-    std::string msg;
-    const auto t0 = std::chrono::steady_clock::now();
-    open_stream(name, "replace");
-    const auto* src = reinterpret_cast<const char*>(data.data());
-    for (int h = 0; h < nheaders; ++h)
-        for (std::int64_t off = 0; off < per_header; off += piece)
-            vtio::stream_write(unit, 0, src + off % have, static_cast<std::size_t>(std::min(piece, per_header - off)),
-                               msg);
-    close_stream();
-    open_stream(name, "old");
-    auto* dst = reinterpret_cast<char*>(back.data());
-    for (int h = 0; h < nheaders; ++h)
-        for (std::int64_t off = 0; off < per_header; off += piece)
-            vtio::stream_read(unit, 0, dst + off % have, static_cast<std::size_t>(std::min(piece, per_header - off)), msg);
-    close_stream();
-    const double s = seconds_since(t0);
-    std::filesystem::remove(name);
-    return s;
-}
-
-void BM_HaFileWriteRead(benchmark::State& state) {
+template <class T>
+void run(benchmark::State& state, layout l) {
     vtbas1_variables::reset();
-    std::vector<float> data(nvalues), back(nvalues + 65536);
-    for (std::int32_t k = 0; k < nvalues; ++k) data[static_cast<std::size_t>(k)] = 0.5f + static_cast<float>(k % 1013);
-    double ha = 0, pl = 0;
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        ha = header_layer(data, back, bytes);
-        pl = plain(data, back, bytes);
-        state.SetIterationTime(ha);
+    const std::int64_t n = bench_raw::values(100'000'000);
+    const std::int64_t nh = state.range(0);
+    const std::int64_t per = n / nh;
+    // Room for the records' framing too: the plain transfers use these arrays as their memory.
+    const std::size_t room = static_cast<std::size_t>(n + n / 50 + 65536);
+    std::vector<T> src(room), dst(room);
+    for (std::int64_t k = 0; k < n; ++k) {
+        const bool keep = l != layout::sparse || k % 10 == 3;
+        src[static_cast<std::size_t>(k)] = keep ? static_cast<T>(1 + k % 1013) : T{};
     }
-    state.counters["ha_s"] = ha;
-    state.counters["plain_s"] = pl;
-    state.counters["ratio"] = pl / ha;
-    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    const std::string ours = bench_file("ours"), plain = bench_file("plain");
+    bench_raw::timings w, pw, r, pr;
+    std::int64_t round = 0;
+    for (auto _ : state) {
+        // Which of the pair goes first alternates, so that neither always meets the other's
+        // pages still being written back.
+        const bool ours_first = round++ % 2 == 0;
+        const std::size_t plain_bytes = l == layout::sparse ? static_cast<std::size_t>(n) * sizeof(T) : 0;
+        auto plain_write = [&] {
+            const std::size_t b = plain_bytes > 0 ? plain_bytes : std::filesystem::file_size(ours);
+            pw.add(bench_raw::plain_write(plain, src.data(), b));
+        };
+        if (!ours_first && round > 1) plain_write();
+        w.add(write_file(ours, src, nh, per, l));
+        if (ours_first || round == 1) plain_write();
+        auto plain_read = [&] {
+            if (bench_raw::uncached()) bench_raw::drop_cache(plain);
+            pr.add(bench_raw::plain_read(plain, dst.data(), dst.size() * sizeof(T)));
+        };
+        if (!ours_first) plain_read();
+        if (bench_raw::uncached()) bench_raw::drop_cache(ours);
+        r.add(read_file(ours, dst, nh, per, l));
+        if (ours_first) plain_read();
+        state.SetIterationTime(w.s.back() + r.s.back());
+    }
+    bench_raw::report(state, "write", w, pw);
+    bench_raw::report(state, "read", r, pr);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
+    std::filesystem::remove(ours);
+    std::filesystem::remove(plain);
 }
 
-BENCHMARK(BM_HaFileWriteRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+void v3_real(benchmark::State& s) { run<float>(s, layout::v3_r); }
+void v3_int(benchmark::State& s) { run<std::int32_t>(s, layout::v3_i); }
+void v3_double(benchmark::State& s) { run<double>(s, layout::v3_d); }
+void old_rl(benchmark::State& s) { run<float>(s, layout::rl); }
+void old_2r(benchmark::State& s) { run<float>(s, layout::r2); }
+void v3_sparse10(benchmark::State& s) { run<float>(s, layout::sparse); }
+
+// The opener's parse of 1,000 headers of 10^5 values against one plain read of the file.
+void parse_only(benchmark::State& state) {
+    vtbas1_variables::reset();
+    const std::int64_t nh = 1000, per = bench_raw::values(100'000'000) / 1000;
+    std::vector<float> src(static_cast<std::size_t>(nh * per), 1.5f);
+    const std::string ours = bench_file("parse");
+    write_file(ours, src, nh, per, layout::v3_r);
+    std::vector<char> into(static_cast<std::size_t>(std::filesystem::file_size(ours)) + bench_raw::piece, 1);
+    bench_raw::timings p, pr;
+    for (auto _ : state) {
+        if (bench_raw::uncached()) bench_raw::drop_cache(ours);
+        const double t0 = bench_raw::now();
+        bench_stream::open(unit, ours, "old");
+        read_header_methods::create_har_file_index(unit);
+        har_files::remove_har_file_index(unit);
+        bench_stream::close(unit);
+        p.add(bench_raw::now() - t0);
+        if (bench_raw::uncached()) bench_raw::drop_cache(ours);
+        pr.add(bench_raw::plain_read(ours, into.data(), into.size()));
+        state.SetIterationTime(p.s.back());
+    }
+    bench_raw::report(state, "parse", p, pr);
+    std::filesystem::remove(ours);
+}
 
 }  // namespace
+
+BENCHMARK(v3_real)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(v3_int)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(v3_double)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(old_rl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

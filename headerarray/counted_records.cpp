@@ -227,6 +227,8 @@ void wr1r1(std::int32_t unit, std::int32_t dimarr, const vt::array1<float>& arr,
 void r1c1bd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt::array1<std::string>& arr,
             std::int32_t elen, std::int32_t arrst, std::int32_t& total, std::string_view filpb,
             std::string& tfilpb, std::string& errmes) {
+    // A string element has at least one character: the record's strings are counted in them.
+    tstlei(1, elen, "E 1 105", errmes);
     read_counted("R1C1BD", unit, dimarr, dimnam, true, arr, elem_io<std::string>{std::max(elen, 0)}, arrst, total,
                  true, filpb, tfilpb, errmes);
 }
@@ -250,6 +252,7 @@ void rd1i1b(std::int32_t unit, std::int32_t dimarr, vt::array1<std::int32_t>& ar
 void rd1c1(std::int32_t unit, std::int32_t dimarr, vt::array1<std::string>& arr, std::int32_t elen,
            std::int32_t arrst, std::int32_t& total, std::string& errmes) {
     std::string none;
+    tstlei(1, elen, "E 1 105", errmes);
     read_counted("RD1C1", unit, dimarr, "", false, arr, elem_io<std::string>{std::max(elen, 0)}, arrst, total, false,
                  blank_fill, none, errmes);
 }

@@ -9,6 +9,7 @@
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/har_data_read.hpp"
+#include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
@@ -187,6 +188,7 @@ header_index* find_header(std::int32_t unitnr, std::string_view header) {
 
 void set_header_data_obj(std::int32_t unitnr, std::string_view header, char data_type,
                          const data_container_types::data_args& data, std::optional<std::string_view> role) {
+    har_data_write::check_dimensions(header, data.index);
     header_index* h = nullptr;
     har_files::get_header_index(unitnr, header, h, true);
     if (always_v3() || data_type == 'd' || data_type == 'l' || data_type == 'q') need_v3(h);
@@ -287,7 +289,9 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
         } else if (status == 'e') {
             const std::int64_t at = a.elemaddr[i];
             if (at < 1 || at > nnames) stop("set_header_setel_info", "Bad Dim for elements");
-            link = generate_element_match(hindex, pairs, set, name_at(at), a.elementnums[i]);
+            const str element = name_at(at);
+            if (element.length() > static_cast<std::int32_t>(set_name_limit)) need_v3(hindex);
+            link = generate_element_match(hindex, pairs, set, element, a.elementnums[i]);
         } else {
             stop("set_header_setel_info", std::string("Unknown Argument status ") + status);
         }
@@ -349,13 +353,19 @@ void store_data_from_file(std::int32_t unitnr, header_index* hindex, std::string
     header_info* s = subheader(hindex, str(subhead));
     if (s == nullptr) stop("store_data_from_file", "Subheader " + std::string(subhead) + " not in header");
     std::vector<std::int32_t> shape = s->onfile_dim.value_or(std::vector<std::int32_t>{});
-    // Sizes come from the file: a descriptive sub-header cannot hold more values than its file
-    // has bytes (a generous bound that still allows sparse blocks).
+    // Sizes come from the file: nothing is sized from them before they are checked against the
+    // bytes left after the block's start. A full block stores every value (a string takes at
+    // least its 4-byte length); a sparse one may leave values out, but not more than one per
+    // byte left.
     std::int64_t count = 1;
     bool over = false;
     for (std::int32_t v : shape) over = over || __builtin_mul_overflow(count, static_cast<std::int64_t>(v), &count);
-    const std::int64_t limit = std::max<std::int64_t>(vtio::file_size(unitnr), 0) * 8 + 64;
-    if (over || count > limit)
+    const std::int64_t left = std::max<std::int64_t>(vtio::file_size(unitnr) - std::max<std::int64_t>(s->data_pos, 1) + 1, 0);
+    std::int64_t width = 4;
+    if (s->data_type == 'd' || s->data_type == 'q') width = 8;
+    const std::int64_t limit = s->issparse ? left + 64 : left / width;
+    const bool holds_values = std::string_view("cdiqrl").find(s->data_type) != std::string_view::npos;
+    if (holds_values && (over || count > limit))
         read_write_error_handler::report_record_fault("store_data_from_file", 1, "E-Sub-header larger than its file");
     data_container_types::data_args a;
     a.should_release = true;

@@ -36,7 +36,7 @@ constexpr std::string_view name = "GetV3HACESSD";
 void check_bounds(const getv3_args& a, std::size_t n, bool chars, std::int64_t stpos, std::int64_t declared,
                   const std::vector<std::int32_t>& nssmap) {
     std::int64_t last = stpos, stride = 1;
-    bool mapped = false;
+    bool mapped = false, none = false;
     if (chars) {
         if (a.lenstringstoread < 0 || a.lenstringstoread > a.lenstringsinmemory)
             user_stop("E-Strings to read longer than the strings in memory");
@@ -47,11 +47,13 @@ void check_bounds(const getv3_args& a, std::size_t n, bool chars, std::int64_t s
         const std::int64_t st = a.stposarray[d], cnt = a.hmtoreadarray[d], ext = a.dimarray[d];
         if (cnt < 0 || ext < 0) user_stop("E-Negative size or count");
         if (nssmap[d] != 0) mapped = true;
+        if (cnt == 0) none = true;
         else if (cnt > 0 && (st < 1 || st + cnt - 1 > ext)) user_stop("E-Part to read lies outside the array");
         if (cnt > 0) last += (st + cnt - 2) * stride;
         stride *= ext;
     }
-    if (stpos < 1 || (!mapped && last > declared)) user_stop("E-Part to read lies outside the array");
+    // A part of no elements reads nothing, whatever the array holds.
+    if (stpos < 1 || (!mapped && !none && last > declared)) user_stop("E-Part to read lies outside the array");
 }
 
 }  // namespace

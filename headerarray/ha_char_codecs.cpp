@@ -240,7 +240,8 @@ void read_char_full(std::int32_t unit, Visit&& visit, Put&& put, std::int64_t ma
         ++used;
         put(handle, r.chars(used), r.length(used));
     });
-    if (!have || r.nrec != 1) internal_stop(nm.read_full_end, msg_nrec);
+    // The block must end where the array does: its last record, used up.
+    if (!have || r.nrec != 1 || used != r.n) block_fault(nm.read_full, st.rfull_run, msg_long_block);
 }
 
 // Sparse block: stored strings at their ordinals, blank(handle) everywhere else.
@@ -274,8 +275,8 @@ void read_char_sparse(std::int32_t unit, Visit&& visit, Put&& put, Blank&& blank
         }
     });
     if (!have) return;
-    if (pending != 0) internal_stop(nm.read_sparse_end, msg_not_all_used);
-    if (r.nrec != 1) internal_stop(nm.read_sparse_end, msg_nrec);
+    if (pending != 0) block_fault(nm.read_sparse_end, st.rsparse_run, msg_not_all_used);
+    if (r.nrec != 1 || do_read) block_fault(nm.read_sparse_end, st.rsparse_run, msg_long_block);
 }
 
 // Elements of a view of str values, in runs or one by one: f(element, in_run).
@@ -309,12 +310,13 @@ void write_header_c_c(std::int32_t unitnr, ha_view<const char> array, indexing_t
 
 void read_header_c_c(std::int32_t unitnr, ha_view<char> array, indexing_types::indexer& index, bool issparse,
                      std::int32_t max_len) {
+    const std::string_view caller = issparse ? c_names.read_sparse : c_names.read_full;
     if (index.ndim < 1 || walk_size(index) == 0) {
+        read_empty_block(unitnr, caller, issparse ? c_sites.rsparse_run : c_sites.rfull_run);
         indexing_types::indexer_restart(&index);
         return;
     }
     const std::int64_t t = index.dims(1);
-    const std::string_view caller = issparse ? c_names.read_sparse : c_names.read_full;
     auto visit = [&](auto&& f) { walk_strings(index, [&](std::int64_t first) { f(first, false); }); };
     // The string takes t characters: a shorter stored string is padded with blanks, a longer one cut.
     auto put = [&](std::int64_t first, const char* p, std::int32_t len) {
@@ -377,8 +379,11 @@ void write_header_s_c(std::int32_t unitnr, ha_view<const str> array, indexing_ty
 
 void read_header_c_s(std::int32_t unitnr, ha_view<str> array, indexing_types::indexer& index, bool issparse,
                      std::int32_t max_len) {
-    if (index.at_end) return;
     const std::string_view caller = issparse ? s_names.read_sparse : s_names.read_full;
+    if (index.at_end || walk_size(index) == 0) {
+        read_empty_block(unitnr, caller, issparse ? s_sites.rsparse_run : s_sites.rfull_run);
+        return;
+    }
     auto visit = [&](auto&& f) { walk_elements(index, f); };
     auto put = [&](std::int64_t k, const char* p, std::int32_t len) {
         check_span(ha_view<const str>(array), k, 1, caller);

@@ -9,6 +9,7 @@
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/ha_slices.hpp"
+#include "platform/record_io.hpp"
 #include "platform/edit_format.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_constants.hpp"
@@ -79,6 +80,90 @@ void write_block_record(std::int32_t unit, std::int64_t nrec, std::int64_t n, st
     ha_records::write_record_parts(unit, std::span<const std::span<const std::byte>>(parts, k), caller, line);
 }
 
+namespace {
+constexpr std::size_t gather_pool_bytes = std::size_t{4} << 20;
+constexpr std::size_t gather_max_pieces = 1020;
+constexpr std::size_t gather_max_bytes = std::size_t{16} << 20;
+}  // namespace
+
+record_gather::record_gather(std::int32_t unit) : unit_(unit) { pieces_.reserve(gather_max_pieces); }
+
+std::byte* record_gather::carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
+                                std::int32_t line) {
+    // Room for the piece and for putting its byte align_at on an 8-byte boundary (the pool's
+    // start is one).
+    nbytes += 8;
+    if (used_ + nbytes > pool_.size() || pieces_.size() + npieces > gather_max_pieces || bytes_ >= gather_max_bytes)
+        flush();
+    // The pool is sized once (larger only for a record beyond it) and never moves while pieces
+    // point into it.
+    if (pool_.size() < std::max(nbytes, gather_pool_bytes)) pool_.resize(std::max(nbytes, gather_pool_bytes));
+    caller_ = caller;
+    line_ = line;
+    used_ += (8 - (used_ + align_at) % 8) % 8;
+    std::byte* p = pool_.data() + used_;
+    used_ += nbytes - 8;
+    return p;
+}
+
+namespace {
+std::int32_t record_length(std::size_t payload, std::string_view caller, std::int32_t line) {
+    if (payload > static_cast<std::size_t>(INT32_MAX)) block_fault(caller, line, "E-Error in write");
+    return static_cast<std::int32_t>(payload);
+}
+}  // namespace
+
+std::byte* record_gather::staged_record(std::size_t payload, std::size_t align_at, std::string_view caller,
+                                       std::int32_t line) {
+    const std::int32_t len = record_length(payload, caller, line);
+    std::byte* p = carve(payload + 8, 1, 4 + align_at, caller, line);
+    std::memcpy(p, &len, 4);
+    std::memcpy(p + 4 + payload, &len, 4);
+    pieces_.emplace_back(p, payload + 8);
+    bytes_ += payload + 8;
+    return p + 4;
+}
+
+void record_gather::direct_record(std::span<const std::byte> fields, const void* vals, std::size_t vb,
+                                  std::string_view caller, std::int32_t line) {
+    const std::int32_t len = record_length(fields.size() + vb, caller, line);
+    std::byte* p = carve(fields.size() + 8, 3, 0, caller, line);
+    std::memcpy(p, &len, 4);
+    if (!fields.empty()) std::memcpy(p + 4, fields.data(), fields.size());
+    std::memcpy(p + 4 + fields.size(), &len, 4);
+    pieces_.emplace_back(p, fields.size() + 4);
+    pieces_.emplace_back(static_cast<const std::byte*>(vals), vb);
+    pieces_.emplace_back(p + 4 + fields.size(), 4);
+    bytes_ += fields.size() + vb + 8;
+}
+
+std::byte* record_gather::staged(std::int64_t nrec, std::int64_t n, std::int64_t first, std::size_t w,
+                                 std::string_view caller, std::int32_t line) {
+    const std::size_t vb = static_cast<std::size_t>(n) * w;
+    std::byte* p = staged_record(ha_v3_block::fields_bytes + vb, ha_v3_block::fields_bytes, caller, line);
+    ha_v3_block::put_head(p - 4, static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb), nrec, n, first);
+    return p + ha_v3_block::fields_bytes;
+}
+
+void record_gather::direct(std::int64_t nrec, std::int64_t n, std::int64_t first, const void* vals, std::size_t w,
+                           std::string_view caller, std::int32_t line) {
+    std::byte head[ha_v3_block::head_bytes];
+    const std::size_t vb = static_cast<std::size_t>(n) * w;
+    ha_v3_block::put_head(head, static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb), nrec, n, first);
+    direct_record(std::span<const std::byte>(head + 4, ha_v3_block::fields_bytes), vals, vb, caller, line);
+}
+
+void record_gather::flush() {
+    if (!pieces_.empty()) {
+        std::string msg;
+        const int ios = vtio::stream_write_parts(unit_, 0, pieces_, msg);
+        read_write_error_handler::check_write(caller_, line_, ios);
+    }
+    pieces_.clear();
+    used_ = 0;
+    bytes_ = 0;
+}
+
 void begin_block_record(std::int32_t unit, block_start& b, std::string_view caller, std::int32_t line) {
     b.len = ha_records::begin_record(unit, b.fields, b.got, caller, line);
     if (b.got == sizeof b.fields) {
@@ -116,6 +201,19 @@ void read_block_record(std::int32_t unit, std::vector<std::byte>& payload, std::
     block_start b;
     begin_block_record(unit, b, caller, line);
     finish_block_record(unit, b, payload, caller, line, nrec, n);
+}
+
+void read_empty_block(std::int32_t unit, std::string_view caller, std::int32_t line) {
+    std::vector<std::byte> payload;
+    std::int64_t nrec = 0, n = 0, expect = -1;
+    do {
+        read_block_record(unit, payload, caller, line, nrec, n);
+        if (n != 0) block_fault(caller, line, msg_long_block);
+        if (payload.size() != static_cast<std::size_t>(ha_v3_block::fields_bytes))
+            block_fault(caller, line, ha_records::length_mismatch);
+        if (nrec < 1 || (expect > 0 && nrec != expect - 1)) block_fault(caller, line, msg_records_left);
+        expect = nrec;
+    } while (nrec != 1);
 }
 
 void check_block_payload(std::size_t payload_size, std::int64_t n, std::int64_t capacity, std::size_t width,

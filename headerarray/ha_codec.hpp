@@ -180,6 +180,8 @@ inline constexpr std::string_view msg_total = "Total output /= WriteSize";
 inline constexpr std::string_view msg_nrec = "Nrec /= 0 at end of write";
 inline constexpr std::string_view msg_one_iter = "Only one iterator finshed";
 inline constexpr std::string_view msg_short_block = "E-Data block holds fewer values than the array";
+inline constexpr std::string_view msg_long_block = "E-Data block holds more values than the array";
+inline constexpr std::string_view msg_records_left = "E-Block record without values while records are left";
 inline constexpr std::string_view msg_too_many = "E-Record holds more values than a block record may";
 inline constexpr std::string_view msg_pos_order = "E-Sparse position not increasing";
 inline constexpr std::string_view msg_pos_range = "E-Sparse position beyond the array";
@@ -307,23 +309,74 @@ private:
     std::vector<std::int64_t> pos_;
 };
 
-// Full block: every visited value, records of maxwrt values.
+// The records of a block gathered into few large system writes (ha_codec.cpp). Each record's
+// leading length, fixed fields and trailing length, and any values that had to be converted, are
+// carved from a pool; values that need no conversion are sent from where they lie in the
+// caller's array. Nothing is copied twice and a system write carries hundreds of records.
+class record_gather {
+public:
+    explicit record_gather(std::int32_t unit);
+    // A record of payload bytes that the caller fills: returns where they go. They must be in
+    // place before the next call.
+    // Bytes align_at onwards of the payload start on an 8-byte boundary, for values written in place.
+    std::byte* staged_record(std::size_t payload, std::size_t align_at, std::string_view caller, std::int32_t line);
+    // A record of the given fields followed by vb bytes sent from vals, which stay valid until flush.
+    void direct_record(std::span<const std::byte> fields, const void* vals, std::size_t vb, std::string_view caller,
+                       std::int32_t line);
+    // Version-3 block records: n values of width w, staged or sent from vals.
+    std::byte* staged(std::int64_t nrec, std::int64_t n, std::int64_t first, std::size_t w, std::string_view caller,
+                      std::int32_t line);
+    void direct(std::int64_t nrec, std::int64_t n, std::int64_t first, const void* vals, std::size_t w,
+                std::string_view caller, std::int32_t line);
+    // Writes what is gathered; checked as every record write is.
+    void flush();
+
+private:
+    std::byte* carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
+                     std::int32_t line);
+    std::int32_t unit_;
+    std::vector<std::byte> pool_;
+    std::size_t used_ = 0;
+    std::vector<std::span<const std::byte>> pieces_;
+    std::size_t bytes_ = 0;
+    std::string_view caller_;
+    std::int32_t line_ = 0;
+};
+
+// Full block: every visited value, records of maxwrt values. Values whose file type is their
+// memory type go out from the caller's array when a record lies in one contiguous run.
 template <class X, class Y>
 void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix, std::int64_t m,
                 const member_info& mi, const routine_names& rn) {
     using YF = typename Y::file;
+    constexpr bool same = std::is_same_v<typename X::mem, YF>;
     const std::int64_t writesize = walk_size(ix);
     const std::int64_t maxwrt = ha_v3_block::full_maxwrt(m, writesize);
     std::int64_t nrec = ha_v3_block::full_nrec(writesize, maxwrt);
-    record_builder<YF> rec(maxwrt, false);
-    YF* vals = rec.vals();
-    std::int64_t total = 0, icount = 0;
+    record_gather out(unit);
+    YF* vals = nullptr;
+    std::int64_t total = 0, icount = 0, rec_n = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, rn.write_full);
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
+        const std::int32_t line = run ? mi.sites.wfull_run : mi.sites.wfull_elem;
         while (cnt > 0) {
-            const std::int64_t mm = cnt < maxwrt - icount ? cnt : maxwrt - icount;
+            if (icount == 0) {
+                // A new record: maxwrt values, the last one what is left.
+                rec_n = writesize - total < maxwrt ? writesize - total : maxwrt;
+                if (nrec < 1 || rec_n < 1) internal_stop(rn.write_full, msg_total);
+                if (same && s == 1 && cnt >= rec_n) {
+                    out.direct(nrec, rec_n, total + 1, src, sizeof(YF), rn.write_full, line);
+                    --nrec;
+                    total += rec_n;
+                    src += rec_n;
+                    cnt -= rec_n;
+                    continue;
+                }
+                vals = reinterpret_cast<YF*>(out.staged(nrec, rec_n, total + 1, sizeof(YF), rn.write_full, line));
+            }
+            const std::int64_t mm = cnt < rec_n - icount ? cnt : rec_n - icount;
             YF* dst = vals + icount;
             const std::int64_t base = total + icount + 1;
             if (s == 1) {
@@ -335,21 +388,19 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
             src += mm * s;
             cnt -= mm;
             icount += mm;
-            if (icount == maxwrt) {
-                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_full,
-                         run ? mi.sites.wfull_run : mi.sites.wfull_elem);
+            if (icount == rec_n) {
                 --nrec;
-                total += maxwrt;
+                total += rec_n;
                 icount = 0;
             }
         }
     });
-    if (writesize == 0 || icount > 0) {
-        rec.emit(unit, icount, nrec, total + 1, rn.write_full, mi.sites.wfull_last);
+    if (writesize == 0) {
+        out.staged(nrec, 0, 1, sizeof(YF), rn.write_full, mi.sites.wfull_last);
         --nrec;
-        total += icount;
     }
-    if (total != writesize) internal_stop(rn.write_full, msg_total);
+    out.flush();
+    if (total != writesize || icount != 0) internal_stop(rn.write_full, msg_total);
     if (nrec != 0) internal_stop(rn.write_full, msg_nrec);
 }
 
@@ -529,7 +580,8 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
             ndone += mm;
         }
     });
-    if (!have_record || r.nrec != 1) internal_stop(rn.read_end, msg_nrec);
+    // The block must end where the array does: its last record, used up.
+    if (!have_record || r.nrec != 1 || ndone != r.n) block_fault(rn.read_full, mi.sites.rfull_run, msg_long_block);
 }
 
 // Sparse block: stored values at their ordinals, zero everywhere else.
@@ -556,6 +608,7 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
                     last_pos = r.pos[k];
                 }
                 if (r.n > 0 && last_pos > nelem) block_fault(rn.read_sparse, line, msg_pos_range);
+                if (r.n == 0 && r.nrec != 1) block_fault(rn.read_sparse, line, msg_records_left);
                 do_read = false;
                 pending = r.n > 0;
                 ipos = 1;
@@ -575,15 +628,24 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
         }
         ordinal += cnt;
     });
+    // Every record of the block read and every stored value placed.
+    if (do_read || pending || r.nrec != 1) block_fault(rn.read_sparse, mi.sites.rsparse_run, msg_long_block);
 }
 
-// Reads a block of file kind X into memory data of kind Y. A view without elements reads
-// nothing and leaves the indexer as it is.
+// Reads the records of a block for an array without elements: they must hold no values.
+void read_empty_block(std::int32_t unit, std::string_view caller, std::int32_t line);
+
+// Reads a block of file kind X into memory data of kind Y. A view without elements takes a
+// block without values and leaves the indexer as it is.
 template <class X, class Y>
 void read_header(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, bool issparse) {
-    if (ix.ndim >= 1 && walk_size(ix) == 0) return;
     const member_info& mi = member<X, Y>::info;
     const routine_names rn(mi.tag);
+    if (ix.ndim >= 1 && walk_size(ix) == 0) {
+        read_empty_block(unit, issparse ? rn.read_sparse : rn.read_full,
+                         issparse ? mi.sites.rsparse_run : mi.sites.rfull_run);
+        return;
+    }
     if (issparse) read_sparse<X, Y>(unit, a, ix, mi, rn);
     else read_full<X, Y>(unit, a, ix, mi, rn);
     indexing_types::indexer_restart(&ix);

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "headerarray/ha_codec.hpp"
@@ -90,27 +92,55 @@ void write_full_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing
         acdim, std::span<const std::int64_t>(counts.data(), static_cast<std::size_t>(acdim)), maxwrt, bounds, nwrites);
     dim_record(2 * nslab + 1);
     ha_records::write_record(unit, w.bytes(), nm.write, st.wdim);
-    std::vector<float> buf(static_cast<std::size_t>(nwrites(1)));
+    // Per slab a bounds record and a values record, gathered into few system writes; reals in
+    // one contiguous run go out from the caller's array.
+    constexpr bool same = std::is_same_v<typename X::mem, float>;
+    record_gather out(unit);
+    float* vals = nullptr;
     std::int64_t countdown = 2 * nslab, k = 1, icount = 0, total = 0;
+    auto fields = [](std::byte* p, std::int64_t nrec) {
+        std::memset(p, ' ', 4);
+        const auto n = static_cast<std::int32_t>(nrec);
+        std::memcpy(p + 4, &n, 4);
+    };
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.write_full);
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
+        const std::int32_t lb = run ? st.wbounds_run : st.wbounds_elem, lv = run ? st.wvalues_run : st.wvalues_elem;
         while (cnt > 0) {
             if (k > nslab) internal_stop(nm.write_full, msg_total);
-            const std::int64_t mm = std::min(cnt, nwrites(k) - icount);
-            float* dst = buf.data() + icount;
+            const std::int64_t nw = nwrites(k);
+            if (icount == 0) {
+                std::byte* b = out.staged_record(8 + 4 * har_data_write_methods::slab_rows, 0, nm.write_full, lb);
+                fields(b, countdown);
+                for (std::size_t d = 0; d < bounds(k).size(); ++d) {
+                    const auto v = static_cast<std::int32_t>(bounds(k)[d]);
+                    std::memcpy(b + 8 + 4 * d, &v, 4);
+                }
+                if (same && s == 1 && cnt >= nw) {
+                    std::byte f[8];
+                    fields(f, countdown - 1);
+                    out.direct_record(f, src, static_cast<std::size_t>(nw) * 4, nm.write_full, lv);
+                    total += nw;
+                    countdown -= 2;
+                    ++k;
+                    src += nw;
+                    cnt -= nw;
+                    continue;
+                }
+                std::byte* p = out.staged_record(8 + static_cast<std::size_t>(nw) * 4, 8, nm.write_full, lv);
+                fields(p, countdown - 1);
+                vals = reinterpret_cast<float*>(p + 8);
+            }
+            const std::int64_t mm = std::min(cnt, nw - icount);
+            float* dst = vals + icount;
             for (std::int64_t i = 0; i < mm; ++i)
                 dst[i] = convert_or_stop<X, kind_r>(src[i * s], nm.write_full, total + icount + i + 1);
             src += mm * s;
             cnt -= mm;
             icount += mm;
-            if (icount == nwrites(k)) {
-                put_bounds(countdown, bounds(k));
-                ha_records::write_record(unit, w.bytes(), nm.write_full, run ? st.wbounds_run : st.wbounds_elem);
-                put_head(countdown - 1);
-                w.put_array(buf.data(), static_cast<std::size_t>(icount));
-                ha_records::write_record(unit, w.bytes(), nm.write_full, run ? st.wvalues_run : st.wvalues_elem);
+            if (icount == nw) {
                 total += icount;
                 countdown -= 2;
                 ++k;
@@ -118,7 +148,8 @@ void write_full_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing
             }
         }
     });
-    if (total != writesize) internal_stop(nm.write_full, msg_total);
+    out.flush();
+    if (total != writesize || icount != 0) internal_stop(nm.write_full, msg_total);
     if (countdown != 0) internal_stop(nm.write_full, msg_nrec);
 }
 
@@ -210,8 +241,9 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
             p.check_count(prod, 0, std::numeric_limits<std::int32_t>::max());
         }
         p.expect_end();
-        // An empty block cannot fill an array that has elements.
+        // An empty block cannot fill an array that has elements; a larger one does not fit it.
         if (nd >= 1 && prod == 0) block_fault(nm.read_full, st.rdim, msg_short_block);
+        if (prod > walk_size(ix)) block_fault(nm.read_full, st.rdim, msg_long_block);
     }
     std::vector<float> vals;
     std::int64_t ntodo = 0, ndone = 0, done_before = 0;
@@ -262,7 +294,8 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
             ndone += mm;
         }
     });
-    if (nrec != 1) internal_stop(nm.read_end, msg_nrec);
+    // The block must end where the array does: its last record, used up.
+    if (nrec != 1 || ndone != ntodo) block_fault(nm.read_full, st.rvalues_run, msg_long_block);
 }
 
 template <class Y>
@@ -284,7 +317,7 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
     std::vector<std::int32_t> pos;
     std::vector<float> vals;
     bool do_read = true, pending = false;
-    std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0;
+    std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0, nleft = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.read_sparse);
         for (std::int64_t i = 0; i < cnt; ++i) {
@@ -293,8 +326,12 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                 const std::int32_t line = run ? st.rdata_run : st.rdata_elem;
                 ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
                 ha_records::payload_reader p(payload, nm.read_sparse, line);
-                p.skip(8);
-                nnz = p.get_i32();
+                p.skip(4);
+                // Records left count down to 1; every record repeats the count record's total.
+                const std::int64_t left = p.get_i32();
+                if (left < 1 || (nleft > 0 && left != nleft - 1)) block_fault(nm.read_sparse, line, msg_records_left);
+                nleft = left;
+                if (p.get_i32() != nnz) block_fault(nm.read_sparse, line, msg_long_block);
                 p.check_count(nnz, 0, std::numeric_limits<std::int32_t>::max());
                 n = p.get_i32();
                 p.check_count(n, 0, v1_sparse_read_capacity);
@@ -309,6 +346,7 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                     last_pos = q;
                 }
                 if (last_pos > nelem) block_fault(nm.read_sparse, line, msg_pos_range);
+                if (n == 0 && nleft != 1) block_fault(nm.read_sparse, line, msg_records_left);
                 do_read = false;
                 pending = n > 0;
                 ipos = 0;
@@ -327,6 +365,7 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
     });
     // Every announced value must have found its place.
     if (ntotal != nnz) block_fault(nm.read_sparse, st.rdata_elem, msg_short_block);
+    if (nleft != 1 || pending) block_fault(nm.read_sparse, st.rdata_elem, msg_long_block);
 }
 
 // Reads an old-layout real block into memory data of kind Y. A view without elements reads

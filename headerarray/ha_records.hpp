@@ -81,7 +81,12 @@ public:
 
     std::int32_t get_i32() { std::int32_t v; get_bytes(&v, sizeof v); return v; }
     std::int64_t get_i64() { std::int64_t v; get_bytes(&v, sizeof v); return v; }
-    bool get_logical() { return get_i32() != 0; }
+    // A logical field holds 0 or 1; any other word is damage.
+    bool get_logical() {
+        const std::int32_t v = get_i32();
+        if (v != 0 && v != 1) fault(count_out_of_range);
+        return v == 1;
+    }
     char get_char() { char c; get_bytes(&c, 1); return c; }
     std::string get_text(std::size_t width);
     void skip(std::size_t n) { need(n); at_ += n; }

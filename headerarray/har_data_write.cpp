@@ -2,6 +2,7 @@
 #include "headerarray/har_data_write.hpp"
 
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "headerarray/ha_char_codecs.hpp"
@@ -84,14 +85,15 @@ void write_header_v3(std::int32_t unit, header_index& h) {
     ha_records::write_end_record(unit, "write_header_v3", 5);
 }
 
-void write_se_records_v1(std::int32_t unit, header_index& h, const std::string& coeff, const header_info* setel) {
+void write_se_records_v1(std::int32_t unit, header_index& h, const std::string& coeff, const header_info* setel,
+                         const std::vector<std::int32_t>& dims) {
     ha_records::se_record rec;
     rec.coeff_name = coeff;
     std::vector<std::pair<str, str>> distinct;  // set name, ElementSet sub-header
     if (setel != nullptr) {
         std::vector<str> pairs;
         for (std::int64_t k = 1; k <= setel->in_data.str_dat.size; ++k) pairs.push_back(setel->in_data.str_dat(k));
-        rec.dims_known = rec.sets_known = true;
+        rec.sets_known = true;
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
             const str& set = pairs[i];
             const str& link = pairs[i + 1];
@@ -124,6 +126,12 @@ void write_se_records_v1(std::int32_t unit, header_index& h, const std::string& 
             rec.statuses.push_back(status);
             rec.el_addresses.push_back(address);
         }
+    }
+    // The arguments stand for the dimensions only when every size beyond them is 1; otherwise
+    // a reader would take the header for a smaller one.
+    if (setel != nullptr) {
+        rec.dims_known = true;
+        for (std::size_t i = rec.set_names.size(); i < dims.size(); ++i) rec.dims_known = rec.dims_known && dims[i] == 1;
     }
     rec.nunique = static_cast<std::int32_t>(distinct.size());
     ha_records::write_se_record(unit, rec, "write_SE_record_v1", 6);
@@ -197,14 +205,56 @@ void write_header_v1(std::int32_t unit, header_index& h) {
     ha_records::write_v1_meta_record(unit, meta, "write_meta_record_v1", 7);
     data->onfile_storage = meta.storage;
     data->onfile_dtype = meta.type_code;
-    if (need_se) write_se_records_v1(unit, h, coeff, setel);
+    if (need_se) write_se_records_v1(unit, h, coeff, setel, dims);
     set_hinfo_data_onfile(unit, *data);
     write_data_v1(unit, h, *data, meta.type_code);
     header_info_types::header_info_release(setel);
     header_info_types::header_info_release(data);
 }
 
+[[noreturn]] void refuse(const header_index& h, std::string_view what) { refuse_header(h.header_name.chars(), what); }
+
+// Sizes the file's fields cannot hold: any dimension above the 4-byte integers; in the old
+// layout, strings longer than a 1C record and real blocks whose counts are 4-byte integers.
+void check_writable(header_index& h) {
+    constexpr std::int64_t i32max = std::numeric_limits<std::int32_t>::max();
+    h.hinfo_dict->for_each_in_order([&](const auto* e) { check_dimensions(h.header_name.chars(), e->val->in_data.index); });
+    if (h.headerversion != 1) return;
+    header_info* data = subheader(&h, str("DATA"));
+    if (data == nullptr) return;
+    const auto& d = data->in_data;
+    const char kind = data->data_type;
+    if ((kind == 'c' || kind == 's') && d.c_len > putheaders_v1::string_record_chars) {
+        header_info_types::header_info_release(data);
+        refuse(h, "has strings longer than 29996 characters");
+    }
+    if (kind == 'r' && d.index != nullptr) {
+        std::int64_t n = 1;
+        for (std::int32_t k = 1; k <= d.index->ndim; ++k)
+            if (__builtin_mul_overflow(n, d.index->inds(k).dim_size, &n)) n = i32max + 1;
+        if (n > i32max || d.nnon_zero > i32max) {
+            header_info_types::header_info_release(data);
+            refuse(h, "has more than 2147483647 values for the old layout");
+        }
+    }
+    header_info_types::header_info_release(data);
+}
+
 }  // namespace
+
+void refuse_header(std::string_view header, std::string_view what) {
+    termination::error_stop("write_header_to_file",
+                            "E-Header \"" + std::string(vt::trim_right(header)) + "\" " + std::string(what),
+                            termination::user_err_id);
+    std::exit(termination::exit_error);
+}
+
+void check_dimensions(std::string_view header, const indexing_types::indexer* ix) {
+    if (ix == nullptr) return;
+    for (std::int32_t k = 1; k <= ix->ndim; ++k)
+        if (ix->inds(k).dim_size > std::numeric_limits<std::int32_t>::max())
+            refuse_header(header, "has a dimension above 2147483647");
+}
 
 void set_hinfo_data_onfile(std::int32_t unitnr, header_info& hdata) {
     hdata.data_pos = vtio::stream_position(unitnr);
@@ -227,7 +277,6 @@ void write_header_to_file(std::int32_t unitnr, std::string_view header, std::opt
     h->pos = s + 1;
     std::string msg;
     vtio::stream_read(unitnr, s + 1, nullptr, 0, msg);
-    ha_records::write_name_record(unitnr, name, "write_header_to_file", 1);
     // Integers of 3 to 7 dimensions go to the old layout as reals, unless something else
     // (a long name, the kind, a forced or "always" version 3) needs version 3.
     header_info* data = subheader(h, str("DATA"));
@@ -238,6 +287,9 @@ void write_header_to_file(std::int32_t unitnr, std::string_view header, std::opt
         data->data_type = 'r';
     }
     header_info_types::header_info_release(data);
+    // Nothing goes to the file unless all of it can: a refused header leaves the file as it was.
+    check_writable(*h);
+    ha_records::write_name_record(unitnr, name, "write_header_to_file", 1);
     if (h->headerversion == 1) write_header_v1(unitnr, *h);
     else if (h->headerversion == 3) write_header_v3(unitnr, *h);
     else stop("write_header_to_file", "Bad Header version");

@@ -247,7 +247,8 @@ void put7re(std::int32_t unitnr, std::string_view header, std::span<const float>
         if (se.ddset < se.acdim || se.elno.size() < static_cast<std::size_t>(se.ddset) ||
             se.elad.size() < static_cast<std::size_t>(se.ddset))
             bad_tables("E-Fewer element entries than arguments");
-        if (se.mmel < 0 || se.stel.size() < static_cast<std::size_t>(se.mmel) || se.stel_len < 1)
+        const std::int64_t have = se.stel_view.data ? se.stel_view.size() : static_cast<std::int64_t>(se.stel.size());
+        if (se.mmel < 0 || have < se.mmel || se.stel_len < 1)
             bad_tables("E-Fewer element names than stated");
     }
     data_args d = data_7(arr, dimarr, stposarray, hmtowritearray);
@@ -259,7 +260,8 @@ void put7re(std::int32_t unitnr, std::string_view header, std::span<const float>
         const std::size_t len = static_cast<std::size_t>(se.stel_len);
         std::string names;
         names.reserve(static_cast<std::size_t>(se.mmel) * len);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(se.mmel); ++k) names += vt::pad(se.stel[k], len);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(se.mmel); ++k)
+            names += vt::pad(se.stel_view.data ? se.stel_view(static_cast<std::int64_t>(k) + 1) : se.stel[k], len);
         std::vector<std::int32_t> dims(n);
         for (std::size_t i = 0; i < n; ++i) dims[i] = static_cast<std::int32_t>(dimarr[i]);
         chm::setel_args a;

@@ -12,6 +12,7 @@
 
 #include "headerarray/data_container.hpp"
 #include "headerarray/vtbas2.hpp"
+#include "runtime/vt_fixed_names.hpp"
 
 namespace putheaders {
 
@@ -79,7 +80,8 @@ void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> 
 
 // put7r with an optional coefficient name and set and element information given as separate
 // tables: acdim arguments with set names stname and status letters stelst; ddset entries of elno
-// and elad; the first mmel names of stel, each taken as stel_len characters. acdmkn is ignored.
+// and elad; the first mmel names of stel, each taken as stel_len characters (or of stel_view, the
+// compact element store, when it is given). acdmkn is ignored.
 struct put7re_setel {
     bool writse = false;
     bool acdmkn = false;
@@ -93,6 +95,7 @@ struct put7re_setel {
     std::span<const std::int32_t> elad;
     std::int32_t mmel = 0;
     std::span<const std::string> stel;
+    vt::fixed_names_view stel_view;  // used instead of stel when it has data
     std::int32_t stel_len = 12;
 };
 void put7re(std::int32_t unitnr, std::string_view header, std::span<const float> arr,

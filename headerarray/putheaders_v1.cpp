@@ -48,8 +48,10 @@ void matrix_shape(const header_info_types::header_info& h, std::int64_t& m, std:
     }
 }
 
-template <class T>
-void write_matrix(std::int32_t unit, ha_view<const T> a, indexing_types::indexer& ix, std::int64_t m,
+// Writes the matrix of values T on file from a view of S values (converted one by one unless
+// they are the same type).
+template <class T, class S>
+void write_matrix(std::int32_t unit, ha_view<const S> a, indexing_types::indexer& ix, std::int64_t m,
                   std::int64_t k, std::int64_t& max_rec_len, const matrix_sites& st, std::string_view bad_count) {
     max_rec_len = 0;
     payload_writer w;
@@ -68,49 +70,52 @@ void write_matrix(std::int32_t unit, ha_view<const T> a, indexing_types::indexer
     vt::array1<std::int64_t> nwrites;
     const std::int64_t dims[2] = {m, k};
     const std::int64_t nslab = har_data_write_methods::compute_appropriate_slice(2, dims, wmax, bounds, nwrites);
-    std::vector<T> buf(static_cast<std::size_t>(wmax));
+    // Records gathered into few system writes; a slab in one contiguous run of values of the
+    // file's type goes out from the caller's array.
+    ha_codec::record_gather out(unit);
+    constexpr std::size_t fields_bytes = 32;
+    auto fields = [&](std::byte* p, std::int64_t nrec, const har_data_write_methods::slab_bounds& b) {
+        std::memset(p, ' ', 4);
+        const std::int64_t f[7] = {nrec, m, k, b[0], b[1], b[2], b[3]};
+        for (int j = 0; j < 7; ++j) {
+            const auto v = static_cast<std::int32_t>(f[j]);
+            std::memcpy(p + 4 + 4 * j, &v, 4);
+        }
+    };
+    T* vals = nullptr;
     std::int64_t nleft = nslab, r = 1, icount = 0, total = 0;
-    w.reserve(static_cast<std::size_t>(32 + 4 * wmax));
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
         check_span(a, first, cnt, st.wname);
         const std::int64_t s = a.stride;
-        const T* src = a.base + (first - 1) * s;
+        const S* src = a.base + (first - 1) * s;
         while (cnt > 0) {
             if (r > nslab) vt_output::direct_stop(bad_count);
-            if (s == 1 && icount == 0 && cnt >= nwrites(r)) {
-                // a whole slab lies in the caller's array: written from there
-                const std::int64_t n = nwrites(r);
-                const auto& b = bounds(r);
-                head(nleft, b[0], b[1], b[2], b[3]);
-                const std::int32_t len = static_cast<std::int32_t>(w.size() + static_cast<std::size_t>(n) * sizeof(T));
-                std::string msg;
-                int ios = vtio::stream_write(unit, 0, &len, 4, msg);
-                if (ios == 0) ios = vtio::stream_write(unit, 0, w.bytes().data(), w.size(), msg);
-                if (ios == 0) ios = vtio::stream_write(unit, 0, src, static_cast<std::size_t>(n) * sizeof(T), msg);
-                if (ios == 0) ios = vtio::stream_write(unit, 0, &len, 4, msg);
-                read_write_error_handler::check_write(st.wname, st.wdata, ios);
-                max_rec_len = std::max<std::int64_t>(max_rec_len, len);
-                --nleft;
-                total += n;
-                ++r;
-                src += n;
-                cnt -= n;
-                continue;
+            const std::int64_t nw = nwrites(r);
+            if (icount == 0) {
+                const std::size_t len = fields_bytes + static_cast<std::size_t>(nw) * sizeof(T);
+                max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(len));
+                if (std::is_same_v<S, T> && s == 1 && cnt >= nw) {
+                    std::byte f[fields_bytes];
+                    fields(f, nleft, bounds(r));
+                    out.direct_record(f, src, static_cast<std::size_t>(nw) * sizeof(T), st.wname, st.wdata);
+                    --nleft;
+                    total += nw;
+                    ++r;
+                    src += nw;
+                    cnt -= nw;
+                    continue;
+                }
+                std::byte* p = out.staged_record(len, fields_bytes, st.wname, st.wdata);
+                fields(p, nleft, bounds(r));
+                vals = reinterpret_cast<T*>(p + fields_bytes);
             }
-            const std::int64_t mm = std::min(cnt, nwrites(r) - icount);
-            T* dst = buf.data() + icount;
-            if (s == 1) std::memcpy(dst, src, static_cast<std::size_t>(mm) * sizeof(T));
-            else
-                for (std::int64_t i = 0; i < mm; ++i) dst[i] = src[i * s];
+            const std::int64_t mm = std::min(cnt, nw - icount);
+            T* dst = vals + icount;
+            for (std::int64_t i = 0; i < mm; ++i) dst[i] = static_cast<T>(src[i * s]);
             src += mm * s;
             cnt -= mm;
             icount += mm;
-            if (icount == nwrites(r)) {
-                const auto& b = bounds(r);
-                head(nleft, b[0], b[1], b[2], b[3]);
-                w.put_array(buf.data(), static_cast<std::size_t>(icount));
-                ha_records::write_record(unit, w.bytes(), st.wname, st.wdata);
-                max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(w.size()));
+            if (icount == nw) {
                 --nleft;
                 total += icount;
                 ++r;
@@ -118,6 +123,7 @@ void write_matrix(std::int32_t unit, ha_view<const T> a, indexing_types::indexer
             }
         }
     });
+    out.flush();
     indexing_types::indexer_restart(&ix);
     if (icount > 0) vt_output::direct_stop(bad_count);
     if (nleft != 0 || total != m * k) vt_output::direct_stop("BAD 1I");
@@ -199,53 +205,77 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
         }
     });
     indexing_types::indexer_restart(&ix);
-    if (nrec != 1) termination::error_stop(st.rend, ha_codec::msg_nrec, termination::prog_err_id);
+    // The block must end where the array does: its last record, used up.
+    if (nrec != 1 || ndone != ntodo) block_fault(st.rname, st.rrun, ha_codec::msg_long_block);
 }
 
-// 1C records: P strings of L characters per record; strings come from next(buf) one at a time.
-template <class Next>
-void write_strings(std::int32_t unit, std::int64_t total, std::int64_t len, Next&& next, std::string_view caller,
-                   std::int32_t lfull, std::int32_t llast, std::int32_t lempty) {
-    payload_writer w;
-    auto head = [&](std::int64_t nrec, std::int64_t n) {
-        w.clear();
-        w.put_blanks(4);
-        w.put_i32(static_cast<std::int32_t>(nrec));
-        w.put_i32(static_cast<std::int32_t>(total));
-        w.put_i32(static_cast<std::int32_t>(n));
-    };
-    if (total == 0) {
-        head(1, 0);
-        ha_records::write_record(unit, w.bytes(), caller, lempty);
-        return;
+// 1C records: P strings of L characters per record, filled as the caller's characters arrive
+// in order (add), so that strings move in record-sized pieces without a copy of the whole array.
+class string_writer {
+public:
+    string_writer(std::int32_t unit, std::int64_t total, std::int64_t len, std::string_view caller, std::int32_t lfull,
+                  std::int32_t llast, std::int32_t lempty)
+        : unit_(unit), total_(total), len_(len), caller_(caller), lfull_(lfull), llast_(llast), lempty_(lempty) {
+        if (total == 0) return;
+        per_ = len > 0 ? std::min(total, string_record_chars / len) : total;
+        if (per_ < 1) ha_codec::internal_stop(caller, "E-String longer than a 1C record");
+        nleft_ = (total + per_ - 1) / per_;
+        chars_.reserve(static_cast<std::size_t>(per_ * len));
     }
-    const std::int64_t per = len > 0 ? std::min(total, string_record_chars / len) : total;
-    if (per < 1) ha_codec::internal_stop(caller, "E-String longer than a 1C record");
-    std::int64_t nleft = (total + per - 1) / per, written = 0;
-    std::string strings;
-    strings.reserve(static_cast<std::size_t>(per * len));
-    std::int64_t n = 0;
-    while (next(strings)) {
-        ++n;
-        if (n == per) {
-            head(nleft, n);
-            w.put_bytes(strings.data(), strings.size());
-            ha_records::write_record(unit, w.bytes(), caller, lfull);
-            --nleft;
-            written += n;
-            n = 0;
-            strings.clear();
+    // n characters of the strings, in order.
+    void add(const char* p, std::int64_t n) {
+        while (n > 0) {
+            const std::int64_t room = per_ * len_ - static_cast<std::int64_t>(chars_.size());
+            const std::int64_t k = std::min(n, room);
+            chars_.append(p, static_cast<std::size_t>(k));
+            p += k;
+            n -= k;
+            if (static_cast<std::int64_t>(chars_.size()) == per_ * len_) emit(per_, lfull_);
         }
     }
-    if (n > 0) {
-        head(nleft, n);
-        w.put_bytes(strings.data(), strings.size());
-        ha_records::write_record(unit, w.bytes(), caller, llast);
-        --nleft;
-        written += n;
+    // One string, blank-padded or cut to L characters.
+    void add_string(std::string_view v) {
+        const std::size_t l = static_cast<std::size_t>(len_);
+        const std::size_t k = std::min(v.size(), l);
+        add(v.data(), static_cast<std::int64_t>(k));
+        for (std::size_t i = k; i < l; ++i) add(" ", 1);
     }
-    if (nleft != 0 || written != total) vt_output::direct_stop("BAD 1C");
-}
+    void finish() {
+        if (total_ == 0) {
+            emit(0, lempty_);
+            return;
+        }
+        if (!chars_.empty()) {
+            if (len_ == 0 || chars_.size() % static_cast<std::size_t>(len_) != 0) vt_output::direct_stop("BAD 1C");
+            emit(static_cast<std::int64_t>(chars_.size()) / len_, llast_);
+        }
+        if (len_ == 0 && written_ < total_) emit(total_ - written_, llast_);
+        if (nleft_ != 0 || written_ != total_) vt_output::direct_stop("BAD 1C");
+    }
+
+private:
+    void emit(std::int64_t n, std::int32_t line) {
+        w_.clear();
+        w_.put_blanks(4);
+        w_.put_i32(static_cast<std::int32_t>(total_ == 0 ? 1 : nleft_));
+        w_.put_i32(static_cast<std::int32_t>(total_));
+        w_.put_i32(static_cast<std::int32_t>(n));
+        const std::span<const std::byte> parts[2] = {
+            w_.bytes(), {reinterpret_cast<const std::byte*>(chars_.data()), chars_.size()}};
+        ha_records::write_record_parts(unit_, parts, caller_, line);
+        if (total_ == 0) return;
+        --nleft_;
+        written_ += n;
+        chars_.clear();
+    }
+    std::int32_t unit_;
+    std::int64_t total_, len_;
+    std::string_view caller_;
+    std::int32_t lfull_, llast_, lempty_;
+    std::int64_t per_ = 0, nleft_ = 0, written_ = 0;
+    std::string chars_;
+    payload_writer w_;
+};
 
 // 1C records read one at a time; take(strings, count) stores the record's strings in order
 // and returns how many it used.
@@ -282,8 +312,8 @@ struct string_records {
         return reinterpret_cast<const char*>(payload.data()) + 16 + (used++) * len;
     }
     void finish() {
-        if (used != n) termination::error_stop("read_1C_v1", "Not fully processed", termination::prog_err_id);
-        if (nrec != 1) termination::error_stop("read_1C_v1", "IREC > 1, not all data read", termination::prog_err_id);
+        if (used != n) block_fault(caller, line, "Not fully processed");
+        if (nrec != 1) block_fault(caller, line, "IREC > 1, not all data read");
     }
     // A target without strings consumes the one record of the block.
     void skip_one() {
@@ -298,31 +328,20 @@ void write_header_2r(std::int32_t unitnr, header_info_types::header_info& hinfo,
     std::int64_t m, k;
     matrix_shape(hinfo, m, k);
     auto& d = hinfo.in_data;
-    if (d.thisdata == 'i') {
-        // 2R from integers: the family's conversion, value by value
-        std::vector<float> tmp;
-        tmp.reserve(static_cast<std::size_t>(walk_size(*d.index)));
-        walk(*d.index, [&](std::int64_t f, std::int64_t c, bool) {
-            check_span(d.i_dat, f, c, sites_2r.wname);
-            for (std::int64_t i = 0; i < c; ++i) tmp.push_back(static_cast<float>(d.i_dat(f + i)));
-        });
-        indexing_types::indexer_restart(d.index);
-        const std::int64_t n = static_cast<std::int64_t>(tmp.size());
-        indexing_types::indexer* lin = nullptr;
-        const std::int64_t dims[1] = {n}, one[1] = {1};
-        indexing_types::indexer_init(lin, dims, one, dims);
-        write_matrix<float>(unitnr, ha_view<const float>(tmp.data(), n), *lin, m, k, max_rec_len, sites_2r,
-                            "BAD 2R Count");
-        indexing_types::indexer_release(lin);
-        return;
-    }
-    write_matrix<float>(unitnr, d.r_dat, *d.index, m, k, max_rec_len, sites_2r, "BAD 2R Count");
+    // Integers and doubles are written as reals, each value converted as the codec family does.
+    if (d.thisdata == 'i')
+        write_matrix<float>(unitnr, ha_view<const std::int32_t>(d.i_dat), *d.index, m, k, max_rec_len, sites_2r, "BAD 2R Count");
+    else if (d.thisdata == 'd')
+        write_matrix<float>(unitnr, ha_view<const double>(d.d_dat), *d.index, m, k, max_rec_len, sites_2r, "BAD 2R Count");
+    else
+        write_matrix<float>(unitnr, ha_view<const float>(d.r_dat), *d.index, m, k, max_rec_len, sites_2r, "BAD 2R Count");
 }
 
 void write_header_2i(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int64_t& max_rec_len) {
     std::int64_t m, k;
     matrix_shape(hinfo, m, k);
-    write_matrix<std::int32_t>(unitnr, hinfo.in_data.i_dat, *hinfo.in_data.index, m, k, max_rec_len, sites_2i,
+    write_matrix<std::int32_t>(unitnr, ha_view<const std::int32_t>(hinfo.in_data.i_dat), *hinfo.in_data.index, m, k,
+                               max_rec_len, sites_2i,
                                "BAD 2I Count");
 }
 
@@ -333,44 +352,29 @@ void write_header_1c(std::int32_t unitnr, header_info_types::header_info& hinfo)
     const std::int64_t nchars = walk_size(ix);
     const std::int64_t total = len > 0 ? nchars / len : data_container_types::data_size(d);
     // Characters in visiting order; every L of them make one string.
-    std::string all;
-    all.reserve(static_cast<std::size_t>(nchars));
+    string_writer out(unitnr, total, len, "write_header_1C", 94, 103, 80);
     walk(ix, [&](std::int64_t f, std::int64_t c, bool) {
         check_span(d.c_dat, f, c, "write_header_1C");
-        for (std::int64_t i = 0; i < c; ++i) all.push_back(d.c_dat(f + i));
+        if (d.c_dat.stride == 1) {
+            out.add(d.c_dat.base + (f - 1), c);
+        } else {
+            for (std::int64_t i = 0; i < c; ++i) out.add(&d.c_dat(f + i), 1);
+        }
     });
     indexing_types::indexer_restart(&ix);
-    std::int64_t at = 0, given = 0;
-    write_strings(unitnr, total, len,
-                  [&](std::string& buf) {
-                      if (given == total) return false;
-                      buf.append(all, static_cast<std::size_t>(at), static_cast<std::size_t>(len));
-                      at += len;
-                      ++given;
-                      return true;
-                  },
-                  "write_header_1C", 94, 103, 80);
+    out.finish();
 }
 
 void write_header_1c_s(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int32_t len_out) {
     auto& d = hinfo.in_data;
     indexing_types::indexer& ix = *d.index;
-    const std::int64_t total = walk_size(ix);
-    std::vector<const str*> items;
-    items.reserve(static_cast<std::size_t>(total));
+    string_writer out(unitnr, walk_size(ix), len_out, "write_header_1C_S", 50, 59, 36);
     walk(ix, [&](std::int64_t f, std::int64_t c, bool) {
         check_span(d.str_dat, f, c, "write_header_1C_S");
-        for (std::int64_t i = 0; i < c; ++i) items.push_back(&d.str_dat(f + i));
+        for (std::int64_t i = 0; i < c; ++i) out.add_string(d.str_dat(f + i).chars());
     });
     indexing_types::indexer_restart(&ix);
-    std::size_t next = 0;
-    write_strings(unitnr, total, len_out,
-                  [&](std::string& buf) {
-                      if (next == items.size()) return false;
-                      buf += vt::pad(items[next++]->chars(), static_cast<std::size_t>(len_out));
-                      return true;
-                  },
-                  "write_header_1C_S", 50, 59, 36);
+    out.finish();
 }
 
 void read_header_2r(std::int32_t unitnr, ha_view<float> array, indexing_types::indexer& index, std::int64_t) {

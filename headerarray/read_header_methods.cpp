@@ -51,7 +51,14 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
     create_header_methods::set_header_sname_via_hindex(h, rec.coeff_name, sname);
     vt_list_str::list_str_append(data->friends_list, sname);
     const std::int32_t d = rec.nargs();
-    if (rec.dims_known) m = d;
+    // Known dimensions end the header's sizes: every size beyond them is 1.
+    if (rec.dims_known) {
+        for (std::size_t i = static_cast<std::size_t>(d); i < dims.size(); ++i)
+            if (dims[i] != 1)
+                read_write_error_handler::report_record_fault("parse_set_el_v1", 1,
+                                                              "E-Set-and-element record has fewer arguments than the header has dimensions");
+        m = d;
+    }
     if (!rec.sets_known) return;
     std::int64_t room = 0;
     for (std::int32_t v : dims) room += v;
@@ -167,13 +174,34 @@ void parse_header_v1(std::int32_t unit, header_index* h, const ha_records::v1_me
     header_info_types::header_info_release(data);
 }
 
+// Every friend of a sub-header, and every sub-header a set structure links to, must be a
+// sub-header of the header: a name that leads nowhere would silently drop a long name or sets.
+void check_links_v3(const header_index* h) {
+    auto refuse = [] {
+        read_write_error_handler::report_record_fault("parse_header_v3", 2, "E-Sub-header names a sub-header not in the header");
+    };
+    h->hinfo_dict->for_each_in_order([&](const auto* e) {
+        const header_info& s = *e->val;
+        for (std::int32_t i = 1; i <= vt_list_str::list_str_size(s.friends_list); ++i)
+            if (!h->hinfo_dict->haskey(vt_list_str::list_str_get(s.friends_list, i))) refuse();
+        if (!m_str::equals_str_char(s.role, "SetElStruc") || s.in_data.thisdata != 's') return;
+        for (std::int64_t k = 2; k <= s.in_data.str_dat.size; k += 2) {
+            const str& link = s.in_data.str_dat(k);
+            if (!m_str::equals_str_char(link, "NONE") && !h->hinfo_dict->haskey(link)) refuse();
+        }
+    });
+}
+
 void parse_header_v3(std::int32_t unit, header_index* h) {
     h->headerversion = 3;
     while (true) {
         const std::int64_t q = vtio::stream_position(unit);
         const std::string name = ha_records::read_subheader_name_record(unit, "parse_header_v3", 1);
         if (vt::len_trim(name) == 0) stop("parse_header_v3", "Problem blanks when subhead expected");
-        if (name == "END ") return;
+        if (name == "END ") {
+            check_links_v3(h);
+            return;
+        }
         create_header_methods::replicate_header_from_file(unit, h, name, q);
         if (name == "DATA") har_data_read::skip_data_block_v3(unit, h->max_rec_len);
         else create_header_methods::store_data_from_file(unit, h, name);

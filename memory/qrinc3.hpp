@@ -1,21 +1,90 @@
-// The element store: the element names of all sets end to end.
+// The element store: the short (12) and long (40 characters) names of the elements of all sets
+// end to end, a set's names from its stadd on; and the index-value stack of the interpreting
+// program. Names are held in two contiguous fixed-width buffers, not one string per element.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "runtime/vt_array1.hpp"
+#include "modeltables/table_alloc.hpp"
+#include "runtime/vt_fixed_names.hpp"
 
 namespace qrinc3 {
 
-inline vt::array1<std::string> stel;      // names of up to 12 characters, 1-based
-inline vt::array1<std::string> longstel;  // the same entries with up to 40 characters
-inline std::int32_t mmel = 0;             // number of entries
+inline constexpr std::int32_t stel_width = 12;
+inline constexpr std::int32_t longstel_width = 40;
 
-inline void reset() {
-    stel.clear();
-    longstel.clear();
-    mmel = 0;
-}
+// Names of one width, positions 1..size(), blank-padded; allocated and released as one block.
+class fixed_names {
+public:
+    explicit fixed_names(std::int32_t width) : width_(width) {}
+    fixed_names(const fixed_names&) = delete;
+    fixed_names& operator=(const fixed_names&) = delete;
+
+    std::int32_t width() const { return width_; }
+    std::int64_t size() const { return count_; }
+    bool allocated() const { return allocated_; }
+    // Name at position i, blank-padded to the width.
+    std::string_view operator()(std::int64_t i) const {
+        return std::string_view(buf_.data() + (i - 1) * width_, static_cast<std::size_t>(width_));
+    }
+    // Sets position i: cut or blank-padded to the width.
+    void set(std::int64_t i, std::string_view name) {
+        char* p = buf_.data() + (i - 1) * width_;
+        const std::size_t n = name.size() < static_cast<std::size_t>(width_) ? name.size() : width_;
+        name.copy(p, n);
+        std::fill(p + n, p + width_, ' ');
+    }
+    char* data() { return buf_.data(); }
+    const char* data() const { return buf_.data(); }
+    vt::fixed_names_view view() const { return {buf_.data(), count_, width_}; }
+
+    // n positions of blanks through the allocation seam; false on a shortage or when allocated.
+    bool allocate(std::int64_t n) {
+        if (allocated_ || !vt_alloc_seam::allocation_allowed()) return false;
+        const std::int64_t count = n > 0 ? n : 0;
+        try {
+            buf_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(width_), ' ');
+        } catch (const std::exception&) {
+            return false;
+        }
+        count_ = count;
+        allocated_ = true;
+        return true;
+    }
+    bool release() {
+        if (!allocated_) return false;
+        std::vector<char>().swap(buf_);
+        count_ = 0;
+        allocated_ = false;
+        return true;
+    }
+    void reset() { release(); }
+
+private:
+    std::int32_t width_;
+    std::vector<char> buf_;
+    std::int64_t count_ = 0;
+    bool allocated_ = false;
+};
+
+inline fixed_names stel{stel_width};
+inline fixed_names longstel{longstel_width};
+inline std::int32_t mmel = 0;     // positions of both
+inline std::int64_t mmeli8 = 0;   // 8-byte copy that callers refresh
+
+inline vt_tables::column<std::int32_t> iins_values_stack;
+inline std::int32_t dim_iins_values_stack = 0;
+
+// "p": mmel = max(n1, 1) positions of blanks in both; "d": release both first (contents lost).
+void allel(std::string_view action, std::int32_t n1, std::string& errmes);
+// "p": desval positions; "d": grows keeping the values, at minval when desval cannot be had.
+void kxaiinsvsk(std::string_view action, std::int32_t desval, std::int32_t minval, std::string& errmes);
+
+void reset();
 
 }  // namespace qrinc3

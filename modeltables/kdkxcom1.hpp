@@ -330,6 +330,10 @@ inline col_i4 mfskippos;         // start in the values store, -1 when not there
 inline col_i4 mfvaluesarray;
 inline std::int32_t topmfvaluesarray = 0;
 inline std::int32_t dimmfvaluesarray = 0;
+inline bool mfalldonefstpas = false;         // every mapping done on the first pass
+inline bool haveconvertediinstosums = false;
+// Values of all updated coefficients (the counter of the coefficient memory routines).
+inline std::int64_t totucmem = 0;
 
 // ---- Instruction-group table (numig, mmnig).
 inline std::int32_t numig = 0;

@@ -345,6 +345,9 @@ void reset() {
                             &numsmthreadgroups, &totnumsminthreadgroups, &totcvwritetable, &dimqrstrwork,
                             &topqrstrwork})
         *n = 0;
+    mfalldonefstpas = false;
+    haveconvertediinstosums = false;
+    totucmem = 0;
     cvwritetable.fill(0);
     loopigarray.fill(tploopig{});
     loopigstack.fill(tploopig{});

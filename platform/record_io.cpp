@@ -26,8 +26,8 @@ constexpr std::size_t bypass_threshold = 16384;
 // A large read also fetches this many following bytes into the window: the trailing length, and
 // the next record's length and leading fields.
 constexpr std::size_t read_tail = 64;
-// Pieces of one gathered system write.
-constexpr int max_gather = 64;
+// Pieces of one gathered system write or read (the system's limit).
+constexpr int max_gather = 1024;
 constexpr std::int64_t max_record_length = std::numeric_limits<std::int32_t>::max();
 // Longest line read, far beyond any line of a text file the system reads: a file that never ends
 // its line, such as a device, is refused instead of gathered without end.
@@ -118,6 +118,19 @@ int pread_all(int fd, void* dst, std::size_t n, std::int64_t off, std::size_t& g
     return 0;
 }
 
+// Moves past the first done bytes of the iovecs.
+void advance_iov(iovec*& iov, int& cnt, std::size_t done) {
+    while (cnt > 0 && done >= iov->iov_len) {
+        done -= iov->iov_len;
+        ++iov;
+        --cnt;
+    }
+    if (cnt > 0) {
+        iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+        iov->iov_len -= done;
+    }
+}
+
 int pwritev_all(int fd, iovec* iov, int cnt, std::int64_t off) {
     while (cnt > 0) {
         ssize_t r = ::pwritev(fd, iov, cnt, static_cast<off_t>(off));
@@ -127,16 +140,7 @@ int pwritev_all(int fd, iovec* iov, int cnt, std::int64_t off) {
         }
         if (r == 0) return EIO;
         off += r;
-        auto done = static_cast<std::size_t>(r);
-        while (cnt > 0 && done >= iov->iov_len) {
-            done -= iov->iov_len;
-            ++iov;
-            --cnt;
-        }
-        if (cnt > 0) {
-            iov->iov_base = static_cast<char*>(iov->iov_base) + done;
-            iov->iov_len -= done;
-        }
+        advance_iov(iov, cnt, static_cast<std::size_t>(r));
     }
     return 0;
 }
@@ -211,6 +215,80 @@ int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::si
         u.buf_off = u.pos;
         u.buf_len = r;
         if (r == 0) break;
+    }
+    return st_ok;
+}
+
+// Reads into the iovecs until want bytes are in (a last iovec beyond them takes what comes with
+// the same system read) or the end of the file; total gets every byte read.
+int preadv_upto(int fd, iovec* iov, int cnt, std::int64_t off, std::size_t want, std::size_t& total) {
+    total = 0;
+    while (cnt > 0 && total < want) {
+        ssize_t r = ::preadv(fd, iov, cnt, static_cast<off_t>(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (r == 0) break;
+        total += static_cast<std::size_t>(r);
+        off += r;
+        advance_iov(iov, cnt, static_cast<std::size_t>(r));
+    }
+    return 0;
+}
+
+// Reads consecutive bytes at the current position into pieces, back to back: what the window
+// holds from it, the rest in gathered system reads straight into the pieces; the bytes after the
+// last piece go into the window. got < the pieces' total only at the end of the file.
+int read_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<std::byte>> pieces, std::size_t& got,
+                std::string& msg) {
+    got = 0;
+    std::size_t k = 0, at = 0;  // piece and offset in it of the next byte
+    auto skip_empty = [&] {
+        while (k < pieces.size() && at == pieces[k].size()) {
+            ++k;
+            at = 0;
+        }
+    };
+    skip_empty();
+    while (k < pieces.size() && u.buf_len > 0 && u.pos >= u.buf_off &&
+           u.pos < u.buf_off + static_cast<std::int64_t>(u.buf_len)) {
+        const auto off = static_cast<std::size_t>(u.pos - u.buf_off);
+        const std::size_t c = std::min(pieces[k].size() - at, u.buf_len - off);
+        std::memcpy(pieces[k].data() + at, u.buf.get() + off, c);
+        at += c;
+        got += c;
+        u.pos += static_cast<std::int64_t>(c);
+        skip_empty();
+    }
+    if (k == pieces.size()) return st_ok;
+    if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+    ensure_buffer(u);
+    while (k < pieces.size()) {
+        iovec v[max_gather];
+        int cnt = 0;
+        std::size_t want = 0, k2 = k, at2 = at;
+        while (k2 < pieces.size() && cnt < max_gather - 1) {
+            const std::size_t c = pieces[k2].size() - at2;
+            if (c > 0) {
+                v[cnt++] = {pieces[k2].data() + at2, c};
+                want += c;
+            }
+            ++k2;
+            at2 = 0;
+        }
+        const bool last = k2 == pieces.size();
+        if (last) v[cnt++] = {u.buf.get(), read_tail};
+        std::size_t total = 0;
+        if (int e = preadv_upto(u.fd, v, cnt, u.pos, want, total); e != 0) return sys_fail(e, msg, "Read", unit, &u);
+        const std::size_t mine = std::min(total, want);
+        got += mine;
+        u.pos += static_cast<std::int64_t>(mine);
+        u.buf_off = u.pos;
+        u.buf_len = last ? total - mine : 0;
+        if (mine < want) break;
+        k = k2;
+        at = 0;
     }
     return st_ok;
 }
@@ -765,6 +843,20 @@ int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nby
     std::size_t got = 0;
     if (int s = read_bytes(unit, *u, data, nbytes, got, msg); s != st_ok) return s;
     if (got < nbytes) return fail(st_eof, msg, "End of file on " + describe(unit, u));
+    return st_ok;
+}
+
+int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<std::byte>> pieces,
+                      std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::stream, false, msg); s != st_ok) return s;
+    if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
+    if (pos > 0) u->pos = pos - 1;
+    std::size_t want = 0, got = 0;
+    for (const auto& p : pieces) want += p.size();
+    if (int s = read_pieces(unit, *u, pieces, got, msg); s != st_ok) return s;
+    if (got < want) return fail(st_eof, msg, "End of file on " + describe(unit, u));
     return st_ok;
 }
 

@@ -30,7 +30,9 @@ bool names_known(const vt::array1<char>& stelst, std::int64_t s) {
 
 // Element name of entry `at` of the store up to its last non-blank (at least one character), or
 // an empty optional-like result when `at` lies outside the store: the caller then shows the number.
-bool store_name(const vt::array1<std::string>& stel, std::int64_t at, std::string& name) {
+// The store is a vt::array1<std::string> or a vt::fixed_names_view.
+template <typename Store>
+bool store_name(const Store& stel, std::int64_t at, std::string& name) {
     if (at < 1 || at > stel.size()) return false;
     const std::string_view n = vt::trim_right(stel(at));
     name = n.empty() ? std::string(1, ' ') : std::string(n);
@@ -179,10 +181,12 @@ void vtcnta(std::int32_t cmpno, std::int32_t narg, std::int32_t, const vt::array
     }
 }
 
-void vtatc2(std::int32_t narg, std::int32_t darg, const vt::array1<std::int32_t>& arg,
-            const vt::array1<std::int32_t>& argset, std::int32_t, const vt::array1<char>& stelst,
-            const vt::array1<std::int32_t>& elad, std::int32_t, const vt::array1<std::string>& stel,
-            std::string_view sep, bool addquo, std::string& chr, std::int32_t& lchar, std::string&) {
+namespace {
+template <typename Store>
+void element_label(std::int32_t narg, std::int32_t darg, const vt::array1<std::int32_t>& arg,
+                   const vt::array1<std::int32_t>& argset, const vt::array1<char>& stelst,
+                   const vt::array1<std::int32_t>& elad, const Store& stel, std::string_view sep, bool addquo,
+                   std::string& chr, std::int32_t& lchar) {
     if (darg < narg) termination::error_stop("VTATC2", "DARG < NARG", termination::user_err_id);
     if (narg < 0) {
         lchar = 0;
@@ -209,13 +213,29 @@ void vtatc2(std::int32_t narg, std::int32_t darg, const vt::array1<std::int32_t>
     }
     if (narg >= 2) f.put(")");
 }
+}  // namespace
 
-void vtcta2(std::int32_t vcno, std::int32_t cmpno, std::int32_t, std::int32_t numvc,
-            const vt::array1<std::string>& vcnam, const vt::array1<std::int32_t>& vcnind, std::int32_t,
-            const vt::array1<std::int32_t>& vcstn, std::int32_t mmnst, const vt::array1<char>& stelst,
-            const vt::array1<std::int32_t>& ssz, const vt::array1<std::int32_t>& elad, std::int32_t mmel,
-            const vt::array1<std::string>& stel, std::string_view sep, bool addquo, std::string& chr,
-            std::int32_t& lchar, std::string& errmes) {
+void vtatc2(std::int32_t narg, std::int32_t darg, const vt::array1<std::int32_t>& arg,
+            const vt::array1<std::int32_t>& argset, std::int32_t, const vt::array1<char>& stelst,
+            const vt::array1<std::int32_t>& elad, std::int32_t, const vt::array1<std::string>& stel,
+            std::string_view sep, bool addquo, std::string& chr, std::int32_t& lchar, std::string&) {
+    element_label(narg, darg, arg, argset, stelst, elad, stel, sep, addquo, chr, lchar);
+}
+
+void vtatc2(std::int32_t narg, std::int32_t darg, const vt::array1<std::int32_t>& arg,
+            const vt::array1<std::int32_t>& argset, std::int32_t, const vt::array1<char>& stelst,
+            const vt::array1<std::int32_t>& elad, std::int32_t, vt::fixed_names_view stel, std::string_view sep,
+            bool addquo, std::string& chr, std::int32_t& lchar, std::string&) {
+    element_label(narg, darg, arg, argset, stelst, elad, stel, sep, addquo, chr, lchar);
+}
+
+namespace {
+template <typename Store>
+void component_label(std::int32_t vcno, std::int32_t cmpno, std::int32_t numvc, const vt::array1<std::string>& vcnam,
+                     const vt::array1<std::int32_t>& vcnind, const vt::array1<std::int32_t>& vcstn,
+                     std::int32_t mmnst, const vt::array1<char>& stelst, const vt::array1<std::int32_t>& ssz,
+                     const vt::array1<std::int32_t>& elad, std::int32_t mmel, const Store& stel, std::string_view sep,
+                     bool addquo, std::string& chr, std::int32_t& lchar, std::string& errmes) {
     vt_callinfo::scope ci("VTCTA2");
     if (vcno < 1 || vcno > numvc || vcno > vcnam.size() || vcno > vcnind.size())
         termination::error_stop("VTCTA2", "E-VCNO out of range", termination::prog_err_id);
@@ -246,12 +266,33 @@ void vtcta2(std::int32_t vcno, std::int32_t cmpno, std::int32_t, std::int32_t nu
     f.put(std::string_view(part).substr(0, static_cast<std::size_t>(lpart)));
     if (n == 1) f.put(")");
 }
+}  // namespace
+
+void vtcta2(std::int32_t vcno, std::int32_t cmpno, std::int32_t, std::int32_t numvc,
+            const vt::array1<std::string>& vcnam, const vt::array1<std::int32_t>& vcnind, std::int32_t,
+            const vt::array1<std::int32_t>& vcstn, std::int32_t mmnst, const vt::array1<char>& stelst,
+            const vt::array1<std::int32_t>& ssz, const vt::array1<std::int32_t>& elad, std::int32_t mmel,
+            const vt::array1<std::string>& stel, std::string_view sep, bool addquo, std::string& chr,
+            std::int32_t& lchar, std::string& errmes) {
+    component_label(vcno, cmpno, numvc, vcnam, vcnind, vcstn, mmnst, stelst, ssz, elad, mmel, stel, sep, addquo, chr,
+                    lchar, errmes);
+}
+
+void vtcta2(std::int32_t vcno, std::int32_t cmpno, std::int32_t, std::int32_t numvc,
+            const vt::array1<std::string>& vcnam, const vt::array1<std::int32_t>& vcnind, std::int32_t,
+            const vt::array1<std::int32_t>& vcstn, std::int32_t mmnst, const vt::array1<char>& stelst,
+            const vt::array1<std::int32_t>& ssz, const vt::array1<std::int32_t>& elad, std::int32_t mmel,
+            vt::fixed_names_view stel, std::string_view sep, bool addquo, std::string& chr, std::int32_t& lchar,
+            std::string& errmes) {
+    component_label(vcno, cmpno, numvc, vcnam, vcnind, vcstn, mmnst, stelst, ssz, elad, mmel, stel, sep, addquo, chr,
+                    lchar, errmes);
+}
 
 namespace {
-template <typename Pos>
+template <typename Pos, typename Store>
 void header_label(std::string_view rout, std::int32_t narg, const vt::array1<Pos>& argpos, bool usesetandeltinfo,
                   const vt::array1<std::int32_t>& argset, const vt::array1<char>& stelst,
-                  const vt::array1<Pos>& elad, std::int32_t lenstringsinstel, const vt::array1<std::string>& stel,
+                  const vt::array1<Pos>& elad, std::int32_t lenstringsinstel, const Store& stel,
                   std::string_view sep, bool addquo, bool useargeltnam, const vt::array1<std::string>& argeltnamarray,
                   std::string& chr, std::int32_t& lchar) {
     constexpr bool wide = sizeof(Pos) == 8;
@@ -309,10 +350,28 @@ void vtatc3i4(std::int32_t narg, const vt::array1<std::int32_t>& argposi4, bool 
                  addquo, useargeltnam, argeltnamarray, chr, lchar);
 }
 
+void vtatc3i4(std::int32_t narg, const vt::array1<std::int32_t>& argposi4, bool usesetandeltinfo,
+              const vt::array1<std::int32_t>& argset, std::int32_t, const vt::array1<char>& stelst,
+              const vt::array1<std::int32_t>& eladi4, std::int32_t, std::int32_t lenstringsinstel,
+              vt::fixed_names_view stel, std::string_view sep, bool addquo, bool useargeltnam,
+              const vt::array1<std::string>& argeltnamarray, std::string& chr, std::int32_t& lchar, std::string&) {
+    header_label("VTATC3I4", narg, argposi4, usesetandeltinfo, argset, stelst, eladi4, lenstringsinstel, stel, sep,
+                 addquo, useargeltnam, argeltnamarray, chr, lchar);
+}
+
 void vtatc3i8(std::int32_t narg, const vt::array1<std::int64_t>& argposi8, bool usesetandeltinfo,
               const vt::array1<std::int32_t>& argset, std::int32_t, const vt::array1<char>& stelst,
               const vt::array1<std::int64_t>& eladi8, std::int64_t, std::int32_t lenstringsinstel,
               const vt::array1<std::string>& stel, std::string_view sep, bool addquo, bool useargeltnam,
+              const vt::array1<std::string>& argeltnamarray, std::string& chr, std::int32_t& lchar, std::string&) {
+    header_label("VTATC3I8", narg, argposi8, usesetandeltinfo, argset, stelst, eladi8, lenstringsinstel, stel, sep,
+                 addquo, useargeltnam, argeltnamarray, chr, lchar);
+}
+
+void vtatc3i8(std::int32_t narg, const vt::array1<std::int64_t>& argposi8, bool usesetandeltinfo,
+              const vt::array1<std::int32_t>& argset, std::int32_t, const vt::array1<char>& stelst,
+              const vt::array1<std::int64_t>& eladi8, std::int64_t, std::int32_t lenstringsinstel,
+              vt::fixed_names_view stel, std::string_view sep, bool addquo, bool useargeltnam,
               const vt::array1<std::string>& argeltnamarray, std::string& chr, std::int32_t& lchar, std::string&) {
     header_label("VTATC3I8", narg, argposi8, usesetandeltinfo, argset, stelst, eladi8, lenstringsinstel, stel, sep,
                  addquo, useargeltnam, argeltnamarray, chr, lchar);
@@ -350,11 +409,11 @@ void vtagst(std::int32_t narg, std::int32_t, const vt::array1<std::int32_t>& ags
 namespace {
 // The set-and-element text: pieces are cut to the field; a piece that leaves no room for the
 // character after it makes the run stop after the last argument.
-template <typename Eln, typename Elad>
+template <typename Eln, typename Elad, typename Store>
 void set_element_text(std::string_view rout, std::int32_t actdim, std::string_view sep,
                       const vt::array1<std::int32_t>& stnarray, const vt::array1<Eln>& elnarray,
                       const vt::array1<std::string>& stnm, const vt::array1<char>& stelst,
-                      const vt::array1<Elad>& elad, const vt::array1<std::string>& stel, std::string& sech,
+                      const vt::array1<Elad>& elad, const Store& stel, std::string& sech,
                       std::int32_t& lsech) {
     const std::size_t width = sech.size();
     sech.assign(width, ' ');
@@ -406,10 +465,26 @@ void vtses3(std::int32_t actdim, std::string_view sep, std::int32_t, const vt::a
     set_element_text("VTSES3", actdim, sep, stnarray, elnarray, stnm, stelst, elad, stel, sech, lsech);
 }
 
+void vtses3(std::int32_t actdim, std::string_view sep, std::int32_t, const vt::array1<std::int32_t>& stnarray,
+            const vt::array1<std::int32_t>& elnarray, std::int32_t, const vt::array1<std::string>& stnm,
+            const vt::array1<char>& stelst, const vt::array1<std::int32_t>& elad, std::int32_t,
+            vt::fixed_names_view stel, std::string& sech, std::int32_t& lsech, std::string&) {
+    vt_callinfo::scope ci("VTSES3");
+    set_element_text("VTSES3", actdim, sep, stnarray, elnarray, stnm, stelst, elad, stel, sech, lsech);
+}
+
 void vtses3i8(std::int32_t actdim, std::string_view sep, std::int32_t, const vt::array1<std::int32_t>& stnarray,
               const vt::array1<std::int64_t>& elnarray, std::int32_t, const vt::array1<std::string>& stnm,
               const vt::array1<char>& stelst, const vt::array1<std::int64_t>& elad, std::int64_t,
               const vt::array1<std::string>& stel, std::string& sech, std::int32_t& lsech, std::string&) {
+    vt_callinfo::scope ci("VTSES3I8");
+    set_element_text("VTSES3I8", actdim, sep, stnarray, elnarray, stnm, stelst, elad, stel, sech, lsech);
+}
+
+void vtses3i8(std::int32_t actdim, std::string_view sep, std::int32_t, const vt::array1<std::int32_t>& stnarray,
+              const vt::array1<std::int64_t>& elnarray, std::int32_t, const vt::array1<std::string>& stnm,
+              const vt::array1<char>& stelst, const vt::array1<std::int64_t>& elad, std::int64_t,
+              vt::fixed_names_view stel, std::string& sech, std::int32_t& lsech, std::string&) {
     vt_callinfo::scope ci("VTSES3I8");
     set_element_text("VTSES3I8", actdim, sep, stnarray, elnarray, stnm, stelst, elad, stel, sech, lsech);
 }
@@ -419,6 +494,20 @@ void vtses2(std::int32_t actdim, std::string_view sep, std::int32_t stn1, std::i
             std::int32_t eln2, std::int32_t eln3, std::int32_t eln4, std::int32_t eln5, std::int32_t eln6,
             std::int32_t eln7, std::int32_t, const vt::array1<std::string>& stnm, const vt::array1<char>& stelst,
             const vt::array1<std::int32_t>& elad, std::int32_t, const vt::array1<std::string>& stel,
+            std::string& sech, std::int32_t& lsech, std::string&) {
+    vt_callinfo::scope ci("VTSES2");
+    if (actdim > 7)
+        termination::error_stop("VTSES2", "E-Cannot handle ACTDIM>7. Use VTSES3 instead?", termination::prog_err_id);
+    const vt::array1<std::int32_t> stn{stn1, stn2, stn3, stn4, stn5, stn6, stn7};
+    const vt::array1<std::int32_t> eln{eln1, eln2, eln3, eln4, eln5, eln6, eln7};
+    set_element_text("VTSES2", actdim, sep, stn, eln, stnm, stelst, elad, stel, sech, lsech);
+}
+
+void vtses2(std::int32_t actdim, std::string_view sep, std::int32_t stn1, std::int32_t stn2, std::int32_t stn3,
+            std::int32_t stn4, std::int32_t stn5, std::int32_t stn6, std::int32_t stn7, std::int32_t eln1,
+            std::int32_t eln2, std::int32_t eln3, std::int32_t eln4, std::int32_t eln5, std::int32_t eln6,
+            std::int32_t eln7, std::int32_t, const vt::array1<std::string>& stnm, const vt::array1<char>& stelst,
+            const vt::array1<std::int32_t>& elad, std::int32_t, vt::fixed_names_view stel,
             std::string& sech, std::int32_t& lsech, std::string&) {
     vt_callinfo::scope ci("VTSES2");
     if (actdim > 7)

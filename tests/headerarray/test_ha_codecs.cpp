@@ -140,19 +140,30 @@ TEST_F(Codec, DoubleFullBlockKeepsNegativeZero) {
     EXPECT_EQ(written(), golden("v3_full_d_2.hex"));
 }
 
-TEST_F(Codec, EmptyViewWritesTheEmptyRecordAndReadsNothing) {
+TEST_F(Codec, EmptyViewWritesTheEmptyRecordAndReadsIt) {
     const std::vector<float> none;
     for (bool sparse : {false, true}) {
         open_new();
         ix_holder ix({0, 3});
         har_data_write_r_r::write_header_r_r(unit, cview(none), *ix, 0, sparse);
         EXPECT_EQ(written(), golden("v3_empty.hex"));
+        // The reader takes the block's record, so that what follows it is read next.
+        open_with(golden("v3_empty.hex"));
+        std::vector<float> dest;
+        har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, sparse);
+        EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(golden("v3_empty.hex").size()) + 1);
+        vtio::close_unit(unit, false, msg);
     }
-    open_with(golden("v3_full_r_3.hex"));
-    ix_holder ix({3, 0});
-    std::vector<float> dest;
-    har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, false);
-    EXPECT_EQ(vtio::stream_position(unit), 1);
+    // A block with values does not fit an array without elements.
+    EXPECT_EXIT(
+        ({
+            vt_test::terminal_to_stderr();
+            open_with(golden("v3_full_r_3.hex"));
+            ix_holder ix({3, 0});
+            std::vector<float> dest;
+            har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, false);
+        }),
+        ::testing::ExitedWithCode(4), "E-Data block holds more values than the array");
 }
 
 TEST_F(Codec, AllZeroSparseBlockIsEmptyAndReadsBackAsZeros) {
@@ -375,8 +386,16 @@ TEST_F(Codec, SparseIntegerBlockWithNegativeValue) {
 }
 
 TEST_F(Codec, DoubleToIntegerRoundsFromTheDouble) {
-    open_with(golden("v3_full_d_conv.hex"));
-    ix_holder ix({3});  // the fourth value, 1.0E10, lies beyond this view
+    // The first three values of the fixture (1.0E10 would not fit): the record cut to 3 values.
+    std::string bytes = golden("v3_full_d_conv.hex");
+    bytes.erase(4 + 32 + 24, 8);
+    const std::int32_t len = 32 + 24;
+    const std::int64_t n = 3;
+    std::memcpy(bytes.data(), &len, 4);
+    std::memcpy(bytes.data() + 4 + 16, &n, 8);
+    std::memcpy(bytes.data() + 4 + len, &len, 4);
+    open_with(bytes);
+    ix_holder ix({3});
     std::vector<std::int32_t> back(3, 0);
     har_data_write_d_i::read_header_d_i(unit, view(back), *ix, false);
     EXPECT_EQ(back, (std::vector<std::int32_t>{2, -2, 123456789}));
@@ -538,7 +557,7 @@ TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
             ix_holder small({100});
             har_data_write_r_r::read_header_r_r(unit, view(v), *small, false);
         }()),
-        ::testing::ExitedWithCode(4), "read_Headerr_r(.|\n)*Nrec /= 0 at end of write");
+        ::testing::ExitedWithCode(4), "read_header_r_r_full(.|\n)*E-Data block holds more values than the array");
 }
 
 TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {

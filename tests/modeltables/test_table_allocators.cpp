@@ -1,23 +1,12 @@
 // Allocators of the model tables: the keeping, fresh and direct protocols, their stops, the
 // second attempt under an injected shortage, and the start values of new rows.
-#include <functional>
-
 #include "tests/modeltables/table_fixture.hpp"
-#include "tests/support/death_helpers.hpp"
+#include "tests/support/stop_cases.hpp"
 
 using namespace kdkxcom1;
 
-namespace {
-struct stop_case {
-    const char* what;
-    std::function<void(std::string&)> call;
-    int code;
-    const char* regex;
-};
-}  // namespace
-
 TEST_F(ModelTables, AllocatorStops) {
-    const stop_case cases[] = {
+    const vt_test::stop_case cases[] = {
         {"kdalmf p twice", [](std::string& m) { kdalmf("p", 2, 2, m); kdalmf("p", 2, 2, m); }, 1,
          "ROUTINE:KDALMF.*\n.*Insufficient memory|IOSTAT value is 5014"},
         {"kdalmf d unallocated", [](std::string& m) { kdalmf("d", 3, 3, m); }, 1, "ROUTINE:KDALMF"},
@@ -60,10 +49,7 @@ TEST_F(ModelTables, AllocatorStops) {
          },
          1, "ROUTINE:SetupELADI8"},
     };
-    for (const stop_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VT_EXPECT_STOP(c.call(e), c.code, c.regex);
-    }
+    vt_test::expect_stops(cases, e);
 }
 
 TEST_F(ModelTables, KeepingAllocatorWithSizeTest) {

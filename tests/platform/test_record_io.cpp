@@ -364,6 +364,36 @@ TEST_F(IoDir, StreamPositionsAndSize) {
     EXPECT_EQ(slurp(f), std::string("abXYef\0\0\0Z", 10));
 }
 
+// Scattered reads: part of the bytes from the buffer, the rest in gathered reads straight into
+// many pieces (more than one system call takes), pending writes first; a short file is st_eof.
+TEST_F(IoDir, StreamReadIntoManyPieces) {
+    const std::string f = at("p.bin");
+    std::string bytes(3000 * 41 + 7, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 251);
+    spit(f, bytes);
+    ASSERT_EQ(open_unit(52, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
+    ASSERT_EQ(stream_write(52, 5, "WRITE", 5, msg), st_ok);  // still in the buffer
+    bytes.replace(4, 5, "WRITE");
+    char first[3];
+    ASSERT_EQ(stream_read(52, 1, first, 3, msg), st_ok);  // fills the buffer from the start
+    std::vector<std::string> parts(3000, std::string(41, '?'));
+    std::vector<std::span<std::byte>> pieces;
+    for (auto& p : parts) pieces.emplace_back(reinterpret_cast<std::byte*>(p.data()), p.size());
+    pieces.insert(pieces.begin() + 7, std::span<std::byte>());  // an empty piece is skipped
+    ASSERT_EQ(stream_read_parts(52, 0, pieces, msg), st_ok) << msg;
+    std::string back(first, 3);
+    for (const auto& p : parts) back += p;
+    EXPECT_EQ(back, bytes.substr(0, back.size()));
+    EXPECT_EQ(stream_position(52), 3 + 3000 * 41 + 1);
+    char rest[7];
+    ASSERT_EQ(stream_read(52, 0, rest, 1, msg), st_ok);
+    EXPECT_EQ(std::string(rest, 1), bytes.substr(3 + 3000 * 41, 1));
+    std::string tail(8, '?');
+    std::span<std::byte> beyond[1] = {{reinterpret_cast<std::byte*>(tail.data()), tail.size()}};
+    EXPECT_EQ(stream_read_parts(52, 0, beyond, msg), st_eof);
+    EXPECT_EQ(tail.substr(0, 3), bytes.substr(bytes.size() - 3));
+}
+
 TEST_F(IoDir, DirectRecords) {
     const std::string f = at("d.bin");
     ASSERT_EQ(open_unit(51, f, opts("new", Access::direct, Form::unformatted, false, 12), msg), st_ok);
