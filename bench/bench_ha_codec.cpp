@@ -6,6 +6,7 @@
 // Environment: VT_BENCH_VALUES, VT_BENCH_UNCACHED=1 (see bench_raw_io.hpp).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,7 +72,7 @@ void codec_pair(benchmark::State& state, bool sparse) {
         har_data_write_r_r::read_header_r_r(unit, ha_view<float>(dst.data(), n), *ix.p, sparse);
         bench_stream::close(unit);
         r.add(bench_raw::now() - t0);
-        benchmark::DoNotOptimize(dst.data());
+        if (!std::equal(src.begin(), src.begin() + n, dst.begin())) state.SkipWithError("read back differs");
         if (ours_first) plain_read();
         state.SetIterationTime(w.s.back() + r.s.back());
     }
@@ -84,7 +85,7 @@ void codec_pair(benchmark::State& state, bool sparse) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(codec_pair, full, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(codec_pair, sparse10, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(codec_pair, full, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(codec_pair, sparse10, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK_MAIN();

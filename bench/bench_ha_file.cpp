@@ -13,6 +13,7 @@
 // pages are dropped before every read, ours and plain).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -109,9 +110,9 @@ void run(benchmark::State& state, layout l) {
             const std::size_t b = plain_bytes > 0 ? plain_bytes : std::filesystem::file_size(ours);
             pw.add(bench_raw::plain_write(plain, src.data(), b));
         };
-        if (!ours_first && round > 1) plain_write();
+        if (!ours_first) plain_write();
         w.add(write_file(ours, src, nh, per, l));
-        if (ours_first || round == 1) plain_write();
+        if (ours_first) plain_write();
         auto plain_read = [&] {
             if (bench_raw::uncached()) bench_raw::drop_cache(plain);
             pr.add(bench_raw::plain_read(plain, dst.data(), dst.size() * sizeof(T)));
@@ -119,6 +120,8 @@ void run(benchmark::State& state, layout l) {
         if (!ours_first) plain_read();
         if (bench_raw::uncached()) bench_raw::drop_cache(ours);
         r.add(read_file(ours, dst, nh, per, l));
+        // What was read is what was written.
+        if (!std::equal(src.begin(), src.begin() + nh * per, dst.begin())) state.SkipWithError("read back differs");
         if (ours_first) plain_read();
         state.SetIterationTime(w.s.back() + r.s.back());
     }
@@ -163,12 +166,12 @@ void parse_only(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(v3_real)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(v3_int)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(v3_double)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(old_rl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(v3_real)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(v3_int)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(v3_double)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(old_rl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK_MAIN();

@@ -104,11 +104,16 @@ struct timings {
 };
 
 // Counters of one interleaved comparison: the ratio plain / ours of the least times (1 means as
-// fast as plain system calls) and the least times themselves.
+// fast as plain system calls), the median of the ratios of the pairs run next to each other
+// (steadier on a busy machine), and the least times themselves.
 inline void report(benchmark::State& state, const char* what, const timings& ours, const timings& plain) {
-    state.counters[std::string("raw_ratio_") + what] = plain.least() / ours.least();
-    state.counters[std::string(what) + "_s"] = ours.least();
-    state.counters[std::string("plain_") + what + "_s"] = plain.least();
+    const std::string w(what);
+    state.counters["raw_ratio_" + w] = plain.least() / ours.least();
+    timings pairs;
+    for (std::size_t i = 0; i < ours.s.size() && i < plain.s.size(); ++i) pairs.add(plain.s[i] / ours.s[i]);
+    state.counters["pair_ratio_" + w] = pairs.median();
+    state.counters[w + "_s"] = ours.least();
+    state.counters["plain_" + w + "_s"] = plain.least();
 }
 
 }  // namespace bench_raw

@@ -182,6 +182,7 @@ inline constexpr std::string_view msg_one_iter = "Only one iterator finshed";
 inline constexpr std::string_view msg_short_block = "E-Data block holds fewer values than the array";
 inline constexpr std::string_view msg_long_block = "E-Data block holds more values than the array";
 inline constexpr std::string_view msg_records_left = "E-Block record without values while records are left";
+inline constexpr std::string_view msg_records_order = "E-Records left do not count down by one";
 inline constexpr std::string_view msg_too_many = "E-Record holds more values than a block record may";
 inline constexpr std::string_view msg_pos_order = "E-Sparse position not increasing";
 inline constexpr std::string_view msg_pos_range = "E-Sparse position beyond the array";
@@ -533,19 +534,45 @@ void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, s
     finish_numeric_record(unit, b, r, sparse, caller, line);
 }
 
+// Reads the records that follow a full block record of n values of width w straight into dst:
+// only records with the records-left counts that follow nrec down to 2, each of n values, as
+// many as fit want values and the file. A record is taken only when its lengths, blank field,
+// records left and count are what the one before promised; the first that is not is left
+// unread, at the unit's position, for the record-by-record reader to judge, and regular turns
+// false (the block is then read record by record). Returns the values placed (whole records);
+// nrec becomes the records left of the last record taken.
+std::int64_t read_like_records(std::int32_t unit, void* dst, std::int64_t want, std::int64_t n, std::int64_t& nrec,
+                               std::size_t w, bool& regular);
+
 // Full block: values in visiting order, record after record.
 template <class X, class Y>
 void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const member_info& mi,
                const routine_names& rn) {
     record_reader<typename X::file> r;
     r.vals.reserve(static_cast<std::size_t>(ha_v3_block::full_read_capacity));
-    bool have_record = false;
-    std::int64_t ndone = 0, done_before = 0;
+    bool have_record = false, regular = true;
+    std::int64_t ndone = 0, done_before = 0, nrec_before = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, rn.read_full);
         const std::int64_t s = a.stride;
         typename Y::mem* dst = a.base + (first - 1) * s;
         while (cnt > 0) {
+            if constexpr (std::is_same_v<typename X::file, typename Y::mem>) {
+                // Records like the one before, all but the block's last, go straight into the
+                // caller's array, hundreds per system read; each is checked as below.
+                if (regular && s == 1 && have_record && ndone == r.n && r.nrec > 2 && cnt >= r.n) {
+                    std::int64_t nrec = r.nrec;
+                    const std::int64_t k =
+                        read_like_records(unit, dst, cnt, r.n, nrec, sizeof(typename X::file), regular);
+                    if (k > 0) {
+                        done_before += k;
+                        r.nrec = nrec_before = nrec;
+                        dst += k;
+                        cnt -= k;
+                        continue;
+                    }
+                }
+            }
             if (!have_record || ndone == r.n) {
                 const std::int32_t line = run ? mi.sites.rfull_run : mi.sites.rfull_elem;
                 // The last record is used up, or the block ends early: never leave stale values.
@@ -564,6 +591,9 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
                     finish_numeric_record(unit, b, r, false, rn.read_full, line);
                 }
                 if (r.n == 0) block_fault(rn.read_full, line, msg_short_block);
+                if (r.nrec < 1 || (nrec_before > 0 && r.nrec != nrec_before - 1))
+                    block_fault(rn.read_full, line, msg_records_order);
+                nrec_before = r.nrec;
                 ndone = 0;
             }
             const std::int64_t mm = cnt < r.n - ndone ? cnt : r.n - ndone;
@@ -592,7 +622,7 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
     record_reader<typename X::file> r;
     const std::int64_t nelem = ix.nitertot;
     bool do_read = true, pending = false;
-    std::int64_t ipos = 0, ordinal = 0, last_pos = 0;
+    std::int64_t ipos = 0, ordinal = 0, last_pos = 0, nrec_before = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, rn.read_sparse);
         const std::int64_t s = a.stride;
@@ -609,6 +639,9 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
                 }
                 if (r.n > 0 && last_pos > nelem) block_fault(rn.read_sparse, line, msg_pos_range);
                 if (r.n == 0 && r.nrec != 1) block_fault(rn.read_sparse, line, msg_records_left);
+                if (r.nrec < 1 || (nrec_before > 0 && r.nrec != nrec_before - 1))
+                    block_fault(rn.read_sparse, line, msg_records_order);
+                nrec_before = r.nrec;
                 do_read = false;
                 pending = r.n > 0;
                 ipos = 1;

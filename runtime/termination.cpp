@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "extrastatements/kdcnsi_standin.hpp"
+#include "extrastatements/kdsdec.hpp"
+#include "extrastatements/parser_errors.hpp"
 #include "files/close_position.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"

@@ -98,7 +98,8 @@ public:
             // Leave the rest to the dense kernels once the active part is dense enough.
             const double rem_rows = nr - step;
             if (!forced_cols && rem_rows >= ma48mod::dense_switch_min_rows &&
-                double(active) > ma48mod::dense_switch_density * rem_rows * double(candidates))
+                double(active) > ma48mod::dense_switch_density * rem_rows * double(candidates) &&
+                rem_rows * double(nc - step) <= ma48mod::dense_switch_max_entries)
                 break;
             i32 p = -1, q = -1;
             float apq = 0.0f;

@@ -10,6 +10,9 @@ namespace ma48mod {
 // Density of the active part of a block above which the rest of the block is left to the
 // dense kernels (the sparse phase stops there).
 inline constexpr double dense_switch_density = 0.25;
+// Nor is it made while the dense part would hold more entries than its 4-byte positions can
+// address; the sparse phase goes on instead.
+inline constexpr double dense_switch_max_entries = 2147483647.0;
 // The switch is not made for fewer remaining rows than this, and blocks of smaller order
 // set no column aside as dense (small blocks stay sparse).
 inline constexpr std::int32_t dense_switch_min_rows = 32;

@@ -166,6 +166,64 @@ TEST_F(Codec, EmptyViewWritesTheEmptyRecordAndReadsIt) {
         ::testing::ExitedWithCode(4), "E-Data block holds more values than the array");
 }
 
+// A block of many records: those that follow the first are read in groups straight into the
+// array, each still checked; a block whose records differ in size reads record by record.
+TEST_F(Codec, ManyRecordsReadInGroupsAndCheckedOneByOne) {
+    std::vector<float> v(7996 * 5 + 3);
+    std::iota(v.begin(), v.end(), 1.0f);
+    open_new();
+    ix_holder ix({static_cast<std::int64_t>(v.size())});
+    har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, 0, false);
+    const std::string bytes = written();
+    open_with(bytes);
+    std::vector<float> back(v.size());
+    har_data_write_r_r::read_header_r_r(unit, view(back), *ix, false);
+    EXPECT_EQ(back, v);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+    vtio::close_unit(unit, false, msg);
+
+    // Records of 3, 3, 2, 3 and 1 values.
+    std::string odd;
+    std::int64_t first = 1;
+    const std::vector<std::int64_t> sizes{3, 3, 2, 3, 1};
+    for (std::size_t r = 0; r < sizes.size(); ++r) {
+        const std::int64_t n = sizes[r], left = static_cast<std::int64_t>(sizes.size() - r);
+        const std::int32_t len = static_cast<std::int32_t>(32 + 4 * n);
+        odd.append(reinterpret_cast<const char*>(&len), 4).append(8, ' ');
+        odd.append(reinterpret_cast<const char*>(&left), 8).append(reinterpret_cast<const char*>(&n), 8);
+        odd.append(reinterpret_cast<const char*>(&first), 8);
+        for (std::int64_t k = 0; k < n; ++k) {
+            const float x = static_cast<float>(first + k);
+            odd.append(reinterpret_cast<const char*>(&x), 4);
+        }
+        odd.append(reinterpret_cast<const char*>(&len), 4);
+        first += n;
+    }
+    open_with(odd);
+    ix_holder ix12({12});
+    std::vector<float> twelve(12, 0.0f);
+    har_data_write_r_r::read_header_r_r(unit, view(twelve), *ix12, false);
+    EXPECT_EQ(twelve, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    vtio::close_unit(unit, false, msg);
+
+    // Damage in the third record: records left, count, blank field, trailing length.
+    const std::size_t rec = 32 + 4 * 7996 + 8, third = 2 * rec;
+    for (const std::size_t at : {third + 12, third + 20, third + 5, third + rec - 4}) {
+        std::string bad = bytes;
+        bad[at] = static_cast<char>(bad[at] ^ 0x11);
+        EXPECT_EXIT(
+            ({
+                vt_test::terminal_to_stderr();
+                open_with(bad);
+                std::vector<float> dest(v.size());
+                har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, false);
+                std::exit(0);
+            }),
+            ::testing::ExitedWithCode(4), "Encountered error while reading file")
+            << at;
+    }
+}
+
 TEST_F(Codec, AllZeroSparseBlockIsEmptyAndReadsBackAsZeros) {
     const std::vector<double> zeros(5, 0.0);
     open_new();

@@ -1,0 +1,293 @@
+// The extra-statement driver, the Extra statements and Information files, and the FILE driver.
+#include "extrastatements/extra_driver.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_root.hpp"
+#include "extrastatements/extra_parsers.hpp"
+#include "extrastatements/kdsdec.hpp"
+#include "extrastatements/parser_errors.hpp"
+#include "files/close_position.hpp"
+#include "files/file_kinds.hpp"
+#include "files/open_files.hpp"
+#include "files/temp_delete_copy.hpp"
+#include "files/unit_pool.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "platform/fs_process.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/termination_types.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_error_classes.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace t = kdkxcom1;
+
+namespace {
+
+constexpr std::size_t name_width = 512;
+constexpr std::size_t first_word_width = 512;
+constexpr std::size_t file_label_width = 80;
+
+void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+
+// The name of a work file of kind code `code`: the Command-file root and the kind's suffix,
+// else a temporary name with that suffix. The name is taken exclusively: false when a file of
+// that name is there already (it is left alone).
+bool take_work_file_name(std::string_view code, std::string& name, std::string& errmes) {
+    std::string suffix;
+    std::int32_t lsuf = 0;
+    vtsuf(code, suffix, lsuf, errmes);
+    suffix = suffix.substr(0, static_cast<std::size_t>(std::max<std::int32_t>(lsuf, 0)));
+    bool cmrtok = false;
+    std::string cmroot(name_width, ' ');
+    std::int32_t lcmrot = 0;
+    kxcmrt(cmrtok, cmroot, lcmrot, errmes);
+    bool made = false;  // vttmpn made the file itself
+    if (cmrtok) {
+        name = cmroot.substr(0, static_cast<std::size_t>(lcmrot)) + suffix;
+    } else {
+        vttmpn(suffix, name, errmes);
+        name = std::string(vt::trim_right(name));
+        made = name != "vtxxx" + suffix;  // the fallback name is not made
+    }
+    if (made) return true;
+    std::string msg;
+    return vtfs::create_exclusive(name, msg) != vtfs::create_taken;
+}
+
+// Opens a new work file on `unit` under a name taken exclusively; it is deleted if the run
+// stops with an error.
+bool open_work_file(std::int32_t unit, std::string_view code, std::string_view ftype, std::string& errmes) {
+    std::string name;
+    if (!take_work_file_name(code, name, errmes)) {
+        vt_output::vt_to_out_3('t', 0, str("\\\\n %% UNABLE TO CREATE NEW FILE '"), str(name), str("'."));
+        say(" A file of this name exists already. It has been left as it is.");
+        return false;
+    }
+    bool openok = false;
+    opflpn(unit, vt::pad(name, name_width), "new", ftype, openok, errmes);
+    if (openok) termination_types::set_file_handle(unit, "created", "delete");
+    return openok;
+}
+
+std::string set_name(std::int32_t setno) {
+    if (setno < 1 || setno > t::numst || setno > t::stnam.size()) return "";
+    return std::string(vt::trim_right(t::stnam(setno)));
+}
+
+// Every set and subset must be marked 'y' or 'n' for the post-simulation part.
+void check_postsim_flags(std::string& errmes) {
+    bool bad = false;
+    for (std::int32_t k = 1; k <= t::numst; ++k) {
+        const char f = t::stpostsim(k);
+        if (f == 'y' || f == 'n') continue;
+        bad = true;
+        vt_output::vt_to_out_7('t', 0, str(" \\\\n %% STPOSTSIM("), m_str::str_from_int(k), str(")=\""),
+                               str(std::string(vt::trim_right(std::string(1, f)))),
+                               str("\" - bad value - STNAM here is \""), str(set_name(k)), str("\""));
+    }
+    for (std::int32_t k = 1; k <= t::numss; ++k) {
+        const char f = t::sspostsim(k);
+        if (f == 'y' || f == 'n') continue;
+        bad = true;
+        vt_output::vt_to_out_9('t', 0, str(" \\\\n %% SSPOSTSIM("), m_str::str_from_int(k), str(")=\""),
+                               str(std::string(vt::trim_right(std::string(1, f)))),
+                               str("\" - bad value STNAM(LITSN)=\""), str(set_name(t::ssltsn(k))),
+                               str("\" and STNAM(BIGSN)=\""), str(set_name(t::ssbgsn(k))), str("\" here"));
+    }
+    if (bad) {
+        errmes = "E-Bad ST/SSPOSTSIM - see earlier messages";
+        termination::error_stop("KXPEAC", errmes, termination::prog_err_id);
+    }
+}
+
+enum class extra_kind { none, file, set, subset, write, display, transfer, postsim };
+
+struct first_word {
+    std::string_view word;
+    extra_kind kind;
+    std::string_view igtp;
+};
+constexpr std::array<first_word, 7> first_words{{{"xfile", extra_kind::file, "fl"},
+                                                 {"xset", extra_kind::set, "st"},
+                                                 {"xsubset", extra_kind::subset, "ss"},
+                                                 {"xwrite", extra_kind::write, "wr"},
+                                                 {"xdisplay", extra_kind::display, "ds"},
+                                                 {"xtransfer", extra_kind::transfer, "tr"},
+                                                 {"xpostsim", extra_kind::postsim, "ps"}}};
+
+}  // namespace
+
+void write_extra_record(std::int32_t exsun, std::string_view kind, std::int32_t igno, std::string_view caller,
+                        std::string& errmes) {
+    std::array<char, extra_kinds::record_bytes> rec{};
+    std::memcpy(rec.data(), "    ", 4);
+    const std::string k = vt::pad(kind, 2);
+    std::memcpy(rec.data() + 4, k.data(), 2);
+    const std::uint32_t v = static_cast<std::uint32_t>(igno);
+    const unsigned char le[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                 static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    std::memcpy(rec.data() + 6, le, 4);
+    std::string msg;
+    const int ios = vtio::write_record(exsun, rec.data(), rec.size(), msg);
+    if (ios != 0) termination::error_stop(caller, errmes, termination::write_err_id, ios, exsun);
+}
+
+int read_extra_record(std::int32_t exsun, std::string& kind, std::int32_t& igno, std::string& msg) {
+    std::vector<std::byte> rec;
+    const int ios = vtio::read_record_all(exsun, rec, msg);
+    if (ios != 0) return ios;
+    if (rec.size() != extra_kinds::record_bytes) {
+        msg = "Record of the Extra statements file is " + std::to_string(rec.size()) + " bytes long, not " +
+              std::to_string(extra_kinds::record_bytes);
+        return vtio::err_corrupt;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(rec.data());
+    kind.assign(reinterpret_cast<const char*>(b) + 4, 2);
+    igno = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[6]) | static_cast<std::uint32_t>(b[7]) << 8 |
+                                     static_cast<std::uint32_t>(b[8]) << 16 | static_cast<std::uint32_t>(b[9]) << 24);
+    return 0;
+}
+
+void kxpebg(std::int32_t& exsun, bool& exsop, std::int32_t infun, bool& infop, std::string& errmes) {
+    vt_callinfo::scope ci("KXPEBG");
+    vtsefo(false, errmes);
+    vtuni2("new", exsun, "EXSUN ", errmes);
+    if (!open_work_file(exsun, "exs", "unformatted", errmes)) {
+        errmes = "E-Unable to open EXS file";
+        termination::error_stop("KXPEBG", errmes, termination::user_err_id);
+        return;
+    }
+    exsop = true;
+    if (!open_work_file(infun, "inx", "formatted", errmes)) {
+        errmes = "E-Unable to open INF file";
+        termination::error_stop("KXPEBG", errmes, termination::user_err_id);
+        return;
+    }
+    infop = true;
+    vtsefo(true, errmes);
+    kdpflags::semchk = true;
+    kdpflags::semok = true;
+}
+
+void kxpend(std::int32_t exsun, bool exsuse, std::int32_t infun, bool& infop, std::string& errmes) {
+    vt_callinfo::scope ci("KXPEND");
+    clseq(infun, "delete", errmes);
+    infop = false;
+    if (!kdpflags::semok) {
+        say("\\\\n %% Stopping because errors have been found in\\\\n  the \"extra\" KELDO-like statements on the "
+            "Command file.");
+        errmes = "E-Errors found in \"extra\" statements on Command file";
+        termination::error_stop("KXPEND", errmes, termination::user_err_id);
+        return;
+    }
+    if (!exsuse) return;
+    write_extra_record(exsun, extra_kinds::done, 0, "KXPEND", errmes);
+    vtrew(exsun, errmes);
+    if (!errmes.empty() && errmes[0] == 'E') termination::error_stop("KXPEND", errmes, termination::prog_err_id);
+}
+
+void kxpefl(std::int32_t mmcm, const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen,
+            std::int32_t cmdnum, std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t cmchen, bool extras,
+            std::string& errmes) {
+    vt_callinfo::scope ci("KXPEFL");
+    bool eof = false;
+    std::int32_t tbn = 0;
+    std::string fllab(file_label_width, ' ');
+    kdsfl(eof, tbn, fllab, mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras, errmes);
+    if (eof) {
+        errmes = "E-EOF error";
+        termination::error_stop("KXPEFL", errmes, termination::prog_err_id);
+        return;
+    }
+    if (kdsdec::vtok) {
+        t::flsm(t::numfl) = true;
+        t::fludst(t::numfl) = 'n';
+    }
+}
+
+void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::int32_t mmcm,
+            const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen, std::int32_t ncm,
+            std::int32_t mmcmch, const vt::array1<char>& cmch, bool extras, std::int32_t el2un, std::string& errmes) {
+    vt_callinfo::scope ci("KXPEAC");
+    say("\\\\n [Starting to check \"extra\" statements on the Command file.]\\\\n");
+
+    // 1. state of the walk and the two files
+    vtuni2("new", kdunits::infun, "INFUN ", errmes);
+    qrl1::quorin = true;
+    qrl1::kxprog = false;
+    kdunits::eltun = el2un;
+    kdunits::recun = 0;
+    kdpflags::semchk = true;
+    kdpflags::semok = true;
+    kdsdec::rqszub = false;
+    kdsdec::dfpostsim = 'n';
+    kdsdec::currentpostsim = 'n';
+    bool infop = false;
+    kxpebg(exsun, exsop, kdunits::infun, infop, errmes);
+
+    // 2. the statements
+    for (std::int32_t i = 1; i <= ncm; ++i) {
+        if (cmst(i) < 0) continue;  // taken by another reader
+        std::string word(first_word_width, ' ');
+        std::int32_t nextp = 0;
+        cmgnwc(word, i, 1, nextp, 0, mmcmch, cmch, mmcm, cmst, cmen, errmes);
+        const std::string_view w = vt::trim_right(word);
+        const first_word* fw = nullptr;
+        for (const first_word& f : first_words)
+            if (w == f.word) fw = &f;
+        if (fw == nullptr) continue;
+        if (!allexs) {
+            say("\\\\n Cannot have \"extra\" statements here.\\\\n (These can only be allowed if you rerun KELDO\\\\n  "
+                "without selecting option NXS at the Code stage.)");
+            errmes = "E-Extra statements not allowed";
+            termination::error_stop("KXPEAC", errmes, termination::user_err_id);
+            return;
+        }
+        const std::int32_t cmchen = cmen(i);
+        ++t::numig;
+        kdsdec::rdcpos = std::abs(cmst(i)) + std::max<std::int32_t>(1, static_cast<std::int32_t>(w.size()));
+        nssbfi::nssbefig = t::numss;
+        incpar(t::numig, t::mmnig, "MMNIG", errmes);
+        kdsdec::vtok = true;
+        t::igtp(t::numig) = std::string(fw->igtp);
+        switch (fw->kind) {
+            case extra_kind::file:
+                t::igpostsim(t::numig) = kdsdec::dfpostsim;
+                incpar(t::numfl + 1, t::mmnfl, "MMNFL", errmes);
+                kxpefl(mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
+                t::ncsrig(t::numig) = 0;
+                break;
+            case extra_kind::postsim: {
+                t::igpostsim(t::numig) = kdsdec::dfpostsim;
+                bool eof = false;
+                kdsps(eof, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
+                t::ncsrig(t::numig) = 0;
+                break;
+            }
+            default:
+                // Kinds whose checking this program does not have yet are refused, so the run
+                // stops after the last statement instead of ignoring them.
+                t::igpostsim(t::numig) = kdsdec::dfpostsim;
+                t::ncsrig(t::numig) = 0;
+                kdsme2(kdsdec::rdlno, std::abs(cmst(i)), mmcm, cmst, cmen, i, mmcmch, cmch, extras, errmes);
+                vt_output::vt_to_out_3('b', kdunits::infun, str(" \""), str(std::string(fw->word)),
+                                       str("\" statements cannot be checked or carried out by this program."));
+                break;
+        }
+    }
+
+    // 3. end of the files, then the post-simulation marks of all sets and subsets
+    kxpend(exsun, exsuse, kdunits::infun, infop, errmes);
+    check_postsim_flags(errmes);
+    say("\\\\n [Finished checking \"extra\" statements on the Command file.]\\\\n");
+}

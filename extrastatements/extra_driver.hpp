@@ -1,0 +1,46 @@
+// The extra statements of the command file: the driver that finds and checks them, the Extra
+// statements file that hands the accepted ones to the main program, and the per-kind drivers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/vt_array1.hpp"
+
+// Kind codes of the records of the Extra statements file.
+namespace extra_kinds {
+inline constexpr std::string_view set = "st";
+inline constexpr std::string_view subset = "ss";
+inline constexpr std::string_view write = "wr";
+inline constexpr std::string_view display = "ds";
+inline constexpr std::string_view transfer = "tr";
+inline constexpr std::string_view read = "rd";
+inline constexpr std::string_view done = "dn";
+inline constexpr std::size_t record_bytes = 10;  // four blanks, the kind, a 4-byte igno
+}  // namespace extra_kinds
+
+// Checks every extra statement of the store, adds their rows to the model tables and writes
+// the Extra statements file (left open and rewound on exsun). Stops the run, after the last
+// statement, when any had an error.
+void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::int32_t mmcm,
+            const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen, std::int32_t ncm,
+            std::int32_t mmcmch, const vt::array1<char>& cmch, bool extras, std::int32_t el2un, std::string& errmes);
+
+// Opens the Extra statements file (unformatted) and the Information file (formatted), both new.
+void kxpebg(std::int32_t& exsun, bool& exsop, std::int32_t infun, bool& infop, std::string& errmes);
+// Deletes the Information file; stops when an extra statement had an error; else ends the Extra
+// statements file with "dn" (when a record was written) and rewinds it.
+void kxpend(std::int32_t exsun, bool exsuse, std::int32_t infun, bool& infop, std::string& errmes);
+
+// FILE driver: parses the statement and finishes the new file row.
+void kxpefl(std::int32_t mmcm, const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen,
+            std::int32_t cmdnum, std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t cmchen, bool extras,
+            std::string& errmes);
+
+// One record of the Extra statements file; a failed write stops the run (class 23600).
+void write_extra_record(std::int32_t exsun, std::string_view kind, std::int32_t igno, std::string_view caller,
+                        std::string& errmes);
+// Reads the next record: kind and igno. Returns the record layer's status (0, -1 at the end of
+// the file, positive on an error); a record of another length is refused.
+int read_extra_record(std::int32_t exsun, std::string& kind, std::int32_t& igno, std::string& msg);
