@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kxrun1 {
 
@@ -11,10 +12,18 @@ inline std::int32_t numthreadsforfm = 1;    // formulas
 inline std::int32_t numthreadsforsm = 1;    // submatrices (nonzero work)
 inline std::int32_t numthreadsforbs = 1;    // backsolves
 inline std::int32_t numthreadsforud = 1;    // updates
+inline std::int32_t dspun = 0;              // display file
+inline bool dumpcuvallsteps = false;        // DumpCUV file wanted
+inline std::string dumpcuvallstepsfile;
+inline std::int32_t dumpcuvallstepsunit = 0;
 
 inline void reset() {
     rcpueachact = false;
     numthreadsforfm = numthreadsforsm = numthreadsforbs = numthreadsforud = 1;
+    dspun = 0;
+    dumpcuvallsteps = false;
+    dumpcuvallstepsfile.clear();
+    dumpcuvallstepsunit = 0;
 }
 
 }  // namespace kxrun1

@@ -16,6 +16,7 @@ inline std::string thisslavelogfile;          // full name of this servant's log
 inline bool ismaster = false;                 // a master run with servants
 inline std::int32_t numberslaves = 0;
 inline std::int32_t maxnumberslaves = 0;
+inline std::int32_t thisslavekmstsl = 0;       // this servant's calculation number
 }  // namespace mslave
 
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.

@@ -56,6 +56,9 @@ inline char writehav2char = 'n';
 inline char writehav3char = 'y';
 inline bool echosparseheaderreadswrites = false;
 inline bool putcv_write_log_report = false;
+// How the Equations file and the Solution and coefficient-value files are written: "ha" or "4b".
+inline std::string programeqfilewritetype = "ha";
+inline std::string programslfilewritetype = "ha";
 // Storage choices of the MA48 routines: compressions ("yes", "few", "no") and growth of the
 // nonzero storage ("slow", "medium", "fast", "veryfast").
 inline std::string compressma48a = "no";
@@ -121,6 +124,8 @@ inline void reset() {
     writehav3char = 'y';
     echosparseheaderreadswrites = false;
     putcv_write_log_report = false;
+    programeqfilewritetype = "ha";
+    programslfilewritetype = "ha";
     compressma48a = "no";
     increasemmnzratema48 = "veryfast";
     tfilpb = "    ";

@@ -1,0 +1,92 @@
+// Solution and file settings of a run (kxondf): the units of the run's files, the coefficient-value
+// (CVL) file and its identification headers, the display, RDT, assert-failure and DumpCUV files,
+// and the history lines of new files (kxwhs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/vt_array1.hpp"
+
+// The argument list of kxondf. "in" members are only read; the others are results that keep their
+// value on entry when the step that sets them does not run.
+struct kxondf_args {
+    bool pgdoeq = false;  // in, out: the model has equations to solve
+    bool pgdods = false;  // in: the model has displays
+    bool pgdsim = false;  // in: the run simulates
+    bool pgdms = false;   // in: the program can do multi-step simulations
+    bool svef = false;    // in, out
+    bool usenwt = false;  // in, out
+    std::string prognv;   // in: identity line of the program (70 characters)
+    std::int32_t dsppw = 132;  // in: display page width
+    std::int32_t mmrdr = 0;
+    std::int32_t leqsf = 1, ldspf = 1, lbcvf = 1, lslnf = 1;
+    std::string method = "euler";
+    std::int32_t dmstsl = 3;
+    std::int32_t nmstsl = 1;
+    vt::array1<std::int32_t> mstsl = vt::array1<std::int32_t>(3, 0);
+    bool extrap = false;
+    bool usoebc = false;
+    std::int32_t nsint = 1;
+    std::string model;
+    std::int32_t vers = 1;
+    std::string modid;
+    std::int32_t mmi = 0, mmr = 0, mmc = 0;
+    // Command-line overrides of the solution settings.
+    bool numsubintsetcommandline = false;
+    std::int32_t numsubintcommandline = 0;
+    bool solutionmethodsetcommandline = false;
+    std::string solutionmethodcommandline;
+    bool automaticaccuracysetcommandline = false;
+    bool autaccpercentsetcommandline = false;
+    float autaccpercentcommandline = 0.0f;
+    bool autaccfiguressetcommandline = false;
+    std::int32_t autaccfigurescommandline = 0;
+    bool autacccriterionsetcommandline = false;
+    std::string autacccriterioncommandline;
+    bool stepssetcommandline = false;
+    std::string stepscommandline;
+    bool multistepcalcssetcommandline = false;
+    std::string multistepcalcscommandline;
+    bool udcsetcommandline = false;
+    // Automatic accuracy and range tests (autacc, udrtst, inrtst live in kxrcw1 and kxrcw2).
+    std::int32_t accfig = 4;
+    float accpc = 80.0f;
+    char acctst = 'd';
+    float minsil = 1.0e-6f;
+    char minsfl = 's';
+    bool scaleq = false;
+    bool ndewk = false;
+    std::int32_t rdtun = 0;
+    bool rdtop = false;
+    bool wrsvi = false;
+    std::int32_t nsubto = 0;
+    std::string slcfil;
+    bool wrcvl = false;
+    std::string cvlfil;
+    bool doslc = false;
+    bool wrudc = false;
+    std::int32_t udcun = 0;
+    std::string udcfil;
+    bool wravc = false;
+    std::int32_t avcun = 0;
+    std::string avcfil;
+    bool pgdocp = false;
+    std::int32_t cstsun = 0;
+    bool cstsop = false;
+};
+
+// Settles how the run solves the model and which files it reads and writes; opens those files.
+// Every inconsistency stops the run (routine "KXONDF").
+void kxondf(kxondf_args& a, std::string& errmes);
+
+// History lines of a new file (at most 20 of 60 characters): the history header "XXHS", or for
+// ftype "text" comment lines on the formatted unit. mstsl(1..nmstsl) are the step counts.
+void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, std::int32_t dmstsl,
+           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::string_view method,
+           std::string& errmes);
+// The history lines themselves (each exactly 60 characters), as kxwhs writes them.
+void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t nmstsl,
+                 const vt::array1<std::int32_t>& mstsl, std::string_view method, std::string_view tmdate,
+                 vt::array1<std::string>& hist, std::string& errmes);

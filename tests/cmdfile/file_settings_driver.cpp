@@ -1,0 +1,57 @@
+// A model-like program without a simulation for the file-settings tests: starts, reads the command
+// file and the general run options, opens the auxiliary table file named by VT_TEST_AXT, takes
+// the file settings and ends. A display file is set up when VT_TEST_DISPLAYS is set.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_params.hpp"
+#include "cmdfile/file_settings.hpp"
+#include "cmdfile/input_choice.hpp"
+#include "cmdfile/run_options.hpp"
+#include "files/command_line.hpp"
+#include "files/kxdebg.hpp"
+#include "files/open_files.hpp"
+#include "files/startup.hpp"
+#include "files/unit_pool.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
+
+int main(int argc, char** argv) {
+    namespace vb = vtbas1_variables;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    vt_callinfo::init_callinfo(0.05f, false, 55, args);
+    vt_callinfo::scope ci("KX_PROGRAM");
+    command_line::set_arguments(args);
+    vb::pgmaxotherwordscommandline = 15;
+    const std::string prognv = vt::pad("<file_settings_driver  17-DEC-2026  (a KELDO-generated program)>", 70);
+    std::string errmes;
+    vtstrt(prognv, "test", 1, 0, "KXPROG", 41000, errmes);
+    kxcop_settings settings;
+    kxcop("kx", settings, prognv, 400, kxdebg::debg, errmes);
+    read_command_file(settings.iscmdf, settings.cmdfun, errmes);
+    if (settings.iscmdf) {
+        run_option_settings options;
+        options.tlogop = settings.tlogop;
+        kxopcf("kx", options, prognv, errmes);
+    }
+    if (const char* axt = std::getenv("VT_TEST_AXT")) {
+        vtuni2("new", kxun1::axtun, "AXTUN ", errmes);
+        bool ok = false;
+        opflpn(kxun1::axtun, axt, "old", "header", ok, errmes);
+        if (!ok) termination::error_stop("KXPROG", "E-No AXT file", termination::user_err_id);
+        kxlg1::axtop = true;
+    }
+    kxondf_args a;
+    a.prognv = prognv;
+    a.pgdods = std::getenv("VT_TEST_DISPLAYS") != nullptr;
+    a.dsppw = 80;
+    kxondf(a, errmes);
+    vt_output::vt_to_out_2('t', 0, "WRCVL ", std::string(a.wrcvl ? "yes" : "no"));
+    termination::vtstop(" ");
+}

@@ -1,0 +1,260 @@
+// File settings of a run without a simulation: the CVL file and its headers, the RDT and
+// assert-failure files, display-file names and the history lines of new files.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cmdfile/file_settings.hpp"
+#include "cmdfile/file_switch.hpp"
+#include "cmdfile_fixture.hpp"
+#include "files/creation_info.hpp"
+#include "files/open_files.hpp"
+#include "headerarray/closing.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "platform/record_io.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runtime/vt_os_services.hpp"
+
+namespace {
+
+struct run_result {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the file-settings driver in dir with the words; env holds NAME=VALUE settings.
+run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
+                      const std::vector<std::string>& env) {
+    const std::string out_file = (dir / "driver.out").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) _exit(98);
+        const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const int nul = ::open("/dev/null", O_RDONLY);
+        ::dup2(nul, 0);
+        ::alarm(20);
+        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        std::string prog = VT_FILE_SETTINGS_DRIVER;
+        argv.push_back(prog.data());
+        std::vector<std::string> copy = words;
+        for (auto& w : copy) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(prog.c_str(), argv.data());
+        _exit(99);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run_result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    std::ifstream in(out_file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.out = ss.str();
+    return r;
+}
+
+const std::string axt_stamp = "at 10:11:12 on 17-DEC-2026";
+
+class FileSettings : public CmdFileTest {
+protected:
+    void SetUp() override {
+        CmdFileTest::SetUp();
+        std::string e;
+        vtscmp(e);  // the compiler code that start-up stores
+        vtio::close_all_units(e);  // units left open by an earlier test
+    }
+    // A small auxiliary table file with the model compiler's stamp, KDL copy and file names.
+    void write_axt(const std::filesystem::path& name) {
+        std::string e;
+        std::int32_t u = 0;
+        vtuni2("new", u, "AXTW  ", e);
+        bool ok = false;
+        opflpn(u, name.string(), "new", "header", ok, e);
+        ASSERT_TRUE(ok);
+        wrtmdt(u, "unformatted", vt::pad(axt_stamp, 40), "DTXT", "when the tables were made", e);
+        vt::array1<std::string> kdl{"equation e1 x = y ;", "formula y = 2 ;"};
+        putcv(u, "KDFL", kdl, 2, 1, 2, 30, "model file", e);
+        vt::array1<std::string> names{"model.kdl", "model.sti"};
+        putcv(u, "TSFN", names, 2, 1, 2, 256, "names of the model and stored-input files", e);
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+    }
+    std::vector<std::string> headers_of(const std::filesystem::path& name) {
+        std::string e;
+        std::int32_t u = 0;
+        vtuni2("new", u, "READ  ", e);
+        bool ok = false;
+        opflpn(u, name.string(), "old", "header", ok, e);
+        EXPECT_TRUE(ok);
+        vt::array1<str> h;
+        har_files::get_headers_on_file(u, h);
+        std::vector<std::string> r;
+        for (std::int64_t i = 1; i <= h.size(); ++i) r.emplace_back(vt::trim_right(h(i).chars()));
+        read_unit = u;
+        return r;
+    }
+    std::string string_of(std::string_view header, std::int32_t width) {
+        std::string e, lname;
+        vt::array1<std::string> v(1, std::string());
+        getcvc(read_unit, header, v, 1, 1, 1, width, lname, e);
+        return std::string(vt::trim_right(v(1)));
+    }
+    std::int32_t read_unit = 0;
+};
+
+TEST_F(FileSettings, CvlRunLeavesRdtAssertAndCvlFilesWithHeadersInOrder) {
+    
+    write_axt(dir / "job.axt");
+    std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n";
+    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("(Will write CVL file)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(Range test of initial values will produce warnings.)"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "job.rdt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "job-assert-arith-fail.har"));
+    const auto h = headers_of(dir / "job.cvl");
+    ASSERT_GE(h.size(), 10u);
+    EXPECT_EQ(h[0], "XXTD");
+    EXPECT_EQ(h[1], "XXWT");
+    EXPECT_EQ(h[2], "XXNB");
+    const std::vector<std::string> tail = {"XXHS", "KDFL", "XXTT", "TSFN", "CMDF", "CMFN"};
+    EXPECT_EQ(std::vector<std::string>(h.end() - 6, h.end()), tail);
+    EXPECT_EQ(string_of("XXTT", 40), axt_stamp);
+    EXPECT_EQ(string_of("CMFN", 256), "job.cmf");
+    EXPECT_EQ(string_of("CMDF", 16), "CVL file = yes ;");
+}
+
+TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
+    
+    write_axt(dir / "job.axt");
+    std::ofstream(dir / "job.txt") << "! nothing to set\n";
+    run_result r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    bool temp_rdt = false, temp_assert = false;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        const std::string n = f.path().filename().string();
+        if (n.rfind("vtxx", 0) == 0 && n.size() > 4 && n.substr(n.size() - 4) == ".rdt") temp_rdt = true;
+        if (n.rfind("vtxx", 0) == 0 && n.find("-assert-arith-fail.har") != std::string::npos) temp_assert = true;
+    }
+    EXPECT_TRUE(temp_rdt);
+    EXPECT_TRUE(temp_assert);
+    std::ofstream(dir / "job.txt") << "CVL file = yes ;\n";
+    r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("E-<cmf> replacement not allowed here"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "job.cvl"));
+}
+
+TEST_F(FileSettings, DisplayFileNames) {
+    
+    write_axt(dir / "job.axt");
+    struct Case {
+        std::string cmf;
+        std::string expect;
+    };
+    for (const Case& c : {Case{"display file = out.txt ;\n", "out.txt"}, Case{"! none\n", "job.dis"}}) {
+        std::ofstream(dir / "job.cmf") << c.cmf;
+        const run_result r =
+            run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(std::filesystem::exists(dir / c.expect)) << c.expect;
+        std::filesystem::remove(dir / c.expect);
+    }
+}
+
+TEST_F(FileSettings, HistoryLines) {
+    std::string e;
+    vtscmf(true, e);
+    const std::string stamp = vt::pad("at 01:02:03 on 17-DEC-2026", 40);
+    struct Case {
+        std::string ftype, prog, cmdfil;
+        std::vector<std::int32_t> steps;
+        std::string method;
+        std::vector<std::string> lines;
+    };
+    const std::string n41(37, 'a'), n42(38, 'a');
+    const std::vector<Case> cases = {
+        {"sl4", "P", "sim.cmf", {2, 4, 6}, "gragg",
+         {"This Solution file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  P.",
+          "A 2,4,6-step simulation using Gragg's method.", "Command file was \"sim.cmf\""}},
+        {"sl4", "Prog", "s.cmf", {1}, "path",
+         {"This Solution file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
+          "Simulation used Johansen's method.", "Command file was \"s.cmf\""}},
+        {"header", "Prog", n41 + ".cmf", {3, 5, 7}, "midpt",
+         {"This updated data file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
+          "A 3,5,7-step simulation using the midpoint method.", "Command file was \"" + n41 + ".cmf\""}},
+        {"slc", "Prog", n42 + ".cmf", {1}, "euler",
+         {"This SLC file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
+          "Command file was:", n42 + ".cmf"}},
+    };
+    for (const auto& c : cases) {
+        vtbas1_variables::cmdfil = c.cmdfil;
+        vt::array1<std::int32_t> steps(static_cast<std::int64_t>(c.steps.size()));
+        for (std::size_t i = 0; i < c.steps.size(); ++i) steps(static_cast<std::int64_t>(i + 1)) = c.steps[i];
+        vt::array1<std::string> hist;
+        kxwhs_lines(c.ftype, c.prog, static_cast<std::int32_t>(c.steps.size()), steps, c.method, stamp, hist, e);
+        ASSERT_EQ(hist.size(), static_cast<std::int64_t>(c.lines.size())) << c.cmdfil;
+        for (std::int64_t i = 1; i <= hist.size(); ++i) {
+            EXPECT_EQ(hist(i).size(), 60u);
+            EXPECT_EQ(vt::trim_right(hist(i)), c.lines[static_cast<std::size_t>(i - 1)]);
+        }
+    }
+    EXPECT_EQ(("Command file was \"" + n41 + ".cmf\"").size(), 60u);
+}
+
+// Read and write units switched among two header-array files and a text file.
+TEST_F(FileSettings, SwitchingUnitsAmongActualFiles) {
+    std::string e;
+    const std::string a = path("a.har"), b = path("b.har"), t = path("c.txt");
+    for (const auto& n : {a, b}) {
+        std::int32_t u = 0;
+        vtuni2("new", u, "MAKE  ", e);
+        bool ok = false;
+        opflpn(u, n, "new", "header", ok, e);
+        ASSERT_TRUE(ok);
+        vt::array1<std::string> v{"one"};
+        putcv(u, "ONE ", v, 1, 1, 1, 3, "one string", e);
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+    }
+    write_file("c.txt", "first line\n");
+    vt_tables::column2<char> afs(9, ' ');
+    ASSERT_TRUE(afs.allocate(3));
+    std::int32_t wrun = 0, rdun = 0;
+    vtuni2("new", wrun, "WRUN  ", e);
+    vtuni2("new", rdun, "RDUN  ", e);
+    std::int32_t lfnowr = 0, lfnord = 0;
+
+    kxcofl(a, wrun, lfnowr, ' ', 'w', 'h', 1, 2, 3, afs, 0, e);
+    EXPECT_EQ(lfnowr, 1);
+    EXPECT_EQ(afs(1, 2), 'w');
+    kxcofl(t, wrun, lfnowr, 'h', 'w', 't', 3, 2, 3, afs, 0, e);
+    EXPECT_EQ(afs(1, 2), 'k');
+    EXPECT_EQ(afs(3, 2), 'w');
+    std::string msg;
+    ASSERT_EQ(vtio::write_line(wrun, "second line", msg), 0);
+    kxcofl(b, rdun, lfnord, ' ', 'r', 'h', 2, 1, 3, afs, 0, e);
+    EXPECT_EQ(afs(2, 1), 'r');
+    EXPECT_EQ(lfnord, 2);
+    kxcofl(a, rdun, lfnord, ' ', 'r', 'h', 1, 1, 3, afs, 0, e);
+    EXPECT_EQ(afs(2, 1), 'k');
+    EXPECT_EQ(afs(1, 1), 'r');
+    kxcofl(b, wrun, lfnowr, 't', 'w', 'h', 2, 2, 3, afs, 0, e);
+    EXPECT_EQ(afs(3, 2), 'k');
+    EXPECT_EQ(read_file(dir / "c.txt"), "first line\nsecond line\n");
+
+    const std::string before = read_file(dir / "b.har");
+    VT_EXPECT_STOP(kxcofl(path("missing.har"), wrun, lfnowr, 'h', 'w', 'h', 3, 2, 3, afs, 0, e), 1,
+                   "E-New file not opened");
+    VT_EXPECT_STOP(kxcofl(t, rdun, lfnord, ' ', 'r', 't', 3, 1, 3, afs, 80, e), 4, "E-Expect RECL=0");
+    EXPECT_EQ(read_file(dir / "b.har"), before);
+    EXPECT_EQ(read_file(dir / "c.txt"), "first line\nsecond line\n");
+}
+
+}  // namespace
