@@ -15,7 +15,7 @@
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 #include "runtime/vtrcon.hpp"
-#include "textdata/vtinia_standin.hpp"
+#include "textdata/number_lists.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
-#include "textdata/vtinia_standin.hpp"
+#include "textdata/number_lists.hpp"
 
 namespace {
 

@@ -534,12 +534,10 @@ int list_token(std::string_view text, std::string_view& token, bool& neg) {
     return 0;
 }
 
+// The number of a token without its sign: the whole of t must be the value.
 template <typename I>
-int read_int(std::string_view text, I& value) {
-    std::string_view t;
-    bool neg;
-    int st = list_token(text, t, neg);
-    if (st != 0 || t.empty()) return st;
+int token_int(std::string_view t, bool neg, I& value) {
+    if (t.empty()) return read_status_bad_value;
     using U = std::make_unsigned_t<I>;
     const U limit = static_cast<U>(std::numeric_limits<I>::max()) + (neg ? 1u : 0u);
     U v = 0;
@@ -554,11 +552,29 @@ int read_int(std::string_view text, I& value) {
 }
 
 template <typename T>
+int token_real(std::string_view t, bool neg, T& value);
+
+template <typename T>
 int read_real(std::string_view text, T& value) {
     std::string_view t;
     bool neg;
     int st = list_token(text, t, neg);
     if (st != 0 || t.empty()) return st;
+    return token_real(t, neg, value);
+}
+
+template <typename T>
+int token_real(std::string_view t, bool neg, T& value) {
+    if (t.empty()) return read_status_bad_value;
+    // The common spelling (digits, one point, an E exponent) goes to from_chars as it stands.
+    if (is_digit(t[0]) || (t[0] == '.' && t.size() > 1 && is_digit(t[1]))) {
+        T v{};
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
+            value = neg ? -v : v;
+            return 0;
+        }
+    }
     std::string_view body = t;
     std::size_t i = 0;
     // Infinity and NaN, any case; NaN may carry a parenthesised payload.
@@ -630,7 +646,85 @@ int read_real(std::string_view text, T& value) {
     return 0;
 }
 
+template <typename I>
+int read_int(std::string_view text, I& value) {
+    std::string_view t;
+    bool neg;
+    int st = list_token(text, t, neg);
+    if (st != 0 || t.empty()) return st;
+    return token_int(t, neg, value);
+}
+
+// A whole token as one value: an optional sign, then the value and nothing else.
+template <typename T>
+int read_token(std::string_view t, T& value) {
+    bool neg = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        neg = t[0] == '-';
+        t = t.substr(1);
+    }
+    if constexpr (std::is_integral_v<T>) return token_int(t, neg, value);
+    else return token_real(t, neg, value);
+}
+
+// Values of one record of a list read over several records. Blanks and commas separate values,
+// "r*c" repeats c; null values, slashes and values beyond the last one wanted are refused.
+template <typename T>
+int read_record_values(std::string_view rec, T* out, std::size_t stride, std::size_t count, ListState& st) {
+    std::size_t i = 0;
+    const std::size_t n = rec.size();
+    while (i < n) {
+        const char c = rec[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == ',') {
+            if (!st.value_since_comma) return read_status_bad_value;  // null value
+            st.value_since_comma = false;
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && rec[j] != ' ' && rec[j] != '\t' && rec[j] != ',' && rec[j] != '\r') ++j;
+        std::string_view tok = rec.substr(i, j - i);
+        i = j;
+        if (st.done >= count) return read_status_bad_value;  // more values than wanted
+        std::size_t repeat = 1;
+        const std::size_t star = tok.find('*');
+        if (star != std::string_view::npos) {
+            std::size_t r = 0;
+            if (token_int(tok.substr(0, star), false, r) != 0 || r == 0) return read_status_bad_value;
+            repeat = r;
+            tok = tok.substr(star + 1);
+        }
+        T v{};
+        if (tok.empty() || read_token(tok, v) != 0) return read_status_bad_value;
+        if (repeat > count - st.done) return read_status_bad_value;
+        for (std::size_t k = 0; k < repeat; ++k) out[(st.done + k) * stride] = v;
+        st.done += repeat;
+        st.value_since_comma = true;
+    }
+    return 0;
+}
+
 }  // namespace
+
+int read_value_int(std::string_view token, std::int32_t& value) { return read_token(token, value); }
+int read_value_real(std::string_view token, float& value) { return read_token(token, value); }
+int read_value_double(std::string_view token, double& value) { return read_token(token, value); }
+
+int read_list_record(std::string_view record, float* out, std::size_t stride, std::size_t count, ListState& state) {
+    return read_record_values(record, out, stride, count, state);
+}
+int read_list_record(std::string_view record, double* out, std::size_t stride, std::size_t count,
+                     ListState& state) {
+    return read_record_values(record, out, stride, count, state);
+}
+int read_list_record(std::string_view record, std::int32_t* out, std::size_t stride, std::size_t count,
+                     ListState& state) {
+    return read_record_values(record, out, stride, count, state);
+}
 
 int read_list_int(std::string_view text, std::int32_t& value) { return read_int(text, value); }
 int read_list_int8(std::string_view text, std::int64_t& value) { return read_int(text, value); }

@@ -64,4 +64,26 @@ int read_list_int8(std::string_view text, std::int64_t& value);
 int read_list_real(std::string_view text, float& value);
 int read_list_double(std::string_view text, double& value);
 
+// One value written alone: the whole token (an optional sign, then the number; no blanks,
+// separators or repeat count) must be a value of the target's kind. Returns 0, or
+// read_status_bad_value with `value` unchanged.
+int read_value_int(std::string_view token, std::int32_t& value);
+int read_value_real(std::string_view token, float& value);
+int read_value_double(std::string_view token, double& value);
+
+// A list-directed read of `count` values that may continue over several records, one record
+// at a time: values are separated by blanks, tabulators or commas, and "r*c" stands for r
+// values c. The values go to out[0], out[stride], ... Null values (an empty field between
+// commas, "r*"), slashes and any value beyond the `count`-th are refused with
+// read_status_bad_value, so that nothing is left stale or dropped silently. state.done tells how
+// many values have been read.
+struct ListState {
+    std::size_t done = 0;
+    bool value_since_comma = false;
+};
+int read_list_record(std::string_view record, float* out, std::size_t stride, std::size_t count, ListState& state);
+int read_list_record(std::string_view record, double* out, std::size_t stride, std::size_t count, ListState& state);
+int read_list_record(std::string_view record, std::int32_t* out, std::size_t stride, std::size_t count,
+                     ListState& state);
+
 }  // namespace vtfmt

@@ -256,7 +256,9 @@ void vtinc2(std::int32_t readun, std::string& chstr, bool& doneok, std::string& 
                 termination::error_stop("VTINC2", errmes, termination::inp_non_recov_err_id);
                 return;
             }
-            const std::size_t maxread = static_cast<std::size_t>(int_fact("max read length"));
+            // A caller that wants more than the usual record (long strings, whole value lines
+            // checked for their length) gets the line up to its own width.
+            const std::size_t maxread = std::max(static_cast<std::size_t>(int_fact("max read length")), width);
             if (line.size() > maxread) line.resize(maxread);
             length = std::max<std::size_t>(vt::len_trim(line), 1);
         }

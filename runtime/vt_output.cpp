@@ -104,25 +104,24 @@ void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_
         write_to_unit(unit_nr, line);
         return;
     }
-    if (logch == 'n' || logch == 'b') {
-        std::string t;
-        t.reserve(line.size() + 1);
-        t += ' ';
+    if (logch == 'n' || logch == 'l' || logch == 'b') {
+        // The line with its leading blank, in a buffer kept between calls (one per thread).
+        thread_local std::string t;
+        t.assign(1, ' ');
         t += line;
-        write_terminal_line(t);
-    }
-    if (logch == 'l' || logch == 'b') {
-        std::string t;
-        t.reserve(line.size() + 1);
-        t += ' ';
-        t += line;
-        write_to_unit(logun, t, true);
+        if (logch == 'n' || logch == 'b') write_terminal_line(t);
+        if (logch == 'l' || logch == 'b') write_to_unit(logun, t, true);
     }
     if (mode == 'b') write_to_unit(unit_nr, line);
 }
 
 // Splits the expanded text at its line breaks and writes each line.
 void rec_write(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
+    // Nearly every message is one line without NUL characters: it is written as it stands.
+    if (text.find(line_break) == std::string_view::npos && text.find('\0') == std::string_view::npos) {
+        write_line_to(mode, logch, logun, unit_nr, text);
+        return;
+    }
     std::string line;
     while (true) {
         std::size_t brk = text.find(line_break);
@@ -228,10 +227,15 @@ void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
     // 2. where the log goes
     char logch = 'n';
     std::int32_t logun = 0;
-    std::string errmes(20, ' ');
+    thread_local std::string errmes;
     vtlog(logch, logun, errmes);
-    // 3.-5. expand, cut trailing blanks, write
-    rec_write(m, logch, logun, unit_nr, expand_escapes(s1.chars()));
+    // 3.-5. expand, cut trailing blanks, write; a text without escapes needs no working copy
+    const std::string& text = s1.chars();
+    if (text.find('\\') == std::string::npos) {
+        rec_write(m, logch, logun, unit_nr, vt::trim_right(text));
+        return;
+    }
+    rec_write(m, logch, logun, unit_nr, expand_escapes(text));
 }
 
 void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }

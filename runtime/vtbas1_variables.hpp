@@ -16,6 +16,9 @@ inline bool arithmeticproblemfatal = true;
 inline std::int32_t numberarithmeticproblemsfound = 0;
 // Set by the checked integer operations when a result leaves the integer range.
 inline bool intarithproblem = false;
+// While set, the gather and scatter loops of the text driver recompute every array position from
+// its indices and stop on a difference (never cleared by the program).
+inline bool checkwithvtarrpos = true;
 
 // Set by the internal-error banner.
 inline bool vtinternalerroroccurred = false;
@@ -101,6 +104,7 @@ inline void reset() {
     arithmeticproblemfatal = true;
     numberarithmeticproblemsfound = 0;
     intarithproblem = false;
+    checkwithvtarrpos = true;
     vtinternalerroroccurred = false;
     programfullpathnameknown = false;
     programfullpathname.clear();

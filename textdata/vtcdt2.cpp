@@ -37,5 +37,15 @@ void vtcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errm
         dtok = rd;
     }
     if (!dtok)
-        vt_output::vt_to_out_n('t', 0, "Expected ", exwords, " data but found ", newwords, " data on the file.");
+        vt_output::vt_to_out_n('t', 0, " \\\\nExpected ", exwords, " data but found ", newwords, " data on the file.");
+}
+
+void vtcdt(char extp, char newtp, bool& dtok, std::string& errmes) {
+    vt_callinfo::scope trace("VTCDT");
+    if (extp != 'r' && extp != 'i' && extp != 'c') {
+        errmes = std::string("E-Unexpected EXTP: ") + extp;
+        termination::error_stop("VTCDT", errmes, termination::prog_err_id);
+        return;
+    }
+    vtcdt2(true, extp, newtp, dtok, errmes);
 }

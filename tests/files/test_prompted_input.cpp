@@ -71,5 +71,6 @@ TEST_F(PromptedInput, OutOfRangeOutsideRecoveryStops) {
     VT_EXPECT_STOP({ type({"0"}); vtbet(1, 5, v, e); }, 1, "lower than expected.*E-INVALID INPUT IN NON-RECOVERY MODE");
     VT_EXPECT_STOP({ type({"0"}); vtinim(v, 1, e); }, 1, "Your response must be greater than or equal to 1\\.");
     VT_EXPECT_STOP(vtbet(5, 1, v, e), 4, "should not have been greater than");
-    VT_EXPECT_STOP({ type({"abc"}); vtinnt(v, e); }, 4, "E-DONEOK problem");
+    VT_EXPECT_STOP({ type({"abc"}); vtinnt(v, e); }, 1,
+                   "Expecting one or more integers\\.(.|\n)*E-Unexpected input in non-recovery mode");
 }

@@ -13,9 +13,9 @@ TEST(Vtcdt2, MatchesAndExplainsMismatches) {
         {true, 'r', 'r', true, ""},
         {false, 'r', 'd', true, ""},
         {false, 'd', 'r', true, ""},
-        {true, 'r', 'd', false, " Expected real data but found double precision data on the file.\n"},
-        {false, 'i', 'c', false, " Expected integer data but found character data on the file.\n"},
-        {false, 'c', 'r', false, " Expected character data but found real data on the file.\n"},
+        {true, 'r', 'd', false, "  \n Expected real data but found double precision data on the file.\n"},
+        {false, 'i', 'c', false, "  \n Expected integer data but found character data on the file.\n"},
+        {false, 'c', 'r', false, "  \n Expected character data but found real data on the file.\n"},
     };
     for (const Case& c : cases) {
         vt_output::terminal_capture cap;
