@@ -1,7 +1,32 @@
-// Memory accounting: the allocated coefficient memory of the memory report and the sharing flags.
+// Memory accounting: the estimates of the memory report, the allocated coefficient memory of the memory report and the sharing flags.
 #pragma once
 
+#include <initializer_list>
+
 namespace kxmemwf {
+
+// Estimates of the KXMEM1 and KXMEM2 parts, in bytes.
+inline float tmem1 = 0.0f;
+inline float tmem2 = 0.0f;
+inline float coeffmem = 0.0f;
+inline float updatedcoeffmem = 0.0f;
+inline float variablesmem = 0.0f;
+inline float formulasmem = 0.0f;
+inline float submatricesmem = 0.0f;
+inline float lusolvememexcmmnz = 0.0f;
+inline float backsolvemem = 0.0f;
+inline float updatemem = 0.0f;
+inline float extrapmem = 0.0f;
+inline float unshareablekxmem1 = 0.0f;
+inline float mstsolmem = 0.0f;
+inline float vnfgamem = 0.0f;
+inline float dimmvmem = 0.0f;
+inline float sol1mem = 0.0f;
+// Work files in use to share memory.
+inline bool usesol1wk = false;
+inline bool usemstsolwk = false;
+inline bool usemvwk = false;
+inline bool usefgawk = false;
 
 inline float coeffmemalloc = 0.0f;
 inline float updatedcoeffmemalloc = 0.0f;
@@ -11,6 +36,11 @@ inline bool vcshm = false;
 inline bool udcshm = false;
 
 inline void reset() {
+    for (float* f : {&tmem1, &tmem2, &coeffmem, &updatedcoeffmem, &variablesmem, &formulasmem, &submatricesmem,
+                     &lusolvememexcmmnz, &backsolvemem, &updatemem, &extrapmem, &unshareablekxmem1, &mstsolmem,
+                     &vnfgamem, &dimmvmem, &sol1mem})
+        *f = 0.0f;
+    usesol1wk = usemstsolwk = usemvwk = usefgawk = false;
     coeffmemalloc = 0.0f;
     updatedcoeffmemalloc = 0.0f;
     nzshm = csshm = vcshm = udcshm = false;

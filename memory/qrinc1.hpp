@@ -18,6 +18,8 @@ inline bool didpre = false;
 inline bool prelim = false;
 inline bool echo1 = false;
 inline bool pgdsim = false;
+// Solution method of the simulation (up to 6 characters, e.g. "gragg", "midpt").
+inline std::string method;
 
 // Pre-simulation totals of coefficient values (real, integer).
 inline std::int64_t tprcm = 0;
