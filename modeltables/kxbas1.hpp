@@ -9,6 +9,7 @@
 #include <string>
 
 #include "modeltables/pointer_holders.hpp"
+#include "modeltables/set_expressions.hpp"
 
 namespace kxbas1 {
 
@@ -151,6 +152,8 @@ inline void reset() {
     newcmfsetcommandline = false;
     newcmfnamecommandline.clear();
     newcmffilewritten = false;
+
+    reset_set_expressions();
 }
 
 }  // namespace kxbas1

@@ -10,9 +10,11 @@ inline std::int32_t eqsun = 0, smdun = 0, stpun = 0, bcvun = 0, axsun = 0, axtun
                     slnun = 0, ewkun = 0, envun = 0, shun = 0, uwun = 0, dwkun = 0, slxun = 0, uxun1 = 0,
                     uxun2 = 0, uxun3 = 0, uxun4 = 0, iwkun = 0, saveun = 0, pwkun = 0, exsun = 0, sbtun = 0,
                     pnsun = 0, ensun = 0;
+// The element file between the reading of the fixed element names and the filling of the store.
+inline std::int32_t el2un = 0;
 inline void reset() {
     eqsun = smdun = stpun = bcvun = axsun = axtun = cwkun = swkun = slnun = ewkun = envun = shun = uwun = dwkun =
-        slxun = uxun1 = uxun2 = uxun3 = uxun4 = iwkun = saveun = pwkun = exsun = sbtun = pnsun = ensun = 0;
+        slxun = uxun1 = uxun2 = uxun3 = uxun4 = iwkun = saveun = pwkun = exsun = sbtun = pnsun = ensun = el2un = 0;
 }
 }  // namespace kxun1
 

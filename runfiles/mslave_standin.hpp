@@ -9,6 +9,9 @@ namespace mslave {
 inline bool isslave = false;
 inline std::string thisslave_masterstopfile;  // full name of this servant's master-stop file
 inline std::string thisslavefinishedfile;     // full name of this servant's finished file
+// Base names of the servant's copies of the two auxiliary files ("servant-xs", "servant-xt").
+inline std::string thisslavexsfile;
+inline std::string thisslavextfile;
 inline std::string thisslavelogfile;          // full name of this servant's log file
 inline bool ismaster = false;                 // a master run with servants
 inline std::int32_t numberslaves = 0;

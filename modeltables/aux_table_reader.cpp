@@ -1,0 +1,333 @@
+// The Auxiliary Table file reader of the statement, set and data tables. Every header's size is
+// compared with the count that the statement file (or an earlier header) gives before it is read.
+#include <vector>
+
+#include "files/kxdebg.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "headerarray/vt_header_interface.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
+#include "modeltables/aux_files.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/set_expressions.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace k = kdkxcom1;
+
+namespace {
+
+constexpr std::string_view routine = "KXRXT1";
+
+// Reads headers of the Auxiliary Table file into model-table columns.
+struct table_reader {
+    std::int32_t unit;
+    std::string& errmes;
+    std::string lname;
+
+    // n strings of len into rows 1..n of col (bound rows allocated).
+    void strings(std::string_view h, std::int32_t len, std::int32_t n, vt::array1<std::string>& col,
+                 std::int32_t bound) {
+        check_aux_header(unit, routine, h, n, 1, len);
+        if (n > 0) getcvc(unit, h, col, bound, 1, n, len, lname, errmes);
+    }
+    // One-character strings into a column of letters.
+    void letters(std::string_view h, std::int32_t n, vt::array1<char>& col) {
+        vt::array1<std::string> tmp(std::max(n, 0));
+        strings(h, 1, n, tmp, n);
+        for (std::int32_t i = 1; i <= n; ++i) col(i) = tmp(i).empty() ? ' ' : tmp(i)[0];
+    }
+    // n rows of one integer column.
+    void ints(std::string_view h, std::int32_t n, vt::array1<std::int32_t>& col, std::int32_t bound) {
+        check_aux_header(unit, routine, h, n, 1, 0);
+        if (n > 0) getimc(unit, h, col, bound, 1, n, 1, lname, errmes);
+    }
+    std::int32_t one_int(std::string_view h) {
+        vt::array1<std::int32_t> v(1);
+        ints(h, 1, v, 1);
+        return v(1);
+    }
+    // n rows of mmnargs columns into a two-dimensional column.
+    void args(std::string_view h, std::int32_t n, vt_tables::column2<std::int32_t>& col) {
+        check_aux_header(unit, routine, h, n, k::mmnargs, 0);
+        if (n <= 0) return;
+        vt::array1<std::int32_t> tmp(static_cast<std::int64_t>(n) * k::mmnargs);
+        getimc(unit, h, tmp, n, k::mmnargs, n, k::mmnargs, lname, errmes);
+        for (std::int32_t j = 1; j <= k::mmnargs; ++j)
+            for (std::int32_t i = 1; i <= n; ++i) col(i, j) = tmp(static_cast<std::int64_t>(j - 1) * n + i);
+    }
+};
+
+// A count taken from the file that sizes nothing beyond a fixed bound.
+void refuse_count(std::string_view header, std::int64_t count, std::int64_t bound) {
+    if (count >= 0 && count <= bound) return;
+    vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", header, "' of the Auxiliary Table file gives ",
+                           std::to_string(count), " where at most ", std::to_string(bound),
+                           " (and no fewer than 0) can be held.");
+    termination::error_stop(routine, "E-Auxiliary Table file count out of range", termination::user_err_id);
+}
+
+void stop_letter(std::string_view text) { termination::error_stop(routine, text, termination::prog_err_id); }
+
+}  // namespace
+
+void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bool pgdoeq, std::int32_t& numucs,
+            std::string& errmes) {
+    (void)caller;
+    (void)pgdoeq;
+    vt_callinfo::scope trace(routine);
+    std::string eha(5, ' ');
+    vteha(eha, errmes);
+    vtseha("off", errmes);
+    table_reader r{axtun, errmes, {}};
+
+    {
+        vt::array1<std::string> d(1);
+        r.strings("DTXT", static_cast<std::int32_t>(stamp_len), 1, d, 1);
+        datext = d(1);
+    }
+
+    // instruction groups
+    r.strings("IGTP", 2, k::numig, k::igtp, k::mmnig);
+    r.ints("IGLN", k::numig, k::iglno, k::mmnig);
+    r.ints("IGCN", k::numig, k::igcno, k::mmnig);
+    r.ints("NCSR", k::numig, k::ncsrig, k::mmnig);
+    r.ints("CSRI", k::tcsrig, k::csrig, k::dcsrig);
+    r.letters("IGPS", k::numig, k::igpostsim);
+    r.ints("IGTN", k::numig, k::igtbn, k::mmnig);
+
+    // formulas
+    r.letters("FMHR", k::numfm, k::fmhasras);
+    r.ints("FSLM", k::numfm, k::fmsizelhsmapinfo, k::mmnfm);
+    {
+        std::int64_t top = 0;
+        for (std::int32_t i = 1; i <= k::numfm; ++i) {
+            if (k::fmsizelhsmapinfo(i) < 0) refuse_count("FSLM", k::fmsizelhsmapinfo(i), INT32_MAX);
+            top += k::fmsizelhsmapinfo(i);
+        }
+        refuse_count("FSLM", top, INT32_MAX);
+        k::topfmlhsmapinfo = static_cast<std::int32_t>(top);
+        k::dimfmlhsmapinfo = std::max(k::topfmlhsmapinfo, 1);
+        if (!k::fmlhsmapinfo.allocate(k::dimfmlhsmapinfo)) vt_tables::stop_alloc("KXRXT1", errmes);
+        r.ints("FMLM", k::topfmlhsmapinfo, k::fmlhsmapinfo, k::dimfmlhsmapinfo);
+    }
+    r.letters("FMIN", k::numfm, k::fminit);
+    r.ints("FMLC", k::numfm, k::fmlscn, k::mmnfm);
+    r.letters("FMTP", k::numfm, k::fmtp);
+    r.letters("FMRA", k::numfm, k::fmhasrandom);
+
+    // loops
+    {
+        const std::int32_t n = r.one_int("NMLP");
+        refuse_count("NMLP", n, k::mmnloopig);
+        k::numloopig = n;
+        vt::array1<std::int32_t> v(std::max(n, 1));
+        vt::array1<std::string> s(std::max(n, 1));
+        auto each = [&](auto set) {
+            for (std::int32_t i = 1; i <= n; ++i) set(k::loopigarray[static_cast<std::size_t>(i - 1)], i);
+        };
+        r.ints("LPIG", n, v, n);
+        each([&](k::tploopig& e, std::int32_t i) { e.igno = v(i); });
+        r.ints("LPIN", n, v, n);
+        each([&](k::tploopig& e, std::int32_t i) { e.indexnumber = v(i); });
+        r.ints("LPSN", n, v, n);
+        each([&](k::tploopig& e, std::int32_t i) { e.setnumber = v(i); });
+        r.ints("LPMI", n, v, n);
+        each([&](k::tploopig& e, std::int32_t i) { e.matchingigno = v(i); });
+        r.strings("LPBE", 1, n, s, n);
+        each([&](k::tploopig& e, std::int32_t i) { e.beginendtype = s(i).empty() ? ' ' : s(i)[0]; });
+        r.strings("LPNM", 32, n, s, n);
+        each([&](k::tploopig& e, std::int32_t i) { e.loopname = s(i); });
+        r.ints("LPLV", n, v, n);
+        each([&](k::tploopig& e, std::int32_t i) {
+            e.looplevel = v(i);
+            e.loopvalue = -1;
+        });
+        axs_splitting::assign_loop_axs_files(n);
+    }
+
+    // indices
+    r.strings("INNM", 12, qrinc5::numin, qrinc5::innam, qrinc5::mmnin);
+
+    // coefficients
+    if (k::numcs > 0) {
+        const std::int32_t n = k::numcs, b = k::mmncs;
+        r.strings("CSNM", 12, n, k::csnam, b);
+        r.ints("CNIN", n, k::csnind, b);
+        r.ints("CSTN", k::ncsstn, qrinc1::csstn, qrinc1::dcsstn);
+        k::csstnp(1) = 1;
+        for (std::int32_t i = 2; i <= n; ++i) k::csstnp(i) = k::csstnp(i - 1) + k::csnind(i - 1);
+        r.letters("CSOW", n, k::cstp);
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (k::cstp(i) == 'y') k::csow(i) = true;
+            else if (k::cstp(i) == 'n') k::csow(i) = false;
+            else stop_letter("E-Unexpected CSOW");
+        }
+        r.letters("CSSM", n, k::cssmch);
+        r.letters("CSTP", n, k::cstp);
+        r.letters("CSAS", n, k::csas);
+        r.letters("CSVT", n, k::csvpqtype);
+        r.ints("CSCL", n, k::cschlen, b);
+        r.letters("CSNU", n, k::csnud);
+        r.ints("CSMD", n, k::csmpdm, b);
+        r.ints("CSMC", n, k::csmpcd, b);
+        r.letters("CSIU", n, k::csiufm);
+        r.ints("CSDI", n, k::csdif, b);
+        r.strings("CSLB", 80, n, k::cslb, b);
+        r.ints("CSRP", n, k::csvrp, b);
+        qrinc1::tpcsvr = r.one_int("TPCR");
+        refuse_count("TPCR", qrinc1::tpcsvr, qrinc1::dcsvrs);
+        r.letters("CSRT", qrinc1::tpcsvr, qrinc1::csvrst);
+        numucs = r.one_int("NUCS");
+        r.letters("CSPI", n, k::cspostsim);
+        r.strings("CSMT", 2, n, k::csmptp, b);
+    }
+
+    // sets
+    if (k::numst > 0) {
+        const std::int32_t n = k::numst, b = k::mmnst;
+        r.strings("STNM", 12, n, k::stnam, b);
+        r.ints("SZUB", n, k::stszub, b);
+        r.ints("ELAD", n, k::stadd, b);
+        r.strings("STLB", 80, n, k::stlb, b);
+        r.strings("STEH", 4, n, k::stelhd, b);
+        r.ints("STEF", n, k::stelfn, b);
+        r.letters("ELST", n, k::stelst);
+        r.letters("STTP", n, k::sttp);
+        r.ints("STIS", n, k::stiscn, b);
+        r.ints("STIE", n, k::stiecn, b);
+        r.ints("STSI", n, k::stisin, b);
+        r.ints("STEI", n, k::stiein, b);
+        r.strings("STTM", 6, n, k::stistm, b);
+        r.ints("STZC", n, k::stszcn, b);
+        r.letters("STZS", n, k::stszst);
+        r.letters("STPS", n, k::stpostsim);
+    }
+    for (std::int32_t i = std::max(k::numst, 0) + 1; i <= k::mmnst; ++i) k::stpostsim(i) = '?';
+    kxbas1::kxrdsetexpinfo(std::max(k::numst, 0), axtun, errmes);
+    kxbas1::kxasetexpstack(kxdebg::debg(211) != 0, errmes);
+
+    // subsets
+    {
+        const std::int32_t n = k::numss, b = k::mmnss;
+        r.ints("SSLS", n, k::ssltsn, b);
+        r.ints("SSBS", n, k::ssbgsn, b);
+        r.ints("SSEF", n, k::ssenfn, b);
+        r.strings("SSEH", 4, n, k::ssenhd, b);
+        r.letters("SSPS", n, k::sspostsim);
+        r.letters("SSTP", n, k::sstp);
+        for (std::int32_t i = std::max(n, 0) + 1; i <= b; ++i) {
+            k::sspostsim(i) = '?';
+            k::ssenhd(i) = "";
+            k::ssenfn(i) = 0;
+        }
+    }
+
+    // files
+    if (k::numfl > 0) {
+        const std::int32_t n = k::numfl, b = k::mmnfl;
+        r.letters("FLSM", n, k::flstat);
+        for (std::int32_t i = 1; i <= n; ++i) k::flsm(i) = k::flstat(i) == 'y';
+        r.strings("FLTP", 3, n, k::fltyp, b);
+        r.letters("FLST", n, k::flstat);
+        r.letters("FLFM", n, k::flfm);
+        r.strings("FLLN", 20, n, k::fllnam, b);
+        r.strings("FLAN", 40, n, k::flanam, b);
+        r.strings("FLTO", 3, n, k::fltoo, b);
+        r.letters("FLSP", n, k::flspsp);
+    }
+    {
+        const std::int32_t n = std::max(k::numfl, 0) + 1;
+        refuse_count("FLUS", n, k::fludst.size());
+        r.letters("FLUS", n, k::fludst);
+    }
+
+    // reads
+    if (k::numrd > 0) {
+        const std::int32_t n = k::numrd, b = k::mmnrd;
+        r.ints("RDFN", n, k::rdfln, b);
+        r.args("RDAG", n, k::rdarg);
+        r.args("RDEI", n, k::rdseteltisin);
+        r.letters("RDIN", n, k::rdinit);
+        r.strings("RDHD", 4, n, k::rdhd, b);
+        r.letters("RDTP", n, k::rdtp);
+        r.strings("RDLN", 70, n, k::rdlnm, b);
+        r.letters("RDIH", n, k::rdifheaderexists);
+        std::int32_t p = 0, kth = 0;
+        for (std::int32_t g = 1; g <= k::numig; ++g) {
+            if (k::igtp(g) == "rd" && kth < n) {
+                ++kth;
+                if (p + 1 > k::tcsrig) {
+                    vt_output::vt_to_out_n('t', 0, "\\\\n %% READ statement ", std::to_string(g),
+                                           " of the Auxiliary Table file names no coefficient.");
+                    termination::error_stop(routine, "E-Auxiliary Table file READ without coefficient",
+                                            termination::user_err_id);
+                }
+                k::rdcsn(kth) = k::csrig(p + 1);
+            }
+            if (k::ncsrig(g) < 0) refuse_count("NCSR", k::ncsrig(g), INT32_MAX);
+            p += k::ncsrig(g);
+        }
+    }
+
+    // transfers
+    if (k::numtr > 0) {
+        const std::int32_t n = k::numtr, b = k::mmntr;
+        r.ints("TRF1", n, k::trfln1, b);
+        r.ints("TRF2", n, k::trfln2, b);
+        r.strings("TRHD", 4, n, k::trhd, b);
+        r.letters("TRIH", n, k::trifheaderexists);
+    }
+
+    // writes
+    if (k::numwr > 0) {
+        const std::int32_t n = k::numwr, b = k::mmnwr;
+        r.ints("WRFN", n, k::wrfln, b);
+        r.strings("WRHD", 4, n, k::wrhd, b);
+        r.letters("WRVL", n, k::wrvltp);
+        r.strings("WRLN", 70, n, k::wrln, b);
+        r.strings("WRLB", 80, n, k::wrlb, b);
+        r.args("WRAG", n, k::wrarg);
+        r.args("WREI", n, k::wrseteltisin);
+        r.ints("WRCN", n, k::wrcsn, b);
+        r.letters("WRTB", n, k::wrtabletype);
+        r.ints("WRTN", n, k::numcvwritetable, b);
+        std::int64_t tot = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (k::wrtabletype(i) == 'n') continue;
+            refuse_count("WRTN", k::numcvwritetable(i), k::dimcvwritetable);
+            tot += k::numcvwritetable(i);
+        }
+        refuse_count("WRTN", tot, k::dimcvwritetable);
+        k::totcvwritetable = static_cast<std::int32_t>(tot);
+        {
+            vt::array1<std::int32_t> v(std::max(k::totcvwritetable, 1));
+            r.ints("WRCV", k::totcvwritetable, v, k::totcvwritetable);
+            for (std::int32_t i = 1; i <= k::totcvwritetable; ++i) k::cvwritetable[static_cast<std::size_t>(i - 1)] = v(i);
+        }
+        r.letters("WRVR", n, k::wrtp);
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (k::wrtp(i) == 'y') k::wrvar(i) = true;
+            else if (k::wrtp(i) == 'n') k::wrvar(i) = false;
+            else stop_letter("E-Unexpected WRTP value: " + std::string(1, k::wrtp(i)));
+        }
+        r.letters("WRTP", n, k::wrtp);
+        r.letters("WRMT", n, k::wrmaptp);
+    }
+
+    // displays
+    if (k::numds > 0) {
+        const std::int32_t n = k::numds, b = k::mmnds;
+        r.strings("DSLB", 80, n, k::dslb, b);
+        r.args("DSAG", n, k::dsarg);
+        r.args("DSEI", n, k::dsseteltisin);
+        r.ints("DSCN", n, k::dscsn, b);
+    }
+
+    vtseha(eha, errmes);
+}
