@@ -64,8 +64,14 @@ struct table_file {
     ~table_file() { std::filesystem::remove_all(dir); }
 };
 
+// One table file for both benchmarks: start-up and the open unit are set up once per process.
+table_file& fixture() {
+    static table_file t;
+    return t;
+}
+
 void BM_ThroughElementFile(benchmark::State& state) {
-    table_file t;
+    table_file& t = fixture();
     std::string e;
     for (auto _ : state) {
         std::int32_t el2un = 0;
@@ -82,7 +88,7 @@ void BM_ThroughElementFile(benchmark::State& state) {
 
 // Baseline: the two name headers read and copied straight into the store, no element file.
 void BM_StraightIntoStore(benchmark::State& state) {
-    table_file t;
+    table_file& t = fixture();
     std::string e, lname;
     const std::int32_t n = n1 + n2 + n3;
     for (auto _ : state) {
