@@ -375,6 +375,8 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
         {"ax-mismatch", ""},
         {"xsvn61", golden_axs(mi::norvak3, 17, 9, 61, stamp)},
         {"missing-header=CSRC", ""},
+        {"missing-header=STEL", ""},  // the data file still has its names and labels
+        {"missing-header=CSLB", ""},
         {"header-size=STNM", ""},
         {"header-size=RDAG", ""},
         {"map-range", ""},

@@ -230,7 +230,15 @@ int write_all(const options& o) {
         write_statement_file(statement_file_name(o), d.axs);
         write_table_file(table_file_name(o), d);
         const model_data data = make_data(o);
-        write_data_file(data_file_name(o), o, d, data);
+        // The data file describes the model itself: damage meant for the table file stays out of it.
+        if (o.variant == "missing-header" || o.variant == "header-size") {
+            options whole = o;
+            whole.variant.clear();
+            whole.variant_header.clear();
+            write_data_file(data_file_name(o), o, describe_model(whole), data);
+        } else {
+            write_data_file(data_file_name(o), o, d, data);
+        }
         write_command_file(command_file_name(o), o);
         write_expected_file(expected_file_name(o), expected_wgt2(o.n1, o.n2, data.map1, data.map2, data.c3));
     } catch (const std::bad_alloc&) {
