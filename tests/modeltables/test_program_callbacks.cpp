@@ -1,0 +1,45 @@
+// The fixed callbacks reach what was registered; one that nobody registered stops the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modeltables/program_callbacks.hpp"
+#include "support/death_helpers.hpp"
+
+namespace {
+
+TEST(ProgramCallbacks, ForwardToTheRegisteredProgram) {
+    static float storage[3] = {1.0f, 2.0f, 3.0f};
+    program_callbacks::callbacks cb;
+    cb.kxctp = [](std::int32_t csno, tpcsvcrpointers& r, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
+                  std::string&) { r.prvalues(1).point_at(storage, {csno}); };
+    char seen = ' ';
+    cb.kdscsp = [&seen](std::int32_t csno, char& ch, std::string&) { ch = seen = csno > 0 ? 'y' : 'n'; };
+    program_callbacks::register_callbacks(cb);
+
+    tpcsvcrpointers r;
+    tpcsvcdpointers d;
+    tpcsvcipointers i;
+    tpcscpointers c;
+    std::string e;
+    kxctp(3, r, d, i, c, e);
+    EXPECT_EQ(r.prvalues(1).first, storage);
+    EXPECT_EQ(r.prvalues(1).count(), 3);
+    char ch = ' ';
+    kdscsp(2, ch, e);
+    EXPECT_EQ(ch, 'y');
+    EXPECT_EQ(seen, 'y');
+    program_callbacks::reset();
+}
+
+TEST(ProgramCallbacksDeathTest, AnUnregisteredCallbackStopsTheRun) {
+    program_callbacks::reset();
+    EXPECT_EXIT(
+        {
+            vt_test::terminal_to_stderr();
+            kxal1c(1);
+        },
+        ::testing::ExitedWithCode(4), "E-Callback KXAL1C not registered");
+}
+
+}  // namespace
