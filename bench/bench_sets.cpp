@@ -42,6 +42,10 @@ std::string lower(std::string_view s) {
 void make_model() {
     using namespace kdkxcom1;
     std::string e;
+    kdkxcom1::reset();
+    qrinc3::reset();
+    qrinc6::reset();
+    kxbas1::reset_set_expressions();
     allst("p", 4, e);
     numst = 4;
     const std::int32_t sizes[] = {nsmall, nbig, nsmall, 0};
