@@ -125,6 +125,10 @@ bool carry_out(char op, bool justdosize, bool crosscheck, failure& fail, std::st
         }
     } else {
         const std::int32_t cl = nl > 0 ? nl : 0, cr = nr > 0 ? nr : 0;
+        // Intersections and complements build their result above both operands: the room is
+        // reserved first, since the names are reached through views of the stack while they work.
+        if (op == intersectchar || op == complementchar || op == relativecomplementchar)
+            elt_room(std::int64_t{sr} + cr + cl - 1, false, errmes);
         bool isdup = false;
         std::int32_t d1 = 0, d2 = 0;
         const std::span<const std::string> left = run_of(setexpeltstack, sl, cl);
@@ -238,7 +242,6 @@ bool carry_out(char op, bool justdosize, bool crosscheck, failure& fail, std::st
                     return false;
                 }
                 if ((stat == 1) != keep_found) continue;
-                elt_room(std::int64_t{above} + result, true, errmes);
                 setexpeltstack(above + result) = setexpeltstack(sl + k);
                 setexplongeltstack(above + result) = setexplongeltstack(sl + k);
                 ++result;
