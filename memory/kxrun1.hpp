@@ -23,6 +23,7 @@ inline bool fstpas = false;
 inline std::int32_t rdun = 0;
 inline std::int32_t lfnord = 0;
 inline std::int32_t rdfsno = 1;
+inline bool neltx = false;                  // element names left out of written arrays
 
 inline void reset() {
     rcpueachact = false;
@@ -35,6 +36,7 @@ inline void reset() {
     rdun = 0;
     lfnord = 0;
     rdfsno = 1;
+    neltx = false;
 }
 
 }  // namespace kxrun1
