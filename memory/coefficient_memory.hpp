@@ -1,0 +1,69 @@
+// Coefficient storage statement by statement in the memory-saving modes of data jobs: what is
+// allocated before a statement and freed after it, the coefficient memory counters, and the
+// whole-model operations (allocate every coefficient, free every coefficient, size the
+// interpreter's run-time stacks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Before statement thisigno: allocates the statement's own coefficient (READ or FORMULA) when it
+// is not allocated and, in minimum-memory mode, reads back the other coefficients of its list
+// from their scratch copies.
+void kxchmembefig(std::int32_t thisigno, std::string& errmes);
+// After statement thisigno (low-memory or minimum-memory mode): frees the coefficients of a
+// DISPLAY, FORMULA, SET or WRITE outside every LOOP that no later statement of this pass needs;
+// in minimum-memory mode every coefficient of the list is spilled and freed.
+void kxchmemaftig(std::int32_t thisigno, std::string& errmes);
+// Recomputes the coefficient memory counters of kdkxcom1 (the only routine that changes them).
+void kxcsmem(std::string& errmes);
+// Allocates and initialises every coefficient that is not post-simulation.
+void kxalanpc(std::string& errmes);
+// Frees every allocated coefficient.
+void kxdaac(std::string& errmes);
+// Sizes the interpreter's run-time stacks to the largest pre-simulation set (at most 100).
+void kxchmmtog(std::string& errmes);
+
+namespace coefficient_memory {
+
+// What the later statements of this pass do with a coefficient (the needed-later scan).
+struct later_use {
+    bool needed = false;        // a later FORMULA, READ or SET (or counted WRITE or DISPLAY) uses it
+    bool header_write = false;  // a later WRITE to a header-array file uses it
+};
+// The needed-later scan for coefficient csno (1..numcs) after statement thisigno. Answered from
+// indexes built once per pass, so a whole pass costs time linear in the size of the model.
+later_use needed_later(std::int32_t csno, std::int32_t thisigno);
+
+// Drops the indexes built from the instruction-group table; the next call rebuilds them. Tables
+// are read once at start-up; a caller that rewrites them in place (tests) calls this.
+void forget_tables();
+
+// State of the routines above (indexes and the scratch-copy bookkeeping).
+struct state {
+    // Built from the instruction-group table: start of each statement's list (skip(g) = sum of
+    // ncsrig over the groups before g, g = 1..numig + 1) and the loop depth after each group.
+    bool tables_built = false;
+    std::int32_t built_numig = -1, built_tcsrig = -1, built_numcs = -1, built_numloopig = -1;
+    std::vector<std::int64_t> skip;
+    std::vector<std::int32_t> depth;
+    std::int32_t first_bad_loop_group = 0;  // first LOOP group without a begin or end record (0 none)
+    // Built once per pass: the last later group that needs each coefficient and the last WRITE to
+    // a header-array file of it (0 none).
+    bool pass_built = false;
+    bool pass_prelim = false, pass_postsim2 = false, pass_debug234 = false;
+    std::int32_t pass_last_igno = 0;  // last statement scanned in this pass
+    std::vector<std::int32_t> last_need;
+    std::vector<std::int32_t> last_header_write;
+    // Work list of one call: coefficients already examined carry the call's stamp.
+    std::vector<std::int64_t> examined;
+    std::int64_t stamp = 0;
+};
+inline state st;
+
+// Restores everything to its start (start of a run, test fixtures).
+void reset();
+
+}  // namespace coefficient_memory
