@@ -4,6 +4,7 @@
 // ratio (calls / walk).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -93,15 +94,18 @@ double plain_walk(std::int64_t& sum) {
 }
 
 void BM_CoefMemPass(benchmark::State& state) {
-    double calls_s = 0, walk_s = 0;
+    // The fastest of the runs of each, so that a busy machine disturbs the ratio less.
+    double calls_s = 1e9, walk_s = 1e9;
     for (auto _ : state) {
         build_model();
-        calls_s = one_pass();
+        const double c = one_pass();
         benchmark::DoNotOptimize(kdkxcom1::maxprecsmem);
         std::int64_t sum = 0;
-        walk_s = plain_walk(sum);
+        const double w = plain_walk(sum);
         benchmark::DoNotOptimize(sum);
-        state.SetIterationTime(calls_s);
+        calls_s = std::min(calls_s, c);
+        walk_s = std::min(walk_s, w);
+        state.SetIterationTime(c);
     }
     state.counters["calls_s"] = calls_s;
     state.counters["walk_s"] = walk_s;
@@ -109,7 +113,7 @@ void BM_CoefMemPass(benchmark::State& state) {
     state.counters["max_bytes"] = static_cast<double>(kdkxcom1::maxprecsmem);
 }
 
-BENCHMARK(BM_CoefMemPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CoefMemPass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 

@@ -31,7 +31,18 @@ using coefficient_memory::st;
     std::abort();  // error_stop returns only for input errors in recovery mode
 }
 
-bool is_kind(std::int32_t igno, std::string_view kind) { return kdkxcom1::igtp(igno) == kind; }
+// Statement kinds, coded once per group when the tables are built.
+enum kind_code : char { k_other, k_fm, k_rd, k_ds, k_wr, k_st, k_ss, k_lp };
+
+kind_code code_of(std::string_view igtp) {
+    static constexpr std::pair<std::string_view, kind_code> codes[] = {
+        {"fm", k_fm}, {"rd", k_rd}, {"ds", k_ds}, {"wr", k_wr}, {"st", k_st}, {"ss", k_ss}, {"lp", k_lp}};
+    for (const auto& [text, code] : codes)
+        if (igtp == text) return code;
+    return k_other;
+}
+
+kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[static_cast<std::size_t>(igno)]); }
 
 // Builds the start of every statement's list and the loop depth after every group. Positions
 // from the tables are checked here once, so the per-statement calls index them directly.
@@ -44,6 +55,7 @@ void build_tables(std::string_view routine) {
         internal_stop(routine, "E-Instruction-group table shorter than NUMIG");
     st.skip.assign(static_cast<std::size_t>(n) + 2, 0);
     st.depth.assign(static_cast<std::size_t>(n) + 1, 0);
+    st.kinds.assign(static_cast<std::size_t>(n) + 1, k_other);
     st.first_bad_loop_group = 0;
     std::int64_t total = 0;
     std::int32_t depth = 0;
@@ -51,7 +63,9 @@ void build_tables(std::string_view routine) {
         st.skip[static_cast<std::size_t>(g)] = total;
         if (ncsrig(g) < 0) internal_stop(routine, "E-Negative NCSRIG");
         total += ncsrig(g);
-        if (igtp(g) == "lp" && st.first_bad_loop_group == 0) {
+        const kind_code kind = code_of(igtp(g));
+        st.kinds[static_cast<std::size_t>(g)] = kind;
+        if (kind == k_lp && st.first_bad_loop_group == 0) {
             const std::int32_t row = igtbn(g);
             const char be = row >= 1 && row <= numloopig && row <= mmnloopig
                                 ? loopigarray[static_cast<std::size_t>(row) - 1].beginendtype
@@ -97,7 +111,7 @@ void check_csno(std::string_view routine, std::int32_t csno) {
 bool examined_group(std::int32_t g) {
     using namespace kdkxcom1;
     if (doig(g) == 'y') return true;
-    if (!is_kind(g, "st") && !is_kind(g, "ss")) return false;
+    if (kind_of(g) != k_st && kind_of(g) != k_ss) return false;
     const char ps = igpostsim(g);
     return (ps == 'n' && qrinc1::prelim) || (ps == 'y' && psimmod1::postsimpass2);
 }
@@ -112,11 +126,12 @@ void build_pass(std::string_view routine) {
     for (std::int32_t g = 1; g <= numig; ++g) {
         if (!examined_group(g)) continue;
         std::vector<std::int32_t>* mark = nullptr;
-        if (is_kind(g, "fm") || is_kind(g, "rd") || is_kind(g, "st")) {
+        const kind_code kind = kind_of(g);
+        if (kind == k_fm || kind == k_rd || kind == k_st) {
             mark = &st.last_need;
-        } else if (!skip_wr_ds && is_kind(g, "ds")) {
+        } else if (!skip_wr_ds && kind == k_ds) {
             mark = &st.last_need;
-        } else if (!skip_wr_ds && is_kind(g, "wr")) {
+        } else if (!skip_wr_ds && kind == k_wr) {
             const std::int32_t row = igtbn(g);
             if (row < 1 || row > numwr || row > wrfln.size()) internal_stop(routine, "E-WRITE row out of range");
             const std::int32_t file = wrfln(row);
@@ -136,6 +151,29 @@ void build_pass(std::string_view routine) {
     st.pass_last_igno = 0;
     st.pass_built = true;
 }
+
+#ifdef VT_BOUNDS_CHECK
+// The needed-later scan statement by statement, as checked builds compare it with the indexes.
+coefficient_memory::later_use scan_later_groups(std::int32_t csno, std::int32_t thisigno) {
+    using namespace kdkxcom1;
+    const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
+    coefficient_memory::later_use u;
+    for (std::int32_t g = thisigno + 1; g <= numig; ++g) {
+        if (!examined_group(g)) continue;
+        const kind_code kind = kind_of(g);
+        const bool need_kind = kind == k_fm || kind == k_rd || kind == k_st;
+        const bool wr = kind == k_wr, ds = kind == k_ds;
+        if (!need_kind && (skip_wr_ds || (!wr && !ds))) continue;
+        for (std::int32_t k = 1; k <= ncsrig(g); ++k) {
+            if (list_entry(g, k) != csno) continue;
+            if (wr && flfm(wrfln(igtbn(g))) == 'h') u.header_write = true;
+            else u.needed = true;
+            break;
+        }
+    }
+    return u;
+}
+#endif
 
 // A new pass starts when the pass flags change or a statement comes again; statements outside
 // every LOOP run once a pass, in order, and only those reach the scan.
@@ -173,9 +211,35 @@ bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool assigns, std::
     return true;
 }
 
+// Bytes that an allocated coefficient adds to the counters (0 when not allocated or empty).
+std::int64_t bytes_counted(std::int32_t cs) {
+    using namespace kdkxcom1;
+    if (cs > cssize.size() || cs > csisallocated.size() || cssize(cs) <= 0 || !csisallocated(cs)) return 0;
+    return kxcssizebytes(cs);
+}
+
+// The counters' sums over every coefficient.
+void count_all(std::int64_t& pre, std::int64_t& post) {
+    using namespace kdkxcom1;
+    pre = post = 0;
+    for (std::int32_t cs = 1; cs <= numcs; ++cs) {
+        const std::int64_t b = bytes_counted(cs);
+        if (b == 0) continue;
+        (cspostsim(cs) == 'y' ? post : pre) += b;
+    }
+}
+
 }  // namespace
 
 namespace coefficient_memory {
+
+void allocation_changed(std::int32_t csno) {
+    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.changed.size()) return;
+    char& c = st.changed[static_cast<std::size_t>(csno)];
+    if (c) return;
+    c = 1;
+    st.changed_list.push_back(csno);
+}
 
 later_use needed_later(std::int32_t csno, std::int32_t thisigno) {
     constexpr std::string_view routine = "KXCHMEMAFTIG";
@@ -194,6 +258,7 @@ later_use needed_later(std::int32_t csno, std::int32_t thisigno) {
 void forget_tables() {
     st.tables_built = false;
     st.pass_built = false;
+    st.sums_valid = false;
 }
 
 void reset() { st = state{}; }
@@ -211,7 +276,7 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
 
     // 1-4. The statement's own coefficient.
     std::int32_t own = 0;
-    if ((is_kind(thisigno, "rd") || is_kind(thisigno, "fm")) && n >= 1) own = list_entry(thisigno, 1);
+    if ((kind_of(thisigno) == k_rd || kind_of(thisigno) == k_fm) && n >= 1) own = list_entry(thisigno, 1);
     bool allocated = false;
     if (own >= 1) {
         check_csno(routine, own);
@@ -255,8 +320,9 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     ensure_tables(routine);
     check_igno(routine, thisigno);
     igdone(thisigno) = true;
-    const bool formula = is_kind(thisigno, "fm");
-    if (!formula && !is_kind(thisigno, "ds") && !is_kind(thisigno, "st") && !is_kind(thisigno, "wr")) return;
+    const kind_code kind = kind_of(thisigno);
+    const bool formula = kind == k_fm;
+    if (!formula && kind != k_ds && kind != k_st && kind != k_wr) return;
 
     // 4. Nothing is freed inside a LOOP.
     if (st.first_bad_loop_group != 0 && st.first_bad_loop_group <= thisigno)
@@ -283,9 +349,16 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
         seen = stamp;
         if (cssize(cs) <= 1) continue;
         if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
-        if (st.last_need[static_cast<std::size_t>(cs)] > thisigno) continue;
+        const bool needed = st.last_need[static_cast<std::size_t>(cs)] > thisigno;
+        const bool header_write = st.last_header_write[static_cast<std::size_t>(cs)] > thisigno;
+#ifdef VT_BOUNDS_CHECK
+        const coefficient_memory::later_use u = scan_later_groups(cs, thisigno);
+        if (u.needed != needed || (!needed && u.header_write != header_write))
+            internal_stop(routine, "E-Needed-later index out of step with the instruction-group table");
+#endif
+        if (needed) continue;
         // Kept for a later WRITE to a header-array file: this one and the rest of the list stay.
-        if (st.last_header_write[static_cast<std::size_t>(cs)] > thisigno) return;
+        if (header_write) return;
         if (free_unneeded(thisigno, cs, cs == own, errmes)) freed = true;
     }
 
@@ -309,15 +382,40 @@ void kxcsmem(std::string& errmes) {
     (void)errmes;
     vt_callinfo::scope ci("KXCSMEM");
     using namespace kdkxcom1;
-    totucmem = 0;
-    totprecsmemnow = 0;
-    totpostcsmemnow = 0;
-    const std::int32_t n = std::min<std::int64_t>({numcs, cssize.size(), csisallocated.size(), cspostsim.size()});
-    for (std::int32_t cs = 1; cs <= n; ++cs) {
-        if (cssize(cs) <= 0 || !csisallocated(cs)) continue;
-        if (cspostsim(cs) == 'y') totpostcsmemnow += kxcssizebytes(cs);
-        else totprecsmemnow += kxcssizebytes(cs);
+    if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
+        count_all(st.pre_sum, st.post_sum);
+        const auto n = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
+        st.counted.assign(n, 0);
+        st.counted_post.assign(n, 0);
+        st.changed.assign(n, 0);
+        st.changed_list.clear();
+        for (std::int32_t cs = 1; cs <= numcs; ++cs) {
+            st.counted[static_cast<std::size_t>(cs)] = bytes_counted(cs);
+            st.counted_post[static_cast<std::size_t>(cs)] = cspostsim(cs) == 'y';
+        }
+        st.sums_numcs = numcs;
+        st.sums_usedoublec = kxbas1::usedoublec;
+        st.sums_valid = true;
+    } else {
+        for (std::int32_t cs : st.changed_list) {
+            const auto c = static_cast<std::size_t>(cs);
+            (st.counted_post[c] ? st.post_sum : st.pre_sum) -= st.counted[c];
+            st.counted[c] = bytes_counted(cs);
+            st.counted_post[c] = cspostsim(cs) == 'y';
+            (st.counted_post[c] ? st.post_sum : st.pre_sum) += st.counted[c];
+            st.changed[c] = 0;
+        }
+        st.changed_list.clear();
+#ifdef VT_BOUNDS_CHECK
+        std::int64_t pre = 0, post = 0;
+        count_all(pre, post);
+        if (pre != st.pre_sum || post != st.post_sum)
+            internal_stop("KXCSMEM", "E-Coefficient allocated or freed other than through KXAL1C or KXDA1C");
+#endif
     }
+    totucmem = 0;
+    totprecsmemnow = st.pre_sum;
+    totpostcsmemnow = st.post_sum;
     maxprecsmem = std::max(maxprecsmem, totprecsmemnow);
     maxpostcsmem = std::max(maxpostcsmem, totpostcsmemnow);
 }

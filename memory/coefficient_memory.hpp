@@ -37,6 +37,10 @@ struct later_use {
 // indexes built once per pass, so a whole pass costs time linear in the size of the model.
 later_use needed_later(std::int32_t csno, std::int32_t thisigno);
 
+// Coefficient csno was allocated or freed (the forwarding of kxal1c and kxda1c reports every
+// call): kxcsmem recounts only such coefficients.
+void allocation_changed(std::int32_t csno);
+
 // Drops the indexes built from the instruction-group table; the next call rebuilds them. Tables
 // are read once at start-up; a caller that rewrites them in place (tests) calls this.
 void forget_tables();
@@ -49,6 +53,7 @@ struct state {
     std::int32_t built_numig = -1, built_tcsrig = -1, built_numcs = -1, built_numloopig = -1;
     std::vector<std::int64_t> skip;
     std::vector<std::int32_t> depth;
+    std::vector<char> kinds;  // statement kind of each group, coded
     std::int32_t first_bad_loop_group = 0;  // first LOOP group without a begin or end record (0 none)
     // Built once per pass: the last later group that needs each coefficient and the last WRITE to
     // a header-array file of it (0 none).
@@ -60,6 +65,16 @@ struct state {
     // Work list of one call: coefficients already examined carry the call's stamp.
     std::vector<std::int64_t> examined;
     std::int64_t stamp = 0;
+    // The counters as sums over the coefficients: the bytes each one adds now, and those that
+    // were allocated or freed since the last count.
+    bool sums_valid = false;
+    std::int32_t sums_numcs = -1;
+    bool sums_usedoublec = false;
+    std::int64_t pre_sum = 0, post_sum = 0;
+    std::vector<std::int64_t> counted;  // bytes counted for each coefficient
+    std::vector<char> counted_post;     // counted in the post-simulation sum
+    std::vector<char> changed;          // listed in changed_list
+    std::vector<std::int32_t> changed_list;
 };
 inline state st;
 
