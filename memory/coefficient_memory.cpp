@@ -116,6 +116,17 @@ bool examined_group(std::int32_t g) {
     return (ps == 'n' && qrinc1::prelim) || (ps == 'y' && psimmod1::postsimpass2);
 }
 
+// The post-simulation pass flags as one number.
+int pass_flags() {
+    return (psimmod1::postsimpass1 ? 1 : 0) + (psimmod1::postsimpass2 ? 2 : 0) + (psimmod1::postsimpass3 ? 4 : 0);
+}
+
+// Whether the per-pass index was built under the flags in force now.
+bool pass_current() {
+    return st.pass_built && st.pass_prelim == qrinc1::prelim && st.pass_postsim == pass_flags() &&
+           st.pass_debug234 == (kxdebg::debg(debug_skip_writes_displays) != 0);
+}
+
 // The last examined group that needs each coefficient, and the last examined WRITE of it to a
 // header-array file: one walk over all lists.
 void build_pass(std::string_view routine) {
@@ -146,7 +157,7 @@ void build_pass(std::string_view routine) {
         }
     }
     st.pass_prelim = qrinc1::prelim;
-    st.pass_postsim2 = psimmod1::postsimpass2;
+    st.pass_postsim = pass_flags();
     st.pass_debug234 = skip_wr_ds;
     st.pass_last_igno = 0;
     st.pass_built = true;
@@ -178,9 +189,7 @@ coefficient_memory::later_use scan_later_groups(std::int32_t csno, std::int32_t 
 // A new pass starts when the pass flags change or a statement comes again; statements outside
 // every LOOP run once a pass, in order, and only those reach the scan.
 void ensure_pass(std::string_view routine, std::int32_t thisigno) {
-    if (!st.pass_built || st.pass_prelim != qrinc1::prelim || st.pass_postsim2 != psimmod1::postsimpass2 ||
-        st.pass_debug234 != (kxdebg::debg(debug_skip_writes_displays) != 0) || thisigno <= st.pass_last_igno)
-        build_pass(routine);
+    if (!pass_current() || thisigno <= st.pass_last_igno) build_pass(routine);
     st.pass_last_igno = thisigno;
 }
 
@@ -246,9 +255,7 @@ later_use needed_later(std::int32_t csno, std::int32_t thisigno) {
     ensure_tables(routine);
     check_igno(routine, thisigno);
     if (csno < 1 || csno > kdkxcom1::numcs) internal_stop(routine, "E-Coefficient number in CSRIG out of range");
-    if (!st.pass_built || st.pass_prelim != qrinc1::prelim || st.pass_postsim2 != psimmod1::postsimpass2 ||
-        st.pass_debug234 != (kxdebg::debg(debug_skip_writes_displays) != 0))
-        build_pass(routine);
+    if (!pass_current()) build_pass(routine);
     later_use u;
     u.needed = st.last_need[static_cast<std::size_t>(csno)] > thisigno;
     u.header_write = st.last_header_write[static_cast<std::size_t>(csno)] > thisigno;

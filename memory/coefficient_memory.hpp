@@ -58,7 +58,8 @@ struct state {
     // Built once per pass: the last later group that needs each coefficient and the last WRITE to
     // a header-array file of it (0 none).
     bool pass_built = false;
-    bool pass_prelim = false, pass_postsim2 = false, pass_debug234 = false;
+    bool pass_prelim = false, pass_debug234 = false;
+    int pass_postsim = 0;  // the post-simulation pass flags the index was built under
     std::int32_t pass_last_igno = 0;  // last statement scanned in this pass
     std::vector<std::int32_t> last_need;
     std::vector<std::int32_t> last_header_write;
