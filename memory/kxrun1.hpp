@@ -17,6 +17,7 @@ inline bool dumpcuvallsteps = false;        // DumpCUV file wanted
 inline std::string dumpcuvallstepsfile;
 inline std::int32_t dumpcuvallstepsunit = 0;
 inline bool wrcvl = false;                  // the run writes the CVL file
+inline bool neltx = false;                  // element names left out of written arrays
 
 inline void reset() {
     rcpueachact = false;
@@ -26,6 +27,7 @@ inline void reset() {
     dumpcuvallstepsfile.clear();
     dumpcuvallstepsunit = 0;
     wrcvl = false;
+    neltx = false;
 }
 
 }  // namespace kxrun1
