@@ -23,6 +23,7 @@ inline bool fstpas = false;
 inline std::int32_t rdun = 0;
 inline std::int32_t lfnord = 0;
 inline std::int32_t rdfsno = 1;
+inline bool wrcvl = false;                  // the run writes the CVL file
 inline bool neltx = false;                  // element names left out of written arrays
 
 inline void reset() {
@@ -36,6 +37,7 @@ inline void reset() {
     rdun = 0;
     lfnord = 0;
     rdfsno = 1;
+    wrcvl = false;
     neltx = false;
 }
 
