@@ -289,3 +289,41 @@ TEST_F(NamesFromFile, Refusals) {
     VT_EXPECT_STOP(read_set("TWO_", true, 'f', 3, false), 1,
                    "\n   At header 'TWO_' expected 3 names but found 2\\.\n(.|\n)*E-Unexpected number of names");
 }
+
+TEST_F(SetStatements, EqualityConvertsBracketsAndStemsWithoutBrackets) {
+    // T: stem y from 0 to 2; N = T (non-intertemporal copy); U = N back to intertemporal.
+    model({{"T", {}, -1, 'i', 0, 'i'}, {"N", {}, -1, 'n', 0, '='}, {"U", {}, -1, 'i', 0, '='},
+           {"E", {}, -1, 'i', 0, 'i'}, {"BIG", {}, -1, 'i', 0, 'i'}});
+    statements();
+    kind(1, 0, 0, 2);
+    stistm(1) = "y";
+    kind(2, kxbas1::setequalityint, 1);
+    kind(3, kxbas1::setequalityint, 2);
+    kind(4, 0, 5, 3);  // end below start: size 0
+    kind(5, 0, 1, 10000);
+    stistm(5) = "stem6x";
+    EXPECT_EQ(run(1), " Set 'T'\n   [Set has size 3.]\n");
+    EXPECT_EQ(run(2), " Set 'N'\n   [Converting intertemporal set to non-intertemporal]\n   [Set has size 3.]\n");
+    EXPECT_EQ(run(3), " Set 'U'\n   [Converting non-intertemporal set to intertemporal]\n   [Set has size 3.]\n");
+    EXPECT_EQ(names(2), (std::vector<std::string>{"y(0)", "y(1)", "y(2)"}));
+    EXPECT_EQ(long_names(2), (std::vector<std::string>{"y[0]", "y[1]", "y[2]"}));
+    EXPECT_EQ(names(3), (std::vector<std::string>{"y(0)", "y(1)", "y(2)"}));
+    EXPECT_EQ(run(4), " Set 'E'\n   [Set has size 0.]\n");
+    run(5);
+    EXPECT_EQ(names(5)[0], "stem6x1");
+    EXPECT_EQ(names(5)[9999], "stem6x10000");
+}
+
+TEST_F(Sets, RankedOrder) {
+    struct row {
+        bool down;
+        std::vector<std::string> expect;
+    } rows[] = {{false, {"e2", "e3", "e1"}}, {true, {"e1", "e3", "e2"}}};
+    for (const row& r : rows) {
+        model({{"O", {"e1", "e2", "e3"}}, {"R", {"", "", ""}}});
+        vt::array1<float> values{3.0f, 1.0f, 2.0f};
+        kxstrnk(3, r.down, kdkxcom1::stadd(1), kdkxcom1::stadd(2), qrinc3::mmel, qrinc3::stel, values, e);
+        EXPECT_EQ(names(2), r.expect);
+        EXPECT_EQ(long_names(2)[0], r.expect[0] + " long");
+    }
+}
