@@ -5,6 +5,8 @@
 
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
+#include "memory/qrinc6.hpp"
+#include "modeltables/kxbas1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_text.hpp"
@@ -78,11 +80,34 @@ std::int64_t storage_dim(const char* rout, const item& it, std::int32_t i) {
     return set_size(rout, it.sets[static_cast<std::size_t>(i - 1)]);
 }
 
-vt::array1<std::string> element_strings() {
-    const std::int64_t n = std::min<std::int64_t>(qrinc3::mmel, qrinc3::stel.size());
-    vt::array1<std::string> names(std::max<std::int64_t>(n, 0));
+holders::holders() {
+    std::string e;
+    kxbas1::kxinitspv3(r, e);
+    kxbas1::kxinitdpv3(d, e);
+    kxbas1::kxinitipv3(i, e);
+    kxbas1::kxinitcp(c, e);
+}
+
+text_tables::text_tables(std::span<const std::int32_t> nssmap, const vt::array1<std::int64_t>& ssmpsk) {
+    using namespace kdkxcom1;
+    const std::int64_t n = std::max<std::int64_t>(std::min<std::int64_t>(qrinc3::mmel, qrinc3::stel.size()), 0);
+    names.assign(n, std::string());
     for (std::int64_t k = 1; k <= n; ++k) names(k) = std::string(vt::trim_right(qrinc3::stel(k)));
-    return names;
+    sets.mmnst = mmnst;
+    sets.stnm = &stnam;
+    sets.stelst = &stelst;
+    sets.elad = &eladi8;
+    sets.lenstringsinstel = qrinc3::stel_width;
+    sets.mmel = n;
+    sets.stel = &names;
+    subsets.nssmap = nssmap;
+    subsets.mxmpsk = ssmpsk.size();
+    subsets.ssmpsk = std::span<const std::int64_t>(ssmpsk.data(), static_cast<std::size_t>(ssmpsk.size()));
+    subsets.ssmp = std::span<const std::int64_t>(
+        qrinc6::ssmp.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(qrinc6::dssmp, 0, qrinc6::ssmp.size())));
+    subsets.dssmp = static_cast<std::int64_t>(subsets.ssmp.size());
+    subsets.ssios = std::span<const std::int64_t>(ssios.data(), static_cast<std::size_t>(ssios.size()));
+    subsets.mmnss = static_cast<std::int32_t>(subsets.ssios.size());
 }
 
 }  // namespace ds_items

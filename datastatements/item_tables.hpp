@@ -5,9 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 
+#include "modeltables/pointer_holders.hpp"
 #include "runtime/vt_array1.hpp"
+#include "textdata/rwrictx.hpp"
+#include "textdata/text_tables.hpp"
 
 namespace ds_items {
 
@@ -34,8 +38,32 @@ std::int32_t set_size(const char* rout, std::int32_t s);
 // column for it, else the run-time size of the argument's set.
 std::int64_t storage_dim(const char* rout, const item& it, std::int32_t i);
 
-// The element store's names without trailing blanks, positions 1..mmel, for the text writers.
-vt::array1<std::string> element_strings();
+// The four storage holders of one item, every view at its one-element dummy until a callback
+// points one at the storage.
+struct holders {
+    tpcsvcrpointers r;
+    tpcsvcdpointers d;
+    tpcsvcipointers i;
+    tpcscpointers c;
+    holders();
+};
+
+// A flat view of storage as a span (empty for a negative size).
+template <typename T>
+std::span<T> flat_span(const vt_pointers::flat_view<T>& v) {
+    return std::span<T>(v.p, static_cast<std::size_t>(v.n > 0 ? v.n : 0));
+}
+
+// The set tables and subset maps of a text read or write: the element store's names as strings
+// (without trailing blanks), the set table, eladi8 (set up by the caller) and the map store.
+struct text_tables {
+    vt::array1<std::string> names;
+    textdata::txsets sets;
+    txsubsets subsets;
+    text_tables(std::span<const std::int32_t> nssmap, const vt::array1<std::int64_t>& ssmpsk);
+    text_tables(const text_tables&) = delete;
+    text_tables& operator=(const text_tables&) = delete;
+};
 
 // Ends the run through the fatal-error routine with errmes set to the text.
 void stop(const char* rout, std::string_view text, std::int32_t error_class, std::string& errmes);
