@@ -9,7 +9,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxrun1.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"
