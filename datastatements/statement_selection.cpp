@@ -10,7 +10,7 @@
 #include "files/kxdebg.hpp"
 #include "files/startup.hpp"
 #include "headerarray/typed_get_put.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cmdfile/cplog.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "modeltables/kdkxcom1.hpp"
