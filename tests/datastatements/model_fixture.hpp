@@ -67,6 +67,7 @@ inline void reset_all() {
     kxbas1::doasch = 'y';
     kxbas1::homotypetocheck = ' ';
     kxbas1::iskxprog = true;
+    kxbas1::datamaniplowmem = false;
 }
 
 inline void sets(const std::vector<set>& ss) {

@@ -8,6 +8,7 @@
 #include "cmdfile/kxrcw2.hpp"
 #include "datastatements/model_fixture.hpp"
 #include "datastatements/range_tests.hpp"
+#include "memory/coefficient_memory.hpp"
 #include "modeltables/program_callbacks.hpp"
 #include "runtime/vt_output.hpp"
 #include "support/death_helpers.hpp"
@@ -114,6 +115,27 @@ TEST_F(RangeTests, OncePerStepAndCoefficientOrder) {
     EXPECT_EQ(k::csrangecheckedthisstep(2), 'n');
     EXPECT_EQ(k::csrangecheckedthisstep(3), 'y');
     EXPECT_NE(cap.text().find("C3 = 0 (required: GT 0)"), std::string::npos) << cap.text();
+}
+
+// The check after a statement of a low-memory run tests a coefficient before it frees it.
+TEST_F(RangeTests, CheckAfterAStatementStopsOnAFailedTest) {
+    statements({{"fm", {1}}});
+    k::doig(1) = 'y';
+    k::cssize.set_rows(3, 3);
+    kxbas1::datamaniplowmem = true;
+    coefficient_memory::forget_tables();
+    program_callbacks::callbacks cb = program_callbacks::registered();
+    cb.kxda1c = [](std::int32_t csno) { k::csisallocated(csno) = false; };
+    program_callbacks::register_callbacks(cb);
+    std::string errmes;
+    kxrcw2::inrtst = 'y';
+    VT_EXPECT_STOP(kxchmemaftig(1, errmes), 1, "E-Range test failed");
+    kxrcw2::inrtst = 'w';
+    kxchmemaftig(1, errmes);
+    EXPECT_FALSE(k::csisallocated(1));
+    EXPECT_EQ(k::csrangecheckedthisstep(1), 'y');
+    kxbas1::datamaniplowmem = false;
+    coefficient_memory::forget_tables();
 }
 
 TEST_F(RangeTests, EndOfRunReport) {
