@@ -126,7 +126,7 @@ void directory_headers(std::int32_t unit, std::int32_t ncsdo, std::string& errme
 
 
 bool value_header(std::int32_t c, bool updated, std::string& header) {
-    char buf[8];
+    char buf[16];
     if (!updated) {
         // Four digits only: a fifth would be cut or shown as asterisks, two coefficients under one header.
         if (c < 0 || c > 9999) return false;
