@@ -11,6 +11,7 @@
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
 #include "modeltables/kdkxcom1.hpp"
+#include "modeltables/kxbas1.hpp"
 #include "programs/data_module.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_arith_problems.hpp"
@@ -47,13 +48,17 @@ void run_formula_body(const formula_identity& id, const formula_args& a, std::st
     vtaprw2(true, a.axtun, false, 0, " while calculating " + what, id.line, errmes);
 }
 
-void zero_wgt2(std::int64_t n1, std::int64_t n2, float* wgt2) {
+namespace {
+
+template <typename T>
+void zero_cells(std::int64_t n1, std::int64_t n2, T* wgt2) {
     if (n1 <= 0 || n2 <= 0) return;
-    std::fill(wgt2, wgt2 + n1 * n2, 0.0f);
+    std::fill(wgt2, wgt2 + n1 * n2, T(0));
 }
 
-bool sum_by_mapping(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int32_t* map1,
-                    const std::int32_t* map2, const float* c3, float* wgt2) {
+template <typename T>
+bool sum_cells(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int32_t* map1, const std::int32_t* map2,
+               const T* c3, T* wgt2) {
     if (n1 <= 0 || n2 <= 0) return true;
     std::vector<double> sum;
     try {
@@ -68,8 +73,26 @@ bool sum_by_mapping(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std
         if (j < 1 || j > n1 || i < 1 || i > n2) continue;
         sum[static_cast<std::size_t>((j - 1) + (i - 1) * n1)] += static_cast<double>(c3[k]);
     }
-    for (std::int64_t c = 0; c < n1 * n2; ++c) wgt2[c] = static_cast<float>(sum[static_cast<std::size_t>(c)]);
+    for (std::int64_t c = 0; c < n1 * n2; ++c) wgt2[c] = static_cast<T>(sum[static_cast<std::size_t>(c)]);
     return true;
+}
+
+}  // namespace
+
+void zero_wgt2(std::int64_t n1, std::int64_t n2, float* wgt2) {
+    zero_cells(n1, n2, wgt2);
+}
+void zero_wgt2(std::int64_t n1, std::int64_t n2, double* wgt2) {
+    zero_cells(n1, n2, wgt2);
+}
+
+bool sum_by_mapping(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int32_t* map1,
+                    const std::int32_t* map2, const float* c3, float* wgt2) {
+    return sum_cells(n1, n2, n3, map1, map2, c3, wgt2);
+}
+bool sum_by_mapping(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int32_t* map1,
+                    const std::int32_t* map2, const double* c3, double* wgt2) {
+    return sum_cells(n1, n2, n3, map1, map2, c3, wgt2);
 }
 
 namespace {
@@ -81,36 +104,61 @@ std::int64_t set_size(std::int32_t setno) {
     return setno <= ssz.size() ? std::max<std::int64_t>(ssz(setno), 0) : 0;
 }
 
-// WGT2's storage, checked against the sizes the formula is about to use.
-float* wgt2_storage(std::int64_t n1, std::int64_t n2) {
-    if (!model_c1::allocated[4] || model_c1::c00004.size() < n1 * n2) {
-        termination::error_stop("KXPROG", "E-Coeff not allocated", termination::prog_err_id);
-        return nullptr;
+// WGT2 and the values over set 3 in the precision the coefficients are held in, checked against the
+// sizes the formula is about to use.
+template <typename T>
+struct storage {
+    T* wgt2 = nullptr;
+    const T* c3 = nullptr;
+};
+
+template <typename T>
+bool has(const vt::array1<T>& a, std::int64_t n) {
+    return a.size() >= n;
+}
+
+[[noreturn]] void not_allocated() {
+    termination::error_stop("KXPROG", "E-Coeff not allocated", termination::prog_err_id);
+    termination::vtstop("E-Coeff not allocated");
+}
+
+template <typename T>
+storage<T> coefficients(vt::array1<T>& wgt2, vt::array1<T>& c3, std::int64_t n1, std::int64_t n2, std::int64_t n3) {
+    using namespace model_c1;
+    if (!allocated[4] || !has(wgt2, n1 * n2)) not_allocated();
+    if (n3 > 0 && (!allocated[1] || !allocated[2] || !allocated[3] || !has(c00001, n3) || !has(c00002, n3) ||
+                   !has(c3, n3)))
+        not_allocated();
+    return {wgt2.data(), c3.data()};
+}
+
+template <typename T>
+void zero_in(vt::array1<T>& wgt2, vt::array1<T>& c3) {
+    const std::int64_t n1 = set_size(1), n2 = set_size(2);
+    zero_wgt2(n1, n2, coefficients(wgt2, c3, n1, n2, 0).wgt2);
+}
+
+template <typename T>
+void sum_in(vt::array1<T>& wgt2, vt::array1<T>& c3) {
+    const std::int64_t n1 = set_size(1), n2 = set_size(2), n3 = set_size(3);
+    const storage<T> s = coefficients(wgt2, c3, n1, n2, n3);
+    if (n3 < 1) {
+        zero_wgt2(n1, n2, s.wgt2);
+        return;
     }
-    return model_c1::c00004.data();
+    if (!sum_by_mapping(n1, n2, n3, model_c1::c00001.data(), model_c1::c00002.data(), s.c3, s.wgt2))
+        termination::error_stop("S00002", "E-Allocation failed for the sums of WGT2", termination::alloc_err_id,
+                                vt_tables::status_no_memory);
 }
 
 void compute_zero(void*, std::int32_t&) {
-    const std::int64_t n1 = set_size(1), n2 = set_size(2);
-    zero_wgt2(n1, n2, wgt2_storage(n1, n2));
+    if (kxbas1::usedoublec) zero_in(model_c1::c00004dbl, model_c1::c00003dbl);
+    else zero_in(model_c1::c00004, model_c1::c00003);
 }
 
 void compute_sum(void*, std::int32_t&) {
-    const std::int64_t n1 = set_size(1), n2 = set_size(2), n3 = set_size(3);
-    float* wgt2 = wgt2_storage(n1, n2);
-    if (n3 > 0 && (!model_c1::allocated[1] || !model_c1::allocated[2] || !model_c1::allocated[3] ||
-                   model_c1::c00001.size() < n3 || model_c1::c00002.size() < n3 || model_c1::c00003.size() < n3)) {
-        termination::error_stop("KXPROG", "E-Coeff not allocated", termination::prog_err_id);
-        return;
-    }
-    if (n3 < 1) {
-        zero_wgt2(n1, n2, wgt2);
-        return;
-    }
-    if (!sum_by_mapping(n1, n2, n3, model_c1::c00001.data(), model_c1::c00002.data(), model_c1::c00003.data(),
-                        wgt2))
-        termination::error_stop("S00002", "E-Allocation failed for the sums of WGT2", termination::alloc_err_id,
-                                vt_tables::status_no_memory);
+    if (kxbas1::usedoublec) sum_in(model_c1::c00004dbl, model_c1::c00003dbl);
+    else sum_in(model_c1::c00004, model_c1::c00003);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ void run_formula_body(const formula_identity& id, const formula_args& a, std::st
 
 // WGT2(j,i) = 0 for j = 1..n1, i = 1..n2 (wgt2 holds n1 x n2 values, column-major).
 void zero_wgt2(std::int64_t n1, std::int64_t n2, float* wgt2);
+void zero_wgt2(std::int64_t n1, std::int64_t n2, double* wgt2);
 
 // WGT2(j,i) = the sum over k = 1..n3 in increasing order, in double precision, of c3(k) with
 // map1(k) = j and map2(k) = i, rounded to single; 0 where no k maps. One pass over k with one
@@ -43,6 +44,9 @@ void zero_wgt2(std::int64_t n1, std::int64_t n2, float* wgt2);
 // when the accumulators cannot be allocated.
 bool sum_by_mapping(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int32_t* map1,
                     const std::int32_t* map2, const float* c3, float* wgt2);
+// The same with coefficients held in double precision: the sums are the results.
+bool sum_by_mapping(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int32_t* map1,
+                    const std::int32_t* map2, const double* c3, double* wgt2);
 
 // The two formula bodies of the model: s00001 (igno 13, WGT2 = 0) and s00002 (igno 14, the sum
 // over the mapped entries). Storage and sizes come from the data module and the set table.
