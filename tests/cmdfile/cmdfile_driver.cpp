@@ -17,17 +17,13 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/cmdfile/driver_common.hpp"
+#include "tests/support/driver_start.hpp"
 
 int main(int argc, char** argv) {
     namespace vb = vtbas1_variables;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    vt_callinfo::init_callinfo(0.05f, false, 55, args);
-    vt_callinfo::scope ci("KX_PROGRAM");
-    command_line::set_arguments(args);
-    vb::pgmaxotherwordscommandline = 15;
-    const std::string prognv = vt::pad("<cmdfile_driver  17-DEC-2026  (a KELDO-generated program)>", 70);
+    const std::string prognv = vt_test::start_driver(argc, argv, "<cmdfile_driver  17-DEC-2026  (a KELDO-generated program)>");
     std::string errmes;
-    vtstrt(prognv, "test", 1, 0, "KXPROG", 41000, errmes);
     for (int i = 0; i < vb::pgnumotherwordscommandline; ++i) {
         const std::string& w = vb::pgotherwordscommandline[static_cast<std::size_t>(i)];
         if (!cmfparam_option(w, errmes)) {
@@ -35,14 +31,7 @@ int main(int argc, char** argv) {
             termination::error_stop("KXPROG", "E-Unknown option", termination::user_err_id);
         }
     }
-    kxcop_settings settings;
-    kxcop("kx", settings, prognv, 400, kxdebg::debg, errmes);
-    read_command_file(settings.iscmdf, settings.cmdfun, errmes);
-    if (settings.iscmdf) {
-        run_option_settings options;
-        options.tlogop = settings.tlogop;
-        kxopcf("kx", options, prognv, errmes);
-    }
+    vt_test::read_command_file_and_options(prognv, errmes);
     for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
         vt_output::vt_to_out_2('t', 0, "STORED: ", std::string(vtcm::statement_text(k)));
     termination::vtstop(" ");

@@ -21,25 +21,13 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/cmdfile/driver_common.hpp"
+#include "tests/support/driver_start.hpp"
 
 int main(int argc, char** argv) {
-    namespace vb = vtbas1_variables;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    vt_callinfo::init_callinfo(0.05f, false, 55, args);
-    vt_callinfo::scope ci("KX_PROGRAM");
-    command_line::set_arguments(args);
-    vb::pgmaxotherwordscommandline = 15;
-    const std::string prognv = vt::pad("<file_settings_driver  17-DEC-2026  (a KELDO-generated program)>", 70);
+    const std::string prognv = vt_test::start_driver(argc, argv, "<file_settings_driver  17-DEC-2026  (a KELDO-generated program)>");
     std::string errmes;
-    vtstrt(prognv, "test", 1, 0, "KXPROG", 41000, errmes);
-    kxcop_settings settings;
-    kxcop("kx", settings, prognv, 400, kxdebg::debg, errmes);
-    read_command_file(settings.iscmdf, settings.cmdfun, errmes);
-    if (settings.iscmdf) {
-        run_option_settings options;
-        options.tlogop = settings.tlogop;
-        kxopcf("kx", options, prognv, errmes);
-    }
+    vt_test::read_command_file_and_options(prognv, errmes);
     if (const char* axt = std::getenv("VT_TEST_AXT")) {
         vtuni2("new", kxun1::axtun, "AXTUN ", errmes);
         bool ok = false;

@@ -1,53 +1,18 @@
 // Whole start-up runs of a model-like program with a command file: input choice, parameters,
 // the new command file, both readings and the debug options.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "cmdfile_fixture.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
-struct run_result {
-    int code = -1;  // exit code; -signal when killed
-    std::string out;
-};
+using vt_test::run_result;
 
-// Runs the driver in dir with the words and the typed input; its output (both streams) goes to
-// a file; a 20 s alarm ends a hang.
+// Runs the driver in dir with the words and the typed input; both output streams in one text.
 run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
                       const std::string& typed = {}) {
-    const std::string out_file = (dir / "driver.out").string();
-    const std::string in_file = (dir / "driver.in").string();
-    std::ofstream(in_file, std::ios::binary) << typed;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) _exit(98);
-        const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        const int nul = ::open(in_file.c_str(), O_RDONLY);
-        ::dup2(nul, 0);
-        ::alarm(20);
-        std::vector<char*> argv;
-        std::string prog = VT_CMDFILE_DRIVER;
-        argv.push_back(prog.data());
-        std::vector<std::string> copy = words;
-        for (auto& w : copy) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::execv(prog.c_str(), argv.data());
-        _exit(99);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run_result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    std::ifstream in(out_file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.out = ss.str();
-    return r;
+    vt_test::run_options o;
+    o.typed = typed;
+    return vt_test::run_program(VT_CMDFILE_DRIVER, dir, words, o);
 }
 
 using Driver = CmdFileTest;

@@ -1,11 +1,5 @@
 // File settings of a run without a simulation: the CVL file and its headers, the RDT and
 // assert-failure files, display-file names and the history lines of new files.
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "cmdfile/file_settings.hpp"
 #include "cmdfile/file_switch.hpp"
 #include "cmdfile_fixture.hpp"
@@ -17,46 +11,18 @@
 #include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/vt_os_services.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
-struct run_result {
-    int code = -1;
-    std::string out;
-};
+using vt_test::run_result;
 
 // Runs the file-settings driver in dir with the words; env holds NAME=VALUE settings.
 run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
                       const std::vector<std::string>& env) {
-    const std::string out_file = (dir / "driver.out").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) _exit(98);
-        const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        const int nul = ::open("/dev/null", O_RDONLY);
-        ::dup2(nul, 0);
-        ::alarm(20);
-        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        std::string prog = VT_FILE_SETTINGS_DRIVER;
-        argv.push_back(prog.data());
-        std::vector<std::string> copy = words;
-        for (auto& w : copy) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::execv(prog.c_str(), argv.data());
-        _exit(99);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run_result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    std::ifstream in(out_file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.out = ss.str();
-    return r;
+    vt_test::run_options o;
+    o.env = env;
+    return vt_test::run_program(VT_FILE_SETTINGS_DRIVER, dir, words, o);
 }
 
 const std::string axt_stamp = "at 10:11:12 on 17-DEC-2026";

@@ -14,17 +14,12 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/driver_start.hpp"
 
 int main(int argc, char** argv) {
     namespace vb = vtbas1_variables;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    vt_callinfo::init_callinfo(0.05f, false, 55, args);
-    vt_callinfo::scope ci("KX_PROGRAM");
-    command_line::set_arguments(args);
-    vb::pgmaxotherwordscommandline = 15;
-    const std::string prognv = vt::pad("<startup_driver  16-DEC-2026  (a KELDO-generated program)>", 70);
+    const std::string prognv = vt_test::start_driver(argc, argv, "<startup_driver  16-DEC-2026  (a KELDO-generated program)>");
     std::string errmes;
-    vtstrt(prognv, "test", 1, 0, "KXPROG", 41000, errmes);
     for (int i = 0; i < vb::pgnumotherwordscommandline; ++i) {
         const std::string w = vb::pgotherwordscommandline[static_cast<std::size_t>(i)];
         if (w == "menu") {

@@ -1,25 +1,19 @@
 // Start-up as a whole, run in a child program: banner, command line, log copy, silent log,
 // answers appended to an incomplete Stored-input file, refusals of the command line.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "files_fixture.hpp"
-#include "platform/fs_process.hpp"
+#include "support/run_program.hpp"
 
 namespace fs = std::filesystem;
 using Startup = FilesTest;
 
 namespace {
 
-struct run_result {
-    int code = -1;
-    std::string out;
-};
+using vt_test::run_result;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -27,34 +21,11 @@ std::string slurp(const fs::path& p) {
 }
 
 // Runs the driver in dir with the words as arguments; `typed` is what the terminal gives.
-run_result run_driver(const fs::path& dir, std::vector<std::string> words, const std::string& typed = {}) {
-    const fs::path out_file = dir / "driver.out";
-    int pipefd[2];
-    EXPECT_EQ(::pipe(pipefd), 0);
-    std::fflush(stdout);
-    const int saved_in = ::dup(0), saved_out = ::dup(1);
-    const int outfd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(pipefd[0], 0);
-    ::dup2(outfd, 1);
-    words.insert(words.begin(), VT_STARTUP_DRIVER);
-    std::string msg;
-    const std::int64_t pid = vtfs::spawn(words, dir.string(), msg);
-    ::dup2(saved_in, 0);
-    ::dup2(saved_out, 1);
-    ::close(saved_in);
-    ::close(saved_out);
-    ::close(outfd);
-    ::close(pipefd[0]);
-    EXPECT_GT(pid, 0) << msg;
-    if (!typed.empty()) {
-        EXPECT_EQ(::write(pipefd[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    }
-    ::close(pipefd[1]);
-    run_result r;
-    vtfs::wait_process(pid, r.code, msg);
-    r.out = slurp(out_file);
-    fs::remove(out_file);
-    return r;
+run_result run_driver(const fs::path& dir, const std::vector<std::string>& words, const std::string& typed = {}) {
+    vt_test::run_options o;
+    o.typed = typed;
+    o.merge_stderr = false;
+    return vt_test::run_program(VT_STARTUP_DRIVER, dir, words, o);
 }
 
 std::vector<std::string> temporary_logs(const fs::path& dir) {

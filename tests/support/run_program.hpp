@@ -1,0 +1,68 @@
+// Runs a program of the tests (a driver or a whole model program) as a child process: in a given
+// directory, with an argument vector (no shell), the typed input on its standard input, extra
+// environment entries, and both output streams gathered into one text. An alarm ends a hang.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vt_test {
+
+struct run_result {
+    int code = -1;  // exit code; -signal when killed
+    std::string out;
+};
+
+struct run_options {
+    std::string typed;             // what the terminal gives
+    std::vector<std::string> env;  // "NAME=value" entries added to the environment
+    bool merge_stderr = true;      // standard error into the same text (else left to the test's)
+    unsigned timeout_s = 20;
+};
+
+inline run_result run_program(const std::string& program, const std::filesystem::path& dir,
+                              const std::vector<std::string>& words, const run_options& opt = {}) {
+    const std::string out_file = (dir / "driver.out").string();
+    const std::string in_file = (dir / "driver.in").string();
+    std::ofstream(in_file, std::ios::binary) << opt.typed;
+    std::vector<std::string> argv_text;
+    argv_text.push_back(program);
+    argv_text.insert(argv_text.end(), words.begin(), words.end());
+    std::vector<std::string> env_text = opt.env;  // stable storage for putenv
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) _exit(98);
+        const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        if (opt.merge_stderr) ::dup2(fd, 2);
+        const int in = ::open(in_file.c_str(), O_RDONLY);
+        ::dup2(in, 0);
+        ::alarm(opt.timeout_s);
+        for (auto& e : env_text) ::putenv(e.data());
+        std::vector<char*> argv;
+        for (auto& w : argv_text) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(argv_text[0].c_str(), argv.data());
+        _exit(99);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run_result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    std::ifstream in(out_file, std::ios::binary);
+    r.out.assign(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    std::filesystem::remove(out_file);
+    std::filesystem::remove(in_file);
+    return r;
+}
+
+}  // namespace vt_test
