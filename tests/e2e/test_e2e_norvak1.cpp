@@ -15,7 +15,7 @@ using e2e::model_dir;
 using e2e::run_result;
 
 bool has(const run_result& r, const std::string& text) {
-    return r.output.find(text) != std::string::npos;
+    return r.out.find(text) != std::string::npos;
 }
 
 model_dir norvak1_inputs(const std::vector<std::string>& writer_args = {"--sizes", "4,3,20"}) {
@@ -77,7 +77,7 @@ TEST(e2e_norvak1, SumEqualsTheCellByCellDefinitionBitForBit) {
 
 TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
     const model_dir d = norvak1_inputs();
-    ASSERT_EQ(d.writer_result.exit_code, 0) << d.writer_result.output;
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     struct option_case {
         std::vector<std::string> words;
         std::vector<std::string> texts;
@@ -106,19 +106,19 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
     };
     for (const option_case& c : cases) {
         const run_result r = d.run_cmf(c.words);
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.words[0] << "\n" << r.output;
-        for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.words[0] << ": " << t << "\n" << r.output;
+        EXPECT_EQ(r.code, c.code) << c.words[0] << "\n" << r.out;
+        for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.words[0] << ": " << t << "\n" << r.out;
     }
 }
 
 TEST(e2e_norvak1, WithoutACommandFileOnlyStopsClearly) {
     const model_dir d = norvak1_inputs();
     const run_result with_word = d.run({"-si=2"});
-    EXPECT_EQ(with_word.exit_code, 1);
-    EXPECT_TRUE(has(with_word, "E-Options on command line allowed only if also have \"-cmf\"")) << with_word.output;
+    EXPECT_EQ(with_word.code, 1);
+    EXPECT_TRUE(has(with_word, "E-Options on command line allowed only if also have \"-cmf\"")) << with_word.out;
     const run_result bare = d.run({});
-    EXPECT_EQ(bare.exit_code, 1);
-    EXPECT_TRUE(has(bare, "E-No Command file given with -cmf")) << bare.output;
+    EXPECT_EQ(bare.code, 1);
+    EXPECT_TRUE(has(bare, "E-No Command file given with -cmf")) << bare.out;
 }
 
 // ---- damaged auxiliary files ----------------------------------------------------------------
@@ -131,10 +131,10 @@ TEST(e2e_norvak1, AuxiliaryFilesFromAnotherRunAreRefused) {
     for (const variant_case& c : {variant_case{"stale-stamp", "E-PG date problem"},
                                   variant_case{"xsvn61", "E-Incompatible Auxiliary files"}}) {
         const model_dir d = norvak1_inputs({"--sizes", "4,3,20", "--variant", c.variant});
-        ASSERT_EQ(d.writer_result.exit_code, 0) << d.writer_result.output;
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         const run_result r = d.run_cmf();
-        EXPECT_EQ(r.exit_code, 1) << c.variant << "\n" << r.output;
-        EXPECT_TRUE(has(r, c.text)) << c.variant << "\n" << r.output;
+        EXPECT_EQ(r.code, 1) << c.variant << "\n" << r.out;
+        EXPECT_TRUE(has(r, c.text)) << c.variant << "\n" << r.out;
     }
 }
 
