@@ -43,7 +43,9 @@ struct model_dir {
     model_dir& operator=(const model_dir&) = delete;
 
     run_result run(const std::vector<std::string>& args) const {
-        return vt_test::run_program((dir / model).string(), dir, args, {.timeout_s = 60});
+        vt_test::run_options opt;
+        opt.timeout_s = 60;
+        return vt_test::run_program((dir / model).string(), dir, args, opt);
     }
     // The usual start: -cmf <model>.cmf then the given words.
     run_result run_cmf(const std::vector<std::string>& more = {}) const {

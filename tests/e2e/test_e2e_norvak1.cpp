@@ -81,7 +81,7 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
     struct option_case {
         std::vector<std::string> words;
         std::vector<std::string> texts;
-        int exit_code;
+        int code;
     };
     const std::vector<option_case> cases{
         {{"-si=abc"}, {"E-si string not a positive integer"}, 1},
