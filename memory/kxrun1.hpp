@@ -16,6 +16,8 @@ inline std::int32_t dspun = 0;              // display file
 inline bool dumpcuvallsteps = false;        // DumpCUV file wanted
 inline std::string dumpcuvallstepsfile;
 inline std::int32_t dumpcuvallstepsunit = 0;
+inline bool wrcvl = false;                  // the run writes the CVL file
+inline bool neltx = false;                  // element names left out of written arrays
 
 inline void reset() {
     rcpueachact = false;
@@ -24,6 +26,8 @@ inline void reset() {
     dumpcuvallsteps = false;
     dumpcuvallstepsfile.clear();
     dumpcuvallstepsunit = 0;
+    wrcvl = false;
+    neltx = false;
 }
 
 }  // namespace kxrun1

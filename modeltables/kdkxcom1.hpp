@@ -336,6 +336,12 @@ inline bool haveconvertediinstosums = false;
 inline std::int32_t maxdimptrkxprog = 0;
 // Values of all updated coefficients (the counter of the coefficient memory routines).
 inline std::int64_t totucmem = 0;
+// Bytes of the allocated coefficients now (pre- and post-simulation) and the largest each has
+// been; recomputed only by kxcsmem.
+inline std::int64_t totprecsmemnow = 0;
+inline std::int64_t totpostcsmemnow = 0;
+inline std::int64_t maxprecsmem = 0;
+inline std::int64_t maxpostcsmem = 0;
 
 // ---- Instruction-group table (numig, mmnig).
 inline std::int32_t numig = 0;

@@ -32,6 +32,8 @@ inline bool isquorin = false;
 inline bool usedoublec = false;
 inline bool usedoubleu = false;
 inline bool usedoublev = false;
+// The model program's largest pointer dimension (its table header "MXDP"; 0 until read).
+inline std::int32_t maxdimptrkxprog = 0;
 
 // Names of the run's files.
 inline std::string axsfil;
@@ -112,6 +114,7 @@ inline void reset() {
     usedoublec = false;
     usedoubleu = false;
     usedoublev = false;
+    maxdimptrkxprog = 0;
 
     for (std::string* s : {&axsfil, &axtfil, &eqsfil, &slnfil, &bcvfil, &dspfil, &iwkfil, &uwfil, &ewkfil, &dwkfil,
                            &swkfil, &pwkfil, &pnsfil, &ensfil, &assertfailfilename, &kdlfilename, &keldostifilename,

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "memory/coefficient_memory.hpp"
 #include "runtime/termination.hpp"
 
 namespace program_callbacks {
@@ -41,8 +42,15 @@ void kxutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std:
 void kxvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes) {
     callback_or_stop(program_callbacks::registered().kxvtp, "KXVTP")(vcno, cvrp, cvdp, errmes);
 }
-void kxal1c(std::int32_t csno) { callback_or_stop(program_callbacks::registered().kxal1c, "KXAL1C")(csno); }
-void kxda1c(std::int32_t csno) { callback_or_stop(program_callbacks::registered().kxda1c, "KXDA1C")(csno); }
+// The coefficient memory counters recount the coefficients reported here.
+void kxal1c(std::int32_t csno) {
+    callback_or_stop(program_callbacks::registered().kxal1c, "KXAL1C")(csno);
+    coefficient_memory::allocation_changed(csno);
+}
+void kxda1c(std::int32_t csno) {
+    callback_or_stop(program_callbacks::registered().kxda1c, "KXDA1C")(csno);
+    coefficient_memory::allocation_changed(csno);
+}
 void kdsstp(std::int32_t stno, char& psimch, std::string& errmes) {
     callback_or_stop(program_callbacks::registered().kdsstp, "KDSSTP")(stno, psimch, errmes);
 }

@@ -348,6 +348,7 @@ void reset() {
     mfalldonefstpas = false;
     haveconvertediinstosums = false;
     totucmem = 0;
+    totprecsmemnow = totpostcsmemnow = maxprecsmem = maxpostcsmem = 0;
     cvwritetable.fill(0);
     loopigarray.fill(tploopig{});
     loopigstack.fill(tploopig{});

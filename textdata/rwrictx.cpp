@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "datastatements/kxtricss_standin.hpp"
+#include "datastatements/kxtricss.hpp"
 #include "files/file_names.hpp"
 #include "headerarray/header_lookup.hpp"
 #include "platform/edit_format.hpp"
@@ -657,8 +657,14 @@ void rwrictxss(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int
     const vt::array1<std::int64_t> ones(max_dims, 1);
     vt::array1<std::int64_t> shape(max_dims, 1);
     for (std::int32_t d = 1; d <= max_dims; ++d) shape(d) = hmtoreadorwritearray(d);
+    kxtricss_small small;
+    small.svect = ws;
+    small.usesdvect = arrays.usedoublearray;
+    small.sdvect = wd;
+    small.sivect = wi;
+    small.scvect = wc;
     auto copy = [&](char act) {
-        kxtricss(act, csdim, work, shape, arrays, dimarray, stposarray, subsets.dssmp, subsets.ssmp, subsets.nssmap,
+        kxtricss(act, csdim, small, shape, arrays, dimarray, stposarray, subsets.dssmp, subsets.ssmp, subsets.nssmap,
                  subsets.mxmpsk, subsets.ssmpsk, subsets.mmnss, subsets.ssios, errmes);
     };
     auto drive = [&](char act) {

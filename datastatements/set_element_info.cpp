@@ -1,0 +1,157 @@
+// Set and element information of a written header.
+#include "datastatements/set_element_info.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "datastatements/item_tables.hpp"
+#include "headerarray/ha_set_element_records.hpp"
+#include "memory/qrinc3.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/table_alloc.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+
+namespace {
+
+constexpr const char* me = "KXHASECV";
+constexpr std::int32_t alloc_status = 5014;
+
+// Name of element k (1-based) of set s from the element store, without trailing blanks; the
+// position is checked against the store first.
+std::string_view element_name(std::int32_t s, std::int64_t k, std::string& errmes) {
+    const std::int64_t at = std::int64_t{kdkxcom1::stadd(s)} + k - 1;
+    if (k < 1 || s > kdkxcom1::stadd.size() || kdkxcom1::stadd(s) < 1 || at > qrinc3::stel.size()) {
+        ds_items::stop(me, "E-Element name outside the element store", termination::prog_err_id, errmes);
+        return {};
+    }
+    return vt::trim_right(qrinc3::stel(at));
+}
+
+}  // namespace
+
+void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std::span<const std::int32_t> argsetno,
+              std::span<const std::int32_t> argeltno, vtbas2::tphasetandeltinfo& h, std::string& errmes) {
+    vt_callinfo::scope ci(me);
+    using namespace kdkxcom1;
+    h.stel.reset();
+    vtbas1_procedures::inithasetandeltinfo(h, errmes);
+    h.coeffdimknown = true;
+    h.setinfoknown = true;
+
+    // The item.
+    bool iscs = true;
+    if (csvctp == "cs") {
+        if (csvcno < 1 || csvcno > numcs) return ds_items::stop(me, "E - csno out of range", termination::prog_err_id, errmes);
+    } else if (csvctp == "vc") {
+        iscs = false;
+        if (csvcno < 1 || csvcno > numvc) return ds_items::stop(me, "E - vcno out of range", termination::prog_err_id, errmes);
+        const char st = vcstat(csvcno);
+        if (st != 'b' && st != 'c' && st != 'B') {
+            vt_output::vt_to_out_n('t', 0, " Variable ", vt::trim_right(vcnam(csvcno)), " number ",
+                                   m_str::str_from_int(csvcno),
+                                   " has been subbed out or omitted\\\\n    so cannot write its values.");
+            return ds_items::stop(me, "E-Variable not in condensed model", termination::prog_err_id, errmes);
+        }
+    } else {
+        return ds_items::stop(me, "E-bad csvctp (cs/vc): " + std::string(csvctp), termination::prog_err_id, errmes);
+    }
+    const ds_items::item it = ds_items::item_args(me, iscs, csvcno);
+    const std::int32_t nind = it.nind;
+    if (usearginfo && (argsetno.size() < static_cast<std::size_t>(nind) || argeltno.size() < static_cast<std::size_t>(nind)))
+        return ds_items::stop(me, "E-Argument information shorter than the arguments", termination::prog_err_id, errmes);
+    h.coeffdim = nind;
+    h.csname = it.name;
+
+    // Status of each argument and the set it runs over.
+    std::array<std::int32_t, ds_items::max_args> sets{};
+    std::array<std::int64_t, ds_items::max_args> sizes{};
+    bool complete = true;
+    for (std::int32_t i = 0; i < nind; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        const std::int32_t s = usearginfo ? argsetno[u] : it.sets[u];
+        sizes[u] = std::max(ds_items::set_size(me, s), 0);
+        sets[u] = s;
+        h.setnames[u] = std::string(vt::trim_right(stnam(s)));
+        if (s > stelst.size() || stelst(s) != 'k') {
+            h.argstatus[u] = 'u';
+            complete = false;
+        } else if (usearginfo && argeltno[u] >= 1) {
+            h.argstatus[u] = 'e';
+            h.argelno[u] = argeltno[u];
+            if (argeltno[u] > sizes[u])
+                return ds_items::stop(me, "E-Element number outside its set", termination::prog_err_id, errmes);
+        } else {
+            h.argstatus[u] = 'k';
+        }
+    }
+    for (std::int32_t i = nind; i < ds_items::max_args; ++i) {
+        h.setnames[static_cast<std::size_t>(i)].clear();
+        h.argstatus[static_cast<std::size_t>(i)] = 'u';
+    }
+
+    // Counts and the longest name stored.
+    std::int32_t numk = 0;
+    std::int64_t nstrings = 0;
+    std::size_t longest = 1;
+    for (std::int32_t i = 0; i < nind; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        if (h.argstatus[u] == 'e') {
+            ++nstrings;
+            longest = std::max(longest, element_name(sets[u], h.argelno[u], errmes).size());
+        } else if (h.argstatus[u] == 'k') {
+            ++numk;
+            nstrings += sizes[u];
+            for (std::int64_t k = 1; k <= sizes[u]; ++k)
+                longest = std::max(longest, element_name(sets[u], k, errmes).size());
+        }
+    }
+    h.numsetargwitheltshere = numk;
+    h.numstringsinstel = nstrings;
+    h.lenstringsinstel = static_cast<std::int32_t>(longest);
+    h.totalsizestel = nstrings > 0 ? nstrings * h.lenstringsinstel : 1;
+    try {
+        if (!vt_alloc_seam::allocation_allowed()) throw std::bad_alloc();
+        h.stel.emplace(static_cast<std::size_t>(h.totalsizestel), ' ');
+    } catch (const std::bad_alloc&) {
+        errmes = "E-Allocation of the element list failed";
+        return termination::error_stop(me, errmes, termination::alloc_err_id, alloc_status);
+    }
+
+    // The names, argument by argument.
+    char* out = h.stel->data();
+    const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
+    auto append = [&](std::string_view name) {
+        std::copy_n(name.data(), std::min(name.size(), w), out);
+        out += w;
+    };
+    std::int64_t c = 0;
+    std::int32_t nume = 0;
+    for (std::int32_t i = 0; i < nind; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        if (h.argstatus[u] == 'e') {
+            const std::string_view name = element_name(sets[u], h.argelno[u], errmes);
+            h.argeltnames[static_cast<std::size_t>(nume++)] = std::string(name);
+            h.argelad[u] = c + 1;
+            append(name);
+            c += 1;
+        } else if (h.argstatus[u] == 'k') {
+            h.argelad[u] = c + 1;
+            for (std::int64_t k = 1; k <= sizes[u]; ++k) append(element_name(sets[u], k, errmes));
+            c += sizes[u];
+        } else {
+            h.argelad[u] = 0;
+        }
+    }
+    h.numargwhichareelements = nume;
+
+    if (complete && nume + numk != nind) {
+        vt_output::vt_to_out_n('t', 0, "NumArgWhichAreElements=", m_str::str_from_int(nume),
+                               ", NumSetArgWithEltsHere=", m_str::str_from_int(numk));
+        return ds_items::stop(me, "E-NumArgElt/NumSetWithElt problem", termination::prog_err_id, errmes);
+    }
+    vtbas1_procedures::workoutcoeffplusargsasstring(h, h.coeffplusargsasstring, errmes);
+}

@@ -1,0 +1,456 @@
+// Coefficient storage statement by statement (kxchmembefig, kxchmemaftig), the coefficient
+// memory counters (kxcsmem) and the whole-model operations (kxalanpc, kxdaac, kxchmmtog).
+#include "memory/coefficient_memory.hpp"
+
+#include <algorithm>
+
+#include "cmdfile/kxrcw2.hpp"
+#include "files/kxdebg.hpp"
+#include "memory/coefficient_sizes.hpp"
+#include "memory/kxrun1.hpp"
+#include "memory/psimmod1_standin.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/scratch_coefficients.hpp"
+#include "memory/sim_stores.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/kxbas1.hpp"
+#include "modeltables/program_callbacks.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_error_classes.hpp"
+
+namespace {
+
+constexpr std::int32_t debug_skip_writes_displays = 234;  // later WRITEs and DISPLAYs do not count
+constexpr std::int32_t stack_size_limit = 100;             // kxchmmtog leaves larger sets alone
+
+using coefficient_memory::st;
+
+[[noreturn]] void internal_stop(std::string_view routine, std::string_view text) {
+    termination::error_stop(routine, text, termination::prog_err_id);
+    std::abort();  // error_stop returns only for input errors in recovery mode
+}
+
+// Statement kinds, coded once per group when the tables are built.
+enum kind_code : char { k_other, k_fm, k_rd, k_ds, k_wr, k_st, k_ss, k_lp };
+
+kind_code code_of(std::string_view igtp) {
+    static constexpr std::pair<std::string_view, kind_code> codes[] = {
+        {"fm", k_fm}, {"rd", k_rd}, {"ds", k_ds}, {"wr", k_wr}, {"st", k_st}, {"ss", k_ss}, {"lp", k_lp}};
+    for (const auto& [text, code] : codes)
+        if (igtp == text) return code;
+    return k_other;
+}
+
+kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[static_cast<std::size_t>(igno)]); }
+
+// Builds the start of every statement's list and the loop depth after every group. Positions
+// from the tables are checked here once, so the per-statement calls index them directly.
+void build_tables(std::string_view routine) {
+    using namespace kdkxcom1;
+    st.tables_built = false;
+    st.pass_built = false;
+    const std::int32_t n = numig;
+    if (n < 0 || ncsrig.size() < n || igtp.size() < n || igtbn.size() < n)
+        internal_stop(routine, "E-Instruction-group table shorter than NUMIG");
+    st.skip.assign(static_cast<std::size_t>(n) + 2, 0);
+    st.depth.assign(static_cast<std::size_t>(n) + 1, 0);
+    st.kinds.assign(static_cast<std::size_t>(n) + 1, k_other);
+    st.first_bad_loop_group = 0;
+    std::int64_t total = 0;
+    std::int32_t depth = 0;
+    for (std::int32_t g = 1; g <= n; ++g) {
+        st.skip[static_cast<std::size_t>(g)] = total;
+        if (ncsrig(g) < 0) internal_stop(routine, "E-Negative NCSRIG");
+        total += ncsrig(g);
+        const kind_code kind = code_of(igtp(g));
+        st.kinds[static_cast<std::size_t>(g)] = kind;
+        if (kind == k_lp && st.first_bad_loop_group == 0) {
+            const std::int32_t row = igtbn(g);
+            const char be = row >= 1 && row <= numloopig && row <= mmnloopig
+                                ? loopigarray[static_cast<std::size_t>(row) - 1].beginendtype
+                                : ' ';
+            if (be == 'b') ++depth;
+            else if (be == 'e') --depth;
+            else st.first_bad_loop_group = g;
+        }
+        st.depth[static_cast<std::size_t>(g)] = depth;
+    }
+    st.skip[static_cast<std::size_t>(n) + 1] = total;
+    if (total > tcsrig || total > csrig.size()) internal_stop(routine, "E-Coefficient lists run past TCSRIG");
+    st.examined.assign(static_cast<std::size_t>(std::max(numcs, 0)) + 1, 0);
+    st.built_numig = n;
+    st.built_tcsrig = tcsrig;
+    st.built_numcs = numcs;
+    st.built_numloopig = numloopig;
+    st.tables_built = true;
+}
+
+void ensure_tables(std::string_view routine) {
+    using namespace kdkxcom1;
+    if (!st.tables_built || st.built_numig != numig || st.built_tcsrig != tcsrig || st.built_numcs != numcs ||
+        st.built_numloopig != numloopig)
+        build_tables(routine);
+}
+
+void check_igno(std::string_view routine, std::int32_t thisigno) {
+    if (thisigno < 1 || thisigno > kdkxcom1::numig) internal_stop(routine, "E-Unexpected THISIGNO");
+}
+
+// Coefficient at position k of statement igno's list (no bounds beyond the list are possible:
+// the lists were checked against TCSRIG when the tables were built).
+std::int32_t list_entry(std::int32_t igno, std::int32_t k) {
+    return kdkxcom1::csrig(st.skip[static_cast<std::size_t>(igno)] + k);
+}
+
+void check_csno(std::string_view routine, std::int32_t csno) {
+    if (csno > kdkxcom1::numcs) internal_stop(routine, "E-Coefficient number in CSRIG out of range");
+}
+
+// Whether a later group takes part in the needed-later scan on this pass.
+bool examined_group(std::int32_t g) {
+    using namespace kdkxcom1;
+    if (doig(g) == 'y') return true;
+    if (kind_of(g) != k_st && kind_of(g) != k_ss) return false;
+    const char ps = igpostsim(g);
+    return (ps == 'n' && qrinc1::prelim) || (ps == 'y' && psimmod1::postsimpass2);
+}
+
+// The post-simulation pass flags as one number.
+int pass_flags() {
+    return (psimmod1::postsimpass1 ? 1 : 0) + (psimmod1::postsimpass2 ? 2 : 0) + (psimmod1::postsimpass3 ? 4 : 0);
+}
+
+// Whether the per-pass index was built under the flags in force now.
+bool pass_current() {
+    return st.pass_built && st.pass_prelim == qrinc1::prelim && st.pass_postsim == pass_flags() &&
+           st.pass_debug234 == (kxdebg::debg(debug_skip_writes_displays) != 0);
+}
+
+// The last examined group that needs each coefficient, and the last examined WRITE of it to a
+// header-array file: one walk over all lists.
+void build_pass(std::string_view routine) {
+    using namespace kdkxcom1;
+    const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
+    st.last_need.assign(static_cast<std::size_t>(std::max(numcs, 0)) + 1, 0);
+    st.last_header_write.assign(static_cast<std::size_t>(std::max(numcs, 0)) + 1, 0);
+    for (std::int32_t g = 1; g <= numig; ++g) {
+        if (!examined_group(g)) continue;
+        std::vector<std::int32_t>* mark = nullptr;
+        const kind_code kind = kind_of(g);
+        if (kind == k_fm || kind == k_rd || kind == k_st) {
+            mark = &st.last_need;
+        } else if (!skip_wr_ds && kind == k_ds) {
+            mark = &st.last_need;
+        } else if (!skip_wr_ds && kind == k_wr) {
+            const std::int32_t row = igtbn(g);
+            if (row < 1 || row > numwr || row > wrfln.size()) internal_stop(routine, "E-WRITE row out of range");
+            const std::int32_t file = wrfln(row);
+            if (file < 1 || file > numfl || file > flfm.size()) internal_stop(routine, "E-WRITE file out of range");
+            mark = flfm(file) == 'h' ? &st.last_header_write : &st.last_need;
+        }
+        if (mark == nullptr) continue;
+        const std::int32_t n = ncsrig(g);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            const std::int32_t cs = list_entry(g, k);
+            if (cs >= 1 && cs <= numcs) (*mark)[static_cast<std::size_t>(cs)] = g;
+        }
+    }
+    st.pass_prelim = qrinc1::prelim;
+    st.pass_postsim = pass_flags();
+    st.pass_debug234 = skip_wr_ds;
+    st.pass_last_igno = 0;
+    st.pass_built = true;
+}
+
+#ifdef VT_BOUNDS_CHECK
+// The needed-later scan statement by statement, as checked builds compare it with the indexes.
+coefficient_memory::later_use scan_later_groups(std::int32_t csno, std::int32_t thisigno) {
+    using namespace kdkxcom1;
+    const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
+    coefficient_memory::later_use u;
+    for (std::int32_t g = thisigno + 1; g <= numig; ++g) {
+        if (!examined_group(g)) continue;
+        const kind_code kind = kind_of(g);
+        const bool need_kind = kind == k_fm || kind == k_rd || kind == k_st;
+        const bool wr = kind == k_wr, ds = kind == k_ds;
+        if (!need_kind && (skip_wr_ds || (!wr && !ds))) continue;
+        for (std::int32_t k = 1; k <= ncsrig(g); ++k) {
+            if (list_entry(g, k) != csno) continue;
+            if (wr && flfm(wrfln(igtbn(g))) == 'h') u.header_write = true;
+            else u.needed = true;
+            break;
+        }
+    }
+    return u;
+}
+#endif
+
+// A new pass starts when the pass flags change or a statement comes again; statements outside
+// every LOOP run once a pass, in order, and only those reach the scan.
+void ensure_pass(std::string_view routine, std::int32_t thisigno) {
+    if (!pass_current() || thisigno <= st.pass_last_igno) build_pass(routine);
+    st.pass_last_igno = thisigno;
+}
+
+// Stops the run when a coefficient about to be freed fails its range test.
+void range_test_before_free(std::int32_t csno, std::string& errmes) {
+    (void)csno;
+    (void)errmes;
+    // Connected to the range test of the data statements when it is available.
+    internal_stop("KXCHMEMAFTIG", "E-Range test of a freed coefficient not available");
+}
+
+// Writes a coefficient about to be freed to the CVL file.
+void cvl_write_before_free(std::int32_t csno, std::string& errmes) {
+    (void)csno;
+    (void)errmes;
+    // Connected to the coefficient writer of the data statements when it is available.
+    internal_stop("KXCHMEMAFTIG", "E-CVL write of a freed coefficient not available");
+}
+
+// Range test, CVL record, then release of one coefficient that no later statement needs.
+bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool assigns, std::string& errmes) {
+    using namespace kdkxcom1;
+    if (!csisallocated(csno)) return false;
+    if (csvrp(csno) != 0) range_test_before_free(csno, errmes);
+    if (kxrun1::wrcvl && !qrinc1::prelim) cvl_write_before_free(csno, errmes);
+    if (kxbas1::datamanipminmem) scratch_coefficients::save_before_free(csno, thisigno, assigns, errmes);
+    kxda1c(csno);
+    return true;
+}
+
+// Bytes that an allocated coefficient adds to the counters (0 when not allocated or empty).
+std::int64_t bytes_counted(std::int32_t cs) {
+    using namespace kdkxcom1;
+    if (cs > cssize.size() || cs > csisallocated.size() || cssize(cs) <= 0 || !csisallocated(cs)) return 0;
+    return kxcssizebytes(cs);
+}
+
+// The counters' sums over every coefficient.
+void count_all(std::int64_t& pre, std::int64_t& post) {
+    using namespace kdkxcom1;
+    pre = post = 0;
+    for (std::int32_t cs = 1; cs <= numcs; ++cs) {
+        const std::int64_t b = bytes_counted(cs);
+        if (b == 0) continue;
+        (cspostsim(cs) == 'y' ? post : pre) += b;
+    }
+}
+
+}  // namespace
+
+namespace coefficient_memory {
+
+void allocation_changed(std::int32_t csno) {
+    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.changed.size()) return;
+    char& c = st.changed[static_cast<std::size_t>(csno)];
+    if (c) return;
+    c = 1;
+    st.changed_list.push_back(csno);
+}
+
+later_use needed_later(std::int32_t csno, std::int32_t thisigno) {
+    constexpr std::string_view routine = "KXCHMEMAFTIG";
+    ensure_tables(routine);
+    check_igno(routine, thisigno);
+    if (csno < 1 || csno > kdkxcom1::numcs) internal_stop(routine, "E-Coefficient number in CSRIG out of range");
+    if (!pass_current()) build_pass(routine);
+    later_use u;
+    u.needed = st.last_need[static_cast<std::size_t>(csno)] > thisigno;
+    u.header_write = st.last_header_write[static_cast<std::size_t>(csno)] > thisigno;
+    return u;
+}
+
+void forget_tables() {
+    st.tables_built = false;
+    st.pass_built = false;
+    st.sums_valid = false;
+}
+
+void reset() { st = state{}; }
+
+}  // namespace coefficient_memory
+
+void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
+    constexpr std::string_view routine = "KXCHMEMBEFIG";
+    vt_callinfo::scope ci(routine);
+    using namespace kdkxcom1;
+    ensure_tables(routine);
+    check_igno(routine, thisigno);
+    const std::int32_t n = ncsrig(thisigno);
+    const bool minmem = kxbas1::datamanipminmem;
+
+    // 1-4. The statement's own coefficient.
+    std::int32_t own = 0;
+    if ((kind_of(thisigno) == k_rd || kind_of(thisigno) == k_fm) && n >= 1) own = list_entry(thisigno, 1);
+    bool allocated = false;
+    if (own >= 1) {
+        check_csno(routine, own);
+        if (!csisallocated(own)) {
+            kxal1c(own);
+            allocated = true;
+            if (!minmem || n <= 1) {
+                kxcsmem(errmes);
+                return;
+            }
+        }
+    }
+    if (!minmem || n <= 1) return;
+
+    // 5. Copies read back for earlier statements are not current for this one.
+    for (std::int32_t k = 1; k <= n; ++k) {
+        const std::int32_t cs = list_entry(thisigno, k);
+        if (cs < 1) continue;
+        check_csno(routine, cs);
+        scratch_coefficients::forget_readback(cs);
+    }
+    // Minimum-memory mode: the other coefficients come back from their scratch copies.
+    for (std::int32_t k = 2; k <= n; ++k) {
+        const std::int32_t cs = list_entry(thisigno, k);
+        if (cs < 1) continue;
+        check_csno(routine, cs);
+        if (csisallocated(cs)) continue;
+        kxal1c(cs);
+        scratch_coefficients::read_back(cs, thisigno, errmes);
+        allocated = true;
+    }
+    // 6.
+    if (allocated) kxcsmem(errmes);
+}
+
+void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
+    constexpr std::string_view routine = "KXCHMEMAFTIG";
+    vt_callinfo::scope ci(routine);
+    using namespace kdkxcom1;
+    if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) return;
+    ensure_tables(routine);
+    check_igno(routine, thisigno);
+    igdone(thisigno) = true;
+    const kind_code kind = kind_of(thisigno);
+    const bool formula = kind == k_fm;
+    if (!formula && kind != k_ds && kind != k_st && kind != k_wr) return;
+
+    // 4. Nothing is freed inside a LOOP.
+    if (st.first_bad_loop_group != 0 && st.first_bad_loop_group <= thisigno)
+        internal_stop(routine, "E-Expect begin or end");
+    const std::int32_t depth = st.depth[static_cast<std::size_t>(thisigno)];
+    if (depth > 0) return;
+    if (depth < 0) internal_stop(routine, "E-Expect LoopDepth non-negative");
+
+    // 5-7. Each coefficient of the list once: kept when a later statement needs it.
+    ensure_pass(routine, thisigno);
+    const std::int64_t stamp = ++st.stamp;
+    const std::int32_t n = ncsrig(thisigno);
+    const std::int32_t own = formula && n >= 1 ? list_entry(thisigno, 1) : 0;
+    bool freed = false;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        const std::int32_t cs = list_entry(thisigno, k);
+        if (cs < 1) {
+            if (formula) break;
+            continue;
+        }
+        check_csno(routine, cs);
+        std::int64_t& seen = st.examined[static_cast<std::size_t>(cs)];
+        if (seen == stamp) continue;
+        seen = stamp;
+        if (cssize(cs) <= 1) continue;
+        if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
+        const bool needed = st.last_need[static_cast<std::size_t>(cs)] > thisigno;
+        const bool header_write = st.last_header_write[static_cast<std::size_t>(cs)] > thisigno;
+#ifdef VT_BOUNDS_CHECK
+        const coefficient_memory::later_use u = scan_later_groups(cs, thisigno);
+        if (u.needed != needed || (!needed && u.header_write != header_write))
+            internal_stop(routine, "E-Needed-later index out of step with the instruction-group table");
+#endif
+        if (needed) continue;
+        // Kept for a later WRITE to a header-array file: this one and the rest of the list stay.
+        if (header_write) return;
+        if (free_unneeded(thisigno, cs, cs == own, errmes)) freed = true;
+    }
+
+    // 8. Minimum-memory mode: every coefficient of the list is spilled and freed.
+    if (kxbas1::datamanipminmem) {
+        for (std::int32_t k = 1; k <= n; ++k) {
+            const std::int32_t cs = list_entry(thisigno, k);
+            if (cs < 1) continue;
+            check_csno(routine, cs);
+            if (csisallocated(cs)) scratch_coefficients::save_before_free(cs, thisigno, cs == own, errmes);
+            kxda1c(cs);
+        }
+        if (n >= 1) kxcsmem(errmes);
+        return;
+    }
+    // 9.
+    if (freed) kxcsmem(errmes);
+}
+
+void kxcsmem(std::string& errmes) {
+    (void)errmes;
+    vt_callinfo::scope ci("KXCSMEM");
+    using namespace kdkxcom1;
+    if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
+        count_all(st.pre_sum, st.post_sum);
+        const auto n = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
+        st.counted.assign(n, 0);
+        st.counted_post.assign(n, 0);
+        st.changed.assign(n, 0);
+        st.changed_list.clear();
+        for (std::int32_t cs = 1; cs <= numcs; ++cs) {
+            st.counted[static_cast<std::size_t>(cs)] = bytes_counted(cs);
+            st.counted_post[static_cast<std::size_t>(cs)] = cspostsim(cs) == 'y';
+        }
+        st.sums_numcs = numcs;
+        st.sums_usedoublec = kxbas1::usedoublec;
+        st.sums_valid = true;
+    } else {
+        for (std::int32_t cs : st.changed_list) {
+            const auto c = static_cast<std::size_t>(cs);
+            (st.counted_post[c] ? st.post_sum : st.pre_sum) -= st.counted[c];
+            st.counted[c] = bytes_counted(cs);
+            st.counted_post[c] = cspostsim(cs) == 'y';
+            (st.counted_post[c] ? st.post_sum : st.pre_sum) += st.counted[c];
+            st.changed[c] = 0;
+        }
+        st.changed_list.clear();
+#ifdef VT_BOUNDS_CHECK
+        std::int64_t pre = 0, post = 0;
+        count_all(pre, post);
+        if (pre != st.pre_sum || post != st.post_sum)
+            internal_stop("KXCSMEM", "E-Coefficient allocated or freed other than through KXAL1C or KXDA1C");
+#endif
+    }
+    totucmem = 0;
+    totprecsmemnow = st.pre_sum;
+    totpostcsmemnow = st.post_sum;
+    maxprecsmem = std::max(maxprecsmem, totprecsmemnow);
+    maxpostcsmem = std::max(maxpostcsmem, totpostcsmemnow);
+}
+
+void kxalanpc(std::string& errmes) {
+    (void)errmes;
+    vt_callinfo::scope ci("KXALANPC");
+    using namespace kdkxcom1;
+    for (std::int32_t cs = 1; cs <= numcs; ++cs)
+        if (cspostsim(cs) == 'n' && !csisallocated(cs)) kxal1c(cs);
+}
+
+void kxdaac(std::string& errmes) {
+    (void)errmes;
+    vt_callinfo::scope ci("KXDAAC");
+    using namespace kdkxcom1;
+    for (std::int32_t cs = 1; cs <= numcs; ++cs)
+        if (csisallocated(cs)) kxda1c(cs);
+}
+
+void kxchmmtog(std::string& errmes) {
+    vt_callinfo::scope ci("KXCHMMTOG");
+    using namespace kdkxcom1;
+    std::int32_t largest = 1;
+    for (std::int32_t s = 1; s <= numst; ++s)
+        if (stpostsim(s) == 'n') largest = std::max(largest, ssz(s));
+    if (largest > stack_size_limit) return;
+    qrinc1b::dmmtog = largest;
+    qrinc1b::deallril(errmes);
+    qrinc1b::allril(qrinc1b::mmqrrs, qrinc1b::mmqris, qrinc1b::mmqrlg, errmes);
+}

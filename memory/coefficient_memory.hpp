@@ -1,0 +1,85 @@
+// Coefficient storage statement by statement in the memory-saving modes of data jobs: what is
+// allocated before a statement and freed after it, the coefficient memory counters, and the
+// whole-model operations (allocate every coefficient, free every coefficient, size the
+// interpreter's run-time stacks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Before statement thisigno: allocates the statement's own coefficient (READ or FORMULA) when it
+// is not allocated and, in minimum-memory mode, reads back the other coefficients of its list
+// from their scratch copies.
+void kxchmembefig(std::int32_t thisigno, std::string& errmes);
+// After statement thisigno (low-memory or minimum-memory mode): frees the coefficients of a
+// DISPLAY, FORMULA, SET or WRITE outside every LOOP that no later statement of this pass needs;
+// in minimum-memory mode every coefficient of the list is spilled and freed.
+void kxchmemaftig(std::int32_t thisigno, std::string& errmes);
+// Recomputes the coefficient memory counters of kdkxcom1 (the only routine that changes them).
+void kxcsmem(std::string& errmes);
+// Allocates and initialises every coefficient that is not post-simulation.
+void kxalanpc(std::string& errmes);
+// Frees every allocated coefficient.
+void kxdaac(std::string& errmes);
+// Sizes the interpreter's run-time stacks to the largest pre-simulation set (at most 100).
+void kxchmmtog(std::string& errmes);
+
+namespace coefficient_memory {
+
+// What the later statements of this pass do with a coefficient (the needed-later scan).
+struct later_use {
+    bool needed = false;        // a later FORMULA, READ or SET (or counted WRITE or DISPLAY) uses it
+    bool header_write = false;  // a later WRITE to a header-array file uses it
+};
+// The needed-later scan for coefficient csno (1..numcs) after statement thisigno. Answered from
+// indexes built once per pass, so a whole pass costs time linear in the size of the model.
+later_use needed_later(std::int32_t csno, std::int32_t thisigno);
+
+// Coefficient csno was allocated or freed (the forwarding of kxal1c and kxda1c reports every
+// call): kxcsmem recounts only such coefficients.
+void allocation_changed(std::int32_t csno);
+
+// Drops the indexes built from the instruction-group table; the next call rebuilds them. Tables
+// are read once at start-up; a caller that rewrites them in place (tests) calls this.
+void forget_tables();
+
+// State of the routines above (indexes and the scratch-copy bookkeeping).
+struct state {
+    // Built from the instruction-group table: start of each statement's list (skip(g) = sum of
+    // ncsrig over the groups before g, g = 1..numig + 1) and the loop depth after each group.
+    bool tables_built = false;
+    std::int32_t built_numig = -1, built_tcsrig = -1, built_numcs = -1, built_numloopig = -1;
+    std::vector<std::int64_t> skip;
+    std::vector<std::int32_t> depth;
+    std::vector<char> kinds;  // statement kind of each group, coded
+    std::int32_t first_bad_loop_group = 0;  // first LOOP group without a begin or end record (0 none)
+    // Built once per pass: the last later group that needs each coefficient and the last WRITE to
+    // a header-array file of it (0 none).
+    bool pass_built = false;
+    bool pass_prelim = false, pass_debug234 = false;
+    int pass_postsim = 0;  // the post-simulation pass flags the index was built under
+    std::int32_t pass_last_igno = 0;  // last statement scanned in this pass
+    std::vector<std::int32_t> last_need;
+    std::vector<std::int32_t> last_header_write;
+    // Work list of one call: coefficients already examined carry the call's stamp.
+    std::vector<std::int64_t> examined;
+    std::int64_t stamp = 0;
+    // The counters as sums over the coefficients: the bytes each one adds now, and those that
+    // were allocated or freed since the last count.
+    bool sums_valid = false;
+    std::int32_t sums_numcs = -1;
+    bool sums_usedoublec = false;
+    std::int64_t pre_sum = 0, post_sum = 0;
+    std::vector<std::int64_t> counted;  // bytes counted for each coefficient
+    std::vector<char> counted_post;     // counted in the post-simulation sum
+    std::vector<char> changed;          // listed in changed_list
+    std::vector<std::int32_t> changed_list;
+};
+inline state st;
+
+// Restores everything to its start (start of a run, test fixtures).
+void reset();
+
+}  // namespace coefficient_memory

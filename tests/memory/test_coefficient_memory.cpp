@@ -1,0 +1,272 @@
+// Coefficient storage statement by statement: what is allocated before and freed after each
+// statement, the needed-later scan, the counters and the whole-model operations.
+#include <random>
+
+#include "files/kxdebg.hpp"
+#include "tests/memory/coef_memory_fixture.hpp"
+#include "tests/support/death_helpers.hpp"
+
+namespace {
+
+using calls_t = std::vector<std::string>;
+
+struct free_case {
+    const char* what;
+    std::vector<CoefMemory::coef> cs;
+    std::vector<CoefMemory::stmt> sts;
+    std::int32_t igno;   // statement after which kxchmemaftig runs
+    calls_t freed;       // the callback calls it makes
+    bool counted;        // the counters were recomputed
+    bool debug234 = false;
+    bool prelim = false;
+};
+
+const CoefMemory::coef plain{};
+const CoefMemory::coef scalar{1};
+const CoefMemory::coef mapping{10, true};
+
+std::vector<free_case> free_cases() {
+    return {
+        {"a READ frees nothing", {plain}, {{"rd", {1}}}, 1, {}, false},
+        {"a FORMULA frees what no later statement needs",
+         {plain, plain, plain},
+         {{"fm", {1, 2}}, {"fm", {3, 1}}},
+         1, {"d2"}, true},
+        {"the last statement frees everything that passes the rules",
+         {plain, plain, plain},
+         {{"fm", {1, 2}}, {"fm", {3, 1}}},
+         2, {"d3", "d1"}, true},
+        {"a SET and a DISPLAY free as a FORMULA does", {plain, plain}, {{"st", {1}}, {"ds", {2}}}, 1, {"d1"}, true},
+        {"inside a LOOP nothing is freed",
+         {plain, plain},
+         {{"lp", {}, 'y', 'n', 'b'}, {"fm", {1, 2}}, {"lp", {}, 'y', 'n', 'e'}},
+         2, {}, false},
+        {"after the END LOOP freeing resumes",
+         {plain, plain},
+         {{"lp", {}, 'y', 'n', 'b'}, {"fm", {1}}, {"lp", {}, 'y', 'n', 'e'}, {"fm", {2, 1}}},
+         4, {"d2", "d1"}, true},
+        {"scalars and mappings stay allocated", {scalar, mapping, plain}, {{"fm", {3, 1, 2}}}, 1, {"d3"}, true},
+        {"a coefficient listed twice is examined once", {plain, plain}, {{"fm", {1, 2, 2, 1}}}, 1, {"d1", "d2"}, true},
+        {"a FORMULA list ends at an entry below 1", {plain, plain}, {{"fm", {1, 0, 2}}}, 1, {"d1"}, true},
+        {"other kinds pass over entries below 1", {plain, plain}, {{"ds", {1, 0, 2}}}, 1, {"d1", "d2"}, true},
+        {"a later WRITE to a text file needs the coefficient",
+         {plain, plain},
+         {{"fm", {1, 2}}, {"wr", {2}, 'y', 'n', 't'}, {"fm", {1}}},
+         1, {}, false},
+        {"a later WRITE to a header-array file ends the routine",
+         {plain, plain, plain},
+         {{"fm", {1, 3, 2}}, {"wr", {3}, 'y', 'n', 'h'}, {"fm", {1}}},
+         1, {}, false},
+        {"coefficients before the header-array one are already freed",
+         {plain, plain, plain, plain},
+         {{"ds", {2, 3, 4}}, {"wr", {3}, 'y', 'n', 'h'}},
+         1, {"d2"}, false},
+        {"a later use anywhere outweighs a header-array WRITE",
+         {plain, plain},
+         {{"ds", {1, 2}}, {"wr", {1}, 'y', 'n', 'h'}, {"ds", {1}}},
+         1, {"d2"}, true},
+        {"with switch 234 later WRITEs and DISPLAYs do not count",
+         {plain, plain, plain},
+         {{"fm", {1, 2, 3}}, {"wr", {2}, 'y', 'n', 'h'}, {"ds", {3}}, {"wr", {1}, 'y', 'n', 't'}},
+         1, {"d1", "d2", "d3"}, true, true},
+        {"a later statement that does not run this pass does not count",
+         {plain, plain},
+         {{"fm", {1, 2}}, {"fm", {1, 2}, 'n'}},
+         1, {"d1", "d2"}, true},
+        {"a later SET that does not run is still examined on the preliminary pass",
+         {plain, plain},
+         {{"fm", {1, 2}}, {"st", {2}, 'n', 'n'}, {"ss", {1}, 'n', 'n'}},
+         1, {"d1"}, true, false, true},
+        {"... but not after it",
+         {plain, plain},
+         {{"fm", {1, 2}}, {"st", {2}, 'n', 'n'}},
+         1, {"d1", "d2"}, true},
+        {"other kinds of later statements are ignored",
+         {plain, plain},
+         {{"fm", {1, 2}}, {"tr", {1}}, {"ss", {2}}},
+         1, {"d1", "d2"}, true},
+    };
+}
+
+}  // namespace
+
+TEST_F(CoefMemory, FreeAfterStatement) {
+    for (const free_case& c : free_cases()) {
+        SCOPED_TRACE(c.what);
+        clear_memory();
+        SetUp();
+        kxbas1::datamaniplowmem = true;
+        kxdebg::debg(234) = c.debug234 ? 1 : 0;
+        qrinc1::prelim = c.prelim;
+        model(c.cs, c.sts);
+        allocate_all();
+        kdkxcom1::totprecsmemnow = kdkxcom1::maxprecsmem = 777;
+        kxchmemaftig(c.igno, e);
+        EXPECT_EQ(calls, c.freed);
+        EXPECT_TRUE(kdkxcom1::igdone(c.igno));
+        EXPECT_EQ(kdkxcom1::totprecsmemnow != 777, c.counted);
+        EXPECT_EQ(e, "E-caller text");
+    }
+}
+
+TEST_F(CoefMemory, HeaderArrayWriteLeavesCountersAndLaterEntries) {
+    kxbas1::datamaniplowmem = true;
+    model({plain, plain, plain, plain}, {{"fm", {1, 2, 3, 4}}, {"wr", {3}, 'y', 'n', 'h'}});
+    allocate_all();
+    kdkxcom1::totprecsmemnow = 5;
+    kdkxcom1::maxprecsmem = 6;
+    kxchmemaftig(1, e);
+    EXPECT_EQ(calls, (calls_t{"d1", "d2"}));
+    EXPECT_TRUE(kdkxcom1::csisallocated(3));
+    EXPECT_TRUE(kdkxcom1::csisallocated(4));
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 5);
+    EXPECT_EQ(kdkxcom1::maxprecsmem, 6);
+}
+
+TEST_F(CoefMemory, WithoutTheModesOnlyTheOwnCoefficientIsAllocated) {
+    model({plain, plain, plain}, {{"fm", {1, 2}}, {"rd", {3}}, {"ds", {2}}});
+    kxchmembefig(1, e);
+    kxchmembefig(1, e);  // allocated already: nothing more
+    kxchmembefig(3, e);  // a DISPLAY has no own coefficient
+    kxchmemaftig(1, e);
+    kxchmemaftig(3, e);
+    EXPECT_EQ(calls, (calls_t{"a1"}));
+    EXPECT_FALSE(kdkxcom1::igdone(1));
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 40);  // ten reals of four bytes
+    kxchmembefig(2, e);
+    EXPECT_EQ(calls, (calls_t{"a1", "a3"}));
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 80);
+}
+
+TEST_F(CoefMemory, LowMemoryRunOfAModel) {
+    // C1 read, C2 = f(C1), C3 = f(C2), display C3, write C1 to a header-array file.
+    kxbas1::datamaniplowmem = true;
+    model({plain, plain, plain},
+          {{"rd", {1}}, {"fm", {2, 1}}, {"fm", {3, 2}}, {"ds", {3}}, {"wr", {1}, 'y', 'n', 'h'}});
+    kxchmembefig(1, e);  // the READ side allocates C1 itself; befig allocates it here
+    kxchmembefig(2, e);
+    kxchmemaftig(2, e);  // C1 is kept for the header-array WRITE: the routine returns at once
+    kxchmembefig(3, e);
+    kxchmemaftig(3, e);  // C2 is freed
+    kxchmemaftig(4, e);  // C3 is freed
+    kxchmemaftig(5, e);  // C1 is freed after its WRITE
+    EXPECT_EQ(calls, (calls_t{"a1", "a2", "a3", "d2", "d3", "d1"}));
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 0);
+    EXPECT_EQ(kdkxcom1::maxprecsmem, 120);
+}
+
+TEST_F(CoefMemory, NewPassRebuildsTheScan) {
+    kxbas1::datamaniplowmem = true;
+    model({plain, plain}, {{"fm", {1}}, {"fm", {2, 1}}, {"ds", {2}}});
+    allocate_all();
+    kdkxcom1::doig(2) = 'n';
+    kxchmemaftig(1, e);
+    EXPECT_EQ(calls, (calls_t{"d1"}));
+    // The next pass runs statement 2: C1 is needed after statement 1 again.
+    allocate_all();
+    kdkxcom1::doig(2) = 'y';
+    kxchmemaftig(1, e);
+    EXPECT_EQ(calls, calls_t{});
+}
+
+// The needed-later answers equal those of a scan of every later statement, on random tables.
+TEST_F(CoefMemory, NeededLaterMatchesAPlainScan) {
+    std::mt19937 rng(20231);
+    const char* kinds[] = {"fm", "rd", "st", "ss", "wr", "ds", "tr"};
+    for (int round = 0; round < 40; ++round) {
+        const std::int32_t ncs = 8;
+        std::vector<coef> cs(ncs);
+        std::vector<stmt> sts;
+        const int m = 30;
+        for (int g = 0; g < m; ++g) {
+            stmt s;
+            s.kind = kinds[rng() % 7];
+            const int len = static_cast<int>(rng() % 4);
+            for (int k = 0; k < len; ++k) s.cs.push_back(static_cast<std::int32_t>(rng() % (ncs + 1)));
+            s.doig = rng() % 3 == 0 ? 'n' : 'y';
+            s.postsim = rng() % 2 == 0 ? 'n' : 'y';
+            s.letter = rng() % 2 == 0 ? 'h' : 't';
+            sts.push_back(s);
+        }
+        model(cs, sts);
+        qrinc1::prelim = round % 2 == 0;
+        psimmod1::postsimpass2 = round % 3 == 0;
+        kxdebg::debg(234) = round % 4 == 0 ? 1 : 0;
+        for (std::int32_t ig = 1; ig <= m; ++ig) {
+            for (std::int32_t c = 1; c <= ncs; ++c) {
+                bool need = false, hw = false;
+                for (std::int32_t g = ig + 1; g <= m; ++g) {
+                    const stmt& s = sts[static_cast<std::size_t>(g) - 1];
+                    const bool setlike = s.kind == "st" || s.kind == "ss";
+                    const bool examined = s.doig == 'y' || (setlike && ((s.postsim == 'n' && qrinc1::prelim) ||
+                                                                        (s.postsim == 'y' && psimmod1::postsimpass2)));
+                    if (!examined) continue;
+                    for (std::int32_t e1 : s.cs) {
+                        if (e1 != c) continue;
+                        if (s.kind == "fm" || s.kind == "rd" || s.kind == "st") need = true;
+                        else if (kxdebg::debg(234) == 0 && s.kind == "ds") need = true;
+                        else if (kxdebg::debg(234) == 0 && s.kind == "wr") (s.letter == 'h' ? hw : need) = true;
+                    }
+                }
+                const coefficient_memory::later_use u = coefficient_memory::needed_later(c, ig);
+                ASSERT_EQ(u.needed, need) << "round " << round << " statement " << ig << " coefficient " << c;
+                ASSERT_EQ(u.header_write, hw) << "round " << round << " statement " << ig << " coefficient " << c;
+            }
+        }
+    }
+}
+
+TEST_F(CoefMemory, Counters) {
+    model({plain, {25}, {3, false, 'y'}, {0}}, {});
+    kdkxcom1::cstp(2) = 'i';
+    kdkxcom1::cstp(3) = 's';
+    kxbas1::usedoublec = true;
+    kdkxcom1::maxpostcsmem = 100;
+    kdkxcom1::totucmem = 9;
+    allocate_all();
+    kxcsmem(e);
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 10 * 8 + 25 * 4);
+    EXPECT_EQ(kdkxcom1::totpostcsmemnow, 3);
+    EXPECT_EQ(kdkxcom1::maxprecsmem, 180);
+    EXPECT_EQ(kdkxcom1::maxpostcsmem, 100);  // only ever raised
+    EXPECT_EQ(kdkxcom1::totucmem, 0);
+    kxda1c(1);
+    kxcsmem(e);
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 100);
+    EXPECT_EQ(kdkxcom1::maxprecsmem, 180);
+}
+
+TEST_F(CoefMemory, WholeModelOperations) {
+    model({plain, {5, false, 'y'}, plain}, {});
+    kxal1c(3);
+    calls.clear();
+    kxalanpc(e);
+    EXPECT_EQ(calls, (calls_t{"a1"}));
+    calls.clear();
+    kxdaac(e);
+    EXPECT_EQ(calls, (calls_t{"d1", "d3"}));
+}
+
+TEST_F(CoefMemory, StackSizes) {
+    sets({5, 101, 40});
+    kdkxcom1::stpostsim.set_rows(3, 'n');
+    kdkxcom1::stpostsim(2) = 'y';
+    qrinc1b::dmmtog = 50;
+    qrinc1b::allril(2, 3, 4, e);
+    kxchmmtog(e);
+    EXPECT_EQ(qrinc1b::dmmtog, 40);
+    EXPECT_EQ(qrinc1b::rs.size(), 40 * 2);
+    kdkxcom1::stpostsim(2) = 'n';
+    kxchmmtog(e);  // a set of 101 elements: unchanged
+    EXPECT_EQ(qrinc1b::dmmtog, 40);
+}
+
+TEST_F(CoefMemory, LoopTableStops) {
+    kxbas1::datamaniplowmem = true;
+    model({plain}, {{"lp", {}, 'y', 'n', 'x'}, {"fm", {1}}});
+    VT_EXPECT_STOP(kxchmemaftig(2, e), 4, "E-Expect begin or end");
+    model({plain}, {{"lp", {}, 'y', 'n', 'e'}, {"fm", {1}}});
+    VT_EXPECT_STOP(kxchmemaftig(2, e), 4, "E-Expect LoopDepth non-negative");
+    model({plain}, {{"fm", {2}}});
+    VT_EXPECT_STOP(kxchmemaftig(1, e), 4, "E-Coefficient number in CSRIG out of range");
+}
