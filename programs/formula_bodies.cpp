@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "memory/coefficient_memory.hpp"
 #include "memory/kxrun1.hpp"
 #include "memory/qrinc1.hpp"
 #include "programs/model_program.hpp"
@@ -172,9 +173,9 @@ void formula_statement(std::int32_t igno, void (*body)(const formula_args&, std:
     const char d = doflag(igno);
     if (qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'WGT2'"));
     if (d == 'n') return;
-    pending_call("KXCHMEMBEFIG");
+    kxchmembefig(igno, errmes);
     body(formula_args{qrinc1::echo1, axtun, d}, errmes);
-    pending_call("KXCHMEMAFTIG");
+    kxchmemaftig(igno, errmes);
 }
 
 void s00001(const formula_args& a, std::string& errmes) {

@@ -35,6 +35,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/allocation_moments.hpp"
+#include "memory/coefficient_memory.hpp"
 #include "memory/kxmemwf.hpp"
 #include "memory/kxmnz_standin.hpp"
 #include "memory/kxrun1.hpp"
@@ -169,6 +170,7 @@ void reset_settings() {
     kxincf::incflg = true;
     kxincf::incfrl = 0.0f;
     kxmkow::reset();
+    kxmemwf::reset();
     kx48or::reset();
     kxslc2::reset();
     kxclospluszeros::reset();
@@ -730,6 +732,7 @@ void pass_work() {
 
 void sizing_after_preliminary_pass() {
     std::string errmes;
+    if (kxmemwf::csshm) kxdaac(errmes);
     kxapr1(qrinc1::prelim, qrinc1::didpre, errmes);
     std::int32_t xmnrow = 0, xmncol = 0, xmcomp = 0;
     double xmnrowd = 0.0, xmncold = 0.0, xmcompd = 0.0;
@@ -757,7 +760,7 @@ void sizing_after_preliminary_pass() {
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;
     vt_moments::after_preliminary_pass(ap, errmes);
-    if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) pending("KXALANPC");
+    if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) kxalanpc(errmes);
     kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2, kxnzbg::mmnzbig,
            kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg, kxdebg::debg, errmes);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "memory/coefficient_memory.hpp"
 #include "memory/psimmod1_standin.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
@@ -51,10 +52,9 @@ void body_statement(std::int64_t k, std::int64_t n1, std::int64_t n2, std::strin
     const char d = mp::doflag(body_igno);
     if (k == 1 && qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'WGT2'"));
     if (d == 'n') return;
-    mp::pending_call("KXCHMEMBEFIG");
+    kxchmembefig(body_igno, errmes);
     body(k, n1, n2);
-    mp::pending_call("KXCHMEMAFTIG");
-    (void)errmes;
+    kxchmemaftig(body_igno, errmes);
 }
 
 // LOOP 14 over set 3 with FORMULA 15 and END LOOP 16: each repetition is announced to the loop
