@@ -104,7 +104,14 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
           "E-Cannot LU decomp tranpose if using MA28"},
          1},
     };
-    for (const option_case& c : cases) {
+    // Every row is a whole run; the sanitizer build runs a sample of them.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t every = 3;
+#else
+    constexpr std::size_t every = 1;
+#endif
+    for (std::size_t row = 0; row < cases.size(); row += every) {
+        const option_case& c = cases[row];
         const run_result r = d.run_cmf(c.words);
         EXPECT_EQ(r.code, c.code) << c.words[0] << "\n" << r.out;
         for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.words[0] << ": " << t << "\n" << r.out;
