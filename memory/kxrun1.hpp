@@ -16,6 +16,13 @@ inline std::int32_t dspun = 0;              // display file
 inline bool dumpcuvallsteps = false;        // DumpCUV file wanted
 inline std::string dumpcuvallstepsfile;
 inline std::int32_t dumpcuvallstepsunit = 0;
+// The current pass is the first pass of the run.
+inline bool fstpas = false;
+// Read channel of READ statements and of the SET and SUBSET statements that read files: its unit,
+// the logical file now open on it (0: none) and which actual name (1..9) is read on this pass.
+inline std::int32_t rdun = 0;
+inline std::int32_t lfnord = 0;
+inline std::int32_t rdfsno = 1;
 inline bool wrcvl = false;                  // the run writes the CVL file
 inline bool neltx = false;                  // element names left out of written arrays
 
@@ -26,6 +33,10 @@ inline void reset() {
     dumpcuvallsteps = false;
     dumpcuvallstepsfile.clear();
     dumpcuvallstepsunit = 0;
+    fstpas = false;
+    rdun = 0;
+    lfnord = 0;
+    rdfsno = 1;
     wrcvl = false;
     neltx = false;
 }

@@ -13,6 +13,9 @@ namespace qrinc1 {
 // Run flags.
 inline bool dopre = false;
 inline bool runtel = false;
+// Set sizes and subset sizes are worked out at run time (the main program sets both with runtel).
+inline bool runtsz = false;
+inline bool runtss = false;
 inline bool runtcs = false;
 inline bool didpre = false;
 inline bool prelim = false;

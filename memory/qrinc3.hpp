@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
+#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "modeltables/table_alloc.hpp"
 #include "runtime/vt_fixed_names.hpp"
@@ -19,46 +18,63 @@ inline constexpr std::int32_t stel_width = 12;
 inline constexpr std::int32_t longstel_width = 40;
 
 // Names of one width, positions 1..size(), blank-padded; allocated and released as one block.
+// The block grows in place (the system may move it without copying), so a large store does not
+// need its old and its new size at once.
 class fixed_names {
 public:
     explicit fixed_names(std::int32_t width) : width_(width) {}
     fixed_names(const fixed_names&) = delete;
     fixed_names& operator=(const fixed_names&) = delete;
+    ~fixed_names() { std::free(buf_); }
 
     std::int32_t width() const { return width_; }
     std::int64_t size() const { return count_; }
     bool allocated() const { return allocated_; }
     // Name at position i, blank-padded to the width.
     std::string_view operator()(std::int64_t i) const {
-        return std::string_view(buf_.data() + (i - 1) * width_, static_cast<std::size_t>(width_));
+        return std::string_view(buf_ + (i - 1) * width_, static_cast<std::size_t>(width_));
     }
     // Sets position i: cut or blank-padded to the width.
     void set(std::int64_t i, std::string_view name) {
-        char* p = buf_.data() + (i - 1) * width_;
+        char* p = buf_ + (i - 1) * width_;
         const std::size_t n = name.size() < static_cast<std::size_t>(width_) ? name.size() : width_;
         name.copy(p, n);
         std::fill(p + n, p + width_, ' ');
     }
-    char* data() { return buf_.data(); }
-    const char* data() const { return buf_.data(); }
-    vt::fixed_names_view view() const { return {buf_.data(), count_, width_}; }
+    char* data() { return buf_; }
+    const char* data() const { return buf_; }
+    vt::fixed_names_view view() const { return {buf_, count_, width_}; }
 
     // n positions of blanks through the allocation seam; false on a shortage or when allocated.
     bool allocate(std::int64_t n) {
         if (allocated_ || !vt_alloc_seam::allocation_allowed()) return false;
         const std::int64_t count = n > 0 ? n : 0;
-        try {
-            buf_.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(width_), ' ');
-        } catch (const std::exception&) {
-            return false;
-        }
+        if (count > max_positions()) return false;
+        char* p = static_cast<char*>(std::malloc(bytes(count)));
+        if (p == nullptr) return false;
+        std::fill(p, p + count * width_, ' ');
+        buf_ = p;
         count_ = count;
         allocated_ = true;
         return true;
     }
+    // At least n positions keeping positions 1..size(); the new ones are blank. False on a
+    // shortage (the names held stay as they were) or when not allocated.
+    bool grow(std::int64_t n) {
+        if (!allocated_) return false;
+        if (n <= count_) return true;
+        if (n > max_positions() || !vt_alloc_seam::allocation_allowed()) return false;
+        char* p = static_cast<char*>(std::realloc(buf_, bytes(n)));
+        if (p == nullptr) return false;
+        std::fill(p + count_ * width_, p + n * width_, ' ');
+        buf_ = p;
+        count_ = n;
+        return true;
+    }
     bool release() {
         if (!allocated_) return false;
-        std::vector<char>().swap(buf_);
+        std::free(buf_);
+        buf_ = nullptr;
         count_ = 0;
         allocated_ = false;
         return true;
@@ -66,8 +82,12 @@ public:
     void reset() { release(); }
 
 private:
+    std::int64_t max_positions() const { return (std::int64_t{1} << 56) / width_; }
+    std::size_t bytes(std::int64_t n) const {
+        return static_cast<std::size_t>(n > 0 ? n : 1) * static_cast<std::size_t>(width_);
+    }
     std::int32_t width_;
-    std::vector<char> buf_;
+    char* buf_ = nullptr;
     std::int64_t count_ = 0;
     bool allocated_ = false;
 };

@@ -109,7 +109,7 @@ void allcss(std::int32_t n1, std::string& errmes) {
 }
 
 void reset() {
-    for (bool* f : {&dopre, &runtel, &runtcs, &didpre, &prelim, &echo1, &pgdsim}) *f = false;
+    for (bool* f : {&dopre, &runtel, &runtsz, &runtss, &runtcs, &didpre, &prelim, &echo1, &pgdsim}) *f = false;
     tprcm = 0;
     method.clear();
     for (std::int32_t* n : {&tpicm, &tpstel, &dcsstn, &dvcstn, &dcsmvc, &dcsvrs, &tpcsvr, &numbvc, &mmnbvc, &dbvcsn,

@@ -40,10 +40,12 @@ void vtelfhsh(std::string_view value, std::int32_t tablesize, std::int32_t& hash
     hash = static_cast<std::int32_t>(x % static_cast<std::uint32_t>(tablesize)) + 1;
 }
 
-void vthashpr(std::string_view s, const vt::array1<std::string>& theset, std::int32_t sizset, std::int32_t,
-              std::int32_t lenstringstocheck, bool ignorecase, const vt::array1<std::int32_t>& table,
-              std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat, std::int32_t& skips,
-              std::string& errmes) {
+namespace {
+
+template <typename Names>
+void vthashpr_impl(std::string_view s, const Names& theset, std::int32_t sizset, std::int32_t lenstringstocheck,
+                   bool ignorecase, const vt::array1<std::int32_t>& table, std::int32_t sizhash, std::int32_t& pos,
+                   std::int32_t& stat, std::int32_t& skips, std::string& errmes) {
     if (sizset == 0) {
         stat = 0;
         pos = 1;
@@ -67,7 +69,7 @@ void vthashpr(std::string_view s, const vt::array1<std::string>& theset, std::in
         }
         if (q < 1 || q > sizhash || q > theset.size())
             termination::error_stop("VTHashPr", "E-Q out of range", termination::prog_err_id);
-        const std::string& name = theset(q);
+        const std::string_view name = theset(q);
         bool equal = true;
         for (std::size_t i = 0; i < width && equal; ++i) equal = fold(padded_at(name, i), ignorecase) == key[i];
         if (equal) {
@@ -79,6 +81,30 @@ void vthashpr(std::string_view s, const vt::array1<std::string>& theset, std::in
         if (slot == first) termination::error_stop("VTHashPr", "E-Hash table full", termination::prog_err_id);
         ++skips;
     }
+}
+
+}  // namespace
+
+void vthashpr(std::string_view s, const vt::array1<std::string>& theset, std::int32_t sizset, std::int32_t,
+              std::int32_t lenstringstocheck, bool ignorecase, const vt::array1<std::int32_t>& table,
+              std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat, std::int32_t& skips,
+              std::string& errmes) {
+    vthashpr_impl(s, theset, sizset, lenstringstocheck, ignorecase, table, sizhash, pos, stat, skips, errmes);
+}
+
+void vthashpr(std::string_view s, vt::fixed_names_view theset, std::int32_t sizset, std::int32_t,
+              std::int32_t lenstringstocheck, bool ignorecase, const vt::array1<std::int32_t>& table,
+              std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat, std::int32_t& skips,
+              std::string& errmes) {
+    vthashpr_impl(s, theset, sizset, lenstringstocheck, ignorecase, table, sizhash, pos, stat, skips, errmes);
+}
+
+void vthashpr(std::string_view s, std::span<const std::string> theset, std::int32_t sizset, std::int32_t,
+              std::int32_t lenstringstocheck, bool ignorecase, const vt::array1<std::int32_t>& table,
+              std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat, std::int32_t& skips,
+              std::string& errmes) {
+    vthashpr_impl(s, vt::string_run_view{theset}, sizset, lenstringstocheck, ignorecase, table, sizhash, pos, stat,
+                  skips, errmes);
 }
 
 void allhst(std::string_view action, std::int32_t wanted, std::string& errmes) {

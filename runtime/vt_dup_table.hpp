@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "runtime/vt_array1.hpp"
+#include "runtime/vt_fixed_names.hpp"
 
 namespace vtdup1 {
 
@@ -33,6 +35,17 @@ void vthashpr(std::string_view s, const vt::array1<std::string>& theset, std::in
               std::int32_t lenstring, std::int32_t lenstringstocheck, bool ignorecase,
               const vt::array1<std::int32_t>& table, std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat,
               std::int32_t& skips, std::string& errmes);
+// The same over names kept at one fixed width (the element store).
+void vthashpr(std::string_view s, vt::fixed_names_view theset, std::int32_t sizset, std::int32_t lenstring,
+              std::int32_t lenstringstocheck, bool ignorecase, const vt::array1<std::int32_t>& table,
+              std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat, std::int32_t& skips,
+              std::string& errmes);
+
+// The same over a run of names held as strings (positions 1..theset.size() of the span).
+void vthashpr(std::string_view s, std::span<const std::string> theset, std::int32_t sizset, std::int32_t lenstring,
+              std::int32_t lenstringstocheck, bool ignorecase, const vt::array1<std::int32_t>& table,
+              std::int32_t sizhash, std::int32_t& pos, std::int32_t& stat, std::int32_t& skips,
+              std::string& errmes);
 
 // action "p" makes the table, "d" remakes an existing one; every slot empty.
 void allhst(std::string_view action, std::int32_t wanted, std::string& errmes);

@@ -312,7 +312,14 @@ void vtchname2(std::string_view typestring, std::string_view nametocheck, bool c
     check_name(kind, nametocheck, checkallcharasexpected, longest, isok, message);
 }
 
-void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<std::string>& chararray,
+namespace {
+
+const vt::array1<std::string>& hash_view(const vt::array1<std::string>& a) { return a; }
+vt::fixed_names_view hash_view(vt::fixed_names_view a) { return a; }
+std::span<const std::string> hash_view(vt::string_run_view a) { return a.names; }
+
+template <typename Names>
+void vtcda_impl(std::string_view action, std::int32_t numstrings, const Names& chararray,
            std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
            std::int32_t& duppos2, std::string& errmes) {
     const std::string_view act = vt::trim_right(action);
@@ -338,7 +345,7 @@ void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<st
         }
         for (std::int32_t k = start; k <= count; ++k) {
             std::int32_t pos = 0, stat = 0;
-            vtdup1::vthashpr(chararray(k), chararray, count, lenstringstocheck, lenstringstocheck, ignorecase,
+            vtdup1::vthashpr(chararray(k), hash_view(chararray), count, lenstringstocheck, lenstringstocheck, ignorecase,
                              vtdup1::hashtable, vtdup1::lenhashtable, pos, stat, skips, errmes);
             if (stat == 1) {
                 isdup = true;
@@ -359,7 +366,8 @@ void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<st
     }
 }
 
-void gicfd(std::string_view name, std::int32_t arrdim, const vt::array1<std::string>& array, std::int32_t stpos,
+template <typename Names>
+void gicfd_impl(std::string_view name, std::int32_t arrdim, const Names& array, std::int32_t stpos,
            std::int32_t number, bool& found, std::int32_t& pos, std::string& errmes) {
     vt_callinfo::scope ci("GICFD", 3);
     if (stpos < 1) termination::error_stop("GICFD", "STPOS < 1", termination::user_err_id);
@@ -386,15 +394,46 @@ void gicfd(std::string_view name, std::int32_t arrdim, const vt::array1<std::str
     }
     const char last_lower = vt::to_lower_ascii(name[l - 1]);
     for (std::int64_t i = stpos; i <= end; ++i) {
-        const std::string& el = array(i);
+        const std::string_view el = array(i);
         // Cheap test first: the character at the name's last position.
         if (el.size() < l || el[l - 1] == ' ' || vt::to_lower_ascii(el[l - 1]) != last_lower) continue;
-        if (!vt::equal_nocase(std::string_view(el).substr(0, l), name.substr(0, l))) continue;
-        if (!vt::is_blank(std::string_view(el).substr(l))) continue;
+        if (!vt::equal_nocase(el.substr(0, l), name.substr(0, l))) continue;
+        if (!vt::is_blank(el.substr(l))) continue;
         found = true;
         pos = static_cast<std::int32_t>(i);
         return;
     }
+}
+
+}  // namespace
+
+void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<std::string>& chararray,
+           std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
+           std::int32_t& duppos2, std::string& errmes) {
+    vtcda_impl(action, numstrings, chararray, lenstringstocheck, ignorecase, isdup, duppos1, duppos2, errmes);
+}
+
+void vtcda(std::string_view action, std::int32_t numstrings, vt::fixed_names_view chararray,
+           std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
+           std::int32_t& duppos2, std::string& errmes) {
+    vtcda_impl(action, numstrings, chararray, lenstringstocheck, ignorecase, isdup, duppos1, duppos2, errmes);
+}
+
+void vtcda(std::string_view action, std::int32_t numstrings, std::span<const std::string> chararray,
+           std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
+           std::int32_t& duppos2, std::string& errmes) {
+    vtcda_impl(action, numstrings, vt::string_run_view{chararray}, lenstringstocheck, ignorecase, isdup, duppos1,
+               duppos2, errmes);
+}
+
+void gicfd(std::string_view name, std::int32_t arrdim, const vt::array1<std::string>& array, std::int32_t stpos,
+           std::int32_t number, bool& found, std::int32_t& pos, std::string& errmes) {
+    gicfd_impl(name, arrdim, array, stpos, number, found, pos, errmes);
+}
+
+void gicfd(std::string_view name, std::int32_t arrdim, vt::fixed_names_view array, std::int32_t stpos,
+           std::int32_t number, bool& found, std::int32_t& pos, std::string& errmes) {
+    gicfd_impl(name, arrdim, array, stpos, number, found, pos, errmes);
 }
 
 void gicfdi8(std::string_view name, std::int64_t arrdim, const vt::array1<std::string>& array, std::int64_t stpos,

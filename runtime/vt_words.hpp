@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "runtime/vt_array1.hpp"
+#include "runtime/vt_fixed_names.hpp"
 
 // Case.
 void chcs1(char orig, char& final, std::string& errmes);
@@ -65,9 +67,19 @@ inline void reset() {
 void vtcda(std::string_view action, std::int32_t numstrings, const vt::array1<std::string>& chararray,
            std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
            std::int32_t& duppos2, std::string& errmes);
+// The same over names kept at one fixed width (the element store).
+void vtcda(std::string_view action, std::int32_t numstrings, vt::fixed_names_view chararray,
+           std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
+           std::int32_t& duppos2, std::string& errmes);
+// The same over a run of string names (positions 1..chararray.size() of the span).
+void vtcda(std::string_view action, std::int32_t numstrings, std::span<const std::string> chararray,
+           std::int32_t lenstringstocheck, bool ignorecase, bool& isdup, std::int32_t& duppos1,
+           std::int32_t& duppos2, std::string& errmes);
 
 // Searches.
 void gicfd(std::string_view name, std::int32_t arrdim, const vt::array1<std::string>& array, std::int32_t stpos,
+           std::int32_t number, bool& found, std::int32_t& pos, std::string& errmes);
+void gicfd(std::string_view name, std::int32_t arrdim, vt::fixed_names_view array, std::int32_t stpos,
            std::int32_t number, bool& found, std::int32_t& pos, std::string& errmes);
 void gicfdi8(std::string_view name, std::int64_t arrdim, const vt::array1<std::string>& array, std::int64_t stpos,
              std::int64_t number, bool& found, std::int64_t& pos, std::string& errmes);

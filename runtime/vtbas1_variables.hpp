@@ -20,6 +20,9 @@ inline bool intarithproblem = false;
 // its indices and stop on a difference (never cleared by the program).
 inline bool checkwithvtarrpos = true;
 
+// Writes the level of every subset chain longer than one statement (no program sets it).
+inline bool echokdsmislevel = false;
+
 // Set by the internal-error banner.
 inline bool vtinternalerroroccurred = false;
 
@@ -101,6 +104,7 @@ inline bool donovtparsecommandline = false;
 
 // Restores every variable of the group to its start value.
 inline void reset() {
+    echokdsmislevel = false;
     arithmeticproblemfatal = true;
     numberarithmeticproblemsfound = 0;
     intarithproblem = false;
