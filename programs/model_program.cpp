@@ -144,7 +144,7 @@ struct run_state {
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
     double sistart = 0.0, silen = 1.0, siend = 1.0;
-    std::int32_t lfnord = 1, wrfsno = 1;
+    std::int32_t rdfsno = 1, wrfsno = 1;  // versions of the actual names read and written
     bool doig_chosen_for_run = false;
 };
 
@@ -669,13 +669,15 @@ void pass_work() {
     vtsefo(R.echo1, errmes);
 
     // Versions of the actual file names read and written on this pass.
-    if (R.kstepa <= 1) R.lfnord = first_subint ? 1 : 8 + R.ksint % 2;
-    else R.lfnord = 3 + R.kstepa % 2;
+    if (R.kstepa <= 1) R.rdfsno = first_subint ? 1 : 8 + R.ksint % 2;
+    else R.rdfsno = 3 + R.kstepa % 2;
     R.wrfsno = (R.kstepa == 1 && R.kmstsl == 1 && !R.files.usoebc) ? 1 : 0;
+    kxrun1::rdfsno = R.rdfsno;
     R.calc1 = R.kmstsl == 1;
     vtseha(R.echo1 ? "on" : "off", errmes);
     if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) return;
     R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint;
+    kxrun1::fstpas = R.fstpas;
 
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) {

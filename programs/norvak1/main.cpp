@@ -5,6 +5,7 @@
 #include "memory/psimmod1_standin.hpp"
 #include "memory/qrinc1.hpp"
 #include "programs/data_module.hpp"
+#include "sets/set_statements.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
 #include "programs/model_program.hpp"
@@ -21,7 +22,7 @@ namespace mp = model_program;
 // The statements of the model in their order: SETs 3, 4, 5; READs 7, 9, 11; FORMULA 13; the
 // mapping checks; FORMULA 14; WRITE 15; the range checks once a pass.
 void m00001(mp::sequencer_args& a, std::string& errmes) {
-    mp::pending_call("KXST");
+    for (std::int32_t igno : {3, 4, 5}) kxst("kx", igno, a.sertab != 0, errmes);
     mp::pending_call("KXDORWD");
     mp::formula_statement(13, mp::s00001, a.axtun, errmes);
     if (a.fstpas || qrinc1::prelim) mp::pending_call("KXCHMR");
