@@ -8,7 +8,7 @@
 #include "files/kxdebg.hpp"
 #include "memory/coefficient_sizes.hpp"
 #include "memory/kxrun1.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/scratch_coefficients.hpp"
 #include "memory/sim_stores.hpp"

@@ -4,7 +4,7 @@
 #include "manualrefs/vtmanref.hpp"
 #include "memory/coefficient_sizes.hpp"
 #include "memory/model_sizes.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc6.hpp"
 #include "memory/string_stores.hpp"

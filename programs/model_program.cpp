@@ -41,7 +41,7 @@
 #include "memory/kxrun1.hpp"
 #include "memory/memory_estimates.hpp"
 #include "memory/model_sizes.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"

@@ -37,13 +37,16 @@ inline std::int32_t nioufl = 0;
 inline void reset() { nioufl = 0; }
 }  // namespace niouf
 
-// The new SLC file (or, without a simulation, the CVL file) and whether to delete it at the end.
+// The new SLC file (or, without a simulation, the CVL file), whether it is open for writing and
+// whether it survives the end of the run; and whether to delete it at the end instead.
 namespace kxslc1 {
 inline std::int32_t slcun = 0;
 inline bool slcop = false;
+inline bool kpslc = false;
 inline void reset() {
     slcun = 0;
     slcop = false;
+    kpslc = false;
 }
 }  // namespace kxslc1
 

@@ -21,3 +21,8 @@ inline std::int32_t thisslavekmstsl = 0;       // this servant's calculation num
 
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.
 void kxcmsf(std::string_view reason, std::string& errmes);
+
+namespace mslave {
+// The master's Command-file name, which a servant reads from its job file.
+inline std::string mastercmffile;
+}  // namespace mslave

@@ -7,7 +7,7 @@
 #include "files/kxdebg.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxrun1.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"
@@ -88,8 +88,9 @@ void kxniss2(std::int32_t ssno, std::string& errmes) {
 }
 
 void kxniss(std::int32_t igno, std::string& errmes) {
-    vt_callinfo::scope ci("KXNISS");
+    // A statement already checked returns before anything is traced.
     if (mapping_methods::mapping_was_checked(igno)) return;
+    vt_callinfo::scope ci("KXNISS");
     if (!is_subset_group(igno)) {
         termination::error_stop("KXNISS", "E-Expect subset", termination::prog_err_id);
         return;
@@ -235,8 +236,9 @@ void kxssel(std::int32_t setno1, std::int32_t setno2, std::int64_t ssmpskippos, 
 }
 
 void kxssc(std::int32_t igno, std::string& errmes) {
-    vt_callinfo::scope ci("KXSSC");
+    // A statement already checked returns before anything is traced.
     if (mapping_methods::mapping_was_checked(igno)) return;
+    vt_callinfo::scope ci("KXSSC");
     mapping_methods::record_mapping_checked(igno);
     if (!is_subset_group(igno)) {
         termination::error_stop("KXSSC", "E-Unexpected IGTP: " + vt::pad(igtp(igno), 2), termination::prog_err_id);
@@ -285,8 +287,9 @@ void kxssc(std::int32_t igno, std::string& errmes) {
 }
 
 void kxiss(std::int32_t igno, std::string& errmes) {
-    vt_callinfo::scope ci("KXISS");
+    // A statement already checked returns before anything is traced.
     if (mapping_methods::mapping_was_checked(igno)) return;
+    vt_callinfo::scope ci("KXISS");
     if (!is_subset_group(igno)) {
         termination::error_stop("KXISS", "E-Expect subset", termination::prog_err_id);
         return;

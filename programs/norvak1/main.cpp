@@ -2,7 +2,7 @@
 // module and its generated statement sequencer.
 #include <string>
 
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "programs/data_module.hpp"
 #include "sets/set_statements.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "memory/coefficient_memory.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "programs/data_module.hpp"

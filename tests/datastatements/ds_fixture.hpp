@@ -11,7 +11,7 @@
 
 #include "files/kxdebg.hpp"
 #include "memory/kxrun1.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"

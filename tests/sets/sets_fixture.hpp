@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/kxdebg.hpp"
+#include "headerarray/har_files.hpp"
 #include "memory/kxrun1.hpp"
-#include "memory/psimmod1_standin.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"
 #include "modeltables/program_callbacks.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/vt_dup_table.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -21,6 +24,7 @@
 #include "sets/set_store.hpp"
 #include "tests/modeltables/table_fixture.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 class Sets : public ModelTables {
 protected:
@@ -136,5 +140,27 @@ protected:
         const std::int32_t n = kdkxcom1::ssz(kdkxcom1::ssltsn(j));
         for (std::int32_t k = 0; k < n; ++k) v.push_back(qrinc6::ssmp(kdkxcom1::ssmpst(j) + k));
         return v;
+    }
+};
+
+// A new header-array file in a scratch directory, open on a unit for the test's headers.
+struct scratch_ha_file {
+    std::int32_t unit;
+    std::filesystem::path dir;
+    std::string msg;
+    scratch_ha_file(std::int32_t u, const char* prefix) : unit(u), dir(vt_test::scratch_dir(prefix)) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        vtio::OpenOptions o;
+        o.status = "replace";
+        o.access = vtio::Access::stream;
+        o.form = vtio::Form::unformatted;
+        EXPECT_EQ(vtio::open_unit(unit, (dir / "data.har").string(), o, msg), 0) << msg;
+        har_files::ensure_har_file_index(unit);
+    }
+    ~scratch_ha_file() {
+        har_files::remove_har_file_index(unit);
+        if (vtio::is_open(unit)) vtio::close_unit(unit, false, msg);
+        std::filesystem::remove_all(dir);
     }
 };

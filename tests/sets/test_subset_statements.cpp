@@ -15,6 +15,7 @@
 #include "tests/support/stop_cases.hpp"
 
 #include <filesystem>
+#include <memory>
 
 using namespace kdkxcom1;
 
@@ -177,19 +178,10 @@ TEST_F(Sets, IntertemporalSubsetOffsets) {
 class SubsetByNumbers : public Sets {
 protected:
     static constexpr std::int32_t unit = 63;
-    std::filesystem::path dir;
-    std::string msg;
+    std::unique_ptr<scratch_ha_file> file;
     void SetUp() override {
         Sets::SetUp();
-        dir = vt_test::scratch_dir("vt_sets_");
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        vtio::OpenOptions o;
-        o.status = "replace";
-        o.access = vtio::Access::stream;
-        o.form = vtio::Form::unformatted;
-        ASSERT_EQ(vtio::open_unit(unit, (dir / "n.har").string(), o, msg), 0) << msg;
-        har_files::ensure_har_file_index(unit);
+        file = std::make_unique<scratch_ha_file>(unit, "vt_sets_");
         vt_output::terminal_capture quiet;
         auto put = [&](const char* h, std::vector<std::int32_t> v, std::int32_t rows, std::int32_t cols) {
             vt::array1<std::int32_t> a(static_cast<std::int64_t>(v.size()));
@@ -205,9 +197,7 @@ protected:
         put("FOUR", {1, 2, 3, 4}, 4, 1);
     }
     void TearDown() override {
-        har_files::remove_har_file_index(unit);
-        if (vtio::is_open(unit)) vtio::close_unit(unit, false, msg);
-        std::filesystem::remove_all(dir);
+        file.reset();
         Sets::TearDown();
     }
     void run(const char* header) {

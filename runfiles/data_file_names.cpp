@@ -1,0 +1,432 @@
+// The actual names of the logical data files: set-up, the "file" statements of the Command
+// file, and the original and new data files (name kind 1).
+#include "runfiles/data_file_names.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_root.hpp"
+#include "files/close_position.hpp"
+#include "files/creation_info.hpp"
+#include "files/file_kinds.hpp"
+#include "files/file_names.hpp"
+#include "files/open_files.hpp"
+#include "files/prompted_input.hpp"
+#include "files/unit_pool.hpp"
+#include "headerarray/closing.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runfiles/mslave_standin.hpp"
+#include "runfiles/run_file_units.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
+#include "textdata/hmd_writer.hpp"
+
+namespace {
+
+constexpr const char* rname = "KXOADF";
+constexpr std::size_t afn_width = 512;
+
+struct oadf_state {
+    bool cs = true;        // file names compared with letter case
+    bool iscmdf = false;   // a Command file is in use
+    bool isrec = false;
+    bool cmrtok = false;   // the Command-file name ends in ".cmf"
+    std::string cmroot;    // its root
+    bool isrpt = false;    // a report file is written
+    std::int32_t rptun = 0;
+    std::vector<std::string> afnorig1;  // afnorig1(i) is element i - 1
+};
+
+void stop(std::string& errmes, const char* text, std::int32_t cls) {
+    errmes = text;
+    termination::error_stop(rname, errmes, cls);
+}
+
+void say(const std::string& text) { vt_output::vt_to_out_1('t', 0, text); }
+
+std::string trimmed(std::string_view s) { return std::string(vt::trim_right(s)); }
+bool blank(std::string_view s) { return vt::trim_right(s).empty(); }
+bool typ_is(const kxoadf_args& a, std::int32_t i, const char* word) {
+    return vt::equal_nocase_trimmed(a.fltyp(i), word);
+}
+std::string num(std::int32_t v) { return m_str::str_from_int(v).chars(); }
+
+std::string& orig1(oadf_state& s, std::int32_t i) { return s.afnorig1[static_cast<std::size_t>(i - 1)]; }
+
+// The logical file of that name (case ignored), 0 when there is none.
+std::int32_t logical_file(const kxoadf_args& a, std::string_view name) {
+    for (std::int32_t i = 1; i <= a.numfl; ++i)
+        if (vt::equal_nocase_trimmed(a.fllnam(i), name)) return i;
+    return 0;
+}
+
+// ---- set-up ----
+
+void set_up(kxoadf_args& a, oadf_state& s, std::string& errmes) {
+    s.cs = run_file_names::case_sensitive_names(errmes);
+    if (!a.anyinu) a.suvfi = a.suvfiaskedbyuser = false;
+    vtcmdf(s.iscmdf, errmes);
+    vtrec(s.isrec, errmes);
+    vtuni2("new", a.rdun, "RDUN  ", errmes);
+    vtuni2("new", a.wrun, "WRUN  ", errmes);
+
+    std::int32_t l3 = 0;
+    for (int k = 3; k <= 9; ++k) {
+        std::string suffix;
+        std::int32_t lsuf = 0;
+        vtsuf("ud" + std::to_string(k), suffix, lsuf, errmes);
+        if (k == 3) l3 = lsuf;
+        else if (lsuf != l3) return stop(errmes, "E-Suffix lengths not equal", termination::user_err_id);
+    }
+
+    if (s.iscmdf) {
+        const std::string& cmf = mslave::isslave ? mslave::mastercmffile : vtbas1_variables::cmdfil;
+        std::int32_t lroot = 0;
+        kxcmrt2(cmf, s.cmrtok, s.cmroot, lroot, errmes);
+    }
+    a.lfnord = 0;
+    a.lfnowr = 0;
+    a.lffowr = ' ';
+    if (a.extif) {
+        tstlei(a.numfl + 1, a.mmnfl, "E 1 110", errmes);
+        if (!errmes.empty() && errmes[0] == 'E') return termination::error_stop(rname, errmes, termination::user_err_id);
+    }
+    // The tables must have the rows the bound promises before anything is written into them.
+    if (a.mmnfl < a.numfl || a.numfl < 0 || a.afn.rows() < a.mmnfl || a.afs.rows() < a.mmnfl ||
+        a.flntru.size() < a.mmnfl || a.fllnam.size() < a.numfl || a.fltyp.size() < a.numfl ||
+        a.flsm.size() < a.numfl || a.flfm.size() < a.numfl || a.flstat.size() < a.numfl ||
+        a.flanam.size() < a.numfl || a.flrls.size() < a.numfl || a.fltempcopy.size() < a.numfl)
+        return stop(errmes, "E-File table smaller than MMNFL", termination::prog_err_id);
+    for (std::int32_t i = 1; i <= a.mmnfl; ++i) {
+        for (std::int32_t k = 1; k <= 9; ++k) a.afn(i, k).clear();
+        a.flntru(i) = 0;
+    }
+    vtrpt(s.isrpt, s.rptun, errmes);
+    try {
+        s.afnorig1.assign(static_cast<std::size_t>(std::max(a.mmnfl, 0)), std::string());
+    } catch (const std::bad_alloc&) {
+        errmes = "E-Allocation of AFNORIG1 failed";
+        termination::error_stop(rname, errmes, termination::alloc_err_id, vt_tables::status_no_memory);
+    }
+}
+
+// ---- the "file" statements ----
+
+// The absolute position in the store of the word that ends just before nextp.
+std::int32_t word_position(const kxoadf_args& a, std::int32_t number, std::int32_t nextp, const std::string& word) {
+    const std::int32_t st = a.cmst(number) < 0 ? -a.cmst(number) : a.cmst(number);
+    return st + nextp - 1 - static_cast<std::int32_t>(word.size());
+}
+
+void take_file_statements(kxoadf_args& a, const oadf_state& s, std::string& errmes) {
+    for (;;) {
+        std::int32_t number = 0;
+        cmgnck("file", number, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, a.ncm, errmes);
+        if (number == 0) return;
+        std::string lname;
+        std::int32_t nextp = 0;
+        cmgnwc(lname, number, 1, nextp, 1, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
+        const std::int32_t i = logical_file(a, lname);
+        if (i == 0) {
+            cmsep("sm", a.mmcm, number, a.cmst, a.cmen, a.mmcmch, word_position(a, number, nextp, lname), a.cmch,
+                  errmes);
+            say("\\\\n %% Unknown logical file name '" + trimmed(lname) + "'.");
+            return stop(errmes, "E-Unknown logical file name", termination::user_err_id);
+        }
+        if (!blank(a.afn(i, 1))) {
+            cmsep("sm", a.mmcm, number, a.cmst, a.cmen, a.mmcmch, word_position(a, number, nextp, lname), a.cmch,
+                  errmes);
+            say("\\\\n %% Name of original version of file '" + trimmed(a.fllnam(i)) +
+                "'\\\\n  has been specified twice on the Command file.");
+            return stop(errmes, "E-Original file name specified twice", termination::user_err_id);
+        }
+        std::string name;
+        std::int32_t after = 0;
+        cmgnwc(name, number, nextp, after, 1, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
+        vtreps("cmf", s.cmrtok, s.cmroot, name, errmes, afn_width);
+        a.afn(i, 1) = trimmed(name);
+        if (typ_is(a, i, "wuv")) {
+            const std::string ln = trimmed(a.fllnam(i));
+            say("\\\\n %% For information only. Logical file '" + ln + "' is only to hold updated");
+            say(" values.  Thus a statement of the form\\\\n  \"file " + ln +
+                " = ... ;\"\\\\n is not needed in your Command file.");
+            a.afn(i, 1).clear();
+        }
+    }
+}
+
+// ---- name clashes between inputs and outputs ----
+
+void clash_stop(const kxoadf_args& a, std::int32_t i, std::int32_t k, std::string& errmes) {
+    say("\\\\n %% The same name has been given for files with\\\\n  logical names '" + trimmed(a.fllnam(i)) +
+        "' and '" + trimmed(a.fllnam(k)) + "'.");
+    say(" You must change one of these since one is for\\\\n  an existing file and the other for a new file.");
+    stop(errmes, "E-File name conflict", termination::user_err_id);
+}
+
+// Whether the file of logical file i is that of logical file k: by the names as given (before
+// any conversion) or by the names opened.
+bool names_clash(const kxoadf_args& a, oadf_state& s, std::int32_t i, std::string_view name_i, std::int32_t k,
+                 std::string_view name_k) {
+    const std::string_view ni[2] = {name_i, orig1(s, i)};
+    const std::string_view nk[2] = {name_k, orig1(s, k)};
+    (void)a;
+    for (auto x : ni)
+        for (auto y : nk)
+            if (run_file_names::same_file(x, y, s.cs)) return true;
+    return false;
+}
+
+// Earlier files of the other status (as every run checks them).
+void check_earlier(const kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::string& errmes) {
+    for (std::int32_t k = 1; k < i; ++k) {
+        if (typ_is(a, k, old ? "old" : "new")) continue;
+        if (names_clash(a, s, i, a.afn(i, 1), k, a.afn(k, 1))) return clash_stop(a, i, k, errmes);
+    }
+}
+
+// Before a new file is created: no input named so far, later ones included, may be replaced.
+void check_new_against_inputs(const kxoadf_args& a, oadf_state& s, std::int32_t i, std::string_view name,
+                              std::string& errmes) {
+    for (std::int32_t k = 1; k <= a.numfl; ++k) {
+        if (k == i || !typ_is(a, k, "old")) continue;
+        if (k > i && !a.flsm(k)) continue;
+        std::string nk = k < i ? a.afn(k, 1) : (a.flstat(k) == 'a' ? trimmed(a.flanam(k)) : a.afn(k, 1));
+        if (names_clash(a, s, i, name, k, nk)) return clash_stop(a, i, k, errmes);
+    }
+}
+
+// ---- opening ----
+
+// A file named by the model or the Command file.
+void open_named(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
+    bool ok = false;
+    const char* status = old ? "old" : "new";
+    const std::string name = a.afn(i, 1);
+    if (!old) check_new_against_inputs(a, s, i, name, errmes);
+    if (a.flfm(i) == 'h') {
+        opflpn(unit, name, status, "header", ok, errmes);
+    } else if (a.flfm(i) == 't' && a.flrls(i) > 0) {
+        std::int32_t acrecl = 0, lusnam = 0;
+        std::string usnam;
+        opsfl(unit, true, name, status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam, true,
+              ok, errmes);
+        if (ok) a.flrls(i) = acrecl;
+    } else {
+        opflpn(unit, name, status, "formatted", ok, errmes);
+    }
+    if (!ok) stop(errmes, "E-File not opened", termination::user_err_id);
+}
+
+// A new file's name asked at the terminal, refused when it is one of the inputs named so far.
+std::string ask_new_name(kxoadf_args& a, oadf_state& s, std::int32_t i, std::string& errmes) {
+    say("\\\\n Input the full name (INCLUDING suffix) of this file.");
+    std::string answer;
+    vtincs(answer, errmes, afn_width);
+    const std::string name = trimmed(answer);
+    check_new_against_inputs(a, s, i, name, errmes);
+    return name;
+}
+
+// A file asked at the terminal; false when the terminal itself is to be the file.
+bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::int32_t n,
+                std::string& errmes) {
+    static const std::string line = " " + std::string(74, '-');
+    const std::string ln = a.fllnam(i).substr(0, static_cast<std::size_t>(n));
+    if (old) {
+        say("\\\\n ORIGINAL DATA FILE WITH LOGICAL NAME '" + ln + "'");
+        say(trimmed(line.substr(0, static_cast<std::size_t>(n + 40))));
+    } else {
+        say("\\\\n NEW DATA FILE WITH LOGICAL NAME '" + ln + "'");
+        say(trimmed(line.substr(0, static_cast<std::size_t>(n + 35))));
+    }
+    const char* status = old ? "old" : "new";
+    bool ok = false;
+    const char fm = a.flfm(i);
+    if (fm == 'h') {
+        std::string name;
+        if (old) {
+            opfile(unit, status, "header", name, ok, errmes);
+        } else {
+            name = ask_new_name(a, s, i, errmes);
+            opflpn(unit, name, status, "header", ok, errmes);
+        }
+        if (!ok) stop(errmes, "E-Unable to open original data file", termination::user_err_id);
+        a.afn(i, 1) = trimmed(name);
+        return true;
+    }
+    if (fm == 't' && a.flrls(i) > 0) {
+        std::int32_t acrecl = 0, lusnam = 0;
+        std::string usnam;
+        if (old) {
+            opsfl(unit, false, "", status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam,
+                  true, ok, errmes);
+        } else {
+            const std::string name = ask_new_name(a, s, i, errmes);
+            opsfl(unit, true, name, status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam,
+                  true, ok, errmes);
+        }
+        a.afn(i, 1) = trimmed(usnam);
+        if (ok) a.flrls(i) = acrecl;
+        return true;
+    }
+    if (fm == 'g' || fm == 't') {
+        for (;;) {
+            say(" Please input the full name (including suffix) of this file, or");
+            say("  enter a carriage-return to make this the terminal.");
+            std::string answer;
+            vtincs(answer, errmes, afn_width);
+            if (blank(answer)) {
+                a.afn(i, 1).clear();
+                return false;
+            }
+            a.afn(i, 1) = trimmed(answer);
+            if (!old) check_new_against_inputs(a, s, i, a.afn(i, 1), errmes);
+            opflpn(unit, a.afn(i, 1), status, "formatted", ok, errmes);
+            if (ok) return true;
+            say("\\\\n Unable to open this.");
+            bool tryag = false;
+            vtdfnm(tryag, errmes);
+            if (!tryag) {
+                stop(errmes, "E-File not opened", termination::user_err_id);
+                return false;
+            }
+        }
+    }
+    return true;  // any other form: nothing is opened
+}
+
+// The two report lines of a data file.
+void report_file(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
+    if (!s.isrpt) return;
+    const std::int32_t n = ++niouf::nioufl;
+    std::string line(64, ' ');
+    auto put = [&line](std::size_t col, std::string_view text) {
+        if (line.size() < col - 1 + text.size()) line.resize(col - 1 + text.size(), ' ');
+        line.replace(col - 1, text.size(), text);
+    };
+    put(1, "Lfile ");
+    put(7, num(n) + " =");
+    put(15, a.flfm(i) == 'h' ? "HA  " : "text");
+    put(20, old ? "input" : "output");
+    put(28, trimmed(a.fllnam(i)));
+    line.resize(45);
+    vt_output::vt_to_out_1('f', s.rptun, trimmed(line));
+    if (old && s.iscmdf) {
+        if (blank(orig1(s, i))) return stop(errmes, "E-AFNOrig1 is blank", termination::prog_err_id);
+        vt_output::vt_to_out_4('f', s.rptun, "File ", num(n), " = ", trimmed(orig1(s, i)));
+    } else {
+        vtfnrp("File " + num(n), unit, errmes);
+    }
+}
+
+// Original and new files (name kind 1).
+void stage1(kxoadf_args& a, oadf_state& s, std::string& errmes) {
+    if (s.iscmdf) take_file_statements(a, s, errmes);
+    for (std::int32_t i = 1; i <= a.numfl; ++i) {
+        // 1. files that take no part
+        if (!a.flsm(i)) continue;
+        const bool isnew = typ_is(a, i, "new");
+        if (isnew && (!a.pgdowr || mslave::isslave)) continue;
+        if (typ_is(a, i, "wuv")) continue;
+        // 2. status
+        const bool old = typ_is(a, i, "old");
+        if (!old && !isnew) return stop(errmes, "E-Unexpected FLTYP", termination::prog_err_id);
+        // 3. name source
+        bool named = false;
+        if (a.flstat(i) == 'a') {
+            a.afn(i, 1) = trimmed(a.flanam(i));
+            named = true;
+        } else if (s.iscmdf) {
+            named = true;
+            if (blank(a.afn(i, 1))) {
+                const std::string ln = trimmed(a.fllnam(i));
+                say("\\\\n %% No name has been given to data file with logical name '" + ln + "'.");
+                say(" (Put a statement of the form\\\\n  \"file " + ln +
+                    " = <file_name> ;\"\\\\n in your Command file.)");
+                return stop(errmes, "E-One data file not named", termination::user_err_id);
+            }
+        }
+        // 4. unit
+        const std::int32_t unit = old ? a.rdun : a.wrun;
+        if (old && a.lfnord != 0 && a.lfnord != i) {
+            clseq(a.rdun, "keep", errmes);
+            a.afs(a.lfnord, 1) = 'k';
+            a.lfnord = 0;
+        }
+        // 5., 6. length of the logical name; record length of a text file
+        const std::int32_t n = std::max<std::int32_t>(1, static_cast<std::int32_t>(vt::len_trim(a.fllnam(i))));
+        if (a.flfm(i) == 't' && a.flrls(i) > 0) {
+            const std::int64_t recl = 16 * static_cast<std::int64_t>(a.flrls(i)) + 1;
+            if (recl > INT32_MAX)
+                return stop(errmes, "E-Record length of text file too large", termination::user_err_id);
+            a.flrls(i) = static_cast<std::int32_t>(recl);
+        }
+        // 7. opening
+        vtcvnm::convch = 'n';
+        if (named) {
+            vt_output::vt_to_out_3('t', 0, "\\\\n (Data file with logical name '",
+                                   a.fllnam(i).substr(0, static_cast<std::size_t>(n)), "')");
+            kxcfn(a.mmnfl, a.afn, i, 1, errmes);
+            if (old) orig1(s, i) = a.afn(i, 1);
+            if (mslave::isslave) continue;
+            open_named(a, s, i, old, unit, errmes);
+        } else if (!open_asked(a, s, i, old, unit, n, errmes)) {
+            continue;  // the terminal is this file
+        }
+        // 8. converted copy
+        if (vtcvnm::convch == 'y') {
+            if (vtcvnm::convnm.size() > afn_width) return stop(errmes, "E-AFN not long enough", termination::prog_err_id);
+            a.afn(i, 1) = vtcvnm::convnm;
+            a.fltempcopy(i) = 'y';
+            std::string desc;
+            std::int32_t u = a.rdun;
+            vtuni2("nottempc", u, desc, errmes);
+        }
+        // 9. name clash with an earlier file of the other status
+        check_earlier(a, s, i, old, errmes);
+        // 10. - 13.
+        a.afs(i, 1) = old ? 'r' : 'w';
+        report_file(a, s, i, old, unit, errmes);
+        if (old) {
+            a.lfnord = i;
+            continue;
+        }
+        if (a.flfm(i) == 'g') txtbgf("top", a.wrun, errmes);
+        wrcref(a.wrun, a.prognv, a.flfm(i) == 'h' ? "header" : "print", errmes);
+        if (a.flfm(i) == 'h') clnwhf(a.wrun, "keep", errmes);
+        else clseq(a.wrun, "keep", errmes);
+        a.afs(i, 1) = 'd';
+    }
+    if (a.lfnord > 0) {
+        clseq(a.rdun, "keep", errmes);
+        a.afs(a.lfnord, 1) = 'k';
+        a.lfnord = 0;
+    }
+}
+
+}  // namespace
+
+void kxoadf(kxoadf_args& a, std::string& errmes) {
+    vt_callinfo::scope ci(rname);
+    oadf_state s;
+    set_up(a, s, errmes);
+    if (a.numfl != 0 || a.extif) {
+        if (!a.usoebc) stage1(a, s, errmes);
+        // Updated and intermediate versions need the simulation side of the program.
+        if ((a.pgdoud && a.doud) || (a.pgdoud && a.pgdsim))
+            return stop(errmes, "E-Updated and intermediate data files are not available in this program",
+                        termination::prog_err_id);
+    }
+    vtseci(false, errmes);
+    if (s.isrpt) vt_output::vt_to_out_2('f', s.rptun, "Number of IOU files = ", num(niouf::nioufl));
+}

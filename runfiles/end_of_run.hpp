@@ -1,0 +1,30 @@
+// The end-of-run closing of the run's files (kxcmf) and the emptying of a directory (vtdfld).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/vt_array1.hpp"
+
+// Closes every run file whose open flag is still set, keeping or deleting it by its keep flag
+// and by whether the run ends with an error (errmes beginning with "E"); names the kept result
+// files, writes the run summary of the Solution file to the report file, and ends with the line
+// naming the Command file. rdtop is cleared. lowmem, pgdoeq, skpsmd, pgdms, pgdods, eqsfl,
+// dspfl, slnfl, scpvoc and svef are not used. mstsl(1..nmstsl) are the step counts.
+void kxcmf(bool lowmem, bool pgdoeq, bool skpsmd, bool usoebc, bool pgdsim, bool pgdms, bool pgdoud, bool pgdods,
+           bool abtsim, bool iscmdf, std::string_view eqsfl, std::string_view dspfl, std::string_view slnfl,
+           std::string_view method, bool scpvoc, bool svef, std::int32_t rdtun, bool& rdtop, bool dolev,
+           std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
+           std::int32_t numcp, bool autacc, std::string& errmes);
+
+// Deletes the files of a directory: every entry that is not a directory (a link itself, never
+// what it points to), without going into subdirectories. A blank name, "." or the root is
+// refused (routine "VTDFLD").
+void vtdfld(std::string_view thisdirectory, std::string& errmes);
+
+// The summary lines of the Solution file, as kxcmf writes them to the report file.
+void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl,
+                            const vt::array1<std::int32_t>& mstsl, std::string_view method, std::int32_t numcp,
+                            bool autacc, std::vector<std::string>& lines);
