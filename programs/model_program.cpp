@@ -56,7 +56,11 @@
 #include "programs/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
+#include "runfiles/data_file_names.hpp"
+#include "runfiles/end_of_run.hpp"
 #include "runfiles/kxun1.hpp"
+#include "runfiles/phase_changes.hpp"
+#include "runfiles/run_file_units.hpp"
 #include "runfiles/mslave_standin.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
@@ -144,7 +148,10 @@ struct run_state {
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
     double sistart = 0.0, silen = 1.0, siend = 1.0;
-    std::int32_t rdfsno = 1, wrfsno = 1;  // versions of the actual names read and written
+    std::int32_t rdfsno = 1, wrfsno = 1;
+    // The read and write units of the data files and what is open on them.
+    std::int32_t rdun = 0, wrun = 0, lfnord = 0, lfnowr = 0;
+    char lffowr = ' ';  // versions of the actual names read and written
     bool doig_chosen_for_run = false;
 };
 
@@ -157,7 +164,7 @@ void reset_settings() {
     vb::pgmaxotherwordscommandline = max_other_words;
     e2wk::use2un = true;
     e2wk::e2kop = false;
-    kxlg1::reset();
+    kxipfl();
     qrinc1::reset();
     program_blocks::reset_all();
     cinril::isinterpreting = kxbas1::isquorin;
@@ -387,6 +394,41 @@ void allocate_tables() {
     qrcomp::kxalcp("p", at_least1(a.numcp), errmes);
 }
 
+// Names every logical data file, opens the data files and checks the display file against them.
+void open_data_files() {
+    std::string errmes;
+    kxoadf_args o;
+    o.mmnfl = kd::mmnfl;
+    o.numfl = kd::numfl;
+    o.axtun = kxun1::axtun;
+    o.pgdoud = R.axs.pgdoud;
+    o.doud = R.doud;
+    o.pgdowr = R.axs.pgdowr;
+    o.pgdsim = R.axs.pgdsim;
+    o.usoebc = R.files.usoebc;
+    o.nmstsl = R.files.nmstsl;
+    o.mstsl = R.files.mstsl;
+    o.method = R.files.method;
+    o.prognv = R.prognv;
+    o.extuf = R.axs.extuf;
+    o.extif = R.axs.extif;
+    o.nsint = R.files.nsint;
+    o.autacc = kxrcw1::autacc;
+    o.ucshm = R.axs.ucshm;
+    o.suvfi = R.opt.suvfi;
+    o.anyinu = R.axs.anyinu;
+    kxoadf(o, errmes);
+    R.rdun = o.rdun;
+    R.wrun = o.wrun;
+    R.lfnord = o.lfnord;
+    R.lfnowr = o.lfnowr;
+    R.lffowr = o.lffowr;
+    kxrun1::rdun = o.rdun;
+    kxrun1::lfnord = o.lfnord;
+    kxntds(kd::mmnfl, kd::numfl, kd::afn, kd::fllnam, kd::fltyp, kxlg1::dspop, kxbas1::dspfil, R.files.ldspf,
+           errmes);
+}
+
 void setup() {
     std::string errmes;
     axs_contents& a = R.axs;
@@ -495,6 +537,7 @@ void setup() {
     kxlg1::exsop = false;
     R.exsuse = false;
     if (R.cop.iscmdf) {
+        kxfindscrdir(errmes);
         if (kxbas1::datamanipminmem) vtmkdir(kxbas1::progscratchdir, errmes);
         kxpeac(kxun1::exsun, kxlg1::exsop, R.exsuse, a.allexs, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm,
                vtcm::mmcmch, vtcm::cmch, true, kxun1::el2un, errmes);
@@ -604,8 +647,7 @@ void setup() {
     newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall = false;
 
     // Data files.
-    pending("KXOADF");
-    pending("KXNTDS");
+    open_data_files();
     kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm,
           vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
     pending("KXIRWA");
@@ -712,7 +754,11 @@ void pass_work() {
         if (R.exsuse) extra_statements();
     }
 
-    pending("KXCDF");
+    R.lfnord = kxrun1::lfnord;
+    kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1, R.rdun,
+          R.lfnord, R.wrun, R.lfnowr, R.lffowr, R.rdfsno, R.wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg,
+          kxrcw1::autacc, true, R.ksint, R.files.nsint, errmes);
+    kxrun1::lfnord = R.lfnord;
     if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0f, -1, 0, errmes);
     float now = 0.0f;
     vtcpu(now, errmes);
@@ -838,7 +884,35 @@ void run_loops() {
     vtcpu(now, errmes);
     if (kxpf1::rcpu)
         vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"), " seconds.]");
-    pending("KXCDFE");
+    R.lfnord = kxrun1::lfnord;
+    kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy, R.rdun, R.lfnord,
+           R.wrun, R.lfnowr, R.rdfsno, R.wrfsno, R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3,
+           kxun1::uxun4, mmdebg, kxdebg::debg, errmes);
+    kxrun1::lfnord = R.lfnord;
+    if (R.cop.svef) {
+        if (R.isrpt) {
+            for (const auto& [name, value] :
+                 {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz}, {"MINNZ1 = ", znnz2::minnz1},
+                  {"MINNZ2 = ", znnz2::minnz2}, {"NUMNWALNZ = ", kxmnz::numnwalnz}, {"MMNZUSE = ", kxnzbg::mmnzbig},
+                  {"MMNZ1USE = ", kxnzbg::mmnz1big}, {"MMNZ2USE = ", kxnzbg::mmnz2big}})
+                vt_output::vt_to_out_2('f', R.rptun, name, m_str::str_from_int(value));
+        }
+        kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
+               kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg, kxdebg::debg,
+               errmes);
+        say(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most "
+            "memory\".]\\\\n");
+    }
+    pending("KXERWA");
+    if (debg(95)) {
+        float mb = 0.0f;
+        vthmem("at the end", mb, errmes);
+    }
+    kxcmf(R.axs.lowmem, R.axs.pgdoeq, R.axs.skpsmd, R.files.usoebc, R.axs.pgdsim, false, R.axs.pgdoud, R.axs.pgdods,
+          kxpf1::abtsim, R.cop.iscmdf, kxbas1::eqsfil, kxbas1::dspfil, kxbas1::slnfil, R.files.method, R.cop.scpvoc,
+          R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto, R.files.nsint, R.files.nmstsl,
+          R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
+    termination::vtstop(errmes);
 }
 
 }  // namespace
