@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/m_str.hpp"
-#include "sets/ss_info_types_standin.hpp"
+#include "sets/ss_info_types.hpp"
 
 namespace vt_dict_core {
 
