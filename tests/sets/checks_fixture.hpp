@@ -21,6 +21,8 @@
 #include "modeltables/program_callbacks.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
+#include "sets/set_store.hpp"
+#include "sets/ss_info.hpp"
 
 namespace sets_test {
 
@@ -78,6 +80,8 @@ protected:
         qrinc5::reset();
         qrinc6::reset();
         program_callbacks::reset();
+        mapping_methods::reset();
+        ss_info::reset();
         termination::reset();
         vtmanref::reset();
         vtmanref::use_vtmanref = false;
