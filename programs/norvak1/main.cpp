@@ -5,6 +5,7 @@
 #include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "programs/data_module.hpp"
+#include "sets/mapping_checks.hpp"
 #include "sets/set_statements.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
@@ -25,7 +26,9 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {3, 4, 5}) kxst("kx", igno, a.sertab != 0, errmes);
     mp::pending_call("KXDORWD");
     mp::formula_statement(13, mp::s00001, a.axtun, errmes);
-    if (a.fstpas || qrinc1::prelim) mp::pending_call("KXCHMR");
+    // The set mappings are checked on the preliminary pass and on the first full pass.
+    if (a.fstpas || qrinc1::prelim) kxchmr(true, 1, errmes);
+    if (a.fstpas || qrinc1::prelim) kxchmr(true, 2, errmes);
     mp::formula_statement(14, mp::s00002, a.axtun, errmes);
     mp::pending_call("KXDORWD");
     if ((a.fstpas || psimmod1::postsimpass3) && *a.rangeflag == 0) {

@@ -8,6 +8,7 @@
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "programs/data_module.hpp"
+#include "sets/mapping_checks.hpp"
 #include "sets/set_statements.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
@@ -73,7 +74,7 @@ void loop_over_entries(std::string& errmes) {
         mp::pending_call("KXLOOP");
         if (mp::doflag(loop_igno) == 'n') break;
         if (!started) {
-            mp::pending_call("KXCHFMLHSMAP");
+            kxchfmlhsmap(body_igno, errmes);
             fill_body_context();
             started = true;
         }
@@ -88,7 +89,9 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {3, 4, 5}) kxst("kx", igno, a.sertab != 0, errmes);
     mp::pending_call("KXDORWD");
     mp::formula_statement(13, mp::s00001, a.axtun, errmes);
-    if (a.fstpas || qrinc1::prelim) mp::pending_call("KXCHMR");
+    // The set mappings are checked on the preliminary pass and on the first full pass.
+    if (a.fstpas || qrinc1::prelim) kxchmr(true, 1, errmes);
+    if (a.fstpas || qrinc1::prelim) kxchmr(true, 2, errmes);
     loop_over_entries(errmes);
     mp::pending_call("KXDORWD");
     if ((a.fstpas || psimmod1::postsimpass3) && *a.rangeflag == 0) {
