@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cmdfile/kxrcw2.hpp"
+#include "datastatements/range_tests.hpp"
 #include "files/kxdebg.hpp"
 #include "memory/coefficient_sizes.hpp"
 #include "memory/kxrun1.hpp"
@@ -195,10 +196,11 @@ void ensure_pass(std::string_view routine, std::int32_t thisigno) {
 
 // Stops the run when a coefficient about to be freed fails its range test.
 void range_test_before_free(std::int32_t csno, std::string& errmes) {
-    (void)csno;
-    (void)errmes;
-    // Connected to the range test of the data statements when it is available.
-    internal_stop("KXCHMEMAFTIG", "E-Range test of a freed coefficient not available");
+    bool rtsiok = true, contsi = true;
+    kxpcuv(csno, "s", 1, 1, 1, false, false, 1.0, 0.1f, "s", kxrcw2::udrtst, kxrcw2::inrtst, rtsiok, contsi, errmes);
+    if (rtsiok && contsi) return;
+    errmes = "E-Range test failed";
+    termination::error_stop("KXCHMEMAFTIG", errmes, termination::user_err_id);
 }
 
 // Writes a coefficient about to be freed to the CVL file.

@@ -14,6 +14,7 @@
 #include "memory/qrinc6.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/set_expressions.hpp"
+#include "runfiles/run_file_units.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_labels.hpp"
@@ -269,6 +270,7 @@ namespace set_names {
 void open_names_file(std::int32_t setno, std::string& errmes) {
     const std::int32_t fno = stelfn(setno);
     if (kxrun1::lfnord == fno) return;
+    kxcfn(mmnfl, afn, fno, kxrun1::rdfsno, errmes);
     kxcofl(afn(fno, kxrun1::rdfsno), kxrun1::rdun, kxrun1::lfnord, ' ', 'r', 'h', fno, kxrun1::rdfsno, mmnfl, afs, 0,
            errmes);
 }

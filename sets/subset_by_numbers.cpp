@@ -7,6 +7,7 @@
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "memory/qrinc6.hpp"
+#include "runfiles/run_file_units.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
@@ -19,7 +20,10 @@ void kxssen(std::int32_t rdfno, std::int32_t& lfnord, std::int32_t rdfsno, std::
             std::string& errmes) {
     vt_callinfo::scope ci("KXSSEN");
     const std::string hd(vt::trim_right(header));
-    if (lfnord != rdfno) kxcofl(afn(rdfno, rdfsno), unit, lfnord, ' ', 'r', 'h', rdfno, rdfsno, mmnfl, afs, 0, errmes);
+    if (lfnord != rdfno) {
+        kxcfn(mmnfl, afn, rdfno, rdfsno, errmes);
+        kxcofl(afn(rdfno, rdfsno), unit, lfnord, ' ', 'r', 'h', rdfno, rdfsno, mmnfl, afs, 0, errmes);
+    }
 
     // The shape is measured before anything is read, so a header of the wrong size is explained
     // rather than refused by the read.

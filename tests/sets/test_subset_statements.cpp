@@ -236,3 +236,21 @@ TEST_F(SubsetByNumbers, Refusals) {
         VT_EXPECT_STOP(run(r.header), 1, r.regex);
     }
 }
+
+TEST_F(SubsetByNumbers, AnotherFileNeedsItsActualName) {
+    // Logical file 1 is not on the read channel and has no actual name: the run stops before
+    // anything is opened.
+    auto blank_name = [this]() {
+        model({{"A", {}, 3}, {"B", {}, 5}}, {{1, 2, 'n'}});
+        ssenfn(1) = 1;
+        ssenhd(1) = "GOOD";
+        mmnfl = 1;
+        afn.allocate(1);
+        afs.allocate(1);
+        kxrun1::rdun = unit;
+        kxrun1::lfnord = 0;
+        preliminary_pass();
+        kxniss(1, e);
+    };
+    VT_EXPECT_STOP(blank_name(), 4, "KXCFN");
+}
