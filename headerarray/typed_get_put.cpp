@@ -261,6 +261,31 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
                                vt::trim_right(header), "\".");
 }
 
+void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view names, std::int64_t arrst,
+           std::int64_t nput, std::string_view lname, std::string& errmes) {
+    vt_callinfo::scope trace("PUTCV");
+    if (nput > 0 && (names.width < 1 || arrst < 1 || arrst - 1 + nput > names.size()))
+        termination::error_stop("PUTCV", errmes, termination::user_err_id);
+    const std::int64_t n = std::max<std::int64_t>(nput, 0);
+    const std::int64_t width = std::max(names.width, 1);
+    static char none = ' ';
+    // The writer only reads the characters; an empty header still needs a place to point at.
+    char* base = n > 0 ? const_cast<char*>(names.data + (arrst - 1) * width) : &none;
+    indexing_types::indexer* ix = nullptr;
+    const std::array<std::int64_t, 2> ext{width, n}, one{1, 1};
+    indexing_types::indexer_init(ix, ext, one, ext);
+    data_args a;
+    a.cdat = data_container_types::fixed_strings{base, static_cast<std::int32_t>(width), n};
+    a.c_len = static_cast<std::int32_t>(width);
+    a.index = ix;
+    a.should_release = false;
+    putheaders::put_data_with_lname(unitnr, header, 'c', a, lname);
+    indexing_types::indexer_release(ix);
+    if (vtbas1_variables::putcv_write_log_report && echo_on())
+        vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(width),
+                               " written. Header \"", vt::trim_right(header), "\".");
+}
+
 void putcsha(std::string_view thisstring, std::int32_t thisunit, std::string_view header, std::string_view longname,
              std::int32_t maxlen, std::string& errmes) {
     vt_callinfo::scope trace("PUTCSHA");

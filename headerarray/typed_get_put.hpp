@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "runtime/vt_array1.hpp"
+#include "runtime/vt_fixed_names.hpp"
 
 // ---- reads -----------------------------------------------------------------------------------
 void getcvc(std::int32_t unit, std::string_view header, vt::array1<std::string>& array, std::int32_t dimarr,
@@ -36,6 +37,10 @@ void getrvn(std::int32_t unit, std::string_view header, vt::array1<float>& array
 // Writes the first chl characters of arr(arrst) .. arr(arrst + nput - 1).
 void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::string>& arr, std::int32_t dimarr,
            std::int32_t arrst, std::int32_t nput, std::int32_t chl, std::string_view lname, std::string& errmes);
+// putcv over names held at one fixed width (the element store): names(arrst) ..
+// names(arrst + nput - 1), each of the view's width, go out without being copied.
+void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view names, std::int64_t arrst,
+           std::int64_t nput, std::string_view lname, std::string& errmes);
 // One long string as up to 10 strings of maxlen characters.
 void putcsha(std::string_view thisstring, std::int32_t thisunit, std::string_view header, std::string_view longname,
              std::int32_t maxlen, std::string& errmes);
