@@ -90,6 +90,11 @@ void ssmnth(std::string_view longmonth, bool& foundmonth, std::string& shortmont
 void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bool pgdoeq, std::int32_t& numucs,
             std::string& errmes);
 
+// Fills the variable, equation and complementarity tables from the table file: variables and
+// equations only when pgdoeq, the complementarity headers always. The columns, counts and bounds
+// are those of the model tables (kdkxcom1, qrinc1, qrcomp); caller is not needed for the reads.
+void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsim, std::string& errmes);
+
 // Bounds of the tables whose size the reader does not choose.
 inline constexpr std::int32_t max_loop_records = 600;
 inline constexpr std::int32_t max_table_write_entries = 10000;
@@ -98,6 +103,10 @@ inline constexpr std::int32_t max_table_write_entries = 10000;
 // strlen > 0; matrices of ncols columns otherwise). A missing header stops as the get operations do.
 void check_aux_header(std::int32_t axtun, std::string_view routine, std::string_view header, std::int64_t nexp,
                       std::int32_t ncols, std::int32_t strlen);
+// The same check for a header of another file of the model program (filedesc names it, as in
+// "BCV file").
+void check_header_size(std::int32_t unit, std::string_view routine, std::string_view header, std::int64_t nexp,
+                       std::int32_t ncols, std::int32_t strlen, std::string_view filedesc);
 
 // ---- element file and element store ----
 void kxrfe(std::int32_t axtun, std::int32_t mmnst, std::int32_t numst, std::int32_t& el2un, std::string& errmes);

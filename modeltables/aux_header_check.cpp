@@ -11,6 +11,11 @@
 
 void check_aux_header(std::int32_t axtun, std::string_view routine, std::string_view header, std::int64_t nexp,
                       std::int32_t ncols, std::int32_t strlen) {
+    check_header_size(axtun, routine, header, nexp, ncols, strlen, "Auxiliary Table file");
+}
+
+void check_header_size(std::int32_t axtun, std::string_view routine, std::string_view header, std::int64_t nexp,
+                       std::int32_t ncols, std::int32_t strlen, std::string_view filedesc) {
     if (!har_files::file_has_header(axtun, header)) {
         vt_output::vt_to_out_n('t', 0, "\\\\n There is no header '", vt::trim_right(header), "' on the file.");
         termination::error_stop(routine, "E-HEADER NOT FOUND", termination::user_err_id);
@@ -45,8 +50,8 @@ void check_aux_header(std::int32_t axtun, std::string_view routine, std::string_
                 (size.empty() ? std::string("1") : size);
     }
     vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", vt::trim_right(header),
-                           "' of the Auxiliary Table file does not have the expected size.\\\\n   Expected ", expected,
+                           "' of the ", filedesc, " does not have the expected size.\\\\n   Expected ", expected,
                            ";\\\\n   found ", found, ".");
-    termination::error_stop(routine, "E-Auxiliary Table file header of wrong size", termination::user_err_id);
+    termination::error_stop(routine, "E-" + std::string(filedesc) + " header of wrong size", termination::user_err_id);
 }
 

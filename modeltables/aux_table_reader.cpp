@@ -29,11 +29,12 @@ struct table_reader {
     std::int32_t unit;
     std::string& errmes;
     std::string lname;
+    std::string_view name = routine;  // the routine that reports a wrong size
 
     // n strings of len into rows 1..n of col (bound rows allocated).
     void strings(std::string_view h, std::int32_t len, std::int32_t n, vt::array1<std::string>& col,
                  std::int32_t bound) {
-        check_aux_header(unit, routine, h, n, 1, len);
+        check_aux_header(unit, name, h, n, 1, len);
         if (n > 0) getcvc(unit, h, col, bound, 1, n, len, lname, errmes);
     }
     // One-character strings into a column of letters.
@@ -44,7 +45,7 @@ struct table_reader {
     }
     // n rows of one integer column.
     void ints(std::string_view h, std::int32_t n, vt::array1<std::int32_t>& col, std::int32_t bound) {
-        check_aux_header(unit, routine, h, n, 1, 0);
+        check_aux_header(unit, name, h, n, 1, 0);
         if (n > 0) getimc(unit, h, col, bound, 1, n, 1, lname, errmes);
     }
     std::int32_t one_int(std::string_view h) {
@@ -54,7 +55,7 @@ struct table_reader {
     }
     // n rows of mmnargs columns into a two-dimensional column.
     void args(std::string_view h, std::int32_t n, vt_tables::column2<std::int32_t>& col) {
-        check_aux_header(unit, routine, h, n, k::mmnargs, 0);
+        check_aux_header(unit, name, h, n, k::mmnargs, 0);
         if (n <= 0) return;
         vt::array1<std::int32_t> tmp(static_cast<std::int64_t>(n) * k::mmnargs);
         getimc(unit, h, tmp, n, k::mmnargs, n, k::mmnargs, lname, errmes);
@@ -327,6 +328,105 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
         r.args("DSAG", n, k::dsarg);
         r.args("DSEI", n, k::dsseteltisin);
         r.ints("DSCN", n, k::dscsn, b);
+    }
+
+    vtseha(eha, errmes);
+}
+
+namespace {
+
+// Starts of each object's argument sets in the end-to-end list: 1, then the running sum of the
+// argument counts.
+void argument_starts(std::int32_t n, const vt::array1<std::int32_t>& nind, vt::array1<std::int32_t>& stnp) {
+    if (n < 1) return;
+    stnp(1) = 1;
+    for (std::int32_t i = 1; i < n; ++i) stnp(i + 1) = stnp(i) + nind(i);
+}
+
+}  // namespace
+
+void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsim, std::string& errmes) {
+    (void)caller;
+    constexpr std::string_view name2 = "KXRXT2";
+    vt_callinfo::scope trace(name2);
+    std::string eha(5, ' ');
+    vteha(eha, errmes);
+    vtseha("off", errmes);
+    table_reader r{axtun, errmes, {}, name2};
+
+    if (pgdoeq && k::numvc > 0) {
+        const std::int32_t n = k::numvc, b = k::mmnvc;
+        r.strings("VCNM", 15, n, k::vcnam, b);
+        r.letters("VCST", n, k::vcstat);
+        r.ints("VNIN", n, k::vcnind, b);
+        argument_starts(n, k::vcnind, k::vcstnp);
+        r.ints("VSTN", k::nvcstn, qrinc1::vcstn, qrinc1::dvcstn);
+        r.letters("VCPG", n, k::vcpgch);
+        r.strings("VCLB", 80, n, k::vclb, b);
+        r.ints("NCSV", n, k::ncsmvc, b);
+        r.ints("CSMV", k::tcsmvc, qrinc1::csmvc, qrinc1::dcsmvc);
+        r.ints("VCLV", n, k::vclev, b);
+        r.strings("VCLC", 16, n, k::vclevc, b);
+        r.letters("VCVT", n, k::vcvpqtype);
+        r.ints("VCBE", n, k::vcbseq, b);
+        // The VPQ types of the condensed variables, in variable order; the count must come out
+        // at numcvc, and no entry is written past it.
+        std::int32_t kc = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (k::vcstat(i) != 'c') continue;
+            if (++kc > qrinc1::numcvc) break;
+            qrinc1::cvcvpqtype(kc) = k::vcvpqtype(i);
+        }
+        if (kc != qrinc1::numcvc) {
+            termination::error_stop(name2, "E-KCVC/NUMCVC problem", termination::prog_err_id);
+            return;
+        }
+        r.letters("VCTP", n, k::vctp);
+        r.letters("VCHO", n, k::vchasios);
+        if (pgdsim || pgdoeq) {
+            r.letters("CVTP", qrinc1::numcvc, qrinc1::cvctp);
+            r.letters("BVTP", qrinc1::numbvc, qrinc1::bvctp);
+        }
+    }
+
+    if (pgdoeq && k::numeq > 0) {
+        const std::int32_t n = k::numeq, b = k::mmneq;
+        r.strings("EQNM", 20, n, k::eqnam, b);
+        r.strings("EQLB", 80, n, k::eqlb, b);
+        r.letters("EQST", n, k::eqstat);
+        r.ints("ENIN", n, k::eqnind, b);
+        argument_starts(n, k::eqnind, k::eqstnp);
+        r.ints("ESTN", k::neqstn, k::eqstn, k::deqstn);
+        r.letters("EQPG", n, k::eqpgch);
+        r.ints("ENSB", n, k::eqnsubmat, b);
+        r.ints("EOIN", k::topeqoccinfo, k::eqoccinfo, k::dimeqoccinfo);
+        r.ints("VOIN", k::topvcoccinfo, k::vcoccinfo, k::dimvcoccinfo);
+        r.ints("VOSI", k::topvcoccinfo, k::vcoccsinfo, k::dimvcoccinfo);
+        // The condensed equations: their names, and the table of their real information.
+        k::numceq = 0;
+        for (std::int32_t i = 1; i <= n; ++i)
+            if (k::eqstat(i) == 'c') ++k::numceq;
+        if (!k::ceqnam.allocate(k::numceq)) {
+            vt_tables::stop_alloc("KXRXT2", errmes);
+            return;
+        }
+        std::int32_t kc = 0;
+        for (std::int32_t i = 1; i <= n; ++i)
+            if (k::eqstat(i) == 'c') k::ceqnam(++kc) = k::eqnam(i);
+        const std::int64_t cells = std::int64_t{k::numceq} * std::max(qrinc1::numcvc, 0);
+        if (!k::ceqrinfo.allocate(cells)) {
+            vt_tables::stop_alloc("KXRXT2", errmes);
+            return;
+        }
+        std::fill(k::ceqrinfo.data(), k::ceqrinfo.data() + cells, -1.0f);
+    }
+
+    // Complementarities, always (also without any).
+    {
+        const std::int32_t n = qrcomp::numcp;
+        check_aux_header(axtun, name2, "CPIN", 11, n, 0);
+        if (n > 0) getimc(axtun, "CPIN", qrcomp::cpint, 11, qrcomp::mmncp, 11, n, r.lname, errmes);
+        r.strings("CPCH", 63, n, qrcomp::cpchar, qrcomp::mmncp);
     }
 
     vtseha(eha, errmes);

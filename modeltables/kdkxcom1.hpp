@@ -271,8 +271,8 @@ inline std::int32_t dimvcoccinfo = 0;
 inline std::int32_t topvcoccinfo = 0;
 // Complementarity equations.
 inline std::int32_t numceq = 0;
-inline vt::array1<std::string> ceqnam;
-inline vt::array1<float> ceqrinfo;
+inline col_s ceqnam;                       // names of the condensed equations (numceq)
+inline vt_tables::column<float> ceqrinfo;  // numceq x numcvc, column-major
 inline vt::array1<std::int32_t> ceqiinfo;
 
 // ---- Update table (numud, mmnud).
@@ -303,6 +303,9 @@ inline col_c fmloopcontrolchecktype;
 inline col_s fmlscs;
 inline col_i4 fmncsi;
 inline col_i4 fmcsip;
+// Coefficients of the formulas end to end (bound mmncsf; the model compiler's).
+inline std::int32_t mmncsf = 0;
+inline col_i4 fmcsi;
 inline col_c fmastp;
 inline col_s fmlb;
 inline col_l fmsm;
