@@ -23,7 +23,7 @@
 #include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxbas1.hpp"
-#include "modeltables/kxincf_standin.hpp"
+#include "modeltables/kxincf.hpp"
 #include "runfiles/mslave_standin.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"

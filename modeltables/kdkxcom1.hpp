@@ -335,6 +335,8 @@ inline std::int32_t topmfvaluesarray = 0;
 inline std::int32_t dimmfvaluesarray = 0;
 inline bool mfalldonefstpas = false;         // every mapping done on the first pass
 inline bool haveconvertediinstosums = false;
+// Largest number of dimensions of a coefficient of the generated program ("MXDP").
+inline std::int32_t maxdimptrkxprog = 0;
 // Values of all updated coefficients (the counter of the coefficient memory routines).
 inline std::int64_t totucmem = 0;
 // Bytes of the allocated coefficients now (pre- and post-simulation) and the largest each has

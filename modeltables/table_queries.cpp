@@ -6,7 +6,7 @@
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
-#include "modeltables/kxincf_standin.hpp"
+#include "modeltables/kxincf.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_text.hpp"
@@ -343,7 +343,7 @@ void reset() {
                             &dimudcvi, &mmncvu, &topfmlhsmapinfo, &dimfmlhsmapinfo, &topmfvaluesarray,
                             &dimmfvaluesarray, &tcsrig, &dcsrig, &numloopig, &toploopigstack, &numsm,
                             &numsmthreadgroups, &totnumsminthreadgroups, &totcvwritetable, &dimqrstrwork,
-                            &topqrstrwork, &mmncsf})
+                            &topqrstrwork, &mmncsf, &maxdimptrkxprog})
         *n = 0;
     mfalldonefstpas = false;
     haveconvertediinstosums = false;

@@ -26,7 +26,7 @@
 #include "linearsolution/kxsim_vt.hpp"
 #include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
-#include "modeltables/kxincf_standin.hpp"
+#include "modeltables/kxincf.hpp"
 #include "runfiles/mslave_standin.hpp"
 #include "runtime/termination.hpp"
 #include "sparselu/m_ma50flo.hpp"

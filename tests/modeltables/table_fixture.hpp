@@ -6,7 +6,7 @@
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
-#include "modeltables/kxincf_standin.hpp"
+#include "modeltables/kxincf.hpp"
 #include "runtime/vtrcon.hpp"
 #include "runtime/vtbas1_variables.hpp"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model_inputs.hpp"
+#include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -22,5 +23,8 @@ int main(int argc, char** argv) {
     vtbas1_variables::reset();
     vtrun::reset();
     vtrun::apply_defaults(o.model->version);
+    // The table file records the compiler as the programs' own start-up does, so they accept it.
+    std::string errmes;
+    vtscmp(errmes);
     return model_inputs::write_all(o);
 }

@@ -1,0 +1,932 @@
+// The main program of a generated model program: start-up, set-up from the model tables, the
+// subinterval, calculation and pass loops, the work of one pass, the sizing after the preliminary
+// pass and the end of the run. Models with equations reach branches that need the linear
+// solution; these programs run data-processing models and stop with a clear error on the others.
+#include "programs/model_program.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "closure/kxanalpolclosure.hpp"
+#include "closure/kxclospluszeros.hpp"
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_params.hpp"
+#include "cmdfile/cplog.hpp"
+#include "cmdfile/file_settings.hpp"
+#include "cmdfile/input_choice.hpp"
+#include "cmdfile/kx48or.hpp"
+#include "cmdfile/kxmkow.hpp"
+#include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
+#include "cmdfile/kxstmnz.hpp"
+#include "cmdfile/newtl.hpp"
+#include "cmdfile/newtr.hpp"
+#include "cmdfile/newtrptlog.hpp"
+#include "cmdfile/run_options.hpp"
+#include "cmdfile/vtcm.hpp"
+#include "extrastatements/extra_driver.hpp"
+#include "files/close_position.hpp"
+#include "files/command_line.hpp"
+#include "files/kxdebg.hpp"
+#include "files/log_report.hpp"
+#include "files/startup.hpp"
+#include "headerarray/header_lookup.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "manualrefs/vtmanref.hpp"
+#include "memory/allocation_moments.hpp"
+#include "memory/coefficient_memory.hpp"
+#include "memory/kxmemwf.hpp"
+#include "memory/kxmnz_standin.hpp"
+#include "memory/kxrun1.hpp"
+#include "memory/memory_estimates.hpp"
+#include "memory/model_sizes.hpp"
+#include "memory/psimmod1.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/qrinc3.hpp"
+#include "memory/qrinc6.hpp"
+#include "memory/sim_stores.hpp"
+#include "memory/string_stores.hpp"
+#include "modeltables/aux_files.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/kxbas1.hpp"
+#include "modeltables/kxincf.hpp"
+#include "modeltables/set_expressions.hpp"
+#include "platform/record_io.hpp"
+#include "programs/command_options.hpp"
+#include "programs/data_module.hpp"
+#include "programs/program_blocks.hpp"
+#include "runfiles/data_file_names.hpp"
+#include "runfiles/end_of_run.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runfiles/phase_changes.hpp"
+#include "runfiles/run_file_units.hpp"
+#include "runfiles/mslave_standin.hpp"
+#include "runtime/failure_reports.hpp"
+#include "runtime/m_str.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_clock.hpp"
+#include "runtime/vt_constants.hpp"
+#include "runtime/vt_memprobe.hpp"
+#include "runtime/vt_os_services.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vt_text_number.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
+#include "tokens/cpu_per_action_standin.hpp"
+
+namespace model_program {
+
+namespace {
+
+namespace vb = vtbas1_variables;
+namespace kd = kdkxcom1;
+
+constexpr std::string_view routine = "KXPROG";
+constexpr std::string_view program_label = "KX_PROGRAM";
+constexpr std::string_view pass_label = "read_formula_write";
+constexpr std::int32_t max_other_words = 15;
+constexpr std::int32_t aux_version = 62;
+constexpr std::int32_t mmdebg = 400;
+
+bool debg(std::int32_t n) {
+    return kxdebg::debg(n) != 0;
+}
+
+void say(const std::string& text) {
+    vt_output::vt_to_out_1('t', 0, str(text));
+}
+
+[[noreturn]] void stop(std::string errmes, std::int32_t cls) {
+    if (errmes.size() > 70) errmes.resize(70);
+    termination::error_stop(routine, errmes, cls);
+    termination::vtstop(errmes);
+}
+
+// A step whose routine the library does not have yet ends the run with a clear error.
+[[noreturn]] void pending(std::string_view name) {
+    say("\\\\n %% This build of the program cannot carry out the step " + std::string(name) + " yet.");
+    stop("E-" + std::string(name) + " not available in this build", termination::user_err_id);
+}
+
+std::int32_t at_least1(std::int32_t n) {
+    return std::max(n, 1);
+}
+
+// The main program's own settings: the run options it chose, the counts of the command file's
+// extra statements, the counters of the loops and the local switches of the passes.
+struct run_state {
+    const program_identity* id = nullptr;
+    std::string prognv;  // 70 characters
+    command_line_overrides cl;
+    kxcop_settings cop;
+    run_option_settings opt;
+    extra_statement_counts nex;
+    axs_contents axs;
+    bool isrpt = false;
+    std::int32_t rptun = 0;
+    std::string informative_prognv;
+    std::string datext;
+    std::int32_t numucs = 0;
+    bool exsuse = false;
+    bool pgdocpsim = false;
+    bool echall = false;  // echo all activity
+    bool doud = false;    // updated data are written
+    std::string runkind;
+    float cpu_start = 0.0f;
+    std::int32_t start_year = 0, start_day = 0, start_seconds = 0;
+    // Solution and file settings.
+    kxondf_args files;
+    bool doclos = false, doshck = false, isfnlv = false;
+    std::int32_t nsubto = 0;
+    // Loops.
+    std::int32_t ncalc = 1;
+    std::int32_t ksint = 0, ksinta = 0, kmstsl = 0, kstepa = 0, npass = 1, npassa = 1, pass = 0;
+    bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
+    bool echo1 = false;
+    std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
+    double sistart = 0.0, silen = 1.0, siend = 1.0;
+    std::int32_t rdfsno = 1, wrfsno = 1;
+    // The read and write units of the data files and what is open on them.
+    std::int32_t rdun = 0, wrun = 0, lfnord = 0, lfnowr = 0;
+    char lffowr = ' ';  // versions of the actual names read and written
+    bool doig_chosen_for_run = false;
+};
+
+run_state R;
+
+// ---- start-up ----------------------------------------------------------------------------
+
+void reset_settings() {
+    vb::putcv_write_log_report = true;
+    vb::pgmaxotherwordscommandline = max_other_words;
+    e2wk::use2un = true;
+    e2wk::e2kop = false;
+    kxipfl();
+    qrinc1::reset();
+    program_blocks::reset_all();
+    cinril::isinterpreting = kxbas1::isquorin;
+    cplog1::reset();
+    cplog1a::reset();
+    cplog5::reset();
+    cplog6::reset();
+    cplog7::reset();
+    cplog8::reset();
+    kxincf::incflg = true;
+    kxincf::incfrl = 0.0f;
+    kxmkow::reset();
+    kxmemwf::reset();
+    kx48or::reset();
+    kxslc2::reset();
+    kxclospluszeros::reset();
+    kxanalpolclosure::reset();
+    newtl::reset();
+    newtr::reset();
+    newtrptlog::reset();
+    psimmod1::reset();
+    kxdebg::reset();
+    kxbas1::cmfparam.fill(std::string());
+    kxbas1::cmfparamset.fill(false);
+    kxbas1::lencmfparam.fill(0);
+    cpu_per_action::reset();
+}
+
+// The run options chosen at the input choice carry over to the general run options.
+void carry_options() {
+    run_option_settings& o = R.opt;
+    const kxcop_settings& c = R.cop;
+    o.reqf = c.reqf;
+    o.kzc1 = c.kzc1;
+    o.kzc2 = c.kzc2;
+    o.rcpu = c.rcpu;
+    o.rupiv = c.rupiv;
+    o.itref = c.itref;
+    o.dsppw = c.dsppw;
+    o.dsppl = c.dsppl;
+    o.dspdec = c.dspdec;
+    o.dsalls = c.dsalls;
+    o.wtalls = c.wtalls;
+    o.wtmo = c.wtmo;
+    o.wrnens = c.wrnens;
+    o.dspanp = c.dspanp;
+    o.dspoim = c.dspoim;
+    o.d1drow = c.d1drow;
+    o.neltx = c.neltx;
+    o.tneq = c.tneq;
+    o.tnds = c.tnds;
+    o.tnwr = c.tnwr;
+    o.tnud = c.tnud;
+    o.tnsm = c.tnsm;
+    o.ceaa = c.ceaa;
+    o.use48 = c.use48;
+    o.tlogop = c.tlogop;
+    o.tnas = c.tnas;
+    o.usenwt = c.usenwt;
+    o.suvfi = c.suvfi;
+    o.ismastersetcommandline = R.cl.ismastersetcommandline;
+    o.numberslavessetcommandline = R.cl.numberslavessetcommandline;
+}
+
+void startup(const program_identity& id, int argc, char** argv) {
+    std::string errmes;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    command_line::set_arguments(args);
+
+    // Identity.
+    kxbas1::iskxprog = true;
+    kxbas1::isquorin = false;
+    kxbas1::axsfil = std::string(id.base_name);
+    kxbas1::axtfil = kxbas1::axsfil;
+
+    vt_callinfo::init_callinfo(0.05f, false, 55, args);
+    vt_callinfo::callinfo_push(program_label);
+
+    reset_settings();
+    R.id = &id;
+    R.prognv = vt::pad(id.prognv, prognv_len);
+    R.opt.sertab = true;
+    R.opt.cprpsc = true;
+    R.opt.cpstar = -1;
+    R.opt.offer_csshm = true;
+    R.opt.keepaddingrupivcmffile.clear();
+    R.opt.modifypivotinfocmffile.clear();
+
+    vtstrt(R.prognv, banner_year, 1, 0, routine, id.version, errmes);
+
+    bool tlogop = !(vb::logcml || vb::loncml);
+    if (vb::pgmaxotherwordscommandline > max_other_words) stop("E-LocalDimOtherWords too small", termination::prog_err_id);
+
+    R.cl.ondf = &R.files;
+    read_program_options(kxbas1::isquorin, R.cl);
+
+    if (debg(47)) {
+        if (debg(148) && debg(100))
+            say(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **");
+        else if (!debg(148) && !debg(100))
+            say(" ** [Now using Release 10 reuse of pivots strategy.] **");
+    }
+
+    // The option screens are not part of these programs: a run needs a command file.
+    if (!vb::cmfcml) {
+        say("\\\\n %% This program runs from a Command file only. Start it with\\\\n   -cmf <Command file>.");
+        stop("E-No Command file given with -cmf", termination::user_err_id);
+    }
+    R.cop.tlogop = tlogop;
+    kxcop("kx", R.cop, R.prognv, mmdebg, kxdebg::debg, errmes);
+    carry_options();
+
+    read_command_file(R.cop.iscmdf, R.cop.cmdfun, errmes);
+    if (R.cop.usenwt || R.opt.usenwt) newtl::nwtask = newtl::nwtopt = true;
+    vtrpt(R.isrpt, R.rptun, errmes);
+    if (debg(95)) {
+        float mb = 0.0f;
+        vthmem("at the start", mb, errmes);
+    }
+    kxcexs(R.cop.iscmdf, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, R.nex, mmdebg,
+           kxdebg::debg, errmes);
+
+    qrinc1::dopre = true;
+    qrinc1::prelim = false;
+    qrinc1::didpre = false;
+    qrinc1::runtcs = true;
+    qrinc1::runtel = true;
+
+    kxoaxf("kx", kxbas1::axsfil, kxbas1::axtfil, kxun1::axsun, kxun1::axtun, kxlg1::axsop, kxlg1::axtop,
+           R.cop.iscmdf, errmes);
+    kxipnv("kx", R.prognv, kxun1::axtun, R.informative_prognv, errmes);
+
+    if (R.cop.iscmdf) kxopcf("kx", R.opt, R.prognv, errmes);
+    kxbas1::usedoubleu = kxbas1::usedoublec;
+
+    // Command-line requests.
+    if (R.cl.transpose) {
+        R.opt.ludecomposetranspose = true;
+        say("[Will LU decompose transpose (command line)]");
+    }
+    if (R.cl.norepivot) {
+        R.opt.rupiv = false;
+        say("[Will not reuse pivots (command line)]");
+    }
+    if (R.cl.ma28) {
+        R.opt.use48 = false;
+        say("[Will use MA28 (command line)]");
+    }
+    if (R.cl.nosim) {
+        R.opt.tnsm = true;
+        say("[Not doing a simulation (command line)]");
+    }
+    if (R.opt.ludecomposetranspose && !R.opt.use48) {
+        say("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
+        stop("E-Cannot LU decomp tranpose if using MA28", termination::user_err_id);
+    }
+    kxpf1::rcpu = R.opt.rcpu;
+    kxpf1::rupiv = R.opt.rupiv;
+    kxpf1::itref = R.opt.itref;
+    kxpf1::wrnens = R.opt.wrnens;
+
+    std::int32_t machf = 6;
+    vtbnf1("machf", machf, errmes);
+    R.opt.reqf = std::clamp(R.opt.reqf, 0, machf);
+
+    const std::string kind = debg(184) ? "4b" : "ha";
+    vb::programslfilewritetype = kind;
+    vb::programeqfilewritetype = kind;
+
+    // Not a servant: the run kind follows the master setting.
+    R.pgdocpsim = R.opt.cpalsc;
+    R.runkind = mslave::ismaster ? "master " : "       ";
+
+    vtsrnd(kxun1::axtun, R.opt.randst, errmes);
+    vtcpu(R.cpu_start, errmes);
+    vtielaps(R.start_year, R.start_day, R.start_seconds, errmes);
+}
+
+
+// ---- set-up from the model tables -----------------------------------------------------------
+
+std::int32_t read_int_header(std::string_view header) {
+    std::string lname, errmes;
+    vt::array1<std::int32_t> v(1, 0);
+    getimc(kxun1::axtun, header, v, 1, 1, 1, 1, lname, errmes);
+    return v(1);
+}
+
+char read_char_header(std::string_view header) {
+    std::string lname;
+    vt::array1<std::string> v(1, std::string());
+    getcvc(kxun1::axtun, header, v, 1, 1, 1, 1, lname, lname);
+    return v(1).empty() ? ' ' : v(1)[0];
+}
+
+void allocate_tables() {
+    std::string errmes;
+    const axs_contents& a = R.axs;
+    const extra_statement_counts& x = R.nex;
+    const std::int32_t e = 7 * (x.nexds + x.nexwr) + (debg(165) ? 0 : 50);
+    qrinc1::allcmv(at_least1(a.tcsmvc), errmes);
+    kd::allig(at_least1(a.numig + x.nexig + 2 * e), errmes);
+    kd::allfm(at_least1(a.numfm), errmes);
+    qrinc5::allin(at_least1(a.numin), errmes);
+    kd::allrig(at_least1(a.tcsrig + 2 * (x.nexst + e) + x.nexwr + x.nexds), errmes);
+    kd::allst("p", at_least1(a.numst + x.nexst + e), errmes);
+    kxbas1::kxantermssetexp(kd::mmnst, errmes);
+    kxbas1::kxanumsetsingleton(kd::mmnst, errmes);
+    kd::allss("p", at_least1(a.numss + x.nexss + e), errmes);
+    kd::allcs(at_least1(a.numcs), errmes);
+    qrinc1::allcss(at_least1(a.ncsstn), errmes);
+    kd::kxalwr(at_least1(a.numwr + x.nexwr), errmes);
+    kd::alltr(at_least1(a.numtr + x.nextr), errmes);
+    kd::kxalrd(at_least1(a.numrd), errmes);
+    kd::kxalds(at_least1(a.numds + x.nexds), errmes);
+    kd::allfl(at_least1(a.numfl + x.nexfl + 3), errmes);
+    // Without equations the variable and equation tables have one row each.
+    kd::allvc(1, errmes);
+    qrinc1::allvcs(1, errmes);
+    kd::alleq(1, errmes);
+    kd::alleqs(1, errmes);
+    qrinc1::alloccinfo(1, 1, errmes);
+    qrinc1::allcvc(1, errmes);
+    qrinc1::allbvc(at_least1(a.numbvc), errmes);
+    qrinc1::allcvs(a.pgdsim ? at_least1(a.xcvcsn) : 1, errmes);
+    qrinc1::allbvs(a.pgdsim ? at_least1(a.xbvcsn) : 1, errmes);
+    qrcomp::kxalcp("p", at_least1(a.numcp), errmes);
+}
+
+// Names every logical data file, opens the data files and checks the display file against them.
+void open_data_files() {
+    std::string errmes;
+    kxoadf_args o;
+    o.mmnfl = kd::mmnfl;
+    o.numfl = kd::numfl;
+    o.axtun = kxun1::axtun;
+    o.pgdoud = R.axs.pgdoud;
+    o.doud = R.doud;
+    o.pgdowr = R.axs.pgdowr;
+    o.pgdsim = R.axs.pgdsim;
+    o.usoebc = R.files.usoebc;
+    o.nmstsl = R.files.nmstsl;
+    o.mstsl = R.files.mstsl;
+    o.method = R.files.method;
+    o.prognv = R.prognv;
+    o.extuf = R.axs.extuf;
+    o.extif = R.axs.extif;
+    o.nsint = R.files.nsint;
+    o.autacc = kxrcw1::autacc;
+    o.ucshm = R.axs.ucshm;
+    o.suvfi = R.opt.suvfi;
+    o.anyinu = R.axs.anyinu;
+    kxoadf(o, errmes);
+    R.rdun = o.rdun;
+    R.wrun = o.wrun;
+    R.lfnord = o.lfnord;
+    R.lfnowr = o.lfnowr;
+    R.lffowr = o.lffowr;
+    kxrun1::rdun = o.rdun;
+    kxrun1::lfnord = o.lfnord;
+    kxntds(kd::mmnfl, kd::numfl, kd::afn, kd::fllnam, kd::fltyp, kxlg1::dspop, kxbas1::dspfil, R.files.ldspf,
+           errmes);
+}
+
+void setup() {
+    std::string errmes;
+    axs_contents& a = R.axs;
+    kxraxs(kxun1::axsun, aux_version, a, errmes);
+    kd::numig = a.numig;
+    kd::tcsrig = a.tcsrig;
+    kd::tcsmvc = a.tcsmvc;
+    kd::numfm = a.numfm;
+    kd::numcs = a.numcs;
+    kd::numvc = a.numvc;
+    kd::numeq = a.numeq;
+    kd::numst = a.numst;
+    kd::numss = a.numss;
+    kd::numfl = a.numfl;
+    kd::numrd = a.numrd;
+    kd::numwr = a.numwr;
+    kd::numds = a.numds;
+    kd::numtr = a.numtr;
+    kd::ncsstn = a.ncsstn;
+    kd::nvcstn = a.nvcstn;
+    kd::neqstn = a.neqstn;
+    qrinc5::numin = a.numin;
+    qrinc1::numcvc = a.numcvc;
+    qrinc1::numbvc = a.numbvc;
+    qrinc1::pgdsim = a.pgdsim;
+    if (a.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id);
+    // Models with equations, variables or complementarities need the linear solution, which
+    // these programs do not carry.
+    if (a.pgdoeq || a.pgdost || a.pgdsim || a.numvc > 0 || a.numeq > 0 || a.numcp > 0) {
+        say("\\\\n %% This program runs data-processing models only (no equations, variables\\\\n   or "
+            "complementarities).");
+        stop("E-Model with equations not supported here", termination::user_err_id);
+    }
+
+    // Data jobs.
+    R.opt.wrcli = R.opt.wrsvi = R.opt.wrcdi = R.opt.wrsmz = false;
+    kxbas1::datamaniplowmem = true;
+    cmpyn("data job low memory", kxbas1::datamaniplowmem, "Using low memory for data jobs",
+          "Not using low memory for data jobs", errmes);
+    if (debg(236)) kxbas1::datamanipminmem = true;
+
+    allocate_tables();
+    kxslc1::slcop = false;
+    vtseha("off", errmes);
+    if (debg(260)) stop("E-Error because DEBG(260) is set", termination::user_err_id);
+    if (!debg(26)) kxcaxd("kx", a.datexs, R.datext, kxun1::axtun, R.id->stamp, errmes);
+
+    say("When KELDO was run, VTDIR=\\\\b\"" + vt::pad(generation_vtdir, 22) + "\"");
+
+    const std::int32_t copr = read_int_header("COPR");
+    kxbas1::usedoublec = kxbas1::usedoubleu = copr == 8;
+    kxcgrn(kxun1::axtun, errmes);
+
+    if (a.lowmem) {
+        if (qrinc1::runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id);
+        stop("E-Program flag inconsistency", termination::prog_err_id);
+    }
+    kxpf1::abtsim = false;
+    R.files.leqsf = R.files.lslnf = 1;
+
+    qrinc1::tpcsvr = read_int_header("TPCR");
+    qrinc1::alcsvr(at_least1(qrinc1::tpcsvr), errmes);
+    kd::numud = read_int_header("PGCN");
+    if (kd::numud > 0) {
+        say("\\\\n %% This program runs models without UPDATE statements only.");
+        stop("E-Model with updates not supported here", termination::user_err_id);
+    }
+    kd::allud(1, errmes);
+    kd::alludcvi(1, errmes);
+
+    kxrxt1(kxun1::axtun, "kx", R.datext, a.pgdoeq, R.numucs, errmes);
+
+    // Set mappings.
+    kd::nummf = read_int_header("NOMF");
+    kd::mmnmf = at_least1(kd::nummf);
+    kd::kxallmf("p", kd::mmnmf, errmes);
+    if (kd::nummf > 0) {
+        std::string lname;
+        std::int32_t nr = 0, nc = 0;
+        getivn(kxun1::axtun, "MFDM", kd::mfdomain, kd::mmnmf, 1, nr, nc, lname, errmes);
+        getivn(kxun1::axtun, "MFCD", kd::mfcodomain, kd::mmnmf, 1, nr, nc, lname, errmes);
+        vt::array1<std::string> gt(kd::mmnmf, std::string());
+        getcvc(kxun1::axtun, "MFGT", gt, kd::mmnmf, 1, kd::nummf, 1, lname, errmes);
+        for (std::int32_t m = 1; m <= kd::nummf; ++m) kd::mfneededforkxorqr(m) = gt(m).empty() ? ' ' : gt(m)[0];
+    }
+    for (std::int32_t g = 1; g <= kd::numig; ++g) {
+        if (kd::igtp(g) != "mf") continue;
+        const std::int32_t m = kd::igtbn(g);
+        if (m >= 1 && m <= kd::nummf) kd::mfpostsim(m) = kd::igpostsim(g);
+    }
+    kd::kxallmfval("p", 1, errmes);
+
+    kd::haveconvertediinstosums = read_char_header("CITS") == 'y';
+    if (read_char_header("SVFM") == 'y') {
+        qrinc1b::allril(at_least1(a.mxqrrs), at_least1(a.mxqris), at_least1(a.mxqrlg), errmes);
+        qrinc1b::alloir(at_least1(a.mxqrop), at_least1(a.mxqrin), at_least1(a.mxqrrc), at_least1(a.mxqric), errmes);
+    }
+    kd::maxdimptrkxprog = read_int_header("MXDP");
+
+    qrinc3::kxaiinsvsk("p", 1, 1, errmes);
+    if (!qrinc1::runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id);
+    kxrfe(kxun1::axtun, kd::mmnst, kd::numst, kxun1::el2un, errmes);
+    vtseha("on", errmes);
+
+    // Extra statements of the command file.
+    kxlg1::exsop = false;
+    R.exsuse = false;
+    if (R.cop.iscmdf) {
+        kxfindscrdir(errmes);
+        if (kxbas1::datamanipminmem) vtmkdir(kxbas1::progscratchdir, errmes);
+        kxpeac(kxun1::exsun, kxlg1::exsop, R.exsuse, a.allexs, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm,
+               vtcm::mmcmch, vtcm::cmch, true, kxun1::el2un, errmes);
+        if (kd::numss + 1 <= kd::ssmpst.size()) qrinc6::nssmp = kd::ssmpst(kd::numss + 1) - 1;
+        for (std::int32_t f = a.numflo + 1; f <= kd::numfl; ++f) kd::fludst(f) = 'n';
+    }
+    if (debg(81)) {
+        say("\\\\n [NUMST=" + std::to_string(kd::numst) + ", MMNST=" + std::to_string(kd::mmnst) + "]");
+        say(" [NUMSS=" + std::to_string(kd::numss) + ", MMNSS=" + std::to_string(kd::mmnss) + "]");
+        say(" [NUMIG=" + std::to_string(kd::numig) + ", MMNIG=" + std::to_string(kd::mmnig) + "]");
+        say(" [NUMFL=" + std::to_string(kd::numfl) + ", MMNFL=" + std::to_string(kd::mmnfl) + "]");
+        say(" [NUMWR=" + std::to_string(kd::numwr) + ", MMNWR=" + std::to_string(kd::mmnwr) + "]");
+        say(" [NUMTR=" + std::to_string(kd::numtr) + ", MMNTR=" + std::to_string(kd::mmntr) + "]\\\\n");
+    }
+
+    kxtem(kd::mmnst, kd::numst, kxun1::el2un, errmes);
+    program_actions pa;
+    pa.pgdoeq = a.pgdoeq;
+    pa.pgdods = a.pgdods;
+    pa.pgdowr = a.pgdowr;
+    pa.pgdsim = a.pgdsim;
+    pa.pgdoud = a.pgdoud;
+    pa.pgdoas = a.pgdoas;
+    pa.pgdocp = a.pgdocp;
+    pa.numds = kd::numds;
+    pa.numdso = a.numdso;
+    pa.ndspg = a.ndspg;
+    pa.numwr = kd::numwr;
+    pa.numwro = a.numwro;
+    pa.nwrpg = a.nwrpg;
+    pa.numas = a.numas;
+    pa.numaso = a.numaso;
+    pa.naspg = a.naspg;
+    pa.numtr = kd::numtr;
+    pa.svef = R.cop.svef;
+    kxpop(pa, R.opt.tneq, R.opt.tnds, R.opt.tnwr, R.opt.tnsm, R.opt.tnud, R.opt.tnas, R.opt.ceaa, errmes);
+    R.echall = pa.echall;
+    a.pgdods = pa.pgdods;
+    a.pgdowr = pa.pgdowr;
+    a.pgdoas = pa.pgdoas;
+    a.ndspg = pa.ndspg;
+    a.nwrpg = pa.nwrpg;
+    a.naspg = pa.naspg;
+    for (std::int32_t s = 1; s <= kd::numst; ++s) kd::stelstorig(s) = kd::stelst(s);
+    pending("KXMELS");
+
+    kxcsbt(R.cop.iscmdf, a.pgdsim, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm,
+           R.nsubto, mmdebg, kxdebg::debg, errmes);
+    kxsubt1::nsubtoac = R.nsubto;
+    qrinc5::mmsbt = kxsubt1::nsubtoac;
+
+    // What the run can do.
+    if (!a.pgdoeq) a.neqpg = 0;
+    if (!a.pgdods) a.ndspg = 0;
+    if (!a.pgdowr) a.nwrpg = 0;
+    if (!a.pgdoas) a.naspg = 0;
+    say("\\\\n++++++++++++++++++++++++++++++++++++++++++++++++++\\\\n This program was written by the Vortane program "
+        "KELDO \\\\n as described in the Information file\\\\n '" +
+        std::string(vt::trim(a.inffil)) + "'\\\\n This run of the KELDO-generated program");
+    const bool nacfat = R.doclos ? false : !R.opt.wrsvi;
+    kdcdpd(0, a.neqpg, a.tnumce, kd::numeq, a.ndspg, a.nwrpg, a.naspg, kd::numtr, a.skpsmd, a.pgdsim, nacfat, errmes);
+    say("\\\\n++++++++++++++++++++++++++++++++++++++++++++++++++");
+    kxdspi::dspcpn = 1;
+    kxdspi::dspcln = 15;
+
+    // Solution and file settings.
+    kxondf_args& f = R.files;
+    f.pgdoeq = a.pgdoeq;
+    f.pgdods = a.pgdods;
+    f.pgdsim = a.pgdsim;
+    f.svef = R.cop.svef;
+    f.usenwt = R.opt.usenwt;
+    f.prognv = R.prognv;
+    f.dsppw = R.opt.dsppw;
+    f.dmstsl = 3;
+    kxondf(f, errmes);
+    qrinc1::method = f.method;
+
+    // Post-simulation statements: a data-processing program cannot simulate.
+    bool pgdopostsim = false;
+    for (std::int32_t g = 1; g <= kd::numig; ++g) pgdopostsim = pgdopostsim || kd::igpostsim(g) == 'y';
+    if (pgdopostsim) {
+        say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements will be "
+            "ignored.");
+        termination::vtwrn("in", 1);
+        errmes = "W-Postsim actions will be ignored (no Eq etc)";
+    }
+    if (R.cl.nopostsim) {
+        R.opt.nopostsimprocessing = true;
+        say("[Postsim processing suppressed (from command line)]");
+    }
+    if (mslave::ismaster) {
+        say("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation.  "
+            "[Will not be a master.]");
+        mslave::ismaster = false;
+    }
+    qrinc5::dmstsl = f.nmstsl;
+    kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
+    dolevl::dolev = false;
+    a.pgdocp = false;
+    if (R.opt.usenwt) {
+        say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT when "
+            "you ran KELDO?");
+        vtmanref::manreftt("vtd3.7.5", "[See section 7.5 of VTD-3.]", errmes);
+        stop("E-Newton variable not found", termination::user_err_id);
+    }
+    newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall = false;
+
+    // Data files.
+    open_data_files();
+    kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm,
+          vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
+    pending("KXIRWA");
+    for (std::int32_t r = 1; r <= kd::numrd; ++r) kd::rdtxor(r) = ' ';
+
+    vtseha("off", errmes);
+    vttlg(R.opt.tlogop, R.cop.kptlog, errmes);
+    vtseha("on", errmes);
+
+    // One calculation of one subinterval without extrapolation.
+    R.ncalc = 1;
+    if (f.nsint > 1 && (R.opt.tssl != 'n' || R.opt.tsup != 'n')) {
+        say("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
+        vtmanref::manreftt("vtd3.7.7.1", "[See section 7.7.1 of VTD-3.]", errmes);
+        stop("E-SSL/SUP incompatible with more than one subinterval", termination::user_err_id);
+    }
+    if (f.nmstsl == 1) R.opt.tssl = R.opt.tsup = 'n';
+}
+
+// ---- the work of one pass ----------------------------------------------------------------
+
+void restore_seed() {
+    const auto& o = kd::origseedvalues;
+    if (o.size() > 0) vt_random::put_seed(std::vector<std::int32_t>(o.begin(), o.end()));
+}
+
+// Carries out the extra statements of the command file in the order of their records.
+void extra_statements() {
+    std::string errmes;
+    vtrew(kxun1::exsun, errmes);
+    for (;;) {
+        std::string code, msg;
+        std::int32_t igno = 0;
+        const int ios = read_extra_record(kxun1::exsun, code, igno, msg);
+        if (ios == -1) {
+            vteofe(kxun1::exsun, errmes);
+            stop("E-End of file on the extra statements file", termination::user_err_id);
+        }
+        if (ios != 0) {
+            vtrerr(kxun1::exsun, ios, errmes);
+            stop("E-Error reading the extra statements file", termination::user_err_id);
+        }
+        if (code == "dn") return;
+        if (code == "ss" || code == "tr" || code == "st" || code == "rd" || code == "wr" || code == "ds") {
+            pending("KXDEAC");
+        } else {
+            stop("E-Unexpected ThisACTP on extra (EXS) file: " + code, termination::prog_err_id);
+        }
+    }
+}
+
+void sizing_after_preliminary_pass();
+
+void pass_work() {
+    std::string errmes;
+    const bool first_subint = R.ksint == 1;
+    if (!R.prelim && R.kstepa == 1 && R.ksint > 1) pending("KXUTCALL");
+    R.echo1 = R.prelim ? true : R.echall;
+    qrinc1::echo1 = R.echo1;
+    if (R.prelim || (R.kstepa == 1 && R.kmstsl == 1 && first_subint)) restore_seed();
+    vtsefo(R.echo1, errmes);
+
+    // Versions of the actual file names read and written on this pass.
+    if (R.kstepa <= 1) R.rdfsno = first_subint ? 1 : 8 + R.ksint % 2;
+    else R.rdfsno = 3 + R.kstepa % 2;
+    R.wrfsno = (R.kstepa == 1 && R.kmstsl == 1 && !R.files.usoebc) ? 1 : 0;
+    kxrun1::rdfsno = R.rdfsno;
+    R.calc1 = R.kmstsl == 1;
+    vtseha(R.echo1 ? "on" : "off", errmes);
+    if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) return;
+    R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint;
+    kxrun1::fstpas = R.fstpas;
+
+    // Statement choice: on the preliminary pass, the first full pass and the pass after it.
+    if (!R.doig_chosen_for_run) {
+        pending("KXRFTD");
+    }
+
+    posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
+    float pass_cpu = 0.0f;
+    vtcpu(pass_cpu, errmes);
+    std::int32_t py = 0, pd = 0, ps = 0;
+    vtielaps(py, pd, ps, errmes);
+
+    {
+        vt_callinfo::scope ci(pass_label);
+        sequencer_args sa;
+        sa.sertab = 1;
+        sa.fstpas = R.fstpas;
+        sa.rangeflag = &R.rangeflag;
+        sa.kstepa = R.kstepa;
+        sa.kmstsl = R.kmstsl;
+        sa.ksinta = R.ksinta;
+        sa.autacc = kxrcw1::autacc;
+        sa.silen = R.silen;
+        sa.minsil = R.files.minsil;
+        sa.minsfl = R.files.minsfl;
+        sa.udrtst = kxrcw2::udrtst;
+        sa.inrtst = kxrcw2::inrtst;
+        sa.ovok = &R.ovok;
+        sa.contsi = &R.contsi;
+        sa.axtun = kxun1::axtun;
+        R.id->m00001(sa, errmes);
+        if (R.exsuse) extra_statements();
+    }
+
+    R.lfnord = kxrun1::lfnord;
+    kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1, R.rdun,
+          R.lfnord, R.wrun, R.lfnowr, R.lffowr, R.rdfsno, R.wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg,
+          kxrcw1::autacc, true, R.ksint, R.files.nsint, errmes);
+    kxrun1::lfnord = R.lfnord;
+    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0f, -1, 0, errmes);
+    float now = 0.0f;
+    vtcpu(now, errmes);
+    if (kxpf1::rcpu) {
+        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ", m_str::str_from_re(now - pass_cpu, "F12.2"),
+                               " seconds.]");
+        vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", py, pd, ps, errmes);
+    }
+    if (R.fstpas && (R.files.wrcvl || R.files.wrudc)) pending("KXWACV");
+
+    if (R.ovok == 0) {
+        say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
+        stop("E-Coeff out of range", termination::user_err_id);
+    }
+    if (R.prelim) sizing_after_preliminary_pass();
+}
+
+// ---- sizing after the preliminary pass ---------------------------------------------------
+
+void sizing_after_preliminary_pass() {
+    std::string errmes;
+    if (kxmemwf::csshm) kxdaac(errmes);
+    kxapr1(qrinc1::prelim, qrinc1::didpre, errmes);
+    std::int32_t xmnrow = 0, xmncol = 0, xmcomp = 0;
+    double xmnrowd = 0.0, xmncold = 0.0, xmcompd = 0.0;
+    kxapr2("kx", false, false, xmnrow, xmncol, xmcomp, xmnrowd, xmncold, xmcompd, errmes);
+    memory_totals totals;
+    kxapr3("kx", false, R.axs.ucshm, xmnrow, totals, errmes);
+    kd::setupvcwkst(errmes);
+    if (qrinc1::dopre) {
+        kxmem1("kx", false, false, false, R.files.scaleq, 0, xmncol, xmnrow, xmcomp, qrinc5::newterr_dim, xmnrowd,
+               xmncold, xmcompd, static_cast<std::int32_t>(totals.tpucmi8), static_cast<std::int32_t>(totals.xsmresi8),
+               totals.xbncol, static_cast<std::int32_t>(totals.xrcow), totals.xmcndr, qrinc5::mmsbt, R.files.nsint,
+               kxrcw1::autacc, R.files.nmstsl, errmes);
+        const axs_contents& a = R.axs;
+        kxmem2("kx", false, false, kd::tcsmvc, kd::numig, kd::tcsrig, kd::numst, kd::numss, kd::numcs, kd::ncsstn,
+               kd::numwr, kd::numrd, kd::numfl, kd::numvc, kd::nvcstn, kd::numeq, kd::neqstn, qrinc1::numcvc,
+               qrinc1::numbvc, a.xcvcsn, a.xbvcsn, qrinc1b::dmmtog, a.mxqrrs, a.mxqris, a.mxqrlg, a.mxqrop, a.mxqrin,
+               a.mxqrrc, a.mxqric, mmdebg, kxdebg::debg, errmes);
+    }
+    vt_moments::after_prelim ap;
+    ap.runtcs = qrinc1::runtcs;
+    ap.xmnrow = xmnrow;
+    ap.xmncol = xmncol;
+    ap.xmcomp = xmcomp;
+    ap.mmnrow = 1;
+    ap.tpchcsmem = qrinc4::tpchcsmem;
+    ap.totucmem = 1;
+    vt_moments::after_preliminary_pass(ap, errmes);
+    if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) kxalanpc(errmes);
+    kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2, kxnzbg::mmnzbig,
+           kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg, kxdebg::debg, errmes);
+}
+
+// ---- the run loops -----------------------------------------------------------------------
+
+void pass_head() {
+    std::string errmes;
+    psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
+    ++R.pass;
+    R.rangeflag = 0;
+    kxsin1::lhsing = false;
+    for (std::int32_t c = 1; c <= kd::numcs && c <= kd::csrangecheckedthisstep.size(); ++c)
+        kd::csrangecheckedthisstep(c) = 'n';
+    R.prelim = R.pass == 0;
+    qrinc1::prelim = R.prelim;
+    ++R.kstepa;
+    if (!R.files.usoebc) kxbpre(errmes);
+    if (R.prelim) vt_moments::at_preliminary_pass(errmes);
+    if (R.prelim) {
+        say("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
+    } else {
+        say("\\\\n --->  Beginning the reads, formulas (etc).");
+    }
+    if (debg(240)) {
+        std::string tmdate;
+        vttdc(tmdate, errmes);
+        say(std::string(vt::trim(tmdate)) +
+            (R.prelim ? " -- starting PRELIMINARY PASS [kxqrcod3]" : " -- starting READs & FORMULAs [kxqrcod3]"));
+    }
+}
+
+void run_loops() {
+    std::string errmes;
+    const std::int32_t nsint = std::max(R.files.nsint, 1);
+    R.ksinta = 0;
+    // Every subinterval runs in turn; the run ends after the last.
+    for (R.ksint = 1; R.ksint <= nsint; ++R.ksint) {
+        if (kxrcw1::autacc || nsint > 1)
+            say("\\\\n +++>  Beginning subinterval number " + std::to_string(R.ksint) + ".");
+        R.sistart = static_cast<double>(R.ksint - 1) / nsint;
+        R.silen = 1.0 / nsint;
+        R.siend = R.ksint == nsint ? 1.0 : static_cast<double>(R.ksint) / nsint;
+        ++R.ksinta;
+        for (R.kmstsl = 1; R.kmstsl <= R.ncalc; ++R.kmstsl) {
+            R.npass = R.npassa = 1;
+            R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
+            bool extra_done = false;
+            R.udcpas = false;
+            for (;;) {
+                pass_head();
+                pass_work();
+                if (R.pass < R.npass) continue;
+                if (debg(161) && !extra_done) {
+                    say("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
+                    R.udcpas = true;
+                    extra_done = true;
+                    continue;
+                }
+                break;
+            }
+            float now = 0.0f;
+            vtcpu(now, errmes);
+        }
+    }
+}
+
+// ---- the end of the run ------------------------------------------------------------------
+
+[[noreturn]] void end_of_run() {
+    std::string errmes;
+    float now = 0.0f;
+    vtcpu(now, errmes);
+    if (kxpf1::rcpu)
+        vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"), " seconds.]");
+    R.lfnord = kxrun1::lfnord;
+    kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy, R.rdun, R.lfnord,
+           R.wrun, R.lfnowr, R.rdfsno, R.wrfsno, R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3,
+           kxun1::uxun4, mmdebg, kxdebg::debg, errmes);
+    kxrun1::lfnord = R.lfnord;
+    if (R.cop.svef) {
+        if (R.isrpt) {
+            for (const auto& [name, value] :
+                 {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz}, {"MINNZ1 = ", znnz2::minnz1},
+                  {"MINNZ2 = ", znnz2::minnz2}, {"NUMNWALNZ = ", kxmnz::numnwalnz}, {"MMNZUSE = ", kxnzbg::mmnzbig},
+                  {"MMNZ1USE = ", kxnzbg::mmnz1big}, {"MMNZ2USE = ", kxnzbg::mmnz2big}})
+                vt_output::vt_to_out_2('f', R.rptun, name, m_str::str_from_int(value));
+        }
+        kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
+               kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg, kxdebg::debg,
+               errmes);
+        say(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most "
+            "memory\".]\\\\n");
+    }
+    pending("KXERWA");
+    if (debg(95)) {
+        float mb = 0.0f;
+        vthmem("at the end", mb, errmes);
+    }
+    kxcmf(R.axs.lowmem, R.axs.pgdoeq, R.axs.skpsmd, R.files.usoebc, R.axs.pgdsim, false, R.axs.pgdoud, R.axs.pgdods,
+          kxpf1::abtsim, R.cop.iscmdf, kxbas1::eqsfil, kxbas1::dspfil, kxbas1::slnfil, R.files.method, R.cop.scpvoc,
+          R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto, R.files.nsint, R.files.nmstsl,
+          R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
+    termination::vtstop(errmes);
+}
+
+}  // namespace
+
+void pending_call(std::string_view name) {
+    pending(name);
+}
+
+void kxprog(const program_identity& id, int argc, char** argv) {
+    id.register_callbacks();
+    startup(id, argc, argv);
+    setup();
+    run_loops();
+    end_of_run();
+}
+
+}  // namespace model_program

@@ -1,0 +1,60 @@
+// Whole runs of a model program: the model input writer fills a scratch directory, the built
+// program is copied beside its files and run there as a child process (the tests' one runner:
+// output and exit code collected, an alarm for a hang).
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+using vt_test::run_result;
+
+// A scratch directory with the inputs of one model and the program beside them.
+struct model_dir {
+    fs::path dir;
+    std::string model;
+
+    model_dir(const std::string& model_name, const std::vector<std::string>& writer_args,
+              const std::string& program, const std::string& writer)
+        : dir(vt_test::scratch_dir("vt_e2e_")), model(model_name) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::vector<std::string> a{model, dir.string()};
+        a.insert(a.end(), writer_args.begin(), writer_args.end());
+        writer_result = vt_test::run_program(writer, dir, a);
+        fs::copy_file(program, dir / model, fs::copy_options::overwrite_existing);
+    }
+    ~model_dir() { fs::remove_all(dir); }
+    model_dir(const model_dir&) = delete;
+    model_dir& operator=(const model_dir&) = delete;
+
+    run_result run(const std::vector<std::string>& args) const {
+        vt_test::run_options opt;
+        opt.timeout_s = 60;
+        return vt_test::run_program((dir / model).string(), dir, args, opt);
+    }
+    // The usual start: -cmf <model>.cmf then the given words.
+    run_result run_cmf(const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> a{"-cmf", model + ".cmf"};
+        a.insert(a.end(), more.begin(), more.end());
+        return run(a);
+    }
+
+    run_result writer_result;
+};
+
+}  // namespace e2e

@@ -1,0 +1,148 @@
+// norvak1 run as a whole program on inputs from the model input writer: its own command-line
+// options and their errors, damaged auxiliary files, and the sum of the generated formula body.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "e2e/e2e_harness.hpp"
+#include "programs/formula_bodies.hpp"
+
+namespace {
+
+using e2e::model_dir;
+using e2e::run_result;
+
+bool has(const run_result& r, const std::string& text) {
+    return r.out.find(text) != std::string::npos;
+}
+
+model_dir norvak1_inputs(const std::vector<std::string>& writer_args = {"--sizes", "4,3,20"}) {
+    return model_dir("norvak1", writer_args, NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
+}
+
+// ---- the sum over the mapped entries --------------------------------------------------------
+
+// WGT2 as the formula states it: cell by cell, the double sum over k in increasing order.
+std::vector<float> by_definition(std::int64_t n1, std::int64_t n2, const std::vector<std::int32_t>& m1,
+                                 const std::vector<std::int32_t>& m2, const std::vector<float>& c3) {
+    std::vector<float> w(static_cast<std::size_t>(n1 * n2));
+    for (std::int64_t i = 1; i <= n2; ++i)
+        for (std::int64_t j = 1; j <= n1; ++j) {
+            double s = 0.0;
+            for (std::size_t k = 0; k < c3.size(); ++k)
+                if (m1[k] == j && m2[k] == i) s += static_cast<double>(c3[k]);
+            w[static_cast<std::size_t>((j - 1) + (i - 1) * n1)] = static_cast<float>(s);
+        }
+    return w;
+}
+
+TEST(e2e_norvak1, SumEqualsTheCellByCellDefinitionBitForBit) {
+    struct data_case {
+        const char* what;
+        std::int64_t n1, n2;
+        std::vector<std::int32_t> m1, m2;
+        std::vector<float> c3;
+    };
+    const std::vector<data_case> cases{
+        {"no entries", 2, 2, {}, {}, {}},
+        {"duplicate pairs add up", 2, 1, {1, 1, 2, 1}, {1, 1, 1, 1}, {1.5f, 2.25f, -4.0f, 1e-8f}},
+        {"values outside the sets add nothing", 2, 2, {0, 3, -7, 1, 2147483647}, {1, 1, 1, 3, 2},
+         {100.0f, 200.0f, 300.0f, 400.0f, 500.0f}},
+        {"one cell", 1, 1, {1, 1, 1}, {1, 1, 1}, {1e30f, 1.0f, -1e30f}},
+        {"rounding of a long sum", 3, 2, {}, {}, {}},
+    };
+    for (const data_case& c0 : cases) {
+        data_case c = c0;
+        if (std::string(c.what) == "rounding of a long sum") {
+            std::mt19937 gen(7);
+            std::uniform_real_distribution<float> v(-1000.0f, 1000.0f);
+            for (int k = 0; k < 5000; ++k) {
+                c.m1.push_back(1 + static_cast<std::int32_t>(gen() % 3));
+                c.m2.push_back(1 + static_cast<std::int32_t>(gen() % 2));
+                c.c3.push_back(v(gen) * 1.0001f);
+            }
+        }
+        std::vector<float> got(static_cast<std::size_t>(c.n1 * c.n2), -1.0f);
+        ASSERT_TRUE(model_program::sum_by_mapping(c.n1, c.n2, static_cast<std::int64_t>(c.c3.size()), c.m1.data(),
+                                                  c.m2.data(), c.c3.data(), got.data()));
+        const std::vector<float> want = by_definition(c.n1, c.n2, c.m1, c.m2, c.c3);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0) << c.what;
+    }
+}
+
+// ---- the program's own options --------------------------------------------------------------
+
+TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    struct option_case {
+        std::vector<std::string> words;
+        std::vector<std::string> texts;
+        int code;
+    };
+    const std::vector<option_case> cases{
+        {{"-si=abc"}, {"E-si string not a positive integer"}, 1},
+        {{"-SHM"}, {"E-Unexpected option on command line: SHM"}, 1},
+        {{"-p1"},
+         {"%% Expecting \"=\" when using command-line parameters, for example -p1=10.5.",
+          "E-Expecting \"=\" when using command-line parameters"},
+         1},
+        {{"-p12=3"}, {"E-Unexpected option on command line: p12"}, 1},
+        {{"-deb=401"}, {"E-\"-deb=\" value out of range"}, 1},
+        {{"-csiflud=1,2,3"}, {"E-Expect two integers after \"-csiflud=\""}, 1},
+        {{"-aaflsib=2"}, {"E-Unexpected AAFLSI word:aaflsib"}, 1},
+        {{"-servant4=dir"}, {"E-Unexpected -servantx on command line"}, 1},
+        {{"-servant1"}, {"E-Expect \"=\" after -servantx on command line"}, 1},
+        {{"-servant2=dir"}, {"E-Servant runs not available in this program"}, 1},
+        {{"-minvf=abc", "stray"}, {" [Set MinVFaceInt=-1 on command line]", "E-Found unknown options on command line"}, 1},
+        {{"-deb=400", "-csiflud=2,3", "-tr", "-m28"},
+         {"[DEBG(400) set (from command line)]", " [CSIFLUD set to KSINT=2, KMSTSL=3 (command line)]",
+          "[Will LU decompose transpose (command line)]", "[Will use MA28 (command line)]",
+          "E-Cannot LU decomp tranpose if using MA28"},
+         1},
+    };
+    // Every row is a whole run; the sanitizer build runs a sample of them.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t every = 3;
+#else
+    constexpr std::size_t every = 1;
+#endif
+    for (std::size_t row = 0; row < cases.size(); row += every) {
+        const option_case& c = cases[row];
+        const run_result r = d.run_cmf(c.words);
+        EXPECT_EQ(r.code, c.code) << c.words[0] << "\n" << r.out;
+        for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.words[0] << ": " << t << "\n" << r.out;
+    }
+}
+
+TEST(e2e_norvak1, WithoutACommandFileOnlyStopsClearly) {
+    const model_dir d = norvak1_inputs();
+    const run_result with_word = d.run({"-si=2"});
+    EXPECT_EQ(with_word.code, 1);
+    EXPECT_TRUE(has(with_word, "E-Options on command line allowed only if also have \"-cmf\"")) << with_word.out;
+    const run_result bare = d.run({});
+    EXPECT_EQ(bare.code, 1);
+    EXPECT_TRUE(has(bare, "E-No Command file given with -cmf")) << bare.out;
+}
+
+// ---- damaged auxiliary files ----------------------------------------------------------------
+
+TEST(e2e_norvak1, AuxiliaryFilesFromAnotherRunAreRefused) {
+    struct variant_case {
+        const char* variant;
+        const char* text;
+    };
+    for (const variant_case& c : {variant_case{"stale-stamp", "E-PG date problem"},
+                                  variant_case{"xsvn61", "E-Incompatible Auxiliary files"}}) {
+        const model_dir d = norvak1_inputs({"--sizes", "4,3,20", "--variant", c.variant});
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 1) << c.variant << "\n" << r.out;
+        EXPECT_TRUE(has(r, c.text)) << c.variant << "\n" << r.out;
+    }
+}
+
+}  // namespace
