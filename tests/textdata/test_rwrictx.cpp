@@ -218,6 +218,21 @@ TEST_F(Driver, ShortOrMismatchedFilesLeaveTheArrayAlone) {
     }
 }
 
+TEST_F(Driver, BlockBeyondTheDeclaredSizeLeavesTheArrayAlone) {
+    recovery(true);
+    // The file's 3x3 block from row 2 of a 3x3 array would end at row 4.
+    const std::int32_t u = open_text("r.txt", "3 3 real ;\n1 2 3\n4 5 6\n7 8 9\n");
+    std::vector<float> m(9, -1);
+    txarrays a = singles(m);
+    auto d = dims({3, 3}), st = dims({2, 1}), count = dims({});
+    std::string order;
+    EXPECT_FALSE(read(u, a, d, st, count, false, 2, order));
+    EXPECT_EQ(m, std::vector<float>(9, -1));
+    for (const char* said : {"EndPosArray(i)=4, DimArray(i)=3", "is not large", "[Is the amount of data on the file as expected?]"})
+        EXPECT_NE(out.text().find(said), std::string::npos) << said << "\n" << out.text();
+    close(u);
+}
+
 TEST_F(Driver, SpreadsheetLinesAndLimits) {
     std::vector<float> m(2 * 12);
     std::iota(m.begin(), m.end(), 1.0f);
