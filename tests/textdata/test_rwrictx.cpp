@@ -94,6 +94,35 @@ TEST_F(Driver, WrittenLayoutOfTheExamples) {
               "SOUTH         !  2\nEAST          !  3\n");
 }
 
+TEST_F(Driver, HowMuchDataLinesOfTheWriteExamples) {
+    std::vector<float> m(6, 1);
+    std::vector<std::int32_t> n(7, 3);
+    struct Case {
+        bool integers;
+        std::initializer_list<std::int64_t> sizes;
+        bool wrhdln;
+        const char* head;
+        const char* lname;
+        std::string start;  // the file begins with this
+    };
+    const Case cases[] = {
+        {false, {2, 3}, false, "", "",
+         "\n ! (Entries are written one \"row\" at a time - maximum of 5 per line.)\n\n 2 3  real row_order;\n \n"},
+        {true, {7}, true, "IVEC", "Counts", "\n 7  integer  header \"IVEC\" longname\n \"Counts\" ;\n \n"},
+    };
+    for (const Case& c : cases) {
+        txarrays a;
+        if (c.integers) a.useintarray = true, a.intarray = n;
+        else a.usesinglearray = true, a.singlearray = m;
+        options o;
+        o.wrhdln = c.wrhdln;
+        o.head = c.head;
+        o.lname = c.lname;
+        const std::string file = write(a, c.sizes, o);
+        EXPECT_EQ(file.substr(0, c.start.size()), c.start) << file;
+    }
+}
+
 TEST_F(Driver, RoundTripsOfEveryKindAndOrder) {
     // 2x3x4 values that text carries exactly only when written in full precision.
     std::vector<float> f(24);
