@@ -107,6 +107,7 @@ TEST_F(LabelledList, EveryKindOfValueAndArgument) {
         {"strings keep their length", STR, {SECTOR}, {},
          "\n 3  strings length 8 col_order coefficient STR ;\n \n"
          " \"north   \" !  (\"x1\")\n \"south an\" !  (\"y\")\n \"x       \" !  (\"zzzzzz\")\n"},
+        {"a scalar", SCAL, {}, {}, "\n real col_order coefficient SCAL ;\n \n   0.25500000    !\n"},
         {"an element of a subset fixed in its own set", I2, {-1, -2}, {MID, SECTOR},
          "\n 1  1  integer col_order coefficient I2 ;\n \n  2005      !    (\"bbbbbb\",\"y\")\n"},
     };
