@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "memory/kxmnz_standin.hpp"
+#include "platform/edit_format.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "sparselu/lu_controls.hpp"
@@ -17,6 +20,7 @@
 #include "tests/runtime/end_fixture.hpp"
 #include "tests/sparselu/lu_test_support.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -398,6 +402,66 @@ TEST_F(Ma48bg, BadArgumentsAndBlockStatusesStopTheRun) {
             },
             4, c.text);
     }
+}
+
+TEST_F(Ma48bg, ListingsOnTheListingUnit) {
+    // Entry and exit listings at print levels 3 (10 items a list, first column of each block)
+    // and 4 (everything); none at level 2.
+    std::vector<entry> e;
+    add_block(e, 0, 3, 2, 3, true);
+    add_block(e, 3, 20, 3, 4);
+    add_block(e, 23, 12, 4, 6);
+    for (int k = 0; k < 12; ++k) e.push_back({24 + k % 12, 1 + k % 3, 0.3f});
+    const auto dir = vt_test::scratch_dir("vt_ma48b_listing_");
+    std::filesystem::create_directories(dir);
+    std::map<int, std::vector<std::string>> listed;
+    for (int level : {2, 3, 4}) {
+        analysed an(35, e, {3, 20, 12}, {-1, 20, 8});
+        an.load(4000);
+        driver d(an);
+        const std::string name = (dir / ("level" + std::to_string(level) + ".txt")).string();
+        std::string msg;
+        vtio::OpenOptions o;
+        o.status = "replace";
+        ASSERT_EQ(vtio::open_unit(61, name, o, msg), vtio::st_ok) << msg;
+        d.icntl[1] = 61;
+        d.icntl[2] = level;
+        d.run(1);
+        EXPECT_EQ(d.info[0], 0);
+        vtio::close_unit(61, false, msg);
+        o.status = "old";
+        ASSERT_EQ(vtio::open_unit(61, name, o, msg), vtio::st_ok) << msg;
+        std::string line;
+        while (vtio::read_line(61, line, msg) == vtio::st_ok) listed[level].push_back(line);
+        vtio::close_unit(61, false, msg);
+        EXPECT_LE(d.check_solve(), 1e-4);
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(listed[2].empty());
+    auto count = [](const std::vector<std::string>& v, const std::string& t) {
+        return std::count_if(v.begin(), v.end(), [&](const std::string& l) { return l.rfind(t, 0) == 0; });
+    };
+    for (int level : {3, 4}) {
+        const auto& v = listed[level];
+        ASSERT_GE(v.size(), 8u) << level;
+        EXPECT_EQ(v[0], "");
+        EXPECT_EQ(v[1], " Entering MA48B with");
+        EXPECT_EQ(v[2], " M =      35     N =      35     NE =" + vtfmt::format_int(static_cast<long>(e.size()), "I8") +
+                            "     JOB = 1     LA =    4000");
+        EXPECT_EQ(v[3], " CNTL (2:4) =  1.0000E-01  0.0000E+00  0.0000E+00");
+        EXPECT_EQ(v[4], " ICNTL(1:3) =       0      61" + vtfmt::format_int(level, "I8"));
+        EXPECT_EQ(count(v, " Leaving MA48B with"), 1) << level;
+        EXPECT_EQ(count(v, " INFO(1)   =     0"), 1) << level;
+        EXPECT_EQ(count(v, " Full block"), 1) << level;
+        EXPECT_EQ(count(v, " Only first column of up to 10 blocks printed"), level == 3 ? 3 : 0) << level;
+        // A list of row numbers: ten to a record from column 13.
+        const auto col = std::find_if(v.begin(), v.end(), [](const std::string& l) { return l.rfind(" Column", 0) == 0; });
+        ASSERT_NE(col, v.end());
+        EXPECT_EQ(col->substr(0, 12), " Column    1");
+    }
+    // Level 3 shows one column of each block in every section, level 4 every column.
+    EXPECT_LT(count(listed[3], " Column"), count(listed[4], " Column"));
+    EXPECT_EQ(count(listed[4], " Block"), count(listed[3], " Block"));
 }
 
 }  // namespace
