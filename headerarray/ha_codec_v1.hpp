@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -274,7 +275,30 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
                     }
                     p.expect_end();
                 }
-                ha_records::read_record(unit, payload, 4, nm.read_full, lv);
+                // The values record: its blank field and records left first; values that fill
+                // the rest of a contiguous run of reals go straight into the caller's array,
+                // with the same checks of the record as below.
+                std::byte vhead[8];
+                std::size_t got = 0;
+                const std::int32_t vlen = ha_records::begin_record(unit, vhead, got, nm.read_full, lv);
+                if (std::is_same_v<typename Y::mem, float> && s == 1 && got == sizeof vhead && ntodo > 0 &&
+                    ntodo <= cnt && vlen == 8 + ntodo * 4) {
+                    ha_records::finish_record(unit, vlen, vhead,
+                                              std::span<std::byte>(reinterpret_cast<std::byte*>(dst),
+                                                                   static_cast<std::size_t>(ntodo) * 4),
+                                              4, nm.read_full, lv);
+                    std::memcpy(&nrec, vhead + 4, 4);
+                    have = true;
+                    ndone = ntodo;
+                    dst += ntodo;
+                    cnt -= ntodo;
+                    continue;
+                }
+                payload.resize(static_cast<std::size_t>(vlen));
+                std::memcpy(payload.data(), vhead, got);
+                ha_records::finish_record(unit, vlen, std::span<const std::byte>(vhead, got),
+                                          std::span<std::byte>(payload.data() + got, payload.size() - got), 4,
+                                          nm.read_full, lv);
                 ha_records::payload_reader p(payload, nm.read_full, lv);
                 p.skip(4);
                 nrec = p.get_i32();
