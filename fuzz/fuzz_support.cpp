@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,10 +171,16 @@ void run_input(const std::function<void()>& body) {
 
 }  // namespace vt_fuzz
 
-// Once per process: the terminal lines of the library go nowhere, pauses between retries are
+// Once per process: the terminal lines of the library go nowhere (see below), pauses between retries are
 // short, and the scratch directory goes at exit.
+// VT_FUZZ_VERBOSE=1 keeps the terminal lines (on the error stream), to see how an input ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vt_output::set_terminal_sink([](std::string_view) {});
+    if (std::getenv("VT_FUZZ_VERBOSE") != nullptr) {
+        vt_output::set_terminal_sink(
+            [](std::string_view l) { std::fprintf(stderr, "%.*s\n", static_cast<int>(l.size()), l.data()); });
+    } else {
+        vt_output::set_terminal_sink([](std::string_view) {});
+    }
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) ::dup2(null, 1);
     vtkern::set_fast_pauses(true);
