@@ -13,6 +13,7 @@
 #include "ds_fixture.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
+#include "runtime/vt_input.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "headerarray/closing.hpp"
 #include "headerarray/har_files.hpp"
@@ -452,18 +453,35 @@ TEST_F(DataActions, HeaderThatNeedNotExist) {
 
 // In step 1 a READ from the terminal reads what the preliminary pass kept under the READ's number.
 TEST_F(DataActions, TerminalReadReplayedFromTheWorkFile) {
-    build_storage();
-    store().r[SCAL - 1][0] = 7.5f;
     const std::filesystem::path rdt = dir / "run.rdt";
     bool ok = false;
     opflpn(rdtun, rdt.string(), "new", "header", ok, err);
     ASSERT_TRUE(ok);
-    kxwcuvv("cs", SCAL, "har", rdtun, "0003", "Read number 0003 from terminal", false, false, err);
     qrinc1::rdtun = rdtun;
     qrinc1::rdtop = true;
+    k::rdfln(3) = -1;
+    // The preliminary pass asks at the terminal and keeps the answer under the READ's number.
+    std::vector<std::string> typed{"7.5"};
+    vt_input::set_terminal_reader([&typed](std::string& line) {
+        if (typed.empty()) return -1;
+        line = typed.front();
+        typed.erase(typed.begin());
+        return 0;
+    });
+    choose(true);
+    k::doig(3) = 'y';
+    kxdorwd(3, err);
+    vt_input::set_terminal_reader({});
+    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(store().r[SCAL - 1][0], 7.5f);
+    EXPECT_TRUE(har_files::file_has_header(rdtun, "0003"));
+    std::string lname;
+    vt_header_interface::get_header_info(rdtun, "0003", std::nullopt, &lname);
+    EXPECT_EQ(vt::trim_right(lname), "Read number 0003 from terminal");
+    // Step 1 reads it from there without asking.
+    qrinc1::prelim = false;
     qrinc1::didpre = true;
     clear_storage();
-    k::rdfln(3) = -1;
     choose(false);
     kxdorwd(3, err);
     EXPECT_EQ(store().r[SCAL - 1][0], 7.5f);
@@ -481,6 +499,72 @@ TEST_F(DataActions, TerminalReadReplayedFromTheWorkFile) {
     k::rdseteltisin.set_rows(10000, 0);
     k::numrd = 10000;
     VT_EXPECT_STOP(kxdorwd(3, err), 1, "E-READ number 10000 too large for the terminal-input work file \\(statement 3\\)");
+}
+
+// On later passes a READ reads no file: a coefficient that takes updated values gets them, over
+// the part the READ names; any other keeps its values.
+TEST_F(DataActions, LaterPassReadCopiesUpdatedValues) {
+    build_storage();
+    std::vector<float> upd(static_cast<std::size_t>(coef_size(R3)));
+    for (std::size_t p = 0; p < upd.size(); ++p) upd[p] = 100.0f + static_cast<float>(p);
+    program_callbacks::callbacks cb = program_callbacks::registered();
+    cb.kxutp = [&upd](std::int32_t, tpcsvcrpointers& r, tpcsvcdpointers& d, std::string& e) {
+        kxbas1::kxinitspv3(r, e);
+        kxbas1::kxinitdpv3(d, e);
+        point_view(r.prvalues(3), upd.data(), view_extents(R3));
+    };
+    program_callbacks::register_callbacks(cb);
+    const std::vector<float> before = store().r[R3 - 1];
+    struct row {
+        char csiufm;
+        std::int32_t fixed_time;  // 0: the whole of TIME
+    };
+    for (const row r : {row{'n', 0}, row{'y', 4}, row{'y', 0}}) {
+        store().r[R3 - 1] = before;
+        k::csiufm(R3) = r.csiufm;
+        k::rdarg(1, 3) = r.fixed_time > 0 ? -r.fixed_time : TIME;
+        k::rdseteltisin(1, 3) = r.fixed_time > 0 ? TIME : 0;
+        choose(false);
+        kxrun1::fstpas = false;
+        k::doig(1) = 'y';
+        qrinc1::echo1 = true;
+        vt_output::terminal_capture cap;
+        kxdorwd(1, err);
+        EXPECT_EQ(cap.text(), " Reading \"R3\"\n");
+        std::vector<float> want = before;
+        for (std::size_t p = 0; p < want.size(); ++p)
+            if (r.csiufm == 'y' && (r.fixed_time == 0 || p / 12 == static_cast<std::size_t>(r.fixed_time - 1)))
+                want[p] = upd[p];
+        EXPECT_EQ(store().r[R3 - 1], want) << r.csiufm << r.fixed_time;
+        EXPECT_FALSE(vtio::is_open(rdun));
+    }
+}
+
+// A statement brought forward releases nothing after it; at its own place it does.
+TEST_F(DataActions, BroughtForwardReleasesNothing) {
+    build_storage();
+    kxbas1::datamaniplowmem = true;
+    k::cssize.set_rows(k::numcs, 0);
+    for (std::int32_t cs = 1; cs <= k::numcs; ++cs) k::cssize(cs) = coef_size(cs);
+    std::int32_t freed = 0;
+    program_callbacks::callbacks cb = program_callbacks::registered();
+    cb.kxda1c = [&freed](std::int32_t cs) {
+        ++freed;
+        store().allocated[static_cast<std::size_t>(cs - 1)] = false;
+        k::csisallocated(cs) = false;
+    };
+    program_callbacks::register_callbacks(cb);
+    choose(false);
+    k::doig(5) = 'y';
+    kxdorwd(5 + k::numig, err);
+    EXPECT_FALSE(k::igdone(5));
+    EXPECT_EQ(freed, 0);
+    k::wrhd(1) = "ROU2";
+    kxdorwd(5, err);
+    end_pass();
+    EXPECT_TRUE(k::igdone(5));
+    EXPECT_EQ(freed, 1);
+    EXPECT_FALSE(k::csisallocated(R3));
 }
 
 // What this program cannot carry out ends the run with a clear error naming the statement;
