@@ -40,6 +40,8 @@ protected:
                    {"FIVE", {"f1", "f2", "f3", "f4", "f5"}}});
         make_subsets({{3, 1, {2, 3}}, {4, 1, {3, 1}}});
         make_coefficients({});
+        vtsrec(false, e);
+        vtscmf(false, e);
     }
     void TearDown() override {
         vtsrec(false, e);
