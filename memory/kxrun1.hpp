@@ -24,6 +24,7 @@ inline std::int32_t rdun = 0;
 inline std::int32_t lfnord = 0;
 inline std::int32_t rdfsno = 1;
 inline bool wrcvl = false;                  // the run writes the CVL file
+inline bool udcpas = false;                 // a temporary UDC file is written after each pass
 inline bool neltx = false;                  // element names left out of written arrays
 
 inline void reset() {
@@ -38,6 +39,7 @@ inline void reset() {
     lfnord = 0;
     rdfsno = 1;
     wrcvl = false;
+    udcpas = false;
     neltx = false;
 }
 
