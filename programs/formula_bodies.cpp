@@ -80,6 +80,11 @@ bool sum_cells(std::int64_t n1, std::int64_t n2, std::int64_t n3, const std::int
 
 }  // namespace
 
+void coefficient_not_allocated() {
+    termination::error_stop("KXPROG", "E-Coeff not allocated", termination::prog_err_id);
+    termination::vtstop("E-Coeff not allocated");
+}
+
 void zero_wgt2(std::int64_t n1, std::int64_t n2, float* wgt2) {
     zero_cells(n1, n2, wgt2);
 }
@@ -118,18 +123,14 @@ bool has(const vt::array1<T>& a, std::int64_t n) {
     return a.size() >= n;
 }
 
-[[noreturn]] void not_allocated() {
-    termination::error_stop("KXPROG", "E-Coeff not allocated", termination::prog_err_id);
-    termination::vtstop("E-Coeff not allocated");
-}
 
 template <typename T>
 storage<T> coefficients(vt::array1<T>& wgt2, vt::array1<T>& c3, std::int64_t n1, std::int64_t n2, std::int64_t n3) {
     using namespace model_c1;
-    if (!allocated[4] || !has(wgt2, n1 * n2)) not_allocated();
+    if (!allocated[4] || !has(wgt2, n1 * n2)) coefficient_not_allocated();
     if (n3 > 0 && (!allocated[1] || !allocated[2] || !allocated[3] || !has(c00001, n3) || !has(c00002, n3) ||
                    !has(c3, n3)))
-        not_allocated();
+        coefficient_not_allocated();
     return {wgt2.data(), c3.data()};
 }
 

@@ -59,6 +59,10 @@ void s00002(const formula_args& a, std::string& errmes);
 void formula_statement(std::int32_t igno, void (*body)(const formula_args&, std::string&), std::int32_t axtun,
                        std::string& errmes);
 
+// A formula found its coefficient without storage, or smaller than the sizes it uses: ends the
+// run (an internal error).
+[[noreturn]] void coefficient_not_allocated();
+
 // The do-flag of instruction group igno on this pass ("n" beyond the table).
 char doflag(std::int32_t igno);
 

@@ -10,6 +10,7 @@
 
 #include "closure/kxanalpolclosure.hpp"
 #include "closure/kxclospluszeros.hpp"
+#include "closure/range_checks.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/cmf_params.hpp"
 #include "cmdfile/cplog.hpp"
@@ -25,6 +26,8 @@
 #include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/run_options.hpp"
 #include "cmdfile/vtcm.hpp"
+#include "datastatements/statement_selection.hpp"
+#include "datastatements/value_dumps.hpp"
 #include "extrastatements/extra_driver.hpp"
 #include "files/close_position.hpp"
 #include "files/command_line.hpp"
@@ -582,7 +585,7 @@ void setup() {
     a.nwrpg = pa.nwrpg;
     a.naspg = pa.naspg;
     for (std::int32_t s = 1; s <= kd::numst; ++s) kd::stelstorig(s) = kd::stelst(s);
-    pending("KXMELS");
+    kxmels(errmes);
 
     kxcsbt(R.cop.iscmdf, a.pgdsim, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm,
            R.nsubto, mmdebg, kxdebg::debg, errmes);
@@ -635,7 +638,7 @@ void setup() {
         mslave::ismaster = false;
     }
     qrinc5::dmstsl = f.nmstsl;
-    kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
+    if (kxrcw1::autacc) kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
     dolevl::dolev = false;
     a.pgdocp = false;
     if (R.opt.usenwt) {
@@ -650,7 +653,7 @@ void setup() {
     open_data_files();
     kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm,
           vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
-    pending("KXIRWA");
+    kxirwa();
     for (std::int32_t r = 1; r <= kd::numrd; ++r) kd::rdtxor(r) = ' ';
 
     vtseha("off", errmes);
@@ -701,6 +704,19 @@ void extra_statements() {
 
 void sizing_after_preliminary_pass();
 
+// The statements this pass carries out (doig) and the coefficients it needs (cscalc). The choice
+// is made on the preliminary pass, the first full pass and the pass after it, then kept.
+void choose_statements() {
+    std::string errmes;
+    const axs_contents& a = R.axs;
+    const kxondf_args& f = R.files;
+    const bool alluc1 = R.fstpas && (f.wrcvl || f.wrudc);
+    kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, R.kstepa, R.kmstsl, R.ksint, a.pgdowr, a.pgdods, a.pgdoas,
+           R.opt.wtalls, R.opt.dsalls, a.pgdsim, a.pgdoeq, false, f.usoebc, a.numigo, a.dodso, a.dowro, a.doaso,
+           alluc1, false, R.numucs, false, dolevl::dolev, errmes);
+    if (!R.prelim && !R.fstpas) R.doig_chosen_for_run = true;
+}
+
 void pass_work() {
     std::string errmes;
     const bool first_subint = R.ksint == 1;
@@ -722,9 +738,7 @@ void pass_work() {
     kxrun1::fstpas = R.fstpas;
 
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
-    if (!R.doig_chosen_for_run) {
-        pending("KXRFTD");
-    }
+    if (!R.doig_chosen_for_run) choose_statements();
 
     posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
     float pass_cpu = 0.0f;
@@ -820,6 +834,7 @@ void pass_head() {
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
     ++R.pass;
     R.rangeflag = 0;
+    R.ovok = 1;
     kxsin1::lhsing = false;
     for (std::int32_t c = 1; c <= kd::numcs && c <= kd::csrangecheckedthisstep.size(); ++c)
         kd::csrangecheckedthisstep(c) = 'n';
@@ -903,7 +918,7 @@ void run_loops() {
         say(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most "
             "memory\".]\\\\n");
     }
-    pending("KXERWA");
+    kxerwa(errmes);
     if (debg(95)) {
         float mb = 0.0f;
         vthmem("at the end", mb, errmes);
@@ -919,6 +934,16 @@ void run_loops() {
 
 void pending_call(std::string_view name) {
     pending(name);
+}
+
+void initial_range_checks(sequencer_args& a, std::string& errmes) {
+    if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;
+    bool ovok = true, contsi = true;
+    kxcaiv(a.kstepa, a.kmstsl, a.ksinta, a.autacc, psimmod1::postsimpass3, a.silen, static_cast<float>(a.minsil),
+           std::string_view(&a.minsfl, 1), a.udrtst, a.inrtst, ovok, contsi, errmes);
+    *a.ovok = ovok ? 1 : 0;
+    *a.contsi = contsi ? 1 : 0;
+    *a.rangeflag = 1;
 }
 
 void kxprog(const program_identity& id, int argc, char** argv) {

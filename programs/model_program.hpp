@@ -46,6 +46,10 @@ int model_main(int argc, char** argv) {
     kxprog(id, argc, argv);
 }
 
+// The range checks of the initial values, made once a pass (the pass's range-check flag) on the
+// first full pass and on post-simulation pass 3; a failure comes back in ovok and contsi.
+void initial_range_checks(sequencer_args& a, std::string& errmes);
+
 // A step whose routine the library does not have yet: ends the run with a clear error.
 [[noreturn]] void pending_call(std::string_view name);
 

@@ -2,7 +2,6 @@
 // module and its generated statement sequencer.
 #include <string>
 
-#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "programs/data_module.hpp"
 #include "sets/mapping_checks.hpp"
@@ -31,10 +30,7 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 2, errmes);
     mp::formula_statement(14, mp::s00002, a.axtun, errmes);
     mp::pending_call("KXDORWD");
-    if ((a.fstpas || psimmod1::postsimpass3) && *a.rangeflag == 0) {
-        mp::pending_call("KXCAIV");
-        *a.rangeflag = 1;
-    }
+    mp::initial_range_checks(a, errmes);
 }
 
 struct norvak1 {

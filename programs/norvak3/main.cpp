@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "datastatements/loop_statements.hpp"
 #include "memory/coefficient_memory.hpp"
-#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
+#include "modeltables/kxbas1.hpp"
 #include "programs/data_module.hpp"
 #include "sets/mapping_checks.hpp"
 #include "sets/set_statements.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
 #include "programs/model_program.hpp"
+#include "runfiles/kxun1.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -41,45 +43,73 @@ void fill_body_context() {
     aritherror::currentactno2 = 0;
 }
 
-// FORMULA 15 for repetition k: WGT2(c00001(k), c00002(k)) += c00003(k) in single precision; a
-// mapping value outside its set adds nothing.
-inline void body(std::int64_t k, std::int64_t n1, std::int64_t n2) {
+// FORMULA 15 for repetition k: WGT2(c00001(k), c00002(k)) += c00003(k) in the precision the
+// coefficients are held in; a mapping value outside its set adds nothing.
+template <typename T>
+inline void body(std::int64_t k, std::int64_t n1, std::int64_t n2, const T* c3, T* wgt2) {
     const std::int64_t j = model_c1::c00001(k), i = model_c1::c00002(k);
     if (j < 1 || j > n1 || i < 1 || i > n2) return;
-    model_c1::c00004((j - 1) + (i - 1) * n1 + 1) += model_c1::c00003(k);
+    wgt2[(j - 1) + (i - 1) * n1] += c3[k - 1];
+}
+
+// The storage the body adds into, checked once against the sizes the loop uses.
+template <typename T>
+T* storage(vt::array1<T>& a, std::int32_t csno, std::int64_t n) {
+    if (!model_c1::allocated[static_cast<std::size_t>(csno)] || a.size() < n) mp::coefficient_not_allocated();
+    return a.data();
 }
 
 // FORMULA 15, the body of the loop, for repetition k (the echo on the first repetition only).
-void body_statement(std::int64_t k, std::int64_t n1, std::int64_t n2, std::string& errmes) {
+template <typename T>
+void body_statement(std::int64_t k, std::int64_t n1, std::int64_t n2, vt::array1<T>& c3, vt::array1<T>& wgt2,
+                    std::int64_t n3, std::string& errmes) {
     const char d = mp::doflag(body_igno);
     if (k == 1 && qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'WGT2'"));
     if (d == 'n') return;
     kxchmembefig(body_igno, errmes);
-    body(k, n1, n2);
+    if (model_c1::c00001.size() < n3 || model_c1::c00002.size() < n3) mp::coefficient_not_allocated();
+    body(k, n1, n2, storage(c3, 3, n3), storage(wgt2, 4, n1 * n2));
     kxchmemaftig(body_igno, errmes);
 }
 
+// A LOOP over an empty set runs no repetition: its records in the statement stream are passed
+// over as on a pass that does not carry the loop out.
+void pass_over_loop(std::string& errmes) {
+    char* d = loop_igno <= kd::doig.size() ? &kd::doig(loop_igno) : nullptr;
+    const char was = d != nullptr ? *d : 'n';
+    if (d != nullptr) *d = 'n';
+    bool is_cycle = false, is_break = false;
+    kxloop(kxun1::axsun, loop_igno, 1, is_cycle, is_break, errmes);
+    if (d != nullptr) *d = was;
+}
+
 // LOOP 14 over set 3 with FORMULA 15 and END LOOP 16: each repetition is announced to the loop
-// routine, which positions the statement stream and may end the loop; nothing runs for an
-// empty set.
-void loop_over_entries(std::string& errmes) {
+// routine, which positions the statement stream and may end the loop.
+template <typename T>
+void loop_over_entries(vt::array1<T>& c3, vt::array1<T>& wgt2, std::string& errmes) {
     const std::int64_t n3 = kd::ssz.size() >= 3 ? kd::ssz(3) : 0;
-    if (n3 < 1) return;
+    if (n3 < 1) {
+        pass_over_loop(errmes);
+        return;
+    }
     const std::int64_t n1 = std::max<std::int64_t>(kd::ssz(1), 0), n2 = std::max<std::int64_t>(kd::ssz(2), 0);
     bool started = false;
+    bool is_cycle = false, is_break = false;
     for (std::int64_t k = 1; k <= n3; ++k) {
-        bool is_cycle = false, is_break = false;
-        (void)is_cycle;
-        (void)is_break;
-        mp::pending_call("KXLOOP");
+        kxloop(kxun1::axsun, loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
         if (mp::doflag(loop_igno) == 'n') break;
         if (!started) {
             kxchfmlhsmap(body_igno, errmes);
             fill_body_context();
             started = true;
         }
-        body_statement(k, n1, n2, errmes);
-        (void)end_loop_igno;
+        body_statement(k, n1, n2, c3, wgt2, n3, errmes);
+        if (is_break) {
+            kxloop(kxun1::axsun, loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
+            break;
+        }
+        if (is_cycle) kxloop(kxun1::axsun, loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
+        else kxloop(kxun1::axsun, end_loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
     }
 }
 
@@ -92,12 +122,10 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     // The set mappings are checked on the preliminary pass and on the first full pass.
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 1, errmes);
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 2, errmes);
-    loop_over_entries(errmes);
+    if (kxbas1::usedoublec) loop_over_entries(model_c1::c00003dbl, model_c1::c00004dbl, errmes);
+    else loop_over_entries(model_c1::c00003, model_c1::c00004, errmes);
     mp::pending_call("KXDORWD");
-    if ((a.fstpas || psimmod1::postsimpass3) && *a.rangeflag == 0) {
-        mp::pending_call("KXCAIV");
-        *a.rangeflag = 1;
-    }
+    mp::initial_range_checks(a, errmes);
 }
 
 struct norvak3 {

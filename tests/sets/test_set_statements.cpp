@@ -327,3 +327,47 @@ TEST_F(Sets, RankedOrder) {
         EXPECT_EQ(long_names(2)[0], r.expect[0] + " long");
     }
 }
+
+namespace {
+
+std::vector<float> ranking_real{3.0f, 1.0f, 2.0f};
+std::vector<std::int32_t> ranking_int{7, 9, 8};
+
+// A ranked set takes the current values of the coefficient that ranks it: a real one, or an
+// integer one whose values rank as reals.
+TEST_F(SetStatements, RankedSetTakesTheCoefficientsCurrentValues) {
+    struct row {
+        char cstp_of_1;
+        const char* dir;
+        std::vector<std::string> expect;
+    } rows[] = {{'r', "u", {"e2", "e3", "e1"}}, {'r', "d", {"e1", "e3", "e2"}}, {'i', "u", {"e1", "e3", "e2"}}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(1, r.cstp_of_1) + r.dir);
+        model({{"O", {"e1", "e2", "e3"}}, {"R", {}, -1, 'n', 0, 'R'}});
+        statements();
+        kind(2, kxbas1::setrankedint, 1, 1);
+        stistm(2) = r.dir;
+        allcs(1, e);
+        numcs = 1;
+        csnam(1) = "RANK";
+        cstp(1) = r.cstp_of_1;
+        csnind(1) = 1;
+        csstnp(1) = 1;
+        cspostsim(1) = 'n';
+        csiufm(1) = 'n';
+        csisallocated(1) = true;
+        csdim(1, 1) = 3;
+        qrinc1::csstn.set_rows(1, 1);
+        program_callbacks::callbacks cb = program_callbacks::registered();
+        cb.kxctp = [](std::int32_t, tpcsvcrpointers& rp, tpcsvcdpointers&, tpcsvcipointers& ip, tpcscpointers&,
+                      std::string&) {
+            rp.prvalues(1).point_at(ranking_real.data(), {3});
+            ip.pivalues(1).point_at(ranking_int.data(), {3});
+        };
+        program_callbacks::register_callbacks(cb);
+        run(2);
+        EXPECT_EQ(names(2), r.expect);
+    }
+}
+
+}  // namespace
