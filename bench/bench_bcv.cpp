@@ -95,11 +95,13 @@ double run_ours() {
 // The baseline: the file's bytes in one read, the names copied 12 characters at a time.
 double run_plain() {
     bcv_file& f = fixture();
-    std::vector<char> names(static_cast<std::size_t>(total) * 12);
+    // Both arrays are allocated and touched before the clock starts, as the element store is.
+    static std::vector<char> names(static_cast<std::size_t>(total) * 12, ' ');
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(f.path));
+    static std::vector<char> bytes;
+    bytes.assign(size, 0);
     const auto t0 = std::chrono::steady_clock::now();
     const int fd = ::open(f.path.c_str(), O_RDONLY);
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(f.path));
-    std::vector<char> bytes(size);
     std::size_t got = 0;
     while (got < size) {
         const ssize_t r = ::read(fd, bytes.data() + got, size - got);

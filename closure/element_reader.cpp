@@ -101,11 +101,7 @@ void rdste2(std::int32_t lunit, bool knowreadtype, std::string& readtype, std::i
         }
     }
     check_header_size(lunit, routine, "STEL", found, 1, qrinc3::stel_width, filedesc);
-    if (found > 0) {
-        vt::array1<std::string> names(found);
-        getcvc(lunit, "STEL", names, found, 1, found, qrinc3::stel_width, lname, errmes);
-        for (std::int32_t e = 1; e <= found; ++e) stel.set(e, names(e));
-    }
+    if (found > 0) getcvc(lunit, "STEL", stel.data(), stel.size(), stel.width(), 1, qrinc3::stel_width, lname, errmes);
     sizestel = found;
     avail = true;
 }

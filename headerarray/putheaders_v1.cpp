@@ -311,6 +311,14 @@ struct string_records {
         }
         return reinterpret_cast<const char*>(payload.data()) + 16 + (used++) * len;
     }
+    // Up to want whole strings that follow one another in the current record (reading the next
+    // record when this one is used up); at returns where the first starts.
+    std::int64_t run(std::int64_t want, const char*& at) {
+        at = next();
+        const std::int64_t k = std::min(want, n - used + 1);
+        used += k - 1;
+        return k;
+    }
     void finish() {
         if (used != n) block_fault(caller, line, "Not fully processed");
         if (nrec != 1) block_fault(caller, line, "IREC > 1, not all data read");
@@ -404,12 +412,21 @@ void read_header_1c(std::int32_t unitnr, ha_view<char> cvec, indexing_types::ind
     const char* s = nullptr;
     walk(index, [&](std::int64_t f, std::int64_t c, bool) {
         check_span(cvec, f, c, "read_header_1C");
-        for (std::int64_t i = 0; i < c; ++i) {
+        for (std::int64_t i = 0; i < c;) {
+            if (in_string == len && c - i >= len && cvec.stride == 1) {
+                // Whole strings in a row move as one run of the record.
+                const std::int64_t k = rs.run((c - i) / len, s);
+                std::memcpy(&cvec(f + i), s, static_cast<std::size_t>(k * len));
+                i += k * len;
+                s += (k - 1) * len;
+                continue;
+            }
             if (in_string == len) {
                 s = rs.next();
                 in_string = 0;
             }
             cvec(f + i) = s[in_string++];
+            ++i;
         }
     });
     indexing_types::indexer_restart(&index);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "headerarray/create_header_methods.hpp"
@@ -185,6 +186,46 @@ void getcvc(std::int32_t unit, std::string_view header, vt::array1<std::string>&
     std::int64_t nstr = 0;
     std::int32_t clen = 0;
     get_strings("GETCVC", unit, header, array, dimarr, arrst, nstr, clen, lname);
+    if (!is_meta(header) && echo_on())
+        vt_output::vt_to_out_n('t', 0, "  (", num(nstr), " character strings, each of length ", num(spchl),
+                               " read. Header \"", vt::trim_right(header), "\")");
+}
+
+void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_t count, std::int32_t width,
+            std::int64_t arrst, std::int32_t spchl, std::string& lname, std::string& errmes) {
+    vt_callinfo::scope trace("GETCVC");
+    need_header("GETCVC", unit, header);
+    std::vector<std::int32_t> dims;
+    std::int32_t clen = 0;
+    vt_header_interface::get_header_info(unit, header, std::nullopt, &lname, &dims, &clen);
+    std::int64_t nstr = 1;
+    for (std::int32_t d : dims) nstr *= d;
+    if (width < 1 || arrst < 1 || arrst - 1 + nstr > count || clen < 0) does_not_fit("GETCVC", header, dims);
+    if (nstr > 0 && clen == width) {
+        indexing_types::indexer* ix = nullptr;
+        const std::array<std::int64_t, 2> ext{width, nstr}, one{1, 1};
+        indexing_types::indexer_init(ix, ext, one, ext);
+        data_args a;
+        a.cdat = data_container_types::fixed_strings{names + (arrst - 1) * width, width, nstr};
+        a.c_len = width;
+        a.index = ix;
+        a.should_release = false;
+        chm::register_header_data_obj(unit, header, a);
+        read_header_methods::read_header_data(unit, header);
+        indexing_types::indexer_release(ix);
+    } else if (nstr > 0) {
+        vt::array1<std::string> strings(nstr);
+        std::int64_t got = 0;
+        get_strings("GETCVC", unit, header, strings, static_cast<std::int32_t>(nstr), 1, got, clen, lname);
+        for (std::int64_t k = 0; k < nstr; ++k) {
+            char* p = names + (arrst - 1 + k) * width;
+            const std::string& v = strings(k + 1);
+            const std::size_t n = std::min(v.size(), static_cast<std::size_t>(width));
+            std::memcpy(p, v.data(), n);
+            std::memset(p + n, ' ', static_cast<std::size_t>(width) - n);
+        }
+    }
+    (void)errmes;
     if (!is_meta(header) && echo_on())
         vt_output::vt_to_out_n('t', 0, "  (", num(nstr), " character strings, each of length ", num(spchl),
                                " read. Header \"", vt::trim_right(header), "\")");

@@ -16,6 +16,10 @@
 // ---- reads -----------------------------------------------------------------------------------
 void getcvc(std::int32_t unit, std::string_view header, vt::array1<std::string>& array, std::int32_t dimarr,
             std::int32_t arrst, std::int32_t specns, std::int32_t spchl, std::string& lname, std::string& errmes);
+// getcvc into a store of count names of width characters each (blank-padded), from name arrst
+// on: strings as long as the width move as whole runs, others one by one, cut or padded.
+void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_t count, std::int32_t width,
+            std::int64_t arrst, std::int32_t spchl, std::string& lname, std::string& errmes);
 void getcvn(std::int32_t unit, std::string_view header, vt::array1<std::string>& array, std::int32_t dimarr,
             std::int32_t arrst, std::int32_t& nsread, std::int32_t& chl, std::string& lname, std::string& errmes);
 void getimc(std::int32_t unit, std::string_view header, vt::array1<std::int32_t>& array, std::int32_t rdim,

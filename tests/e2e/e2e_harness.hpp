@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -22,6 +24,14 @@ inline std::string slurp(const fs::path& p) {
 }
 
 using vt_test::run_result;
+
+// The library's run settings in their start state, so that its reader can check what a program
+// wrote (tools/model_inputs read_result, read_data).
+inline void start_library_reader() {
+    vtbas1_variables::reset();
+    vtrun::reset();
+    vtrun::apply_defaults(0);
+}
 
 // A scratch directory with the inputs of one model and the program beside them.
 struct model_dir {

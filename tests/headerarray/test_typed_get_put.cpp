@@ -120,6 +120,38 @@ TEST_F(Typed, HeadersThatDoNotFitStop) {
     }
 }
 
+// Names read into a fixed-width store: whole runs of many records when the widths agree, one by
+// one (cut or padded) when they do not; a store too small stops.
+TEST_F(Typed, StringsIntoAFixedWidthStore) {
+    const std::int64_t n = 20000;
+    vt::array1<std::string> names(n);
+    for (std::int64_t i = 1; i <= n; ++i) names(i) = "n" + std::to_string(i * 7);
+    putcv(unit, "NAMS", names, n, 1, n, 12, "names", err);
+    vt::array1<std::string> shorts{"ab", "cdef"};
+    putcv(unit, "SHRT", shorts, 2, 1, 2, 4, "short", err);
+    reparse();
+    std::vector<char> store(static_cast<std::size_t>(n + 2) * 12, '?');
+    getcvc(unit, "NAMS", store.data(), n + 2, 12, 2, 12, lname, err);
+    EXPECT_EQ(lname, "names");
+    EXPECT_EQ(std::string(store.data(), 12), std::string(12, '?'));
+    for (std::int64_t i = 1; i <= n; ++i) {
+        std::string want = names(i);
+        want.resize(12, ' ');
+        ASSERT_EQ(std::string(store.data() + i * 12, 12), want) << i;
+    }
+    EXPECT_EQ(std::string(store.data() + (n + 1) * 12, 12), std::string(12, '?'));
+    std::vector<char> wide(3 * 12, '?');
+    getcvc(unit, "SHRT", wide.data(), 3, 12, 1, 4, lname, err);
+    EXPECT_EQ(std::string(wide.data(), 36), "ab          cdef        ????????????");
+    EXPECT_EXIT(
+        ([&] {
+            vt_test::terminal_to_stderr();
+            std::vector<char> small(4 * 12);
+            getcvc(unit, "NAMS", small.data(), 4, 12, 1, 12, lname, err);
+        }()),
+        ::testing::ExitedWithCode(1), "does not fit the array(.|\n)*E-Header does not fit the array");
+}
+
 TEST_F(Typed, MetadataHeadersWriteAndReadWithoutEcho) {
     vt_output::terminal_capture cap;
     std::int32_t nb = -1;

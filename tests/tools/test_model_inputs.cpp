@@ -98,19 +98,12 @@ struct ModelInputs : ::testing::Test {
     // The data file read back; the expected file must hold the result of these data.
     model_inputs::model_data read_data_and_check_expected(const options& o) {
         model_inputs::model_data d;
-        open(model_inputs::data_file_name(o));
-        d.map1 = ints(std::string(mi::map1_header), o.n3);
-        d.map2 = ints(std::string(mi::map2_header), o.n3);
-        vt::array1<float> c3(o.n3);
-        std::string lname;
-        getrmc(unit, mi::c3_header, c3, o.n3, 1, o.n3, 1, lname, err);
-        d.c3 = c3.vec();
-        close();
-        const std::vector<float> wgt2 = model_inputs::expected_wgt2(o.n1, o.n2, d.map1, d.map2, d.c3);
-        const std::string bytes = slurp(model_inputs::expected_file_name(o));
-        EXPECT_EQ(bytes.size(), wgt2.size() * 4);
-        EXPECT_TRUE(bytes.size() == wgt2.size() * 4 &&
-                    std::memcmp(bytes.data(), wgt2.data(), bytes.size()) == 0);
+        std::string error;
+        EXPECT_TRUE(model_inputs::read_data(model_inputs::data_file_name(o), d, error)) << error;
+        EXPECT_EQ(d.c3.size(), static_cast<std::size_t>(o.n3));
+        std::vector<float> expected;
+        EXPECT_TRUE(model_inputs::read_expected(model_inputs::expected_file_name(o), expected, error)) << error;
+        EXPECT_TRUE(model_inputs::same_bits(expected, model_inputs::expected_wgt2(o.n1, o.n2, d.map1, d.map2, d.c3)));
         return d;
     }
     std::vector<std::int32_t> ints(const std::string& h, std::int32_t rows, std::int32_t cols = 1) {
@@ -506,6 +499,37 @@ TEST_F(ModelInputs, ExpectedFileIsTheResultOfTheDataFile) {
             for (float v : d.c3) EXPECT_EQ(v * 4.0f, std::round(v * 4.0f));
         }
     }
+}
+
+TEST_F(ModelInputs, ReadersOfResultsGiveWhatWasWrittenOrSayWhatIsWrong) {
+    const options o = make(mi::norvak1, 3, 2, 50);
+    write(o);
+    const model_inputs::model_data d = read_data_and_check_expected(o);
+    EXPECT_EQ(d.map1, model_inputs::make_data(o).map1);
+    EXPECT_TRUE(model_inputs::same_bits(d.c3, model_inputs::make_data(o).c3));
+    // C3 read as a result: a 50 x 1 header of reals.
+    std::vector<float> c3;
+    std::string error;
+    EXPECT_TRUE(model_inputs::read_result(model_inputs::data_file_name(o), mi::c3_header, 50, 1, c3, error)) << error;
+    EXPECT_TRUE(model_inputs::same_bits(c3, d.c3));
+    struct refusal {
+        std::string path, header;
+        std::int32_t rows, cols;
+        std::string text;
+    };
+    for (const refusal& r : {refusal{(dir / "none.har").string(), "WGT2", 1, 1, "cannot open"},
+                             refusal{model_inputs::data_file_name(o), "WGT2", 3, 2, "has no header WGT2"},
+                             refusal{model_inputs::data_file_name(o), "CTHR", 25, 2, "is not 25 x 2"}}) {
+        std::vector<float> v;
+        error.clear();
+        EXPECT_FALSE(model_inputs::read_result(r.path, r.header, r.rows, r.cols, v, error)) << r.text;
+        EXPECT_NE(error.find(r.text), std::string::npos) << error;
+    }
+    std::vector<float> v;
+    EXPECT_FALSE(model_inputs::read_expected((dir / "none.expected").string(), v, error));
+    std::ofstream(dir / "odd.expected", std::ios::binary) << "12345";
+    EXPECT_FALSE(model_inputs::read_expected((dir / "odd.expected").string(), v, error));
+    EXPECT_NE(error.find("does not hold whole reals"), std::string::npos) << error;
 }
 
 TEST_F(ModelInputs, CommandFileNamesTheDataFiles) {

@@ -168,6 +168,19 @@ void write_data_file(const std::string& path, const options& o, const model_desc
 void write_command_file(const std::string& path, const options& o);
 void write_expected_file(const std::string& path, const std::vector<float>& wgt2);
 
+// ---- results -----------------------------------------------------------------------------------
+
+// The rows x cols reals of header h of a header-array file (column by column) through the
+// library's reader; false with a message when the file or header is missing or its sizes differ.
+bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
+                 std::vector<float>& values, std::string& error);
+// The two mappings and the values over set 3 of a data file.
+bool read_data(const std::string& path, model_data& data, std::string& error);
+// The reals of a file written by write_expected_file.
+bool read_expected(const std::string& path, std::vector<float>& values, std::string& error);
+// Equal bit for bit.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b);
+
 // Writes every file into the output directory (made when missing). Returns 0, or 1 after a
 // message on the error stream when the directory cannot be made or a size cannot be held.
 int write_all(const options& o);

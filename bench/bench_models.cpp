@@ -1,0 +1,197 @@
+// The whole model programs norvak1 and norvak3 on a large set 3 against wgt2_baseline, a program
+// that reads, sums and writes the same data directly, in the same run on the same files. Each
+// iteration starts a program with an argument vector and waits for it with wait4: the manual time
+// is its wall time, peak_mib its peak resident memory. Every result is checked bit for bit
+// against the sums the input writer expects. VT_BENCH_N3 (a comma list) overrides the sizes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
+#include "tools/model_inputs/model_inputs.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mi = model_identity;
+
+constexpr std::int32_t n1 = 200, n2 = 100;
+
+struct run_outcome {
+    int code = -1;
+    double seconds = 0.0;
+    double peak_mib = 0.0;
+};
+
+// Starts program in dir with words (no shell), output to a log beside it, and waits for it.
+run_outcome run(const fs::path& dir, const std::string& program, const std::vector<std::string>& words) {
+    std::vector<std::string> text{program};
+    text.insert(text.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& w : text) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string log = (dir / "bench.out").string();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) _exit(98);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execv(argv[0], argv.data());
+        _exit(99);
+    }
+    run_outcome r;
+    if (pid < 0) return r;
+    int status = 0;
+    struct rusage ru {};
+    ::wait4(pid, &status, 0, &ru);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    r.peak_mib = static_cast<double>(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    return r;
+}
+
+// The inputs of one model for one size, with the program copied beside them.
+struct model_run {
+    fs::path dir;
+    std::string program;          // the copy beside the inputs
+    std::vector<std::string> words;
+    std::string output, expected;  // files compared after each run
+};
+
+struct size_case {
+    std::int32_t n3 = 0;
+    model_run norvak1, norvak3, baseline;
+    std::string setup_error;
+};
+
+fs::path scratch_root() {
+    return fs::temp_directory_path() / ("vtbench_models_" + std::to_string(::getpid()));
+}
+
+std::string write_inputs(const mi::model_program& m, std::int32_t n3, const std::string& built, model_run& r) {
+    r.dir = scratch_root() / (std::string(m.base_name) + "_" + std::to_string(n3));
+    fs::create_directories(r.dir);
+    const run_outcome w =
+        run(r.dir, MAKE_MODEL_INPUTS,
+            {std::string(m.base_name), r.dir.string(), "--sizes",
+             std::to_string(n1) + "," + std::to_string(n2) + "," + std::to_string(n3), "--values", "exact",
+             "--set3-names", "no"});
+    if (w.code != 0) return "make_model_inputs failed for " + std::string(m.base_name);
+    r.program = (r.dir / m.base_name).string();
+    fs::copy_file(built, r.program, fs::copy_options::overwrite_existing);
+    r.words = {"-cmf", std::string(m.base_name) + ".cmf"};
+    r.output = (r.dir / mi::output_file_name(m)).string();
+    r.expected = (r.dir / (std::string(m.base_name) + "-wgt2.expected")).string();
+    return {};
+}
+
+// The check of one run: exit code 0 and the sums equal bit for bit to the expected ones.
+std::string check(const model_run& r, const run_outcome& o) {
+    if (o.code != 0) return "exit code " + std::to_string(o.code) + " (see " + (r.dir / "bench.out").string() + ")";
+    std::vector<float> got, want;
+    std::string error;
+    if (!model_inputs::read_result(r.output, mi::write_header, n1, n2, got, error)) return error;
+    if (!model_inputs::read_expected(r.expected, want, error)) return error;
+    if (!model_inputs::same_bits(got, want)) return "WGT2 differs from " + r.expected;
+    return {};
+}
+
+std::vector<size_case>& cases() {
+    static std::vector<size_case> all = [] {
+        std::vector<std::int32_t> sizes{1'000'000, 10'000'000};
+        if (const char* e = std::getenv("VT_BENCH_N3"); e != nullptr && *e != '\0') {
+            sizes.clear();
+            std::string s(e);
+            for (std::size_t from = 0; from <= s.size();) {
+                const std::size_t comma = std::min(s.find(',', from), s.size());
+                sizes.push_back(std::stoi(s.substr(from, comma - from)));
+                from = comma + 1;
+            }
+        }
+        std::vector<size_case> v;
+        for (std::int32_t n3 : sizes) {
+            size_case c;
+            c.n3 = n3;
+            c.setup_error = write_inputs(mi::norvak1, n3, NORVAK1_PROGRAM, c.norvak1);
+            if (c.setup_error.empty()) c.setup_error = write_inputs(mi::norvak3, n3, NORVAK3_PROGRAM, c.norvak3);
+            if (c.setup_error.empty()) {
+                // The baseline reads norvak1's input file and writes its own output beside it.
+                c.baseline = c.norvak1;
+                c.baseline.program = WGT2_BASELINE;
+                c.baseline.output = (c.norvak1.dir / "baseline-out.har").string();
+                c.baseline.words = {mi::input_file_name(mi::norvak1), "baseline-out.har", std::to_string(n1),
+                                    std::to_string(n2)};
+                // One untimed run of each warms the page cache.
+                for (const model_run* r : {&c.norvak1, &c.norvak3, &c.baseline}) run(r->dir, r->program, r->words);
+            }
+            v.push_back(std::move(c));
+        }
+        return v;
+    }();
+    return all;
+}
+
+void bench_program(benchmark::State& state, std::size_t which, model_run size_case::*member) {
+    size_case& c = cases()[which];
+    if (!c.setup_error.empty()) {
+        state.SkipWithError(c.setup_error.c_str());
+        return;
+    }
+    const model_run& r = c.*member;
+    double peak = 0.0;
+    for (auto _ : state) {
+        const run_outcome o = run(r.dir, r.program, r.words);
+        state.SetIterationTime(o.seconds);
+        peak = std::max(peak, o.peak_mib);
+        if (const std::string e = check(r, o); !e.empty()) {
+            state.SkipWithError(e.c_str());
+            return;
+        }
+    }
+    state.counters["peak_mib"] = peak;
+    state.counters["n3"] = c.n3;
+}
+
+struct cleanup {
+    ~cleanup() {
+        std::error_code ec;
+        fs::remove_all(scratch_root(), ec);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // The library's reader checks the results in this process.
+    vtbas1_variables::reset();
+    vtrun::reset();
+    vtrun::apply_defaults(0);
+    const cleanup at_exit;
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        const std::string n3 = std::to_string(cases()[i].n3);
+        for (const auto& [name, member] : {std::pair{"norvak1/", &size_case::norvak1},
+                                           std::pair{"norvak3/", &size_case::norvak3},
+                                           std::pair{"baseline/", &size_case::baseline}})
+            benchmark::RegisterBenchmark((name + n3).c_str(), bench_program, i, member)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,139 @@
+// Reading back what a model program wrote and what it read: headers of its header-array files
+// through the library's own reader, and the expected sums the writer left beside the inputs.
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "headerarray/har_files.hpp"
+#include "headerarray/read_header_methods.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "headerarray/vt_header_interface.hpp"
+#include "model_inputs.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/vt_array1.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace model_inputs {
+
+namespace {
+
+constexpr std::int32_t read_unit = 1071;
+
+// A header-array file open for reading, with the header echo off while it is read.
+class har_reader {
+  public:
+    explicit har_reader(const std::string& path) : path_(path) {
+        vteha(echo_, errmes_);
+        vtseha("off", errmes_);
+        vtio::OpenOptions oo;
+        oo.status = "old";
+        oo.access = vtio::Access::stream;
+        oo.form = vtio::Form::unformatted;
+        std::string msg;
+        open_ = vtio::open_unit(read_unit, path, oo, msg) == 0;
+        if (!open_) {
+            error_ = "cannot open " + path + ": " + msg;
+            return;
+        }
+        read_header_methods::create_har_file_index(read_unit);
+    }
+    ~har_reader() {
+        if (open_) {
+            har_files::remove_har_file_index(read_unit);
+            std::string msg;
+            vtio::close_unit(read_unit, false, msg);
+        }
+        vtseha(echo_, errmes_);
+    }
+    har_reader(const har_reader&) = delete;
+    har_reader& operator=(const har_reader&) = delete;
+
+    // The sizes of header h with trailing sizes of 1 dropped (at least one size); false when the
+    // file is not open or has no such header.
+    bool sizes(std::string_view h, std::vector<std::int32_t>& dims) {
+        if (!open_) return false;
+        if (!har_files::file_has_header(read_unit, h)) {
+            error_ = path_ + " has no header " + std::string(h);
+            return false;
+        }
+        vt_header_interface::get_header_info(read_unit, h, {}, nullptr, &dims);
+        while (dims.size() > 1 && dims.back() == 1) dims.pop_back();
+        if (dims.empty()) dims.push_back(1);
+        return true;
+    }
+    template <typename T, typename Get>
+    void read(std::string_view h, std::int32_t rows, std::int32_t cols, std::vector<T>& values, Get get) {
+        vt::array1<T> v(std::max(rows * cols, 1));
+        std::string lname;
+        get(read_unit, h, v, std::max(rows, 1), std::max(cols, 1), rows, cols, lname, errmes_);
+        values.assign(v.vec().begin(), v.vec().begin() + static_cast<std::ptrdiff_t>(rows) * cols);
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    std::string path_;
+    bool open_ = false;
+    std::string echo_ = std::string(5, ' ');
+    std::string errmes_, error_;
+};
+
+}  // namespace
+
+bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
+                 std::vector<float>& values, std::string& error) {
+    har_reader f(path);
+    std::vector<std::int32_t> dims;
+    if (!f.sizes(header, dims)) {
+        error = f.error();
+        return false;
+    }
+    if (dims != std::vector<std::int32_t>{rows, cols} && !(cols == 1 && dims == std::vector<std::int32_t>{rows})) {
+        error = "header " + std::string(header) + " of " + path + " is not " + std::to_string(rows) + " x " +
+                std::to_string(cols);
+        return false;
+    }
+    f.read(header, rows, cols, values, getrmc);
+    return true;
+}
+
+bool read_data(const std::string& path, model_data& data, std::string& error) {
+    har_reader f(path);
+    std::vector<std::int32_t> d1, d2, d3;
+    if (!f.sizes(model_identity::map1_header, d1) || !f.sizes(model_identity::map2_header, d2) ||
+        !f.sizes(model_identity::c3_header, d3)) {
+        error = f.error();
+        return false;
+    }
+    if (d1.size() != 1 || d1 != d2 || d1 != d3) {
+        error = "the headers of " + path + " are not three vectors of one size";
+        return false;
+    }
+    f.read(model_identity::map1_header, d1[0], 1, data.map1, getimc);
+    f.read(model_identity::map2_header, d1[0], 1, data.map2, getimc);
+    f.read(model_identity::c3_header, d1[0], 1, data.c3, getrmc);
+    return true;
+}
+
+bool read_expected(const std::string& path, std::vector<float>& values, std::string& error) {
+    static_assert(std::endian::native == std::endian::little, "the expected file holds little-endian reals");
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot open " + path;
+        return false;
+    }
+    const std::string raw{std::istreambuf_iterator<char>(f), {}};
+    if (raw.size() % sizeof(float) != 0) {
+        error = path + " does not hold whole reals";
+        return false;
+    }
+    values.resize(raw.size() / sizeof(float));
+    if (!raw.empty()) std::memcpy(values.data(), raw.data(), raw.size());
+    return true;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+}  // namespace model_inputs
