@@ -43,7 +43,7 @@ constexpr std::size_t assert_fail_cut = 508;
 
 void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
 
-[[maybe_unused]] void stop(std::string& errmes, std::string_view text,
+void stop(std::string& errmes, std::string_view text,
                            std::int32_t cls = termination::user_err_id) {
     errmes = std::string(text);
     termination::error_stop("KXONDF", errmes, cls);
@@ -295,21 +295,7 @@ void rdt_and_assert_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
     a.rdtop = true;
 
     take_unit(kxbas1::assertfailunit, "ASFLUN", errmes);
-    std::string base = trimmed(s.rdtname);
-    vtomsf(base, ".rdt", errmes);
-    base = trimmed(base);
-    if (base.empty()) base = " ";
-    std::string part = "-assert-arith-fail";
-    if (mslave::isslave) {
-        if (mslave::thisslavekmstsl == 2) part = "-assert-arith-fail-ms2";
-        else if (mslave::thisslavekmstsl == 3) part = "-assert-arith-fail-ms3";
-        else {
-            stop(errmes, "E-Unexpected ThisSlaveKMSTSL value", termination::prog_err_id);
-            return;
-        }
-    }
-    if (base.size() + part.size() > assert_fail_cut) base.resize(assert_fail_cut - part.size());
-    kxbas1::assertfailfilename = base + part + ".har";
+    kxbas1::assertfailfilename = assert_fail_name(s.rdtname, mslave::isslave, mslave::thisslavekmstsl, errmes);
     opflpn(kxbas1::assertfailunit, kxbas1::assertfailfilename, "new", "header", ok, errmes);
     if (!ok) {
         stop(errmes, "E-Unable to open Assert Fail file");
@@ -407,6 +393,24 @@ void kxondf(kxondf_args& a, std::string& errmes) {
     vtsefo(true, errmes);
     // Step 23.
     dumpcuv_file(a, s, errmes);
+}
+
+std::string assert_fail_name(std::string_view rdtname, bool servant, std::int32_t kmstsl, std::string& errmes) {
+    std::string base = trimmed(rdtname);
+    vtomsf(base, ".rdt", errmes);
+    base = trimmed(base);
+    if (base.empty()) base = " ";
+    std::string part = "-assert-arith-fail";
+    if (servant) {
+        if (kmstsl == 2) part = "-assert-arith-fail-ms2";
+        else if (kmstsl == 3) part = "-assert-arith-fail-ms3";
+        else {
+            stop(errmes, "E-Unexpected ThisSlaveKMSTSL value", termination::prog_err_id);
+            return {};
+        }
+    }
+    if (base.size() + part.size() > assert_fail_cut) base.resize(assert_fail_cut - part.size());
+    return base + part + ".har";
 }
 
 void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t nmstsl,

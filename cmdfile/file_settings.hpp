@@ -81,6 +81,12 @@ struct kxondf_args {
 // Every inconsistency stops the run (routine "KXONDF").
 void kxondf(kxondf_args& a, std::string& errmes);
 
+// The name of the assert-failure file beside the RDT file rdtname: a trailing ".rdt" (any case)
+// gives way to "-assert-arith-fail" (with "-ms2" or "-ms3" in a servant run for calculation
+// kmstsl 2 or 3; any other number stops) and ".har"; a long base is cut so the name fits 512
+// characters with its ending whole.
+std::string assert_fail_name(std::string_view rdtname, bool servant, std::int32_t kmstsl, std::string& errmes);
+
 // History lines of a new file (at most 20 of 60 characters): the history header "XXHS", or for
 // ftype "text" comment lines on the formatted unit. mstsl(1..nmstsl) are the step counts.
 void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, std::int32_t dmstsl,

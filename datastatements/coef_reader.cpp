@@ -5,6 +5,7 @@
 #include <array>
 
 #include "datastatements/item_tables.hpp"
+#include "datastatements/updated_values.hpp"
 #include "datastatements/value_access.hpp"
 #include "headerarray/general_v3_io.hpp"
 #include "memory/qrinc1.hpp"
@@ -53,7 +54,7 @@ void kxrdpcu(std::int32_t readunit, char filetype, std::string_view header, std:
         if (csno > csisallocated.size() || !csisallocated(csno)) kxal1c(csno);
         kxctp(csno, cvrp, cvdp, cvip, cscp, errmes);
     } else {
-        return stop(me, "E-Updated values are not held by this program", termination::prog_err_id, errmes);
+        kxutp4(csno, cvrp, cvdp, cvip, cscp, errmes);
     }
     std::int32_t pointerdim = 0;
     kxptrdim("cs", csno, pointerdim, errmes);

@@ -1,6 +1,12 @@
 // The last statement that writes to a new file, known element labels, and value dumps.
 #include "datastatements/value_dumps.hpp"
 
+#include <algorithm>
+
+#include "cmdfile/cplog.hpp"
+#include "datastatements/value_writer.hpp"
+#include "memory/kxrun1.hpp"
+#include "memory/psimmod1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -66,4 +72,43 @@ void kxlssw(std::int32_t numigo, bool /*dowr*/, bool isfnlv, std::string& shactp
 void kxmels(std::string& /*errmes*/) {
     for (std::int32_t s = 1; s <= k::numst; ++s)
         if (k::stelst(s) != 'u') k::stelst(s) = 'k';
+}
+
+void kxdcuvalls(std::string_view csvctp, std::string& errmes) {
+    vt_callinfo::scope ci("KXDCUVAllS");
+    constexpr std::size_t header_width = 40;
+    const std::string kind(vt::trim_right(csvctp));
+    if (kind != "cs" && kind != "uc" && kind != "vc") {
+        errmes = "E-Unexpected CSVCTP: " + std::string(csvctp);
+        termination::error_stop("KXDCUVAllS", errmes, termination::prog_err_id);
+        return;
+    }
+    std::string prefix = psimmod1::postsimjob
+                             ? std::string("PSJ")
+                             : "I" + std::to_string(kxrun1::ksinta) + "M" + std::to_string(kxrun1::kmstsl);
+    prefix += (cplog1::cpdoap ? "AP" : "S") + std::to_string(kxrun1::kstepa);
+    auto dump = [&](std::string_view what, char tag, std::int32_t no, const std::string& name) {
+        std::string header = prefix + tag + std::to_string(no);
+        if (header.size() > header_width) header.resize(header_width);
+        kxwcuvv(what, no, "har", kxrun1::dumpcuvallstepsunit, header, name, false, false, errmes);
+    };
+    if (kind == "vc") {
+        const std::int32_t n = std::min<std::int32_t>(k::numvc, static_cast<std::int32_t>(std::min(k::vcstat.size(), k::vcnam.size())));
+        for (std::int32_t v = 1; v <= n; ++v)
+            if (k::vcstat(v) == 'b' || k::vcstat(v) == 'c') dump("vc", 'V', v, std::string(vt::trim_right(k::vcnam(v))));
+        return;
+    }
+    const std::int32_t n = std::min<std::int32_t>(
+        k::numcs, static_cast<std::int32_t>(std::min({k::cssmch.size(), k::csisallocated.size(), k::cspostsim.size(),
+                                                       k::csiufm.size(), k::csnam.size()})));
+    for (std::int32_t c = 1; c <= n; ++c) {
+        if (k::cssmch(c) == 'n' || !k::csisallocated(c)) continue;  // nothing to dump without storage
+        const std::string name(vt::trim_right(k::csnam(c)));
+        if (kind == "cs") {
+            const bool thispart = psimmod1::postsimpass3 ? k::cspostsim(c) != 'n' : k::cspostsim(c) != 'y';
+            if (thispart) dump("cs", 'C', c, name);
+        } else if (k::csiufm(c) == 'y') {
+            dump("cs", 'U', c, name);
+        }
+    }
 }

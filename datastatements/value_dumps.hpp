@@ -15,3 +15,10 @@ void kxlssw(std::int32_t numigo, bool dowr, bool isfnlv, std::string& shactp, st
 
 // Marks the element names of every set known ('k') except sets whose status is 'u'.
 void kxmels(std::string& errmes);
+
+// Dumps to the DumpCUVAllSteps file (kxrun1::dumpcuvallstepsunit) one header per item: csvctp
+// "cs" the current values of every allocated coefficient of this part of the run, "uc" those of
+// the allocated coefficients that take updated values, "vc" the condensed and backsolved
+// variables. Headers: "I<ksinta>M<kmstsl>" (or "PSJ" in a post-simulation job), "S<kstepa>" (or
+// "AP<kstepa>" in the approximate complementarity run), then "C", "U" or "V" and the number.
+void kxdcuvalls(std::string_view csvctp, std::string& errmes);

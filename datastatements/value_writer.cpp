@@ -7,6 +7,7 @@
 #include "datastatements/comment_blocks.hpp"
 #include "datastatements/item_tables.hpp"
 #include "datastatements/set_element_info.hpp"
+#include "datastatements/updated_values.hpp"
 #include "datastatements/value_access.hpp"
 #include "files/kxdebg.hpp"
 #include "headerarray/putheaders.hpp"
@@ -144,7 +145,7 @@ void kxwcvva(std::string_view csvctp, std::int32_t csvcno, bool writeupdatedvalu
             kxctp(csvcno, cvrp, cvdp, cvip, cscp, errmes);
         } else {
             if (it.type != 'r') return stop(me, "E-Expect CSTP real here", termination::prog_err_id, errmes);
-            return stop(me, "E-Updated values are not held by this program", termination::prog_err_id, errmes);
+            kxutp4(csvcno, cvrp, cvdp, cvip, cscp, errmes);
         }
     } else if (csvctp == "vc") {
         if (writeupdatedvalues) return stop(me, "E-Impossible write for variable and update", termination::prog_err_id, errmes);

@@ -26,6 +26,25 @@ inline std::int32_t rdfsno = 1;
 inline bool wrcvl = false;                  // the run writes the CVL file
 inline bool udcpas = false;                 // a temporary UDC file is written after each pass
 inline bool neltx = false;                  // element names left out of written arrays
+// Where the run is: step 1 of the first multi-step calculation (calc1), the step (kstep, kstepa),
+// the subinterval (ksint, ksinta) of nsint, and the multi-step calculation kmstsl (1 to 3).
+inline bool calc1 = false;
+inline std::int32_t kstep = 0;
+inline std::int32_t kstepa = 0;
+inline std::int32_t ksint = 0;
+inline std::int32_t ksinta = 0;
+inline std::int32_t nsint = 1;
+inline std::int32_t kmstsl = 1;
+// The run carries out its writes.
+inline bool dowr = false;
+// Write channel of WRITE statements: its unit, the logical file now open on it (0: none), the
+// form of that file ('h', 't'; blank none) and which actual name (1..9) is written on this pass.
+inline std::int32_t wrun = 0;
+inline std::int32_t lfnowr = 0;
+inline char lffowr = ' ';
+inline std::int32_t wrfsno = 1;
+// Default text order of written arrays ("row" or "col").
+inline std::string wtmo = "row";
 
 inline void reset() {
     rcpueachact = false;
@@ -41,6 +60,16 @@ inline void reset() {
     wrcvl = false;
     udcpas = false;
     neltx = false;
+    calc1 = false;
+    kstep = kstepa = ksint = ksinta = 0;
+    nsint = 1;
+    kmstsl = 1;
+    dowr = false;
+    wrun = 0;
+    lfnowr = 0;
+    lffowr = ' ';
+    wrfsno = 1;
+    wtmo = "row";
 }
 
 }  // namespace kxrun1

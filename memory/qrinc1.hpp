@@ -21,6 +21,10 @@ inline bool didpre = false;
 inline bool prelim = false;
 inline bool echo1 = false;
 inline bool pgdsim = false;
+// Terminal-input work file: a header-array file the main program opens, which keeps the values
+// typed for READs on the preliminary pass so the first step reads them from it.
+inline std::int32_t rdtun = 0;
+inline bool rdtop = false;
 // Solution method of the simulation (up to 6 characters, e.g. "gragg", "midpt").
 inline std::string method;
 

@@ -109,7 +109,8 @@ void allcss(std::int32_t n1, std::string& errmes) {
 }
 
 void reset() {
-    for (bool* f : {&dopre, &runtel, &runtsz, &runtss, &runtcs, &didpre, &prelim, &echo1, &pgdsim}) *f = false;
+    for (bool* f : {&dopre, &runtel, &runtsz, &runtss, &runtcs, &didpre, &prelim, &echo1, &pgdsim, &rdtop}) *f = false;
+    rdtun = 0;
     tprcm = 0;
     method.clear();
     for (std::int32_t* n : {&tpicm, &tpstel, &dcsstn, &dvcstn, &dcsmvc, &dcsvrs, &tpcsvr, &numbvc, &mmnbvc, &dbvcsn,
@@ -159,6 +160,8 @@ void deallril(std::string& errmes) {
 void reset() {
     mmqrop = mmqrin = mmqrrc = mmqric = mmqrrs = mmqris = mmqrlg = 0;
     dmmtog = 50;
+    updmod = false;
+    actp.clear();
     for (vt_tables::column_base* c : vt_tables::columns{&qrop, &qrint, &qrrc, &qric, &rs, &is, &lg}) c->reset();
 }
 

@@ -21,6 +21,8 @@ inline std::int32_t mmqrrs = 0, mmqris = 0, mmqrlg = 0;
 inline vt_tables::column<double> rs;           // dmmtog x mmqrrs
 inline vt_tables::column<std::int32_t> is;     // dmmtog x mmqris
 inline vt_tables::column<vt_tables::lbool> lg; // dmmtog x mmqrlg
+inline bool updmod = false;                    // updates are being applied
+inline std::string actp;                       // kind of the READ, WRITE or DISPLAY being carried out
 void alloir(std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4, std::string& errmes);
 void allril(std::int32_t n1, std::int32_t n2, std::int32_t n3, std::string& errmes);
 void deallril(std::string& errmes);

@@ -108,6 +108,16 @@ TEST_F(Reader, VerbalLinesAreBrokenAt79Characters) {
     }
 }
 
+TEST_F(Reader, UnmatchedQuoteIgnoresTheRestOfItsLineInBothPasses) {
+    load("NDS = yes ; file x = \"ab ; NWR = yes ;\ny.har ;");
+    EXPECT_EQ(stored(), (std::vector<std::string>{"NDS = yes ;", "file x = y.har ;"}));
+    const std::string& t = out.text();
+    const std::string said = "No matching quote for quote in position 22.";
+    const std::size_t first = t.find(said);
+    ASSERT_NE(first, std::string::npos) << t;
+    EXPECT_NE(t.find(said, first + 1), std::string::npos) << t;
+}
+
 TEST_F(Reader, MethodPathOnlyUnderDebugSwitch130) {
     kxdebg::debg(130) = 1;
     load("method = path ;");

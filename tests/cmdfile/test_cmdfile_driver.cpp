@@ -65,6 +65,9 @@ TEST_F(Driver, RefusedRuns) {
     r = run_driver(dir, {"-cmf", "missing.cmf"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-Unable to open Command file"), std::string::npos) << r.out;
+    r = run_driver(dir, {}, "abc\n\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Invalid option code"), std::string::npos) << r.out;
     r = run_driver(dir, {"-newcmf=x"}, "\n");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("%%WARNING. Command line option -newcmf= ignored"), std::string::npos) << r.out;

@@ -36,14 +36,14 @@ protected:
         vtio::close_all_units(e);  // units left open by an earlier test
     }
     // A small auxiliary table file with the model compiler's stamp, KDL copy and file names.
-    void write_axt(const std::filesystem::path& name) {
+    void write_axt(const std::filesystem::path& name, bool with_stamp = true) {
         std::string e;
         std::int32_t u = 0;
         vtuni2("new", u, "AXTW  ", e);
         bool ok = false;
         opflpn(u, name.string(), "new", "header", ok, e);
         ASSERT_TRUE(ok);
-        wrtmdt(u, "unformatted", vt::pad(axt_stamp, 40), "DTXT", "when the tables were made", e);
+        if (with_stamp) wrtmdt(u, "unformatted", vt::pad(axt_stamp, 40), "DTXT", "when the tables were made", e);
         vt::array1<std::string> kdl{"equation e1 x = y ;", "formula y = 2 ;"};
         putcv(u, "KDFL", kdl, 2, 1, 2, 30, "model file", e);
         vt::array1<std::string> names{"model.kdl", "model.sti"};
@@ -115,6 +115,65 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-<cmf> replacement not allowed here"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "job.cvl"));
+}
+
+TEST_F(FileSettings, StatementsOfARunWithoutSimulation) {
+    write_axt(dir / "job.axt");
+    write_axt(dir / "nostamp.axt", false);
+    struct Case {
+        const char* cmf;
+        const char* axt;
+        int code;
+        const char* said;     // in the output
+        const char* created;  // file left in the directory, or ""
+    };
+    const Case cases[] = {
+        {"range test initial values = yes ;\n", "job.axt", 0, "(Will range test initial values.)", ""},
+        {"range test initial values = no ;\n", "job.axt", 0, "(Will not range test initial values.)", ""},
+        {"range test initial values = warn ;\n", "job.axt", 0,
+         "(Range test of initial values will produce warnings.)", ""},
+        {"CVL file = out.CVL ;\n", "job.axt", 0, "(Will write CVL file)", "out.cvl"},
+        {"CVL file = <cmf>-x ;\n", "job.axt", 0, "(Will write CVL file)", "job-x.cvl"},
+        {"debug options = 248 ;\n", "job.axt", 0, "(1 debug options set.)", "job-DumpCUV.har"},
+        {"CVL file = yes ;\n", "nostamp.axt", 4, "E-Time/date stamp not found on AXT/QRT file", ""},
+        {"BCV file = b ;\n", "job.axt", 1, "E-BCV files no longer produced", ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "job.cmf") << c.cmf;
+        const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
+        EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
+        if (*c.created) {
+            EXPECT_TRUE(std::filesystem::exists(dir / c.created)) << c.cmf;
+        }
+    }
+}
+
+TEST_F(FileSettings, AssertFailureNames) {
+    std::string e;
+    const std::string b490(490, 'b'), b491(491, 'b');
+    struct Case {
+        std::string rdt;
+        bool servant;
+        std::int32_t kmstsl;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"job.rdt", false, 0, "job-assert-arith-fail.har"},
+        {"dir/JOB.RDT", false, 0, "dir/JOB-assert-arith-fail.har"},
+        {"vtxx01.rdt", false, 0, "vtxx01-assert-arith-fail.har"},
+        {"s.rdt", true, 2, "s-assert-arith-fail-ms2.har"},
+        {"s.rdt", true, 3, "s-assert-arith-fail-ms3.har"},
+        {b490 + ".rdt", false, 0, b490 + "-assert-arith-fail.har"},         // 512 characters, not cut
+        {b491 + ".rdt", false, 0, b490 + "-assert-arith-fail.har"},         // cut by one
+        {b491 + ".rdt", true, 2, std::string(486, 'b') + "-assert-arith-fail-ms2.har"},
+    };
+    for (const Case& c : cases) {
+        const std::string n = assert_fail_name(c.rdt, c.servant, c.kmstsl, e);
+        EXPECT_EQ(n, c.want) << c.rdt.substr(0, 20);
+        EXPECT_LE(n.size(), 512u);
+    }
+    VT_EXPECT_STOP(assert_fail_name("s.rdt", true, 1, e), 4, "E-Unexpected ThisSlaveKMSTSL value");
 }
 
 TEST_F(FileSettings, DisplayFileNames) {

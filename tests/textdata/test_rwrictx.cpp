@@ -94,6 +94,35 @@ TEST_F(Driver, WrittenLayoutOfTheExamples) {
               "SOUTH         !  2\nEAST          !  3\n");
 }
 
+TEST_F(Driver, HowMuchDataLinesOfTheWriteExamples) {
+    std::vector<float> m(6, 1);
+    std::vector<std::int32_t> n(7, 3);
+    struct Case {
+        bool integers;
+        std::initializer_list<std::int64_t> sizes;
+        bool wrhdln;
+        const char* head;
+        const char* lname;
+        std::string start;  // the file begins with this
+    };
+    const Case cases[] = {
+        {false, {2, 3}, false, "", "",
+         "\n ! (Entries are written one \"row\" at a time - maximum of 5 per line.)\n\n 2 3  real row_order;\n \n"},
+        {true, {7}, true, "IVEC", "Counts", "\n 7  integer  header \"IVEC\" longname\n \"Counts\" ;\n \n"},
+    };
+    for (const Case& c : cases) {
+        txarrays a;
+        if (c.integers) a.useintarray = true, a.intarray = n;
+        else a.usesinglearray = true, a.singlearray = m;
+        options o;
+        o.wrhdln = c.wrhdln;
+        o.head = c.head;
+        o.lname = c.lname;
+        const std::string file = write(a, c.sizes, o);
+        EXPECT_EQ(file.substr(0, c.start.size()), c.start) << file;
+    }
+}
+
 TEST_F(Driver, RoundTripsOfEveryKindAndOrder) {
     // 2x3x4 values that text carries exactly only when written in full precision.
     std::vector<float> f(24);
@@ -216,6 +245,21 @@ TEST_F(Driver, ShortOrMismatchedFilesLeaveTheArrayAlone) {
         EXPECT_NE(out.text().find(c.said), std::string::npos) << c.text << "\n" << out.text();
         close(u);
     }
+}
+
+TEST_F(Driver, BlockBeyondTheDeclaredSizeLeavesTheArrayAlone) {
+    recovery(true);
+    // The file's 3x3 block from row 2 of a 3x3 array would end at row 4.
+    const std::int32_t u = open_text("r.txt", "3 3 real ;\n1 2 3\n4 5 6\n7 8 9\n");
+    std::vector<float> m(9, -1);
+    txarrays a = singles(m);
+    auto d = dims({3, 3}), st = dims({2, 1}), count = dims({});
+    std::string order;
+    EXPECT_FALSE(read(u, a, d, st, count, false, 2, order));
+    EXPECT_EQ(m, std::vector<float>(9, -1));
+    for (const char* said : {"EndPosArray(i)=4, DimArray(i)=3", "is not large", "[Is the amount of data on the file as expected?]"})
+        EXPECT_NE(out.text().find(said), std::string::npos) << said << "\n" << out.text();
+    close(u);
 }
 
 TEST_F(Driver, SpreadsheetLinesAndLimits) {

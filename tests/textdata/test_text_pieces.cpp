@@ -190,6 +190,46 @@ TEST_F(TextPieces, CommentBlocks) {
                    4, "E-Unexpected type: q");
 }
 
+TEST_F(TextPieces, CommentBlockSizeGoesOnItsOwnLineBeyond78) {
+    const vt::array1<std::string> stnm{"reg", "com"}, stel;
+    const vt::array1<char> stelst{'u', 'u'};
+    const vt::array1<std::int32_t> elad{0, 0};
+    struct Case {
+        std::size_t namelen;
+        char type;
+        std::string label;
+        std::string want_after_title;  // what follows the argument list
+    };
+    const std::string l74(74, 'L'), l75(75, 'L');
+    const Case cases[] = {
+        // 13 + 33 + 9 = 55 characters before the size, 55 + 3 + 20 = 78: the size fits.
+        {33, 'r', "", " - a real array of size 3x4"},
+        {34, 'r', "", ""},
+        {34, 'i', "", ""},
+        {34, 's', "", ""},
+        {1, 'i', l74, " - an integer array of size 3x4"},
+        {1, 'r', l75, " - a real array of size 3x4"},
+    };
+    for (const Case& c : cases) {
+        std::string e;
+        const std::string name(c.namelen, 'n');
+        const std::int32_t u = create_text("k.txt");
+        kxhwct2(u, name, c.type, 2, sizes({3, 4}), ",", c.label, sizes({1, 2}), sizes({0, 0}), 2, stnm, stelst, elad,
+                0, stel, e);
+        close(u);
+        const std::size_t pos = 13 + c.namelen + 9;
+        std::string want = "\n !\n ! Values of " + name + "(reg,com)" + c.want_after_title + "\n !" +
+                           std::string(pos - 2, '-') + "\n !\n";
+        if (c.want_after_title.empty()) {
+            const std::string word = c.type == 'r' ? "real" : c.type == 'i' ? "integer" : "string";
+            want += " ! This " + word + " array is of size 3x4\n !\n";
+        }
+        if (c.label.size() == 74) want += " ! [" + c.label + "]\n !\n";
+        if (c.label.size() == 75) want += " ! " + c.label + "\n !\n";
+        EXPECT_EQ(read_back("k.txt"), want) << c.namelen << c.type << c.label.size();
+    }
+}
+
 TEST_F(TextPieces, SetStringsAndThePreamble) {
     const vt::array1<std::string> names{"NORTH", "SOUTH", "            "};
     std::string e;
