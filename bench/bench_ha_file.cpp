@@ -6,8 +6,8 @@
 // plain system calls".
 //
 // Layouts: version-3 full blocks of reals, integers and doubles, the old-layout RL block and 2R
-// matrix, and a version-3 sparse block of 10% density (its baseline: the full array's bytes);
-// 10^8 values as one header or as ten headers of 10^7. ParseOnly: the opener's parse of 1,000
+// matrix, and sparse blocks of 10% density, version 3 and old-layout RL (their baseline: the full
+// array's bytes); 10^8 values as one header or as ten headers of 10^7. ParseOnly: the opener's parse of 1,000
 // headers of 10^5 values against one plain read of the file (raw_ratio_parse).
 // Environment: VT_BENCH_VALUES (values per case, default 10^8), VT_BENCH_UNCACHED=1 (the file's
 // pages are dropped before every read, ours and plain).
@@ -37,7 +37,9 @@ std::string bench_file(const char* what) { return bench_stream::file_name("vt_be
 
 std::string header_name(std::int64_t h) { return "H" + std::to_string(1000 + h).substr(1); }
 
-enum class layout { v3_r, v3_i, v3_d, rl, r2, sparse };
+enum class layout { v3_r, v3_i, v3_d, rl, r2, sparse, rl_sparse };
+
+bool is_sparse(layout l) { return l == layout::sparse || l == layout::rl_sparse; }
 
 // One header's registration: its view, its sizes, the kind on file and the version forced.
 template <class T>
@@ -47,7 +49,7 @@ data_container_types::data_args view_of(T* p, std::int64_t n, layout l) {
     else if constexpr (std::is_same_v<T, double>) a.ddat = ha_view<double>(p, n);
     else a.idat = ha_view<std::int32_t>(p, n);
     const auto n32 = static_cast<std::int32_t>(n);
-    if (l == layout::rl) a.data_dim = std::vector<std::int32_t>{n32 / 100, 10, 10};
+    if (l == layout::rl || l == layout::rl_sparse) a.data_dim = std::vector<std::int32_t>{n32 / 100, 10, 10};
     else if (l == layout::r2) a.data_dim = std::vector<std::int32_t>{n32 / 10, 10};
     else a.data_dim = std::vector<std::int32_t>{n32};
     return a;
@@ -95,7 +97,7 @@ void run(benchmark::State& state, layout l) {
     const std::size_t room = static_cast<std::size_t>(n + n / 50 + 65536);
     std::vector<T> src(room), dst(room);
     for (std::int64_t k = 0; k < n; ++k) {
-        const bool keep = l != layout::sparse || k % 10 == 3;
+        const bool keep = !is_sparse(l) || k % 10 == 3;
         src[static_cast<std::size_t>(k)] = keep ? static_cast<T>(1 + k % 1013) : T{};
     }
     const std::string ours = bench_file("ours"), plain = bench_file("plain");
@@ -105,7 +107,7 @@ void run(benchmark::State& state, layout l) {
         // Which of the pair goes first alternates, so that neither always meets the other's
         // pages still being written back.
         const bool ours_first = round++ % 2 == 0;
-        const std::size_t plain_bytes = l == layout::sparse ? static_cast<std::size_t>(n) * sizeof(T) : 0;
+        const std::size_t plain_bytes = is_sparse(l) ? static_cast<std::size_t>(n) * sizeof(T) : 0;
         auto plain_write = [&] {
             const std::size_t b = plain_bytes > 0 ? plain_bytes : std::filesystem::file_size(ours);
             pw.add(bench_raw::plain_write(plain, src.data(), b));
@@ -138,6 +140,7 @@ void v3_double(benchmark::State& s) { run<double>(s, layout::v3_d); }
 void old_rl(benchmark::State& s) { run<float>(s, layout::rl); }
 void old_2r(benchmark::State& s) { run<float>(s, layout::r2); }
 void v3_sparse10(benchmark::State& s) { run<float>(s, layout::sparse); }
+void old_rl_sparse10(benchmark::State& s) { run<float>(s, layout::rl_sparse); }
 
 // The opener's parse of 1,000 headers of 10^5 values against one plain read of the file.
 void parse_only(benchmark::State& state) {
@@ -172,6 +175,7 @@ BENCHMARK(v3_double)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualT
 BENCHMARK(old_rl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(old_rl_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 BENCHMARK_MAIN();

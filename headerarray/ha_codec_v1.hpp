@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -274,7 +275,30 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
                     }
                     p.expect_end();
                 }
-                ha_records::read_record(unit, payload, 4, nm.read_full, lv);
+                // The values record: its blank field and records left first; values that fill
+                // the rest of a contiguous run of reals go straight into the caller's array,
+                // with the same checks of the record as below.
+                std::byte vhead[8];
+                std::size_t got = 0;
+                const std::int32_t vlen = ha_records::begin_record(unit, vhead, got, nm.read_full, lv);
+                if (std::is_same_v<typename Y::mem, float> && s == 1 && got == sizeof vhead && ntodo > 0 &&
+                    ntodo <= cnt && vlen == 8 + ntodo * 4) {
+                    ha_records::finish_record(unit, vlen, vhead,
+                                              std::span<std::byte>(reinterpret_cast<std::byte*>(dst),
+                                                                   static_cast<std::size_t>(ntodo) * 4),
+                                              4, nm.read_full, lv);
+                    std::memcpy(&nrec, vhead + 4, 4);
+                    have = true;
+                    ndone = ntodo;
+                    dst += ntodo;
+                    cnt -= ntodo;
+                    continue;
+                }
+                payload.resize(static_cast<std::size_t>(vlen));
+                std::memcpy(payload.data(), vhead, got);
+                ha_records::finish_record(unit, vlen, std::span<const std::byte>(vhead, got),
+                                          std::span<std::byte>(payload.data() + got, payload.size() - got), 4,
+                                          nm.read_full, lv);
                 ha_records::payload_reader p(payload, nm.read_full, lv);
                 p.skip(4);
                 nrec = p.get_i32();
@@ -320,8 +344,11 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
     std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0, nleft = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.read_sparse);
-        for (std::int64_t i = 0; i < cnt; ++i) {
-            ++ordinal;
+        const std::int64_t s = a.stride;
+        YM* dst = a.base + (first - 1) * s;
+        std::int64_t i = 0;
+        while (i < cnt) {
+            // The element visited next is number ordinal + 1 of the walk.
             if (do_read) {
                 const std::int32_t line = run ? st.rdata_run : st.rdata_elem;
                 ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
@@ -351,15 +378,28 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                 pending = n > 0;
                 ipos = 0;
             }
-            if (pending && pos[static_cast<std::size_t>(ipos)] == ordinal) {
-                a(first + i) = convert_or_stop<kind_r, Y>(vals[static_cast<std::size_t>(ipos)], nm.read_sparse, ordinal);
-                ++ntotal;
-                if (++ipos == n) {
-                    pending = false;
-                    do_read = ntotal != nnz;
+            // Zeros up to the next stored position or the end of the run, then its value.
+            const std::int64_t next =
+                pending ? pos[static_cast<std::size_t>(ipos)] : std::numeric_limits<std::int64_t>::max();
+            if (next <= ordinal) block_fault(nm.read_sparse, st.rdata_elem, msg_pos_order);
+            const std::int64_t zeros = std::min(cnt - i, next - ordinal - 1);
+            if (zeros > 0) {
+                if (s == 1) {
+                    std::fill_n(dst + i, zeros, YM{});
+                } else {
+                    for (std::int64_t k = 0; k < zeros; ++k) dst[(i + k) * s] = YM{};
                 }
-            } else {
-                a(first + i) = YM{};
+                i += zeros;
+                ordinal += zeros;
+                continue;
+            }
+            ++ordinal;
+            dst[i * s] = convert_or_stop<kind_r, Y>(vals[static_cast<std::size_t>(ipos)], nm.read_sparse, ordinal);
+            ++i;
+            ++ntotal;
+            if (++ipos == n) {
+                pending = false;
+                do_read = ntotal != nnz;
             }
         }
     });

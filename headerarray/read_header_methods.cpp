@@ -258,22 +258,39 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end) 
     else if (t == "V3") parse_header_v3(unitnr, hindex);
     else if (t == "03" || t == "DE" || t == "DL") stop("parse_main_header", "Found previous attempted version " + t);
     else stop("parse_main_header", "Bad Header Type " + t);
-    // Walk record by record to the next name record (L = 4) or the end of the file.
+    // Walk record by record to the next name record (L = 4) or the end of the file. A record's
+    // trailing length and the next record's leading length stand side by side: one read of
+    // eight bytes checks the one and gives the other.
     std::int64_t rec = vtio::stream_position(unitnr);
     const std::int64_t size = vtio::file_size(unitnr);
+    if (rec > size) {
+        at_end = true;
+        return;
+    }
+    std::int32_t len = 0;
+    int ios = ha_records::read_length_at(unitnr, rec, len);
     while (true) {
-        if (rec > size) {
-            at_end = true;
-            return;
-        }
-        std::int32_t len = 0;
-        const int ios = ha_records::read_length_at(unitnr, rec, len);
         check_read("parse_next_header", 3, ios, len, len, "");
         if (len == ha_records::name_record_len) break;
-        std::byte none[1];
-        ha_records::read_record_head(unitnr, rec, std::span<std::byte>(none, 0), 0, "parse_next_header", 3);
+        if (len < 0) read_write_error_handler::report_record_fault("parse_next_header", 3, ha_records::length_mismatch);
+        const std::int64_t tail = rec + 4 + static_cast<std::int64_t>(len);
+        const bool more = tail + 8 - 1 <= size;
+        std::int32_t lens[2] = {len, 0};
+        std::string msg;
+        const int tios = vtio::stream_read(unitnr, tail, lens, more ? 8 : 4, msg);
+        check_read("parse_next_header", 3, tios, len, lens[0], "");
         hindex->max_rec_len = std::max<std::int64_t>(hindex->max_rec_len, len);
-        rec += static_cast<std::int64_t>(len) + 8;
+        rec = tail + 4;
+        if (!more) {
+            if (rec > size) {
+                at_end = true;
+                return;
+            }
+            ios = ha_records::read_length_at(unitnr, rec, len);
+            continue;
+        }
+        ios = 0;
+        len = lens[1];
     }
     at_end = false;
     position(unitnr, rec);

@@ -20,6 +20,7 @@
 #include "runtime/vtbas1_variables.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/lu_view.hpp"
+#include "sparselu/ma48b_listing.hpp"
 #include "sparselu/ma50bg.hpp"
 
 namespace {
@@ -98,7 +99,6 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     view1<const std::int32_t> icntl(icntl_, lu_arrays::nicntl);
     view1<std::int32_t> info(info_, lu_arrays::ninfo);
     const std::int32_t lp = icntl(1), mp = icntl(2);
-    (void)mp;
 
     // 2. Argument checks.
     if (m <= 0 || n <= 0) internal_stop(errmes, "E-Expect M and N > 0");
@@ -125,6 +125,13 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     view1<std::int32_t> iw(iw_, 2 * (i64(m) + n));
     const i64 newne = i64(keep(ko.kblock)) - 1;
     if (newne < 1 || newne > ne) internal_stop(errmes, "E-Unexpected number of entries in KEEP");
+    const bool listings = mp > 0 && icntl(3) > 2;
+    auto listing = [&]() {
+        return ma48b_listing::listing_args{.mp = mp, .level = icntl(3), .m = m, .n = n, .ne = ne, .job = job,
+                                           .nb = nb, .la = la, .newne = newne, .cntl = cntl_, .icntl = icntl_,
+                                           .a = a, .irn = irn, .keep = keep_};
+    };
+    if (listings) ma48b_listing::entry(listing(), jcn_);
 
     // 4.
     info(4) = ne;
@@ -378,6 +385,8 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
         std::string msg;
         vtio::write_line(lp, " Error return from MA48B/BD because LA is" + vtfmt::format_int(la, "I10"), msg);
         vtio::write_line(lp, " and must be at least" + vtfmt::format_int(info(4), "I10"), msg);
+    } else if (info(1) != -3 && listings) {
+        ma48b_listing::exit(listing(), info_, rinfo);
     }
 
 finish:

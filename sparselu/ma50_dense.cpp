@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
-extern "C" void openblas_set_num_threads(int num_threads);
+extern "C" {
+void openblas_set_num_threads(int num_threads);
+void slaswp_(const int* n, float* a, const int* lda, const int* k1, const int* k2, const int* ipiv, const int* incx);
+}
 
 namespace sparselu {
 
@@ -33,6 +38,16 @@ struct dense {
     float& operator()(std::int64_t i, std::int64_t j) const { return a[(i - 1) + (j - 1) * lda]; }
     float* at(std::int64_t i, std::int64_t j) const { return a + (i - 1) + (j - 1) * lda; }
 };
+
+// The row exchanges of pivots j1..j2 (row i with row ipiv(i), in that order) applied to columns
+// c1..c2 by LAPACK's slaswp, which walks the columns in memory order; exchanging whole rows one
+// at a time would touch one cache line per entry.
+inline void exchange_rows(dense A, std::int32_t j1, std::int32_t j2, const std::int32_t* ipiv, std::int32_t c1,
+                          std::int32_t c2) {
+    if (c1 > c2 || j1 > j2) return;
+    const int ncols = c2 - c1 + 1, lda = static_cast<int>(A.lda), k1 = j1, k2 = j2, inc = 1;
+    slaswp_(&ncols, A.at(1, c1), &lda, &k1, &k2, ipiv, &inc);
+}
 
 // Position of the first entry of largest magnitude in x(1..len), 1-based (the isamax rule).
 inline std::int32_t first_largest(std::int32_t len, const float* x) {
@@ -128,6 +143,9 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
     // passed on to the rest of the block on level 3, which keeps the block's level-2 work small.
     const std::int32_t inner = nb > 2 * inner_block ? inner_block : std::max(nb, 1);
     std::int32_t j = 1, j1 = 1, j2 = std::min(n, nb);
+    // First columns of the completed blocks: their L parts take the row exchanges of the later
+    // blocks at the end, each column once.
+    std::vector<std::int32_t> block_first;
     std::int32_t s1 = 1, s2 = std::min(j2, inner);
     for (std::int32_t k = 1; k <= n; ++k) {
         // Step 1: the column brought up to date within the sub-block, and its pivot search.
@@ -188,12 +206,7 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
         // Step 4: a completed block updates the rest of the matrix on level 3.
         if (j > j2) {
             const std::int32_t rest = n - k;
-            for (std::int32_t i = j1; i <= j2; ++i) {
-                const std::int32_t ip = ipiv[i - 1];
-                if (ip == i) continue;
-                if (j1 > 1) cblas_sswap(j1 - 1, A.at(i, 1), lda, A.at(ip, 1), lda);
-                if (rest > 0) cblas_sswap(rest, A.at(i, j2 + 1), lda, A.at(ip, j2 + 1), lda);
-            }
+            exchange_rows(A, j1, j2, ipiv, j2 + 1, j2 + rest);
             if (k < n && j2 >= j1) {
                 cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, j2 - j1 + 1, rest, 1.0f,
                             A.at(j1, j1), lda, A.at(j1, j2 + 1), lda);
@@ -201,17 +214,18 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
                     cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m - j2, rest, j2 - j1 + 1, -1.0f,
                                 A.at(j2 + 1, j1), lda, A.at(j1, j2 + 1), lda, 1.0f, A.at(j2 + 1, j2 + 1), lda);
             }
+            block_first.push_back(j1);
             j1 = j2 + 1;
             j2 = std::min(j2 + nb, n + j - k - 1);
             s1 = j1;
             s2 = std::min(j1 + inner - 1, j2);
         }
     }
-    // A block left open at the end (more columns than rows, the rest rejected) still owes
-    // its row exchanges to the columns before it.
-    for (std::int32_t i = j1; i <= j - 1; ++i) {
-        const std::int32_t ip = ipiv[i - 1];
-        if (ip != i && j1 > 1) cblas_sswap(j1 - 1, A.at(i, 1), lda, A.at(ip, 1), lda);
-    }
+    // The row exchanges of every later pivot, in order, on the columns of each block (a block
+    // left open at the end, with more columns than rows, owes them to the blocks before it).
     rank = j - 1;
+    for (std::size_t b = 0; b < block_first.size(); ++b) {
+        const std::int32_t last = b + 1 < block_first.size() ? block_first[b + 1] - 1 : j1 - 1;
+        exchange_rows(A, last + 1, rank, ipiv, block_first[b], last);
+    }
 }

@@ -679,4 +679,46 @@ TEST_F(Targeted, EachEndsInItsStop) {
     }
 }
 
+// The opener walks over the data records of old-layout headers checking both lengths of each:
+// a trailing length that differs from the leading one, a negative length, and a file cut inside
+// the last trailing length each end in their stop, in the middle of the file and at its end.
+TEST_F(Targeted, OpenersWalkChecksBothLengthsOfEveryRecord) {
+    struct damage {
+        const char* what;
+        const char* name;    // header
+        std::size_t record;  // records after its name record
+        bool trailing;       // the trailing length, else the leading one
+        std::int32_t value;
+        const char* message;
+    };
+    const damage cases[] = {
+        {"trailing length of a 2R data record", "R23 ", 2, true, 1000, "E-Record length mismatch"},
+        {"negative leading length of a 2R data record", "R23 ", 2, false, -8, "E-Record length mismatch"},
+        {"trailing length of the last record of the file", "I22 ", 2, true, 7, "E-Record length mismatch"},
+        {"leading length of the last record beyond the file", "I22 ", 2, false, 4000, "E-End of file during read"},
+    };
+    for (const damage& c : cases) {
+        const std::string path = (dir / "good0.har").string();
+        std::string f = build_file(base_files()[0], path);
+        const record_at r = record_after(f, c.name, c.record);
+        const std::size_t at = c.trailing ? r.pos + 4 + static_cast<std::size_t>(r.len) : r.pos;
+        std::memcpy(f.data() + at, &c.value, 4);
+        outcome got;
+        run_all(dir, 1, [&](std::size_t) { return f; }, [&](std::size_t, const outcome& o) { got = o; });
+        EXPECT_TRUE(got.ok) << c.what << ": " << got.why;
+        EXPECT_EQ(got.code, 4) << c.what << "\n" << got.text;
+        EXPECT_NE(got.text.find(c.message), std::string::npos) << c.what << "\n" << got.text;
+        EXPECT_NE(got.text.find("parse_next_header"), std::string::npos) << c.what << "\n" << got.text;
+    }
+    // Cut inside the last trailing length.
+    const std::string path = (dir / "good0.har").string();
+    std::string f = build_file(base_files()[0], path);
+    f.resize(f.size() - 2);
+    outcome got;
+    run_all(dir, 1, [&](std::size_t) { return f; }, [&](std::size_t, const outcome& o) { got = o; });
+    EXPECT_TRUE(got.ok) << got.why;
+    EXPECT_EQ(got.code, 4) << got.text;
+    EXPECT_NE(got.text.find("E-End of file during read"), std::string::npos) << got.text;
+}
+
 }  // namespace

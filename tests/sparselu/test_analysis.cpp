@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -445,6 +446,71 @@ TEST_F(Analysis, KeptOrderIsReusedWhileItsPivotsPass) {
     EXPECT_NE(s.keep, keep1);
     s.factorize();
     EXPECT_EQ(s.info[0], 0);
+}
+
+TEST_F(Analysis, NearlySingularSystemsAndTheRefinementStatuses) {
+    // Column 4 is column 1 plus column 2 but for a small share of its own: a nearly singular
+    // matrix still has a pivot in every column; the refined solve is backward stable and as
+    // accurate as the conditioning allows, and leaves the right-hand side alone.
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    for (float own : {1e-2f, 1e-3f, 1e-4f}) {
+        system s(5, 5);
+        const float c1[] = {2, 1, 0, 0, 1}, c2[] = {0, 3, 1, 0, 0}, c4[] = {0, 0, 0, 1, 0};
+        for (int i = 1; i <= 5; ++i) {
+            if (c1[i - 1] != 0) s.add(i, 1, c1[i - 1]);
+            if (c2[i - 1] != 0) s.add(i, 2, c2[i - 1]);
+            const float v4 = c1[i - 1] + c2[i - 1] + own * c4[i - 1];
+            if (v4 != 0) s.add(i, 4, v4);
+        }
+        s.add(4, 3, 5);
+        s.add(1, 3, 1);
+        s.add(5, 5, 2);
+        s.add(4, 5, 1);
+        s.analyse();
+        ASSERT_EQ(s.info[0], 0) << own;
+        EXPECT_TRUE(s.lindepj.empty()) << own;
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0) << own;
+        const std::vector<float> b = {1.0f, -2.0f, 0.5f, 3.0f, 1.5f};
+        const std::vector<float> b0 = b;
+        float err[3] = {-1, -1, -1};
+        i32 st = 0;
+        const auto x = s.solve(b, false, 4, err, st);
+        EXPECT_EQ(st, 0) << own;
+        EXPECT_EQ(b, b0);
+        EXPECT_LE(err[0], 1.2e-7f) << own;
+        EXPECT_GE(err[2], 0.0f) << own;
+        const auto ref = lu_test::dense_solve(s.dense(), 5, std::vector<double>(b.begin(), b.end()), false);
+        EXPECT_LE(lu_test::rel_err(std::vector<double>(x.begin(), x.end()), ref), 10 * 1.2e-7 / own) << own;
+    }
+    // Factors made inexact by a drop tolerance: without refinement steps the solve ends in -8,
+    // with them it converges; the step count is reported either way.
+    system s = random_system(60, 5, 2);
+    s.analyse();
+    ASSERT_EQ(s.info[0], 0);
+    s.cntl[2] = 0.05f;
+    s.factorize();
+    ASSERT_GE(s.info[0], 0);
+    ASSERT_GT(s.info[5], 0) << "nothing was dropped";
+    std::vector<float> b(60);
+    for (int i = 0; i < 60; ++i) b[i] = 1.0f + 0.37f * static_cast<float>(i % 7);
+    float err[3] = {};
+    i32 st = 0;
+    s.icntl[8] = 0;
+    lines.clear();
+    s.solve(b, false, 4, err, st);
+    EXPECT_EQ(st, -8);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("[MA48C. Iterative refinement took 0 steps.]"), std::string::npos);
+    s.icntl[8] = 20;
+    s.solve(b, false, 4, err, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_LE(err[0], 1.2e-7f);
+    EXPECT_EQ(lines.back().find("[MA48C. Iterative refinement took 0 steps.]"), std::string::npos);
+    // A job the solve does not know.
+    s.solve(b, false, 3, err, st);
+    EXPECT_LT(st, 0);
 }
 
 }  // namespace

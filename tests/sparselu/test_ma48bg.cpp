@@ -1,20 +1,26 @@
 // The factorize driver on KEEP arrays built by hand: triangular, single and mixed blocks,
-// duplicates, JOB 81, JOB 2 failures and growth of the nonzero storage.
+// duplicates, JOB 81, JOB 2 failures, growth of the nonzero storage, the measuring mode, the
+// debug texts and the stops on bad arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "memory/kxmnz_standin.hpp"
+#include "platform/edit_format.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/ma48bg.hpp"
 #include "tests/runtime/end_fixture.hpp"
 #include "tests/sparselu/lu_test_support.hpp"
+#include "tests/support/death_helpers.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
 
@@ -303,6 +309,159 @@ TEST_F(Ma48bg, StorageGrowsAndTheFactorsEqualAOneShotRun) {
     EXPECT_NE(lines[1].find("CPU time for these reallocations was "), std::string::npos);
     EXPECT_GE(vtbas1_variables::totalcpuforreallocatesma48, 0.0f);
     EXPECT_LE(d.check_solve(), 1e-4);
+}
+
+TEST_F(Ma48bg, DebugSwitchesWriteTheirLines) {
+    std::vector<entry> e;
+    add_block(e, 0, 15, 3, 9);
+    struct case_ {
+        int sw, job;
+        std::int32_t status;
+        std::vector<std::string> texts;
+    };
+    const case_ cases[] = {
+        {114, 1, 0, {" [MA48BG. Calling MA50BG, JB=1, NR=15.]"}},
+        {137, 1, 0,
+         {"MA48B. Number of nonzeros in LU decomp of block 1 is ", "MA48B. Number of rows for block is 15. Number of full rows is ",
+          "MA48B. Original block is ", "MA48B. New largest. [Block number 1, LuNz this block is "}},
+        {117, 1, 0, {"MA48BG. Block 1, size 15 (non-triangular). CPU="}},
+        {31, 2, -7, {"debg_loc(31). Pretending MA48BG failed (JOB=2)"}},
+        {33, ma48b_job_reuse, -7, {"debg_loc(33). Pretending MA48BG failed (ReuseJob1)"}},
+    };
+    for (const auto& c : cases) {
+        analysed an(15, e, {15}, {12});
+        an.load(4000);
+        driver d(an);
+        d.debg[c.sw - 1] = 1;
+        std::vector<std::string> lines;
+        vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+        std::int32_t job = c.job;
+        ma48bg(15, 15, an.ne, job, an.jcn.data(), an.keep.data(), d.cntl, d.icntl, d.w.data(), d.iw.data(),
+               d.info.data(), d.rinfo, 400, d.debg.data(), d.errmes);
+        vt_output::set_terminal_sink(nullptr);
+        EXPECT_EQ(d.info[0], c.status) << c.sw;
+        for (const auto& t : c.texts)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(t) != std::string::npos; }))
+                << c.sw << ": " << t;
+    }
+}
+
+TEST_F(Ma48bg, MeasuringModeGoesOnThroughTheLaterBlocks) {
+    // With switch 109 a short area ends the first sparse block in -3; the later blocks are
+    // still factorized to measure their needs, the storage never grows, and KEEP gets NB back.
+    std::vector<entry> e;
+    add_block(e, 0, 40, 4, 31);
+    add_block(e, 40, 5, 2, 32, true);
+    add_block(e, 45, 30, 4, 33);
+    for (int k = 0; k < 20; ++k) e.push_back({41 + (k * 7) % 35, 1 + (k * 3) % 40, 0.2f});
+    analysed an(75, e, {40, 5, 30}, {30, -1, 20});
+    an.load(2 * an.ne + 40);
+    const std::int64_t la = kxmnz::mmnz;
+    driver d(an);
+    d.debg[109 - 1] = 1;
+    d.run(1);
+    EXPECT_EQ(d.info[0], -3);
+    EXPECT_GT(d.info[3], la);
+    EXPECT_EQ(kxmnz::mmnz, la);
+    const keep_offsets ko(75, 75, 3);
+    EXPECT_EQ(an.keep[ko.kblock + 3 - 1], 3);
+    // Without the switch the same call grows the storage and succeeds.
+    analysed again(75, e, {40, 5, 30}, {30, -1, 20});
+    again.load(2 * again.ne + 40);
+    driver d2(again);
+    d2.run(1);
+    EXPECT_EQ(d2.info[0], 0);
+    EXPECT_GT(kxmnz::mmnz, la);
+    EXPECT_LE(d2.check_solve(), 1e-4);
+}
+
+TEST_F(Ma48bg, BadArgumentsAndBlockStatusesStopTheRun) {
+    std::vector<entry> e;
+    add_block(e, 0, 10, 3, 41);
+    struct case_ {
+        int m, ne, la_less, job, np;
+        const char* text;
+    };
+    const case_ cases[] = {
+        {0, -1, 0, 1, 8, "E-Expect M and N > 0"},
+        {10, 0, 0, 1, 8, "E-Expect NE > 0"},
+        {10, -1, 1, 1, 8, "E-Expect LA >= 2\\*NE"},
+        {10, -1, 0, 5, 8, "E-Unexpected JOB"},
+        {10, -1, 0, 1, 11, "E-Unexpected MA50BG status -7"},
+    };
+    for (const auto& c : cases) {
+        VT_EXPECT_STOP(
+            {
+                vt_test::start_run();
+                analysed an(10, e, {10}, {c.np});
+                an.load(2 * an.ne - c.la_less);
+                driver d(an);
+                std::int32_t job = c.job;
+                ma48bg(c.m, c.m, c.ne < 0 ? an.ne : c.ne, job, an.jcn.data(), an.keep.data(), d.cntl, d.icntl,
+                       d.w.data(), d.iw.data(), d.info.data(), d.rinfo, 400, d.debg.data(), d.errmes);
+            },
+            4, c.text);
+    }
+}
+
+TEST_F(Ma48bg, ListingsOnTheListingUnit) {
+    // Entry and exit listings at print levels 3 (10 items a list, first column of each block)
+    // and 4 (everything); none at level 2.
+    std::vector<entry> e;
+    add_block(e, 0, 3, 2, 3, true);
+    add_block(e, 3, 20, 3, 4);
+    add_block(e, 23, 12, 4, 6);
+    for (int k = 0; k < 12; ++k) e.push_back({24 + k % 12, 1 + k % 3, 0.3f});
+    const auto dir = vt_test::scratch_dir("vt_ma48b_listing_");
+    std::filesystem::create_directories(dir);
+    std::map<int, std::vector<std::string>> listed;
+    for (int level : {2, 3, 4}) {
+        analysed an(35, e, {3, 20, 12}, {-1, 20, 8});
+        an.load(4000);
+        driver d(an);
+        const std::string name = (dir / ("level" + std::to_string(level) + ".txt")).string();
+        std::string msg;
+        vtio::OpenOptions o;
+        o.status = "replace";
+        ASSERT_EQ(vtio::open_unit(61, name, o, msg), vtio::st_ok) << msg;
+        d.icntl[1] = 61;
+        d.icntl[2] = level;
+        d.run(1);
+        EXPECT_EQ(d.info[0], 0);
+        vtio::close_unit(61, false, msg);
+        o.status = "old";
+        ASSERT_EQ(vtio::open_unit(61, name, o, msg), vtio::st_ok) << msg;
+        std::string line;
+        while (vtio::read_line(61, line, msg) == vtio::st_ok) listed[level].push_back(line);
+        vtio::close_unit(61, false, msg);
+        EXPECT_LE(d.check_solve(), 1e-4);
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(listed[2].empty());
+    auto count = [](const std::vector<std::string>& v, const std::string& t) {
+        return std::count_if(v.begin(), v.end(), [&](const std::string& l) { return l.rfind(t, 0) == 0; });
+    };
+    for (int level : {3, 4}) {
+        const auto& v = listed[level];
+        ASSERT_GE(v.size(), 8u) << level;
+        EXPECT_EQ(v[0], "");
+        EXPECT_EQ(v[1], " Entering MA48B with");
+        EXPECT_EQ(v[2], " M =      35     N =      35     NE =" + vtfmt::format_int(static_cast<long>(e.size()), "I8") +
+                            "     JOB = 1     LA =    4000");
+        EXPECT_EQ(v[3], " CNTL (2:4) =  1.0000E-01  0.0000E+00  0.0000E+00");
+        EXPECT_EQ(v[4], " ICNTL(1:3) =       0      61" + vtfmt::format_int(level, "I8"));
+        EXPECT_EQ(count(v, " Leaving MA48B with"), 1) << level;
+        EXPECT_EQ(count(v, " INFO(1)   =     0"), 1) << level;
+        EXPECT_EQ(count(v, " Full block"), 1) << level;
+        EXPECT_EQ(count(v, " Only first column of up to 10 blocks printed"), level == 3 ? 3 : 0) << level;
+        // A list of row numbers: ten to a record from column 13.
+        const auto col = std::find_if(v.begin(), v.end(), [](const std::string& l) { return l.rfind(" Column", 0) == 0; });
+        ASSERT_NE(col, v.end());
+        EXPECT_EQ(col->substr(0, 12), " Column    1");
+    }
+    // Level 3 shows one column of each block in every section, level 4 every column.
+    EXPECT_LT(count(listed[3], " Column"), count(listed[4], " Column"));
+    EXPECT_EQ(count(listed[4], " Block"), count(listed[3], " Block"));
 }
 
 }  // namespace

@@ -236,3 +236,21 @@ TEST(Ma50bgDeath, ResumeWithoutMoreRoomAndHugeDenseBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ma50bg, CountingModeMeasuresInsteadOfStopping) {
+    // With switch 109 a short factor area ends in -3 with an estimate of the length needed,
+    // never in 11, and leaves the saved state alone; areas short by different amounts.
+    const csc a = lu_test::random_sparse(80, 4, 12, 7);
+    for (int extra : {10, 200, 600}) {
+        block_call c(a, 68, a.ne() + 2 + extra);
+        c.debg[109 - 1] = 1;
+        c.call();
+        EXPECT_EQ(c.info[0], -3) << extra;
+        EXPECT_EQ(c.holdint, std::vector<std::int32_t>(34, 0)) << extra;
+        EXPECT_GT(c.info[3], c.lfact) << extra;
+    }
+}
+
+}  // namespace
