@@ -187,8 +187,10 @@ void callinfo_push(std::string_view rname, std::int32_t info_level) {
     }
     std::string& slot = c.stack_name[c.stack_ptr - 1];
     const std::size_t n = std::min<std::size_t>(rname.size(), name_width);
-    slot.assign(rname.data(), n);
-    slot.resize(name_width, ' ');
+    // Written in place: every slot keeps its width, so a push copies the name and blanks the rest.
+    if (slot.size() != name_width) slot.assign(name_width, ' ');
+    std::copy_n(rname.data(), n, slot.data());
+    std::fill(slot.data() + n, slot.data() + name_width, ' ');
     c.stack_addr[c.stack_ptr - 1] = reinterpret_cast<std::intptr_t>(rname.data());
 
     if (info_level > c.info_limit) return;

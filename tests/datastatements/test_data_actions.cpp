@@ -567,6 +567,35 @@ TEST_F(DataActions, BroughtForwardReleasesNothing) {
     EXPECT_FALSE(k::csisallocated(R3));
 }
 
+// A WRITE to a text file and to the terminal: the values as a text array in the file's order,
+// or the run's default order on the terminal; the file switched in its own form.
+TEST_F(DataActions, WritesOfTextArrays) {
+    build_storage();
+    const std::filesystem::path txt = dir / "out.txt";
+    std::ofstream(txt).close();
+    k::flfm(3) = 't';
+    k::fltoo(3) = "col";
+    k::afn(3, 1) = txt.string();
+    kxrun1::wtmo = "row";
+    choose(false);
+    k::doig(5) = 'y';
+    kxdorwd(5, err);
+    EXPECT_EQ(kxrun1::lffowr, 't');
+    EXPECT_EQ(k::afs(3, 1), 'w');
+    std::string msg;
+    vtio::close_unit(wrun, false, msg);
+    kxrun1::lfnowr = 0;
+    const std::string text = bytes_of(txt);
+    EXPECT_NE(text.find("\n 4 3 5  real col_order;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("59.250999"), std::string::npos) << text;
+    k::wrfln(1) = -1;
+    vt_output::terminal_capture cap;
+    kxdorwd(5, err);
+    EXPECT_NE(cap.text().find("\n  4 3 5  real row_order;\n"), std::string::npos) << cap.text();
+    EXPECT_NE(cap.text().find("59.250999"), std::string::npos) << cap.text();
+    EXPECT_EQ(bytes_of(txt), text);
+}
+
 // What this program cannot carry out ends the run with a clear error naming the statement;
 // what the model tables cannot mean is an internal error.
 TEST_F(DataActions, Refusals) {
