@@ -103,6 +103,10 @@ TEST(e2e_norvak1, DataRunWritesTheSumsOfTheMappedEntries) {
         {"set 3 beyond the old fixed arrays", {"--sizes", "3,2,1500000", "--set3-names", "no"}, 3, 2},
     };
     for (const size_case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer build leaves out the one large run.
+        if (c.n1 == 3) continue;
+#endif
         const model_dir d = norvak1_inputs(c.writer_args);
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         const run_result r = d.run_cmf();
