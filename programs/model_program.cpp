@@ -61,6 +61,7 @@
 #include "programs/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
+#include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "runfiles/kxun1.hpp"
@@ -108,12 +109,6 @@ void say(const std::string& text) {
     if (errmes.size() > 70) errmes.resize(70);
     termination::error_stop(routine, errmes, cls);
     termination::vtstop(errmes);
-}
-
-// A step whose routine the library does not have yet ends the run with a clear error.
-[[noreturn]] void pending(std::string_view name) {
-    say("\\\\n %% This build of the program cannot carry out the step " + std::string(name) + " yet.");
-    stop("E-" + std::string(name) + " not available in this build", termination::user_err_id);
 }
 
 std::int32_t at_least1(std::int32_t n) {
@@ -624,6 +619,10 @@ void setup() {
     f.dmstsl = 3;
     kxondf(f, errmes);
     qrinc1::method = f.method;
+    // The CVL file takes the values of every coefficient after the first full pass: a low-memory
+    // data job would have freed those no later statement reads (the result of the last formula
+    // among them) and the file would silently lack them, so such a run keeps its coefficients.
+    if (f.wrcvl) kxbas1::datamaniplowmem = kxbas1::datamanipminmem = false;
 
     // Post-simulation statements: a data-processing program cannot simulate.
     bool pgdopostsim = false;
@@ -817,7 +816,21 @@ void pass_work() {
                                m_str::str_from_re(now - pass_cpu, "F12.2"), " seconds.]");
         vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", py, pd, ps, errmes);
     }
-    if (R.fstpas && (R.files.wrcvl || R.files.wrudc)) pending("KXWACV");
+    // The coefficient values of the first full pass go to the CVL file.
+    if (R.fstpas && (R.files.wrcvl || R.files.wrudc)) {
+        kxwacv_args w;
+        w.acttp = "slc";
+        w.stssact = "all";
+        w.fstpas = true;
+        w.wrcvl = R.files.wrcvl;
+        w.numucs = R.numucs;
+        w.echo1 = qrinc1::echo1;
+        w.numcp = 0;
+        w.slcasc = false;
+        w.kmstsl = R.kmstsl;
+        w.axtun = kxun1::axtun;
+        kxwacv(w, errmes);
+    }
     if (kxrun1::dumpcuvallsteps) kxdcuvalls("cs", errmes);
 
     if (R.ovok == 0) {
@@ -976,10 +989,6 @@ void run_loops() {
 }
 
 }  // namespace
-
-void pending_call(std::string_view name) {
-    pending(name);
-}
 
 void initial_range_checks(sequencer_args& a, std::string& errmes) {
     if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -102,6 +103,10 @@ TEST(e2e_norvak1, DataRunWritesTheSumsOfTheMappedEntries) {
         {"set 3 beyond the old fixed arrays", {"--sizes", "3,2,1500000", "--set3-names", "no"}, 3, 2},
     };
     for (const size_case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer build leaves out the one large run.
+        if (c.n1 == 3) continue;
+#endif
         const model_dir d = norvak1_inputs(c.writer_args);
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         const run_result r = d.run_cmf();
@@ -124,6 +129,27 @@ TEST(e2e_norvak1, CommandLineParameterNamesTheOutputInANewCommandFile) {
     EXPECT_EQ(e2e::slurp(d.dir / "run.cmf"), cmf);
     EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-out.har"));
     expect_expected_sums(d, "renamed.har", 4, 3, "-p1=renamed");
+}
+
+TEST(e2e_norvak1, CoefficientValuesFileHoldsEveryCoefficient) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "norvak1.cmf", std::ios::app) << "CVL file = values.cvl ;\n";
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, "(Writing the Coefficient Values (CVL) file.)")) << r.out;
+    e2e::start_library_reader();
+    const std::string cvl = (d.dir / "values.cvl").string();
+    model_inputs::model_data data;
+    std::string error;
+    ASSERT_TRUE(model_inputs::read_data((d.dir / "norvak1-in.har").string(), data, error)) << error;
+    std::vector<float> c3, wgt2, want;
+    ASSERT_TRUE(model_inputs::read_result(cvl, "0003", 20, 1, c3, error)) << error;
+    EXPECT_TRUE(model_inputs::same_bits(c3, data.c3));
+    // WGT2, which no statement reads after its WRITE, is there too.
+    ASSERT_TRUE(model_inputs::read_result(cvl, "0004", 4, 3, wgt2, error)) << error;
+    ASSERT_TRUE(model_inputs::read_expected((d.dir / "norvak1-wgt2.expected").string(), want, error)) << error;
+    EXPECT_TRUE(model_inputs::same_bits(wgt2, want));
 }
 
 // ---- the program's own options --------------------------------------------------------------

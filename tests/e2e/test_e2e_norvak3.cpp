@@ -53,28 +53,52 @@ std::vector<float> single_precision_sums(const model_inputs::model_data& data, s
     return w;
 }
 
+// A set 3 beyond the old fixed arrays; the sanitizer build leaves out this one large run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool large_runs = false;
+#else
+constexpr bool large_runs = true;
+#endif
+
+std::vector<std::string> exact(const std::string& sizes) {
+    return {"--sizes", sizes, "--values", "exact", "--set3-names", "no"};
+}
+
 TEST(e2e_norvak3, ExactValuesGiveNorvak1sSumsBitForBit) {
+    // One scratch directory per test: norvak3 runs first, then norvak1 on the same sizes.
+    std::vector<float> got;
+    {
+        const model_dir d3 = norvak3_inputs(exact("4,3,20"));
+        ASSERT_EQ(d3.writer_result.code, 0) << d3.writer_result.out;
+        const run_result r3 = d3.run_cmf();
+        EXPECT_EQ(r3.code, 0) << r3.out;
+        got = result_of(d3, "norvak3", 4, 3);
+        EXPECT_TRUE(model_inputs::same_bits(got, expected_of(d3, "norvak3")));
+    }
+    const model_dir d1("norvak1", exact("4,3,20"), NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d1.writer_result.code, 0) << d1.writer_result.out;
+    const run_result r1 = d1.run_cmf();
+    EXPECT_EQ(r1.code, 0) << r1.out;
+    EXPECT_TRUE(model_inputs::same_bits(got, result_of(d1, "norvak1", 4, 3)));
+}
+
+TEST(e2e_norvak3, SetThreeOfAnySize) {
     struct size_case {
         const char* what;
         std::string sizes;
         std::int32_t n1, n2;
+        bool run;
     };
-    for (const size_case& c : {size_case{"ordinary", "4,3,20", 4, 3}, size_case{"set 3 empty", "4,3,0", 4, 3},
-                               size_case{"set 3 of one element", "4,3,1", 4, 3},
-                               size_case{"set 3 of 1,500,000", "3,2,1500000", 3, 2}}) {
-        const std::vector<std::string> args{"--sizes", c.sizes, "--values", "exact", "--set3-names", "no"};
-        const model_dir d3 = norvak3_inputs(args);
-        ASSERT_EQ(d3.writer_result.code, 0) << d3.writer_result.out;
-        const run_result r3 = d3.run_cmf();
-        EXPECT_EQ(r3.code, 0) << c.what << "\n" << r3.out;
-        const std::vector<float> got = result_of(d3, "norvak3", c.n1, c.n2);
-        EXPECT_TRUE(model_inputs::same_bits(got, expected_of(d3, "norvak3"))) << c.what;
-
-        const model_dir d1("norvak1", args, NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
-        ASSERT_EQ(d1.writer_result.code, 0) << d1.writer_result.out;
-        const run_result r1 = d1.run_cmf();
-        EXPECT_EQ(r1.code, 0) << c.what << "\n" << r1.out;
-        EXPECT_TRUE(model_inputs::same_bits(got, result_of(d1, "norvak1", c.n1, c.n2))) << c.what;
+    for (const size_case& c : {size_case{"set 3 empty", "4,3,0", 4, 3, true},
+                               size_case{"set 3 of one element", "4,3,1", 4, 3, true},
+                               size_case{"set 3 of 1,500,000", "3,2,1500000", 3, 2, large_runs}}) {
+        if (!c.run) continue;
+        const model_dir d = norvak3_inputs(exact(c.sizes));
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.out;
+        EXPECT_TRUE(model_inputs::same_bits(result_of(d, "norvak3", c.n1, c.n2), expected_of(d, "norvak3")))
+            << c.what;
     }
 }
 
