@@ -567,6 +567,35 @@ TEST_F(DataActions, BroughtForwardReleasesNothing) {
     EXPECT_FALSE(k::csisallocated(R3));
 }
 
+// A WRITE to a text file and to the terminal: the values as a text array in the file's order,
+// or the run's default order on the terminal; the file switched in its own form.
+TEST_F(DataActions, WritesOfTextArrays) {
+    build_storage();
+    const std::filesystem::path txt = dir / "out.txt";
+    std::ofstream(txt).close();
+    k::flfm(3) = 't';
+    k::fltoo(3) = "col";
+    k::afn(3, 1) = txt.string();
+    kxrun1::wtmo = "row";
+    choose(false);
+    k::doig(5) = 'y';
+    kxdorwd(5, err);
+    EXPECT_EQ(kxrun1::lffowr, 't');
+    EXPECT_EQ(k::afs(3, 1), 'w');
+    std::string msg;
+    vtio::close_unit(wrun, false, msg);
+    kxrun1::lfnowr = 0;
+    const std::string text = bytes_of(txt);
+    EXPECT_NE(text.find("\n 4 3 5  real col_order;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("59.250999"), std::string::npos) << text;
+    k::wrfln(1) = -1;
+    vt_output::terminal_capture cap;
+    kxdorwd(5, err);
+    EXPECT_NE(cap.text().find("\n  4 3 5  real row_order;\n"), std::string::npos) << cap.text();
+    EXPECT_NE(cap.text().find("59.250999"), std::string::npos) << cap.text();
+    EXPECT_EQ(bytes_of(txt), text);
+}
+
 // What this program cannot carry out ends the run with a clear error naming the statement;
 // what the model tables cannot mean is an internal error.
 TEST_F(DataActions, Refusals) {
@@ -577,16 +606,16 @@ TEST_F(DataActions, Refusals) {
         const char* text;
     };
     const row rows[] = {
-        {[] { k::wrtp(1) = 's', k::wrcsn(1) = -S; }, 5, 1, "E-Writing a set is not available in this program \\(statement 5\\)"},
-        {[] { k::wrtp(1) = 'S'; }, 5, 1, "E-Writing all sets is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtp(1) = 's', k::wrcsn(1) = -S; }, 5, 1, "Writing elements of set \"S\"(.|\n)*E-Writing a set is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtp(1) = 'S'; }, 5, 1, "Writing elements of all sets(.|\n)*E-Writing all sets is not available in this program \\(statement 5\\)"},
         {[] { k::wrtp(1) = 'S', k::wrfln(1) = -1; }, 5, 4, "E-Expect write of all sets to go to HA file"},
         {[] { k::flfm(3) = 'g'; }, 5, 1, "E-Writing in GAMS form is not available in this program \\(statement 5\\)"},
         // the statement tables hold seven arguments
         {[] { k::wrcsn(1) = R9; }, 5, 4, "E-Model table entry out of range \\(argument count\\) for statement 5"},
         {[] { k::wrmaptp(1) = 'm'; }, 5, 1, "E-Writing a set mapping is not available in this program \\(statement 5\\)"},
-        {[] { k::wrtabletype(1) = 't'; }, 5, 1, "E-Writing a table is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtabletype(1) = 't'; }, 5, 1, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Writing a table is not available in this program \\(statement 5\\)"},
         {[] { k::rdtp(1) = 'e'; }, 1, 1, "E-Reading set-mapping values is not available in this program \\(statement 1\\)"},
-        {[] { k::igtp(5) = "ds"; }, 5, 1, "E-Writing values to the display file is not available in this program"},
+        {[] { k::igtp(5) = "ds"; }, 5, 1, "Displaying R3\\(S,SECTOR,TIME\\)(.|\n)*E-Writing values to the display file is not available in this program"},
         {[] { k::csisallocated(R3) = false; }, 5, 4, "E-Coefficient to be written/displayed is not allocated"},
         {[] { k::csisallocated(R3) = false, kxbas1::datamaniplowmem = true; }, 5, 4,
          "Write/display of \"R3\" should have been brought forward.(.|\n)*E-Expect this to have been done \\(brought forward\\)"},
@@ -605,6 +634,7 @@ TEST_F(DataActions, Refusals) {
         VT_EXPECT_STOP(
             {
                 choose(false);
+                qrinc1::echo1 = true;
                 r.arrange();
                 k::doig(1) = k::doig(5) = 'y';
                 k::csiufm(R3) = 'y';
@@ -626,6 +656,12 @@ TEST_F(DataActions, ExtraStatements) {
     VT_EXPECT_STOP(extra("rd", 1, lsactp, lsacno, true), 4, "E-Cannot work when LOWMEM is true");
     VT_EXPECT_STOP(extra("xy", 1, lsactp, lsacno), 4, "E-Unexpected ACTP: xy");
     VT_EXPECT_STOP(extra("tr", 1, lsactp, lsacno), 1, "E-TRANSFER statements are not available in this program");
+    // A SUBSET statement whose small set is of no known kind.
+    k::igtp(2) = "ss";
+    k::igtbn(2) = 2;
+    k::sstp.set_rows(k::mmnss, 'n');
+    k::sttp(SMALL) = 'x';
+    VT_EXPECT_STOP(extra("ss", 2, lsactp, lsacno), 4, "E-Unexpected SETTP: x");
 }
 
 // The same run with the statements called by the sequencer and as extra statements.
