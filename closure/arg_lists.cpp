@@ -14,7 +14,6 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
-#include "runtime/vtrcon.hpp"
 #include "sets/subset_relation.hpp"
 
 using m_str::str_from_int;
@@ -177,17 +176,6 @@ void clcma1(std::int32_t indval, std::int32_t indno, std::int32_t narg, const iv
     }
 }
 
-// Bad arguments: stop outside recovery mode; in it the caller asks again.
-bool bad_arguments(std::string& errmes) {
-    bool isrec = false;
-    vtrec(isrec, errmes);
-    if (!isrec) {
-        errmes = "E-Arguments do not fit the variable";
-        termination::error_stop("CLCMPA", errmes, termination::inp_non_recov_err_id);
-    }
-    return false;
-}
-
 }  // namespace
 
 void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const ivec1& arg,
@@ -211,13 +199,13 @@ void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const
     }
     if (!found) {
         vt_to_out_n('t', 0, "\\\\n Unknown variable '", vn, "'.");
-        argok = bad_arguments(errmes);
+        argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
         return;
     }
     if (vcnind(v) != narg) {
         vt_to_out_n('t', 0, "\\\\n Expected ", str_from_int(vcnind(v)), " arguments for variable '", vn,
                     "', but found ", str_from_int(narg), ".");
-        argok = bad_arguments(errmes);
+        argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
         return;
     }
     std::int64_t vstart = 0;
@@ -243,7 +231,7 @@ void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const
                 vt_to_out_n('t', 0, "\\\\n Argument number ", str_from_int(a), " of variable '", vn, "' is '", "\"",
                             vt::trim_right(arge(a)), "\"", "'.\\\\n ", " This is not an element of the required set '",
                             vt::trim_right(k::stnam(s)), "'.");
-                argok = bad_arguments(errmes);
+                argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
                 return;
             }
             xarg(a) = at;
@@ -259,7 +247,7 @@ void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const
                 vt_to_out_n('t', 0, "\\\\n Argument number ", str_from_int(a), " of variable '", vn, "' is '",
                             vt::trim_right(k::stnam(arg(a))), "'.\\\\n ", " This is not a subset of the required set '",
                             vt::trim_right(k::stnam(s)), "'.");
-                argok = bad_arguments(errmes);
+                argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
                 return;
             }
             xarg(a) = arg(a);

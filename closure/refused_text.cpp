@@ -5,7 +5,9 @@
 
 #include "runtime/failure_reports.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/termination.hpp"
 #include "runtime/vt_text.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace refused_text {
 
@@ -22,6 +24,16 @@ void report(std::string_view line, std::int32_t wordstart, std::int32_t maxcol, 
     vt_output::vt_to_out_n('t', 0, vt::trim_right(line));
     vt_output::vt_to_out_n('t', 0, marker);
     vt_output::vt_to_out_n('t', 0, vt::trim_right(explanation.substr(0, std::min(explanation.size(), widest))));
+}
+
+bool stop_unless_recovery(std::string_view routine, std::string_view why, std::string& errmes) {
+    bool isrec = false;
+    vtrec(isrec, errmes);
+    if (!isrec) {
+        errmes = why;
+        termination::error_stop(routine, errmes, termination::inp_non_recov_err_id);
+    }
+    return false;
 }
 
 }  // namespace refused_text

@@ -18,4 +18,8 @@ inline constexpr std::size_t clas_explanation = 80;  // argument lists cut their
 void report(std::string_view line, std::int32_t wordstart, std::int32_t maxcol, std::string_view explanation,
             std::string& errmes, std::size_t widest = std::string_view::npos);
 
+// Bad input: outside recovery mode the run stops (routine, class 17000, errmes why); in it the
+// caller asks again. Returns false, the caller's failure flag.
+bool stop_unless_recovery(std::string_view routine, std::string_view why, std::string& errmes);
+
 }  // namespace refused_text

@@ -29,6 +29,7 @@ protected:
         make_sets({{"COM", {"c1", "c2", "c3"}}, {"REG", {"r1", "r2"}}, {"AGRIC", {"c2", "c3"}}, {"SUB", {"c3", "c1"}}});
         make_subsets({{3, 1, {2, 3}}, {4, 1, {3, 1}}});
         make_coefficients({});  // registers the callbacks the subset test asks
+        vtsrec(false, e);
         stnam = vt::array1<std::string>{"COM", "REG", "AGRIC", "SUB"};
     }
     void TearDown() override {
