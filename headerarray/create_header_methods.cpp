@@ -271,6 +271,7 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
     subhead = new_string_subheader(hindex, "SetElStruc", pairs, {2, nargs});
     list_str_append(hindex->sestructs, subhead);
     header_info* st = subheader(hindex, subhead);
+    const header_records::release_at_end<header_info> held(st);
     for (std::size_t i = 0; i < n; ++i) {
         const char status = i < a.argstatus.size() ? a.argstatus[i] : ' ';
         const str& set = pairs[2 * i];

@@ -155,6 +155,7 @@ void parse_header_v1(std::int32_t unit, header_index* h, const ha_records::v1_me
     str lname;
     create_header_methods::set_header_lname_via_hindex(h, meta.long_name, lname);
     header_info* data = nullptr;
+    const header_records::release_at_end<header_info> held(data);
     header_info_types::header_info_init(data);
     vt_list_str::list_str_append(data->friends_list, lname);
     h->hinfo_dict->set(str("DATA"), data);
@@ -213,9 +214,11 @@ void parse_header_v3(std::int32_t unit, header_index* h) {
 void read_header_data(std::int32_t unitnr, std::string_view header, std::optional<std::string_view> subheader_name) {
     read_write_error_handler::set_error_info(unitnr, header);
     header_index* h = nullptr;
+    const header_records::release_at_end<header_index> held_h(h);
     har_files::get_header_index(unitnr, header, h, false);
     const std::string name(vt::trim_right(subheader_name.value_or("DATA")));
     header_info* s = subheader(h, name);
+    const header_records::release_at_end<header_info> held_s(s);
     if (s == nullptr) stop("read_header_data", "Subheader " + name + " does not exist");
     if (s->data_pos < 0) stop("read_header_data", "POS <0");
     position(unitnr, s->data_pos);
