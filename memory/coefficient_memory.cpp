@@ -6,6 +6,7 @@
 
 #include "cmdfile/kxrcw2.hpp"
 #include "datastatements/range_tests.hpp"
+#include "datastatements/value_writer.hpp"
 #include "files/kxdebg.hpp"
 #include "memory/coefficient_sizes.hpp"
 #include "memory/kxrun1.hpp"
@@ -16,9 +17,12 @@
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/program_callbacks.hpp"
+#include "runfiles/cvl_headers.hpp"
+#include "runfiles/kxun1.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_error_classes.hpp"
+#include "runtime/vt_text.hpp"
 
 namespace {
 
@@ -203,12 +207,16 @@ void range_test_before_free(std::int32_t csno, std::string& errmes) {
     termination::error_stop("KXCHMEMAFTIG", errmes, termination::user_err_id);
 }
 
-// Writes a coefficient about to be freed to the CVL file.
+// Writes a coefficient about to be freed to the CVL file: header its number in four digits, long
+// name its trimmed name, a blank and its label, cut to 70 characters.
 void cvl_write_before_free(std::int32_t csno, std::string& errmes) {
-    (void)csno;
-    (void)errmes;
-    // Connected to the coefficient writer of the data statements when it is available.
-    internal_stop("KXCHMEMAFTIG", "E-CVL write of a freed coefficient not available");
+    using namespace kdkxcom1;
+    std::string header;
+    // A fifth digit would put two coefficients under one header.
+    if (!cvl_headers::value_header(csno, false, header)) internal_stop("KXCHMEMAFTIG", "E-Not enough headers");
+    std::string lname = std::string(vt::trim(csnam(csno))) + " " + vt::pad(cslb(csno), 80);
+    lname.resize(70);
+    kxwcuvv("cs", csno, "har", kxslc1::slcun, header, lname, false, false, errmes);
 }
 
 // Range test, CVL record, then release of one coefficient that no later statement needs.

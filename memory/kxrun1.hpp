@@ -24,6 +24,7 @@ inline std::int32_t rdun = 0;
 inline std::int32_t lfnord = 0;
 inline std::int32_t rdfsno = 1;
 inline bool wrcvl = false;                  // the run writes the CVL file
+inline bool udcpas = false;                 // a temporary UDC file is written after each pass
 inline bool neltx = false;                  // element names left out of written arrays
 // Where the run is: step 1 of the first multi-step calculation (calc1), the step (kstep, kstepa),
 // the subinterval (ksint, ksinta) of nsint, and the multi-step calculation kmstsl (1 to 3).
@@ -57,6 +58,7 @@ inline void reset() {
     lfnord = 0;
     rdfsno = 1;
     wrcvl = false;
+    udcpas = false;
     neltx = false;
     calc1 = false;
     kstep = kstepa = ksint = ksinta = 0;

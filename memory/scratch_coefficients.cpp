@@ -4,14 +4,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "cmdfile/kxchel.hpp"
+#include "datastatements/coef_reader.hpp"
+#include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
 #include "files/file_names.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
+#include "memory/psimmod1.hpp"
+#include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "platform/fs_process.hpp"
@@ -167,10 +174,25 @@ void kxrwcsscr(std::string_view action, std::int32_t csno, std::string& errmes) 
 
     // 4-6.
     const std::string header = scratch_header(csno, errmes);
-    (void)header;
-    // The transfer itself goes through the coefficient reader and writer of the data statements.
-    stop("E-Scratch coefficient transfer not available", termination::prog_err_id);
-    if (write) scratch_coefficients::st.written[static_cast<std::size_t>(csno)] = 1;
+    if (write) {
+        float r = 0.0f;
+        double d = 0.0;
+        std::int32_t i = 0;
+        kxwcvva("cs", csno, false, "har", unit, header, vt::pad(kdkxcom1::csnam(csno), 12), false, "row", ",", false,
+                1, std::span<float>(&r, 1), 1, false, 1, std::span<double>(&d, 1), 1, false, 1,
+                std::span<std::int32_t>(&i, 1), 1, false, {}, {}, false, kdkxcom1::numss, errmes);
+        scratch_coefficients::st.written[static_cast<std::size_t>(csno)] = 1;
+    } else {
+        std::int32_t nind = 0;
+        std::array<std::int32_t, 15> sets{};
+        qrinc5::getfullargsetno("cs", csno, nind, sets.data(), errmes);
+        const std::array<std::int32_t, 15> elts{};
+        const auto n = static_cast<std::size_t>(std::clamp<std::int32_t>(nind, 0, 15));
+        const bool postsim = psimmod1::postsimpass1 || psimmod1::postsimpass2 || psimmod1::postsimpass3;
+        std::string txoo;
+        kxrdpcu(unit, 'h', header, "cs", csno, std::span<const std::int32_t>(sets.data(), n),
+                std::span<const std::int32_t>(elts.data(), n), postsim, kxchel::chstel, false, txoo, errmes);
+    }
 
     // 7.
     clseq(unit, "keep", errmes);

@@ -26,7 +26,9 @@
 #include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/run_options.hpp"
 #include "cmdfile/vtcm.hpp"
+#include "datastatements/data_actions.hpp"
 #include "datastatements/statement_selection.hpp"
+#include "datastatements/updated_values.hpp"
 #include "datastatements/value_dumps.hpp"
 #include "extrastatements/extra_driver.hpp"
 #include "files/close_position.hpp"
@@ -59,12 +61,13 @@
 #include "programs/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
+#include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "runfiles/kxun1.hpp"
+#include "runfiles/mslave_standin.hpp"
 #include "runfiles/phase_changes.hpp"
 #include "runfiles/run_file_units.hpp"
-#include "runfiles/mslave_standin.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -108,12 +111,6 @@ void say(const std::string& text) {
     termination::vtstop(errmes);
 }
 
-// A step whose routine the library does not have yet ends the run with a clear error.
-[[noreturn]] void pending(std::string_view name) {
-    say("\\\\n %% This build of the program cannot carry out the step " + std::string(name) + " yet.");
-    stop("E-" + std::string(name) + " not available in this build", termination::user_err_id);
-}
-
 std::int32_t at_least1(std::int32_t n) {
     return std::max(n, 1);
 }
@@ -151,11 +148,12 @@ struct run_state {
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
     double sistart = 0.0, silen = 1.0, siend = 1.0;
-    std::int32_t rdfsno = 1, wrfsno = 1;
-    // The read and write units of the data files and what is open on them.
-    std::int32_t rdun = 0, wrun = 0, lfnord = 0, lfnowr = 0;
-    char lffowr = ' ';  // versions of the actual names read and written
+    // The read and write units of the data files, what is open on them and which versions of the
+    // actual names are read and written are kxrun1's, shared with the data statements.
     bool doig_chosen_for_run = false;
+    // The last data action of the extra statements (its kind and number).
+    std::string lsactp = "??";
+    std::int32_t lsacno = 0;
 };
 
 run_state R;
@@ -259,7 +257,8 @@ void startup(const program_identity& id, int argc, char** argv) {
     vtstrt(R.prognv, banner_year, 1, 0, routine, id.version, errmes);
 
     bool tlogop = !(vb::logcml || vb::loncml);
-    if (vb::pgmaxotherwordscommandline > max_other_words) stop("E-LocalDimOtherWords too small", termination::prog_err_id);
+    if (vb::pgmaxotherwordscommandline > max_other_words)
+        stop("E-LocalDimOtherWords too small", termination::prog_err_id);
 
     R.cl.ondf = &R.files;
     read_program_options(kxbas1::isquorin, R.cl);
@@ -287,8 +286,8 @@ void startup(const program_identity& id, int argc, char** argv) {
         float mb = 0.0f;
         vthmem("at the start", mb, errmes);
     }
-    kxcexs(R.cop.iscmdf, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, R.nex, mmdebg,
-           kxdebg::debg, errmes);
+    kxcexs(R.cop.iscmdf, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, R.nex,
+           mmdebg, kxdebg::debg, errmes);
 
     qrinc1::dopre = true;
     qrinc1::prelim = false;
@@ -321,7 +320,8 @@ void startup(const program_identity& id, int argc, char** argv) {
         say("[Not doing a simulation (command line)]");
     }
     if (R.opt.ludecomposetranspose && !R.opt.use48) {
-        say("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the MA28 routines.");
+        say("\\\\n %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\\\\n   when using the "
+            "MA28 routines.");
         stop("E-Cannot LU decomp tranpose if using MA28", termination::user_err_id);
     }
     kxpf1::rcpu = R.opt.rcpu;
@@ -345,7 +345,6 @@ void startup(const program_identity& id, int argc, char** argv) {
     vtcpu(R.cpu_start, errmes);
     vtielaps(R.start_year, R.start_day, R.start_seconds, errmes);
 }
-
 
 // ---- set-up from the model tables -----------------------------------------------------------
 
@@ -421,13 +420,11 @@ void open_data_files() {
     o.suvfi = R.opt.suvfi;
     o.anyinu = R.axs.anyinu;
     kxoadf(o, errmes);
-    R.rdun = o.rdun;
-    R.wrun = o.wrun;
-    R.lfnord = o.lfnord;
-    R.lfnowr = o.lfnowr;
-    R.lffowr = o.lffowr;
     kxrun1::rdun = o.rdun;
+    kxrun1::wrun = o.wrun;
     kxrun1::lfnord = o.lfnord;
+    kxrun1::lfnowr = o.lfnowr;
+    kxrun1::lffowr = o.lffowr;
     kxntds(kd::mmnfl, kd::numfl, kd::afn, kd::fllnam, kd::fltyp, kxlg1::dspop, kxbas1::dspfil, R.files.ldspf,
            errmes);
 }
@@ -515,7 +512,8 @@ void setup() {
         getivn(kxun1::axtun, "MFCD", kd::mfcodomain, kd::mmnmf, 1, nr, nc, lname, errmes);
         vt::array1<std::string> gt(kd::mmnmf, std::string());
         getcvc(kxun1::axtun, "MFGT", gt, kd::mmnmf, 1, kd::nummf, 1, lname, errmes);
-        for (std::int32_t m = 1; m <= kd::nummf; ++m) kd::mfneededforkxorqr(m) = gt(m).empty() ? ' ' : gt(m)[0];
+        for (std::int32_t m = 1; m <= kd::nummf; ++m)
+            kd::mfneededforkxorqr(m) = gt(m).empty() ? ' ' : gt(m)[0];
     }
     for (std::int32_t g = 1; g <= kd::numig; ++g) {
         if (kd::igtp(g) != "mf") continue;
@@ -527,7 +525,8 @@ void setup() {
     kd::haveconvertediinstosums = read_char_header("CITS") == 'y';
     if (read_char_header("SVFM") == 'y') {
         qrinc1b::allril(at_least1(a.mxqrrs), at_least1(a.mxqris), at_least1(a.mxqrlg), errmes);
-        qrinc1b::alloir(at_least1(a.mxqrop), at_least1(a.mxqrin), at_least1(a.mxqrrc), at_least1(a.mxqric), errmes);
+        qrinc1b::alloir(at_least1(a.mxqrop), at_least1(a.mxqrin), at_least1(a.mxqrrc), at_least1(a.mxqric),
+                        errmes);
     }
     kd::maxdimptrkxprog = read_int_header("MXDP");
 
@@ -597,11 +596,13 @@ void setup() {
     if (!a.pgdods) a.ndspg = 0;
     if (!a.pgdowr) a.nwrpg = 0;
     if (!a.pgdoas) a.naspg = 0;
-    say("\\\\n++++++++++++++++++++++++++++++++++++++++++++++++++\\\\n This program was written by the Vortane program "
+    say("\\\\n++++++++++++++++++++++++++++++++++++++++++++++++++\\\\n This program was written by the "
+        "Vortane program "
         "KELDO \\\\n as described in the Information file\\\\n '" +
         std::string(vt::trim(a.inffil)) + "'\\\\n This run of the KELDO-generated program");
     const bool nacfat = R.doclos ? false : !R.opt.wrsvi;
-    kdcdpd(0, a.neqpg, a.tnumce, kd::numeq, a.ndspg, a.nwrpg, a.naspg, kd::numtr, a.skpsmd, a.pgdsim, nacfat, errmes);
+    kdcdpd(0, a.neqpg, a.tnumce, kd::numeq, a.ndspg, a.nwrpg, a.naspg, kd::numtr, a.skpsmd, a.pgdsim, nacfat,
+           errmes);
     say("\\\\n++++++++++++++++++++++++++++++++++++++++++++++++++");
     kxdspi::dspcpn = 1;
     kxdspi::dspcln = 15;
@@ -618,12 +619,17 @@ void setup() {
     f.dmstsl = 3;
     kxondf(f, errmes);
     qrinc1::method = f.method;
+    // The CVL file takes the values of every coefficient after the first full pass: a low-memory
+    // data job would have freed those no later statement reads (the result of the last formula
+    // among them) and the file would silently lack them, so such a run keeps its coefficients.
+    if (f.wrcvl) kxbas1::datamaniplowmem = kxbas1::datamanipminmem = false;
 
     // Post-simulation statements: a data-processing program cannot simulate.
     bool pgdopostsim = false;
     for (std::int32_t g = 1; g <= kd::numig; ++g) pgdopostsim = pgdopostsim || kd::igpostsim(g) == 'y';
     if (pgdopostsim) {
-        say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements will be "
+        say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements "
+            "will be "
             "ignored.");
         termination::vtwrn("in", 1);
         errmes = "W-Postsim actions will be ignored (no Eq etc)";
@@ -633,26 +639,30 @@ void setup() {
         say("[Postsim processing suppressed (from command line)]");
     }
     if (mslave::ismaster) {
-        say("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation.  "
+        say("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a "
+            "simulation.  "
             "[Will not be a master.]");
         mslave::ismaster = false;
     }
     qrinc5::dmstsl = f.nmstsl;
-    if (kxrcw1::autacc) kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
+    if (kxrcw1::autacc)
+        kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
     dolevl::dolev = false;
     a.pgdocp = false;
     if (R.opt.usenwt) {
-        say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT when "
+        say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT "
+            "when "
             "you ran KELDO?");
         vtmanref::manreftt("vtd3.7.5", "[See section 7.5 of VTD-3.]", errmes);
         stop("E-Newton variable not found", termination::user_err_id);
     }
-    newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall = false;
+    newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall =
+        false;
 
     // Data files.
     open_data_files();
-    kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm,
-          vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
+    kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch,
+          vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
     kxirwa();
     for (std::int32_t r = 1; r <= kd::numrd; ++r) kd::rdtxor(r) = ' ';
 
@@ -695,7 +705,14 @@ void extra_statements() {
         }
         if (code == "dn") return;
         if (code == "ss" || code == "tr" || code == "st" || code == "rd" || code == "wr" || code == "ds") {
-            pending("KXDEAC");
+            const run_option_settings& o = R.opt;
+            kxdeac("kx", kxun1::exsun, code, igno, kxrun1::calc1, R.fstpas, R.axs.pgdods, R.axs.pgdowr, 0.0f,
+                   0, {}, R.axs.lowmem, kxrun1::rdun, kxrun1::wrun, kxrun1::dspun, kxun1::cwkun,
+                   kxrun1::lfnord, kxrun1::lfnowr, kxrun1::lffowr, true, kxrun1::rdfsno, kxrun1::wrfsno,
+                   o.dsppw, o.dsppl, o.dspdec, kxpf1::mmr, R.files.mmrdr, R.kstepa, R.npassa, R.ksint,
+                   R.ksinta, R.files.nsint, o.dsalls, o.wtalls, o.wtmo, R.axs.ucshm, o.dspanp, o.dspoim,
+                   o.d1drow, kxdspi::dspcpn, kxdspi::dspcln, o.neltx, R.lsactp, R.lsacno, o.suvfi, R.doud,
+                   errmes);
         } else {
             stop("E-Unexpected ThisACTP on extra (EXS) file: " + code, termination::prog_err_id);
         }
@@ -704,6 +721,23 @@ void extra_statements() {
 
 void sizing_after_preliminary_pass();
 
+// Where the run is, for the data statements of the pass.
+void share_run_state() {
+    kxrun1::fstpas = R.fstpas;
+    kxrun1::calc1 = R.calc1;
+    kxrun1::kstep = R.kstepa;
+    kxrun1::kstepa = R.kstepa;
+    kxrun1::ksint = R.ksint;
+    kxrun1::ksinta = R.ksinta;
+    kxrun1::nsint = R.files.nsint;
+    kxrun1::kmstsl = R.kmstsl;
+    kxrun1::dowr = R.axs.pgdowr;
+    kxrun1::wtmo = R.opt.wtmo;
+    kxrun1::neltx = R.opt.neltx;
+    qrinc1::rdtun = R.files.rdtun;
+    qrinc1::rdtop = R.files.rdtop;
+}
+
 // The statements this pass carries out (doig) and the coefficients it needs (cscalc). The choice
 // is made on the preliminary pass, the first full pass and the pass after it, then kept.
 void choose_statements() {
@@ -711,31 +745,33 @@ void choose_statements() {
     const axs_contents& a = R.axs;
     const kxondf_args& f = R.files;
     const bool alluc1 = R.fstpas && (f.wrcvl || f.wrudc);
-    kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, R.kstepa, R.kmstsl, R.ksint, a.pgdowr, a.pgdods, a.pgdoas,
-           R.opt.wtalls, R.opt.dsalls, a.pgdsim, a.pgdoeq, false, f.usoebc, a.numigo, a.dodso, a.dowro, a.doaso,
-           alluc1, false, R.numucs, false, dolevl::dolev, errmes);
+    kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, R.kstepa, R.kmstsl, R.ksint, a.pgdowr, a.pgdods,
+           a.pgdoas, R.opt.wtalls, R.opt.dsalls, a.pgdsim, a.pgdoeq, false, f.usoebc, a.numigo, a.dodso,
+           a.dowro, a.doaso, alluc1, false, R.numucs, false, dolevl::dolev, errmes);
     if (!R.prelim && !R.fstpas) R.doig_chosen_for_run = true;
 }
 
 void pass_work() {
     std::string errmes;
     const bool first_subint = R.ksint == 1;
-    if (!R.prelim && R.kstepa == 1 && R.ksint > 1) pending("KXUTCALL");
+    // Updated values become the current ones from pass 2 of a calculation and from subinterval 2.
+    if (!R.prelim && (R.kstepa >= 2 || R.ksint > 1)) kxutcall(errmes);
     R.echo1 = R.prelim ? true : R.echall;
     qrinc1::echo1 = R.echo1;
     if (R.prelim || (R.kstepa == 1 && R.kmstsl == 1 && first_subint)) restore_seed();
     vtsefo(R.echo1, errmes);
 
     // Versions of the actual file names read and written on this pass.
-    if (R.kstepa <= 1) R.rdfsno = first_subint ? 1 : 8 + R.ksint % 2;
-    else R.rdfsno = 3 + R.kstepa % 2;
-    R.wrfsno = (R.kstepa == 1 && R.kmstsl == 1 && !R.files.usoebc) ? 1 : 0;
-    kxrun1::rdfsno = R.rdfsno;
+    if (R.kstepa <= 1)
+        kxrun1::rdfsno = first_subint ? 1 : 8 + R.ksint % 2;
+    else
+        kxrun1::rdfsno = 3 + R.kstepa % 2;
+    kxrun1::wrfsno = (R.kstepa == 1 && R.kmstsl == 1 && !R.files.usoebc) ? 1 : 0;
     R.calc1 = R.kmstsl == 1;
     vtseha(R.echo1 ? "on" : "off", errmes);
     if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) return;
     R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint;
-    kxrun1::fstpas = R.fstpas;
+    share_run_state();
 
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) choose_statements();
@@ -768,23 +804,38 @@ void pass_work() {
         if (R.exsuse) extra_statements();
     }
 
-    R.lfnord = kxrun1::lfnord;
-    kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1, R.rdun,
-          R.lfnord, R.wrun, R.lfnowr, R.lffowr, R.rdfsno, R.wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg,
-          kxrcw1::autacc, true, R.ksint, R.files.nsint, errmes);
-    kxrun1::lfnord = R.lfnord;
+    kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1,
+          kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
+          kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, R.ksint,
+          R.files.nsint, errmes);
     if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0f, -1, 0, errmes);
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu) {
-        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ", m_str::str_from_re(now - pass_cpu, "F12.2"),
-                               " seconds.]");
+        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ",
+                               m_str::str_from_re(now - pass_cpu, "F12.2"), " seconds.]");
         vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", py, pd, ps, errmes);
     }
-    if (R.fstpas && (R.files.wrcvl || R.files.wrudc)) pending("KXWACV");
+    // The coefficient values of the first full pass go to the CVL file.
+    if (R.fstpas && (R.files.wrcvl || R.files.wrudc)) {
+        kxwacv_args w;
+        w.acttp = "slc";
+        w.stssact = "all";
+        w.fstpas = true;
+        w.wrcvl = R.files.wrcvl;
+        w.numucs = R.numucs;
+        w.echo1 = qrinc1::echo1;
+        w.numcp = 0;
+        w.slcasc = false;
+        w.kmstsl = R.kmstsl;
+        w.axtun = kxun1::axtun;
+        kxwacv(w, errmes);
+    }
+    if (kxrun1::dumpcuvallsteps) kxdcuvalls("cs", errmes);
 
     if (R.ovok == 0) {
-        say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier message.)");
+        say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier "
+            "message.)");
         stop("E-Coeff out of range", termination::user_err_id);
     }
     if (R.prelim) sizing_after_preliminary_pass();
@@ -803,15 +854,16 @@ void sizing_after_preliminary_pass() {
     kxapr3("kx", false, R.axs.ucshm, xmnrow, totals, errmes);
     kd::setupvcwkst(errmes);
     if (qrinc1::dopre) {
-        kxmem1("kx", false, false, false, R.files.scaleq, 0, xmncol, xmnrow, xmcomp, qrinc5::newterr_dim, xmnrowd,
-               xmncold, xmcompd, static_cast<std::int32_t>(totals.tpucmi8), static_cast<std::int32_t>(totals.xsmresi8),
-               totals.xbncol, static_cast<std::int32_t>(totals.xrcow), totals.xmcndr, qrinc5::mmsbt, R.files.nsint,
+        kxmem1("kx", false, false, false, R.files.scaleq, 0, xmncol, xmnrow, xmcomp, qrinc5::newterr_dim,
+               xmnrowd, xmncold, xmcompd, static_cast<std::int32_t>(totals.tpucmi8),
+               static_cast<std::int32_t>(totals.xsmresi8), totals.xbncol,
+               static_cast<std::int32_t>(totals.xrcow), totals.xmcndr, qrinc5::mmsbt, R.files.nsint,
                kxrcw1::autacc, R.files.nmstsl, errmes);
         const axs_contents& a = R.axs;
-        kxmem2("kx", false, false, kd::tcsmvc, kd::numig, kd::tcsrig, kd::numst, kd::numss, kd::numcs, kd::ncsstn,
-               kd::numwr, kd::numrd, kd::numfl, kd::numvc, kd::nvcstn, kd::numeq, kd::neqstn, qrinc1::numcvc,
-               qrinc1::numbvc, a.xcvcsn, a.xbvcsn, qrinc1b::dmmtog, a.mxqrrs, a.mxqris, a.mxqrlg, a.mxqrop, a.mxqrin,
-               a.mxqrrc, a.mxqric, mmdebg, kxdebg::debg, errmes);
+        kxmem2("kx", false, false, kd::tcsmvc, kd::numig, kd::tcsrig, kd::numst, kd::numss, kd::numcs,
+               kd::ncsstn, kd::numwr, kd::numrd, kd::numfl, kd::numvc, kd::nvcstn, kd::numeq, kd::neqstn,
+               qrinc1::numcvc, qrinc1::numbvc, a.xcvcsn, a.xbvcsn, qrinc1b::dmmtog, a.mxqrrs, a.mxqris,
+               a.mxqrlg, a.mxqrop, a.mxqrin, a.mxqrrc, a.mxqric, mmdebg, kxdebg::debg, errmes);
     }
     vt_moments::after_prelim ap;
     ap.runtcs = qrinc1::runtcs;
@@ -823,8 +875,9 @@ void sizing_after_preliminary_pass() {
     ap.totucmem = 1;
     vt_moments::after_preliminary_pass(ap, errmes);
     if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) kxalanpc(errmes);
-    kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2, kxnzbg::mmnzbig,
-           kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg, kxdebg::debg, errmes);
+    kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
+           kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg,
+           kxdebg::debg, errmes);
 }
 
 // ---- the run loops -----------------------------------------------------------------------
@@ -841,7 +894,7 @@ void pass_head() {
     R.prelim = R.pass == 0;
     qrinc1::prelim = R.prelim;
     ++R.kstepa;
-    if (!R.files.usoebc) kxbpre(errmes);
+    if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     if (R.prelim) {
         say("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
@@ -851,8 +904,8 @@ void pass_head() {
     if (debg(240)) {
         std::string tmdate;
         vttdc(tmdate, errmes);
-        say(std::string(vt::trim(tmdate)) +
-            (R.prelim ? " -- starting PRELIMINARY PASS [kxqrcod3]" : " -- starting READs & FORMULAs [kxqrcod3]"));
+        say(std::string(vt::trim(tmdate)) + (R.prelim ? " -- starting PRELIMINARY PASS [kxqrcod3]"
+                                                      : " -- starting READs & FORMULAs [kxqrcod3]"));
     }
 }
 
@@ -878,7 +931,8 @@ void run_loops() {
                 pass_work();
                 if (R.pass < R.npass) continue;
                 if (debg(161) && !extra_done) {
-                    say("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this solution.]");
+                    say("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this "
+                        "solution.]");
                     R.udcpas = true;
                     extra_done = true;
                     continue;
@@ -898,24 +952,28 @@ void run_loops() {
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu)
-        vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"), " seconds.]");
-    R.lfnord = kxrun1::lfnord;
-    kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy, R.rdun, R.lfnord,
-           R.wrun, R.lfnowr, R.rdfsno, R.wrfsno, R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3,
-           kxun1::uxun4, mmdebg, kxdebg::debg, errmes);
-    kxrun1::lfnord = R.lfnord;
+        vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"),
+                               " seconds.]");
+    kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy,
+           kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::rdfsno, kxrun1::wrfsno,
+           R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3, kxun1::uxun4, mmdebg, kxdebg::debg,
+           errmes);
     if (R.cop.svef) {
         if (R.isrpt) {
-            for (const auto& [name, value] :
-                 {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz}, {"MINNZ1 = ", znnz2::minnz1},
-                  {"MINNZ2 = ", znnz2::minnz2}, {"NUMNWALNZ = ", kxmnz::numnwalnz}, {"MMNZUSE = ", kxnzbg::mmnzbig},
-                  {"MMNZ1USE = ", kxnzbg::mmnz1big}, {"MMNZ2USE = ", kxnzbg::mmnz2big}})
+            for (const auto& [name, value] : {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz},
+                                              {"MINNZ1 = ", znnz2::minnz1},
+                                              {"MINNZ2 = ", znnz2::minnz2},
+                                              {"NUMNWALNZ = ", kxmnz::numnwalnz},
+                                              {"MMNZUSE = ", kxnzbg::mmnzbig},
+                                              {"MMNZ1USE = ", kxnzbg::mmnz1big},
+                                              {"MMNZ2USE = ", kxnzbg::mmnz2big}})
                 vt_output::vt_to_out_2('f', R.rptun, name, m_str::str_from_int(value));
         }
         kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
-               kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg, kxdebg::debg,
-               errmes);
-        say(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for \"most "
+               kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg,
+               kxdebg::debg, errmes);
+        say(" [The likely maximum memory used in this run has \\\\n   been reported earlier - search for "
+            "\"most "
             "memory\".]\\\\n");
     }
     kxerwa(errmes);
@@ -923,24 +981,21 @@ void run_loops() {
         float mb = 0.0f;
         vthmem("at the end", mb, errmes);
     }
-    kxcmf(R.axs.lowmem, R.axs.pgdoeq, R.axs.skpsmd, R.files.usoebc, R.axs.pgdsim, false, R.axs.pgdoud, R.axs.pgdods,
-          kxpf1::abtsim, R.cop.iscmdf, kxbas1::eqsfil, kxbas1::dspfil, kxbas1::slnfil, R.files.method, R.cop.scpvoc,
-          R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto, R.files.nsint, R.files.nmstsl,
-          R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
+    kxcmf(R.axs.lowmem, R.axs.pgdoeq, R.axs.skpsmd, R.files.usoebc, R.axs.pgdsim, false, R.axs.pgdoud,
+          R.axs.pgdods, kxpf1::abtsim, R.cop.iscmdf, kxbas1::eqsfil, kxbas1::dspfil, kxbas1::slnfil,
+          R.files.method, R.cop.scpvoc, R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto,
+          R.files.nsint, R.files.nmstsl, R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
     termination::vtstop(errmes);
 }
 
 }  // namespace
 
-void pending_call(std::string_view name) {
-    pending(name);
-}
-
 void initial_range_checks(sequencer_args& a, std::string& errmes) {
     if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;
     bool ovok = true, contsi = true;
-    kxcaiv(a.kstepa, a.kmstsl, a.ksinta, a.autacc, psimmod1::postsimpass3, a.silen, static_cast<float>(a.minsil),
-           std::string_view(&a.minsfl, 1), a.udrtst, a.inrtst, ovok, contsi, errmes);
+    kxcaiv(a.kstepa, a.kmstsl, a.ksinta, a.autacc, psimmod1::postsimpass3, a.silen,
+           static_cast<float>(a.minsil), std::string_view(&a.minsfl, 1), a.udrtst, a.inrtst, ovok, contsi,
+           errmes);
     *a.ovok = ovok ? 1 : 0;
     *a.contsi = contsi ? 1 : 0;
     *a.rangeflag = 1;

@@ -50,9 +50,6 @@ int model_main(int argc, char** argv) {
 // first full pass and on post-simulation pass 3; a failure comes back in ovok and contsi.
 void initial_range_checks(sequencer_args& a, std::string& errmes);
 
-// A step whose routine the library does not have yet: ends the run with a clear error.
-[[noreturn]] void pending_call(std::string_view name);
-
 // The year text of the banner (9 characters) and the package directory recorded when the model
 // compiler generated the program (22 characters).
 inline constexpr std::string_view banner_year = "2018";

@@ -17,6 +17,7 @@
 #include "files/prompted_input.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
+#include "memory/psimmod1.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave_standin.hpp"
 #include "runfiles/run_file_units.hpp"
@@ -127,24 +128,45 @@ std::int32_t word_position(const kxoadf_args& a, std::int32_t number, std::int32
     return st + nextp - 1 - static_cast<std::int32_t>(word.size());
 }
 
+// A statement naming a logical file: its number in the store, the logical name, the position
+// after it and the logical file (one of the model's).
+struct named_statement {
+    std::int32_t number = 0;
+    std::string lname;
+    std::int32_t nextp = 0;
+    std::int32_t i = 0;
+};
+
+void semantic_error(const kxoadf_args& a, const named_statement& st, std::string& errmes) {
+    cmsep("sm", a.mmcm, st.number, a.cmst, a.cmen, a.mmcmch, word_position(a, st.number, st.nextp, st.lname), a.cmch,
+          errmes);
+}
+
+// The next unused statement beginning with keyword (of keyword_words words); false when none is
+// left. An unknown logical name stops the run.
+bool next_named_statement(kxoadf_args& a, const char* keyword, std::int32_t keyword_words, named_statement& st,
+                          std::string& errmes) {
+    st = named_statement{};
+    cmgnck(keyword, st.number, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, a.ncm, errmes);
+    if (st.number == 0) return false;
+    cmgnwc(st.lname, st.number, 1, st.nextp, keyword_words, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
+    st.i = logical_file(a, st.lname);
+    if (st.i == 0) {
+        semantic_error(a, st, errmes);
+        say("\\\\n %% Unknown logical file name '" + trimmed(st.lname) + "'.");
+        stop(errmes, "E-Unknown logical file name", termination::user_err_id);
+        return false;
+    }
+    return true;
+}
+
 void take_file_statements(kxoadf_args& a, const oadf_state& s, std::string& errmes) {
-    for (;;) {
-        std::int32_t number = 0;
-        cmgnck("file", number, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, a.ncm, errmes);
-        if (number == 0) return;
-        std::string lname;
-        std::int32_t nextp = 0;
-        cmgnwc(lname, number, 1, nextp, 1, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
-        const std::int32_t i = logical_file(a, lname);
-        if (i == 0) {
-            cmsep("sm", a.mmcm, number, a.cmst, a.cmen, a.mmcmch, word_position(a, number, nextp, lname), a.cmch,
-                  errmes);
-            say("\\\\n %% Unknown logical file name '" + trimmed(lname) + "'.");
-            return stop(errmes, "E-Unknown logical file name", termination::user_err_id);
-        }
+    named_statement st;
+    while (next_named_statement(a, "file", 1, st, errmes)) {
+        const std::int32_t i = st.i;
+        const std::int32_t number = st.number, nextp = st.nextp;
         if (!blank(a.afn(i, 1))) {
-            cmsep("sm", a.mmcm, number, a.cmst, a.cmen, a.mmcmch, word_position(a, number, nextp, lname), a.cmch,
-                  errmes);
+            semantic_error(a, st, errmes);
             say("\\\\n %% Name of original version of file '" + trimmed(a.fllnam(i)) +
                 "'\\\\n  has been specified twice on the Command file.");
             return stop(errmes, "E-Original file name specified twice", termination::user_err_id);
@@ -305,10 +327,9 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
     return true;  // any other form: nothing is opened
 }
 
-// The two report lines of a data file.
-void report_file(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
-    if (!s.isrpt) return;
-    const std::int32_t n = ++niouf::nioufl;
+// The "Lfile" line of the report file: number from column 7, kind from 15, what from 20, the
+// logical name from 28, cut at 45 characters.
+std::string lfile_line(std::int32_t n, bool ha, std::string_view what, std::string_view lname) {
     std::string line(64, ' ');
     auto put = [&line](std::size_t col, std::string_view text) {
         if (line.size() < col - 1 + text.size()) line.resize(col - 1 + text.size(), ' ');
@@ -316,11 +337,18 @@ void report_file(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::i
     };
     put(1, "Lfile ");
     put(7, num(n) + " =");
-    put(15, a.flfm(i) == 'h' ? "HA  " : "text");
-    put(20, old ? "input" : "output");
-    put(28, trimmed(a.fllnam(i)));
+    put(15, ha ? "HA  " : "text");
+    put(20, what);
+    put(28, trimmed(lname));
     line.resize(45);
-    vt_output::vt_to_out_1('f', s.rptun, trimmed(line));
+    return trimmed(line);
+}
+
+// The two report lines of a data file.
+void report_file(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
+    if (!s.isrpt) return;
+    const std::int32_t n = ++niouf::nioufl;
+    vt_output::vt_to_out_1('f', s.rptun, lfile_line(n, a.flfm(i) == 'h', old ? "input" : "output", a.fllnam(i)));
     if (old && s.iscmdf) {
         if (blank(orig1(s, i))) return stop(errmes, "E-AFNOrig1 is blank", termination::prog_err_id);
         vt_output::vt_to_out_4('f', s.rptun, "File ", num(n), " = ", trimmed(orig1(s, i)));
@@ -414,6 +442,226 @@ void stage1(kxoadf_args& a, oadf_state& s, std::string& errmes) {
     }
 }
 
+// ---- updated versions (name kind 2) ----
+
+// The "updated file" statements of the Command file.
+void take_updated_statements(kxoadf_args& a, const oadf_state& s, std::string& errmes) {
+    named_statement st;
+    while (next_named_statement(a, "updated file", 2, st, errmes)) {
+        const std::int32_t i = st.i, number = st.number;
+        const std::string ln = trimmed(a.fllnam(i));
+        if (typ_is(a, i, "new")) {
+            semantic_error(a, st, errmes);
+            say("\\\\n %% Logical file '" + ln + "' is a NEW file so must not\\\\n  produce updated version of it.");
+            return stop(errmes, "E-Do not update NEW file", termination::user_err_id);
+        }
+        if (!blank(a.afn(i, 2))) {
+            semantic_error(a, st, errmes);
+            say("\\\\n %% Name of updated version of file '" + ln + "'\\\\n  has been specified twice on the Command file.");
+            return stop(errmes, "E-Updated file name specified twice", termination::user_err_id);
+        }
+        std::int32_t p = 0;
+        cmexwd("=", 1, p, 3, a.mmcm, number, a.cmst, a.cmen, a.mmcmch, a.cmch, errmes);
+        cmexwd(";", 1, p, 5, a.mmcm, number, a.cmst, a.cmen, a.mmcmch, a.cmch, errmes);
+        std::string name;
+        cmgnwc(name, number, 1, p, 4, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
+        vtreps("cmf", s.cmrtok, s.cmroot, name, errmes, afn_width);
+        a.afn(i, 2) = trimmed(name);
+        if (a.fludst(i) != 'y' && !typ_is(a, i, "wuv")) {
+            say("\\\\n %% For information only. Nothing read from logical file '" + ln + "' is\\\\n" +
+                " updated so an updated version of this file will not be produced.");
+            say(" [Thus a statement of the form\\\\n  \"updated file " + ln +
+                " = ... ;\"\\\\n is not needed in your Command file.]");
+            a.afn(i, 2).clear();
+        }
+    }
+}
+
+// The value of a Command-file statement without a logical name; found false when it is absent.
+std::string statement_value(kxoadf_args& a, const oadf_state& s, std::string_view keywd, std::int32_t wrdno,
+                            bool& found, std::string& errmes) {
+    std::string val;
+    std::int32_t ival = 0;
+    float rval = 0.0f;
+    cmpsc(keywd, "c", wrdno, found, val, ival, rval, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, a.ncm, errmes);
+    if (found) vtreps("cmf", s.cmrtok, s.cmroot, val, errmes, afn_width);
+    return trimmed(val);
+}
+
+enum class updated_row { logical, terminal, formula_initial };
+
+struct updated_names {
+    kxoadf_args& a;
+    oadf_state& s;
+    std::string& errmes;
+
+    bool same_name(std::string_view x, std::string_view y) const {
+        return !blank(x) && !blank(y) && run_file_names::same_file(x, y, s.cs);
+    }
+
+    // Step 5: an updated file never replaces an original one, whether named by the model, the
+    // Command file or at the terminal. The test files of the two extra rows are held to it too,
+    // since they are created and deleted under their names.
+    void check_against_originals(std::int32_t i, std::string_view name) {
+        for (std::int32_t k = 1; k <= a.numfl; ++k) {
+            const bool old = typ_is(a, k, "old");
+            if (!same_name(orig1(s, k), name) && !(old && same_name(a.afn(k, 1), name))) continue;
+            say("\\\\n %% Names for updated data files must\\\\n  not be the same as for any original data file.");
+            say(" But you have used the same name \"" + trimmed(name) + "\"\\\\n  for updated logical file \"" +
+                (i >= 1 && i <= a.numfl ? trimmed(a.fllnam(i)) : std::string()) +
+                "\" as for\\\\n  original logical file \"" + trimmed(a.fllnam(k)) + "\".");
+            say(" Please re-run the program and choose a different \\\\n  name for the updated data file.");
+            return stop(errmes, "E-Update file name same as orig file name", termination::user_err_id);
+        }
+    }
+
+    // Step 6: the file is created on the write unit; false for a form that is not created.
+    bool create(std::int32_t i, updated_row kind, bool& asked) {
+        const char* ftype = "formatted";
+        if (kind == updated_row::formula_initial || (kind == updated_row::logical && a.flfm(i) == 'h')) ftype = "header";
+        else if (kind == updated_row::logical && a.flfm(i) != 't') return false;
+        std::string& name = kind == updated_row::formula_initial ? a.suifil : a.afn(i, 2);
+        asked = blank(name);
+        if (asked) {
+            // A name typed at the terminal is checked before anything is created under it.
+            say("\\\\n Input the full name (INCLUDING suffix) of this file.");
+            std::string typed;
+            vtincs(typed, errmes, afn_width);
+            name = trimmed(typed);
+            check_against_originals(i, name);
+        }
+        bool ok = false;
+        opflpn(a.wrun, name, "new", ftype, ok, errmes);
+        if (!ok) stop(errmes, "E-Unable to open updated data file", termination::user_err_id);
+        return true;
+    }
+
+    // Step 7: the report lines.
+    void report(std::int32_t i, updated_row kind) {
+        if (!s.isrpt || (kind == updated_row::formula_initial && !a.suvfiaskedbyuser)) return;
+        const std::int32_t n = ++niouf::nioufl;
+        const bool ha = kind == updated_row::formula_initial || (kind == updated_row::logical && a.flfm(i) == 'h');
+        vt_output::vt_to_out_1('f', s.rptun,
+                               lfile_line(n, ha, "updated", kind == updated_row::logical ? a.fllnam(i) : ""));
+        vtfnrp("File " + num(n), a.wrun, errmes);
+    }
+
+    // Step 10: the updated names of two rows differ. False when the name is to be asked again.
+    bool check_earlier_rows(std::int32_t i, bool asked) {
+        for (std::int32_t k = 1; k < i; ++k) {
+            if (!same_name(a.afn(k, 2), a.afn(i, 2))) continue;
+            say("\\\\n %% Names for updated data files must\\\\n  be different for different logical files.");
+            say(" But you have used the same name '" + trimmed(a.afn(i, 2)) + "'\\\\n  for logical files '" +
+                trimmed(a.fllnam(k)) + "' and '" + (i <= a.numfl ? trimmed(a.fllnam(i)) : std::string()) + "'.");
+            if (asked && s.isrec) {
+                say(" Please enter your answer again.");
+                a.afn(i, 2).clear();
+                return false;
+            }
+            say(" Please re-run the program and choose different names for one of these.");
+            stop(errmes, "E-Update file name problem", termination::user_err_id);
+            return true;
+        }
+        return true;
+    }
+
+    // Steps 4 to 10 for one row; false when the row is to be done again.
+    bool finish_row(std::int32_t i, updated_row kind) {
+        if (s.iscmdf && kind != updated_row::formula_initial) kxcfn(a.mmnfl, a.afn, i, 2, errmes);
+        if (mslave::isslave) return true;
+        const std::string& given = kind == updated_row::formula_initial ? a.suifil : a.afn(i, 2);
+        if (!blank(given)) check_against_originals(i, given);
+        bool asked = false;
+        const bool created = create(i, kind, asked);
+        if (created) report(i, kind);
+        if (kind != updated_row::formula_initial) a.afs(i, 2) = 'w';
+        // The test file: an updated header-array file stays, empty; the others go.
+        if (created) {
+            if (kind == updated_row::logical && a.flfm(i) == 'h') clnwhf(a.wrun, "keep", errmes);
+            else if (kind == updated_row::logical) clseq(a.wrun, "keep", errmes);
+            else clseq(a.wrun, "delete", errmes);
+        }
+        if (kind == updated_row::formula_initial) return true;
+        a.afs(i, 2) = 'n';
+        return check_earlier_rows(i, asked);
+    }
+
+    void logical_row(std::int32_t i) {
+        static const std::string line = " " + std::string(74, '-');
+        const bool taken = a.flsm(i) && ((typ_is(a, i, "old") && a.fludst(i) == 'y') || typ_is(a, i, "wuv"));
+        if (!taken) return;
+        const std::string ln = trimmed(a.fllnam(i));
+        const std::size_t n = std::max<std::size_t>(ln.size(), 1);
+        do {
+            say("\\\\n UPDATED VERSION OF DATA FILE WITH LOGICAL NAME '" + vt::pad(ln, n) + "'");
+            say(trimmed(line.substr(0, std::min(line.size(), n + 50))));
+            if (s.iscmdf && blank(a.afn(i, 2))) {
+                say("\\\\n %% No name has been given to updated data file with logical name '" + ln + "'.");
+                say(" (Put a statement of the form\\\\n  \"updated file " + ln +
+                    " = <file_name> ;\"\\\\n in your Command file.)");
+                return stop(errmes, "E-One updated data file not named", termination::user_err_id);
+            }
+        } while (!finish_row(i, updated_row::logical));
+    }
+
+    void terminal_row() {
+        const std::int32_t r = a.numfl + 1;
+        const bool updated = a.fludst.size() >= r && a.fludst(r) == 'y';
+        if (updated) say("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  READ INITIALLY FROM THE TERMINAL");
+        bool found = false;
+        if (s.iscmdf) a.afn(r, 2) = statement_value(a, s, "updated terminal data =", 5, found, errmes);
+        if (!updated) {
+            if (found) {
+                say("\\\\n %% For information only. Nothing read from the terminal is updated\\\\n  so an updated "
+                    "version of terminal data will not be produced.");
+                say(" [Thus a statement of the form\\\\n  \"updated terminal data = <file_name> ;\"\\\\n is not "
+                    "needed in your Command file.]");
+            }
+            a.afn(r, 2).clear();
+            return;
+        }
+        if (s.iscmdf && !found) {
+            say("\\\\n %% No name has been given to the file to hold updated versions of\\\\n   data read initially "
+                "from the terminal..");
+            say(" (Put a statement of the form\\\\n  \"updated terminal data = <file_name> ;\"\\\\n in your Command "
+                "file.)");
+            return stop(errmes, "E-Updated terminal data file not named", termination::user_err_id);
+        }
+        while (!finish_row(r, updated_row::terminal)) {
+        }
+    }
+
+    void formula_initial_row() {
+        say("\\\\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\\\\n  SET INITIALLY VIA FORMULA(INITIAL)s");
+        if (s.iscmdf) {
+            bool found = false;
+            a.suifil = statement_value(a, s, "updated formula initial data =", 6, found, errmes);
+            if (!found && psimmod1::dopostsimpass1) {
+                a.suifil = s.cmrtok ? trimmed(s.cmroot) + "-suifil.ud0" : std::string("VTXXX.ud0");
+            } else if (!found) {
+                say("\\\\n %% No name has been given to the file to hold updated versions of\\\\n   data set "
+                    "initially via FORMULA(INITIAL)s..");
+                say(" (Put a statement of the form\\\\n  \"updated formula initial data = <file_name> ;\"\\\\n in "
+                    "your Command file.)");
+                return stop(errmes, "E-Updated formula initial data file not named", termination::user_err_id);
+            }
+        }
+        finish_row(0, updated_row::formula_initial);
+    }
+};
+
+// Updated versions of the data files, of the data read from the terminal and of the data set
+// by FORMULA(INITIAL)s: named, checked and created once.
+void stage2(kxoadf_args& a, oadf_state& s, std::string& errmes) {
+    if (s.iscmdf) take_updated_statements(a, s, errmes);
+    if ((a.extuf && a.numfl + 1 > a.mmnfl) || a.fludst.size() < a.numfl)
+        return stop(errmes, "E-File table smaller than MMNFL", termination::prog_err_id);
+    updated_names u{a, s, errmes};
+    for (std::int32_t i = 1; i <= a.numfl; ++i) u.logical_row(i);
+    if (a.extuf) u.terminal_row();
+    if (a.suvfi) u.formula_initial_row();
+}
+
 }  // namespace
 
 void kxoadf(kxoadf_args& a, std::string& errmes) {
@@ -422,9 +670,10 @@ void kxoadf(kxoadf_args& a, std::string& errmes) {
     set_up(a, s, errmes);
     if (a.numfl != 0 || a.extif) {
         if (!a.usoebc) stage1(a, s, errmes);
-        // Updated and intermediate versions need the simulation side of the program.
-        if ((a.pgdoud && a.doud) || (a.pgdoud && a.pgdsim))
-            return stop(errmes, "E-Updated and intermediate data files are not available in this program",
+        if (a.pgdoud && a.doud) stage2(a, s, errmes);
+        // Intermediate versions need the simulation side of the program.
+        if (a.pgdoud && a.pgdsim)
+            return stop(errmes, "E-Intermediate data files are not available in this program",
                         termination::prog_err_id);
     }
     vtseci(false, errmes);

@@ -7,11 +7,14 @@
 #include "files/close_position.hpp"
 #include "files/file_names.hpp"
 #include "files/kxdebg.hpp"
+#include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
+#include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
+#include "runfiles/mslave_standin.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -44,6 +47,28 @@ void close(cmf_state& s, std::int32_t unit, std::string_view status, bool& flag,
 void internal_stop(std::string& errmes, const char* text) {
     errmes = text;
     termination::error_stop("KXCMF", errmes, termination::prog_err_id);
+}
+
+// The condensed work file is deleted through a unit of its own; a unit or an open that fails
+// marks the run as ending with an error.
+void condensed_work_file(cmf_state& s, std::string& errmes) {
+    std::int32_t unit = 0;
+    std::string e;
+    vtuni2("new", unit, "CNDWKU", e);
+    if (begins_e(e) || unit == 0) {
+        s.isfatl = true;
+        return;
+    }
+    bool ok = false;
+    opflpn(unit, kxmemwf::cndwkfil, "old", "unformatted", ok, e);
+    if (ok) {
+        bool open = true;
+        close(s, unit, s.kpdlch, open, errmes);
+        kxmemwf::iscndwkfil = false;
+    } else {
+        s.isfatl = true;
+    }
+    vtunit("end", unit, e);
 }
 
 // The line naming the Command file: with its full name after a normal end, else the short form.
@@ -227,6 +252,22 @@ void kxcmf(bool lowmem, bool pgdoeq, bool skpsmd, bool usoebc, bool pgdsim, bool
         if (!s.isfatl) return internal_stop(errmes, "E-SAVELU should be false");
         close(s, saveun, "delete", lg::savelu, errmes);
         say("(Incomplete new LU file has been deleted.)");
+    }
+    // 18. - 20. memory-sharing work files and the condensed work file
+    namespace wf = kxmemwf;
+    if (wf::usefgawk && wf::fgawkop) close(s, wf::fgawkun, s.kpdlch, wf::fgawkop, errmes);
+    if (wf::usemvwk && wf::mvwkop) close(s, wf::mvwkun, s.kpdlch, wf::mvwkop, errmes);
+    if (wf::usesol1wk && wf::sol1wkop) close(s, wf::sol1wkun, s.kpdlch, wf::sol1wkop, errmes);
+    if (wf::usemstsolwk && wf::mstsolwkop) close(s, wf::mstsolwkun, s.kpdlch, wf::mstsolwkop, errmes);
+    if (wf::iscndwkfil && !s.isfatl && std::string_view(s.kpdlch) == "delete") condensed_work_file(s, errmes);
+    if (wf::usesimwk && wf::simwkop) close(s, wf::simwkun, s.kpdlch, wf::simwkop, errmes);
+    // 21. a master's servant work directories
+    if (mslave::ismaster && !s.isfatl && debg(124) == 0) {
+        for (std::int32_t k = 1; k <= 3; ++k) {
+            if (!mslave::dokmstslbyslave[static_cast<std::size_t>(k - 1)]) continue;
+            mslave_methods::masterdeleteslaveworkfiles(k, errmes);
+            if (begins_e(errmes)) s.isfatl = true;
+        }
     }
     // 22. the Command file the inputs came from
     if (iscmdf) command_file_line(s, errmes);

@@ -1,6 +1,7 @@
 // Stand-in until the run files land: the servant state that the end of a run reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,7 +18,16 @@ inline bool ismaster = false;                 // a master run with servants
 inline std::int32_t numberslaves = 0;
 inline std::int32_t maxnumberslaves = 0;
 inline std::int32_t thisslavekmstsl = 0;       // this servant's calculation number
+// Per multi-step calculation k (index k - 1): done by a servant, and that servant's work directory.
+inline std::array<bool, 3> dokmstslbyslave{};
+inline std::array<std::string, 3> slaveworkdir{};
 }  // namespace mslave
+
+namespace mslave_methods {
+// Removes the work directory of servant thiskmstsl (1..3): its files, then the directory when it
+// is then empty. Failures are not reported to the caller.
+void masterdeleteslaveworkfiles(std::int32_t thiskmstsl, std::string& errmes);
+}  // namespace mslave_methods
 
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.
 void kxcmsf(std::string_view reason, std::string& errmes);

@@ -2,6 +2,7 @@
 #include "runtime/vt_callinfo.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -187,8 +188,10 @@ void callinfo_push(std::string_view rname, std::int32_t info_level) {
     }
     std::string& slot = c.stack_name[c.stack_ptr - 1];
     const std::size_t n = std::min<std::size_t>(rname.size(), name_width);
-    slot.assign(rname.data(), n);
-    slot.resize(name_width, ' ');
+    // Written in place: every slot keeps its width, so a push copies the name and blanks the rest.
+    if (slot.size() != name_width) slot.assign(name_width, ' ');
+    std::memset(slot.data(), ' ', name_width);
+    std::memcpy(slot.data(), rname.data(), n);
     c.stack_addr[c.stack_ptr - 1] = reinterpret_cast<std::intptr_t>(rname.data());
 
     if (info_level > c.info_limit) return;

@@ -13,7 +13,7 @@
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vt_words.hpp"
 #include "runtime/vtrcon.hpp"
-#include "textdata/clas_standin.hpp"
+#include "closure/arg_lists.hpp"
 #include "textdata/vtcdt2.hpp"
 
 namespace {

@@ -473,13 +473,14 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
     // A block that is not one run of the array always goes through the work vector.
     direct = direct && contiguous(csdim, dimarray, stposarray, hmtoreadorwritearray);
 
-    // Step 4: the block must fit the array.
-    std::int64_t ntot = 1;
-    for (std::int32_t d = 1; d <= max_dims; ++d) ntot *= hmtoreadorwritearray(d);
+    // Step 4: the block must fit the array. Sizes come from the file: each is checked against
+    // its dimension before they are multiplied, so the product cannot overflow.
+    bool empty = false;
+    for (std::int32_t d = 1; d <= max_dims; ++d) empty = empty || hmtoreadorwritearray(d) <= 0;
     for (std::int32_t d = 1; d <= max_dims; ++d) {
         const std::int64_t endpos = hmtoreadorwritearray(d) + stposarray(d) - 1;
         const std::int64_t declared = d <= csdim ? dimarray(d) : 1;
-        if (ntot > 0 && (endpos > declared || stposarray(d) < 1)) {
+        if (!empty && (endpos > declared || stposarray(d) < 1)) {
             vt_to_out_n('t', 0, "I=", std::to_string(d));
             vt_to_out_n('t', 0, "EndPosArray(i)=", m_str::str_from_int8(endpos), ", DimArray(i)=",
                         m_str::str_from_int8(declared));
@@ -492,6 +493,8 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
             return;
         }
     }
+    std::int64_t ntot = empty ? 0 : 1;
+    for (std::int32_t d = 1; d <= max_dims && !empty; ++d) ntot *= hmtoreadorwritearray(d);
 
     // The source or target of the values: a window on the caller's array, or the work vector.
     textdata::txarrays work;

@@ -2,13 +2,14 @@
 // module and its generated statement sequencer.
 #include <string>
 
+#include "datastatements/data_actions.hpp"
 #include "memory/qrinc1.hpp"
 #include "programs/data_module.hpp"
-#include "sets/mapping_checks.hpp"
-#include "sets/set_statements.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
 #include "programs/model_program.hpp"
+#include "sets/mapping_checks.hpp"
+#include "sets/set_statements.hpp"
 
 namespace norvak1_c1 = model_c1;
 namespace norvak1_c3 = model_c3;
@@ -23,13 +24,13 @@ namespace mp = model_program;
 // mapping checks; FORMULA 14; WRITE 15; the range checks once a pass.
 void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {3, 4, 5}) kxst("kx", igno, a.sertab != 0, errmes);
-    mp::pending_call("KXDORWD");
+    for (std::int32_t igno : {7, 9, 11}) kxdorwd(igno, errmes);
     mp::formula_statement(13, mp::s00001, a.axtun, errmes);
     // The set mappings are checked on the preliminary pass and on the first full pass.
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 1, errmes);
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 2, errmes);
     mp::formula_statement(14, mp::s00002, a.axtun, errmes);
-    mp::pending_call("KXDORWD");
+    kxdorwd(15, errmes);
     mp::initial_range_checks(a, errmes);
 }
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "datastatements/data_actions.hpp"
 #include "datastatements/loop_statements.hpp"
 #include "memory/coefficient_memory.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "programs/data_module.hpp"
-#include "sets/mapping_checks.hpp"
-#include "sets/set_statements.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
 #include "programs/model_program.hpp"
@@ -18,6 +17,8 @@
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
+#include "sets/mapping_checks.hpp"
+#include "sets/set_statements.hpp"
 #include "tokens/aritherror_standin.hpp"
 
 namespace norvak3_c1 = model_c1;
@@ -108,8 +109,10 @@ void loop_over_entries(vt::array1<T>& c3, vt::array1<T>& wgt2, std::string& errm
             kxloop(kxun1::axsun, loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
             break;
         }
-        if (is_cycle) kxloop(kxun1::axsun, loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
-        else kxloop(kxun1::axsun, end_loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
+        if (is_cycle)
+            kxloop(kxun1::axsun, loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
+        else
+            kxloop(kxun1::axsun, end_loop_igno, static_cast<std::int32_t>(k), is_cycle, is_break, errmes);
     }
 }
 
@@ -117,14 +120,16 @@ void loop_over_entries(vt::array1<T>& c3, vt::array1<T>& wgt2, std::string& errm
 // mapping checks; LOOP 14 .. END LOOP 16; WRITE 17; the range checks once a pass.
 void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {3, 4, 5}) kxst("kx", igno, a.sertab != 0, errmes);
-    mp::pending_call("KXDORWD");
+    for (std::int32_t igno : {7, 9, 11}) kxdorwd(igno, errmes);
     mp::formula_statement(13, mp::s00001, a.axtun, errmes);
     // The set mappings are checked on the preliminary pass and on the first full pass.
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 1, errmes);
     if (a.fstpas || qrinc1::prelim) kxchmr(true, 2, errmes);
-    if (kxbas1::usedoublec) loop_over_entries(model_c1::c00003dbl, model_c1::c00004dbl, errmes);
-    else loop_over_entries(model_c1::c00003, model_c1::c00004, errmes);
-    mp::pending_call("KXDORWD");
+    if (kxbas1::usedoublec)
+        loop_over_entries(model_c1::c00003dbl, model_c1::c00004dbl, errmes);
+    else
+        loop_over_entries(model_c1::c00003, model_c1::c00004, errmes);
+    kxdorwd(17, errmes);
     mp::initial_range_checks(a, errmes);
 }
 

@@ -1,6 +1,8 @@
 // The command-file store and reader: what is stored for each kind of input, the two passes,
 // and the errors that stop the run.
 #include "cmdfile_fixture.hpp"
+#include "cmdfile/cmf_params.hpp"
+#include "support/bad_input.hpp"
 
 namespace {
 
@@ -173,6 +175,46 @@ TEST_F(Reader, LineErrorsStopAtOnce) {
     VT_EXPECT_STOP(load("NDS = y\x1a ;"), 1, "Found a Control-Z character(.|\n)*line number 1");
     VT_EXPECT_STOP(load("file x = " + std::string(492, 'a') + ";"), 1,
                    "This line of the Command file is too long(.|\n)*At most 500 (.|\n)*'a+;'(.|\n)*E-Line too long");
+}
+
+// Damaged command files: every case takes the file through the parameter step (from a file, or
+// straight into the raw lines) and both readings, then ends normally or stops with its message
+// (class 15500), never with a crash, a hang or an internal error.
+TEST_F(Reader, MutatedCommandFilesEndCleanly) {
+    const std::string good =
+        "! a run <p1>\nMethod = Euler ;\nsteps = 2 4 6 ;\nfile iodata = \"in put<p1>.har\" ; ! the data\n"
+        "verbal description =\nA run <p2>\n  of two lines ;\nexogenous a b\n   c ;\nNDS = yes ; NWR = no ;\n"
+        "xwrite (all,c,COM) v(c) to file out header \"ABCD\" ;\nrange test init val = warn ;\n";
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int cases = 16;  // a sample: every case is a child process
+#else
+    constexpr int cases = 60;
+#endif
+    vt_test::mutator m(24);
+    for (int i = 0; i < cases; ++i) {
+        std::string text = good;
+        const std::size_t n = 1 + m.below(4);
+        for (std::size_t k = 0; k < n; ++k) text = m.damage(text);
+        EXPECT_TRUE(vt_test::ends_cleanly("mutation " + std::to_string(i), vt_test::returns_or_stops(), [&] {
+            if (i % 2 == 0) {
+                load(text);
+            } else {
+                write_file("m.cmf", text);
+                kxbas1::cmfparam[1] = "xyz";
+                kxbas1::cmfparamset[1] = true;
+                kxbas1::lencmfparam[1] = 3;
+                std::string newname, e = "E-Store";
+                kxrwcmf(path("m.cmf"), newname, e);
+                vtcm::vtalcm("p", 1, 1, e);
+                kxrcmf(true, e);
+                vtcm::vtalcm("d", vtcm::ncm, vtcm::cmst(1), e);
+                kxrcmf(false, e);
+            }
+            for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
+                vt_test::child_check(vtcm::statement_text(k).size() > 0 && vtcm::statement_text(k).back() == ';',
+                                     "statement without its closing word");
+        }));
+    }
 }
 
 TEST_F(Reader, StoreAllocation) {

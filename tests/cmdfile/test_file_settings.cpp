@@ -96,6 +96,20 @@ TEST_F(FileSettings, CvlRunLeavesRdtAssertAndCvlFilesWithHeadersInOrder) {
     EXPECT_EQ(string_of("CMDF", 16), "CVL file = yes ;");
 }
 
+TEST_F(FileSettings, CommandFileCopiedWholeIntoTheCvlFile) {
+    write_axt(dir / "job.axt");
+    const std::string comment = "! " + std::string(300, 'c');
+    std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n" << comment << "\n";
+    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    headers_of(dir / "job.cvl");
+    std::string e, lname;
+    vt::array1<std::string> v(2, std::string());
+    getcvc(read_unit, "CMDF", v, 2, 1, 2, 302, lname, e);
+    EXPECT_EQ(vt::trim_right(v(1)), "CVL file = yes ;");
+    EXPECT_EQ(v(2), comment);
+}
+
 TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     
     write_axt(dir / "job.axt");

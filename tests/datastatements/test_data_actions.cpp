@@ -13,6 +13,7 @@
 #include "ds_fixture.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
+#include "runtime/vt_input.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "headerarray/closing.hpp"
 #include "headerarray/har_files.hpp"
@@ -452,18 +453,35 @@ TEST_F(DataActions, HeaderThatNeedNotExist) {
 
 // In step 1 a READ from the terminal reads what the preliminary pass kept under the READ's number.
 TEST_F(DataActions, TerminalReadReplayedFromTheWorkFile) {
-    build_storage();
-    store().r[SCAL - 1][0] = 7.5f;
     const std::filesystem::path rdt = dir / "run.rdt";
     bool ok = false;
     opflpn(rdtun, rdt.string(), "new", "header", ok, err);
     ASSERT_TRUE(ok);
-    kxwcuvv("cs", SCAL, "har", rdtun, "0003", "Read number 0003 from terminal", false, false, err);
     qrinc1::rdtun = rdtun;
     qrinc1::rdtop = true;
+    k::rdfln(3) = -1;
+    // The preliminary pass asks at the terminal and keeps the answer under the READ's number.
+    std::vector<std::string> typed{"7.5"};
+    vt_input::set_terminal_reader([&typed](std::string& line) {
+        if (typed.empty()) return -1;
+        line = typed.front();
+        typed.erase(typed.begin());
+        return 0;
+    });
+    choose(true);
+    k::doig(3) = 'y';
+    kxdorwd(3, err);
+    vt_input::set_terminal_reader({});
+    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(store().r[SCAL - 1][0], 7.5f);
+    EXPECT_TRUE(har_files::file_has_header(rdtun, "0003"));
+    std::string lname;
+    vt_header_interface::get_header_info(rdtun, "0003", std::nullopt, &lname);
+    EXPECT_EQ(vt::trim_right(lname), "Read number 0003 from terminal");
+    // Step 1 reads it from there without asking.
+    qrinc1::prelim = false;
     qrinc1::didpre = true;
     clear_storage();
-    k::rdfln(3) = -1;
     choose(false);
     kxdorwd(3, err);
     EXPECT_EQ(store().r[SCAL - 1][0], 7.5f);
@@ -483,6 +501,101 @@ TEST_F(DataActions, TerminalReadReplayedFromTheWorkFile) {
     VT_EXPECT_STOP(kxdorwd(3, err), 1, "E-READ number 10000 too large for the terminal-input work file \\(statement 3\\)");
 }
 
+// On later passes a READ reads no file: a coefficient that takes updated values gets them, over
+// the part the READ names; any other keeps its values.
+TEST_F(DataActions, LaterPassReadCopiesUpdatedValues) {
+    build_storage();
+    std::vector<float> upd(static_cast<std::size_t>(coef_size(R3)));
+    for (std::size_t p = 0; p < upd.size(); ++p) upd[p] = 100.0f + static_cast<float>(p);
+    program_callbacks::callbacks cb = program_callbacks::registered();
+    cb.kxutp = [&upd](std::int32_t, tpcsvcrpointers& r, tpcsvcdpointers& d, std::string& e) {
+        kxbas1::kxinitspv3(r, e);
+        kxbas1::kxinitdpv3(d, e);
+        point_view(r.prvalues(3), upd.data(), view_extents(R3));
+    };
+    program_callbacks::register_callbacks(cb);
+    const std::vector<float> before = store().r[R3 - 1];
+    struct row {
+        char csiufm;
+        std::int32_t fixed_time;  // 0: the whole of TIME
+    };
+    for (const row r : {row{'n', 0}, row{'y', 4}, row{'y', 0}}) {
+        store().r[R3 - 1] = before;
+        k::csiufm(R3) = r.csiufm;
+        k::rdarg(1, 3) = r.fixed_time > 0 ? -r.fixed_time : TIME;
+        k::rdseteltisin(1, 3) = r.fixed_time > 0 ? TIME : 0;
+        choose(false);
+        kxrun1::fstpas = false;
+        k::doig(1) = 'y';
+        qrinc1::echo1 = true;
+        vt_output::terminal_capture cap;
+        kxdorwd(1, err);
+        EXPECT_EQ(cap.text(), " Reading \"R3\"\n");
+        std::vector<float> want = before;
+        for (std::size_t p = 0; p < want.size(); ++p)
+            if (r.csiufm == 'y' && (r.fixed_time == 0 || p / 12 == static_cast<std::size_t>(r.fixed_time - 1)))
+                want[p] = upd[p];
+        EXPECT_EQ(store().r[R3 - 1], want) << r.csiufm << r.fixed_time;
+        EXPECT_FALSE(vtio::is_open(rdun));
+    }
+}
+
+// A statement brought forward releases nothing after it; at its own place it does.
+TEST_F(DataActions, BroughtForwardReleasesNothing) {
+    build_storage();
+    kxbas1::datamaniplowmem = true;
+    k::cssize.set_rows(k::numcs, 0);
+    for (std::int32_t cs = 1; cs <= k::numcs; ++cs) k::cssize(cs) = coef_size(cs);
+    std::int32_t freed = 0;
+    program_callbacks::callbacks cb = program_callbacks::registered();
+    cb.kxda1c = [&freed](std::int32_t cs) {
+        ++freed;
+        store().allocated[static_cast<std::size_t>(cs - 1)] = false;
+        k::csisallocated(cs) = false;
+    };
+    program_callbacks::register_callbacks(cb);
+    choose(false);
+    k::doig(5) = 'y';
+    kxdorwd(5 + k::numig, err);
+    EXPECT_FALSE(k::igdone(5));
+    EXPECT_EQ(freed, 0);
+    k::wrhd(1) = "ROU2";
+    kxdorwd(5, err);
+    end_pass();
+    EXPECT_TRUE(k::igdone(5));
+    EXPECT_EQ(freed, 1);
+    EXPECT_FALSE(k::csisallocated(R3));
+}
+
+// A WRITE to a text file and to the terminal: the values as a text array in the file's order,
+// or the run's default order on the terminal; the file switched in its own form.
+TEST_F(DataActions, WritesOfTextArrays) {
+    build_storage();
+    const std::filesystem::path txt = dir / "out.txt";
+    std::ofstream(txt).close();
+    k::flfm(3) = 't';
+    k::fltoo(3) = "col";
+    k::afn(3, 1) = txt.string();
+    kxrun1::wtmo = "row";
+    choose(false);
+    k::doig(5) = 'y';
+    kxdorwd(5, err);
+    EXPECT_EQ(kxrun1::lffowr, 't');
+    EXPECT_EQ(k::afs(3, 1), 'w');
+    std::string msg;
+    vtio::close_unit(wrun, false, msg);
+    kxrun1::lfnowr = 0;
+    const std::string text = bytes_of(txt);
+    EXPECT_NE(text.find("\n 4 3 5  real col_order;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("59.250999"), std::string::npos) << text;
+    k::wrfln(1) = -1;
+    vt_output::terminal_capture cap;
+    kxdorwd(5, err);
+    EXPECT_NE(cap.text().find("\n  4 3 5  real row_order;\n"), std::string::npos) << cap.text();
+    EXPECT_NE(cap.text().find("59.250999"), std::string::npos) << cap.text();
+    EXPECT_EQ(bytes_of(txt), text);
+}
+
 // What this program cannot carry out ends the run with a clear error naming the statement;
 // what the model tables cannot mean is an internal error.
 TEST_F(DataActions, Refusals) {
@@ -493,16 +606,16 @@ TEST_F(DataActions, Refusals) {
         const char* text;
     };
     const row rows[] = {
-        {[] { k::wrtp(1) = 's', k::wrcsn(1) = -S; }, 5, 1, "E-Writing a set is not available in this program \\(statement 5\\)"},
-        {[] { k::wrtp(1) = 'S'; }, 5, 1, "E-Writing all sets is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtp(1) = 's', k::wrcsn(1) = -S; }, 5, 1, "Writing elements of set \"S\"(.|\n)*E-Writing a set is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtp(1) = 'S'; }, 5, 1, "Writing elements of all sets(.|\n)*E-Writing all sets is not available in this program \\(statement 5\\)"},
         {[] { k::wrtp(1) = 'S', k::wrfln(1) = -1; }, 5, 4, "E-Expect write of all sets to go to HA file"},
         {[] { k::flfm(3) = 'g'; }, 5, 1, "E-Writing in GAMS form is not available in this program \\(statement 5\\)"},
         // the statement tables hold seven arguments
         {[] { k::wrcsn(1) = R9; }, 5, 4, "E-Model table entry out of range \\(argument count\\) for statement 5"},
         {[] { k::wrmaptp(1) = 'm'; }, 5, 1, "E-Writing a set mapping is not available in this program \\(statement 5\\)"},
-        {[] { k::wrtabletype(1) = 't'; }, 5, 1, "E-Writing a table is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtabletype(1) = 't'; }, 5, 1, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Writing a table is not available in this program \\(statement 5\\)"},
         {[] { k::rdtp(1) = 'e'; }, 1, 1, "E-Reading set-mapping values is not available in this program \\(statement 1\\)"},
-        {[] { k::igtp(5) = "ds"; }, 5, 1, "E-Writing values to the display file is not available in this program"},
+        {[] { k::igtp(5) = "ds"; }, 5, 1, "Displaying R3\\(S,SECTOR,TIME\\)(.|\n)*E-Writing values to the display file is not available in this program"},
         {[] { k::csisallocated(R3) = false; }, 5, 4, "E-Coefficient to be written/displayed is not allocated"},
         {[] { k::csisallocated(R3) = false, kxbas1::datamaniplowmem = true; }, 5, 4,
          "Write/display of \"R3\" should have been brought forward.(.|\n)*E-Expect this to have been done \\(brought forward\\)"},
@@ -521,6 +634,7 @@ TEST_F(DataActions, Refusals) {
         VT_EXPECT_STOP(
             {
                 choose(false);
+                qrinc1::echo1 = true;
                 r.arrange();
                 k::doig(1) = k::doig(5) = 'y';
                 k::csiufm(R3) = 'y';
@@ -542,6 +656,12 @@ TEST_F(DataActions, ExtraStatements) {
     VT_EXPECT_STOP(extra("rd", 1, lsactp, lsacno, true), 4, "E-Cannot work when LOWMEM is true");
     VT_EXPECT_STOP(extra("xy", 1, lsactp, lsacno), 4, "E-Unexpected ACTP: xy");
     VT_EXPECT_STOP(extra("tr", 1, lsactp, lsacno), 1, "E-TRANSFER statements are not available in this program");
+    // A SUBSET statement whose small set is of no known kind.
+    k::igtp(2) = "ss";
+    k::igtbn(2) = 2;
+    k::sstp.set_rows(k::mmnss, 'n');
+    k::sttp(SMALL) = 'x';
+    VT_EXPECT_STOP(extra("ss", 2, lsactp, lsacno), 4, "E-Unexpected SETTP: x");
 }
 
 // The same run with the statements called by the sequencer and as extra statements.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <vector>
 
 #include "e2e/e2e_harness.hpp"
 #include "programs/formula_bodies.hpp"
+#include "programs/model_identity.hpp"
+#include "tools/model_inputs/model_inputs.hpp"
 
 namespace {
 
@@ -73,6 +76,82 @@ TEST(e2e_norvak1, SumEqualsTheCellByCellDefinitionBitForBit) {
     }
 }
 
+// ---- whole data runs ------------------------------------------------------------------------
+
+// WGT2 as norvak1 wrote it, compared bit for bit with the sums the writer expects.
+void expect_expected_sums(const model_dir& d, const std::string& output, std::int32_t n1, std::int32_t n2,
+                          const std::string& what) {
+    e2e::start_library_reader();
+    std::vector<float> got, want;
+    std::string error;
+    ASSERT_TRUE(model_inputs::read_result((d.dir / output).string(), "WGT2", n1, n2, got, error)) << what << ": " << error;
+    ASSERT_TRUE(model_inputs::read_expected((d.dir / "norvak1-wgt2.expected").string(), want, error)) << error;
+    EXPECT_TRUE(model_inputs::same_bits(got, want)) << what;
+}
+
+TEST(e2e_norvak1, DataRunWritesTheSumsOfTheMappedEntries) {
+    struct size_case {
+        const char* what;
+        std::vector<std::string> writer_args;
+        std::int32_t n1, n2;
+    };
+    const std::vector<size_case> cases{
+        {"random values", {"--sizes", "4,3,20"}, 4, 3},
+        {"set 3 empty", {"--sizes", "4,3,0"}, 4, 3},
+        {"set 3 of one element", {"--sizes", "4,3,1"}, 4, 3},
+        {"duplicate pairs", {"--sizes", "2,1,12", "--seed", "5"}, 2, 1},
+        {"set 3 beyond the old fixed arrays", {"--sizes", "3,2,1500000", "--set3-names", "no"}, 3, 2},
+    };
+    for (const size_case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer build leaves out the one large run.
+        if (c.n1 == 3) continue;
+#endif
+        const model_dir d = norvak1_inputs(c.writer_args);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.out;
+        for (const char* heading : {"--->  Beginning the preliminary pass (aimed at sets and subsets).",
+                                    "--->  Beginning the reads, formulas (etc)."})
+            EXPECT_TRUE(has(r, heading)) << c.what << ": " << heading << "\n" << r.out;
+        expect_expected_sums(d, "norvak1-out.har", c.n1, c.n2, c.what);
+    }
+}
+
+TEST(e2e_norvak1, CommandLineParameterNamesTheOutputInANewCommandFile) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const std::string cmf = "file INDATA = norvak1-in.har ;\nfile OUTDATA = <p1>.har ;\n";
+    std::ofstream(d.dir / "run.cmf", std::ios::binary) << cmf;
+    const run_result r = d.run({"-cmf", "run.cmf", "-p1=renamed", "-newcmf=run2"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(e2e::slurp(d.dir / "run2.cmf"), "file INDATA = norvak1-in.har ;\nfile OUTDATA = renamed.har ;\n");
+    EXPECT_EQ(e2e::slurp(d.dir / "run.cmf"), cmf);
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-out.har"));
+    expect_expected_sums(d, "renamed.har", 4, 3, "-p1=renamed");
+}
+
+TEST(e2e_norvak1, CoefficientValuesFileHoldsEveryCoefficient) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "norvak1.cmf", std::ios::app) << "CVL file = values.cvl ;\n";
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, "(Writing the Coefficient Values (CVL) file.)")) << r.out;
+    e2e::start_library_reader();
+    const std::string cvl = (d.dir / "values.cvl").string();
+    model_inputs::model_data data;
+    std::string error;
+    ASSERT_TRUE(model_inputs::read_data((d.dir / "norvak1-in.har").string(), data, error)) << error;
+    std::vector<float> c3, wgt2, want;
+    ASSERT_TRUE(model_inputs::read_result(cvl, "0003", 20, 1, c3, error)) << error;
+    EXPECT_TRUE(model_inputs::same_bits(c3, data.c3));
+    // WGT2, which no statement reads after its WRITE, is there too.
+    ASSERT_TRUE(model_inputs::read_result(cvl, "0004", 4, 3, wgt2, error)) << error;
+    ASSERT_TRUE(model_inputs::read_expected((d.dir / "norvak1-wgt2.expected").string(), want, error)) << error;
+    EXPECT_TRUE(model_inputs::same_bits(wgt2, want));
+}
+
 // ---- the program's own options --------------------------------------------------------------
 
 TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
@@ -132,16 +211,25 @@ TEST(e2e_norvak1, WithoutACommandFileOnlyStopsClearly) {
 
 TEST(e2e_norvak1, AuxiliaryFilesFromAnotherRunAreRefused) {
     struct variant_case {
-        const char* variant;
-        const char* text;
+        const char* variant;  // empty: the input data file is removed
+        std::vector<std::string> texts;
     };
-    for (const variant_case& c : {variant_case{"stale-stamp", "E-PG date problem"},
-                                  variant_case{"xsvn61", "E-Incompatible Auxiliary files"}}) {
-        const model_dir d = norvak1_inputs({"--sizes", "4,3,20", "--variant", c.variant});
+    const std::vector<variant_case> cases{
+        {"stale-stamp", {"E-PG date problem"}},
+        {"xsvn61", {"E-Incompatible Auxiliary files"}},
+        {"missing-header=CSRC", {"There is no header 'CSRC' on the file.", "E-HEADER NOT FOUND"}},
+        {"map-range", {"E-Set mapping goes out of range"}},
+        {"", {"%% UNABLE TO OPEN FILE 'norvak1-in.har'.", "E-File not opened"}},
+    };
+    for (const variant_case& c : cases) {
+        std::vector<std::string> args{"--sizes", "4,3,20"};
+        if (*c.variant != '\0') args.insert(args.end(), {"--variant", c.variant});
+        const model_dir d = norvak1_inputs(args);
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        if (*c.variant == '\0') std::filesystem::remove(d.dir / "norvak1-in.har");
         const run_result r = d.run_cmf();
         EXPECT_EQ(r.code, 1) << c.variant << "\n" << r.out;
-        EXPECT_TRUE(has(r, c.text)) << c.variant << "\n" << r.out;
+        for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.variant << ": " << t << "\n" << r.out;
     }
 }
 

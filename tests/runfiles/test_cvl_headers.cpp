@@ -1,6 +1,5 @@
 // The header groups of the coefficient-value files read back header by header, and the
 // headers and long names of coefficient values.
-#include "datastatements/ds_fixture.hpp"
 #include "files/close_position.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
@@ -8,55 +7,15 @@
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "runfiles/cvl_headers.hpp"
-#include "runtime/vt_os_services.hpp"
+#include "tests/runfiles/cvl_fixture.hpp"
 #include "runtime/vt_text.hpp"
-#include "support/scratch_dir.hpp"
 
 namespace {
 
 using namespace ds_test;
 
-class CvlHeaders : public Model {
+class CvlHeaders : public CvlModel {
 protected:
-    void SetUp() override {
-        Model::SetUp();
-        std::string e;
-        vtscmp(e);
-        std::int32_t u = 0;
-        vtunit("begin", u, e);
-        dir = vt_test::scratch_dir("vtcvl_");
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        fill_other_columns();
-    }
-    // The columns the writers read beyond those of the data-statement model.
-    static void fill_other_columns() {
-        using namespace kdkxcom1;
-        stszub.set_rows(mmnst, 0);
-        stist.set_rows(mmnst, 0);
-        stistm.set_rows(mmnst);
-        stlb.set_rows(mmnst);
-        for (std::int32_t s = 1; s <= numst; ++s) {
-            stszub(s) = ssz(s);
-            stlb(s) = "label of " + stnam(s);
-        }
-        qrinc3::longstel.allocate(qrinc3::mmel);
-        for (std::int32_t k = 1; k <= qrinc3::mmel; ++k)
-            qrinc3::longstel.set(k, "long " + std::string(vt::trim_right(qrinc3::stel(k))));
-        numrd = mmnrd = 1;
-        rdtxor.set_rows(1, 'r');
-        rdlnm.set_rows(1);
-        rdlnm(1) = "read one";
-        numig = mmnig = 2;
-        igpostsim.set_rows(2, 'n');
-        cslb.set_rows(mmncs);
-        csmpdm.set_rows(mmncs, 0);
-        csmpcd.set_rows(mmncs, 0);
-        csow.set_rows(mmncs, false);
-        cscalc.set_rows(mmncs, 'n');
-        for (std::int32_t c = 1; c <= numcs; ++c) cslb(c) = "label " + csnam(c);
-        for (std::int32_t c : {R3, I2, I3, SCAL}) cscalc(c) = 'y';
-    }
     // The three groups written to a new file, which is then opened for reading.
     std::int32_t write_and_reopen(std::int32_t ncsdo) {
         const std::string name = (dir / "groups.har").string();

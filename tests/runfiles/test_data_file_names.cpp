@@ -2,6 +2,9 @@
 // original and new files, their report lines and the refusals.
 #include <unistd.h>
 
+#include <functional>
+
+#include "memory/psimmod1.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles_fixture.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -20,8 +23,11 @@ protected:
         in_bytes = read_file(path("in.har"));
     }
     // Model files IN (old) and OUT (new) named by the Command file text.
-    void run(const std::string& cmf, std::vector<logical_file> files = {{"IN", "old"}, {"OUT", "new"}}) {
+    // tweak runs once the file table is made.
+    void run(const std::string& cmf, std::vector<logical_file> files = {{"IN", "old"}, {"OUT", "new"}},
+             const std::function<void()>& tweak = {}) {
         set_files(files);
+        if (tweak) tweak();
         load(cmf);
         std::string e;
         a.mmnfl = kdkxcom1::mmnfl;
@@ -148,10 +154,157 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"Link", out_in, "file in = @in.har ;\nfile out = @link.har ;", "", 1, "E-File name conflict"}),
     [](const ::testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
 
-TEST_F(Kxoadf, UpdatingModelStopsClearly) {
-    a.pgdoud = a.doud = true;
+TEST_F(Kxoadf, IntermediateVersionsStopClearly) {
+    a.pgdoud = a.pgdsim = true;
     VT_EXPECT_STOP(run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;"),
-                   termination::exit_internal, "E-Updated and intermediate data files are not available");
+                   termination::exit_internal, "E-Intermediate data files are not available");
+}
+
+// ---- updated versions ----
+
+// IN (old, updated), OUT (new), IN2 (old, updated) and W (for updates only).
+const std::vector<logical_file> updating = {{"IN", "old"}, {"OUT", "new"}, {"IN2", "old"}, {"W", "wuv"}};
+
+class KxoadfUpdated : public Kxoadf {
+protected:
+    void SetUp() override {
+        Kxoadf::SetUp();
+        make_har(path("in2.har"));
+        a.pgdoud = a.doud = true;
+    }
+    void TearDown() override {
+        psimmod1::reset();
+        Kxoadf::TearDown();
+    }
+    // The Command file names the inputs and the output; extra names the updated versions.
+    void run_updated(const std::string& extra, bool terminal = false) {
+        run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;\nfile in2 = " + path("in2.har") +
+                " ;\n" + extra,
+            updating, [terminal] {
+                kdkxcom1::fludst(1) = kdkxcom1::fludst(3) = 'y';
+                if (terminal) kdkxcom1::fludst(5) = 'y';
+            });
+    }
+};
+
+TEST_F(KxoadfUpdated, NamedCheckedCreatedAndReported) {
+    const std::int32_t rpt = open_report(path("run.rpt"));
+    run_updated("updated file in = <cmf>-upd.har ;\nupdated file IN2 = " + path("u2.har") + " ;\nupdated file w = " +
+                path("w.har") + " ;");
+    close_unit(rpt);
+    using kdkxcom1::afn;
+    using kdkxcom1::afs;
+    EXPECT_EQ(afn(1, 2), path("run1") + "-upd.har");
+    EXPECT_EQ(afn(3, 2), path("u2.har"));
+    EXPECT_EQ(afn(4, 2), path("w.har"));
+    EXPECT_EQ(afn(2, 2), "");
+    for (std::int32_t i : {1, 3, 4}) EXPECT_EQ(afs(i, 2), 'n') << i;
+    for (const std::string& f : {path("run1") + "-upd.har", path("u2.har"), path("w.har")})
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_EQ(read_file(path("in.har")), in_bytes);
+    const std::string r = read_file(path("run.rpt"));
+    EXPECT_NE(r.find("Lfile 4 =     HA   updated IN\nFile 4 = " + path("run1") + "-upd.har\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("Lfile 6 =     HA   updated W\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("Number of IOU files = 6\n"), std::string::npos) << r;
+    const std::string t = out.text();
+    EXPECT_NE(t.find(" UPDATED VERSION OF DATA FILE WITH LOGICAL NAME 'IN'\n  " + std::string(51, '-') + "\n"),
+              std::string::npos)
+        << t;
+}
+
+TEST_F(KxoadfUpdated, NothingUpdatedGetsNoName) {
+    run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;\nupdated file in = " + path("x.har") +
+            " ;",
+        {{"IN", "old"}, {"OUT", "new"}});
+    EXPECT_EQ(kdkxcom1::afn(1, 2), "");
+    EXPECT_FALSE(std::filesystem::exists(path("x.har")));
+    EXPECT_NE(out.text().find("%% For information only. Nothing read from logical file 'IN' is\n  updated so an "
+                              "updated version of this file will not be produced."),
+              std::string::npos)
+        << out.text();
+}
+
+TEST_F(KxoadfUpdated, TerminalAndFormulaInitialRowsAreTestedAndRemoved) {
+    a.extuf = a.suvfi = a.anyinu = true;
+    psimmod1::dopostsimpass1 = true;
+    const std::int32_t rpt = open_report(path("run.rpt"));
+    run_updated("updated file in = " + path("u1.har") + " ;\nupdated file in2 = " + path("u2.har") +
+                    " ;\nupdated file w = " + path("w.har") + " ;\nupdated terminal data = " + path("t.txt") + " ;",
+                true);
+    close_unit(rpt);
+    EXPECT_EQ(kdkxcom1::afn(5, 2), path("t.txt"));
+    EXPECT_EQ(kdkxcom1::afs(5, 2), 'n');
+    EXPECT_EQ(a.suifil, path("run1") + "-suifil.ud0");
+    EXPECT_FALSE(std::filesystem::exists(path("t.txt")));
+    EXPECT_FALSE(std::filesystem::exists(a.suifil));
+    const std::string r = read_file(path("run.rpt"));
+    EXPECT_NE(r.find("Lfile 7 =     text updated\nFile 7 = " + path("t.txt") + "\n"), std::string::npos) << r;
+    EXPECT_EQ(r.find("Lfile 8"), std::string::npos) << r;  // not asked for by the user
+    EXPECT_NE(out.text().find("FILE TO CONTAIN UPDATED VERSIONS OF DATA\n   SET INITIALLY VIA FORMULA(INITIAL)s"),
+              std::string::npos);
+}
+
+struct updated_refusal {
+    const char* name;
+    const char* cmf;  // "@" stands for the scratch directory
+    bool terminal;    // data read from the terminal is updated
+    const char* regex;
+};
+
+class KxoadfUpdatedRefuses : public KxoadfUpdated, public ::testing::WithParamInterface<updated_refusal> {};
+
+TEST_P(KxoadfUpdatedRefuses, StopsAndLeavesTheInputs) {
+    const updated_refusal& c = GetParam();
+    std::string cmf = c.cmf;
+    for (std::size_t p; (p = cmf.find('@')) != std::string::npos;) cmf.replace(p, 1, dir.string() + "/");
+    std::filesystem::create_symlink(path("in.har"), path("link.har"));
+    const std::string in2_bytes = read_file(path("in2.har"));
+    a.extuf = c.terminal;
+    VT_EXPECT_STOP(run_updated(cmf, c.terminal), 1, c.regex);
+    EXPECT_EQ(read_file(path("in.har")), in_bytes);
+    EXPECT_EQ(read_file(path("in2.har")), in2_bytes);
+}
+
+const char* const named = "updated file in = @u1.har ;\nupdated file in2 = @u2.har ;\nupdated file w = @w.har ;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KxoadfUpdatedRefuses,
+    ::testing::Values(
+        updated_refusal{"NewFile", "updated file out = @x.har ;", false,
+                        "Logical file 'OUT' is a NEW file so must not.*produce updated version of it..*E-Do not "
+                        "update NEW file"},
+        updated_refusal{"Twice", "updated file in = @a.har ;\nupdated file IN = @b.har ;", false,
+                        "Name of updated version of file 'IN'.*has been specified twice.*E-Updated file name "
+                        "specified twice"},
+        updated_refusal{"Unknown", "updated file nope = @a.har ;", false, "E-Unknown logical file name"},
+        updated_refusal{"Form", "updated file in @a.har ;", false, "E-Error in Command file statement"},
+        updated_refusal{"NotNamed", "updated file in2 = @u2.har ;\nupdated file w = @w.har ;", false,
+                        "No name has been given to updated data file with logical name 'IN'..*\"updated file IN = "
+                        "<file_name> ;\".*E-One updated data file not named"},
+        updated_refusal{"SameAsOriginal", "updated file in = @u1.har ;\nupdated file in2 = @in.har ;\nupdated file w "
+                                          "= @w.har ;",
+                        false,
+                        "must.*not be the same as for any original data file.*for updated logical file \"IN2\" "
+                        "as for.*original logical file \"IN\".*E-Update file name same as orig file name"},
+        updated_refusal{"LinkToOriginal", "updated file in = @link.har ;\nupdated file in2 = @u2.har ;\nupdated "
+                                          "file w = @w.har ;",
+                        false, "E-Update file name same as orig file name"},
+        updated_refusal{"TwoRowsOneName", "updated file in = @u.har ;\nupdated file in2 = @u.har ;\nupdated file w "
+                                          "= @w.har ;",
+                        false,
+                        "be different for different logical files.*for logical files 'IN' and 'IN2'.*E-Update "
+                        "file name problem"},
+        updated_refusal{"TerminalNotNamed", named, true, "E-Updated terminal data file not named"},
+        updated_refusal{"TerminalIsAnInput", "updated file in = @u1.har ;\nupdated file in2 = @u2.har ;\nupdated "
+                                             "file w = @w.har ;\nupdated terminal data = @in2.har ;",
+                        true, "E-Update file name same as orig file name"}),
+    [](const ::testing::TestParamInfo<updated_refusal>& i) { return std::string(i.param.name); });
+
+TEST_F(KxoadfUpdated, FormulaInitialFileMustBeNamedWithoutPostSimulation) {
+    a.suvfi = a.anyinu = true;
+    VT_EXPECT_STOP(run_updated(named), 1,
+                   "No name has been given to the file to hold updated versions of.*data set initially via "
+                   "FORMULA.INITIAL.s.*E-Updated formula initial data file not named");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The end-of-run closing of the run's files, its summary lines and the emptying of a directory.
+#include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "runfiles_fixture.hpp"
@@ -69,6 +70,58 @@ TEST_F(EndOfRun, ErrorEndDeletesIncompleteFilesAndShortensCommandFileLine) {
     EXPECT_NE(out.text().find("(Incomplete new LU file has been deleted.)"), std::string::npos);
     EXPECT_NE(out.text().find("\n \n Inputs have been taken from the Command file\n run.cmf\n"), std::string::npos);
     EXPECT_EQ(out.text().find("This Command file was produced"), std::string::npos);
+}
+
+// The memory-sharing work files, the condensed work file and a master's servant directories:
+// deleted, or all kept under debug switch 124.
+TEST_F(EndOfRun, WorkFilesOfMemorySharingAndServants) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        namespace wf = kxmemwf;
+        wf::reset();
+        kxdebg::reset();
+        if (keep) kxdebg::debg(124) = 1;
+        struct work_file {
+            bool& use;
+            bool& open;
+            std::int32_t& unit;
+            const char* name;
+        };
+        const std::vector<work_file> files{{wf::usefgawk, wf::fgawkop, wf::fgawkun, "w.fak"},
+                                           {wf::usemvwk, wf::mvwkop, wf::mvwkun, "w.mvk"},
+                                           {wf::usesol1wk, wf::sol1wkop, wf::sol1wkun, "w.s1k"},
+                                           {wf::usemstsolwk, wf::mstsolwkop, wf::mstsolwkun, "w.msk"},
+                                           {wf::usesimwk, wf::simwkop, wf::simwkun, "w.smk"}};
+        for (const work_file& f : files) {
+            open_new(f.unit, path(f.name), "unformatted");
+            f.use = f.open = true;
+        }
+        std::ofstream(path("w.cdk")) << "x";
+        wf::iscndwkfil = true;
+        wf::cndwkfil = path("w.cdk");
+        const std::string servant = path("servant2");
+        std::filesystem::create_directories(servant);
+        std::ofstream(servant + "/job.txt") << "x";
+        mslave::ismaster = true;
+        mslave::dokmstslbyslave = {false, true, false};
+        mslave::slaveworkdir = {"", servant, ""};
+        std::string e;
+        cmf(e);
+        EXPECT_EQ(e, "");
+        for (const work_file& f : files) {
+            EXPECT_FALSE(f.open) << f.name;
+            EXPECT_EQ(std::filesystem::exists(path(f.name)), keep) << f.name;
+        }
+        EXPECT_EQ(std::filesystem::exists(path("w.cdk")), keep);
+        EXPECT_EQ(wf::iscndwkfil, keep);
+        EXPECT_EQ(std::filesystem::exists(servant), keep);
+        for (const char* f : {"w.fak", "w.mvk", "w.s1k", "w.msk", "w.smk", "w.cdk"}) std::filesystem::remove(path(f));
+        std::filesystem::remove_all(servant);
+    }
+    mslave::ismaster = false;
+    mslave::dokmstslbyslave = {};
+    mslave::slaveworkdir = {};
+    kxmemwf::reset();
 }
 
 TEST_F(EndOfRun, RewrittenCommandFileIsNamed) {

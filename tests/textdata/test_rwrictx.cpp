@@ -262,6 +262,24 @@ TEST_F(Driver, BlockBeyondTheDeclaredSizeLeavesTheArrayAlone) {
     close(u);
 }
 
+TEST_F(Driver, SizesWhoseProductOverflowsAreRefused) {
+    recovery(true);
+    for (const char* text : {"65536 65536 65536 65536 real ;\n1\n",          // 2^64: the product wraps to 0
+                             "2147483647 2147483647 2147483647 real ;\n1\n",  // wraps to a negative count
+                             "3 3 3 3 3 3 3 3 3 3 3 3 real ;\n1\n"}) {
+        out.clear();
+        const std::int32_t u = open_text("r.txt", text);
+        std::vector<float> m(9, -1);
+        txarrays a = singles(m);
+        auto d = dims({3, 3}), st = dims({}), count = dims({});
+        std::string order;
+        EXPECT_FALSE(read(u, a, d, st, count, false, 2, order)) << text;
+        EXPECT_EQ(m, std::vector<float>(9, -1)) << text;
+        EXPECT_NE(out.text().find("is not large"), std::string::npos) << text << "\n" << out.text();
+        close(u);
+    }
+}
+
 TEST_F(Driver, SpreadsheetLinesAndLimits) {
     std::vector<float> m(2 * 12);
     std::iota(m.begin(), m.end(), 1.0f);

@@ -1,0 +1,278 @@
+// The CVL file of a data job whose set 3 has 10^6 named elements, written by kxwacv (sets,
+// element names, directory, one value header per coefficient with its set and element
+// information), against the same headers written one by one through putim, putcv and putrm, in
+// one process on the same file system, each with its open and its close. Counters: ratio
+// (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median of the ratios
+// of the runs next to each other), and the sizes of both files.
+// Environment: VT_BENCH_VALUES (elements of set 3, default 10^6).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_raw_io.hpp"
+#include "bench/bench_stream_file.hpp"
+#include "files/open_files.hpp"
+#include "files/unit_pool.hpp"
+#include "headerarray/closing.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/qrinc3.hpp"
+#include "memory/qrinc6.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/kxbas1.hpp"
+#include "modeltables/program_callbacks.hpp"
+#include "runfiles/coefficient_value_files.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runtime/vt_os_services.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace {
+
+// Sets: 1 A (3), 2 B (2), 3 BIG (n), 4 SUB (2, a subset of A). Coefficients: 1 V(BIG) real,
+// 2 W(A,B) real, 3 K(A) integer.
+struct model_values {
+    std::vector<float> v, w;
+    std::vector<std::int32_t> k;
+};
+model_values& values() {
+    static model_values m;
+    return m;
+}
+
+void build_model(std::int32_t n) {
+    using namespace kdkxcom1;
+    kdkxcom1::reset();
+    qrinc1::reset();
+    qrinc3::reset();
+    qrinc6::reset();
+    kxbas1::reset();
+    const std::int32_t sizes[] = {3, 2, n, 2};
+    const char* names[] = {"A", "B", "BIG", "SUB"};
+    numst = mmnst = 4;
+    stnam.set_rows(4);
+    sttp.set_rows(4, 'n');
+    ssz.set_rows(4);
+    stadd.set_rows(4);
+    stelst.set_rows(4, 'k');
+    stpostsim.set_rows(4, 'n');
+    stszub.set_rows(4, 0);
+    stist.set_rows(4, 0);
+    stistm.set_rows(4);
+    stlb.set_rows(4);
+    const std::int64_t total = 3 + 2 + static_cast<std::int64_t>(n) + 2;
+    qrinc3::stel.allocate(total);
+    qrinc3::longstel.allocate(total);
+    qrinc3::mmel = static_cast<std::int32_t>(total);
+    std::int64_t at = 1;
+    for (std::int32_t s = 1; s <= 4; ++s) {
+        stnam(s) = names[s - 1];
+        ssz(s) = stszub(s) = sizes[s - 1];
+        stlb(s) = std::string("Set ") + names[s - 1];
+        stadd(s) = static_cast<std::int32_t>(at);
+        for (std::int32_t e = 1; e <= sizes[s - 1]; ++e, ++at) {
+            const std::string name = std::string(1, static_cast<char>('a' + s - 1)) + std::to_string(e);
+            qrinc3::stel.set(at, name);
+            qrinc3::longstel.set(at, "element " + name + " of " + names[s - 1]);
+        }
+    }
+    numss = mmnss = 1;
+    ssltsn.set_rows(1, 4);
+    ssbgsn.set_rows(1, 1);
+    sspostsim.set_rows(1, 'n');
+    ssmpst.set_rows(2, 1);
+    ssmpst(2) = 3;
+    ssios.set_rows(1, 0);
+    qrinc6::ssmp.set_rows(2);
+    qrinc6::dssmp = qrinc6::nssmp = 2;
+    qrinc6::ssmp(1) = 1;
+    qrinc6::ssmp(2) = 2;
+    numrd = mmnrd = 1;
+    rdtxor.set_rows(1, 'r');
+    rdlnm.set_rows(1);
+    rdlnm(1) = "read of K";
+    numig = mmnig = 1;
+    igpostsim.set_rows(1, 'n');
+
+    const std::vector<std::vector<std::int32_t>> args{{3}, {1, 2}, {1}};
+    const char types[] = {'r', 'r', 'i'};
+    const char* csnames[] = {"V", "W", "K"};
+    numcs = mmncs = 3;
+    for (auto* c : {&csnam, &cslb}) c->set_rows(3);
+    for (auto* c : {&csnind, &csstnp, &cschlen, &csmpdm, &csmpcd}) c->set_rows(3, 0);
+    cstp.set_rows(3, 'r');
+    cspostsim.set_rows(3, 'n');
+    csiufm.set_rows(3, 'n');
+    cscalc.set_rows(3, 'y');
+    csow.set_rows(3, false);
+    csisallocated.set_rows(3, vt_tables::lbool{true});
+    csdim.set_rows(3, 1);
+    qrinc1::csstn.set_rows(4);
+    std::int32_t p = 1;
+    for (std::int32_t c = 1; c <= 3; ++c) {
+        const auto& a = args[static_cast<std::size_t>(c - 1)];
+        csnam(c) = csnames[c - 1];
+        cslb(c) = std::string("Values of ") + csnames[c - 1];
+        cstp(c) = types[c - 1];
+        csnind(c) = static_cast<std::int32_t>(a.size());
+        csstnp(c) = p;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            qrinc1::csstn(p++) = a[k];
+            csdim(c, static_cast<std::int64_t>(k + 1)) = ssz(a[k]);
+        }
+    }
+    model_values& m = values();
+    m.v.resize(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) m.v[static_cast<std::size_t>(k)] = static_cast<float>(k % 1013) + 0.5f;
+    m.w = {1, 2, 3, 4, 5, 6};
+    m.k = {7, 8, 9};
+
+    program_callbacks::callbacks cb;
+    cb.kxctp = [](std::int32_t cs, tpcsvcrpointers& r, tpcsvcdpointers& d, tpcsvcipointers& i, tpcscpointers& c,
+                  std::string& e) {
+        kxbas1::kxinitspv3(r, e);
+        kxbas1::kxinitdpv3(d, e);
+        kxbas1::kxinitipv3(i, e);
+        kxbas1::kxinitcp(c, e);
+        model_values& mv = values();
+        if (cs == 1) r.prvalues(1).point_at(mv.v.data(), {static_cast<std::int64_t>(mv.v.size())});
+        if (cs == 2) r.prvalues(2).point_at(mv.w.data(), {3, 2});
+        if (cs == 3) i.pivalues(1).point_at(mv.k.data(), {3});
+    };
+    cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+    cb.kdsstp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+    cb.kdscsp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+    program_callbacks::register_callbacks(cb);
+}
+
+std::int32_t open_new(const std::string& name) {
+    std::string e;
+    std::int32_t u = 0;
+    vtuni2("new", u, "CVLUN ", e);
+    bool ok = false;
+    opflpn(u, name, "new", "header", ok, e);
+    if (!ok) std::abort();
+    return u;
+}
+
+vt::array1<std::string> letters(const vt_tables::column<char>& col, std::int32_t n) {
+    vt::array1<std::string> r(n);
+    for (std::int32_t i = 1; i <= n; ++i) r(i) = std::string(1, col(i));
+    return r;
+}
+
+// The same headers written one by one, as a program would without kxwacv.
+void direct_headers(std::int32_t u, std::string& e) {
+    using namespace kdkxcom1;
+    const std::int32_t ns = numst, nss = numss, nc = numcs;
+    vt::array1<std::int32_t> one(1, 6);
+    putim(u, "VRNO", one, 1, 1, 1, 1, "SLC version number", e);
+    putim(u, "SZUB", stszub, ns, 1, ns, 1, "SZUB", e);
+    putim(u, "SSZ ", ssz, ns, 1, ns, 1, "SSZ - set sizes", e);
+    putim(u, "SIST", stist, ns, 1, ns, 1, "STIST - intertemporal set start positions", e);
+    putcv(u, "STNM", stnam, ns, 1, ns, 12, "STNM - set names", e);
+    putcv(u, "STTP", letters(sttp, ns), ns, 1, ns, 1, "STTP", e);
+    putcv(u, "STIM", stistm, ns, 1, ns, 6, "STISTM", e);
+    putcv(u, "ELST", letters(stelst, ns), ns, 1, ns, 1, "STELST", e);
+    putcv(u, "STLB", stlb, ns, 1, ns, 80, "STLB", e);
+    putim(u, "ELAD", stadd, ns, 1, ns, 1, "ELAD", e);
+    putcv(u, "STEL", qrinc3::stel.view(), 1, qrinc3::mmel, "STEL - short set element names", e);
+    putcv(u, "LSTL", qrinc3::longstel.view(), 1, qrinc3::mmel, "LongSTEL - long set element names", e);
+    vt::array1<std::int32_t> map(2, 1);
+    map(2) = 2;
+    putim(u, "SSMP", map, 2, 1, 2, 1, "SSMAP", e);
+    vt::array1<std::int32_t> ios(1, 0), mst(2, 1);
+    mst(2) = 3;
+    putim(u, "SSIO", ios, 1, 1, 1, 1, "SSIOS", e);
+    putim(u, "SSMS", mst, 2, 1, 2, 1, "SSMPST", e);
+    putim(u, "SSLS", ssltsn, nss, 1, nss, 1, "SSLTSN", e);
+    putim(u, "SSBS", ssbgsn, nss, 1, nss, 1, "SSBGSN", e);
+    putcv(u, "STPS", letters(stpostsim, ns), ns, 1, ns, 1, "STPOSTSIM", e);
+    putcv(u, "SSPS", letters(sspostsim, nss), nss, 1, nss, 1, "SSPOSTSIM", e);
+    putcv(u, "RDTX", letters(rdtxor, numrd), numrd, 1, numrd, 1, "RDTXOR", e);
+    putcv(u, "RDLN", rdlnm, numrd, 1, numrd, 70, "RDLNM", e);
+    vt::array1<std::int32_t> lc(1, nc);
+    putim(u, "LCNH", lc, 1, 1, 1, 1, "Last coefficient number which may be here", e);
+    putcv(u, "CSNM", csnam, nc, 1, nc, 12, "CSNAM", e);
+    putim(u, "CSNI", csnind, nc, 1, nc, 1, "CSNIND", e);
+    putim(u, "CSSN", qrinc1::csstn, 4, 1, 4, 1, "CSSTN", e);
+    putcv(u, "CSLB", cslb, nc, 1, nc, 80, "CSLB", e);
+    putcv(u, "CSTP", letters(cstp, nc), nc, 1, nc, 1, "CSTP", e);
+    putim(u, "CSMD", csmpdm, nc, 1, nc, 1, "CSMPDM", e);
+    putim(u, "CSMC", csmpcd, nc, 1, nc, 1, "CSMPCD", e);
+    putcv(u, "CSPS", letters(cspostsim, nc), nc, 1, nc, 1, "CSPOSTSIM", e);
+    putcv(u, "IGPS", letters(igpostsim, numig), numig, 1, numig, 1, "IGPOSTSIM", e);
+    putcv(u, "CSCL", letters(cscalc, nc), nc, 1, nc, 1, "CSCALC", e);
+    model_values& m = values();
+    static vt::array1<float> v;
+    if (v.size() != static_cast<std::int64_t>(m.v.size())) {
+        v = vt::array1<float>(static_cast<std::int64_t>(m.v.size()));
+        std::copy(m.v.begin(), m.v.end(), v.vec().begin());
+    }
+    putrm(u, "0001", v, static_cast<std::int32_t>(m.v.size()), 1, static_cast<std::int32_t>(m.v.size()), 1,
+          "V Values of V", e);
+    vt::array1<float> w(6);
+    std::copy(m.w.begin(), m.w.end(), w.vec().begin());
+    putrm(u, "0002", w, 3, 2, 3, 2, "W Values of W", e);
+    vt::array1<std::int32_t> k(3);
+    std::copy(m.k.begin(), m.k.end(), k.vec().begin());
+    putim(u, "0003", k, 3, 1, 3, 1, "K Values of K", e);
+}
+
+void cvl_file(benchmark::State& state) {
+    vtbas1_variables::reset();
+    vtrun::reset();
+    vtrun::apply_defaults(0);
+    std::string e;
+    vtscmp(e);
+    std::int32_t pool = 0;
+    vtunit("begin", pool, e);
+    vtseha("off", e);
+    const auto n = static_cast<std::int32_t>(bench_raw::values(1'000'000));
+    build_model(n);
+    vt_output::terminal_capture quiet;
+
+    const std::string ours = bench_stream::file_name("vt_bench_cvl_", "ours");
+    const std::string direct = bench_stream::file_name("vt_bench_cvl_", "direct");
+    bench_raw::timings w, d;
+    for (auto _ : state) {
+        double t0 = bench_raw::now();
+        kxslc1::slcun = open_new(ours);
+        kxwacv_args a;
+        a.acttp = "slc";
+        a.stssact = "all";
+        a.fstpas = true;
+        a.wrcvl = true;
+        kxwacv(a, e);
+        w.add(bench_raw::now() - t0);
+
+        t0 = bench_raw::now();
+        std::int32_t u = open_new(direct);
+        direct_headers(u, e);
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+        d.add(bench_raw::now() - t0);
+        quiet.clear();
+        state.SetIterationTime(w.s.back());
+    }
+    state.counters["ratio"] = w.least() / d.least();
+    bench_raw::timings pairs;
+    for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / d.s[i]);
+    state.counters["pair_ratio"] = pairs.median();
+    state.counters["ours_s"] = w.least();
+    state.counters["direct_s"] = d.least();
+    state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
+    state.counters["direct_MB"] = static_cast<double>(std::filesystem::file_size(direct)) / 1e6;
+    for (const std::string& f : {ours, direct}) std::filesystem::remove(f);
+}
+
+}  // namespace
+
+BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+BENCHMARK_MAIN();
