@@ -130,10 +130,12 @@ void ssltc2(bool justspecial, char ch1, char ch2, const ivec1& scomp, const ivec
         } else if (s != 0) {
             check_count("SSLTC2", "SCOMP", i, s, n, errmes);
             check_room("SSLTC2", "LIST", nex + s, listroom, errmes);
-            for (std::int32_t j = 1; j <= s; ++j) {
-                const std::int32_t c = list(nex + j);
-                check_entry("SSLTC2", "LIST", i, nex + j, c, n, errmes);
-                flags[startv + c - 1] = ch1;
+            const std::int32_t* entry = list.data() + nex;  // entry[j-1] is LIST(NEX+j)
+            char* const f = flags + startv - 1;               // f[c] is component c
+            for (std::int32_t j = 0; j < s; ++j) {
+                const std::int32_t c = entry[j];
+                if (c < 1 || c > n) check_entry("SSLTC2", "LIST", i, nex + j + 1, c, n, errmes);
+                f[c] = ch1;
             }
             nex += s;
         }
@@ -163,15 +165,21 @@ void ssctl(char ch1, std::int64_t, std::int64_t schlst, const std::string& chlst
         if (!mix) {
             xcount = first == ch1 ? n : 0;
         } else {
-            for (std::int32_t j = 1; j <= n; ++j) {
-                if (f[j - 1] != ch1) continue;
-                ++tslist;
-                const std::int64_t at = std::int64_t{tslist} + slskip;
-                if (at > dslist) incpar(static_cast<std::int32_t>(std::min(at, int4_max)), dslist, dslnam, errmes);
-                check_room("SSCTL", dslnam, at, slroom, errmes);
-                slist(at) = j;
-                ++xcount;
+            // Room for all n first, so that the walk itself tests nothing.
+            const std::int64_t need = std::int64_t{tslist} + slskip + n;
+            if (need > slroom) {
+                std::int64_t at = std::int64_t{tslist} + slskip;
+                for (std::int32_t j = 1; j <= n; ++j) {
+                    if (f[j - 1] != ch1) continue;
+                    ++at;
+                    if (at > dslist) incpar(static_cast<std::int32_t>(std::min(at, int4_max)), dslist, dslnam, errmes);
+                    check_room("SSCTL", dslnam, at, slroom, errmes);
+                }
             }
+            std::int32_t* const out = slist.data() + slskip + tslist;
+            for (std::int32_t j = 0; j < n; ++j)
+                if (f[j] == ch1) out[xcount++] = j + 1;
+            tslist += xcount;
         }
         posn1 += n;
         if (xcount != scomp(scskip + i)) {
@@ -197,20 +205,31 @@ void opptr(std::int32_t number, const ivec1& maxnum, const ivec1& orignu, std::i
         const std::int32_t nfinal = totinf;
         check_room("OPPTR", "WORKIN", m, workroom, errmes);
         check_room("OPPTR", "ORIGLI", norigl + o, origli.size(), errmes);
-        std::fill(workin.data(), workin.data() + m, 0);
-        for (std::int32_t k = 1; k <= o; ++k) {
-            const std::int32_t c = origli(norigl + k);
-            check_entry("OPPTR", "ORIGLI", i, norigl + k, c, m, errmes);
-            workin(c) = 1;
+        std::int32_t* const work = workin.data() - 1;  // work[k] is WORKIN(k)
+        std::fill(work + 1, work + 1 + m, 0);
+        const std::int32_t* const entry = origli.data() + norigl;
+        for (std::int32_t k = 0; k < o; ++k) {
+            const std::int32_t c = entry[k];
+            if (c < 1 || c > m) check_entry("OPPTR", "ORIGLI", i, norigl + k + 1, c, m, errmes);
+            work[c] = 1;
         }
         norigl += o;
-        for (std::int32_t k = 1; k <= m; ++k) {
-            if (workin(k) != 0) continue;
-            ++totinf;
-            incpar(totinf, mmlist, "MMLIST", errmes);
-            check_room("OPPTR", "FINALL", totinf, finroom, errmes);
-            finall(totinf) = k;
+        // Room for the m - o entries expected; a repeated entry leaves more, found below.
+        const std::int64_t need = std::int64_t{totinf} + m;
+        if (need > finroom) {
+            std::int32_t t = totinf;
+            for (std::int32_t k = 1; k <= m; ++k) {
+                if (work[k] != 0) continue;
+                ++t;
+                incpar(t, mmlist, "MMLIST", errmes);
+                check_room("OPPTR", "FINALL", t, finroom, errmes);
+            }
         }
+        std::int32_t* const out = finall.data() + totinf;
+        std::int32_t added = 0;
+        for (std::int32_t k = 1; k <= m; ++k)
+            if (work[k] == 0) out[added++] = k;
+        totinf += added;
         if (m + nfinal - o != totinf) {
             errmes = "E-addition check failed";
             termination::error_stop("OPPTR", errmes, termination::user_err_id);

@@ -21,6 +21,13 @@ bool has(const run_result& r, const std::string& text) {
     return r.out.find(text) != std::string::npos;
 }
 
+// Tables whose every row is a whole run: the sanitizer build runs every other row.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t sampled_rows = 2;
+#else
+constexpr std::size_t sampled_rows = 1;
+#endif
+
 model_dir norvak1_inputs(const std::vector<std::string>& writer_args = {"--sizes", "4,3,20"}) {
     return model_dir("norvak1", writer_args, NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
 }
@@ -183,13 +190,7 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
           "E-Cannot LU decomp tranpose if using MA28"},
          1},
     };
-    // Every row is a whole run; the sanitizer build runs a sample of them.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr std::size_t every = 3;
-#else
-    constexpr std::size_t every = 1;
-#endif
-    for (std::size_t row = 0; row < cases.size(); row += every) {
+    for (std::size_t row = 0; row < cases.size(); row += sampled_rows) {
         const option_case& c = cases[row];
         const run_result r = d.run_cmf(c.words);
         EXPECT_EQ(r.code, c.code) << c.words[0] << "\n" << r.out;
@@ -221,7 +222,8 @@ TEST(e2e_norvak1, AuxiliaryFilesFromAnotherRunAreRefused) {
         {"map-range", {"E-Set mapping goes out of range"}},
         {"", {"%% UNABLE TO OPEN FILE 'norvak1-in.har'.", "E-File not opened"}},
     };
-    for (const variant_case& c : cases) {
+    for (std::size_t row = 0; row < cases.size(); row += sampled_rows) {
+        const variant_case& c = cases[row];
         std::vector<std::string> args{"--sizes", "4,3,20"};
         if (*c.variant != '\0') args.insert(args.end(), {"--variant", c.variant});
         const model_dir d = norvak1_inputs(args);
