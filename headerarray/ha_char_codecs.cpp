@@ -84,13 +84,24 @@ std::int64_t strings_of(const indexing_types::indexer& ix) {
 }
 
 // The S characters of the fixed-length string at view position first, and its stored length
-// (up to the last character that is not a blank).
-std::int32_t fixed_string(const ha_view<const char>& a, std::int64_t first, std::int64_t s, std::string& buf,
-                          std::string_view caller) {
+// (up to the last character that is not a blank). The characters are read in place when the
+// view's elements are adjacent, else gathered into buf.
+struct fixed_chars {
+    const char* p;
+    std::int32_t len;
+};
+fixed_chars fixed_string(const ha_view<const char>& a, std::int64_t first, std::int64_t s, std::string& buf,
+                         std::string_view caller) {
     check_span(a, first, s, caller);
-    buf.resize(static_cast<std::size_t>(s));
-    for (std::int64_t k = 0; k < s; ++k) buf[static_cast<std::size_t>(k)] = a(first + k);
-    return static_cast<std::int32_t>(vt::len_trim(buf));
+    const char* p = nullptr;
+    if (a.stride == 1 && s > 0) {
+        p = &a(first);
+    } else {
+        buf.resize(static_cast<std::size_t>(s));
+        for (std::int64_t k = 0; k < s; ++k) buf[static_cast<std::size_t>(k)] = a(first + k);
+        p = buf.data();
+    }
+    return {p, static_cast<std::int32_t>(vt::len_trim(std::string_view(p, static_cast<std::size_t>(s))))};
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -300,8 +311,8 @@ void write_header_c_c(std::int32_t unitnr, ha_view<const char> array, indexing_t
     std::string buf;
     auto visit = [&](auto&& f) {
         walk_strings(index, [&](std::int64_t first) {
-            const std::int32_t len = fixed_string(array, first, s, buf, caller);
-            f(buf.data(), len, false);
+            const fixed_chars c = fixed_string(array, first, s, buf, caller);
+            f(c.p, c.len, false);
         });
     };
     write_char_block(unitnr, visit, strings_of(index), s, fixed_capacity, issparse, nnon_zero, c_names, c_sites);
@@ -321,10 +332,17 @@ void read_header_c_c(std::int32_t unitnr, ha_view<char> array, indexing_types::i
     // The string takes t characters: a shorter stored string is padded with blanks, a longer one cut.
     auto put = [&](std::int64_t first, const char* p, std::int32_t len) {
         check_span(ha_view<const char>(array), first, t, caller);
-        const std::int64_t m = std::min<std::int64_t>(len, t);
+        const std::int64_t m = std::max<std::int64_t>(0, std::min<std::int64_t>(len, t));
+        if (array.stride == 1) {
+            char* out = &array(first);
+            if (m > 0) std::memcpy(out, p, static_cast<std::size_t>(m));
+            std::memset(out + m, ' ', static_cast<std::size_t>(t - m));
+            return;
+        }
         for (std::int64_t k = 0; k < t; ++k) array(first + k) = k < m ? p[k] : ' ';
     };
-    auto blank = [&](std::int64_t first) { put(first, nullptr, 0); };
+    static const char none = ' ';
+    auto blank = [&](std::int64_t first) { put(first, &none, 0); };
     if (issparse)
         read_char_sparse(unitnr, visit, put, blank, max_len, slot_count(slot_bytes, max_len), strings_of(index),
                          c_names, c_sites);
@@ -346,7 +364,7 @@ void compute_sparsity_c(ha_view<const char> array, indexing_types::indexer& inde
         const std::int64_t s = index.inds(1).dim_size;
         std::string buf;
         walk_strings(index, [&](std::int64_t first) {
-            if (fixed_string(array, first, s, buf, "compute_sparsity_c") > 0) ++nnon_zero;
+            if (fixed_string(array, first, s, buf, "compute_sparsity_c").len > 0) ++nnon_zero;
         });
     }
     indexing_types::indexer_restart(&index);
