@@ -97,3 +97,25 @@ void dict_value_retain(header_index*& holder, header_index* value);
 void dict_value_release(header_index*& holder);
 
 }  // namespace header_index_types
+
+namespace header_records {
+
+// Releases the counted reference held in `ref` when the scope ends, also when a stop unwinds
+// the stack; a reference released before (left null) is not released again.
+template <class T>
+class release_at_end {
+public:
+    explicit release_at_end(T*& ref) : ref_(ref) {}
+    ~release_at_end() {
+        using header_index_types::dict_value_release;
+        using header_info_types::dict_value_release;
+        if (ref_ != nullptr) dict_value_release(ref_);
+    }
+    release_at_end(const release_at_end&) = delete;
+    release_at_end& operator=(const release_at_end&) = delete;
+
+private:
+    T*& ref_;
+};
+
+}  // namespace header_records

@@ -232,6 +232,7 @@ void create_har_file_index(std::int32_t unitnr) {
     bool at_end = p > s;
     while (!at_end) {
         header_index* h = nullptr;
+        const header_records::release_at_end<header_index> held(h);
         header_index_types::header_index_init(h);
         parse_next_header(unitnr, h, at_end);
         har_files::add_header_to_har_file(unitnr, h);

@@ -15,6 +15,7 @@
 #include "runfiles/mslave_standin.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/failure_reports.hpp"
+#include "runtime/run_ended.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_dicts.hpp"
@@ -44,7 +45,13 @@ void line(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
 
 [[noreturn]] void exit_run(std::string_view errmes) {
     std::fflush(stdout);
-    std::exit(exit_code_for(errmes, vtbas1_variables::vtinternalerroroccurred));
+    const int code = exit_code_for(errmes, vtbas1_variables::vtinternalerroroccurred);
+#ifdef VT_FUZZING
+    vtstop_depth = 0;
+    throw run_ended{code};
+#else
+    std::exit(code);
+#endif
 }
 
 // The working text of a fatal stop: always an "E" text.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/cmf_params.hpp"
 #include "cmdfile/input_choice.hpp"
 #include "cmdfile/run_options.hpp"
 #include "files/kxdebg.hpp"
