@@ -24,16 +24,9 @@ constexpr std::int32_t mmarg = 7;
 constexpr std::string_view legcom = "aswfqmc?";  // the command letters
 constexpr const char* bad_input = "E-Unexpected input";
 
-void internal_stop(std::string_view routine, std::string_view text, std::string& errmes) {
-    errmes = text;
-    termination::error_stop(routine, errmes, termination::prog_err_id);
-}
+using refused_text::internal_stop;
 
-bool recovery(std::string& errmes) {
-    bool isrec = false;
-    vtrec(isrec, errmes);
-    return isrec;
-}
+bool recovery(std::string& errmes) { return refused_text::in_recovery(errmes); }
 
 // The command letter that word is, or 0.
 char command_letter(std::string_view word) {

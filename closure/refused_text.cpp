@@ -26,10 +26,19 @@ void report(std::string_view line, std::int32_t wordstart, std::int32_t maxcol, 
     vt_output::vt_to_out_n('t', 0, vt::trim_right(explanation.substr(0, std::min(explanation.size(), widest))));
 }
 
-bool stop_unless_recovery(std::string_view routine, std::string_view why, std::string& errmes) {
+bool in_recovery(std::string& errmes) {
     bool isrec = false;
     vtrec(isrec, errmes);
-    if (!isrec) {
+    return isrec;
+}
+
+void internal_stop(std::string_view routine, std::string_view text, std::string& errmes) {
+    errmes = text;
+    termination::error_stop(routine, errmes, termination::prog_err_id);
+}
+
+bool stop_unless_recovery(std::string_view routine, std::string_view why, std::string& errmes) {
+    if (!in_recovery(errmes)) {
         errmes = why;
         termination::error_stop(routine, errmes, termination::inp_non_recov_err_id);
     }

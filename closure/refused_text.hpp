@@ -22,4 +22,10 @@ void report(std::string_view line, std::int32_t wordstart, std::int32_t maxcol, 
 // caller asks again. Returns false, the caller's failure flag.
 bool stop_unless_recovery(std::string_view routine, std::string_view why, std::string& errmes);
 
+// Whether the run is in recovery mode.
+bool in_recovery(std::string& errmes);
+
+// An internal inconsistency: errmes becomes text and the run stops (class 15300).
+void internal_stop(std::string_view routine, std::string_view text, std::string& errmes);
+
 }  // namespace refused_text

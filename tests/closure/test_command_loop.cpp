@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "closure/choose_menu.hpp"
 #include "closure/command_loop.hpp"
 #include "runtime/vtrcon.hpp"
 #include "sets/checks_fixture.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 using sets_test::ChecksFixture;
 
-class CommandLoopMenu : public ChecksFixture {
+class menu_command_loop : public ChecksFixture {
 protected:
     void SetUp() override {
         ChecksFixture::SetUp();
@@ -51,7 +52,7 @@ protected:
     std::vector<std::int32_t> counts() const { return {scomp(1), scomp(2), scomp(3), scomp(4)}; }
 };
 
-TEST_F(CommandLoopMenu, ASessionOfCommands) {
+TEST_F(menu_command_loop, ASessionOfCommands) {
     run({"?", "? a s", "A x", "s y", "1", "3", "all x", "n", "w", "c", "f"});
     EXPECT_FALSE(quit);
     EXPECT_EQ(counts(), (std::vector<std::int32_t>{6, 1, 0, 0}));
@@ -76,7 +77,7 @@ TEST_F(CommandLoopMenu, ASessionOfCommands) {
     }
 }
 
-TEST_F(CommandLoopMenu, SetsMacrosAndRefusedWords) {
+TEST_F(menu_command_loop, SetsMacrosAndRefusedWords) {
     run({"a (COM)", "m", "a v w", "? z", "? ?", "f"});
     EXPECT_EQ(counts(), (std::vector<std::int32_t>{0, 2, 1, 2}));
     EXPECT_EQ(tslist, 4);
@@ -89,7 +90,7 @@ TEST_F(CommandLoopMenu, SetsMacrosAndRefusedWords) {
         << cap.text();
 }
 
-TEST_F(CommandLoopMenu, FinishAtOnceAndQuit) {
+TEST_F(menu_command_loop, FinishAtOnceAndQuit) {
     run({"f"});
     EXPECT_EQ(counts(), (std::vector<std::int32_t>{0, 0, 0, 0}));
     EXPECT_EQ(tslist, 0);
@@ -105,11 +106,78 @@ TEST_F(CommandLoopMenu, FinishAtOnceAndQuit) {
     EXPECT_TRUE(quit);
 }
 
-TEST_F(CommandLoopMenu, BadInputStopsOutsideRecoveryMode) {
+TEST_F(menu_command_loop, BadInputStopsOutsideRecoveryMode) {
     vtsrec(false, e);
     VT_EXPECT_STOP(run({"all x"}), 1, "This is not one of the expected commands\\.(.|\n)*CHSSL");
     VT_EXPECT_STOP(run({"a x v"}), 1, "'v' is not one of the variables\\.(.|\n)*CAI1V2");
     VT_EXPECT_STOP(run({"a x", "a x 1"}), 1, "'1' is not one of the variables");
+}
+
+// ---- the menu ----
+
+class menu_choice : public menu_command_loop {
+protected:
+    ivec1 newcom{ivec1(4, -1)}, newlis{ivec1(30, -1)};
+    std::int32_t totnew = -1, totalc = -1;
+    void menu(std::string_view globan, std::initializer_list<std::string> answers) {
+        terminal.lines.assign(answers);
+        chss("endogenous", "cumulatively-retained endogenous", globan, 4, var, vectle, 30, "MMLIST", bcomp, 4, blist,
+             newcom, totnew, newlis, totalc, 80, 15, bset, 15, sset, true, vcnind, vcstn, true, vord, nvch, true, e);
+    }
+    std::vector<std::int32_t> chosen() const { return {newcom(1), newcom(2), newcom(3), newcom(4)}; }
+    std::vector<std::int32_t> order() const { return std::vector<std::int32_t>(vord.data(), vord.data() + nvch); }
+    std::vector<std::int32_t> entries() const { return std::vector<std::int32_t>(newlis.data(), newlis.data() + totnew); }
+};
+
+struct menu_case {
+    const char* what;
+    const char* globan;
+    std::initializer_list<std::string> answers;
+    std::vector<std::int32_t> counts, entries, order;
+    const char* shown;  // a piece of what was written
+};
+
+TEST_F(menu_choice, EntriesOfTheMenu) {
+    const menu_case cases[] = {
+        {"a forced", "a", {}, {6, 2, 1, 2}, {1, 3, 2, 4}, {1, 2, 3, 4}, " \n"},
+        {"w then 1", "am1fsLw", {"w", "1", "X"}, {6, 0, 0, 0}, {}, {1},
+         "  You will now be asked again to choose the\n       endogenous variables."},
+        {"f: two names", "am1fsLw", {"f", "2", "w", "y"}, {0, 2, 0, 2}, {1, 3, 2, 4}, {4, 2},
+         "  Enter the NAME of the first vector to be cumulatively-retained endogenous.\n w\n  (The following"},
+        {"empty answer is L", "am1fsLw", {"", "a x", "f"}, {6, 0, 0, 0}, {}, {1}, "  > Next command"},
+        {"s: some of each", "am1fsLw", {"s", "n", "w", "s", "1", "3", "a", "n"}, {0, 1, 1, 0}, {3}, {2, 3},
+         "  Just 2 of the 3 components of variable 'y' are\n    endogenous. These are components numbered:\n  1, 3"},
+        {"m: the macros", "am1fsLw", {"m"}, {0, 0, 1, 0}, {}, {3}, "  L     LISTS of variables"},
+        {"a repetition asks again", "am1fsLw", {"f", "2", "x", "x", "a"}, {6, 2, 1, 2}, {1, 3, 2, 4}, {1, 2, 3, 4},
+         "    This is a repetition since vector 'x' has\n     already been chosen to be"},
+        {"an empty result is refused", "am1fsLw", {"L", "f", "1", "z"}, {0, 0, 1, 0}, {}, {3},
+         " This is not a valid choice since there must be at least one.\n    Please choose again."},
+    };
+    for (const menu_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cap.clear();
+        menu(c.globan, c.answers);
+        EXPECT_EQ(chosen(), c.counts);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_NE(cap.text().find(c.shown), std::string::npos) << cap.text();
+        EXPECT_TRUE(terminal.lines.empty());
+    }
+}
+
+TEST_F(menu_choice, BriefMenuAndForcedEntries) {
+    vtsfpr(false, e);
+    menu("am1fsLw", {"A"});
+    EXPECT_NE(cap.text().find("   L(ists - the default) A(ll) M(acros) 1(one) F(ew) S(ome) W(hich)\n"), std::string::npos)
+        << cap.text();
+    cap.clear();
+    menu("f", {"1", "z"});
+    EXPECT_EQ(chosen(), (std::vector<std::int32_t>{0, 0, 1, 0}));
+    EXPECT_NE(cap.text().find("CHOICE OF WHICH endogenous VARIABLES YOU WANT"), std::string::npos);
+    VT_EXPECT_STOP(menu("w", {}), 1, "You will now be asked again(.|\n)*E-Forced choice cannot be repeated");
+    VT_EXPECT_STOP(menu("ab", {}), 1, "E--UNEXPECTED CHOICE IN GLOBANSCHOICE");
+    vtsrec(false, e);
+    VT_EXPECT_STOP(menu("am1fsLw", {"1", "v"}), 1, "'v' is not one of the variables\\.");
 }
 
 }  // namespace
