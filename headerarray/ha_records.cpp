@@ -2,7 +2,6 @@
 #include "headerarray/ha_records.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "headerarray/ha_record_checks.hpp"
 #include "platform/record_io.hpp"
@@ -123,21 +122,6 @@ int read_length_at(std::int32_t unit, std::int64_t pos, std::int32_t& len) {
 std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std::byte> head,
                               std::size_t blank_width, std::string_view caller, std::int32_t line) {
     std::string msg;
-    // The leading length with the head in one read and the trailing length in another, neither
-    // filling the unit's buffer window: the walks that skip blocks stop at every record. A file
-    // that ends inside the head takes the path below, which names what is missing.
-    std::byte first[4 + 64];
-    if (head.size() <= 64 && vtio::stream_read_direct(unit, pos, first, 4 + head.size(), msg) == vtio::st_ok) {
-        std::int32_t len = 0;
-        std::memcpy(&len, first, 4);
-        if (len < 0 || static_cast<std::size_t>(len) < head.size()) report_record_fault(caller, line, length_mismatch);
-        if (!head.empty()) std::memcpy(head.data(), first + 4, head.size());
-        std::int32_t len1 = len;
-        const int ios = vtio::stream_read_direct(unit, pos + 4 + len, &len1, sizeof len1, msg);
-        std::string_view blanks(reinterpret_cast<const char*>(head.data()), std::min(blank_width, head.size()));
-        check_read(caller, line, ios, len, len1, blanks);
-        return len;
-    }
     std::int32_t len = 0;
     int ios = vtio::stream_read(unit, pos, &len, sizeof len, msg);
     check_read(caller, line, ios, len, len, "");

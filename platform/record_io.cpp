@@ -846,27 +846,6 @@ int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nby
     return st_ok;
 }
 
-int stream_read_direct(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg) {
-    msg.clear();
-    UnitFile* u = nullptr;
-    if (int s = begin_random(unit, u, Access::stream, false, msg); s != st_ok) return s;
-    if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
-    if (pos > 0) u->pos = pos - 1;
-    const auto n = static_cast<std::int64_t>(nbytes);
-    if (u->buf_len > 0 && u->pos >= u->buf_off && u->pos + n <= u->buf_off + static_cast<std::int64_t>(u->buf_len)) {
-        std::memcpy(data, u->buf.get() + (u->pos - u->buf_off), nbytes);
-        u->pos += n;
-        return st_ok;
-    }
-    // Bytes written but not yet in the file go there first.
-    if (int s = flush_buffer(unit, *u, msg); s != st_ok) return s;
-    std::size_t got = 0;
-    if (int e = pread_all(u->fd, data, nbytes, u->pos, got); e != 0) return sys_fail(e, msg, "Read", unit, u);
-    u->pos += static_cast<std::int64_t>(got);
-    if (got < nbytes) return fail(st_eof, msg, "End of file on " + describe(unit, u));
-    return st_ok;
-}
-
 int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<std::byte>> pieces,
                       std::string& msg) {
     msg.clear();

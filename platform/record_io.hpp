@@ -83,10 +83,6 @@ int stream_write_parts(std::int32_t unit, std::int64_t pos, std::span<const std:
                        std::string& msg);
 // A read that reaches the end of the file gives st_eof (the bytes that were there are read).
 int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
-// A few bytes at pos read without moving the buffer window: from the window when it holds them,
-// else straight from the file. For walks that jump from record to record, where filling the
-// window at every stop would read the whole file. st_eof as stream_read.
-int stream_read_direct(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
 // Consecutive bytes read into several pieces back to back, in one gathered system read when
 // they are not in the buffer already; st_eof when the file ends before the last piece is full.
 int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<std::byte>> pieces,

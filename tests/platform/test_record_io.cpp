@@ -394,38 +394,6 @@ TEST_F(IoDir, StreamReadIntoManyPieces) {
     EXPECT_EQ(tail.substr(0, 3), bytes.substr(bytes.size() - 3));
 }
 
-// Small reads that leave the buffer window alone: from the window when it holds the bytes, else
-// from the file after pending writes, far apart in a large file; st_eof at the end, a bad position.
-TEST_F(IoDir, StreamReadDirectLeavesTheWindow) {
-    const std::string f = at("d.bin");
-    std::string bytes((std::size_t{3} << 20) + 5, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4093);
-    spit(f, bytes);
-    ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
-    char b[8];
-    ASSERT_EQ(stream_read(53, 11, b, 2, msg), st_ok);           // the window now starts at byte 11
-    ASSERT_EQ(stream_write(53, 2000001, "PEND", 4, msg), st_ok);  // pending in a window of its own
-    bytes.replace(2000000, 4, "PEND");
-    struct at_case {
-        std::int64_t pos;
-        std::size_t n;
-    };
-    for (const at_case c : {at_case{2000001, 4}, at_case{1999999, 8}, at_case{12, 8}, at_case{3145720, 8},
-                            at_case{1, 8}, at_case{static_cast<std::int64_t>(bytes.size()) - 7, 8}}) {
-        std::memset(b, '?', sizeof b);
-        ASSERT_EQ(stream_read_direct(53, c.pos, b, c.n, msg), st_ok) << c.pos << msg;
-        EXPECT_EQ(std::string(b, c.n), bytes.substr(static_cast<std::size_t>(c.pos - 1), c.n)) << c.pos;
-        EXPECT_EQ(stream_position(53), c.pos + static_cast<std::int64_t>(c.n)) << c.pos;
-    }
-    EXPECT_EQ(stream_read_direct(53, static_cast<std::int64_t>(bytes.size()) - 2, b, 8, msg), st_eof);
-    EXPECT_EQ(stream_read_direct(53, -1, b, 1, msg), err_bad_option);
-    // Buffered reads go on as before.
-    ASSERT_EQ(stream_read(53, 1999998, b, 8, msg), st_ok);
-    EXPECT_EQ(std::string(b, 8), bytes.substr(1999997, 8));
-    ASSERT_EQ(close_unit(53, false, msg), st_ok);
-    EXPECT_EQ(slurp(f), bytes);
-}
-
 TEST_F(IoDir, DirectRecords) {
     const std::string f = at("d.bin");
     ASSERT_EQ(open_unit(51, f, opts("new", Access::direct, Form::unformatted, false, 12), msg), st_ok);
