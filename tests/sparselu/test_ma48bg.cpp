@@ -464,4 +464,35 @@ TEST_F(Ma48bg, ListingsOnTheListingUnit) {
     EXPECT_EQ(count(listed[4], " Block"), count(listed[3], " Block"));
 }
 
+TEST_F(Ma48bg, RankDeficientBlockLeavesTheNextBlocksFactorsAlone) {
+    // Block 1 has a zero column: its dense part has a row more than its pivots leave, and the
+    // next block's factor area starts behind all of it; block 2 factorizes as it does behind a
+    // block of full rank.
+    std::vector<entry> good, bad;
+    add_block(good, 0, 12, 3, 51);
+    add_block(good, 12, 15, 3, 52);
+    for (int k = 0; k < 6; ++k) good.push_back({13 + k, 1 + k, 0.4f});
+    bad = good;
+    for (auto& x : bad)
+        if (x.j == 5) x.v = 0.0f;
+    const keep_offsets ko(27, 27, 2);
+    std::vector<std::vector<float>> area;
+    for (const auto* e : {&good, &bad}) {
+        analysed an(27, *e, {12, 15}, {12, 10});
+        an.load(4000);
+        driver d(an);
+        d.run(1);
+        EXPECT_EQ(d.info[0], e == &good ? 0 : 2);
+        const int mf1 = kxmnz::eqrow(an.newne + 2), np1 = 12;
+        const int len1 = an.keep[ko.iptrl + 12 - 1] + std::max(mf1 * (12 - np1), mf1 + (12 - np1));
+        const int start2 = an.keep[ko.kblock + 6 - 1];
+        EXPECT_EQ(start2, len1 + 1);
+        const int mf2 = kxmnz::eqrow(an.newne + start2 + 1), nf2 = 15 - 10;
+        const int len2 = an.keep[ko.iptrl + 27 - 1] + std::max(mf2 * nf2, mf2 + nf2);
+        area.emplace_back(kxmnz::eqcoef.data() + an.newne + start2 - 1, kxmnz::eqcoef.data() + an.newne + start2 - 1 + len2);
+    }
+    ASSERT_EQ(area[0].size(), area[1].size());
+    EXPECT_EQ(0, std::memcmp(area[0].data(), area[1].data(), sizeof(float) * area[0].size()));
+}
+
 }  // namespace
