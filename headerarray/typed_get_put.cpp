@@ -147,15 +147,28 @@ void put_numeric(std::string_view name, std::int32_t unit, std::string_view head
 }
 
 // Reads a character header into array(arrst ...); returns the number of strings and their length.
-void get_strings(std::string_view name, std::int32_t unit, std::string_view header, vt::array1<std::string>& array,
-                 std::int32_t dimarr, std::int32_t arrst, std::int64_t& nstr, std::int32_t& clen, std::string& lname) {
+// The number of strings of a character header and their length on file; stops when they do not
+// fit room strings from position arrst.
+std::int64_t string_header(std::string_view name, std::int32_t unit, std::string_view header, std::int64_t room,
+                           std::int64_t arrst, std::int32_t& clen, std::string& lname) {
     need_header(name, unit, header);
     std::vector<std::int32_t> dims;
     vt_header_interface::get_header_info(unit, header, std::nullopt, &lname, &dims, &clen);
-    nstr = 1;
+    std::int64_t nstr = 1;
     for (std::int32_t d : dims) nstr *= d;
-    const std::int64_t have = std::min<std::int64_t>(dimarr, array.size());
-    if (arrst < 1 || arrst - 1 + nstr > have || clen < 0) does_not_fit(name, header, dims);
+    if (arrst < 1 || arrst - 1 + nstr > room || clen < 0) does_not_fit(name, header, dims);
+    return nstr;
+}
+
+void echo_strings_read(std::int64_t nstr, std::int32_t spchl, std::string_view header) {
+    if (!is_meta(header) && echo_on())
+        vt_output::vt_to_out_n('t', 0, "  (", num(nstr), " character strings, each of length ", num(spchl),
+                               " read. Header \"", vt::trim_right(header), "\")");
+}
+
+void get_strings(std::string_view name, std::int32_t unit, std::string_view header, vt::array1<std::string>& array,
+                 std::int32_t dimarr, std::int32_t arrst, std::int64_t& nstr, std::int32_t& clen, std::string& lname) {
+    nstr = string_header(name, unit, header, std::min<std::int64_t>(dimarr, array.size()), arrst, clen, lname);
     if (nstr == 0) return;
     // The strings come in one by one: the string length on file sizes nothing here.
     std::vector<str> strings(static_cast<std::size_t>(nstr));
@@ -186,21 +199,14 @@ void getcvc(std::int32_t unit, std::string_view header, vt::array1<std::string>&
     std::int64_t nstr = 0;
     std::int32_t clen = 0;
     get_strings("GETCVC", unit, header, array, dimarr, arrst, nstr, clen, lname);
-    if (!is_meta(header) && echo_on())
-        vt_output::vt_to_out_n('t', 0, "  (", num(nstr), " character strings, each of length ", num(spchl),
-                               " read. Header \"", vt::trim_right(header), "\")");
+    echo_strings_read(nstr, spchl, header);
 }
 
 void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_t count, std::int32_t width,
             std::int64_t arrst, std::int32_t spchl, std::string& lname, std::string& errmes) {
     vt_callinfo::scope trace("GETCVC");
-    need_header("GETCVC", unit, header);
-    std::vector<std::int32_t> dims;
     std::int32_t clen = 0;
-    vt_header_interface::get_header_info(unit, header, std::nullopt, &lname, &dims, &clen);
-    std::int64_t nstr = 1;
-    for (std::int32_t d : dims) nstr *= d;
-    if (width < 1 || arrst < 1 || arrst - 1 + nstr > count || clen < 0) does_not_fit("GETCVC", header, dims);
+    const std::int64_t nstr = string_header("GETCVC", unit, header, width < 1 ? -1 : count, arrst, clen, lname);
     if (nstr > 0 && clen == width) {
         indexing_types::indexer* ix = nullptr;
         const std::array<std::int64_t, 2> ext{width, nstr}, one{1, 1};
@@ -226,9 +232,7 @@ void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_
         }
     }
     (void)errmes;
-    if (!is_meta(header) && echo_on())
-        vt_output::vt_to_out_n('t', 0, "  (", num(nstr), " character strings, each of length ", num(spchl),
-                               " read. Header \"", vt::trim_right(header), "\")");
+    echo_strings_read(nstr, spchl, header);
 }
 
 void getcvn(std::int32_t unit, std::string_view header, vt::array1<std::string>& array, std::int32_t dimarr,
