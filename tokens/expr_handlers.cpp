@@ -31,7 +31,7 @@ bool ensure_oesk(std::int64_t n, std::string& errmes) {
 
 // The records of one token (an operator or a text token).
 std::vector<tkrec> encode(std::string_view tktp, std::string_view text, std::string& errmes) {
-    tkstore scratch(90, blank_tkrec);
+    static tkstore scratch(90, blank_tkrec);
     std::int32_t nrec = 0;
     kdttk0(0, 90, "MMREC", scratch, 1, tktp, 0, text, nrec, false, errmes);
     return std::vector<tkrec>(scratch.begin(), scratch.begin() + std::max(nrec, 0));
@@ -205,26 +205,37 @@ void kdrwob(std::string_view opin, bool dzfat, bool& isdvbz, bool useintvt, std:
         else if (op == "/") bl = c1 == 'w', br = c2 == 's' || c2 == 'w';
         else if (op == "^") bl = br = true;
         else if (op == "R-" || op == "V-") br = c2 == 'w';
-        // 8. the result's records
+        // 8. the result's records. A left operand that keeps its place (no bracket, no zero
+        // substitute) is not moved: only what follows it is rebuilt, so a long sum costs one
+        // move of each right operand.
         std::vector<tkrec> out;
         const std::vector<tkrec> open = encode("op", "(", errmes), close = encode("op", ")", errmes);
         const std::int32_t start = b - l1 - l2 + 1;
-        if (bl) out.insert(out.end(), open.begin(), open.end());
-        if (t1 == '0') {
-            if (op != "R-") {
-                const std::vector<tkrec> z = encode("rc", "0", errmes);
-                out.insert(out.end(), z.begin(), z.end());
+        const bool left_in_place = !bl && t1 != '0';
+        if (!left_in_place) {
+            if (bl) out.insert(out.end(), open.begin(), open.end());
+            if (t1 == '0') {
+                if (op != "R-") {
+                    const std::vector<tkrec> z = encode("rc", "0", errmes);
+                    out.insert(out.end(), z.begin(), z.end());
+                }
+            } else {
+                append_vesk(out, start, l1);
             }
-        } else {
-            append_vesk(out, start, l1);
+            if (bl) out.insert(out.end(), close.begin(), close.end());
         }
-        if (bl) out.insert(out.end(), close.begin(), close.end());
-        std::vector<tkrec> oprec;
-        if (op == "SM" && c2 == 's') oprec = encode("op", "*", errmes);
-        else if (op == "V-" && t1 == 'z') oprec = encode("op", c2 == 's' ? "RN" : "VN", errmes);
-        else if (op == "R-" && t1 == '0') oprec = encode("op", "RN", errmes);
-        else append_oesk(oprec, tpoesk - n + 1, n);
-        out.insert(out.end(), oprec.begin(), oprec.end());
+        if (op == "SM" && c2 == 's') {
+            const std::vector<tkrec> r = encode("op", "*", errmes);
+            out.insert(out.end(), r.begin(), r.end());
+        } else if (op == "V-" && t1 == 'z') {
+            const std::vector<tkrec> r = encode("op", c2 == 's' ? "RN" : "VN", errmes);
+            out.insert(out.end(), r.begin(), r.end());
+        } else if (op == "R-" && t1 == '0') {
+            const std::vector<tkrec> r = encode("op", "RN", errmes);
+            out.insert(out.end(), r.begin(), r.end());
+        } else {
+            append_oesk(out, tpoesk - n + 1, n);
+        }
         if (br) out.insert(out.end(), open.begin(), open.end());
         if (t2 == '0') {
             const std::vector<tkrec> z = encode("rc", "0", errmes);
@@ -233,9 +244,10 @@ void kdrwob(std::string_view opin, bool dzfat, bool& isdvbz, bool useintvt, std:
             append_vesk(out, start + l1, l2);
         }
         if (br) out.insert(out.end(), close.begin(), close.end());
-        if (failed(errmes) || !put_vesk(start, out, errmes)) return;
-        rl = static_cast<std::int32_t>(out.size());
-        tpvesk = start + rl - 1;
+        const std::int32_t from = left_in_place ? start + l1 : start;
+        if (failed(errmes) || !put_vesk(from, out, errmes)) return;
+        tpvesk = from + static_cast<std::int32_t>(out.size()) - 1;
+        rl = tpvesk - start + 1;
         // 9. type and complexity
         if (op == "SM" || op == "V-") rt = 'v';
         else if (one_of(op, {"*", "/", "^", "R+", "R-"})) rt = (useintvt && t1 == 'i' && t2 == 'i' && op != "/") ? 'i' : 'r';

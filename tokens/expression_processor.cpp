@@ -531,6 +531,14 @@ bool processor::ras_matrix() {
 }
 
 bool processor::push_records() {
+    const std::int32_t count = nxtpos_ - stpos_;
+    if (a_.rdunit == 0 && stpos_ >= 1 && nxtpos_ - 1 <= tpvesk && nxtpos_ - 1 <= vesk.size()) {
+        // the records lie below the top: copied straight up
+        if (!expr_records::ensure_vesk(std::int64_t{tpvesk} + count, e_)) return false;
+        std::copy(vesk.vec().begin() + (stpos_ - 1), vesk.vec().begin() + (nxtpos_ - 1), vesk.vec().begin() + tpvesk);
+        tpvesk += count;
+        return true;
+    }
     std::vector<tkrec> recs;
     if (!expr_records::store_records(a_.rdunit, stpos_, nxtpos_, recs, e_)) return false;
     if (!expr_records::ensure_vesk(std::int64_t{tpvesk} + static_cast<std::int64_t>(recs.size()), e_)) return false;
