@@ -358,11 +358,13 @@ TEST_F(Screens, HelpOfTheOptionsScreen) {
     };
     std::string answers;
     for (const help_topic& t : topics) answers += std::string("?") + t.code + "\n";
-    const run_result r = stored(answers + "?xyz\n?log\n\n");
+    const run_result r = stored(answers + "?xyz\n?log\n?\ncpu\n\n");
     ASSERT_EQ(r.code, 0) << r.out;
     check_topics(r, topics, false);
     EXPECT_TRUE(has(r, " Either 'xyz' is not an option or help is not available yet.")) << r.out;
     EXPECT_TRUE(has(r, " LOG  Output to a log file ")) << r.out;
+    // A lone "?" asks for the code.
+    EXPECT_TRUE(has(r, " ?\n Please enter help option\n cpu\n")) << r.out;
     // No redraw after help.
     EXPECT_EQ(r.out.find("OPTIONS", r.out.find("Carriage return")), std::string::npos);
 }
@@ -516,13 +518,18 @@ TEST_F(VerbalDescription, TypedUntilTheEndWord) {
         EXPECT_EQ(out.text().find("VERBAL DESCRIPTION IS AS FOLLOWS"), std::string::npos);
     }
     kxbas1::autohomosimtodo = ' ';
-    // Automatic accuracy.
+    // Automatic accuracy, with brief prompts.
     verbal_description::reset();
     vt_test::scripted_terminal term;
     term.lines = {"**end"};
     std::string e;
+    vtsfpr(false, e);
+    out.clear();
     vbdsc("gragg", 1, steps, 1, true, e);
+    vtsfpr(true, e);
     EXPECT_EQ(lines(), std::vector<std::string>{"[Solution method is gragg. Steps = 4. Automatic accuracy.]"});
+    EXPECT_NE(out.text().find(" (Type '**end' to end it.)\n"), std::string::npos) << out.text();
+    EXPECT_EQ(out.text().find("Each line can have"), std::string::npos) << out.text();
 }
 
 TEST_F(VerbalDescription, RefusedStatementsStop) {
