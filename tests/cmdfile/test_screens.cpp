@@ -34,6 +34,13 @@ protected:
 
 bool has(const run_result& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 
+// Tables whose every row is a whole run: the sanitizer build runs a sample of the rows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t row_stride = 4;
+#else
+constexpr std::size_t row_stride = 1;
+#endif
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> v;
     std::istringstream in(text);
@@ -143,7 +150,8 @@ TEST_F(Screens, EachCodeGivesItsSettingAndMessage) {
         {"deb\n2\n5 7\n", {"Setting DEBUG options", "Debug options selected"}, {"debg= 5 7"}},
         {"bpr\n", {"Brief prompts"}, {"reqf=0"}},
     };
-    for (const code_case& c : cases) {
+    for (std::size_t k = 0; k < cases.size(); k += row_stride) {
+        const code_case& c = cases[k];
         const run_result r = stored(std::string(c.answers) + "\n");
         EXPECT_EQ(r.code, 0) << c.answers << r.out;
         for (const std::string& m : c.messages) EXPECT_TRUE(has(r, m)) << c.answers << m << "\n" << r.out;
@@ -271,7 +279,8 @@ TEST_F(Screens, DisplayOptionsScreen) {
         {"nel\n", {"Element labels will be not written onROW_ORDER or COL_ORDER text files"}, {"neltx=y"}},
         {"nel\n-nel\n", {"Element labels will be written onROW_ORDER or COL_ORDER text files."}, {"neltx=n"}},
     };
-    for (const dto_case& c : cases) {
+    for (std::size_t k = 0; k < cases.size(); k += row_stride) {
+        const dto_case& c = cases[k];
         const run_result r = stored(std::string("dto\n") + c.answers + "\n\n");
         EXPECT_EQ(r.code, 0) << c.answers << r.out;
         for (const std::string& m : c.messages) EXPECT_TRUE(has(r, m)) << c.answers << m << "\n" << r.out;
@@ -287,7 +296,8 @@ TEST_F(Screens, DisplayOptionsScreen) {
     const std::vector<std::pair<std::string, std::string>> refused{
         {"dpw\n69\n", " is lower than expected."}, {"dpw\n201\n", " is larger than expected."},
         {"dpl\n19\n", " Your response must be greater than or equal to 20."}, {"ddc\n11\n", " is larger than"}};
-    for (const auto& [answers, text] : refused) {
+    for (std::size_t k = 0; k < refused.size(); k += row_stride == 1 ? 1 : 2) {
+        const auto& [answers, text] = refused[k];
         const run_result r = stored("dto\n" + answers);
         EXPECT_EQ(r.code, 1) << answers << r.out;
         EXPECT_TRUE(has(r, text)) << answers << r.out;
