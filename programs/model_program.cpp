@@ -81,7 +81,7 @@
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
-#include "tokens/cpu_per_action_standin.hpp"
+#include "tokens/cpu_per_action.hpp"
 
 namespace model_program {
 
@@ -783,6 +783,7 @@ void pass_work() {
     if (!R.doig_chosen_for_run) choose_statements();
 
     posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
+    if (kxrun1::rcpueachact) cpu_per_action::start_pass(errmes);
     float pass_cpu = 0.0f;
     vtcpu(pass_cpu, errmes);
     std::int32_t py = 0, pd = 0, ps = 0;
@@ -814,7 +815,7 @@ void pass_work() {
           kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
           kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, R.ksint,
           R.files.nsint, errmes);
-    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0f, -1, 0, errmes);
+    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0, -1, 0, errmes);
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu) {
