@@ -270,11 +270,6 @@ void startup(const program_identity& id, int argc, char** argv) {
             say(" ** [Now using Release 10 reuse of pivots strategy.] **");
     }
 
-    // The option screens are not part of these programs: a run needs a command file.
-    if (!vb::cmfcml) {
-        say("\\\\n %% This program runs from a Command file only. Start it with\\\\n   -cmf <Command file>.");
-        stop("E-No Command file given with -cmf", termination::user_err_id);
-    }
     R.cop.tlogop = tlogop;
     kxcop("kx", R.cop, R.prognv, mmdebg, kxdebg::debg, errmes);
     carry_options();
