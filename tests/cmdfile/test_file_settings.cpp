@@ -18,7 +18,7 @@ namespace {
 using vt_test::run_result;
 
 // Runs the file-settings driver in dir with the words; env holds NAME=VALUE settings.
-run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
+run_result run_settings_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
                       const std::vector<std::string>& env) {
     vt_test::run_options o;
     o.env = env;
@@ -78,7 +78,7 @@ TEST_F(FileSettings, CvlRunLeavesRdtAssertAndCvlFilesWithHeadersInOrder) {
     
     write_axt(dir / "job.axt");
     std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n";
-    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("(Will write CVL file)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(Range test of initial values will produce warnings.)"), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(FileSettings, CommandFileCopiedWholeIntoTheCvlFile) {
     write_axt(dir / "job.axt");
     const std::string comment = "! " + std::string(300, 'c');
     std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n" << comment << "\n";
-    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     headers_of(dir / "job.cvl");
     std::string e, lname;
@@ -114,7 +114,7 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     
     write_axt(dir / "job.axt");
     std::ofstream(dir / "job.txt") << "! nothing to set\n";
-    run_result r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    run_result r = run_settings_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     bool temp_rdt = false, temp_assert = false;
     for (const auto& f : std::filesystem::directory_iterator(dir)) {
@@ -125,7 +125,7 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     EXPECT_TRUE(temp_rdt);
     EXPECT_TRUE(temp_assert);
     std::ofstream(dir / "job.txt") << "CVL file = yes ;\n";
-    r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    r = run_settings_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-<cmf> replacement not allowed here"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "job.cvl"));
@@ -154,7 +154,7 @@ TEST_F(FileSettings, StatementsOfARunWithoutSimulation) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "job.cmf") << c.cmf;
-        const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
+        const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
         EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         if (*c.created) {
@@ -200,7 +200,7 @@ TEST_F(FileSettings, DisplayFileNames) {
     for (const Case& c : {Case{"display file = out.txt ;\n", "out.txt"}, Case{"! none\n", "job.dis"}}) {
         std::ofstream(dir / "job.cmf") << c.cmf;
         const run_result r =
-            run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
+            run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_TRUE(std::filesystem::exists(dir / c.expect)) << c.expect;
         std::filesystem::remove(dir / c.expect);
