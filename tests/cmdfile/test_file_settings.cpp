@@ -309,7 +309,7 @@ TEST_F(FileSettings, SimulationFilesHeadersAndWorkFiles) {
                                       "equations file = m ;\nmodel = smallmod ;\nversion = 3 ;\n"
                                       "identifier = My model, 2nd try ;\n";
     const run_result r =
-        run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=2"});
+        run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=2"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2 model smallmod vers 3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" (Model is 'smallmod'.   Version number is 3.)"), std::string::npos) << r.out;
@@ -371,7 +371,7 @@ TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
     }
     std::ofstream(dir / "sim.cmf") << "use equations file old.EQ4 ;\nsolution file = new ;\nmethod = euler ;\n"
                                       "steps = 3 ;\n";
-    run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Using existing Equations file"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Using existing SLC file"), std::string::npos) << r.out;
@@ -379,7 +379,7 @@ TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
     // The same SLC file by another path is the same clash; the reused file stays as it was.
     std::ofstream(dir / "sim.cmf") << "use equations file old ;\nsolution file = ./old ;\nmethod = euler ;\n"
                                       "steps = 3 ;\n";
-    r = run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-Old/new SLC name clash"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(dir / "old.slc"), "old values");
@@ -399,7 +399,7 @@ TEST_F(FileSettings, SimulationFileRefusals) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / c.cmfname) << c.cmf;
-        const run_result r = run_driver(dir, {"-cmf", c.cmfname}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+        const run_result r = run_settings_driver(dir, {"-cmf", c.cmfname}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
         EXPECT_EQ(r.code, 1) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
     }
