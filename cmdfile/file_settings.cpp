@@ -21,7 +21,7 @@
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
