@@ -15,7 +15,7 @@
 #include "modeltables/kxbas1.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave.hpp"
-#include "runfiles/servant_logs_standin.hpp"
+#include "cmdfile/servant_files.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -109,12 +109,12 @@ void kxmsse(std::int32_t nmstsl, bool autac0, bool& mastermuststop, std::string&
         } else {
             stop("KXMSSE", errmes, "E-Unexpected word in stop file: " + line, termination::prog_err_id);
         }
-        kxaslf(k);
+        kxaslf(k, errmes);
         doingkmstslbyslave[ix(k)] = false;
         for (std::int32_t k2 = 1; k2 <= 3; ++k2) {
             if (!doingkmstslbyslave[ix(k2)]) continue;
             say("Master telling servant " + num(k2) + " to stop ASAP");
-            kxcssf(k2);
+            kxcssf(k2, errmes);
         }
     }
     if (fatal)
@@ -196,7 +196,7 @@ void kxmwsf(std::int32_t nmstsl, bool autac0, bool& repmastservelapsed, bool& ma
             if (limit > 0 && seconds() >= limit) {
                 say("\\\\n %% The servant running multi-step calculation " + num(k) + " has not finished within " +
                     num(limit) + " seconds (VT_SERVANT_WAIT_SECONDS).");
-                kxcssf(k);
+                kxcssf(k, errmes);
                 stop("KXMWSF", errmes, "E-Servant did not finish in the time allowed", termination::user_err_id);
             }
             vtjobs::vtsleep(100);
@@ -212,7 +212,7 @@ void kxmwsf(std::int32_t nmstsl, bool autac0, bool& repmastservelapsed, bool& ma
                     vtrelaps(" Elapsed time for this wait is:", " ", " ", " ", y, d, s, em);
                 }
             }
-            kxaslf(k);
+            kxaslf(k, errmes);
         }
     }
 }

@@ -28,7 +28,7 @@
 #include "platform/record_io.hpp"
 #include "runfiles/cvl_headers.hpp"
 #include "runfiles/end_of_run.hpp"
-#include "runfiles/servant_logs_standin.hpp"
+#include "cmdfile/servant_files.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
@@ -531,7 +531,8 @@ void masterendservants() {
         std::string msg;
         if (vtfs::poll_process(pid, code, msg) != 0) continue;  // ended (or not ours)
         any = true;
-        kxcssf(k);
+        std::string em;
+        kxcssf(k, em);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(stopgraceseconds, 0));
     while (any) {

@@ -7,6 +7,7 @@
 
 #include "closure/shocks.hpp"
 #include "closure/solution_records.hpp"
+#include "closure/subinterval_solutions.hpp"
 #include "files/close_position.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
@@ -180,7 +181,7 @@ class StepShocks : public ::testing::TestWithParam<shock_case> {};
 TEST_P(StepShocks, StepsMakeUpTheTotal) {
     const shock_case c = GetParam();
     const vt::array1<std::int32_t> shcomp{2, 0, 3};
-    const vt::array1<std::string> cvctp{"p", "c", "c"};
+    const vt::array1<char> cvctp{'p', 'c', 'c'};
     const vt::array1<std::string> names{"p_x", "d_y", "d_z"};
     const vt::array1<float> total{10.0f, -35.5f, 4.0f, -1.0e-3f, 250.0f};
     const std::vector<double> shares = c.autacc ? std::vector<double>{0.25, 0.5, 0.25}
@@ -223,7 +224,7 @@ TEST(NewtonShock, AddOnlyAndMissing) {
     VT_EXPECT_STOP(kxnwsh("add", 3, others, shcomp, 4, 4, shock, errmes), 1, "E-Newton variable not found");
     // A percentage shock that cannot compound is refused rather than giving NaN.
     const vt::array1<std::int32_t> one{1}, ms{2}, debg(400, 0);
-    const vt::array1<std::string> p{"p"};
+    const vt::array1<char> p{'p'};
     vt::array1<float> s{-150.0f};
     VT_EXPECT_STOP(kxpshk(0, 1, 1, 2, 1, 1, 1, one, p, 1, 1, s, 1, ms, 1, "e", others, false, 0.0, 1.0, 400, debg,
                           errmes),
@@ -243,6 +244,45 @@ TEST_F(SimFiles, ShockWorkFileRoundTrip) {
     rdswk(un, "SHCI", 10, back, n, errmes);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(back(1), 9.0f);
+}
+
+// ---- solutions between subintervals and the results ------------------------------------------
+
+TEST_F(SimFiles, EndSolutionsCarriedBetweenSubintervals) {
+    constexpr std::int32_t pns = 962;
+    open_new("4b");  // the ENS file
+    vtio::OpenOptions o;
+    o.status = "replace";
+    o.form = vtio::Form::unformatted;
+    ASSERT_EQ(vtio::open_unit(pns, (dir / "pns").string(), o, msg), 0) << msg;
+    // Two columns (cumulative, one subtotal) of 2 values, room for 3 rows.
+    const vt::array1<float> end1{1, 2, -9, 3, 4, -9};
+    vt::array1<float> pndsol(6, 7.0f);
+    kxceps(3, pndsol, un, pns, true, true, 2, 1, false, true, 1, errmes);
+    EXPECT_EQ(values(pndsol), (std::vector<float>(6, 0.0f)));
+    wrens(un, 3, 2, 1, end1, errmes);
+    kxceps(3, pndsol, un, pns, true, true, 2, 1, true, true, 2, errmes);
+    EXPECT_EQ(values(pndsol), (std::vector<float>{1, 2, 0, 3, 4, 0}));
+    // A subinterval that is redone starts again from the PNS file, not from the newer ENS.
+    wrens(un, 3, 2, 1, vt::array1<float>{5, 6, 0, 7, 8, 0}, errmes);
+    pndsol.assign(6, -1.0f);
+    kxceps(3, pndsol, un, pns, true, true, 2, 1, true, false, 3, errmes);
+    EXPECT_EQ(values(pndsol), (std::vector<float>{1, 2, -1, 3, 4, -1}));
+    vtio::close_unit(pns, false, msg);
+    VT_EXPECT_STOP(kxceps(3, pndsol, un, pns, false, true, 2, 1, false, true, 2, errmes), 4, "E-ENS file not open");
+}
+
+TEST(Results, EndSolutionIntoTheResults) {
+    const vt::array1<char> st{'c', 'x', 'b'};
+    const vt::array1<std::int32_t> ncp{2, 1, 3}, wkst{1, 0, 3, 6};
+    const vt::array1<float> endsol{1, 2, 3, 4, 5};
+    vt::array1<float> simres(6, 9.0f);
+    std::string errmes;
+    kxetsp(3, st, ncp, wkst, endsol, 6, simres, errmes);
+    EXPECT_EQ(values(simres), (std::vector<float>{1, 2, 0, 3, 4, 5}));
+    const vt::array1<std::int32_t> bad{1, 0, 4, 6};
+    VT_EXPECT_STOP(kxetsp(3, st, ncp, bad, endsol, 6, simres, errmes), 4, "E-VCWKST/SimResStart problem");
+    VT_EXPECT_STOP(kxetsp(3, st, ncp, wkst, endsol, 5, simres, errmes), 4, "E-VCWKST/SimResStart problem");
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ int run_servant(const std::string& word) {
     const std::int32_t k = word[8] - '0';
     std::string errmes;
     mslave_methods::servantsetup(k, word.substr(10), errmes);
+    // The servant's log, which its master appends to its own.
+    std::ofstream(mslave::thisslavelogfile) << " log of servant " << k << "\n";
     const std::string mode = mode_of(k);
     if (mode == "kill") ::raise(SIGKILL);
     if (mode == "fatal") fail("Test servant failure");
@@ -145,7 +147,8 @@ int run_master(const std::string& scenario) {
     kxbas1::axsfil = "m.axs";
     kxbas1::axtfil = "m.axt";
     kxbas1::maxresidrat1wholesim = kxbas1::maxresidrat2wholesim = kxbas1::maxresidrat3wholesim = master_ratio[0];
-    mslave_methods::stopgraceseconds = 1;
+    // A hung servant is ended after one second; the others get the usual time to obey a stop.
+    if (scenario == "hung") mslave_methods::stopgraceseconds = 1;
     mslave::ismaster = true;
     mslave::numberslaves = 2;
     mslave::dokmstslbyslave = {false, true, true};
@@ -294,7 +297,7 @@ TEST_P(servant_runs, master_with_two_servants) {
 INSTANTIATE_TEST_SUITE_P(
     servant, servant_runs,
     ::testing::Values(
-        master_case{"ok", "2=ok,3=ok", nullptr, false, 0, {"MASTER-CHECK ok", "[Waiting for multi-step calculation 2"}},
+        master_case{"ok", "2=ok,3=ok", nullptr, false, 0, {"MASTER-CHECK ok", "[Waiting for multi-step calculation 2", "Appending servant log from KMSTSL=3"}},
         master_case{"fatal", "2=fatal,3=stopwait", "30", false, 1,
                     {"E-Stopping because a servant has stopped with fatal error", "Master telling servant 3 to stop ASAP",
                      "[Servant running KMSTSL=3 has been told to stop by the master program.]",
