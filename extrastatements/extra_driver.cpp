@@ -13,6 +13,7 @@
 #include "extrastatements/parser_errors.hpp"
 #include "extrastatements/set_parser.hpp"
 #include "extrastatements/statement_context.hpp"
+#include "extrastatements/transfer_parser.hpp"
 #include "files/kxdebg.hpp"
 #include "memory/qrinc1.hpp"
 #include "files/close_position.hpp"
@@ -270,7 +271,7 @@ void kxpest(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
         const char as = t::csas(c);
         if (as == 'a') continue;
         if (as != 'n' && as != 's') return internal("E-Unexpected CSAS");
-        vt_output::vt_to_out_n('b', kdunits::infun, "\\n Coefficient '", std::string(vt::trim_right(t::csnam(c))),
+        vt_output::vt_to_out_n('b', kdunits::infun, "\\\\n Coefficient '", std::string(vt::trim_right(t::csnam(c))),
                                "' used in \"extra\" statement to define set '", set_name(t::numst), "'.");
         if (as == 'n') {
             vt_output::vt_to_out_1('b', kdunits::infun,
@@ -326,6 +327,36 @@ void kxpest(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
         t::ssenhd(numsso + m) = vt::pad(res.enhd, 4);
         t::ssenfn(numsso + m) = res.enfn;
     }
+}
+
+void kxpetr(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes) {
+    vt_callinfo::scope ci("KXPETR");
+    const statement_context ctx{mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras};
+    bool eof = false;
+    std::int32_t tbn = 0;
+    kdstr(eof, tbn, ctx, errmes);
+    if (eof) {
+        errmes = "E-EOF error";
+        termination::error_stop("KXPETR", errmes, termination::prog_err_id);
+        return;
+    }
+    if (!kdsdec::vtok) return;
+    const std::int32_t f = t::trfln1(tbn);
+    if (t::trfln1(tbn) + t::trfln2(tbn) == 0 && t::fludst(f) != 'y') {
+        vt_output::vt_to_out_n('b', kdunits::infun, "%% Semantic problem. Nothing on file '",
+                               std::string(vt::trim_right(t::fllnam(f))),
+                               "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
+                               "to updated version is not allowed.");
+        kdsdec::vtok = false;
+        kdpflags::semok = false;
+        return;
+    }
+    write_extra_record(exsun, extra_kinds::transfer, t::numig, "KXPETR", errmes);
+    exsuse = true;
+    t::igtbn(t::numig) = t::numtr;
+    t::igtp(t::numig) = "tr";
 }
 
 void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::int32_t mmcm,
@@ -398,6 +429,11 @@ void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::in
                 if (t::numss > numss0) t::sspostsim(t::numss) = kdsdec::dfpostsim;
                 break;
             }
+            case extra_kind::transfer:
+                t::igpostsim(t::numig) = kdsdec::dfpostsim;
+                kxpetr(exsun, exsuse, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
+                t::ncsrig(t::numig) = 0;
+                break;
             case extra_kind::postsim: {
                 t::igpostsim(t::numig) = kdsdec::dfpostsim;
                 bool eof = false;

@@ -5,17 +5,24 @@
 #include <cmath>
 #include <filesystem>
 
+#include "closure/end_of_run.hpp"
+#include "closure/run_state.hpp"
 #include "closure/shocks.hpp"
 #include "closure/solution_records.hpp"
 #include "closure/subinterval_solutions.hpp"
 #include "files/close_position.hpp"
+#include "files/open_files.hpp"
+#include "files/unit_pool.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "support/scratch_dir.hpp"
@@ -283,6 +290,86 @@ TEST(Results, EndSolutionIntoTheResults) {
     const vt::array1<std::int32_t> bad{1, 0, 4, 6};
     VT_EXPECT_STOP(kxetsp(3, st, ncp, bad, endsol, 6, simres, errmes), 4, "E-VCWKST/SimResStart problem");
     VT_EXPECT_STOP(kxetsp(3, st, ncp, wkst, endsol, 5, simres, errmes), 4, "E-VCWKST/SimResStart problem");
+}
+
+// ---- checks and summaries -----------------------------------------------------------------------
+
+TEST_F(SimFiles, ShockAndSolutionCheckKeepsTheFirstError) {
+    closure_state::reset();
+    open_new("4b");
+    wrswk(un, "SHOC", 3, vt::array1<float>{10.0f, 2.0f, -4.0f}, errmes);
+    const vt::array1<std::int32_t> shcomp{1, 2};
+    const vt::array1<char> tp{'p', 'c'};
+    const vt::array1<std::string> names{"p_x", "d_y"};
+    vt_output::terminal_capture cap;
+    // Half the simulation: the percentage shock compounds, the change shock halves.
+    const float half = static_cast<float>(100.0 * (std::sqrt(1.1) - 1.0));
+    kxcshs("endmstsl", un, 1, 1, 2, shcomp, tp, names, vt::array1<float>{half, 1.0f, -2.0f}, 0.5, errmes);
+    EXPECT_FALSE(shsolcheck1::shsolcheckfatalerror);
+    kxcshs("endmstsl", un, 2, 1, 2, shcomp, tp, names, vt::array1<float>{half, 1.5f, -3.0f}, 0.5, errmes);
+    kxcshs("endmstsl", un, 3, 1, 2, shcomp, tp, names, vt::array1<float>{0.0f, 1.0f, -2.0f}, 0.5, errmes);
+    EXPECT_TRUE(shsolcheck1::shsolcheckfatalerror);
+    EXPECT_EQ(shsolcheck1::numshsolfatalerrors, 3);
+    EXPECT_FLOAT_EQ(shsolcheck1::shsolcheckerrorreal, 0.5f);
+    EXPECT_EQ(std::string(vt::trim_right(shsolcheck2::shsolcheckmess[0])),
+              "Shock and solution differ for component 1 of variable d_y");
+    EXPECT_NE(shsolcheck2::shsolcheckmess[1].find("calculation 2"), std::string::npos);
+}
+
+TEST(Summaries, EquationsHomogeneityAndSetRecords) {
+    vtrun::apply_defaults(0);
+    termination::reset();
+    std::string errmes;
+    vt_output::terminal_capture cap;
+    znrens(vt::array1<std::int32_t>{0, 0}, false, 0, 1, 3, 2, vt::array1<std::int32_t>{2, 4}, 10, errmes);
+    EXPECT_EQ(cap.text(), "  (Every equation was satisfied accurately in every calculation.)\n");
+    cap.clear();
+    znrens(vt::array1<std::int32_t>{0, 3}, true, 2, 3, 3, 2, vt::array1<std::int32_t>{2, 4}, 10, errmes);
+    EXPECT_NE(cap.text().find("   Calculation 2 (4 steps): 3 of 10 equations."), std::string::npos);
+    EXPECT_NE(cap.text().find(" (All equations satisfied accurately in 2 of 3 subintervals.)"), std::string::npos);
+    accuracy_summaries::nvalues = 5;
+    vtwiacs("i", errmes);
+    EXPECT_EQ(accuracy_summaries::nvalues, 0);
+    cap.clear();
+    kxthsim(0, true, errmes);
+    EXPECT_NE(cap.text().find("automated homogeneity check is not available here"), std::string::npos);
+    ASSERT_EQ(termination::warning_items().size(), 1u);
+    EXPECT_EQ(termination::warning_items()[0].second, 1);
+}
+
+TEST_F(SimFiles, SetRecordsOfTheSolutionFile) {
+    // The Solution file is on a unit of the pool, as the closing gives it back there.
+    std::int32_t sln = 0;
+    vtunit("begin", sln, errmes);
+    vtuni2("new", sln, "SOLUTN", errmes);
+    bool opened = false;
+    opflpn(sln, (dir / "s.sl4").string(), "new", "header", opened, errmes);
+    ASSERT_TRUE(opened);
+    kxlg1::slnop = true;
+    kxlg1::kpsln = false;
+    const vt::array1<char> st{'k', 'u', 'k'};
+    const vt::array1<std::int32_t> elad{1, 0, 3};
+    const vt::array1<std::string> stel{"agric", "manuf", "hh1", "hh2"};
+    kxssim("juststss", sln, 3, st, elad, 4, stel, errmes);
+    EXPECT_FALSE(kxlg1::slnop);
+    EXPECT_TRUE(kxlg1::kpsln);
+    vtio::OpenOptions o;
+    o.status = "old";
+    o.access = vtio::Access::stream;
+    o.form = vtio::Form::unformatted;
+    ASSERT_EQ(vtio::open_unit(un, (dir / "s.sl4").string(), o, msg), 0) << msg;
+    read_header_methods::create_har_file_index(un);
+    vt::array1<std::string> back(10);
+    std::int32_t n = 0, chl = 0;
+    std::string lname;
+    getcvn(un, "STEL", back, 10, 1, n, chl, lname, errmes);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(chl, 12);
+    EXPECT_EQ(back(3), "hh1");
+    getcvn(un, "ELST", back, 10, 1, n, chl, lname, errmes);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(back(2), "u");
+    VT_EXPECT_STOP(kxssim("all", un, 3, st, elad, 4, stel, errmes), 4, "E-Unexpected ACTION:all");
 }
 
 }  // namespace
