@@ -542,6 +542,16 @@ TEST_F(VerbalDescription, TypedUntilTheEndWord) {
     EXPECT_EQ(out.text().find("Each line can have"), std::string::npos) << out.text();
 }
 
+TEST_F(Screens, VerbalDescriptionFromAStoredInputFile) {
+    write_file("run.sti", "\nfirst line\n **end\n**end.\n**END\nnot read\n");
+    const run_result r = run({"-sti", "run.sti", "verbal"}, {}, false);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, "  VERBAL DESCRIPTION\n  Type in the description, one line at a time, and\n")) << r.out;
+    EXPECT_TRUE(has(r, "\n | first line\n |  **end\n | **end.\n | [Solution method is euler. Steps = 4.]\n "))
+        << r.out;
+    EXPECT_FALSE(has(r, "| not read")) << r.out;
+}
+
 TEST_F(VerbalDescription, RefusedStatementsStop) {
     const vt::array1<std::int32_t> steps{2};
     VT_EXPECT_STOP(
