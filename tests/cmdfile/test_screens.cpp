@@ -148,6 +148,7 @@ TEST_F(Screens, EachCodeGivesItsSettingAndMessage) {
         {"cr\n", {"    Option      Meaning", "     CRN       No check-on-read (ie, turned off)"}, {"chstel=wfnn"}},
         {"-cmf\n", {"Not taking inputs from a Command file"}, {"iscmdf=n"}},
         {"deb\n2\n5 7\n", {"Setting DEBUG options", "Debug options selected"}, {"debg= 5 7"}},
+        {"deb\n1\n5\ndeb\n1\n7\n", {"Debug options selected"}, {"debg= 7"}},
         {"bpr\n", {"Brief prompts"}, {"reqf=0"}},
     };
     for (std::size_t k = 0; k < cases.size(); k += row_stride) {
@@ -223,6 +224,11 @@ TEST_F(Screens, CommandFileTypedAfterAMissingOne) {
     const std::string log = read_file(dir / "run.log");
     EXPECT_NE(log.find("just to the log file"), std::string::npos) << logged.out << log;
     EXPECT_NE(log.find("= iscmdf=y"), std::string::npos) << log;
+    // With BAT in effect the question is not asked.
+    const run_result batch = typed("log\nrun2.log\nbat\ncmf\ngood.cmf\n");
+    EXPECT_EQ(batch.code, 0) << batch.out;
+    EXPECT_EQ(read_file(dir / "run2.log").find("just to the log file"), std::string::npos) << batch.out;
+    EXPECT_NE(read_file(dir / "run2.log").find("= iscmdf=y"), std::string::npos) << batch.out;
 }
 
 // ---- the display options screen -------------------------------------------------------------
