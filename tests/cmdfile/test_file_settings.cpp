@@ -429,7 +429,7 @@ TEST_F(FileSettings, MemorySharingWorkFiles) {
         std::ofstream(dir / "sim.cmf") << "VortaneLU = no ;\n" << c.cmf;
         std::vector<std::string> env{"VT_TEST_AXT=sim.axt"};
         if (c.sim) env.emplace_back("VT_TEST_SIM=1");
-        const run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, env);
+        const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, env);
         EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         for (const char* f : c.present) EXPECT_TRUE(std::filesystem::exists(dir / f)) << c.cmf << f;
@@ -445,7 +445,7 @@ TEST_F(FileSettings, ServantOpensTheFilesItsMasterNamed) {
         write_file(f, "");
     std::ofstream(dir / "sim.cmf") << "steps = 2 4 6 ;\nsubintervals = 2 ;\nequations file = e ;\n"
                                       "udc file = yes ;\n";
-    const run_result r = run_driver(
+    const run_result r = run_settings_driver(
         dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=1", "VT_TEST_SERVANT=1"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2"), std::string::npos) << r.out;
