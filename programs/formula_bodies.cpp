@@ -18,7 +18,7 @@
 #include "runtime/vt_arith_problems.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_text.hpp"
-#include "tokens/aritherror_standin.hpp"
+#include "tokens/aritherror.hpp"
 #include "tokens/cpu_per_action_standin.hpp"
 #include "tokens/kxier_standin.hpp"
 #include "modeltables/table_alloc.hpp"

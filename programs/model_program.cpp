@@ -734,6 +734,12 @@ void share_run_state() {
     kxrun1::dowr = R.axs.pgdowr;
     kxrun1::wtmo = R.opt.wtmo;
     kxrun1::neltx = R.opt.neltx;
+    kxdspi::dsppw = R.opt.dsppw;
+    kxdspi::dsppl = R.opt.dsppl;
+    kxdspi::dspdec = R.opt.dspdec;
+    kxdspl::dspanp = R.opt.dspanp;
+    kxdspl::dspoim = R.opt.dspoim;
+    kxdspl::d1drow = R.opt.d1drow;
     qrinc1::rdtun = R.files.rdtun;
     qrinc1::rdtop = R.files.rdtop;
 }
