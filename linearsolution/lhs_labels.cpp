@@ -3,6 +3,7 @@
 #include "linearsolution/lhs_labels.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "manualrefs/vtmanref.hpp"
@@ -192,9 +193,9 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
         return;
     }
 
-    // Entries and nonzero entries per row and per column.
-    std::vector<std::int64_t> rown(std::max(totrow, 0) + 1, 0), rownz(rown.size(), 0);
-    std::vector<std::int64_t> coln(std::max(totcol, 0) + 1, 0), colnz(coln.size(), 0);
+    // Per row and per column: whether it has entries (bit 0) and whether one is not zero (bit 1).
+    constexpr std::uint8_t has_entry = 1, has_nonzero = 2;
+    std::vector<std::uint8_t> rowst(std::max(totrow, 0) + 1, 0), colst(std::max(totcol, 0) + 1, 0);
     for (std::int64_t k = 0; k < eqnz; ++k) {
         const std::int32_t i = eqrow[k], j = eqcol[k];
         if (i < 1 || i > totrow || j < 1 || j > totcol) {
@@ -202,13 +203,13 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
             termination::error_stop("EQRCZ2", errmes, termination::prog_err_id);
             return;
         }
-        ++rown[i];
-        ++coln[j];
-        if (eqcoef[k] != 0.0f) {  // a NaN counts as not zero
-            ++rownz[i];
-            ++colnz[j];
-        }
+        // A NaN counts as not zero.
+        const std::uint8_t st = eqcoef[k] != 0.0f ? has_entry | has_nonzero : has_entry;
+        rowst[i] |= st;
+        colst[j] |= st;
     }
+    auto no_entries = [&](const std::vector<std::uint8_t>& v, std::int32_t i) { return (v[i] & has_entry) == 0; };
+    auto all_zero = [&](const std::vector<std::uint8_t>& v, std::int32_t i) { return (v[i] & has_nonzero) == 0; };
     const bool labels = t.eqav && t.stav && t.stelav;
     const std::string_view usingline =
         eqs ? "   using this Equations file since any LHS Matrix will be" : "   using this closure since the LHS Matrix is";
@@ -217,7 +218,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     {
         section_lines sec(true, labels, t, errmes);
         for (std::int32_t i = 1; i <= totrow; ++i) {
-            if (rown[i] != 0) continue;
+            if (!no_entries(rowst, i)) continue;
             if (!flags.rowne) {
                 say("\\\\n %% SERIOUS PROBLEM.");
                 say(eqs ? "  Each of the following equations has no coefficients shown:"
@@ -247,7 +248,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     {
         section_lines sec(true, labels, t, errmes);
         for (std::int32_t i = 1; i <= totrow; ++i) {
-            if (rownz[i] != 0) continue;
+            if (!all_zero(rowst, i)) continue;
             if (!flags.rowaez) {
                 say("\\\\n %% SERIOUS PROBLEM.");
                 say(eqs ? "  In each of the following equations, the"
@@ -280,7 +281,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     {
         section_lines sec(false, collabels, t, errmes);
         for (std::int32_t j = 1; j <= totcol; ++j) {
-            if (coln[j] != 0) continue;
+            if (!no_entries(colst, j)) continue;
             if (!flags.colne) {
                 if (eqs) {
                     say("\\\\n FOR INFORMATION ONLY");
@@ -308,7 +309,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     {
         section_lines sec(false, collabels, t, errmes);
         for (std::int32_t j = 1; j <= totcol; ++j) {
-            if (colnz[j] != 0) continue;
+            if (!all_zero(colst, j)) continue;
             if (!flags.colaez) {
                 say(eqs ? "\\\\n FOR INFORMATION ONLY" : "\\\\n %% SERIOUS PROBLEM.");
                 say(eqs ? "  In each of the following columns,\\\\n   the only coefficients shown are zero."

@@ -2,6 +2,7 @@
 #include "linearsolution/lhs_matrix.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "programs/program_blocks.hpp"
@@ -91,11 +92,14 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
                 const std::int64_t from = colptr(c), to = colptr(c + 1);
                 ++nendog;
                 colptr(nendog) = static_cast<std::int32_t>(lhsnz + 1);
-                for (std::int64_t p = from; p < to; ++p) {
-                    ++lhsnz;
-                    av[lhsnz - 1] = av[p - 1];
-                    rv[lhsnz - 1] = rv[p - 1];
+                // Forward and possibly overlapping: memmove gives what an element-by-element
+                // forward copy gives, since the target never lies beyond the source.
+                if (to > from && lhsnz + 1 != from) {
+                    std::memmove(av + lhsnz, av + from - 1, static_cast<std::size_t>(to - from) * sizeof(float));
+                    std::memmove(rv + lhsnz, rv + from - 1,
+                                 static_cast<std::size_t>(to - from) * sizeof(std::int32_t));
                 }
+                lhsnz += std::max<std::int64_t>(to - from, 0);
             }
         }
         base += len;

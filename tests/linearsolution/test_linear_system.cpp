@@ -12,7 +12,10 @@
 
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
+#include "closure/shocks.hpp"
 #include "linearsolution/equation_scaling.hpp"
+#include "linearsolution/equations_matrix.hpp"
+#include "linearsolution/rhs_columns.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "linearsolution/lhs_matrix.hpp"
@@ -28,6 +31,7 @@
 #include "support/stop_cases.hpp"
 #include "tests/linearsolution/linear_fixture.hpp"
 #include "tests/sparselu/lu_test_support.hpp"
+#include "tools/equations_file/equations_file.hpp"
 
 namespace {
 
@@ -804,6 +808,256 @@ TEST_F(Pwk, MoreBlocksThanRowsAndDamageAreRefused) {
          4, "E-Inconsistent factor description on PWK file"},
     };
     vt_test::expect_stops(cases, err);
+}
+
+// ---- the Equations file and the right-hand sides --------------------------------------------
+
+// The small model as an Equations-file model.
+equations_file::model as_file(const small_model& sm) {
+    equations_file::model e;
+    e.name = "small";
+    e.var = sm.vnam;
+    e.ncomp = sm.ncomp;
+    e.endcmp = sm.endcmp;
+    e.nequat = small_model::nequat;
+    rvec a;
+    ivec irn, colptr;
+    sm.matrix(a, irn, colptr);
+    const std::int32_t ncol = static_cast<std::int32_t>(sm.columns.size());
+    const std::int32_t nz = colptr(ncol + 1) - 1;
+    e.a.assign(nz, 0.0f);
+    e.irn.assign(nz, 0);
+    e.colptr.assign(ncol + 1, 0);
+    for (std::int32_t k = 1; k <= nz; ++k) {
+        e.a(k) = a(k);
+        e.irn(k) = irn(k);
+    }
+    for (std::int32_t j = 1; j <= ncol + 1; ++j) e.colptr(j) = colptr(j);
+    return e;
+}
+
+struct EqFile : Labels {
+    rdeq4_limits lim;
+    rdeq4_model mod;
+    rvec a;
+    ivec irn, colptr;
+    void SetUp() override {
+        Labels::SetUp();
+        lim.mmvnme = 10;
+        lim.mmtote = 10;
+        lim.llicn = lim.llirn = 64;
+        lim.mmtcol = 20;
+        a.assign(64, -1.0f);
+        irn.assign(64, -1);
+        colptr.assign(21, -1);
+    }
+    std::int32_t written(const equations_file::model& e, std::string_view form) {
+        const std::int32_t unit = open_new("eq.dat", form);
+        equations_file::write(unit, form, e, err);
+        reopen(unit, "eq.dat", form);
+        return unit;
+    }
+};
+
+TEST_F(EqFile, BothFormsReadBackTheMatrix) {
+    const equations_file::model e = as_file(m);
+    for (const char* form : {"ha", "4b"}) {
+        SCOPED_TRACE(form);
+        const std::int32_t unit = written(e, form);
+        vt_output::terminal_capture cap;
+        rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, err);
+        EXPECT_NE(cap.text().find(shown(" The model has 14 variables and 7 equations.")), std::string::npos)
+            << cap.text();
+        EXPECT_EQ(mod.model, "small");
+        EXPECT_EQ(mod.nvar, 4);
+        EXPECT_EQ(mod.totnum, 14);
+        EXPECT_EQ(mod.nequat, 7);
+        EXPECT_EQ(mod.totnz, e.totnz());
+        EXPECT_EQ(head(a, e.totnz()), head(e.a, e.totnz()));
+        EXPECT_EQ(head(irn, e.totnz()), head(e.irn, e.totnz()));
+        EXPECT_EQ(head(colptr, 15), head(e.colptr, 15));
+        close(unit, form);
+    }
+}
+
+TEST_F(EqFile, FirstValuePositionShiftsThePointers) {
+    equations_file::model e;
+    e.var = vt::array1<std::string>{"v"};
+    e.ncomp = iv({2});
+    e.nequat = 2;
+    e.a = rvec{1.0f, 2.0f, 3.0f};
+    e.irn = iv({1, 2, 2});
+    e.colptr = iv({1, 3, 4});
+    const std::int32_t unit = written(e, "4b");
+    rdeq4(unit, lim, 5, 2, mod, a, irn, colptr, err);
+    EXPECT_EQ(head(colptr, 4), (std::vector<std::int32_t>{-1, 5, 7, 8}));
+    EXPECT_EQ(a(5), 1.0f);
+    EXPECT_EQ(irn(7), 2);
+    EXPECT_EQ(a(4), -1.0f);
+    close(unit, "4b");
+    // No values at all, and an empty column, pass.
+    e.a = rvec();
+    e.irn = ivec();
+    e.colptr = iv({1, 1, 1});
+    const std::int32_t u2 = written(e, "ha");
+    rdeq4(u2, lim, 1, 1, mod, a, irn, colptr, err);
+    EXPECT_EQ(mod.totnz, 0);
+    EXPECT_EQ(head(colptr, 3), (std::vector<std::int32_t>{1, 1, 1}));
+    close(u2, "ha");
+}
+
+TEST_F(EqFile, DamagedMatricesStopInTheirOrder) {
+    auto file = [&](std::vector<std::int32_t> ncomp, std::vector<std::int32_t> rows, std::vector<std::int32_t> ptr) {
+        equations_file::model e;
+        e.var = vt::array1<std::string>(static_cast<std::int64_t>(ncomp.size()), "v");
+        for (std::size_t i = 0; i < ncomp.size(); ++i) e.var(static_cast<std::int64_t>(i + 1)) = "v" + std::to_string(i);
+        e.ncomp = iv(ncomp);
+        e.nequat = 2;
+        e.irn = iv(rows);
+        e.a = rvec(static_cast<std::int64_t>(rows.size()), 1.0f);
+        e.colptr = iv(ptr);
+        return e;
+    };
+    auto run = [&](const equations_file::model& e, std::string_view form, std::string& em) {
+        const std::int32_t unit = written(e, form);
+        rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
+    };
+    const vt_test::stop_case cases[] = {
+        {"pointer count before rows", [&](std::string& e) { run(file({3}, {0, 5}, {1, 2, 3}), "4b", e); }, 4,
+         "Their values are 2 and 3.(.|\n)*ROUTINE:TSTEQI"},
+        {"row 0", [&](std::string& e) { run(file({2}, {1, 0}, {1, 2, 3}), "ha", e); }, 1,
+         "STOP because a row is out of range.\n  When I = 2 IRN\\(I\\) = 0\n  but number of equations is 2.(.|\n)*"
+         "E--TYPE: 2"},
+        {"row above", [&](std::string& e) { run(file({2}, {3, 1}, {1, 2, 3}), "4b", e); }, 1, "When I = 1 IRN"},
+        {"pointer goes down", [&](std::string& e) { run(file({3}, {1, 2}, {1, 3, 2, 3}), "4b", e); }, 1,
+         "inconsistent column pointer \\(COLPTR\\) input.\n  When I = 2 COLPTR\\(I\\) = 3\n  but COLPTR\\(I\\+1\\) = "
+         "2.(.|\n)*E--TYPE: 2"},
+        {"too many equations",
+         [&](std::string& e) {
+             lim.mmtote = 1;
+             run(file({2}, {1, 2}, {1, 2, 3}), "ha", e);
+         },
+         4, "E-MMTOTE too small"},
+        {"too many columns",
+         [&](std::string& e) {
+             lim.mmtcol = 2;
+             run(file({3}, {1, 2}, {1, 2, 3, 3}), "4b", e);
+         },
+         4, "E-MMTCOL too small"},
+        {"more values than room",
+         [&](std::string& e) {
+             lim.llicn = 1;
+             run(file({2}, {1, 2}, {1, 2, 3}), "4b", e);
+         },
+         4, "Parameter problem with 'MMNZ1'"},
+    };
+    vt_test::expect_stops(cases, err);
+}
+
+struct Rhs : EqFile {
+    rvec val, cumcol, mstsol, shock;
+    ivec row, ptr, shcomp, shlst;
+    vt::array1<char> shenv;
+    vt::array1<std::string> cvctp{"c", "c", "c", "c"};
+    rhs_system s;
+    std::vector<std::vector<std::pair<std::int32_t, float>>> cols;
+    void SetUp() override {
+        EqFile::SetUp();
+        m.matrix(val, row, ptr);
+        cols = m.columns;
+        // Shocked: x(c1,r2) (empty column) and f(r1), f(r2), f(r3).
+        shcomp = iv({0, 1, 3, 0});
+        shlst = iv({3});
+        shock = rvec{9.0f, 0.5f, 2.0f, -1.0f, 0.0f};
+        // Subtotal 1: f(r1); subtotal 2: f(r2), f(r3).
+        shenv.assign(20 * 3, ' ');
+        for (const int j : {5, 9, 10, 11}) shenv(j) = 's';
+        shenv(20 + 9) = 's';
+        shenv(40 + 10) = 's';
+        shenv(40 + 11) = 's';
+        cumcol.assign(10 * 3, 7.0f);
+        mstsol.assign(10 * 3 * 3, 7.0f);
+        s.eqcoef = &val;
+        s.eqrow = &row;
+        s.colptr = &ptr;
+        s.totrow = small_model::nequat;
+        s.totcol = small_model::totcol;
+        s.numcvc = 4;
+        s.cvcncp = &m.ncomp;
+        s.cvcnam = &m.vnam;
+        s.cvctp = &cvctp;
+        s.shock = &shock;
+        s.mmshk = 5;
+        s.tshock = 4;
+        s.shcomp = &shcomp;
+        s.tshlst = 1;
+        s.shlst = &shlst;
+        s.shenv = &shenv;
+        s.mmncol = 20;
+        s.cumcol = &cumcol;
+        s.mmnrow = 10;
+        s.mstsol = &mstsol;
+        s.mbncol = 10;
+        s.mmsbt = 2;
+    }
+    // Sum of shock x column over the given columns, in double.
+    std::vector<double> direct(const std::vector<std::pair<int, float>>& shocked) const {
+        std::vector<double> r(small_model::nequat, 0.0);
+        for (const auto& [j, sh] : shocked)
+            for (const auto& [i, v] : cols[j - 1]) r[i - 1] += double(sh) * v;
+        return r;
+    }
+    void expect_column(const rvec& t, std::int64_t at, const std::vector<double>& want) {
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(t(at + static_cast<std::int64_t>(i)), want[i], 1e-6);
+    }
+};
+
+TEST_F(Rhs, TotalsAndSubtotalsAgreeWithADirectSum) {
+    const auto total = direct({{9, 0.5f}, {10, 2.0f}, {11, -1.0f}});
+    std::int32_t nshuse = 0, numrhs = 0;
+    zncirh(s, zncirh_options{}, cumcol.data(), 10, nshuse, numrhs, err);
+    expect_column(cumcol, 1, total);
+    EXPECT_EQ(nshuse, 4);  // the empty column used its shock too
+    EXPECT_EQ(numrhs, 0);
+    EXPECT_EQ(cumcol(8), 7.0f);  // below the equations: untouched
+    s.nsubto = 2;
+    for (std::int32_t k = 1; k <= 3; ++k) kxstrh(s, k, 1);
+    expect_column(cumcol, 1, total);
+    expect_column(cumcol, 11, direct({{9, 0.5f}}));
+    expect_column(cumcol, 21, direct({{10, 2.0f}, {11, -1.0f}}));
+    kxstrh(s, 2, 3);  // into the third calculation's block
+    expect_column(mstsol, 2 * 30 + 11, direct({{9, 0.5f}}));
+}
+
+TEST_F(Rhs, StepShocksFromTheShockWorkFile) {
+    const std::int32_t swk = open_new("shock.swk", "4b");
+    const rvec total{9.0f, 0.5f, 2.0f, -1.0f};
+    wrswk(swk, "SHOC", 4, total, err);
+    reopen(swk, "shock.swk", "4b");
+    const ivec mstsl = iv({2, 4, 5});
+    kxsim1_step st;
+    st.swkun = swk;
+    st.newtan = "u";
+    st.kstep = st.kstepa = st.kmstsl = 1;
+    st.nmstsl = 3;
+    st.mstsl = &mstsl;
+    st.nstep = 2;
+    kxsim1(st, s, err);
+    const auto full = direct({{9, 0.5f}, {10, 2.0f}, {11, -1.0f}});
+    auto scaled = [&](double f) {
+        std::vector<double> r(full);
+        for (double& x : r) x *= f;
+        return r;
+    };
+    expect_column(cumcol, 1, scaled(0.5));
+    expect_column(mstsol, 1 * 30 + 1, scaled(0.25));
+    expect_column(mstsol, 2 * 30 + 1, scaled(0.2));
+    // Already formed and not a redo of step 1: left as they are.
+    cumcol.assign(30, 3.0f);
+    st.lhrhdn = true;
+    kxsim1(st, s, err);
+    EXPECT_EQ(cumcol(1), 3.0f);
+    close(swk, "4b");
 }
 
 }  // namespace
