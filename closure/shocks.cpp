@@ -38,7 +38,7 @@ void check_shock_table(std::string_view routine, std::int32_t numcvc, const vt::
 }  // namespace
 
 void kxpshk(std::int32_t, std::int32_t, std::int32_t, std::int32_t nstep, std::int32_t, std::int32_t nsint,
-            std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp, const vt::array1<std::string>& cvctp,
+            std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp, const vt::array1<char>& cvctp,
             std::int32_t mmshk, std::int32_t tshock, vt::array1<float>& shock, std::int32_t, const vt::array1<std::int32_t>&,
             std::int32_t, std::string_view, const vt::array1<std::string>& cvcnam, bool autacc, double,
             double silen, std::int32_t, const vt::array1<std::int32_t>&, std::string& errmes) {
@@ -59,7 +59,7 @@ void kxpshk(std::int32_t, std::int32_t, std::int32_t, std::int32_t nstep, std::i
         if (n == 0) continue;
         float* p = s + at;
         at += n;
-        if (cvctp(v).empty() || cvctp(v)[0] != 'p') {
+        if (cvctp(v) != 'p') {
             for (std::int32_t k = 0; k < n; ++k) p[k] = static_cast<float>(static_cast<double>(p[k]) * linear);
             continue;
         }

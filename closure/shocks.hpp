@@ -14,12 +14,12 @@
 // Replaces the total shocks shock(1..tshock) by the shocks of one step of calculation kmstsl,
 // which has nstep steps. The subinterval covers the share silen of the whole simulation under
 // automatic accuracy (sidone is the share already done), else 1/nsint. A percentage-change
-// variable (cvctp "p...") with total S gets the step shock 100 * ((1 + S/100)^(share/nstep) - 1),
+// variable (cvctp 'p', the first letter of its type) with total S gets the step shock 100 * ((1 + S/100)^(share/nstep) - 1),
 // so that the steps of all subintervals compound to S; other variables get S * share / nstep.
 // A percentage-change shock below -100 stops (15500); counts that disagree stop (15300).
 void kxpshk(std::int32_t axtun, std::int32_t kstep, std::int32_t kstepa, std::int32_t nstep, std::int32_t ksint,
             std::int32_t nsint, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
-            const vt::array1<std::string>& cvctp, std::int32_t mmshk, std::int32_t tshock, vt::array1<float>& shock,
+            const vt::array1<char>& cvctp, std::int32_t mmshk, std::int32_t tshock, vt::array1<float>& shock,
             std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t kmstsl, std::string_view method,
             const vt::array1<std::string>& cvcnam, bool autacc, double sidone, double silen, std::int32_t mmdebg,
             const vt::array1<std::int32_t>& debg, std::string& errmes);

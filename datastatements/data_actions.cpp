@@ -10,6 +10,7 @@
 #include "cmdfile/kxchel.hpp"
 #include "datastatements/coef_reader.hpp"
 #include "datastatements/item_tables.hpp"
+#include "datastatements/table_writer.hpp"
 #include "datastatements/updated_values.hpp"
 #include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
@@ -409,7 +410,10 @@ bool carry_out(context& c, std::string& errmes) {
     if (c.isrd && k::rdtp(c.rdno) == 'e') not_available(errmes, igno, "Reading set-mapping values");
     if (c.iswr) {
         if (c.ishd && c.csno > 0) c.lname = write_long_name(c);
-        if (k::wrtabletype(c.wrno) != 'n') not_available(errmes, igno, "Writing a table");
+        if (k::wrtabletype(c.wrno) != 'n') {
+            kxwrtbl(igno, c.wrno, kxrun1::wrun, errmes);
+            return true;
+        }
     }
     if (c.iswr || c.isds) {
         values_of_write_or_display(c, errmes);

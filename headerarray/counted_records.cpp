@@ -92,7 +92,12 @@ void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr
         put_i32(rec, krec);
         put_i32(rec, total);
         put_i32(rec, count);
-        for (std::int32_t k = 0; k < count; ++k) io.put(rec, arr(next + k));
+        if constexpr (std::is_same_v<T, std::string>) {
+            for (std::int32_t k = 0; k < count; ++k) io.put(rec, arr(next + k));
+        } else if (count > 0) {
+            // Numbers go out as one run (their positions were checked above).
+            rec.append(reinterpret_cast<const char*>(arr.data() + (next - 1)), sizeof(T) * static_cast<std::size_t>(count));
+        }
         int ios = counted_records::write_any_record(unit, rec, msg);
         if (ios != 0) termination::error_stop(name, errmes, class_write, ios, unit);
         --krec;
@@ -141,7 +146,11 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
             read_failed(name, errmes, vtio::err_short_record, unit);
         const std::int64_t room = std::max<std::int64_t>(0, last - next + 1);
         const std::int64_t store = std::min<std::int64_t>(count, room);
-        for (std::int64_t k = 0; k < store; ++k) io.get(rec.data() + values_at + k * io.width, arr(next + k));
+        if constexpr (std::is_same_v<T, std::string>) {
+            for (std::int64_t k = 0; k < store; ++k) io.get(rec.data() + values_at + k * io.width, arr(next + k));
+        } else if (store > 0) {
+            std::memcpy(arr.data() + (next - 1), rec.data() + values_at, sizeof(T) * static_cast<std::size_t>(store));
+        }
         nread += count;
         next += count;
         prevkrec = krec;

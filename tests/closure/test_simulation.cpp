@@ -5,16 +5,24 @@
 #include <cmath>
 #include <filesystem>
 
+#include "closure/end_of_run.hpp"
+#include "closure/run_state.hpp"
 #include "closure/shocks.hpp"
 #include "closure/solution_records.hpp"
+#include "closure/subinterval_solutions.hpp"
 #include "files/close_position.hpp"
+#include "files/open_files.hpp"
+#include "files/unit_pool.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "support/scratch_dir.hpp"
@@ -180,7 +188,7 @@ class StepShocks : public ::testing::TestWithParam<shock_case> {};
 TEST_P(StepShocks, StepsMakeUpTheTotal) {
     const shock_case c = GetParam();
     const vt::array1<std::int32_t> shcomp{2, 0, 3};
-    const vt::array1<std::string> cvctp{"p", "c", "c"};
+    const vt::array1<char> cvctp{'p', 'c', 'c'};
     const vt::array1<std::string> names{"p_x", "d_y", "d_z"};
     const vt::array1<float> total{10.0f, -35.5f, 4.0f, -1.0e-3f, 250.0f};
     const std::vector<double> shares = c.autacc ? std::vector<double>{0.25, 0.5, 0.25}
@@ -223,7 +231,7 @@ TEST(NewtonShock, AddOnlyAndMissing) {
     VT_EXPECT_STOP(kxnwsh("add", 3, others, shcomp, 4, 4, shock, errmes), 1, "E-Newton variable not found");
     // A percentage shock that cannot compound is refused rather than giving NaN.
     const vt::array1<std::int32_t> one{1}, ms{2}, debg(400, 0);
-    const vt::array1<std::string> p{"p"};
+    const vt::array1<char> p{'p'};
     vt::array1<float> s{-150.0f};
     VT_EXPECT_STOP(kxpshk(0, 1, 1, 2, 1, 1, 1, one, p, 1, 1, s, 1, ms, 1, "e", others, false, 0.0, 1.0, 400, debg,
                           errmes),
@@ -243,6 +251,125 @@ TEST_F(SimFiles, ShockWorkFileRoundTrip) {
     rdswk(un, "SHCI", 10, back, n, errmes);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(back(1), 9.0f);
+}
+
+// ---- solutions between subintervals and the results ------------------------------------------
+
+TEST_F(SimFiles, EndSolutionsCarriedBetweenSubintervals) {
+    constexpr std::int32_t pns = 962;
+    open_new("4b");  // the ENS file
+    vtio::OpenOptions o;
+    o.status = "replace";
+    o.form = vtio::Form::unformatted;
+    ASSERT_EQ(vtio::open_unit(pns, (dir / "pns").string(), o, msg), 0) << msg;
+    // Two columns (cumulative, one subtotal) of 2 values, room for 3 rows.
+    const vt::array1<float> end1{1, 2, -9, 3, 4, -9};
+    vt::array1<float> pndsol(6, 7.0f);
+    kxceps(3, pndsol, un, pns, true, true, 2, 1, false, true, 1, errmes);
+    EXPECT_EQ(values(pndsol), (std::vector<float>(6, 0.0f)));
+    wrens(un, 3, 2, 1, end1, errmes);
+    kxceps(3, pndsol, un, pns, true, true, 2, 1, true, true, 2, errmes);
+    EXPECT_EQ(values(pndsol), (std::vector<float>{1, 2, 0, 3, 4, 0}));
+    // A subinterval that is redone starts again from the PNS file, not from the newer ENS.
+    wrens(un, 3, 2, 1, vt::array1<float>{5, 6, 0, 7, 8, 0}, errmes);
+    pndsol.assign(6, -1.0f);
+    kxceps(3, pndsol, un, pns, true, true, 2, 1, true, false, 3, errmes);
+    EXPECT_EQ(values(pndsol), (std::vector<float>{1, 2, -1, 3, 4, -1}));
+    vtio::close_unit(pns, false, msg);
+    VT_EXPECT_STOP(kxceps(3, pndsol, un, pns, false, true, 2, 1, false, true, 2, errmes), 4, "E-ENS file not open");
+}
+
+TEST(Results, EndSolutionIntoTheResults) {
+    const vt::array1<char> st{'c', 'x', 'b'};
+    const vt::array1<std::int32_t> ncp{2, 1, 3}, wkst{1, 0, 3, 6};
+    const vt::array1<float> endsol{1, 2, 3, 4, 5};
+    vt::array1<float> simres(6, 9.0f);
+    std::string errmes;
+    kxetsp(3, st, ncp, wkst, endsol, 6, simres, errmes);
+    EXPECT_EQ(values(simres), (std::vector<float>{1, 2, 0, 3, 4, 5}));
+    const vt::array1<std::int32_t> bad{1, 0, 4, 6};
+    VT_EXPECT_STOP(kxetsp(3, st, ncp, bad, endsol, 6, simres, errmes), 4, "E-VCWKST/SimResStart problem");
+    VT_EXPECT_STOP(kxetsp(3, st, ncp, wkst, endsol, 5, simres, errmes), 4, "E-VCWKST/SimResStart problem");
+}
+
+// ---- checks and summaries -----------------------------------------------------------------------
+
+TEST_F(SimFiles, ShockAndSolutionCheckKeepsTheFirstError) {
+    closure_state::reset();
+    open_new("4b");
+    wrswk(un, "SHOC", 3, vt::array1<float>{10.0f, 2.0f, -4.0f}, errmes);
+    const vt::array1<std::int32_t> shcomp{1, 2};
+    const vt::array1<char> tp{'p', 'c'};
+    const vt::array1<std::string> names{"p_x", "d_y"};
+    vt_output::terminal_capture cap;
+    // Half the simulation: the percentage shock compounds, the change shock halves.
+    const float half = static_cast<float>(100.0 * (std::sqrt(1.1) - 1.0));
+    kxcshs("endmstsl", un, 1, 1, 2, shcomp, tp, names, vt::array1<float>{half, 1.0f, -2.0f}, 0.5, errmes);
+    EXPECT_FALSE(shsolcheck1::shsolcheckfatalerror);
+    kxcshs("endmstsl", un, 2, 1, 2, shcomp, tp, names, vt::array1<float>{half, 1.5f, -3.0f}, 0.5, errmes);
+    kxcshs("endmstsl", un, 3, 1, 2, shcomp, tp, names, vt::array1<float>{0.0f, 1.0f, -2.0f}, 0.5, errmes);
+    EXPECT_TRUE(shsolcheck1::shsolcheckfatalerror);
+    EXPECT_EQ(shsolcheck1::numshsolfatalerrors, 3);
+    EXPECT_FLOAT_EQ(shsolcheck1::shsolcheckerrorreal, 0.5f);
+    EXPECT_EQ(std::string(vt::trim_right(shsolcheck2::shsolcheckmess[0])),
+              "Shock and solution differ for component 1 of variable d_y");
+    EXPECT_NE(shsolcheck2::shsolcheckmess[1].find("calculation 2"), std::string::npos);
+}
+
+TEST(Summaries, EquationsHomogeneityAndSetRecords) {
+    vtrun::apply_defaults(0);
+    termination::reset();
+    std::string errmes;
+    vt_output::terminal_capture cap;
+    znrens(vt::array1<std::int32_t>{0, 0}, false, 0, 1, 3, 2, vt::array1<std::int32_t>{2, 4}, 10, errmes);
+    EXPECT_EQ(cap.text(), "  (Every equation was satisfied accurately in every calculation.)\n");
+    cap.clear();
+    znrens(vt::array1<std::int32_t>{0, 3}, true, 2, 3, 3, 2, vt::array1<std::int32_t>{2, 4}, 10, errmes);
+    EXPECT_NE(cap.text().find("   Calculation 2 (4 steps): 3 of 10 equations."), std::string::npos);
+    EXPECT_NE(cap.text().find(" (All equations satisfied accurately in 2 of 3 subintervals.)"), std::string::npos);
+    accuracy_summaries::nvalues = 5;
+    vtwiacs("i", errmes);
+    EXPECT_EQ(accuracy_summaries::nvalues, 0);
+    cap.clear();
+    kxthsim(0, true, errmes);
+    EXPECT_NE(cap.text().find("automated homogeneity check is not available here"), std::string::npos);
+    ASSERT_EQ(termination::warning_items().size(), 1u);
+    EXPECT_EQ(termination::warning_items()[0].second, 1);
+}
+
+TEST_F(SimFiles, SetRecordsOfTheSolutionFile) {
+    // The Solution file is on a unit of the pool, as the closing gives it back there.
+    std::int32_t sln = 0;
+    vtunit("begin", sln, errmes);
+    vtuni2("new", sln, "SOLUTN", errmes);
+    bool opened = false;
+    opflpn(sln, (dir / "s.sl4").string(), "new", "header", opened, errmes);
+    ASSERT_TRUE(opened);
+    kxlg1::slnop = true;
+    kxlg1::kpsln = false;
+    const vt::array1<char> st{'k', 'u', 'k'};
+    const vt::array1<std::int32_t> elad{1, 0, 3};
+    const vt::array1<std::string> stel{"agric", "manuf", "hh1", "hh2"};
+    kxssim("juststss", sln, 3, st, elad, 4, stel, errmes);
+    EXPECT_FALSE(kxlg1::slnop);
+    EXPECT_TRUE(kxlg1::kpsln);
+    vtio::OpenOptions o;
+    o.status = "old";
+    o.access = vtio::Access::stream;
+    o.form = vtio::Form::unformatted;
+    ASSERT_EQ(vtio::open_unit(un, (dir / "s.sl4").string(), o, msg), 0) << msg;
+    read_header_methods::create_har_file_index(un);
+    vt::array1<std::string> back(10);
+    std::int32_t n = 0, chl = 0;
+    std::string lname;
+    getcvn(un, "STEL", back, 10, 1, n, chl, lname, errmes);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(chl, 12);
+    EXPECT_EQ(back(3), "hh1");
+    getcvn(un, "ELST", back, 10, 1, n, chl, lname, errmes);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(back(2), "u");
+    VT_EXPECT_STOP(kxssim("all", un, 3, st, elad, 4, stel, errmes), 4, "E-Unexpected ACTION:all");
 }
 
 }  // namespace

@@ -646,7 +646,7 @@ TEST_F(DataActions, Refusals) {
         // the statement tables hold seven arguments
         {[] { k::wrcsn(1) = R9; }, 5, 4, "E-Model table entry out of range \\(argument count\\) for statement 5"},
         {[] { k::wrmaptp(1) = 'm'; }, 5, 1, "E-Writing a set mapping is not available in this program \\(statement 5\\)"},
-        {[] { k::wrtabletype(1) = 't'; }, 5, 1, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Writing a table is not available in this program \\(statement 5\\)"},
+        {[] { k::wrtabletype(1) = 't'; }, 5, 4, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Unexpected wrTableType: t"},
         {[] { k::rdtp(1) = 'e'; }, 1, 1, "E-Reading set-mapping values is not available in this program \\(statement 1\\)"},
         {[] { k::csisallocated(R3) = false; }, 5, 4, "E-Coefficient to be written/displayed is not allocated"},
         {[] { k::csisallocated(R3) = false, kxbas1::datamaniplowmem = true; }, 5, 4,

@@ -12,6 +12,7 @@
 #include "support/death_helpers.hpp"
 #include "tokens/aritherror.hpp"
 #include "tokens/expr_common.hpp"
+#include "tokens/expression_processor.hpp"
 #include "tokens/kdstack.hpp"
 #include "tokens/statement_render.hpp"
 #include "tokens/token_context.hpp"
@@ -521,4 +522,235 @@ TEST_F(Rendering, TokenContextOfArgumentsAndQuantifiers) {
     EXPECT_EQ(q.nxtpos, 2);
     kdnxt4("kxqr", 0, 400, z.rec, 2, z.end, q, "DSTMAP", tb, err);
     EXPECT_EQ(q.tkvnie, 2);
+}
+
+// ---- the expression processor ---------------------------------------------------------------
+
+namespace {
+
+struct Processor : Rendering {
+    // Places the statement's records in vesk(1..n) as the error report does and runs the
+    // processor with the value built above them.
+    kdrwov2_args run(const statement& s, std::string_view kind = " ", std::int32_t ordinal = 0) {
+        const std::int32_t n = s.end;
+        kdstack::kdavek("p", 10 * n, 10 * n, e);
+        for (std::int32_t i = 1; i <= n; ++i) kdstack::vesk(i) = s.rec(i);
+        kdrwov2_args a;
+        a.caller = "kxqr";
+        a.igtype = "fm";
+        a.rdunit = 0;
+        a.rdst = 1;
+        a.rdend = n;
+        a.vkeep = "kk";
+        a.veskip = n;
+        a.inskip = 1;
+        a.findaritherrorexp = kind != " ";
+        a.aritherrortype = a.findaritherrorexp ? kind : " ";
+        a.errordivno = a.errorpowerno = a.errorsqrtno = a.errorlogeno = ordinal;
+        if (!a.findaritherrorexp) {
+            for (auto* f : {&kdstack::kdaopk, &kdstack::kdavtk, &kdstack::kdamok, &kdstack::kdaink, &kdstack::kdaoek})
+                f("p", 5, 5, e);  // small, so that every stack grows
+        }
+        kdrwov2(a, tb, e);
+        return a;
+    }
+    // The rendering of vesk(from..to).
+    std::string shown_range(std::int32_t from, std::int32_t to) {
+        std::optional<vt_output::terminal_capture> cap(std::in_place);
+        std::string err;
+        kdcndm2("kxqr", 0, kdstack::mmvesk, kdstack::vesk, from, to, "TER", 0, tb, err);
+        return cap->text();
+    }
+};
+
+// Y := <tokens> as a formula.
+statement formula(const std::function<void(statement&)>& rhs) {
+    statement s;
+    s.op("BFM").tk("rv", 3).op(":=");
+    rhs(s);
+    s.op("EFM");
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Processor, StatementsAreRebuiltWithTheBracketsTheyNeed) {
+    struct rebuild_case {
+        const char* what;
+        std::function<void(statement&)> rhs;
+        const char* text;
+    };
+    const rebuild_case cases[] = {
+        {"power", [](statement& s) { s.tk("rv", 4).op("^").tk("rv", 5); }, "A = {B}^{C}"},
+        {"difference of a sum", [](statement& s) { s.tk("rv", 4).op("R-").op("(").tk("rv", 5).op("R+").tk("rv", 6).op(")"); },
+         "A = B - {C + D}"},
+        {"sum then difference", [](statement& s) { s.tk("rv", 4).op("R+").tk("rv", 5).op("R-").tk("rv", 6); },
+         "A = B + C - D"},
+        {"product of a sum", [](statement& s) { s.op("(").tk("rv", 4).op("R+").tk("rv", 5).op(")").op("*").tk("rv", 6); },
+         "A = {B + C} * D"},
+        {"divisor bracketed", [](statement& s) { s.tk("rv", 4).op("/").op("(").tk("rv", 5).op("*").tk("rv", 6).op(")"); },
+         "A = B / {C * D}"},
+        {"product then quotient", [](statement& s) { s.tk("rv", 4).op("*").tk("rv", 5).op("/").tk("rv", 6); },
+         "A = B * C / D"},
+        {"negated sum", [](statement& s) { s.op("RN").op("(").tk("rv", 4).op("R+").tk("rv", 5).op(")"); },
+         "A = -{B + C}"},
+        {"negated power", [](statement& s) { s.op("RN").tk("rv", 4).op("^").tk("rv", 5); }, "A = -{[B]^[C]}"},
+        {"unary plus", [](statement& s) { s.op("RP").tk("rv", 4); }, "A = B"},
+        {"nested calls", [](statement& s) {
+             s.text("fn", "SQRT").op("(").op("BFARG").text("fn", "LOGE").op("(").op("BFARG").tk("rv", 4).op("EFARG").op(")").op("EFARG").op(")");
+         },
+         "A = SQRT{LOGE[B]}"},
+        {"two arguments", [](statement& s) {
+             s.text("fn", "MAX").op("(").op("BFARG").tk("rv", 4).op("EFARG").op(",").op("BFARG").tk("rv", 5).op("R+").tk("rv", 6).op("EFARG").op(")");
+         },
+         "A = MAX{B , C + D}"},
+        {"logical in brackets", [](statement& s) {
+             s.op("BCE").op("BCOND").op("(").tk("rv", 4).op("LT").tk("rv", 5).op("OR").tk("rv", 6).op("GT").tk("rv", 4).op(")");
+             s.op("AND").tk("rv", 4).op("GT").tk("rv", 6).op("ECOND").tk("rv", 5).op("ECE");
+         },
+         "A =  IF( {B LT C OR  D GT B} AND B GT D , C)"},
+        {"conditional sum", [](statement& s) {
+             s.op("RSUM").tk("in", 2).tk("st", 2).op("BCOND").tk("rv", 2).tk("in", 1).tk("in", 2).op("GT").tk("rv", 4);
+             s.op("ECOND").tk("rv", 2).tk("in", 1).tk("in", 2).op("ESUM");
+         },
+         "A = SUM(j,IND: X(c,j) GT B , X(c,j))"},
+        {"set membership", [](statement& s) {
+             s.op("BCE").op("BCOND").tk("in", 1).op("IN").tk("st", 1).op("ECOND").tk("rv", 4).op("ECE");
+         },
+         "A =  IF( c IN COM  , B)"},
+    };
+    for (const rebuild_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kdstack::reset();
+        kdqrim::reset();
+        const statement s = formula(c.rhs);
+        const kdrwov2_args a = run(s);
+        ASSERT_EQ(e, "");
+        EXPECT_EQ(kdstack::tpvtsk, 1);
+        EXPECT_EQ(kdstack::tpopsk, 0);
+        EXPECT_EQ(kdstack::vtsk(1), 'r');
+        EXPECT_EQ(a.anxst, s.end + 2);  // after the begin marker's record
+        EXPECT_EQ(shown_range(a.anxst, a.anxend), shown_lines({c.text}));
+    }
+}
+
+TEST_F(Processor, AQuantifiedFormula) {
+    statement s;
+    s.op("BFM").op("ALL").tk("in", 1).tk("st", 1).op("BCOND").tk("rv", 4).op("GT").text("rc", "0.5").op("ECOND");
+    s.op("ALL").tk("in", 2).tk("st", 2).tk("rv", 2).tk("in", 1).tk("in", 2).op(":=").tk("rv", 4).op("EALL").op("EALL").op("EFM");
+    const kdrwov2_args a = run(s);
+    ASSERT_EQ(e, "");
+    EXPECT_EQ(a.nquant, 2);
+    EXPECT_EQ(kdstack::tpvtsk, 1);
+    EXPECT_EQ(shown_range(s.end + 1, kdstack::tpvesk), shown_lines({"(ALL,c,COM:  B GT 0.5 ) (ALL,j,IND) X(c,j) = B"}));
+}
+
+TEST_F(Processor, TheErrorSearchStopsAtTheFailingOperation) {
+    struct search_case {
+        const char* what;
+        std::function<void(statement&)> rhs;
+        const char* kind;
+        std::int32_t ordinal;
+        bool found;
+        const char* left;
+        const char* right;
+    };
+    const search_case cases[] = {
+        {"second of two divisions", [](statement& s) { s.tk("rv", 4).op("/").tk("rv", 5).op("R+").tk("rv", 6).op("/").tk("rv", 2); },
+         "divz", 2, true, "D", "X"},
+        {"inner division first", [](statement& s) { s.tk("rv", 4).op("/").op("(").tk("rv", 5).op("/").tk("rv", 6).op(")"); },
+         "divz", 1, true, "C", "D"},
+        {"outer division second", [](statement& s) { s.tk("rv", 4).op("/").op("(").tk("rv", 5).op("/").tk("rv", 6).op(")"); },
+         "divz", 2, true, "B", "C / D"},
+        {"powers group from the left", [](statement& s) { s.tk("rv", 4).op("^").tk("rv", 5).op("^").tk("rv", 6); },
+         "power", 1, true, "B", "C"},
+        {"a division does not count as a power", [](statement& s) { s.tk("rv", 4).op("/").tk("rv", 5).op("^").tk("rv", 6); },
+         "power", 1, true, "C", "D"},
+        {"square root of a sum", [](statement& s) { s.text("fn", "SQRT").op("(").op("BFARG").tk("rv", 4).op("R+").tk("rv", 5).op("EFARG").op(")"); },
+         "sqrt", 1, true, "", "B + C"},
+        {"ordinal beyond the statement", [](statement& s) { s.tk("rv", 4).op("/").tk("rv", 5); }, "divz", 3, false, "", ""},
+    };
+    // D is coefficient 6 and X coefficient 2 (over no arguments here)
+    csnind(2) = 0;
+    for (const search_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kdstack::reset();
+        kdqrim::reset();
+        const statement s = formula(c.rhs);
+        const kdrwov2_args a = run(s, c.kind, c.ordinal);
+        ASSERT_EQ(e, "");
+        EXPECT_EQ(a.errorfound, c.found);
+        if (!c.found) {
+            EXPECT_EQ(kdstack::tpvtsk, 1);
+            continue;
+        }
+        const std::int32_t right_start = a.errorexpend - a.lenerrorexp2 + 1;
+        EXPECT_EQ(shown_range(right_start, a.errorexpend), shown_lines({c.right}));
+        if (a.lenerrorexp1 > 0)
+            EXPECT_EQ(shown_range(right_start - a.lenerrorexp1, right_start - 1), shown_lines({c.left}));
+        else
+            EXPECT_STREQ(c.left, "");
+    }
+}
+
+TEST_F(Processor, ASecondSearchInOneRunFindsTheStacksAllocated) {
+    const statement s = formula([](statement& x) { x.tk("rv", 4).op("/").tk("rv", 5); });
+    EXPECT_TRUE(run(s, "divz", 1).errorfound);
+    kdstack::vesk.reset();
+    kdstack::mmvesk = 0;
+    EXPECT_TRUE(run(s, "divz", 1).errorfound);
+}
+
+using ProcessorDeath = Processor;
+
+TEST_F(ProcessorDeath, StopsOfTheDriverAndTheHandlers) {
+    struct stop_case {
+        const char* what;
+        std::function<void(statement&)> build;
+        int code;
+        const char* text;
+    };
+    const stop_case cases[] = {
+        {"no begin marker", [](statement& s) { s.tk("rv", 3); }, 1, "E-BEQ operator expected"},
+        {"wrong begin marker", [](statement& s) { s.op("BUD"); }, 4, "E-Begin operator expected. TKOP=BUD"},
+        {"no left-hand side", [](statement& s) { s.op("BFM").op("("); }, 4, "E-Expected LHS of update/formula"},
+        {"no assignment", [](statement& s) { s.op("BFM").tk("rv", 3).op("R+"); }, 4, "E-Expected :="},
+        {"operator in state 1", [](statement& s) { s.op("BFM").tk("rv", 3).op(":=").op("*"); }, 1,
+         "E-Invalid operator for state 1: \\*"},
+        {"unbalanced", [](statement& s) { s.op("BFM").tk("rv", 3).op(":=").op("(").tk("rv", 4).op("EFM"); }, 1,
+         "E-Invalid use of an operation"},
+        {"type of an operand", [](statement& s) { s.op("BFM").tk("rv", 3).op(":=").tk("rv", 4).op("AND").tk("rv", 5).op("EFM"); },
+         4, "E-Unexpected value types"},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        statement s;
+        c.build(s);
+        VT_EXPECT_STOP(run(s), c.code, c.text);
+    }
+}
+
+TEST_F(ProcessorDeath, AnUnknownErrorKindStops) {
+    const statement s = formula([](statement& x) { x.tk("rv", 4); });
+    VT_EXPECT_STOP(run(s, "overflow", 1), 4, "E-Unexpected ArithErrorType: overflow");
+}
+
+TEST_F(ProcessorDeath, AndOfASumLevelValueStops) {
+    // two logical values, the left of sum level (an OR result), and AND on the operator stack
+    using namespace kdstack;
+    for (auto* f : {&kdavtk, &kdaopk, &kdavek, &kdaoek}) f("p", 8, 8, e);
+    for (std::int32_t k = 1; k <= 2; ++k) {
+        vtsk(k) = 'l';
+        velsk(k) = 1;
+        vesk(k) = {'C', static_cast<char>('3' + k), ' ', ' '};
+    }
+    ecsk(1) = 'w';
+    ecsk(2) = 't';
+    tpvtsk = tpvesk = 2;
+    opsk(1) = to_fixed<6>("AND");
+    oelsk(1) = 1;
+    oesk(1) = {'O', 'A', 'N', 'D'};
+    tpopsk = tpoesk = 1;
+    bool isdvbz = false;
+    VT_EXPECT_STOP(kdrwob("AND   ", false, isdvbz, false, e), 4, "E-Unexpected EC for AND");
 }
