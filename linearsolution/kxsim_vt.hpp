@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/vt_array1.hpp"
@@ -45,6 +46,14 @@ void write_pwk_file(std::int32_t pwkun, std::int32_t n, std::int32_t info4, std:
 // entries.
 void read_pwk_file(std::int32_t pwkun, std::int32_t n, bool scaleq, const pwk_arrays& arr, std::int32_t& lhsnz,
                    std::int32_t& lhnzor, std::string& errmes);
+
+// The LU decomposition of the left-hand side of order qrinc1::totrow held in the nonzero arrays
+// (lhsnz entries sorted by columns): analysis, factorisation, their CPU and elapsed times when
+// rcpu, the status and singularity reports in the wording of caller ("kx" or "qr"). cntl(2)
+// becomes uma28. ok is false when the step ended early (a stop that returned).
+void factorize_matrix(std::int32_t lhsnz, std::string_view caller, bool autacc, float uma28, std::int32_t* info,
+                      const std::int32_t* icntl, float* cntl, bool rcpu, bool& ok, bool decomposetr,
+                      const lhs_label_tables& tables, std::string& errmes);
 
 // The structural rank report: the variables that cannot be solved for and the equations left
 // unused, from ikeep1(1 .. nprob) (rows) and ikeep1(totrow + 1 .. totrow + nprob) (columns).

@@ -22,7 +22,7 @@ struct rhs_system {
     std::int32_t numcvc = 0;
     const vt::array1<std::int32_t>* cvcncp = nullptr;
     const vt::array1<std::string>* cvcnam = nullptr;
-    const vt::array1<std::string>* cvctp = nullptr;
+    const vt::array1<char>* cvctp = nullptr;   // first letter of the type: "p" percentage change
     // Shocks: the values, the shocked components per variable and the list of components of
     // the partly shocked ones; shenv(j, 1) 's' for a shocked column, shenv(j, k + 1) for one
     // of subtotal k.

@@ -22,6 +22,8 @@
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/lu_status.hpp"
 #include "memory/kxmnz_standin.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
 #include "runtime/vt_output.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/ma48a_clean.hpp"
@@ -958,7 +960,7 @@ struct Rhs : EqFile {
     rvec val, cumcol, mstsol, shock;
     ivec row, ptr, shcomp, shlst;
     vt::array1<char> shenv;
-    vt::array1<std::string> cvctp{"c", "c", "c", "c"};
+    vt::array1<char> cvctp = vt::array1<char>(4, 'c');
     rhs_system s;
     std::vector<std::vector<std::pair<std::int32_t, float>>> cols;
     void SetUp() override {
@@ -1058,6 +1060,110 @@ TEST_F(Rhs, StepShocksFromTheShockWorkFile) {
     kxsim1(st, s, err);
     EXPECT_EQ(cumcol(1), 3.0f);
     close(swk, "4b");
+}
+
+// ---- the LU decomposition step --------------------------------------------------------------
+
+struct Decompose : Labels {
+    float cntl[5];
+    std::int32_t icntl[9], info[12] = {};
+    void SetUp() override {
+        Labels::SetUp();
+        ma48i(cntl, icntl);
+        znnz2::reset();
+        kxnzbg::reset();
+    }
+    void TearDown() override {
+        kxmnz::reset();
+        Labels::TearDown();
+    }
+    // The matrix (columns of (row, value)) into the nonzero storage, sorted by columns.
+    std::int32_t load(const std::vector<std::vector<std::pair<int, float>>>& cols) {
+        const auto n = static_cast<std::int32_t>(cols.size());
+        std::int32_t ne = 0;
+        for (const auto& c : cols) ne += static_cast<std::int32_t>(c.size());
+        const std::int32_t la = 4 * ne + 100;
+        std::string em;
+        kxmnz::allmnz("e", la, la, em);
+        kxmnz::mmnz48 = la;
+        std::int32_t k = 0;
+        for (std::int32_t j = 1; j <= n; ++j)
+            for (const auto& [i, v] : cols[j - 1]) {
+                ++k;
+                kxmnz::eqcoef(k) = v;
+                kxmnz::eqrow(k) = i;
+                kxmnz::eqcol(k) = j;
+            }
+        qrinc1::totrow = n;
+        qrinc5::ikeep1.assign(10 * n + 7, 0);
+        qrinc5::simrw.assign(5 * n, 0.0f);
+        qrinc5::iww.assign(9 * n, 0);
+        return ne;
+    }
+    bool run(std::int32_t ne, std::string& e, bool rcpu = false) {
+        bool ok = false;
+        kxsim_vt::factorize_matrix(ne, "kx", false, 0.1f, info, icntl, cntl, rcpu, ok, false, m.tables(), e);
+        return ok;
+    }
+};
+
+TEST_F(Decompose, CleanDecompositionSolvesLikeLapack) {
+    const std::vector<double> d = m.dense_lhs();
+    std::vector<std::vector<std::pair<int, float>>> cols;
+    for (const int c : {1, 2, 4, 6, 12, 13, 14}) cols.push_back(m.columns[c - 1]);
+    const std::int32_t ne = load(cols);
+    vt_output::terminal_capture cap;
+    ASSERT_TRUE(run(ne, err));
+    EXPECT_EQ(text_lines(cap.text()),
+              (std::vector<std::string>{" (Calculating the LU decomposition.)", " [Calling MA48BG.]",
+                                        " (Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is " +
+                                            std::to_string(info[3]) + ".)"}));
+    EXPECT_EQ(cntl[1], 0.1f);
+    EXPECT_EQ(znnz2::minnz1, info[3]);
+    EXPECT_EQ(znnz2::minnz2, znnz2::minnz1);
+    EXPECT_EQ(kxnzbg::lhsnzbig, ne);
+    // The factors solve the system as a dense solve does (d is row-major: transposed for LAPACK).
+    std::vector<double> colmajor(49);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) colmajor[i + 7 * j] = d[i * 7 + j];
+    const std::vector<double> b{1, -2, 3, 0.5, 4, -1, 2};
+    const std::vector<double> ref = lu_test::dense_solve(colmajor, 7, b);
+    std::vector<float> rhs(b.begin(), b.end()), x(7), w(28), errv(3);
+    std::vector<std::int32_t> iw(14);
+    std::int32_t inf[12] = {};
+    ma48c(7, 7, false, 2, kxmnz::mmnz, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), qrinc5::ikeep1.data(), cntl, icntl,
+          rhs.data(), x.data(), errv.data(), w.data(), iw.data(), inf);
+    EXPECT_LT(lu_test::rel_err(std::vector<double>(x.begin(), x.end()), ref), 1e-5);
+}
+
+TEST_F(Decompose, SingularLeftHandSidesStop) {
+    const vt_test::stop_case cases[] = {
+        {"structurally singular",
+         [&](std::string& e) {
+             // Columns 2 and 3 have entries in row 1 only.
+             const std::int32_t ne = load({{{1, 1.0f}, {2, 1.0f}, {3, 2.0f}}, {{1, 3.0f}}, {{1, 4.0f}}});
+             run(ne, e);
+         },
+         1, "STRUCTURALLY singular(.|\n)*Structural rank is 2(.|\n)*E-LHS structurally singular"},
+        {"two equal columns",
+         [&](std::string& e) {
+             const std::int32_t ne =
+                 load({{{1, 2.0f}, {2, 1.0f}}, {{1, 2.0f}, {2, 1.0f}}, {{1, 1.0f}, {3, 5.0f}}});
+             run(ne, e);
+         },
+         1, "NUMERICALLY singular(.|\n)*E-LHS numerically singular"},
+    };
+    vt_test::expect_stops(cases, err);
+}
+
+TEST_F(Decompose, StructuralSingularityReportedWhenTheStopReturns) {
+    termination_types::activate_error_handling("kxgseqb1_sing");
+    const std::int32_t ne = load({{{1, 1.0f}, {2, 1.0f}, {3, 2.0f}}, {{1, 3.0f}}, {{1, 4.0f}}});
+    vt_output::terminal_capture cap;
+    EXPECT_FALSE(run(ne, err));
+    EXPECT_TRUE(kxsin1::lhsing);
+    EXPECT_NE(cap.text().find("Structural rank is 2. Hence rank deficiency is 1."), std::string::npos) << cap.text();
+    EXPECT_NE(cap.text().find("would not be used."), std::string::npos);
 }
 
 }  // namespace
