@@ -7,7 +7,9 @@
 #include <iterator>
 #include <vector>
 
+#include "datastatements/display_pages.hpp"
 #include "datastatements/table_writer.hpp"
+#include "datastatements/value_writer.hpp"
 #include "ds_fixture.hpp"
 #include "files/unit_pool.hpp"
 #include "runtime/vt_text.hpp"
@@ -105,6 +107,9 @@ struct TableWrites : Model {
             test_kxctp(cs, r, d, i, c, e);
             if (cs == RU) point_view(d.pdvalues(2), values->data(), view_extents(RU));
         };
+        cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+        cb.kdsstp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+        cb.kdscsp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
         program_callbacks::register_callbacks(cb);
     }
 };
@@ -163,6 +168,32 @@ TEST_F(TableWrites, RefusalsLeaveTheFileUnchanged) {
         close(u);
         EXPECT_EQ(bytes_of(p), "");
     }
+}
+
+// DISPLAY of a part over subsets and a fixed element: the values are taken through the subset
+// maps, and a double item stays double.
+TEST_F(TableWrites, DisplayOverSubsetsMatchesItsGolden) {
+    const auto p = dir / "subsets.dsp";
+    const std::int32_t u = open(p);
+    float r = 0;
+    double d = 0;
+    std::int32_t i = 0;
+    auto display = [&](std::int32_t cs, std::vector<std::int32_t> sets, std::vector<std::int32_t> elts) {
+        kxwcvva("cs", cs, false, "dsp", u, "", "", false, "row", " ", false, 1, std::span<float>(&r, 1), 1, false, 1,
+                std::span<double>(&d, 1), 1, false, 1, std::span<std::int32_t>(&i, 1), 1, true, sets, elts, true,
+                k::numss, err);
+    };
+    kxdspi::reset();
+    kxdspl::reset();
+    kxdspi::dspdec = 2;
+    display(R3, {MID, SECTOR, TIME}, {0, 0, 2});
+    display(I2, {SMALL, SECTOR}, {0, 0});
+    double_values({1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5});
+    display(RU, {U, MID}, {0, 0});
+    close(u);
+    const std::string path = std::string(VT_TEST_DATA_DIR) + "/golden/display_over_subsets.txt";
+    if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << bytes_of(p);
+    EXPECT_EQ(bytes_of(p), bytes_of(path));
 }
 
 }  // namespace

@@ -305,3 +305,179 @@ TEST_F(DisplayTest, DecimalsAreClampedAndContinuingModeCarriesThePageOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of n1 x n2 single values k + 1 at the terminal with the given page settings.
+struct terminal_table {
+    std::vector<float> v;
+    textdata::table_array t;
+    textdata::display_formats fmt;
+    textdata::page_blocks blocks;
+    std::string result;
+    std::int64_t n1, n2;
+    terminal_table(std::int64_t rows, std::int64_t cols, std::int32_t length, std::int32_t mode) : n1(rows), n2(cols) {
+        v.resize(static_cast<std::size_t>(n1 * n2));
+        std::iota(v.begin(), v.end(), 1.0f);
+        t.rarray = v;
+        t.d1 = n1;
+        t.d2 = n2;
+        fmt.pgefmt(1) = length;
+        fmt.pgefmt(2) = 80;
+        fmt.pgefmt(4) = mode;
+        fmt.pgefmt(6) = 2;
+        fmt.valfmt(1) = 9;
+        fmt.valfmt(2) = 1;
+        fmt.valfmt(4) = 1;
+        blocks.phead(1) = vt::pad("Page %1", 200);
+        blocks.nphead = 1;
+        blocks.pfoot(1) = vt::pad("end of page %1", 200);
+        blocks.npfoot = 1;
+    }
+    void print(bool& intflg, char& intres, std::string& e) {
+        const textdata::txsets none;
+        textdata::wr2dmt(t, n1, n2, 1, 1, fmt, blocks, 0, result, intflg, intres, true, 0, false, 0, 0, 0, 0, none, e);
+    }
+};
+
+TEST_F(DisplayTest, InteractivePagingFinishesOrStopsPausing) {
+    {
+        terminal_table tt(30, 1, 15, 1);
+        type({"c", "F"});
+        bool intflg = true;
+        char intres = 'c';
+        std::string e;
+        vt_output::terminal_capture cap;
+        tt.print(intflg, intres, e);
+        EXPECT_EQ(intres, 'f');
+        EXPECT_NE(cap.text().find("Page 1"), std::string::npos) << cap.text();
+        EXPECT_EQ(cap.text().find("Page 2"), std::string::npos) << cap.text();
+        EXPECT_EQ(cap.text().find("   30.0"), std::string::npos) << cap.text();
+    }
+    {
+        terminal_table tt(30, 1, 15, 3);
+        type({"n"});
+        bool intflg = true;
+        char intres = 'c';
+        std::string e;
+        vt_output::terminal_capture cap;
+        tt.print(intflg, intres, e);
+        EXPECT_FALSE(intflg);
+        EXPECT_EQ(tt.blocks.npfoot, 0);
+        EXPECT_EQ(cap.text().find("end of page"), std::string::npos) << cap.text();
+        EXPECT_NE(cap.text().find("Page 3"), std::string::npos) << cap.text();
+        EXPECT_NE(cap.text().find("30.0"), std::string::npos) << cap.text();
+    }
+}
+
+TEST_F(DisplayDeathTest, PrinterRefusals) {
+    struct refusal {
+        const char* what;
+        std::function<void()> call;
+        int code;
+        const char* regex;
+    };
+    auto table = [](std::function<void(terminal_table&)> change) {
+        terminal_table tt(3, 2, 58, 0);
+        change(tt);
+        bool intflg = false;
+        char intres = 'c';
+        std::string e;
+        tt.print(intflg, intres, e);
+    };
+    auto array = [this](std::int32_t dims, std::function<void(case_setup&, textdata::page_blocks&)> change) {
+        case_setup c;
+        c.item.cdim = dims;
+        for (std::int32_t m = 1; m <= dims; ++m) c.item.dimarray(m) = c.item.hmtowritearray(m) = 2;
+        reals(c, [](std::int64_t k) { return static_cast<float>(k); });
+        textdata::page_blocks blocks;
+        change(c, blocks);
+        textdata::display_formats fmt;
+        fmt.pgefmt(1) = 58;
+        fmt.pgefmt(2) = 132;
+        std::string result, e;
+        bool intflg = false;
+        char intres = 'c';
+        textdata::wrrimt(c.item.cdim, c.item.dimarray, c.item.stposarray, c.item.arrays, c.item.hmtowritearray, fmt,
+                         blocks, 0, result, intflg, intres, true, 0, false, "A", c.item.smallsetnoarray,
+                         c.item.eltnoarray, ds.sets, true, e);
+    };
+    const refusal cases[] = {
+        {"type code", [&] { table([](terminal_table& t) { t.t.dtype = 'x'; }); }, 4, "E-Unexpected DTYPE: x"},
+        {"declared size", [&] { table([](terminal_table& t) { t.t.d2 = 0; }); }, 1, "E - Array dimensions non positive"},
+        {"end outside", [&] { table([](terminal_table& t) { t.t.d1 = 2; }); }, 4,
+         "E - End positions outside real array bounds"},
+        {"page too short", [&] { table([](terminal_table& t) { t.fmt.pgefmt(6) = 60; }); }, 1, "E-Page length too small"},
+        {"thirteen dimensions", [&] { array(13, [](case_setup&, textdata::page_blocks&) {}); }, 4,
+         "E-Not implemented for ACTDIM>12"},
+        {"matrix headers full", [&] { array(2, [](case_setup&, textdata::page_blocks& b) { b.nmhead = b.mmhead; }); }, 1,
+         "E-Too many matrix headers already defined"},
+        {"start below 1", [&] { array(2, [](case_setup& c, textdata::page_blocks&) { c.item.stposarray(2) = 0; }); }, 4,
+         "StposArray\\(2\\)=0(.|\n)*E-Expect StposArray to be at least 1"},
+        {"end beyond the array", [&] { array(2, [](case_setup& c, textdata::page_blocks&) { c.item.hmtowritearray(1) = 3; }); },
+         4, "HMToWriteArray\\(1\\)=3(.|\n)*StposArray=1, DimArray=2(.|\n)*E-Endpos/DimArray problem"},
+        {"continuing page too short for its heading",
+         [&] {
+             case_setup c;
+             golden_cases[4].make(c);
+             std::int32_t cpn = 1, cln = 15, dec = 2;
+             const vt::array1<std::string> label{"one", "two"};
+             std::string e;
+             kxdsp("kx", 0, c.item, ds.sets, 2, label, false, false, true, cpn, cln, 132, 20, dec, e);
+         },
+         1, "E-Page length too small"},
+    };
+    for (const refusal& r : cases) {
+        SCOPED_TRACE(r.what);
+        VT_EXPECT_STOP(r.call(), r.code, r.regex);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, SubmatrixLinesWithoutSetInformation) {
+    struct row {
+        std::vector<std::int64_t> dims, start, count;
+        std::vector<const char*> want;
+    };
+    const row rows[] = {
+        {{2, 2, 2}, {1, 1, 1}, {2, 2, 2},
+         {"Next submatrix contains numbers from (1-2, 1-2, 1)", "Next submatrix contains numbers from (1-2, 1-2, 2)"}},
+        {{4, 3}, {3, 1}, {1, 1}, {"Next submatrix contains numbers from (3, 1)"}},
+    };
+    for (const row& r : rows) {
+        case_setup c;
+        c.item.cdim = static_cast<std::int32_t>(r.dims.size());
+        for (std::size_t m = 0; m < r.dims.size(); ++m) {
+            c.item.dimarray(static_cast<std::int32_t>(m + 1)) = r.dims[m];
+            c.item.stposarray(static_cast<std::int32_t>(m + 1)) = r.start[m];
+            c.item.hmtowritearray(static_cast<std::int32_t>(m + 1)) = r.count[m];
+        }
+        reals(c, [](std::int64_t k) { return static_cast<float>(k); });
+        textdata::page_blocks blocks;
+        blocks.mhead(1) = vt::pad("own heading", 200);
+        blocks.nmhead = 1;
+        textdata::display_formats fmt;
+        fmt.pgefmt(1) = 58;
+        fmt.pgefmt(2) = 132;
+        fmt.pgefmt(4) = 2;
+        std::string result, e;
+        bool intflg = false;
+        char intres = 'c';
+        vt_output::terminal_capture cap;
+        textdata::wrrimt(c.item.cdim, c.item.dimarray, c.item.stposarray, c.item.arrays, c.item.hmtowritearray, fmt,
+                         blocks, 0, result, intflg, intres, true, 0, false, "A", c.item.smallsetnoarray,
+                         c.item.eltnoarray, ds.sets, true, e);
+        EXPECT_EQ(blocks.nmhead, 1);
+        std::size_t at = 0;
+        for (const char* w : r.want) {
+            at = cap.text().find(std::string(w) + "\n", at);
+            EXPECT_NE(at, std::string::npos) << w << "\n" << cap.text();
+        }
+        EXPECT_NE(cap.text().find("own heading"), std::string::npos);
+    }
+}
+
+}  // namespace
