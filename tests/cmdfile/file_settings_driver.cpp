@@ -39,7 +39,16 @@ int main(int argc, char** argv) {
     a.prognv = prognv;
     a.pgdods = std::getenv("VT_TEST_DISPLAYS") != nullptr;
     a.dsppw = 80;
+    // A simulating model with equations (VT_TEST_SIM), with subtotals (VT_TEST_SUBTOTALS=n).
+    if (std::getenv("VT_TEST_SIM") != nullptr) a.pgdsim = a.pgdoeq = a.pgdms = true;
+    if (const char* n = std::getenv("VT_TEST_SUBTOTALS")) a.nsubto = std::atoi(n);
     kxondf(a, errmes);
     vt_output::vt_to_out_2('t', 0, "WRCVL ", std::string(a.wrcvl ? "yes" : "no"));
+    if (a.pgdsim) {
+        std::string steps;
+        for (std::int32_t k = 1; k <= a.nmstsl; ++k) steps += " " + std::to_string(a.mstsl(k));
+        vt_output::vt_to_out_n('t', 0, "SETTINGS ", a.method, steps, " nsint ", std::to_string(a.nsint), " model ",
+                               a.model, " vers ", std::to_string(a.vers));
+    }
     termination::vtstop(" ");
 }

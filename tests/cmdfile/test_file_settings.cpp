@@ -1,11 +1,14 @@
 // File settings of a run without a simulation: the CVL file and its headers, the RDT and
 // assert-failure files, display-file names and the history lines of new files.
+#include "closure/solution_records.hpp"
 #include "cmdfile/file_settings.hpp"
 #include "cmdfile/file_switch.hpp"
 #include "cmdfile_fixture.hpp"
+#include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "files/open_files.hpp"
 #include "headerarray/closing.hpp"
+#include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
@@ -294,6 +297,112 @@ TEST_F(FileSettings, SwitchingUnitsAmongActualFiles) {
     VT_EXPECT_STOP(kxcofl(t, rdun, lfnord, ' ', 'r', 't', 3, 1, 3, afs, 80, e), 4, "E-Expect RECL=0");
     EXPECT_EQ(read_file(dir / "b.har"), before);
     EXPECT_EQ(read_file(dir / "c.txt"), "first line\nsecond line\n");
+}
+
+// ---- the files of a simulation ---------------------------------------------------------------
+
+TEST_F(FileSettings, SimulationFilesHeadersAndWorkFiles) {
+    write_axt(dir / "sim.axt");
+    std::ofstream(dir / "sim.cmf") << "solution file = s ;\nmethod = gragg ;\nautomatic accuracy = yes ;\n"
+                                      "steps = 2 4 6 ;\nudc file = yes ;\navc file = yes ;\n"
+                                      "extrapolation accuracy file = yes ;\ndebug options = 248 ;\nCVL file = x ;\n"
+                                      "equations file = m ;\nmodel = smallmod ;\nversion = 3 ;\n"
+                                      "identifier = My model, 2nd try ;\n";
+    const run_result r =
+        run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=2"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2 model smallmod vers 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (Model is 'smallmod'.   Version number is 3.)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(Model identifier is 'My model, 2nd try'.)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ignoring request to write CVL file since are doing simulation."), std::string::npos);
+    for (const char* f : {"m.eq4", "s.sl4", "s.slc", "s.udc", "s.avc", "s.xac", "s.swk", "s.pwk", "s.dwk", "s.iwk",
+                          "s.ewk", "s.pn0", "s.en0", "s.aal", "s.rdt", "s-assert-arith-fail.har", "s-DumpCUV.har"})
+        EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.cvl"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "s.aal"), 0u);
+    // The extrapolation-accuracy file's heading.
+    const std::string xac = read_file(dir / "s.xac");
+    const std::string heading = " \n Results shown in the extrapolation part of this file are\n"
+                                "  2-step,  4-step,  6-step  and extrapolated results.\n";
+    EXPECT_EQ(xac.substr(0, heading.size()), heading) << xac;
+    // Headers in their order, one stamp on the Solution file and its companions.
+    const std::vector<std::string> sln = headers_of(dir / "s.sl4");
+    const std::vector<std::string> sln_order = {"XXTD", "XXWT", "XXNB", "XXPG", "XXPR", "XXVN", "PGNM", "WDIR",
+                                                "CMDL", "KDFL", "XXTT", "TSFN", "CMDF", "CMFN"};
+    ASSERT_GE(sln.size(), sln_order.size());
+    EXPECT_EQ(std::vector<std::string>(sln.end() - static_cast<std::ptrdiff_t>(sln_order.size()), sln.end()),
+              sln_order);
+    EXPECT_NE(std::find(sln.begin(), sln.end(), "XXHS"), sln.end());
+    const std::string stamp = string_of("XXTD", 40);
+    EXPECT_EQ(string_of("XXTT", 40), axt_stamp);
+    for (const char* f : {"s.slc", "s.udc", "s.avc"}) {
+        std::string e;
+        clseq(read_unit, "keep", e);
+        vtunit("end", read_unit, e);
+        const std::vector<std::string> h = headers_of(dir / f);
+        EXPECT_EQ(string_of("XXTD", 40), stamp) << f;
+        const std::vector<std::string> tail = {"XXTD", "XXWT", "XXNB", "XXTT", "TSFN", "CMFN"};
+        EXPECT_EQ(std::vector<std::string>(h.end() - 6, h.end()), tail) << f;
+    }
+    std::string e;
+    clseq(read_unit, "keep", e);
+    vtunit("end", read_unit, e);
+    const std::vector<std::string> eq = headers_of(dir / "m.eq4");
+    const std::vector<std::string> eq_order = {"XXWT", "XXNB", "XXPG", "XXPR", "XXVN"};
+    EXPECT_EQ(std::vector<std::string>(eq.end() - 5, eq.end()), eq_order);
+}
+
+TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
+    write_axt(dir / "sim.axt");
+    // An Equations file with its model record, and the SLC file beside it.
+    {
+        std::string e;
+        std::int32_t u = 0;
+        vtuni2("new", u, "EQW   ", e);
+        bool ok = false;
+        opflpn(u, path("old.eq4"), "new", "header", ok, e);
+        ASSERT_TRUE(ok);
+        std::string wt = "ha";
+        vtflwt("wr", u, wt, e);
+        wrmodel(u, "ha", "oldmod", 4, "The old model", e);
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+        write_file("old.slc", "old values");
+    }
+    std::ofstream(dir / "sim.cmf") << "use equations file old.EQ4 ;\nsolution file = new ;\nmethod = euler ;\n"
+                                      "steps = 3 ;\n";
+    run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Using existing Equations file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Using existing SLC file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS euler 3 nsint 1 model oldmod vers 4"), std::string::npos) << r.out;
+    // The same SLC file by another path is the same clash; the reused file stays as it was.
+    std::ofstream(dir / "sim.cmf") << "use equations file old ;\nsolution file = ./old ;\nmethod = euler ;\n"
+                                      "steps = 3 ;\n";
+    r = run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("E-Old/new SLC name clash"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(dir / "old.slc"), "old values");
+}
+
+TEST_F(FileSettings, SimulationFileRefusals) {
+    write_axt(dir / "sim.axt");
+    struct Case {
+        const char* cmfname;
+        const char* cmf;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"sim.txt", "steps = 2 ;\nmethod = euler ;\n", "E-Solution file name not specified"},
+        {"sim.cmf", "steps = 2 4 6 ;\navc file = yes ;\n", "E-AVC/SLC/UDC problem"},
+        {"sim.cmf", "use equations file none ;\nsteps = 2 ;\n", "UNABLE TO OPEN FILE 'none.eq4'"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / c.cmfname) << c.cmf;
+        const run_result r = run_driver(dir, {"-cmf", c.cmfname}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+        EXPECT_EQ(r.code, 1) << c.cmf << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
+    }
 }
 
 }  // namespace

@@ -170,6 +170,27 @@ TEST_F(TableWrites, RefusalsLeaveTheFileUnchanged) {
     }
 }
 
+// Rows made too long by string values are refused before the heading is written.
+TEST_F(TableWrites, TooLongRowsAreRefusedBeforeTheFirstLine) {
+    static std::vector<char> text;
+    text.assign(3 * 64, 'x');
+    k::cschlen(STR) = 64;
+    program_callbacks::callbacks cb;
+    cb.kxctp = [](std::int32_t cs, tpcsvcrpointers& r, tpcsvcdpointers& d, tpcsvcipointers& i, tpcscpointers& c,
+                  std::string& e) {
+        test_kxctp(cs, r, d, i, c, e);
+        if (cs == STR) point_view(c.pcvalues1, text.data(), {static_cast<std::int64_t>(text.size())});
+    };
+    cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+    program_callbacks::register_callbacks(cb);
+    tables({{'S', std::vector<std::int32_t>(200, STR), {SECTOR}}});
+    const auto p = dir / "kept.csv";
+    const std::int32_t u = open(p);
+    VT_EXPECT_STOP(kxwrtbl(1, 1, u, err), 4, "E-MaxLenLine is too small");
+    close(u);
+    EXPECT_EQ(bytes_of(p), "");
+}
+
 // DISPLAY of a part over subsets and a fixed element: the values are taken through the subset
 // maps, and a double item stays double.
 TEST_F(TableWrites, DisplayOverSubsetsMatchesItsGolden) {
