@@ -429,7 +429,7 @@ TEST_F(FileSettings, MemorySharingWorkFiles) {
         std::ofstream(dir / "sim.cmf") << "VortaneLU = no ;\n" << c.cmf;
         std::vector<std::string> env{"VT_TEST_AXT=sim.axt"};
         if (c.sim) env.emplace_back("VT_TEST_SIM=1");
-        const run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, env);
+        const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, env);
         EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         for (const char* f : c.present) EXPECT_TRUE(std::filesystem::exists(dir / f)) << c.cmf << f;
