@@ -7,16 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "linearsolution/kxpiv2lh2.hpp"
 #include "runtime/vt_array1.hpp"
 
 struct lhs_label_tables;
 
-// Whether the second left-hand side kept on the pivot work file is valid; cleared by every
-// write of the file and on the very first step under automatic accuracy.
-namespace kxpiv2lh2 {
-inline bool piv2lh2valid = false;
-inline void reset() { piv2lh2valid = false; }
-}  // namespace kxpiv2lh2
 
 namespace kxsim_vt {
 
