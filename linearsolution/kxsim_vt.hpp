@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "linearsolution/kxpiv2lh2.hpp"
 #include "runtime/vt_array1.hpp"
 
 struct lhs_label_tables;
-
 
 namespace kxsim_vt {
 

@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "linearsolution/kxpiv2lh2.hpp"
-
 namespace mslave {
 
 inline bool ismaster = false;  // this run hands multi-step calculations to servants
@@ -137,3 +135,7 @@ void kxwslo(std::int32_t numcp, std::string& errmes);
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.
 void kxcmsf(std::string_view stopreason, std::string& errmes);
 
+// Shared block kxpiv2lh2.
+namespace kxpiv2lh2 {
+inline bool piv2lh2valid = false;
+}
