@@ -405,4 +405,36 @@ TEST_F(FileSettings, SimulationFileRefusals) {
     }
 }
 
+TEST_F(FileSettings, MemorySharingWorkFiles) {
+    write_axt(dir / "sim.axt");
+    struct Case {
+        const char* cmf;
+        bool sim;
+        int code;
+        const char* said;
+        std::vector<const char*> present, absent;
+    };
+    const Case cases[] = {
+        {"share_memory yes ;\n", false, 0,
+         "[Memory sharing not relevant since not doing simulation or saving Equations file.]", {}, {}},
+        {"share_memory yes ;\nsolution file = s ;\nmethod = euler ;\nsteps = 4 ;\n", true, 0, "SETTINGS euler 4",
+         {"s.s1k", "s.msk", "s.smk"}, {"s.fak", "s.mvk", "s.dwk", "s.iwk"}},
+        {"share_memory yes ;\nsolution file = t ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n", true, 0, "SETTINGS gragg 2 4",
+         {"t.fak", "t.mvk", "t.s1k", "t.msk", "t.smk", "t.dwk", "t.iwk"}, {}},
+        {"share_memory yes ;\nsolution file = u ;\nequations file = m ;\nsteps = 4 ;\n", true, 1,
+         "E-Sharing memory. Do sim or save Eq file (not both)", {}, {}},
+    };
+    for (const Case& c : cases) {
+        // Memory is shared only with the older LU routines.
+        std::ofstream(dir / "sim.cmf") << "VortaneLU = no ;\n" << c.cmf;
+        std::vector<std::string> env{"VT_TEST_AXT=sim.axt"};
+        if (c.sim) env.emplace_back("VT_TEST_SIM=1");
+        const run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, env);
+        EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
+        for (const char* f : c.present) EXPECT_TRUE(std::filesystem::exists(dir / f)) << c.cmf << f;
+        for (const char* f : c.absent) EXPECT_FALSE(std::filesystem::exists(dir / f)) << c.cmf << f;
+    }
+}
+
 }  // namespace

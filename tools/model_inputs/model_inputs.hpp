@@ -32,7 +32,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 8> variant_names{
+inline constexpr std::array<std::string_view, 9> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -41,6 +41,7 @@ inline constexpr std::array<std::string_view, 8> variant_names{
     "map-range",       // one value of MAP1 is N1 + 1
     "check-on-read",   // the set name stored with C3 on the data file differs from the model's
     "release",         // the table file written by another package release
+    "overflow",        // two C3 values of 3e38 on one WGT2 cell: the sum overflows single precision
 };
 
 // Reads the words after the program name; false with a message when they are refused.
