@@ -21,7 +21,7 @@ namespace {
 using vt_test::run_result;
 
 // Runs the file-settings driver in dir with the words; env holds NAME=VALUE settings.
-run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
+run_result run_settings_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
                       const std::vector<std::string>& env) {
     vt_test::run_options o;
     o.env = env;
@@ -81,7 +81,7 @@ TEST_F(FileSettings, CvlRunLeavesRdtAssertAndCvlFilesWithHeadersInOrder) {
     
     write_axt(dir / "job.axt");
     std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n";
-    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("(Will write CVL file)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(Range test of initial values will produce warnings.)"), std::string::npos);
@@ -103,7 +103,7 @@ TEST_F(FileSettings, CommandFileCopiedWholeIntoTheCvlFile) {
     write_axt(dir / "job.axt");
     const std::string comment = "! " + std::string(300, 'c');
     std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n" << comment << "\n";
-    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     headers_of(dir / "job.cvl");
     std::string e, lname;
@@ -117,7 +117,7 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     
     write_axt(dir / "job.axt");
     std::ofstream(dir / "job.txt") << "! nothing to set\n";
-    run_result r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    run_result r = run_settings_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     bool temp_rdt = false, temp_assert = false;
     for (const auto& f : std::filesystem::directory_iterator(dir)) {
@@ -128,7 +128,7 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     EXPECT_TRUE(temp_rdt);
     EXPECT_TRUE(temp_assert);
     std::ofstream(dir / "job.txt") << "CVL file = yes ;\n";
-    r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    r = run_settings_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-<cmf> replacement not allowed here"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "job.cvl"));
@@ -157,7 +157,7 @@ TEST_F(FileSettings, StatementsOfARunWithoutSimulation) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "job.cmf") << c.cmf;
-        const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
+        const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
         EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         if (*c.created) {
@@ -203,7 +203,7 @@ TEST_F(FileSettings, DisplayFileNames) {
     for (const Case& c : {Case{"display file = out.txt ;\n", "out.txt"}, Case{"! none\n", "job.dis"}}) {
         std::ofstream(dir / "job.cmf") << c.cmf;
         const run_result r =
-            run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
+            run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_TRUE(std::filesystem::exists(dir / c.expect)) << c.expect;
         std::filesystem::remove(dir / c.expect);
@@ -309,7 +309,7 @@ TEST_F(FileSettings, SimulationFilesHeadersAndWorkFiles) {
                                       "equations file = m ;\nmodel = smallmod ;\nversion = 3 ;\n"
                                       "identifier = My model, 2nd try ;\n";
     const run_result r =
-        run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=2"});
+        run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=2"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2 model smallmod vers 3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" (Model is 'smallmod'.   Version number is 3.)"), std::string::npos) << r.out;
@@ -371,7 +371,7 @@ TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
     }
     std::ofstream(dir / "sim.cmf") << "use equations file old.EQ4 ;\nsolution file = new ;\nmethod = euler ;\n"
                                       "steps = 3 ;\n";
-    run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Using existing Equations file"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Using existing SLC file"), std::string::npos) << r.out;
@@ -379,7 +379,7 @@ TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
     // The same SLC file by another path is the same clash; the reused file stays as it was.
     std::ofstream(dir / "sim.cmf") << "use equations file old ;\nsolution file = ./old ;\nmethod = euler ;\n"
                                       "steps = 3 ;\n";
-    r = run_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-Old/new SLC name clash"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(dir / "old.slc"), "old values");
@@ -399,7 +399,7 @@ TEST_F(FileSettings, SimulationFileRefusals) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / c.cmfname) << c.cmf;
-        const run_result r = run_driver(dir, {"-cmf", c.cmfname}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+        const run_result r = run_settings_driver(dir, {"-cmf", c.cmfname}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
         EXPECT_EQ(r.code, 1) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
     }
@@ -429,7 +429,7 @@ TEST_F(FileSettings, MemorySharingWorkFiles) {
         std::ofstream(dir / "sim.cmf") << "VortaneLU = no ;\n" << c.cmf;
         std::vector<std::string> env{"VT_TEST_AXT=sim.axt"};
         if (c.sim) env.emplace_back("VT_TEST_SIM=1");
-        const run_result r = run_driver(dir, {"-cmf", "sim.cmf"}, env);
+        const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, env);
         EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         for (const char* f : c.present) EXPECT_TRUE(std::filesystem::exists(dir / f)) << c.cmf << f;

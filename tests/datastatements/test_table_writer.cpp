@@ -12,9 +12,10 @@
 #include "datastatements/value_writer.hpp"
 #include "ds_fixture.hpp"
 #include "files/unit_pool.hpp"
-#include "runtime/vt_text.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_text.hpp"
 #include "support/death_helpers.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -29,10 +30,6 @@ struct table_def {
     std::vector<std::int32_t> eltin = {};
 };
 
-std::string bytes_of(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct TableWrites : Model {
     std::vector<double> doubles;

@@ -126,6 +126,32 @@ TEST(e2e_norvak1, DataRunWritesTheSumsOfTheMappedEntries) {
     }
 }
 
+// Both data files as text data files: the three arrays read in order from norvak1-in.txt, WGT2
+// written as a table to norvak1-out.txt.
+TEST(e2e_norvak1_textdata, InputsAndResultAsTextDataFiles) {
+    struct value_case {
+        const char* what;
+        std::vector<std::string> writer_args;
+    };
+    const std::vector<value_case> cases{
+        {"exact values", {"--sizes", "4,3,20", "--values", "exact", "--variant", "text-data"}},
+        {"random values as the text gives them", {"--sizes", "5,2,300", "--seed", "3", "--variant", "text-data"}},
+    };
+    for (const value_case& c : cases) {
+        const model_dir d = norvak1_inputs(c.writer_args);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-in.har"));
+        const std::string input = e2e::slurp(d.dir / "norvak1-in.txt");
+        for (const char* line : {"integer  header \"MAP1\"", "integer  header \"MAP2\"", "real  header \"CTHR\""})
+            EXPECT_NE(input.find(line), std::string::npos) << c.what << ": " << line << "\n" << input;
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << c.what << "\n" << r.out;
+        EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-out.har"));
+        const std::vector<std::string>& sizes = c.writer_args;
+        expect_expected_sums(d, "norvak1-out.txt", sizes[1][0] - '0', sizes[1][2] - '0', c.what);
+    }
+}
+
 TEST(e2e_norvak1, CommandLineParameterNamesTheOutputInANewCommandFile) {
     const model_dir d = norvak1_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;

@@ -405,11 +405,13 @@ model_description describe_model(const options& o) {
     t.repeated("FLSM", 1, nfl, "y", "Files taking part in the run");
     t.strings("FLTP", 3, {"old", "new"}, "File qualifiers");
     t.repeated("FLST", 1, nfl, "n", "Files whose actual name the model gives");
-    t.repeated("FLFM", 1, nfl, "h", "File forms");
+    t.repeated("FLFM", 1, nfl, text_data(o) ? "t" : "h", "File forms");
     t.strings("FLLN", 20, {std::string(mi::input_logical_name), std::string(mi::output_logical_name)},
               "Logical file names");
     t.repeated("FLAN", 40, nfl, "", "Actual file names given by the model");
-    t.repeated("FLTO", 3, nfl, "", "Text output order of each file");
+    // a new text file written in no stated order is written row by row
+    if (text_data(o)) t.strings("FLTO", 3, {"", "row"}, "Text output order of each file");
+    else t.repeated("FLTO", 3, nfl, "", "Text output order of each file");
     t.repeated("FLSP", 1, nfl, "", "Spreadsheet separator of each file");
     t.repeated("FLUS", 1, nfl + 1, "n", "Files whose data are updated");
 
