@@ -21,6 +21,7 @@
 #include "linearsolution/lhs_matrix.hpp"
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/lu_status.hpp"
+#include "linearsolution/older_lu_solve.hpp"
 #include "memory/kxmnz_standin.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
@@ -1165,6 +1166,53 @@ TEST_F(Decompose, StructuralSingularityReportedWhenTheStopReturns) {
     EXPECT_TRUE(kxsin1::lhsing);
     EXPECT_NE(cap.text().find("Structural rank is 2. Hence rank deficiency is 1."), std::string::npos) << cap.text();
     EXPECT_NE(cap.text().find("would not be used."), std::string::npos);
+}
+
+// ---- the solve with the older LU layout ------------------------------------------------------
+
+// P A Q = [[4,1,0],[2,3,0],[1,2,5]]: block 1 rows 1-2 factorised, block 2 row 3, the
+// off-diagonal entries of row 3 first in the arrays.
+struct OlderLayout : ::testing::Test {
+    std::vector<float> a{1, 2, 4, 1, -0.5f, 2.5f, 5};
+    std::vector<std::int32_t> icn{1, 2, 1, 2, 1, 2, 3};
+    // LENR, IP, IQ, LENRL, LENOFF, each of 3.
+    std::vector<std::int32_t> keep{2, 2, 1, 1, -2, 3, 1, 2, 3, 0, 1, 0, 0, 0, 2};
+    void SetUp() override {
+        vt_test::start_run();
+        ma28g::idisp[0] = 3;
+        ma28g::idisp[1] = 7;
+    }
+    std::vector<float> solve(std::vector<float> b, std::int32_t mtype) {
+        std::vector<float> w(3);
+        ma28c(3, a.data(), 7, icn.data(), keep.data(), b.data(), w.data(), mtype);
+        return b;
+    }
+};
+
+TEST_F(OlderLayout, SolvesBothWaysAndZeroesSingularRows) {
+    EXPECT_EQ(solve({6, 8, 20}, 1), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(keep[5], 3);  // IP(n) restored
+    EXPECT_EQ(solve({11, 13, 15}, 2), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(ma28f::resid, 0.0f);
+    keep[8] = -3;  // the pivot of row 3 is zero
+    const std::vector<float> x = solve({6, 8, 20}, 1);
+    EXPECT_EQ(x[2], 0.0f);
+    EXPECT_EQ(x[0], 1.0f);
+    EXPECT_EQ(ma28f::resid, 15.0f);
+    // One block of order 1 per row, no off-diagonal blocks: one division per row.
+    std::vector<float> a1{2, 4};
+    std::vector<std::int32_t> icn1{1, 2}, keep1{1, 1, -1, 2, 1, 2, 0, 0, -1, 0};
+    ma28g::idisp[0] = 1;
+    ma28g::idisp[1] = 2;
+    std::vector<float> b{6, 8}, w(2);
+    ma28c(2, a1.data(), 2, icn1.data(), keep1.data(), b.data(), w.data(), 1);
+    EXPECT_EQ(b, (std::vector<float>{3, 2}));
+}
+
+TEST_F(OlderLayout, InconsistentFactorsStop) {
+    icn[3] = 9;
+    std::string e;
+    VT_EXPECT_STOP(solve({6, 8, 20}, 1), 4, "E-Inconsistent factors of the older layout");
 }
 
 }  // namespace
