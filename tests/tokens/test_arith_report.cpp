@@ -1,6 +1,8 @@
 // The processor time of timed actions, component labels and the arithmetic error report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -463,7 +465,27 @@ using ArithReportDeath = ArithReport;
 TEST_F(ArithReportDeath, ADivisionByZero) {
     aritherror::errordivno = 1;
     aritherror::errorrval1 = 5.0f;
-    expect_in_order(report_text(*this, 2, axtun, 1),
+    const std::string report = report_text(*this, 2, axtun, 1);
+    // The whole report, line for line, against its golden copy (the scratch file name replaced);
+    // VT_UPDATE_GOLDEN=1 writes the golden copy instead.
+    {
+        std::string whole = report;
+        const std::string& fail = kxbas1::assertfailfilename;
+        for (std::size_t at; !fail.empty() && (at = whole.find(fail)) != std::string::npos;)
+            whole.replace(at, fail.size(), "<assert-fail file>");
+        // the report itself: what the end of the run adds after it depends on the run
+        const std::string end = "     End of arithmetic error report\n     ------------------------------\n";
+        if (const std::size_t e = whole.find(end); e != std::string::npos) whole.resize(e + end.size());
+        const std::string golden = std::string(VT_TEST_DATA_DIR) + "/golden/division_by_zero_report.txt";
+        if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) {
+            std::ofstream(golden, std::ios::binary) << whole;
+        } else {
+            std::ifstream in(golden, std::ios::binary);
+            ASSERT_TRUE(in) << golden;
+            EXPECT_EQ(whole, std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    expect_in_order(report,
                    {"    Arithmetic error report\n     -----------------------",
                              " %% Error doing formula for coefficient \"R3\",\n     at line 15 in the KDL file.",
                              "    Division by zero when this is not allowed.\n     This occurred first when:",
