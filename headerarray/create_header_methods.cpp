@@ -76,9 +76,9 @@ header_info* subheader(const header_index* h, const str& name) {
 str new_string_subheader(header_index* h, std::string_view role, std::vector<str> strings,
                          std::vector<std::int32_t> shape) {
     header_info* s = nullptr;
+    const header_records::release_at_end<header_info> held_s(s);
     str name;
     header_index_types::add_generic_subheader(h, s, name);
-    const header_records::release_at_end<header_info> held_s(s);
     attach_strings(s, role, std::move(strings), std::move(shape));
     header_info_types::header_info_release(s);
     return name;
@@ -141,9 +141,9 @@ str generate_set_match(header_index* h, const std::vector<str>& building, const 
     }
     // An integer set: no values, one dimension of size 0.
     header_info* s = nullptr;
+    const header_records::release_at_end<header_info> held_s(s);
     str name;
     header_index_types::add_generic_subheader(h, s, name);
-    const header_records::release_at_end<header_info> held_s(s);
     header_info_types::set_header_info(s, "v", "IntegerSet");
     data_container_types::data_args a;
     a.data_dim = std::vector<std::int32_t>{0};
@@ -164,9 +164,9 @@ str generate_element_match(header_index* h, const std::vector<str>& building, co
         return false;
     });
     header_info* ad = nullptr;
+    const header_records::release_at_end<header_info> held_ad(ad);
     str adname;
     header_index_types::add_generic_subheader(h, ad, adname);
-    const header_records::release_at_end<header_info> held_ad(ad);
     header_info_types::set_header_info(ad, "i", "ElAddress");
     auto store = std::make_shared<std::vector<std::int32_t>>(1, address);
     data_container_types::data_args a;
@@ -201,8 +201,8 @@ void set_header_data_obj(std::int32_t unitnr, std::string_view header, char data
     if (always_v3() || data_type == 'd' || data_type == 'l' || data_type == 'q') need_v3(h);
     if (!h->hinfo_dict->haskey(str("HNAM"))) {
         header_info* hn = nullptr;
-        header_info_types::header_info_init(hn);
         const header_records::release_at_end<header_info> held_hn(hn);
+        header_info_types::header_info_init(hn);
         const std::string full(vt::trim_right(header));
         attach_strings(hn, "HeaderName", {str(full)}, {1});
         h->hinfo_dict->set(str("HNAM"), hn);
@@ -215,8 +215,8 @@ void set_header_data_obj(std::int32_t unitnr, std::string_view header, char data
         stop("set_header_data", " DATA already present at Header \"" + name + "\"");
     }
     header_info* d = nullptr;
-    header_info_types::set_header_info(d, std::string_view(&data_type, 1), role.value_or("DATA"));
     const header_records::release_at_end<header_info> held_d(d);
+    header_info_types::set_header_info(d, std::string_view(&data_type, 1), role.value_or("DATA"));
     data_container_types::data_args a = data;
     a.should_release = false;
     header_info_types::set_header_data(d, true, a);
@@ -431,8 +431,8 @@ void replicate_header_from_file(std::int32_t unitnr, header_index* hindex, std::
     std::vector<std::string> friends;
     ha_records::read_friends_record(unitnr, friends, "replicate_header_from_file", 74);
     header_info* s = nullptr;
-    header_info_types::header_info_init(s);
     const header_records::release_at_end<header_info> held_s(s);
+    header_info_types::header_info_init(s);
     s->issparse = meta.storage == "SPSE";
     s->onfile_clen = meta.clen;
     s->onfile_dim = meta.dims;

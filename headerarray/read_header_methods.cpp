@@ -116,6 +116,7 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
                 indexing_types::indexer* ix = nullptr;
                 const std::int64_t ext[2] = {12, count}, one[2] = {1, 1};
                 indexing_types::indexer_init(ix, ext, one, ext);
+                const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
                 ha_view<char> view(names.data() + (f - 1) * 12, count * 12);
                 putheaders_v1::read_header_1c(unit, view, *ix, h->max_rec_len);
                 indexing_types::indexer_release(ix);

@@ -53,6 +53,7 @@ void compile_se_info(header_index* h, const header_info* structure, har_meta_typ
         m.setnames[i] = pairs[2 * i];
         m.maxsetlen = std::max<std::int32_t>(m.maxsetlen, static_cast<std::int32_t>(m.setnames[i].size()));
         header_info* arg = sub_named(h, str(pairs[2 * i + 1]));
+        const header_records::release_at_end<header_info_types::header_info> held_arg(arg);
         if (arg == nullptr) continue;
         const std::string role(vt::trim_right(arg->role.chars()));
         const std::vector<std::string> names = strings_in(arg);
@@ -75,6 +76,7 @@ void compile_se_info(header_index* h, const header_info* structure, har_meta_typ
             m.stel.push_back(e);
             m.maxellen = std::max<std::int32_t>(m.maxellen, static_cast<std::int32_t>(e.size()));
             header_info* ad = nullptr;
+            const header_records::release_at_end<header_info_types::header_info> held_ad(ad);
             str adname;
             header_index_types::get_header_friend_by_role(h, arg->friends_list, "ElAddress", ad, adname);
             if (ad == nullptr || ad->in_data.thisdata != 'i' || ad->in_data.i_dat.size < 1)
@@ -106,6 +108,7 @@ void compile_har_meta_data(std::int32_t unitnr, std::string_view header, std::st
     m.max_str_len_data = s->onfile_clen;
     for (std::int32_t k = 1; k <= vt_list_str::list_str_size(s->friends_list); ++k) {
         header_info* f = sub_named(h, vt_list_str::list_str_get(s->friends_list, k));
+        const header_records::release_at_end<header_info_types::header_info> held_f(f);
         if (f == nullptr) continue;
         const std::string role(vt::trim_right(f->role.chars()));
         const std::vector<std::string> strings = strings_in(f);
