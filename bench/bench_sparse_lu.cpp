@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48a_clean.hpp"
