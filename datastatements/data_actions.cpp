@@ -11,6 +11,7 @@
 #include "cmdfile/kxchel.hpp"
 #include "datastatements/coef_reader.hpp"
 #include "datastatements/item_tables.hpp"
+#include "datastatements/set_mappings.hpp"
 #include "datastatements/set_writes.hpp"
 #include "datastatements/value_access.hpp"
 #include "datastatements/transfer.hpp"
@@ -465,8 +466,18 @@ bool carry_out(context& c, std::string& errmes) {
         write_gams(c, errmes);
         return true;
     }
-    if (c.iswr && c.wrmap0) not_available(errmes, igno, "Writing a set mapping");
-    if (c.isrd && k::rdtp(c.rdno) == 'e') not_available(errmes, igno, "Reading set-mapping values");
+    if (c.iswr && c.wrmap0) {
+        kxwmap(k::wrfln(c.wrno), k::wrhd(c.wrno), k::wrmaptp(c.wrno), k::wrcsn(c.wrno), k::wrarg(c.wrno, 1),
+               c.fullargsetno, c.argsetno, c.argeltno, c.no_longnamefromtabfile, c.longnamefromtabfile, c.actun,
+               kxrun1::neltx, kxrun1::wtmo, c.numsstouse, c.ignorepostsimss, errmes);
+        return true;
+    }
+    if (c.isrd && k::rdtp(c.rdno) == 'e') {
+        std::string txoo;
+        kxrmpe(c.igno, c.actun, c.fullargsetno, c.argsetno, c.argeltno, c.numsstouse, c.ignorepostsimss, txoo, errmes);
+        k::rdtxor(c.rdno) = txoo.empty() ? ' ' : txoo[0];
+        return true;
+    }
     if (c.iswr) {
         if (c.ishd && c.csno > 0) c.lname = write_long_name(c);
         if (k::wrtabletype(c.wrno) != 'n') not_available(errmes, igno, "Writing a table");

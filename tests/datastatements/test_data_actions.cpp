@@ -656,9 +656,7 @@ TEST_F(DataActions, Refusals) {
         {[] { k::wrtp(1) = 'S', k::wrfln(1) = -1; }, 5, 4, "E-Expect write of all sets to go to HA file"},
         // the statement tables hold seven arguments
         {[] { k::wrcsn(1) = R9; }, 5, 4, "E-Model table entry out of range \\(argument count\\) for statement 5"},
-        {[] { k::wrmaptp(1) = 'm'; }, 5, 1, "E-Writing a set mapping is not available in this program \\(statement 5\\)"},
         {[] { k::wrtabletype(1) = 't'; }, 5, 1, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Writing a table is not available in this program \\(statement 5\\)"},
-        {[] { k::rdtp(1) = 'e'; }, 1, 1, "E-Reading set-mapping values is not available in this program \\(statement 1\\)"},
         {[] { k::igtp(5) = "ds"; }, 5, 1, "Displaying R3\\(S,SECTOR,TIME\\)(.|\n)*E-Writing values to the display file is not available in this program"},
         {[] { k::csisallocated(R3) = false; }, 5, 4, "E-Coefficient to be written/displayed is not allocated"},
         {[] { k::csisallocated(R3) = false, kxbas1::datamaniplowmem = true; }, 5, 4,

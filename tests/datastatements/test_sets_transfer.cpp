@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cmdfile/cplog.hpp"
+#include "datastatements/set_mappings.hpp"
 #include "datastatements/set_writes.hpp"
 #include "datastatements/transfer.hpp"
 #include "ds_fixture.hpp"
@@ -17,6 +18,7 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_input.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_text.hpp"
 #include "support/death_helpers.hpp"
@@ -398,4 +400,204 @@ TEST_F(Transfer, Refusals) {
     VT_EXPECT_STOP((close_seam::set_endseq_refusal([](std::int32_t) { return true; }), kxtrhd("qr", 1, true, err)), 1,
                    "ROUTINE:KXTRHD\\)(.|\n)*E-WRITE ERROR");
     EXPECT_EQ(bytes_of(upd), ubefore);
+}
+
+// ---- set mappings ------------------------------------------------------------------------------
+
+namespace {
+
+// I2 becomes a set mapping of one argument, its storage held here.
+struct Mappings : SetsTransfer {
+    static std::vector<std::int32_t>& values() {
+        static std::vector<std::int32_t> v;
+        return v;
+    }
+    std::int32_t rdtun = 0;
+    void SetUp() override {
+        SetsTransfer::SetUp();
+        k::csnind(I2) = 1;
+        k::csmpdm.set_rows(k::mmncs, 0);
+        k::csmpcd.set_rows(k::mmncs, 0);
+        domain(S);
+        program_callbacks::callbacks cb = program_callbacks::registered();
+        cb.kxctp = [](std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers& i, tpcscpointers&, std::string&) {
+            i = tpcsvcipointers{};
+            i.pivalues(1).point_at(values().data(), {static_cast<std::int64_t>(values().size())});
+        };
+        cb.kxal1c = [](std::int32_t) {};
+        program_callbacks::register_callbacks(cb);
+        k::numig = k::mmnig = 1;
+        k::igtp.set_rows(1, "rd");
+        k::igtbn.set_rows(1, 1);
+        k::numrd = k::mmnrd = 1;
+        k::rdcsn.set_rows(1, I2);
+        k::rdfln.set_rows(1, 1);
+        k::rdhd.set_rows(1);
+        k::numfl = k::mmnfl = 1;
+        k::flfm.set_rows(1, 'h');
+        std::string e;
+        vtuni2("new", rdtun, "RDTUN ", e);
+    }
+    void TearDown() override {
+        std::string msg;
+        har_files::remove_har_file_index(rdtun);
+        if (vtio::is_open(rdtun)) vtio::close_unit(rdtun, false, msg);
+        SetsTransfer::TearDown();
+    }
+    // The mapping from set dom to SECTOR, value at position i: (2i mod 3) + 1.
+    static void domain(std::int32_t dom) {
+        k::csmpdm(I2) = dom;
+        k::csmpcd(I2) = SECTOR;
+        values().assign(static_cast<std::size_t>(k::ssz(dom)), 0);
+        for (std::size_t i = 0; i < values().size(); ++i) values()[i] = static_cast<std::int32_t>((2 * (i + 1)) % 3) + 1;
+    }
+    static vt::array1<std::int32_t> args(std::int32_t s) {
+        vt::array1<std::int32_t> a(15, 0);
+        a(1) = s;
+        return a;
+    }
+};
+
+}  // namespace
+
+TEST_F(Mappings, WrittenThenReadBackEqual) {
+    struct row {
+        char form;
+        std::int32_t dom, small, elt;
+        std::vector<std::int32_t> reached;  // positions the statement names
+    };
+    const std::vector<row> rows{
+        {'h', S, S, 0, {1, 2, 3, 4}}, {'t', S, S, 0, {1, 2, 3, 4}}, {'h', S, S, 3, {3}}, {'t', S, S, 2, {2}},
+        {'h', S, MID, 0, {2, 3, 4}},  {'t', S, SMALL, 0, {3, 4}},  {'h', TIME, FWD, 0, {3, 4, 5}}, {'t', TIME, FWD, 0, {3, 4, 5}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(1, r.form) + " " + std::to_string(r.small) + " " + std::to_string(r.elt));
+        domain(r.dom);
+        const std::vector<std::int32_t> want = values();
+        k::flfm(1) = r.form;
+        const fs::path p = dir / (r.form == 'h' ? "map.har" : "map.txt");
+        bool ok = false;
+        opflpn(tmpun, p.string(), "new", r.form == 'h' ? "header" : "formatted", ok, err);
+        vt::array1<std::int32_t> elt(15, 0);
+        elt(1) = r.elt;
+        kxwmap(1, "MAPS", 'c', I2, r.elt > 0 ? 0 : r.small, args(r.dom), args(r.small), elt, true, "", tmpun, false,
+               "row", k::numss, true, err);
+        if (r.form == 'h') clnwhf(tmpun, "keep", err);
+        else clseq(tmpun, "keep", err);
+        std::fill(values().begin(), values().end(), 0);
+        k::rdhd(1) = r.form == 'h' ? "MAPS" : "    ";
+        opflpn(rdun, p.string(), "old", r.form == 'h' ? "header" : "formatted", ok, err);
+        std::int32_t actun = rdun;
+        std::string order;
+        kxrmpe(1, actun, args(r.dom), args(r.small), elt, k::numss, true, order, err);
+        std::string msg;
+        har_files::remove_har_file_index(rdun);
+        vtio::close_unit(rdun, false, msg);
+        for (std::size_t i = 1; i <= values().size(); ++i) {
+            const bool reached = std::find(r.reached.begin(), r.reached.end(), static_cast<std::int32_t>(i)) != r.reached.end();
+            EXPECT_EQ(values()[i - 1], reached ? want[i - 1] : 0) << i;
+        }
+    }
+}
+
+TEST_F(Mappings, NumbersAndLongNames) {
+    const fs::path p = dir / "num.har";
+    bool ok = false;
+    opflpn(tmpun, p.string(), "new", "header", ok, err);
+    kxwmap(1, "MAPN", 'i', I2, S, args(S), args(S), args(0), true, "", tmpun, false, "row", k::numss, true, err);
+    kxwmap(1, "MAPM", 'i', I2, MID, args(S), args(MID), args(0), false, "Given", tmpun, false, "row", k::numss, true, err);
+    clnwhf(tmpun, "keep", err);
+    opflpn(tmpun, p.string(), "old", "header", ok, err);
+    vt::array1<std::int32_t> got(10, 0);
+    std::int32_t nr = 0, nc = 0;
+    std::string lname;
+    getivn(tmpun, "MAPN", got, 10, 1, nr, nc, lname, err);
+    EXPECT_EQ(nr, 4);
+    EXPECT_EQ(std::vector<std::int32_t>(got.data(), got.data() + 4), values());
+    EXPECT_EQ(vt::trim_right(lname), "Mapping I2 from S(4) to SECTOR(3)");
+    getivn(tmpun, "MAPM", got, 10, 1, nr, nc, lname, err);
+    EXPECT_EQ(nr, 3);
+    EXPECT_EQ(got(1), values()[1]);
+    EXPECT_EQ(vt::trim_right(lname), "Given");
+    std::string msg;
+    har_files::remove_har_file_index(tmpun);
+    vtio::close_unit(tmpun, false, msg);
+    const std::string one = text_of("one.txt", [&](std::int32_t u) {
+        kxwmap(0, "", 'i', I2, 0, args(S), args(S), args(2), true, "", u, false, "row", k::numss, true, err);
+    });
+    EXPECT_NE(one.find("\n1 integer ;\n" + std::to_string(values()[1]) + "\n"), std::string::npos) << one;
+    const std::string sub = text_of("sub.txt", [&](std::int32_t u) {
+        kxwmap(0, "", 'c', I2, SMALL, args(S), args(SMALL), args(0), true, "", u, false, "row", k::numss, true, err);
+    });
+    EXPECT_NE(sub.find("\n2 strings length 12 ;\n"), std::string::npos) << sub;
+}
+
+TEST_F(Mappings, TerminalReadOfThePreliminaryPassIsReplayed) {
+    const fs::path rdt = dir / "run.rdt";
+    bool ok = false;
+    opflpn(rdtun, rdt.string(), "new", "header", ok, err);
+    qrinc1::rdtun = rdtun;
+    k::rdfln(1) = -1;
+    std::vector<std::string> typed{"Y", "zzzzzz", "x1", "y"};
+    vt_input::set_terminal_reader([&typed](std::string& line) {
+        if (typed.empty()) return -1;
+        line = typed.front();
+        typed.erase(typed.begin());
+        return 0;
+    });
+    qrinc1::prelim = true;
+    kxrun1::fstpas = false;
+    std::int32_t actun = 0;
+    std::string order;
+    kxrmpe(1, actun, args(S), args(S), args(0), k::numss, true, order, err);
+    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(values(), (std::vector<std::int32_t>{2, 3, 1, 2}));
+    EXPECT_TRUE(har_files::file_has_header(rdtun, "0001"));
+    std::fill(values().begin(), values().end(), 0);
+    qrinc1::prelim = false;
+    qrinc1::didpre = true;
+    kxrun1::fstpas = true;
+    kxrmpe(1, actun, args(S), args(S), args(0), k::numss, true, order, err);
+    vt_input::set_terminal_reader({});
+    EXPECT_EQ(actun, rdtun);
+    EXPECT_EQ(values(), (std::vector<std::int32_t>{2, 3, 1, 2}));
+}
+
+TEST_F(Mappings, Refusals) {
+    const fs::path p = dir / "bad.har";
+    make_har(p, {{"REAL", {1, 2, 3, 4}}});
+    bool ok = false;
+    opflpn(rdun, p.string(), "old", "header", ok, err);
+    std::int32_t actun = rdun;
+    std::string order;
+    k::rdhd(1) = "REAL";
+    VT_EXPECT_STOP(kxrmpe(1, actun, args(S), args(S), args(0), k::numss, true, order, err), 1,
+                   "Expected character data, found real data");
+    VT_EXPECT_STOP(kxwmap(1, "LONGH", 'c', I2, S, args(S), args(S), args(0), true, "", 0, false, "row", k::numss, true, err),
+                   4, "E-Cannot write header longer than 4 here");
+    VT_EXPECT_STOP(kxwmap(0, "", 'c', I2, SECTOR, args(S), args(SECTOR), args(0), true, "", 0, false, "row", k::numss, true,
+                          err),
+                   4, "ArgSetNo\\(1\\)=2, FullArgSetNo\\(1\\)=1(.|\n)*E-Not a subset");
+    VT_EXPECT_STOP((k::csnind(I2) = 2, kxwmap(0, "", 'c', I2, S, args(S), args(S), args(0), true, "", 0, false, "row",
+                                             k::numss, true, err)),
+                   4, "E-Expect NIND=1 when writing set mapping");
+    VT_EXPECT_STOP((k::cstp(I2) = 'r', kxrmpe(1, actun, args(S), args(S), args(0), k::numss, true, order, err)), 4,
+                   "E-Expect set mapping here");
+    // Text: a name not in the codomain, a wrong count, strings too long.
+    auto text_read = [&](const std::string& body) {
+        const fs::path t = dir / "in.txt";
+        std::ofstream(t) << body;
+        k::flfm(1) = 't';
+        k::rdhd(1) = "    ";
+        opflpn(tmpun, t.string(), "old", "formatted", ok, err);
+        std::int32_t u = tmpun;
+        kxrmpe(1, u, args(S), args(S), args(0), k::numss, true, order, err);
+    };
+    VT_EXPECT_STOP(text_read("4 strings length 12 ;\nx1\nY\nq\nx1\n"), 1,
+                   "The element 'q' is not in the codomain of(.|\n)*E-Element not in codomain");
+    VT_EXPECT_STOP(text_read("3 strings length 12 ;\nx1\nY\nx1\n"), 1, "Expected 4 strings(.|\n)*E-Unexpected number of strings");
+    VT_EXPECT_STOP(text_read("4 strings length 13 ;\nx1\nY\nx1\nx1\n"), 1,
+                   "Found strings of length 13(.|\n)*E-Unexpected length of strings");
+    text_read("4 strings length 12 ;\nX1\ny \nZZZZZZ\nx1\n");
+    EXPECT_EQ(values(), (std::vector<std::int32_t>{1, 2, 3, 1}));
 }
