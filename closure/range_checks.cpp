@@ -16,6 +16,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
+#include "tokens/component_labels.hpp"
 
 namespace k = kdkxcom1;
 
@@ -29,25 +30,19 @@ namespace {
 
 std::string coefficient_name(std::int32_t csno) { return std::string(vt::trim_right(k::csnam(csno))); }
 
-// "name(e1,e2)" for the value at 0-based position pos of the coefficient's storage of extents d.
+// The label of the value at 0-based position pos of the coefficient's storage of extents d, with
+// quoted element names: C("a","b").
 std::string value_label(std::int32_t csno, std::int64_t pos, const std::int32_t d[7]) {
-    std::string s = coefficient_name(csno);
-    const std::int32_t nind = k::csnind(csno);
-    if (nind <= 0) return s;
-    s += '(';
-    for (std::int32_t i = 0; i < nind && i < 7; ++i) {
+    std::int32_t e[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (std::int32_t i = 0; i < 7; ++i) {
         const std::int64_t ext = d[i] > 0 ? d[i] : 1;
-        const std::int64_t e = pos % ext + 1;
+        e[i] = static_cast<std::int32_t>(pos % ext + 1);
         pos /= ext;
-        if (i > 0) s += ',';
-        const std::int64_t sp = static_cast<std::int64_t>(k::csstnp(csno)) + i;
-        const std::int32_t setno = sp >= 1 && sp <= qrinc1::csstn.size() ? qrinc1::csstn(sp) : 0;
-        std::int64_t at = -1;
-        if (setno >= 1 && setno <= k::numst && k::stelst(setno) == 'k') at = static_cast<std::int64_t>(k::stadd(setno)) + e - 1;
-        if (at >= 1 && at <= qrinc3::stel.size()) s += vt::trim_right(qrinc3::stel(at));
-        else s += std::to_string(e);
     }
-    return s + ')';
+    std::string chstr(128, ' '), errmes;
+    std::int32_t lchstr = 0;
+    kxcvac("cs", csno, false, 0, e[0], e[1], e[2], e[3], e[4], e[5], e[6], ",", true, chstr, lchstr, errmes);
+    return chstr.substr(0, static_cast<std::size_t>(lchstr > 0 ? lchstr : 0));
 }
 
 // The shortest text that reads back as the same single-precision value.

@@ -100,5 +100,8 @@ inline void reset() {
     cpdbl2::reset();
     cpdbl3::reset();
     cpch2::reset();
+    cpch1::reset();
+    cpin1::reset();
+    cpsaved::reset();
 }
 }  // namespace closure_state

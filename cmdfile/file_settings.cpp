@@ -8,6 +8,7 @@
 #include "cmdfile/cmf_root.hpp"
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxrcw2.hpp"
+#include "cmdfile/solution_method.hpp"
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "files/file_names.hpp"
@@ -105,33 +106,6 @@ std::string text_value(std::string_view keywd, std::int32_t wrdno, bool& found, 
     float rval = 0.0f;
     cmpsc(keywd, "c", wrdno, found, val, ival, rval, errmes);
     return val;
-}
-
-// Initial-values range test, read in every run.
-void range_test_initial(std::string& errmes) {
-    if (!kxrcw1::autacc) kxrcw2::inrtst = 'w';
-    bool found = false;
-    const std::string val = text_value("range test initial values =", 6, found, errmes);
-    if (found) {
-        const std::string w = vt::lower_ascii(vt::trim(val));
-        if (w == "yes") {
-            kxrcw2::inrtst = 'y';
-            say("(Will range test initial values.)");
-        } else if (w == "no") {
-            kxrcw2::inrtst = 'n';
-            say("(Will not range test initial values.)");
-        } else if (w == "warn") {
-            kxrcw2::inrtst = 'w';
-            say("(Range test of initial values will produce warnings.)");
-        } else {
-            say(" %% Unexpected \"range test initial values =\" value.\\\\n    Expect 'yes' or 'no' or 'warn.");
-            stop(errmes, "E-Unexpected range test initial values");
-        }
-    } else if (kxrcw1::autacc) {
-        say("(Will range test initial values.)");
-    } else {
-        say("(Range test of initial values will produce warnings.)");
-    }
 }
 
 // Step 12 without a simulation: the CVL file, with its first headers.
@@ -364,12 +338,13 @@ void kxondf(kxondf_args& a, std::string& errmes) {
     a.minsfl = 's';
     kxrcw2::udrtst = 'b';
     kxrcw2::inrtst = 'y';
-    // Step 6: the settings of a simulation are not part of this program yet.
+    // Step 6: method, steps, subintervals, accuracy and range tests.
+    kxondf_solution_phase(a, errmes);
+    // The files of a simulation or of equations are not part of this program yet.
     if (a.pgdsim || a.pgdoeq || a.usenwt) {
         stop(errmes, "E-Simulation settings are not available in this program", termination::prog_err_id);
         return;
     }
-    range_test_initial(errmes);
     // Step 7.
     {
         bool found = false;

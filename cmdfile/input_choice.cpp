@@ -1,7 +1,11 @@
 // The input choice: the options screen of a model program and the switch to a command file.
 #include "cmdfile/input_choice.hpp"
 
+#include <algorithm>
+
+#include "cmdfile/display_options.hpp"
 #include "cmdfile/kxchel.hpp"
+#include "cmdfile/options_help.hpp"
 #include "files/basic_options.hpp"
 #include "files/open_files.hpp"
 #include "files/options_menu.hpp"
@@ -34,8 +38,11 @@ struct screen_state {
     bool tbat = false, tbpr = false, tsif = false, tlog = false, trpt = false;
     char tsti = 'n';
     bool tnwe = false, tssi = false, tm28 = false, tcr = false;
-    bool tdws = false, ttwc = false, tdpn = true, td1c = false, tdoi = false, tnel = false;
+    display_option_flags dto;
 };
+
+// What the selection loop does after a code.
+enum class option_action { message, quiet, redraw, display_screen, debug, invalid, selection_ends };
 
 // CMF: opens the command file. True when it opened (the selection then ends).
 bool switch_to_command_file(kxcop_settings& s, screen_state& st, std::string& mes, std::string& errmes) {
@@ -84,10 +91,142 @@ bool switch_to_command_file(kxcop_settings& s, screen_state& st, std::string& me
     return false;
 }
 
+// NAX, NSC and NSE are no longer supported: the run stops.
+void retired_option(std::string_view curopt, std::string& errmes) {
+    if (curopt == "nax") {
+        errmes = "E-Option NAX no longer supported";
+    } else {
+        say("\\\\n %% The options NSC and NSE are no longer available.\\\\n See section 14.4 of the Release 8 "
+            "version of VTD-3.");
+        errmes = "E-Options NSC/NSE no longer available";
+    }
+    termination::error_stop("KXCOP", errmes, termination::user_err_id);
+}
+
+// A yes/no option: the flag and the message of its state.
+option_action switch_flag(bool& flag, bool value, std::string& mes, const char* on_text, const char* off_text,
+                          bool off) {
+    flag = value;
+    mes = off ? off_text : on_text;
+    return option_action::message;
+}
+
+// Acts on one code of the option table (not a basic option).
+option_action act_on_code(const std::string& curopt, bool off, kxcop_settings& s, screen_state& st,
+                          std::string& mes, std::string& errmes) {
+    const bool on = !off;
+    if (curopt == "cmf") {
+        if (off) {
+            mes = "Not taking inputs from a Command file";
+            return option_action::message;
+        }
+        return switch_to_command_file(s, st, mes, errmes) ? option_action::selection_ends : option_action::message;
+    }
+    if (curopt == "eaa") {
+        s.ceaa = on ? 'y' : 'n';
+        mes = on ? "Echoing all activity" : "Not echoing all activity";
+        return option_action::message;
+    }
+    if (curopt == "iz1")
+        return switch_flag(s.kzc1, off, mes, "Ignoring zero coefficients in step 1",
+                           "Not ignoring zero coefficients in step 1", off);
+    if (curopt == "kz2")
+        return switch_flag(s.kzc2, on, mes, "Keeping zero coefficients in steps 2,3 etc",
+                           "Not keeping zero coefficients in steps 2,3 etc", off);
+    if (curopt == "cpu") return switch_flag(s.rcpu, on, mes, "Reporting CPU times", "Not reporting CPU times", off);
+    if (curopt == "svx")
+        return switch_flag(s.svslx, on, mes, "Selecting variables on SLX file (later)",
+                           "Not selecting variables on SLX file", off);
+    if (curopt == "neq") return switch_flag(s.tneq, on, mes, "Not doing equations", "Doing equations", off);
+    if (curopt == "nds") return switch_flag(s.tnds, on, mes, "Not doing displays", "Doing displays", off);
+    if (curopt == "nwr") return switch_flag(s.tnwr, on, mes, "Not doing writes", "Doing writes", off);
+    if (curopt == "nud") return switch_flag(s.tnud, on, mes, "Not doing updates", "Doing updates", off);
+    if (curopt == "nsm") return switch_flag(s.tnsm, on, mes, "Not doing simulation", "Doing simulation", off);
+    if (curopt == "rqf") {
+        if (off) {
+            s.reqf = 0;
+            mes = "Not changing default figures of accuracy";
+            return option_action::message;
+        }
+        mes = "Default figures of accuracy changed";
+        say("\\\\n Input number of figures required");
+        std::int32_t xreqf = 0;
+        vtinnt(xreqf, errmes);
+        s.reqf = std::max(xreqf, 0);
+        return option_action::message;
+    }
+    if (curopt == "nir")
+        return switch_flag(s.itref, off, mes, "Not doing iterative refinement", "Doing iterative refinement", off);
+    if (curopt == "nrp") return switch_flag(s.rupiv, off, mes, "Not reusing pivots", "Reusing pivots", off);
+    if (curopt == "nwe")
+        return switch_flag(st.tnwe, on, mes, "Warnings will not be given re how well equations are solved",
+                           "Warnings will be given re how well equations are solved", off);
+    if (curopt == "ssi") {
+        if (off) {
+            st.tssi = false;
+            s.nsint = 1;
+            mes = "Only one subinterval";
+            return option_action::message;
+        }
+        say("\\\\n How many subintervals?");
+        vtinim(s.nsint, 2, errmes);
+        st.tssi = true;
+        mes = "More than one subinterval";
+        return option_action::message;
+    }
+    if (curopt == "nax" || curopt == "nsc" || curopt == "nse") {
+        retired_option(curopt, errmes);
+        return option_action::selection_ends;
+    }
+    if (curopt == "m28")
+        return switch_flag(st.tm28, on, mes, "Will use MA28 routines to solve equations",
+                           "Will use MA48 routines to solve equations", off);
+    if (curopt == "nwt")
+        return switch_flag(s.usenwt, on, mes, "Will use Newton's method to solve equations",
+                           "Will not use Newton's method to solve equations", off);
+    if (curopt == "nas") return switch_flag(s.tnas, on, mes, "Not checking assertions", "Will check assertions", off);
+    if (curopt == "sui")
+        return switch_flag(s.suvfi, on, mes, "Saving updated values of data initialised via formula(initial)s",
+                           "Not saving updated values of data initialised via formula(initial)s", off);
+    if (curopt == "cr ") {
+        if (off) return option_action::invalid;
+        say("\\\\n There are several options related to how check-on-read\\\\n  discrepancies are treated.");
+        say("\\\\n You can select these options directly from the main\\\\n  options menu (even though they are "
+            "not shown on it).");
+        say("\\\\n   Option      Meaning\\\\n    CRN       No check-on-read (ie, turned off)");
+        say("    CRW       Check-on-read discrepancies generate warnings\\\\n    CRF       Check-on-read "
+            "discrepancies are fatal\\\\n");
+        return option_action::quiet;
+    }
+    if (curopt == "crn" || curopt == "crw" || curopt == "crf") {
+        if (off) {
+            kxchel::chstel = "wfnn";
+            st.tcr = false;
+            mes = "Check-on-read reverts to the default checks";
+            return option_action::message;
+        }
+        st.tcr = true;
+        if (curopt == "crn") {
+            kxchel::chstel = "nnnn";
+            mes = "Check-on-read turned off";
+        } else if (curopt == "crw") {
+            kxchel::chstel = "wwwn";
+            mes = "Check-on-read discrepancies generate warnings";
+        } else {
+            kxchel::chstel = "fffn";
+            mes = "Check-on-read discrepancies are fatal";
+        }
+        return option_action::message;
+    }
+    if (curopt == "deb") return off ? option_action::invalid : option_action::debug;
+    if (curopt == "dto") return option_action::display_screen;
+    return option_action::invalid;
+}
+
 }  // namespace
 
-void kxcop(std::string_view caller, kxcop_settings& s, std::string_view prognv, std::int32_t,
-           vt::array1<std::int32_t>&, std::string& errmes) {
+void kxcop(std::string_view caller, kxcop_settings& s, std::string_view prognv, std::int32_t mmdebg,
+           vt::array1<std::int32_t>& debg, std::string& errmes) {
     vt_callinfo::scope ci("KXCOP");
     namespace vb = vtbas1_variables;
     if (!caller_ok(caller)) {
@@ -99,6 +238,9 @@ void kxcop(std::string_view caller, kxcop_settings& s, std::string_view prognv, 
     s = kxcop_settings{};
     vtbnf1("page width", s.dsppw, errmes);
     vtbnf1("page length", s.dsppl, errmes);
+    const std::int32_t xdsppw = s.dsppw;
+    const std::int32_t xdsppl = s.dsppl;
+    constexpr std::int32_t ddec = 6;
     kxchel::chstel = "wfnn";
     screen_state st;
     if (vb::sticml) st.tsti = 'u';
@@ -106,7 +248,6 @@ void kxcop(std::string_view caller, kxcop_settings& s, std::string_view prognv, 
         st.tlog = true;
         s.tlogop = false;
     }
-    (void)prognv;
 
     bool done = false;
     while (!done) {
@@ -130,18 +271,39 @@ void kxcop(std::string_view caller, kxcop_settings& s, std::string_view prognv, 
                 break;
             }
             if (select[0] == '/') break;
+            if (select[0] == '?') {
+                std::string lineop = vt::pad(std::string_view(select).substr(1), select_width - 1);
+                std::string option;
+                kxhop(caller, lineop, 3, option, errmes);
+                continue;
+            }
             const bool off = select[0] == '-';
-            const std::string curopt = vt::pad(std::string_view(select).substr(off ? 1 : 0), 3);
+            const std::string curopt = vt::pad(std::string_view(select).substr(off ? 1 : 0), 3).substr(0, 3);
             std::string mes;
-            if (curopt == "cmf") {
-                if (off) {
-                    mes = "Not taking inputs from a Command file";
-                } else if (switch_to_command_file(s, st, mes, errmes)) {
-                    done = true;
-                    break;
-                }
-            } else {
-                // The other codes of the screen arrive with the interactive screens.
+            bool isbop = false;
+            vtbop(curopt, isbop, errmes);
+            if (isbop) {
+                vtpbop(off ? "-" : "+", curopt, st.tbat, st.tbpr, st.tsti, st.tsif, st.tlog, mes, prognv, s.tlogop,
+                       st.trpt, s.kptlog, errmes);
+                say(std::string(vt::trim_right(mes)));
+                continue;
+            }
+            const option_action act = act_on_code(curopt, off, s, st, mes, errmes);
+            if (act == option_action::selection_ends) {
+                done = true;
+                break;
+            }
+            if (act == option_action::redraw) break;
+            if (act == option_action::display_screen) {
+                kxcxo1(st.tbat, st.tsti, st.dto, s.dsppl, xdsppl, s.dsppw, xdsppw, s.dspdec, ddec, errmes);
+                break;
+            }
+            if (act == option_action::debug) {
+                vtdbsl(mmdebg, debg, errmes);
+                say("Debug options selected");
+                continue;
+            }
+            if (act == option_action::invalid) {
                 say("\\\\n Invalid option code");
                 if (!st.tbat && st.tsti == 'n') continue;
                 errmes.clear();
@@ -149,20 +311,20 @@ void kxcop(std::string_view caller, kxcop_settings& s, std::string_view prognv, 
                 done = true;
                 break;
             }
-            say(std::string(vt::trim_right(mes)));
+            if (act == option_action::message) say(std::string(vt::trim_right(mes)));
         }
     }
     // End of the selection.
     vtsbop2(st.tbat, st.tbpr, false, errmes);
-    s.dsalls = st.tdws;
-    s.wtalls = st.tdws;
-    s.wtmo = st.ttwc ? "col" : "row";
+    s.dsalls = st.dto.tdws;
+    s.wtalls = st.dto.tdws;
+    s.wtmo = st.dto.ttwc ? "col" : "row";
     s.wrnens = !st.tnwe;
     s.svef = false;
-    s.dspanp = !st.tdpn;
-    s.dspoim = st.tdoi;
-    s.d1drow = !st.td1c;
-    s.neltx = st.tnel;
+    s.dspanp = !st.dto.tdpn;
+    s.dspoim = st.dto.tdoi;
+    s.d1drow = !st.dto.td1c;
+    s.neltx = st.dto.tnel;
     s.use48 = !st.tm28;
 }
 

@@ -15,6 +15,7 @@
 #include "datastatements/set_writes.hpp"
 #include "datastatements/value_access.hpp"
 #include "datastatements/transfer.hpp"
+#include "datastatements/table_writer.hpp"
 #include "datastatements/updated_values.hpp"
 #include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
@@ -480,7 +481,10 @@ bool carry_out(context& c, std::string& errmes) {
     }
     if (c.iswr) {
         if (c.ishd && c.csno > 0) c.lname = write_long_name(c);
-        if (k::wrtabletype(c.wrno) != 'n') not_available(errmes, igno, "Writing a table");
+        if (k::wrtabletype(c.wrno) != 'n') {
+            kxwrtbl(igno, c.wrno, kxrun1::wrun, errmes);
+            return true;
+        }
     }
     if (c.iswr || c.isds) {
         values_of_write_or_display(c, errmes);

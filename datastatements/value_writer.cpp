@@ -5,6 +5,7 @@
 #include <array>
 
 #include "datastatements/comment_blocks.hpp"
+#include "datastatements/display_pages.hpp"
 #include "datastatements/item_tables.hpp"
 #include "datastatements/set_element_info.hpp"
 #include "datastatements/updated_values.hpp"
@@ -362,8 +363,30 @@ void kxwcvva(std::string_view csvctp, std::int32_t csvcno, bool writeupdatedvalu
         if (!doneok) return stop(me, "E-Stop because of RWRICTXSS error", termination::user_err_id, errmes);
     } else {
         if (pointerdim > max_header_dims) return stop(me, "E-Not implemented for PointerDim>9", termination::prog_err_id, errmes);
-        return stop(me, "E-Writing values to the display file is not available in this program", termination::user_err_id,
-                    errmes);
+        const ds_items::text_tables tt(std::span<const std::int32_t>(nssmap.data(), max_args), ssmpsk);
+        display_item di;
+        di.cname = it.name;
+        di.cdim = nind;
+        for (std::int32_t i = 1; i <= max_args; ++i) {
+            const auto u = static_cast<std::size_t>(i - 1);
+            di.dimarray(i) = dimarray[u];
+            di.stposarray(i) = stposarray[u];
+            di.hmtowritearray(i) = hmtowritearray[u];
+            di.bigsetnoarray(i) = fullargsetno(i);
+            di.smallsetnoarray(i) = localargsetno(i);
+            di.eltnoarray(i) = localargeltno(i);
+        }
+        std::int64_t have = 0;
+        switch (source) {
+        case 'r': have = rv.n; di.arrays.usesinglearray = true; di.arrays.singlearray = ds_items::flat_span(rv); break;
+        case 'd': have = dv.n; di.arrays.usedoublearray = true; di.arrays.doublearray = ds_items::flat_span(dv); break;
+        case 'i': have = iv.n; di.arrays.useintarray = true; di.arrays.intarray = ds_items::flat_span(iv); break;
+        default: return stop(me, "E-Unexpected source for a display", termination::prog_err_id, errmes);
+        }
+        if (have < flatsize) return stop(me, "E-ArrPosition error", termination::prog_err_id, errmes);
+        const vt::array1<std::string> label(1, std::string(" "));
+        kxdspss("kx", unit, di, tt.sets, 1, label, kxdspl::dspanp, kxdspl::dspoim, kxdspl::d1drow, kxdspi::dspcpn,
+                kxdspi::dspcln, kxdspi::dsppw, kxdspi::dsppl, kxdspi::dspdec, tt.subsets, errmes);
     }
 
     // 12. What this call set up is released.

@@ -11,6 +11,11 @@
 #include "extrastatements/extra_parsers.hpp"
 #include "extrastatements/kdsdec.hpp"
 #include "extrastatements/parser_errors.hpp"
+#include "extrastatements/set_parser.hpp"
+#include "extrastatements/statement_context.hpp"
+#include "extrastatements/transfer_parser.hpp"
+#include "files/kxdebg.hpp"
+#include "memory/qrinc1.hpp"
 #include "files/close_position.hpp"
 #include "files/file_kinds.hpp"
 #include "files/open_files.hpp"
@@ -215,6 +220,145 @@ void kxpefl(std::int32_t mmcm, const vt::array1<std::int32_t>& cmst, const vt::a
     }
 }
 
+void kxpess(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes) {
+    vt_callinfo::scope ci("KXPESS");
+    const statement_context ctx{mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras};
+    bool eof = false;
+    std::int32_t tbn = 0, enfn = 0;
+    char stp = 'e';
+    std::string enhd;
+    vt::array1<std::string> setelt(1);
+    kdsss(eof, tbn, stp, enfn, enhd, 1, setelt, ctx, errmes);
+    if (eof) {
+        errmes = "E-EOF error";
+        termination::error_stop("KXPESS", errmes, termination::prog_err_id);
+        return;
+    }
+    if (!kdsdec::vtok) return;
+    t::ssenfn(t::numss) = enfn;
+    t::ssenhd(t::numss) = vt::pad(enhd, 4);
+    t::sstp(t::numss) = stp;
+    write_extra_record(exsun, extra_kinds::subset, t::numig, "KXPESS", errmes);
+    exsuse = true;
+    t::igtbn(t::numig) = t::numss;
+    t::igtp(t::numig) = "ss";
+}
+
+void kxpest(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes) {
+    constexpr std::string_view name = "KXPEST";
+    vt_callinfo::scope ci(name);
+    const statement_context ctx{mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras};
+    auto internal = [&](std::string text) {
+        errmes = std::move(text);
+        termination::error_stop(name, errmes, termination::prog_err_id);
+    };
+    // 1.-2. the statement
+    const std::int32_t numigo = t::numig, numsso = t::numss;
+    bool eof = false;
+    set_results res;
+    vt::array1<std::string> setelt(1);
+    kdsst(eof, false, 1, "MMEL1", qrinc1::tpstel, setelt, res, ctx, kxdebg::debg(211) == 0, errmes);
+    if (eof) return internal("E-EOF error");
+    if (!kdsdec::vtok) return;
+
+    // 3. the coefficients the set needs must have values
+    for (const std::int32_t c : {res.szcn, res.iscn, res.iecn}) {
+        if (c <= 0) continue;
+        const char as = t::csas(c);
+        if (as == 'a') continue;
+        if (as != 'n' && as != 's') return internal("E-Unexpected CSAS");
+        vt_output::vt_to_out_n('b', kdunits::infun, "\\\\n Coefficient '", std::string(vt::trim_right(t::csnam(c))),
+                               "' used in \"extra\" statement to define set '", set_name(t::numst), "'.");
+        if (as == 'n') {
+            vt_output::vt_to_out_1('b', kdunits::infun,
+                                   str("%% Semantic problem. No values have been assigned to this coefficient."));
+            kdsdec::vtok = false;
+            kdpflags::semok = false;
+        } else {
+            vt_output::vt_to_out_1('b', kdunits::infun,
+                                   str("%%WARNING Only some values have been assigned to this coefficient."));
+            termination::vtwrn("in", 1);
+            errmes = "W-Only some values assigned to coefficient in \"extra\" set statement";
+        }
+    }
+    if (!kdsdec::vtok) return;
+
+    // 4. the set row, the groups and the records
+    const std::int32_t s = t::numst;
+    t::stiscn(s) = res.iscn;
+    t::stiecn(s) = res.iecn;
+    t::stisin(s) = res.isin;
+    t::stiein(s) = res.iein;
+    t::stistm(s) = vt::pad(res.istm, 6);
+    t::stelhd(s) = vt::pad(res.elhd, 4);
+    t::stelfn(s) = res.elfn;
+    t::stszst(s) = res.szst;
+    t::stszcn(s) = res.szcn;
+    for (std::int32_t g = numigo; g <= t::numig; ++g) t::ncsrig(g) = 0;
+    auto append = [&](std::int32_t c) {
+        incpar(t::tcsrig + 1, t::dcsrig, "DCSRIG", errmes);
+        t::csrig(++t::tcsrig) = c;
+        ++t::ncsrig(numigo);
+    };
+    if (t::sttp(s) == 'n') {
+        if (res.szcn >= 1) append(res.szcn);
+    } else if (t::sttp(s) == 'i') {
+        if (res.iscn >= 1) append(res.iscn);
+        if (res.iecn >= 1) append(res.iecn);
+    } else {
+        return internal("E-Unexpected STTP");
+    }
+    for (std::int32_t g = numigo; g <= t::numig; ++g) t::igpostsim(g) = kdsdec::dfpostsim;
+    if (vt::trim_right(t::igtp(numigo)) != "st") return internal("E-Expect Set");
+    write_extra_record(exsun, extra_kinds::set, numigo, name, errmes);
+    t::igtbn(numigo) = s;
+    t::igtp(numigo) = "st";
+    exsuse = true;
+    for (std::int32_t g = numigo + 1, m = 1; g <= t::numig; ++g, ++m) {
+        if (vt::trim_right(t::igtp(g)) != "ss") return internal("E-Expect ss");
+        write_extra_record(exsun, extra_kinds::subset, g, name, errmes);
+        t::igtbn(g) = numsso + m;
+        t::igtp(g) = "ss";
+        t::sstp(numsso + m) = res.stp;
+        t::ssenhd(numsso + m) = vt::pad(res.enhd, 4);
+        t::ssenfn(numsso + m) = res.enfn;
+    }
+}
+
+void kxpetr(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes) {
+    vt_callinfo::scope ci("KXPETR");
+    const statement_context ctx{mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras};
+    bool eof = false;
+    std::int32_t tbn = 0;
+    kdstr(eof, tbn, ctx, errmes);
+    if (eof) {
+        errmes = "E-EOF error";
+        termination::error_stop("KXPETR", errmes, termination::prog_err_id);
+        return;
+    }
+    if (!kdsdec::vtok) return;
+    const std::int32_t f = t::trfln1(tbn);
+    if (t::trfln1(tbn) + t::trfln2(tbn) == 0 && t::fludst(f) != 'y') {
+        vt_output::vt_to_out_n('b', kdunits::infun, "%% Semantic problem. Nothing on file '",
+                               std::string(vt::trim_right(t::fllnam(f))),
+                               "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
+                               "to updated version is not allowed.");
+        kdsdec::vtok = false;
+        kdpflags::semok = false;
+        return;
+    }
+    write_extra_record(exsun, extra_kinds::transfer, t::numig, "KXPETR", errmes);
+    exsuse = true;
+    t::igtbn(t::numig) = t::numtr;
+    t::igtp(t::numig) = "tr";
+}
+
 void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::int32_t mmcm,
             const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen, std::int32_t ncm,
             std::int32_t mmcmch, const vt::array1<char>& cmch, bool extras, std::int32_t el2un, std::string& errmes) {
@@ -265,6 +409,29 @@ void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::in
                 t::igpostsim(t::numig) = kdsdec::dfpostsim;
                 incpar(t::numfl + 1, t::mmnfl, "MMNFL", errmes);
                 kxpefl(mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
+                t::ncsrig(t::numig) = 0;
+                break;
+            case extra_kind::set: {
+                incpar(t::numst + 1, t::mmnst, "MMNST", errmes);
+                const std::int32_t numst0 = t::numst, numss0 = t::numss;
+                kxpest(exsun, exsuse, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
+                // only rows this statement added take the statement's mark
+                if (t::numst > numst0) t::stpostsim(t::numst) = kdsdec::dfpostsim;
+                for (std::int32_t k = numss0 + 1; k <= t::numss; ++k) t::sspostsim(k) = kdsdec::dfpostsim;
+                break;
+            }
+            case extra_kind::subset: {
+                t::igpostsim(t::numig) = kdsdec::dfpostsim;
+                incpar(t::numss + 1, t::mmnss, "MMNSS", errmes);
+                const std::int32_t numss0 = t::numss;
+                kxpess(exsun, exsuse, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
+                t::ncsrig(t::numig) = 0;
+                if (t::numss > numss0) t::sspostsim(t::numss) = kdsdec::dfpostsim;
+                break;
+            }
+            case extra_kind::transfer:
+                t::igpostsim(t::numig) = kdsdec::dfpostsim;
+                kxpetr(exsun, exsuse, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
                 t::ncsrig(t::numig) = 0;
                 break;
             case extra_kind::postsim: {

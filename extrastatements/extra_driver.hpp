@@ -38,6 +38,22 @@ void kxpefl(std::int32_t mmcm, const vt::array1<std::int32_t>& cmst, const vt::a
             std::int32_t cmdnum, std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t cmchen, bool extras,
             std::string& errmes);
 
+// SUBSET driver: parses the statement, finishes the new subset row and writes its "ss" record.
+void kxpess(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes);
+// SET driver: parses the statement, finishes the new set row and the groups of the subsets it
+// implies, and writes "st" then one "ss" per implied subset.
+void kxpest(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes);
+
+// TRANSFER driver: parses the statement, refuses a transfer to an updated file on which nothing
+// is updated, and writes its "tr" record.
+void kxpetr(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes);
+
 // One record of the Extra statements file; a failed write stops the run (class 23600).
 void write_extra_record(std::int32_t exsun, std::string_view kind, std::int32_t igno, std::string_view caller,
                         std::string& errmes);

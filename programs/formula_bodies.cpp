@@ -18,8 +18,8 @@
 #include "runtime/vt_arith_problems.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_text.hpp"
-#include "tokens/aritherror_standin.hpp"
-#include "tokens/cpu_per_action_standin.hpp"
+#include "tokens/aritherror.hpp"
+#include "tokens/cpu_per_action.hpp"
 #include "tokens/kxier_standin.hpp"
 #include "modeltables/table_alloc.hpp"
 
@@ -28,7 +28,7 @@ namespace model_program {
 void run_formula_body(const formula_identity& id, const formula_args& a, std::string& errmes,
                       void (*compute)(void* state, std::int32_t& ier), void* state) {
     std::int32_t ier = 0;
-    float start = 0.0f;
+    double start = 0.0;
     const bool timed = a.echo1 && kxrun1::rcpueachact;
     if (timed) kxicpu1act("fm", start, errmes);
     vt_callinfo::scope ci(id.label);

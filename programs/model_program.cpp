@@ -81,7 +81,7 @@
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
-#include "tokens/cpu_per_action_standin.hpp"
+#include "tokens/cpu_per_action.hpp"
 
 namespace model_program {
 
@@ -270,11 +270,6 @@ void startup(const program_identity& id, int argc, char** argv) {
             say(" ** [Now using Release 10 reuse of pivots strategy.] **");
     }
 
-    // The option screens are not part of these programs: a run needs a command file.
-    if (!vb::cmfcml) {
-        say("\\\\n %% This program runs from a Command file only. Start it with\\\\n   -cmf <Command file>.");
-        stop("E-No Command file given with -cmf", termination::user_err_id);
-    }
     R.cop.tlogop = tlogop;
     kxcop("kx", R.cop, R.prognv, mmdebg, kxdebg::debg, errmes);
     carry_options();
@@ -734,6 +729,12 @@ void share_run_state() {
     kxrun1::dowr = R.axs.pgdowr;
     kxrun1::wtmo = R.opt.wtmo;
     kxrun1::neltx = R.opt.neltx;
+    kxdspi::dsppw = R.opt.dsppw;
+    kxdspi::dsppl = R.opt.dsppl;
+    kxdspi::dspdec = R.opt.dspdec;
+    kxdspl::dspanp = R.opt.dspanp;
+    kxdspl::dspoim = R.opt.dspoim;
+    kxdspl::d1drow = R.opt.d1drow;
     qrinc1::rdtun = R.files.rdtun;
     qrinc1::rdtop = R.files.rdtop;
 }
@@ -777,6 +778,7 @@ void pass_work() {
     if (!R.doig_chosen_for_run) choose_statements();
 
     posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
+    if (kxrun1::rcpueachact) cpu_per_action::start_pass(errmes);
     float pass_cpu = 0.0f;
     vtcpu(pass_cpu, errmes);
     std::int32_t py = 0, pd = 0, ps = 0;
@@ -808,7 +810,7 @@ void pass_work() {
           kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
           kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, R.ksint,
           R.files.nsint, errmes);
-    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0f, -1, 0, errmes);
+    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0, -1, 0, errmes);
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu) {

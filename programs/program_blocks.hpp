@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "datastatements/display_pages.hpp"
+
 namespace kxpf1 {
 inline std::int32_t mmi = 8000, mmr = 8000;  // record lengths of counted integer and real records
 inline bool rcpu = true;                     // report processor times
@@ -79,18 +81,6 @@ inline void reset() {
 }
 }  // namespace delnewtl
 
-// Display page numbers: the fourth and fifth members are the current page and line.
-namespace kxdspi {
-inline std::int32_t dsppw = 132, dsppl = 58, dspdec = 6, dspcpn = 1, dspcln = 15;
-inline void reset() {
-    dsppw = 132;
-    dsppl = 58;
-    dspdec = 6;
-    dspcpn = 1;
-    dspcln = 15;
-}
-}  // namespace kxdspi
-
 namespace kxsubt1 {
 inline std::int32_t nsubtoac = 0;  // subtotals accumulated by the approximate run
 inline void reset() { nsubtoac = 0; }
@@ -111,6 +101,7 @@ inline void reset_all() {
     newti::reset();
     delnewtl::reset();
     kxdspi::reset();
+    kxdspl::reset();
     kxsubt1::reset();
 }
 }  // namespace program_blocks

@@ -21,6 +21,9 @@ inline std::int32_t thisslavekmstsl = 0;       // this servant's calculation num
 // Per multi-step calculation k (index k - 1): done by a servant, and that servant's work directory.
 inline std::array<bool, 3> dokmstslbyslave{};
 inline std::array<std::string, 3> slaveworkdir{};
+// Per servant k (index k - 1): full names of its log file and of its stop file.
+inline std::array<std::string, 3> slavelogfile{};
+inline std::array<std::string, 3> slavestopfile{};
 }  // namespace mslave
 
 namespace mslave_methods {

@@ -75,10 +75,11 @@ void vtcpu(float& x, std::string& errmes) {
     vtbas1_variables::pgknowscputimes = true;
 }
 
+// In 8 bytes itself: a 4-byte time cannot tell 0.0001 s apart after half an hour.
 void vtcpud(double& x, std::string& errmes) {
-    float f = 0.0f;
-    vtcpu(f, errmes);
-    x = static_cast<double>(f);
+    (void)errmes;
+    x = vtkern::cpu_seconds();
+    vtbas1_variables::pgknowscputimes = true;
 }
 
 void vtmnth(std::string_view mm, std::string& mmm, std::string& errmes) {

@@ -14,6 +14,13 @@
 
 // Writing integers.
 void vtpitc(std::int32_t posint, std::string& chr, std::int32_t& length, std::string& errmes);
+// The digits vtpitc writes for posint, without padding.
+inline std::string pitc_text(std::int32_t posint, std::string& errmes) {
+    std::string chr(10, ' ');
+    std::int32_t length = 0;
+    vtpitc(posint, chr, length, errmes);
+    return chr.substr(0, static_cast<std::size_t>(length > 0 ? length : 0));
+}
 void vtpi8tc(std::int64_t posint, bool usecomma, std::string& chr, std::int32_t& length, std::string& errmes);
 void vtaitc(std::int32_t ival, std::string& chr, std::int32_t& length, std::string& errmes);
 void vtistc(std::int32_t ival, std::string& chr, std::int32_t& lchar, std::string& errmes);

@@ -11,7 +11,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
-#include "tokens/kdstack_standin.hpp"
+#include "tokens/kdstack.hpp"
 
 namespace {
 
@@ -180,8 +180,8 @@ void kdttk(std::int32_t unit, const std::int32_t& dim, std::string_view dname, t
         kdttk0(unit, dim, dname, array, stpos, tktp, tkint, tkchar, nrec0, true, errmes);
         const std::int32_t need = stpos + nrec0 - 1;
         if (dim < need) {
-            if (values) kdstack::kdavek("d", 2 * need, need, errmes);
-            else kdstack::kdaoek("d", 2 * need, need, errmes);
+            if (values) kdstack::kdavek("d", stack_size(2 * std::int64_t{need}), need, errmes);
+            else kdstack::kdaoek("d", stack_size(2 * std::int64_t{need}), need, errmes);
         }
         kdttk0(unit, dim, dname, values ? kdstack::vesk : kdstack::oesk, stpos, tktp, tkint, tkchar, nrec, false,
                errmes);
@@ -312,12 +312,18 @@ void kdnxpt(std::int32_t unit, std::int32_t dim, const tkstore& array, std::int3
             std::int32_t& nxtpos, std::string& tktp, std::int32_t& tkint, std::string& tkop, std::int32_t& tkos,
             std::string& chr, std::int32_t& lchar, std::string& errmes) {
     kdnxpt2(unit, dim, array, stpos, maxpos, nxtpos, tktp, tkint, tkop, tkos, chr, lchar, errmes);
-    if (tktp != "op") return;
+    if (tktp == "op") real_operator_form(tkop);
+}
+
+void real_operator_form(std::string& tkop) {
     static constexpr std::pair<std::string_view, std::string_view> real_forms[] = {
         {"BICE", "BCE"}, {"IMAXS", "MAXS"}, {"IMINS", "MINS"}, {"IPROD", "RPROD"}, {"ISUM", "RSUM"}};
     const std::string_view op = vt::trim_right(tkop);
     for (const auto& [from, to] : real_forms)
-        if (op == from) tkop = vt::pad(to, tkop.size());
+        if (op == from) {
+            tkop = vt::pad(to, tkop.size());
+            return;
+        }
 }
 
 void kdtoix(std::int32_t expun, std::int32_t dexp, const tkstore& exparr, std::int32_t start, std::int32_t end,

@@ -43,6 +43,9 @@ void kdnxpt2(std::int32_t unit, std::int32_t dim, const tkstore& array, std::int
 void kdnxpt(std::int32_t unit, std::int32_t dim, const tkstore& array, std::int32_t stpos, std::int32_t maxpos,
             std::int32_t& nxtpos, std::string& tktp, std::int32_t& tkint, std::string& tkop, std::int32_t& tkos,
             std::string& chr, std::int32_t& lchar, std::string& errmes);
+// The integer forms' real names: BICE as BCE, IMAXS as MAXS, IMINS as MINS, IPROD as RPROD, ISUM
+// as RSUM (tkop keeps its size).
+void real_operator_form(std::string& tkop);
 // The integer of the token whose first record curcon stands at stpos.
 void kdnxti(std::int32_t unit, std::int32_t dim, const tkstore& array, std::int32_t stpos, std::int32_t maxpos,
             std::string_view curcon, std::int32_t& tkint, std::int32_t& nread, std::string& errmes);

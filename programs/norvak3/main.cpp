@@ -19,7 +19,7 @@
 #include "runtime/vt_text.hpp"
 #include "sets/mapping_checks.hpp"
 #include "sets/set_statements.hpp"
-#include "tokens/aritherror_standin.hpp"
+#include "tokens/aritherror.hpp"
 
 namespace norvak3_c1 = model_c1;
 namespace norvak3_c3 = model_c3;

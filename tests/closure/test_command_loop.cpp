@@ -2,6 +2,8 @@
 // variables and big list of the command-file choice tests (x all, y 1 and 3, z, w 2 and 4).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "runtime/vtrcon.hpp"
 #include "sets/checks_fixture.hpp"
 #include "support/death_helpers.hpp"
+#include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace {
@@ -178,6 +182,239 @@ TEST_F(menu_choice, BriefMenuAndForcedEntries) {
     VT_EXPECT_STOP(menu("ab", {}), 1, "E--UNEXPECTED CHOICE IN GLOBANSCHOICE");
     vtsrec(false, e);
     VT_EXPECT_STOP(menu("am1fsLw", {"1", "v"}), 1, "'v' is not one of the variables\\.");
+}
+
+// ---- the menu in a program, typed on a pipe or read from a Stored-input file ----
+
+class menu_program : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = vt_test::scratch_dir("vtmenu_");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    vt_test::run_result typed(const std::string& answers, const std::vector<std::string>& words = {}) const {
+        vt_test::run_options o;
+        o.typed = answers;
+        o.pipe = true;
+        return vt_test::run_program(VT_MENU_DRIVER, dir, words, o);
+    }
+    vt_test::run_result stored(const std::string& answers) const {
+        std::ofstream(dir / "menu.sti", std::ios::binary) << answers;
+        return vt_test::run_program(VT_MENU_DRIVER, dir, {"-sti", "menu.sti"});
+    }
+    // From the menu's heading to the order of the variables chosen.
+    static std::string transcript(const std::string& out) {
+        const std::size_t a = out.find("    CHOICE OF WHICH");
+        const std::size_t b = out.find("ORDER:");
+        if (a == std::string::npos || b == std::string::npos) return out;
+        const std::size_t from = out.rfind('\n', a) + 1;
+        return out.substr(from, out.find('\n', b) + 1 - from);
+    }
+    // The list chosen, as the program lists it.
+    static std::string chosen(const std::string& out) {
+        const std::size_t a = out.find("CHOSEN:");
+        return a == std::string::npos ? out : out.substr(a, out.find('\n', out.find("ORDER:")) - a);
+    }
+
+    std::filesystem::path dir;
+};
+
+const char* const session = "L\n?\n? a s\nA x\ns y\n1\n3\na (COM)\nall x\nn\nw\nc\nf\n";
+
+TEST_F(menu_program, TypedSessionTranscript) {
+    const vt_test::run_result r = typed(session);
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string golden = R"GOLDEN(    CHOICE OF WHICH endogenous VARIABLES YOU WANT
+                 TO BE cumulatively-retained endogenous.
+  Make ONE of the following choices:
+   L     LISTS of variables, all or some of whose
+          components are to be cumulatively-retained endogenous.
+   a     ALL components of ALL endogenous 
+          variables to be cumulatively-retained endogenous.
+   m     All endogenous MACRO
+            variables to be cumulatively-retained endogenous.
+   1     All components of ONE endogenous 
+          variable to be cumulatively-retained endogenous.
+   f     All components of a FEW endogenous 
+          variables to be cumulatively-retained endogenous.
+   s     SOME components of SOME endogenous 
+          variables to be cumulatively-retained endogenous.
+   w     WHICH are the endogenous variables.
+  Enter your choice now. ('L' is the default.)
+ L
+ 
+  > Next command (or ? for help)
+ ?
+ 
+ The commands are:
+ COMMAND          MEANING
+ a <list>         All  endogenous components of                 the variables in the list.
+ s <list>         Some endogenous components of                 the variables in the list.
+ m                Choose all endogenous MACRO variables.
+ w                Which are the endogenous variables?
+ c                Which are the cumulatively-retained endogenous variables (so far)?
+ f                Finish.
+ q                Quit. (Give up this attempt
+                  to choose a set of variables.)
+ ?                Help.
+ ? <list>         Detailed help for the specified commands.
+ 
+  > Next command (or ? for help)
+ ? a s
+ 
+  TO CHOOSE ALL endogenous COMPONENTS OF A VARIABLE
+ 
+  Command:  a <list>     (for 'choosing ALL components')
+ 
+   <list>  is the variables which are to have all components selected.
+ 
+  TO CHOOSE SOME endogenous COMPONENTS OF A VARIABLE
+ 
+  Command:  s <list>     (for 'choosing SOME components')
+ 
+   <list>  is the variables which are to have some components selected.
+ 
+  > Next command (or ? for help)
+ A x
+  (All components of 'x' chosen to be cumulatively-retained endogenous.)
+ 
+  > Next command (or ? for help)
+ s y
+ 
+  Type in the NUMBER of components of 'y' you wish to set cumulatively-retained endogenous.
+ 1
+ 
+  Type in the 1 ACTUAL COMPONENT(S) of 'y' you wish to set cumulatively-retained endogenous.
+ 3
+  (The following components of 'y' have been chosen to be cumulatively-retained endogenous :
+  3
+ 
+  > Next command (or ? for help)
+ a (COM)
+  (The following components of 'y' have been chosen to be cumulatively-retained endogenous :
+  1, 3
+ 
+  (1 of these components were already cumulatively-retained endogenous.)
+ 
+  > Next command (or ? for help)
+ all x
+ 
+  This is not one of the expected commands.
+  Do you want a list of the legal commands?   [Y/n]
+ n
+ 
+  > Next command (or ? for help)
+ w
+ 
+   TOTAL NUMBER OF endogenous VARIABLES IS 11.
+     THEY ARE AS FOLLOWS:
+  
+  All 6 components of 'x'
+  Just 2 of the 3 components of 'y' -- namely components:
+  1, 3
+  All 1 components of 'z'
+  Just 2 of the 5 components of 'w' -- namely components:
+  2, 4
+ 
+  > Next command (or ? for help)
+ c
+ 
+   TOTAL NUMBER OF cumulatively-retained endogenous VARIABLES (SO FAR) IS 8.
+     THEY ARE AS FOLLOWS:
+  
+  All 6 components of 'x'
+  Just 2 of the 3 components of 'y' -- namely components:
+  1, 3
+ 
+  > Next command (or ? for help)
+ f
+ 
+   Total number (of components) chosen to
+    be cumulatively-retained endogenous is 8.
+ 
+ CHOSEN:
+ 
+   TOTAL NUMBER OF cumulatively-retained endogenous VARIABLES IS 8.
+     THEY ARE AS FOLLOWS:
+  
+  All 6 components of 'x'
+  Just 2 of the 3 components of 'y' -- namely components:
+  1, 3
+ ORDER: x y
+)GOLDEN";
+    EXPECT_EQ(transcript(r.out), golden);
+}
+
+TEST_F(menu_program, TypedEntriesOfTheMenu) {
+    struct entry_case {
+        const char* answers;
+        std::vector<std::string> shown;  // in this order
+        const char* order;
+    };
+    const std::vector<entry_case> cases{
+        {"1\nx\n", {"  Enter the NAME of the vector to be cumulatively-retained endogenous.\n x\n"}, "ORDER: x\n"},
+        {"f\n2\nw\ny\n",
+         {"   Type in the 2 NAMES of the vectors you want", "  Enter the NAME of the last vector"}, "ORDER: w y\n"},
+        {"s\nn\nw\ns\n1\n3\na\nn\n",
+         {"  In each case type:     a, s or n     and RETURN", "  Now enter a response  (a/s/n)  for variable 'y'.",
+          "  Just 1 of the 3 components of 'y' -- namely components:\n  3\n  All 1 components of 'z'"},
+         "ORDER: y z\n"},
+        {"m\n", {"  All 1 components of 'z'\n"}, "ORDER: z\n"},
+        {"n\nm\n", {"  Your choice 'n' is not one of those expected.", "   a  m  1  f  s  L  w\n"}, "ORDER: z\n"},
+        {"w\n1\nX\n",
+         {"   TOTAL NUMBER OF endogenous VARIABLES IS 11.", "  You will now be asked again to choose the",
+          "  Enter your choice now. ('L' is the default.)\n 1\n"},
+         "ORDER: x\n"},
+        {"L\na x\nq\ny\nm\n", {" Are you sure [y/n] ?", " Please make your choice again."}, "ORDER: z\n"},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t stride = 3;  // the sanitizer build runs a sample of the rows
+#else
+    constexpr std::size_t stride = 1;
+#endif
+    for (std::size_t k = 0; k < cases.size(); k += stride) {
+        const entry_case& c = cases[k];
+        const vt_test::run_result r = typed(c.answers);
+        EXPECT_EQ(r.code, 0) << c.answers << r.out;
+        std::size_t at = 0;
+        for (const std::string& piece : c.shown) {
+            const std::size_t p = r.out.find(piece, at);
+            EXPECT_NE(p, std::string::npos) << c.answers << piece << "\n" << r.out;
+            if (p != std::string::npos) at = p;
+        }
+        EXPECT_NE(r.out.find(c.order), std::string::npos) << c.answers << r.out;
+    }
+    const vt_test::run_result brief = typed("A\n", {"brief"});
+    EXPECT_EQ(brief.code, 0) << brief.out;
+    EXPECT_NE(brief.out.find("   L(ists - the default) A(ll) M(acros) 1(one) F(ew) S(ome) W(hich)\n A\n"),
+              std::string::npos)
+        << brief.out;
+    EXPECT_EQ(brief.out.find("Make ONE of the following choices:\n   L     LISTS"), std::string::npos) << brief.out;
+    EXPECT_NE(brief.out.find("IS 11."), std::string::npos) << brief.out;
+}
+
+TEST_F(menu_program, StoredInputGivesTheSameList) {
+    const vt_test::run_result from_pipe = typed(session);
+    std::string answers = session;
+    answers.erase(answers.find("all x\nn\n"), 8);
+    const vt_test::run_result r = stored(answers);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(chosen(r.out), chosen(from_pipe.out));
+    // A command that is none of the commands stops the run outside recovery mode.
+    const vt_test::run_result refused = stored(session);
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.out.find("This is not one of the expected commands."), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("E-Unexpected input in non-recovery mode"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("Do you want a list of the legal commands?"), std::string::npos) << refused.out;
+    // q quits without asking; the menu then cannot ask again.
+    const vt_test::run_result quit = stored("L\na x\nq\n");
+    EXPECT_EQ(quit.code, 1) << quit.out;
+    EXPECT_EQ(quit.out.find("Are you sure"), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find(" q\n \n  Please make your choice again."), std::string::npos) << quit.out;
+    EXPECT_NE(quit.out.find("E-Unexpected input in non-recovery mode"), std::string::npos) << quit.out;
 }
 
 }  // namespace

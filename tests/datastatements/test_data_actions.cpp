@@ -2,12 +2,14 @@
 // a small data model read from two header-array files, a formula, and a write to a new file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "cmdfile/cplog.hpp"
 #include "datastatements/data_actions.hpp"
+#include "datastatements/display_pages.hpp"
 #include "datastatements/statement_selection.hpp"
 #include "datastatements/value_writer.hpp"
 #include "ds_fixture.hpp"
@@ -643,6 +645,37 @@ TEST_F(DataActions, WritesOfSetsAndGams) {
     EXPECT_NE(cap.text().find(" [Writing integer coefficient \"I2\" as reals.]"), std::string::npos) << cap.text();
 }
 
+// A DISPLAY writes its pages on the display file; the page and line carry on from one display
+// to the next in continuing mode.
+TEST_F(DataActions, DisplayPagesMatchTheirGolden) {
+    kxdspi::reset();
+    kxdspl::reset();
+    build_storage();
+    const std::filesystem::path dsp = dir / "out.dsp";
+    std::string e, msg;
+    std::int32_t u = 0;
+    vtunit("new", u, e);
+    vtio::OpenOptions o;
+    o.status = "replace";
+    ASSERT_EQ(vtio::open_unit(u, dsp.string(), o, msg), 0) << msg;
+    kxrun1::dspun = u;
+    k::igtp(5) = "ds";
+    choose(false);
+    k::doig(5) = 'y';
+    kxdspl::dspanp = true;
+    kxdspi::dspdec = 3;
+    kxdorwd(5, err);
+    kxdspl::dspanp = false;
+    kxdorwd(5, err);
+    EXPECT_EQ(kxdspi::dspcpn, 2);
+    vtio::close_unit(u, false, msg);
+    vtunit("end", u, e);
+    const std::string got = bytes_of(dsp);
+    const std::string golden = std::string(VT_TEST_DATA_DIR) + "/golden/display_r3.txt";
+    if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
+    EXPECT_EQ(got, bytes_of(golden));
+}
+
 // What this program cannot carry out ends the run with a clear error naming the statement;
 // what the model tables cannot mean is an internal error.
 TEST_F(DataActions, Refusals) {
@@ -656,8 +689,7 @@ TEST_F(DataActions, Refusals) {
         {[] { k::wrtp(1) = 'S', k::wrfln(1) = -1; }, 5, 4, "E-Expect write of all sets to go to HA file"},
         // the statement tables hold seven arguments
         {[] { k::wrcsn(1) = R9; }, 5, 4, "E-Model table entry out of range \\(argument count\\) for statement 5"},
-        {[] { k::wrtabletype(1) = 't'; }, 5, 1, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Writing a table is not available in this program \\(statement 5\\)"},
-        {[] { k::igtp(5) = "ds"; }, 5, 1, "Displaying R3\\(S,SECTOR,TIME\\)(.|\n)*E-Writing values to the display file is not available in this program"},
+        {[] { k::wrtabletype(1) = 't'; }, 5, 4, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Unexpected wrTableType: t"},
         {[] { k::csisallocated(R3) = false; }, 5, 4, "E-Coefficient to be written/displayed is not allocated"},
         {[] { k::csisallocated(R3) = false, kxbas1::datamaniplowmem = true; }, 5, 4,
          "Write/display of \"R3\" should have been brought forward.(.|\n)*E-Expect this to have been done \\(brought forward\\)"},

@@ -81,8 +81,8 @@ TEST_F(RangeTests, SettingsDecideWhetherAFailureStands) {
         EXPECT_EQ(kxrcw1::numinitrangewarnings, r.warnings);
         if (r.warnings > 0) {
             EXPECT_NE(cap.text().find("  (Checking that values of 'C1' are in the required range.)\n"
-                                      "  %% W-Initial value out of range. C1(b) = -1 (required: GE 0 and LE 1).\n"
-                                      "  %% W-Initial value out of range. C1(c) = 2 (required: GE 0 and LE 1).\n"),
+                                      "  %% W-Initial value out of range. C1(\"b\") = -1 (required: GE 0 and LE 1).\n"
+                                      "  %% W-Initial value out of range. C1(\"c\") = 2 (required: GE 0 and LE 1).\n"),
                       std::string::npos)
                 << cap.text();
         }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "coef_file_fixture.hpp"
+#include "datastatements/display_pages.hpp"
 #include "tests/support/death_helpers.hpp"
 
 namespace {
@@ -118,7 +119,8 @@ TEST_F(CoefIo, WriterRefusals) {
          "E-Invalid input ArgSetNo information"},
         {"not a subset", [&] { general("cs", R3, "har", false, true, {SECTOR, SECTOR, TIME}, {0, 0, 0}); }, 4,
          "LocalArgSetNo\\(i\\)=2, FullArgSetNo\\(i\\)=1.*E-Not a subset"},
-        {"display", [&] { general("cs", R3, "dsp", false, false, {}, {}); }, 1, "E-Writing values to the display file"},
+        {"display page too narrow", [&] { kxdspi::dsppw = 69; general("cs", R3, "dsp", false, false, {}, {}); }, 4,
+         "E-DSPWID or DSPLPG not as expected"},
         {"pointer dimension 10 to a header", [&] { ten_arguments("har"); }, 4,
          "NIND=10.*E-This NIND \\(V3\\) not implemented yet"},
         {"pointer dimension 10 as text", [&] { ten_arguments("txt"); }, 4, "E-Not implemented for NIND>10 \\[text write\\]"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -198,14 +199,37 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
     }
 }
 
-TEST(e2e_norvak1, WithoutACommandFileOnlyStopsClearly) {
+TEST(e2e_norvak1, WithoutACommandFileTheOptionsScreenChooses) {
     const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const run_result with_word = d.run({"-si=2"});
     EXPECT_EQ(with_word.code, 1);
     EXPECT_TRUE(has(with_word, "E-Options on command line allowed only if also have \"-cmf\"")) << with_word.out;
+    // Nothing to read at the options screen: the run ends, never loops.
     const run_result bare = d.run({});
-    EXPECT_EQ(bare.code, 1);
-    EXPECT_TRUE(has(bare, "E-No Command file given with -cmf")) << bare.out;
+    EXPECT_NE(bare.code, 0) << bare.out;
+    EXPECT_TRUE(has(bare, "Your selection >")) << bare.out;
+    // From a Stored-input file: CMF and the command file's name, or an empty line and the names of
+    // the data files; each writes the -cmf run's WGT2.
+    struct sti_case {
+        const char* what;
+        std::string answers;
+        int code;
+    };
+    const std::vector<sti_case> cases{
+        {"cmf typed", "cmf\nnorvak1.cmf\n", 0},
+        {"data files named", "\nnorvak1-in.har\nnorvak1-out.har\n", 0},
+        {"nsc", "nsc\n", 1},
+    };
+    for (const sti_case& c : cases) {
+        std::filesystem::remove(d.dir / "norvak1-out.har");
+        std::ofstream(d.dir / "run.sti", std::ios::binary) << c.answers;
+        const run_result r = d.run({"-sti", "run.sti"});
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.out;
+        EXPECT_TRUE(has(r, "KELDO-GENERATED PROGRAM OPTIONS")) << c.what;
+        if (c.code == 0) expect_expected_sums(d, "norvak1-out.har", 4, 3, c.what);
+        else EXPECT_TRUE(has(r, "E-Options NSC/NSE no longer available")) << r.out;
+    }
 }
 
 // ---- damaged auxiliary files ----------------------------------------------------------------

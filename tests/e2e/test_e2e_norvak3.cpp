@@ -2,6 +2,7 @@
 // adds each entry into its cell, its progress lines, and damaged inputs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/e2e_harness.hpp"
@@ -144,6 +145,38 @@ TEST(e2e_norvak3, DamagedInputsAreRefused) {
         const run_result r = d.run_cmf();
         EXPECT_EQ(r.code, 1) << c.variant << "\n" << r.out;
         for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.variant << ": " << t << "\n" << r.out;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Without -cmf the options screen chooses: CMF and the command file's name, or an empty line and
+// the names of the data files, from a Stored-input file; NSC stops the run.
+TEST(e2e_norvak3, WithoutACommandFileTheOptionsScreenChooses) {
+    const model_dir d = norvak3_inputs({"--sizes", "4,3,20"});
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result with_cmf = d.run_cmf();
+    ASSERT_EQ(with_cmf.code, 0) << with_cmf.out;
+    const std::vector<float> want = result_of(d, "norvak3", 4, 3);
+    struct sti_case {
+        const char* what;
+        std::string answers;
+        int code;
+    };
+    const std::vector<sti_case> cases{
+        {"cmf typed", "CMF\nnorvak3.cmf\n", 0},
+        {"data files named", "\nnorvak3-in.har\nnorvak3-out.har\n", 0},
+        {"nsc", "nsc\n", 1},
+    };
+    for (const sti_case& c : cases) {
+        std::filesystem::remove(d.dir / "norvak3-out.har");
+        std::ofstream(d.dir / "run.sti", std::ios::binary) << c.answers;
+        const run_result r = d.run({"-sti", "run.sti"});
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.out;
+        if (c.code == 0) EXPECT_EQ(result_of(d, "norvak3", 4, 3), want) << c.what;
+        else EXPECT_TRUE(has(r, "E-Options NSC/NSE no longer available")) << r.out;
     }
 }
 

@@ -105,9 +105,9 @@ TEST_F(DriverTest, TwoFaultyStatementsStopOnceAfterTheLast) {
 }
 
 TEST_F(DriverTest, KindsWithoutTheirCheckingAreRefused) {
-    store({"xset (intertemporal) t (p[0] - p[10]) ;", "xwrite c to file f ;"});
+    store({"xdisplay c ;", "xwrite c to file f ;"});
     VT_EXPECT_STOP(run(), 1,
-                   "statement number 1 near.*\"xset\" statements cannot be checked or carried out by this program.*"
+                   "statement number 1 near.*\"xdisplay\" statements cannot be checked or carried out by this program.*"
                    "\"xwrite\" statements cannot.*E-Errors found in");
     EXPECT_EQ(listing(), std::vector<std::string>{});
 }

@@ -1,6 +1,7 @@
 // Runs a program of the tests (a driver or a whole model program) as a child process: in a given
-// directory, with an argument vector (no shell), the typed input on its standard input, extra
-// environment entries, and both output streams gathered into one text. An alarm ends a hang.
+// directory, with an argument vector (no shell), the typed input on its standard input (from a
+// file or through a pipe), extra environment entries, and both output streams gathered into one
+// text. An alarm ends a hang.
 #pragma once
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@ struct run_options {
     std::vector<std::string> env;  // "NAME=value" entries added to the environment
     bool merge_stderr = true;      // standard error into the same text (else left to the test's)
     unsigned timeout_s = 20;
+    bool pipe = false;             // the typed input arrives through a pipe (else from a file)
 };
 
 inline run_result run_program(const std::string& program, const std::filesystem::path& dir,
@@ -37,14 +39,21 @@ inline run_result run_program(const std::string& program, const std::filesystem:
     argv_text.push_back(program);
     argv_text.insert(argv_text.end(), words.begin(), words.end());
     std::vector<std::string> env_text = opt.env;  // stable storage for putenv
+    int fds[2] = {-1, -1};
+    if (opt.pipe && ::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) _exit(98);
         const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
         if (opt.merge_stderr) ::dup2(fd, 2);
-        const int in = ::open(in_file.c_str(), O_RDONLY);
-        ::dup2(in, 0);
+        if (opt.pipe) {
+            ::close(fds[1]);
+            ::dup2(fds[0], 0);
+        } else {
+            const int in = ::open(in_file.c_str(), O_RDONLY);
+            ::dup2(in, 0);
+        }
         ::alarm(opt.timeout_s);
         for (auto& e : env_text) ::putenv(e.data());
         std::vector<char*> argv;
@@ -52,6 +61,21 @@ inline run_result run_program(const std::string& program, const std::filesystem:
         argv.push_back(nullptr);
         ::execv(argv_text[0].c_str(), argv.data());
         _exit(99);
+    }
+    if (opt.pipe) {
+        // A child that ends without reading all of it must not end the test through SIGPIPE.
+        struct sigaction ignore {}, old {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &old);
+        ::close(fds[0]);
+        std::size_t done = 0;
+        while (done < opt.typed.size()) {
+            const ssize_t n = ::write(fds[1], opt.typed.data() + done, opt.typed.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+        ::sigaction(SIGPIPE, &old, nullptr);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -12,7 +12,7 @@
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
 #include "support/death_helpers.hpp"
-#include "tokens/kdstack_standin.hpp"
+#include "tokens/kdstack.hpp"
 #include "tokens/token_records.hpp"
 
 namespace {
