@@ -68,12 +68,6 @@ constexpr std::string_view blank_long_name = " % Blank long name %";
     internal(errmes, "E-Model table entry out of range (" + std::string(what) + ") for statement " + std::to_string(igno));
 }
 
-// Statements whose writer or reader this program does not have.
-[[noreturn]] void not_available(std::string& errmes, std::int32_t igno, std::string_view what) {
-    stop(me, errmes, "E-" + std::string(what) + " is not available in this program (statement " + std::to_string(igno) + ")",
-         termination::user_err_id);
-}
-
 bool debg(std::int32_t n) { return kxdebg::debg(n) != 0; }
 
 void time_line(const char* what) {
