@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
@@ -139,16 +140,27 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
     // Never store beyond the caller's array, whatever its declared size says.
     const std::int64_t last = std::min<std::int64_t>(dimarr, arr.size);
     std::string rec, msg;
+    std::vector<std::byte> raw;
+    const bool direct = !std::is_same_v<T, std::string> && !is_stream(unit);
     std::int32_t next = arrst, nread = 0, prevkrec = 0;
     bool first = true;
     while (true) {
-        int ios = counted_records::read_any_record(unit, rec, msg);
+        // A record of numbers on a sequential unit is taken as it was read, without a copy.
+        int ios = 0;
+        std::string_view r;
+        if (direct) {
+            ios = vtio::read_record_all(unit, raw, msg);
+            r = std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size());
+        } else {
+            ios = counted_records::read_any_record(unit, rec, msg);
+            r = rec;
+        }
         if (ios != 0) read_failed(name, errmes, ios, unit);
-        if (rec.size() < lf + 3 * i4) read_failed(name, errmes, vtio::err_short_record, unit);
-        if (with_fill) tfilpb.assign(rec, 0, lf);
-        const std::int32_t krec = get_i32(rec.data() + lf);
-        const std::int32_t rtotal = get_i32(rec.data() + lf + i4);
-        const std::int32_t count = get_i32(rec.data() + lf + 2 * i4);
+        if (r.size() < lf + 3 * i4) read_failed(name, errmes, vtio::err_short_record, unit);
+        if (with_fill) tfilpb.assign(r.substr(0, lf));
+        const std::int32_t krec = get_i32(r.data() + lf);
+        const std::int32_t rtotal = get_i32(r.data() + lf + i4);
+        const std::int32_t count = get_i32(r.data() + lf + 2 * i4);
         tstlei(0, count, "E 1 210", errmes);
         tstlei(count, rtotal, "E 1 220", errmes);
         if (with_fill) tsteqc(tfilpb, filpb, "E 2 225", errmes);
@@ -161,14 +173,14 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
         }
         tsteqi(rtotal, total, "E 4 250", errmes);
         const std::size_t values_at = lf + 3 * i4;
-        if ((rec.size() - values_at) / static_cast<std::size_t>(io.width) < static_cast<std::size_t>(count))
+        if ((r.size() - values_at) / static_cast<std::size_t>(io.width) < static_cast<std::size_t>(count))
             read_failed(name, errmes, vtio::err_short_record, unit);
         const std::int64_t room = std::max<std::int64_t>(0, last - next + 1);
         const std::int64_t store = std::min<std::int64_t>(count, room);
         if constexpr (std::is_same_v<T, std::string>) {
-            for (std::int64_t k = 0; k < store; ++k) io.get(rec.data() + values_at + k * io.width, arr(next + k));
+            for (std::int64_t k = 0; k < store; ++k) io.get(r.data() + values_at + k * io.width, arr(next + k));
         } else if (store > 0) {
-            std::memcpy(&arr(next), rec.data() + values_at, static_cast<std::size_t>(store) * sizeof(T));
+            std::memcpy(&arr(next), r.data() + values_at, static_cast<std::size_t>(store) * sizeof(T));
         }
         nread += count;
         next += count;

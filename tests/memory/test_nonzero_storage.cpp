@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "files/kxdebg.hpp"
+#include "files/open_files.hpp"
+#include "files/unit_pool.hpp"
+#include "memory/sim_stores.hpp"
+#include "platform/record_io.hpp"
+#include "runtime/vt_text.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/kxrun1.hpp"
 #include "runtime/vt_output.hpp"
@@ -312,4 +317,134 @@ TEST_F(NonzeroStorage, ThreadCopies) {
     EXPECT_EQ(kxmnz::mmnz_th1, 0);
     EXPECT_FALSE(kxmnz::eqcoef_th2.allocated());
     VT_EXPECT_STOP(kxmnz::dall1eqnzth(1, e), 1, "DALL1EQNZTH");
+}
+
+// ---- work files of the large simulation arrays ------------------------------------------------
+
+namespace {
+
+class SimWorkFiles : public NonzeroStorage {
+protected:
+    void SetUp() override {
+        NonzeroStorage::SetUp();
+        std::string e2;
+        std::int32_t u = 0;
+        vtunit("begin", u, e2);
+        namespace wf = kxmemwf;
+        int k = 0;
+        for (std::int32_t* unit : {&wf::mstsolwkun, &wf::sol1wkun, &wf::mvwkun, &wf::fgawkun, &wf::simwkun}) {
+            vtunit("new", *unit, e2);
+            bool ok = false;
+            opflpn(*unit, (root / ("wk" + std::to_string(k++))).string(), "new", "unformatted", ok, e2);
+            ASSERT_TRUE(ok);
+        }
+        wf::usemstsolwk = wf::usesol1wk = wf::usemvwk = wf::usefgawk = wf::usesimwk = true;
+    }
+    void TearDown() override {
+        std::string msg;
+        namespace wf = kxmemwf;
+        for (std::int32_t unit : {wf::mstsolwkun, wf::sol1wkun, wf::mvwkun, wf::fgawkun, wf::simwkun})
+            if (vtio::is_open(unit)) vtio::close_unit(unit, false, msg);
+        NonzeroStorage::TearDown();
+    }
+    static std::vector<float> first(vt_tables::column<float>& c, std::int64_t n) {
+        return std::vector<float>(c.data(), c.data() + n);
+    }
+};
+
+}  // namespace
+
+TEST_F(SimWorkFiles, MultiStepSolutionsAndOneColumn) {
+    qrinc5::mbncol = 4;
+    qrinc5::mmsbt = 0;
+    qrinc5::dmstsl = 2;
+    qrinc5::tbcol = 3;
+    qrinc5::all_mstsol(4, e);
+    for (std::int64_t p = 1; p <= qrinc5::mstsol.size(); ++p) qrinc5::mstsol(p) = static_cast<float>(p);
+    qrinc5::kxwdmstsol(3, 0, e);
+    EXPECT_EQ(qrinc5::dim1_mstsol, 1);
+    std::vector<float> work(4, 0.0f);
+    qrinc5::readpartmstsol(1, 2, 4, work, e);
+    EXPECT_EQ(work, (std::vector<float>{5, 6, 7, 0}));
+    EXPECT_EQ(qrinc5::dim1_mstsol, 1);
+    std::int32_t n = 0;
+    qrinc5::kxarmstsol(true, n, 0, e);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(first(qrinc5::mstsol, 8), (std::vector<float>{1, 2, 3, 0, 5, 6, 7, 0}));
+    // Without the work file the column comes from memory.
+    kxmemwf::usemstsolwk = false;
+    std::fill(work.begin(), work.end(), 0.0f);
+    qrinc5::readpartmstsol(1, 1, 4, work, e);
+    EXPECT_EQ(work, (std::vector<float>{1, 2, 3, 0}));
+    VT_EXPECT_STOP(qrinc5::readpartmstsol(1, 1, 2, work, e), 4, "E-DimWorkArray is too small");
+    VT_EXPECT_STOP(qrinc5::readpartmstsol(2, 1, 4, work, e), 4, "E-ThisSubto or ThisMSTSL out of expected range");
+    VT_EXPECT_STOP(qrinc5::readpartmstsol(1, 3, 4, work, e), 4, "E-ThisSubto or ThisMSTSL out of expected range");
+}
+
+TEST_F(SimWorkFiles, EachGroupSpilledAndRestored) {
+    using namespace qrinc5;
+    mbncol = 4;
+    mmsbt = 1;
+    // Solutions of one calculation, with lstsol.
+    all_sol1(4, e);
+    all_lstsol(4, e);
+    for (int i = 1; i <= 4; ++i) fulsol(i) = 10.0f + i, cpmsol(i) = 20.0f + i;
+    for (std::int64_t p = 1; p <= lstsol.size(); ++p) lstsol(p) = 30.0f + static_cast<float>(p);
+    kxwdsol1(3, "gragg", e);
+    EXPECT_FALSE(fulsol.allocated());
+    EXPECT_EQ(dim1_lstsol, 1);
+    std::int32_t n = 0;
+    kxarsol1(true, n, "gragg", e);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(first(fulsol, 4), (std::vector<float>{11, 12, 13, 0}));
+    EXPECT_EQ(first(cpmsol, 3), (std::vector<float>{21, 22, 23}));
+    EXPECT_EQ(lstsol(6), 36.0f);
+    // Change records.
+    tnummv = 2;
+    allmv(5, e);
+    mvmaxp(2) = 2.5f, mvsint(2) = 7, mvxtpc(1) = 'x';
+    kxwdmv(e);
+    EXPECT_FALSE(mvmaxp.allocated());
+    tnummv = 0;
+    kxarmv(false, e);
+    EXPECT_EQ(dimmv, 1);
+    tnummv = 2;
+    kxarmv(true, e);
+    EXPECT_EQ(dimmv, 2);
+    EXPECT_EQ(mvmaxp(2), 2.5f);
+    EXPECT_EQ(mvsint(2), 7);
+    EXPECT_EQ(mvxtpc(1), 'x');
+    // Formula-array names.
+    tvnfga = 2;
+    allfga(4, e);
+    vnfga(1) = "abc", vnfga(2) = "defghi";
+    kxwfga(e);
+    kxarfga(true, e);
+    EXPECT_EQ(dvnfga, 2);
+    EXPECT_EQ(tvnfga, 2);
+    EXPECT_EQ(vt::trim_right(vnfga(2)), "defghi");
+    // Simulation work.
+    tlval = 2;
+    alllva(3, true, e);
+    prelev(2) = 4.0f, pstlvi(1) = 5.0f;
+    allbnc(4, e);
+    tbcol = 3;
+    endsol(3) = 6.0f, pndsol(1) = 7.0f;
+    allmnc(5, e);
+    lhsmap(4) = 9, cpfsol(2) = 8.0f, cpxnap(3) = 'n', cpshap(4) = 's';
+    kxwdsimwk(4, true, e);
+    EXPECT_EQ(mmlval, 1);
+    EXPECT_FALSE(endsol.allocated());
+    EXPECT_FALSE(lhsmap.allocated());
+    kxarsimwk(4, e);
+    EXPECT_EQ(prelev(2), 4.0f);
+    EXPECT_EQ(pstlvi(1), 5.0f);
+    EXPECT_EQ(endsol(3), 6.0f);
+    EXPECT_EQ(pndsol(1), 7.0f);
+    EXPECT_EQ(lhsmap(4), 9);
+    EXPECT_EQ(cpfsol(2), 8.0f);
+    EXPECT_EQ(cpxnap(3), 'n');
+    EXPECT_EQ(cpshap(4), 's');
+    EXPECT_EQ(xshock.size(), 5);
+    VT_EXPECT_STOP((tbcol = 2, kxarsimwk(4, e)), 4, "E-NHERE,TBCOL problem");
 }
