@@ -9,6 +9,16 @@
 
 #include "runtime/vt_array1.hpp"
 
+// The AAL file of automatic accuracy: its name, and whether the run writes it.
+namespace kxaal1 {
+inline std::string aalfil;
+inline void reset() { aalfil.clear(); }
+}  // namespace kxaal1
+namespace kxaal2 {
+inline bool doaal = false;
+inline void reset() { doaal = false; }
+}  // namespace kxaal2
+
 // The argument list of kxondf. "in" members are only read; the others are results that keep their
 // value on entry when the step that sets them does not run.
 struct kxondf_args {

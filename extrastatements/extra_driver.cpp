@@ -13,6 +13,7 @@
 #include "extrastatements/parser_errors.hpp"
 #include "extrastatements/set_parser.hpp"
 #include "extrastatements/statement_context.hpp"
+#include "extrastatements/rwd_parser.hpp"
 #include "extrastatements/transfer_parser.hpp"
 #include "files/kxdebg.hpp"
 #include "memory/qrinc1.hpp"
@@ -359,6 +360,128 @@ void kxpetr(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
     t::igtp(t::numig) = "tr";
 }
 
+void kxpe3t(std::string_view caller, std::string_view igtype, std::int32_t exsun, std::int32_t,
+            vt::array1<std::string>&, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes) {
+    constexpr std::string_view name = "KXPE3T";
+    vt_callinfo::scope ci(name);
+    auto internal = [&](std::string text) {
+        errmes = std::move(text);
+        termination::error_stop(name, errmes, termination::prog_err_id);
+    };
+    // 1. the call
+    if (caller != "kx" && caller != "qr") return internal("E-unexpected caller");
+    const bool is_wr = igtype == "wr";
+    if (!is_wr && igtype != "ds") return internal("E-Unexpected IGTYPE");
+    if (!extras) return internal("E-Expect EXTRAS true");
+    if (is_wr) incpar(t::numwr + 1, t::mmnwr, "MMNWR", errmes);
+    // 2.-3. the statement; its tokens are only looked at while it is parsed, in a buffer with room
+    // for every legal statement (quantifiers, a long name, 200 table names)
+    const std::int32_t numigo = t::numig;
+    std::int32_t kst = t::numst, kss = t::numss;
+    const statement_context ctx{mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras};
+    static constexpr std::int32_t mmrec = 2000;
+    tkstore rec(mmrec, blank_tkrec);
+    std::int32_t tprec = 0;
+    index_names names{kxpeac_indices::mmnin, kxpeac_indices::numin, kxpeac_indices::innam};
+    if (kxpeac_indices::innam.size() < kxpeac_indices::mmnin) kxpeac_indices::reset();
+    bool eof = false, echinf = true;
+    rwd_fields f;
+    kdsrwd(igtype, eof, false, echinf, qrinc1::tpstel, names, mmrec, rec, tprec, f, ctx, errmes);
+    kxpeac_indices::numin = names.numin;
+    if (eof) return internal("E-EOF encountered");
+    // 4. nothing more once any extra statement had an error
+    if (!kdpflags::semok) return;
+    // 5.-6. the statement's group goes behind those of the sets and subsets it added
+    incpar(t::tcsrig + 1, t::dcsrig, "DCSRIG", errmes);
+    const std::int32_t csrigpos = ++t::tcsrig;
+    for (std::int32_t g = numigo; g < t::numig; ++g) {
+        t::igtp(g) = t::igtp(g + 1);
+        t::igtbn(g) = t::igtbn(g + 1);
+        t::ncsrig(g) = t::ncsrig(g + 1);
+    }
+    t::igtp(t::numig) = std::string(igtype);
+    t::igtbn(t::numig) = f.tbn;
+    t::ncsrig(t::numig) = 1;
+    // 7. the new row
+    if (is_wr) {
+        const std::int32_t w = t::numwr;
+        t::wrfln(w) = f.xwrfln;
+        t::wrhd(w) = vt::pad(f.xwrhd, 4);
+        t::wrvltp(w) = f.xwrvltp;
+        t::wrcsn(w) = f.xwrcsn;
+        t::wrlb(w) = vt::pad(f.xwrlb, 80);
+        t::wrln(w) = vt::pad(f.xwrln, 70);
+        for (std::int32_t k = 1; k <= max_arguments; ++k) {
+            t::wrarg(w, k) = f.xrdarg[static_cast<std::size_t>(k)];
+            t::wrseteltisin(w, k) = kdsrwd1::seteltisin[static_cast<std::size_t>(k)];
+        }
+        t::wrvar(w) = f.xwrvar;
+        t::wrtp(w) = f.wrtype;
+        t::wrmaptp(w) = f.xwrmaptp;
+    } else {
+        const std::int32_t d = t::numds;
+        t::dscsn(d) = f.xdscsn;
+        t::dslb(d) = vt::pad(f.xdslb, 80);
+        for (std::int32_t k = 1; k <= max_arguments; ++k) {
+            t::dsarg(d, k) = f.xrdarg[static_cast<std::size_t>(k)];
+            t::dsseteltisin(d, k) = kdsrwd1::seteltisin[static_cast<std::size_t>(k)];
+        }
+    }
+    // 8.-9. post-simulation marks and the records of the added sets and subsets
+    const char mark = f.xigpsim == 'y' ? 'y' : kdsdec::dfpostsim;
+    for (std::int32_t g = numigo; g <= t::numig; ++g) t::igpostsim(g) = mark;
+    for (std::int32_t g = numigo; g < t::numig; ++g) {
+        t::ncsrig(g) = 0;
+        const std::string kind(vt::trim_right(t::igtp(g)));
+        if (kind == "st") {
+            write_extra_record(exsun, extra_kinds::set, g, name, errmes);
+            t::igtbn(g) = ++kst;
+            t::stpostsim(kst) = mark;
+        } else if (kind == "ss") {
+            write_extra_record(exsun, extra_kinds::subset, g, name, errmes);
+            t::igtbn(g) = ++kss;
+            t::sspostsim(kss) = mark;
+        } else {
+            return internal("E - Unexpected IGTP");
+        }
+    }
+    // 10.-12. the coefficient the group needs, and the statement's own record
+    t::csrig(csrigpos) = is_wr ? f.xwrcsn : f.xdscsn;
+    nssbfi::nssbefig = t::numss;
+    if (t::numig > numigo && kss != t::numss) return internal("E-expect NUMSS=KSS here");
+    write_extra_record(exsun, igtype, t::numig, name, errmes);
+    exsuse = true;
+    t::igtbn(t::numig) = is_wr ? t::numwr : t::numds;
+    t::igtp(t::numig) = std::string(igtype);
+    // 13. values of variables substituted out of the model cannot be written or displayed
+    auto refuse_if_substituted = [&](std::int32_t v) {
+        if (v < 1 || v > t::numvc) return;
+        const char st = t::vcstat(v);
+        if (st == 'b' || st == 'c') return;
+        vt_output::vt_to_out_n('t', 0, "\\\\n %% Sorry, cannot write or display values of variable \"",
+                               vt::pad(t::vcnam(v), 15), "\"\\\\n  since it has been substituted out of the model.\\\\n");
+        errmes = "E-Cannot write subbed out variable";
+        termination::error_stop(name, errmes, termination::user_err_id);
+    };
+    if (is_wr) {
+        const std::int32_t w = t::numwr;
+        if (t::wrtabletype(w) == 'n') {
+            if (t::wrvar(w)) refuse_if_substituted(t::wrcsn(w));
+        } else {
+            std::int32_t skip = 0;
+            for (std::int32_t p = 1; p < w; ++p) skip += t::numcvwritetable(p);
+            for (std::int32_t k = 1; k <= t::numcvwritetable(w); ++k) {
+                const std::int32_t e = t::cvwritetable[static_cast<std::size_t>(skip + k - 1)];
+                if (e < 0) refuse_if_substituted(-e);
+            }
+        }
+    } else if (f.xdscsn < 0) {
+        refuse_if_substituted(-f.xdscsn);
+    }
+}
+
 void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::int32_t mmcm,
             const vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen, std::int32_t ncm,
             std::int32_t mmcmch, const vt::array1<char>& cmch, bool extras, std::int32_t el2un, std::string& errmes) {
@@ -376,6 +499,7 @@ void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::in
     kdsdec::rqszub = false;
     kdsdec::dfpostsim = 'n';
     kdsdec::currentpostsim = 'n';
+    kxpeac_indices::reset();
     bool infop = false;
     kxpebg(exsun, exsop, kdunits::infun, infop, errmes);
 
@@ -429,6 +553,13 @@ void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::in
                 if (t::numss > numss0) t::sspostsim(t::numss) = kdsdec::dfpostsim;
                 break;
             }
+            case extra_kind::write:
+            case extra_kind::display: {
+                vt::array1<std::string> stel1(1);
+                kxpe3t("qr", fw->igtp, exsun, 1, stel1, exsuse, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras,
+                       errmes);
+                break;
+            }
             case extra_kind::transfer:
                 t::igpostsim(t::numig) = kdsdec::dfpostsim;
                 kxpetr(exsun, exsuse, mmcm, cmst, cmen, i, mmcmch, cmch, cmchen, extras, errmes);
@@ -441,14 +572,7 @@ void kxpeac(std::int32_t& exsun, bool& exsop, bool& exsuse, bool allexs, std::in
                 t::ncsrig(t::numig) = 0;
                 break;
             }
-            default:
-                // Kinds whose checking this program does not have yet are refused, so the run
-                // stops after the last statement instead of ignoring them.
-                t::igpostsim(t::numig) = kdsdec::dfpostsim;
-                t::ncsrig(t::numig) = 0;
-                kdsme2(kdsdec::rdlno, std::abs(cmst(i)), mmcm, cmst, cmen, i, mmcmch, cmch, extras, errmes);
-                vt_output::vt_to_out_3('b', kdunits::infun, str(" \""), str(std::string(fw->word)),
-                                       str("\" statements cannot be checked or carried out by this program."));
+            case extra_kind::none:
                 break;
         }
     }

@@ -54,6 +54,25 @@ void kxpetr(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
             const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
             const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes);
 
+// WRITE and DISPLAY driver (igtype "wr" or "ds"): parses the statement, fills the new row, moves
+// the statement's group behind the groups of the sets and subsets it added and writes their
+// records, then its own. mmel1, stel1: the caller's one-entry element list.
+void kxpe3t(std::string_view caller, std::string_view igtype, std::int32_t exsun, std::int32_t mmel1,
+            vt::array1<std::string>& stel1, bool& exsuse, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst,
+            const vt::array1<std::int32_t>& cmen, std::int32_t cmdnum, std::int32_t mmcmch,
+            const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, std::string& errmes);
+
+// The index names met in the extra statements of this run.
+namespace kxpeac_indices {
+inline constexpr std::int32_t mmnin = 500;
+inline std::int32_t numin = 0;
+inline vt::array1<std::string> innam;
+inline void reset() {
+    numin = 0;
+    innam.assign(mmnin, std::string());
+}
+}  // namespace kxpeac_indices
+
 // One record of the Extra statements file; a failed write stops the run (class 23600).
 void write_extra_record(std::int32_t exsun, std::string_view kind, std::int32_t igno, std::string_view caller,
                         std::string& errmes);

@@ -20,7 +20,7 @@
 #include "runtime/vt_text.hpp"
 #include "tokens/aritherror.hpp"
 #include "tokens/cpu_per_action.hpp"
-#include "tokens/kxier_standin.hpp"
+#include "tokens/kxier.hpp"
 #include "modeltables/table_alloc.hpp"
 
 namespace model_program {

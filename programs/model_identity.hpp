@@ -38,11 +38,12 @@ inline const model_program* find_model(std::string_view base_name) {
 // Data files, named in the command file <base>.cmf under the logical names of the model.
 inline constexpr std::string_view input_logical_name = "INDATA";
 inline constexpr std::string_view output_logical_name = "OUTDATA";
-inline std::string input_file_name(const model_program& m) {
-    return std::string(m.base_name) + "-in.har";
+// The data files are header-array files, or text data files when `text` is set.
+inline std::string input_file_name(const model_program& m, bool text = false) {
+    return std::string(m.base_name) + (text ? "-in.txt" : "-in.har");
 }
-inline std::string output_file_name(const model_program& m) {
-    return std::string(m.base_name) + "-out.har";
+inline std::string output_file_name(const model_program& m, bool text = false) {
+    return std::string(m.base_name) + (text ? "-out.txt" : "-out.har");
 }
 
 // Headers of the input file: the two set mappings (integers over set 3) and the values summed

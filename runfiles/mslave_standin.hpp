@@ -24,6 +24,10 @@ inline std::array<std::string, 3> slaveworkdir{};
 // Per servant k (index k - 1): full names of its log file and of its stop file.
 inline std::array<std::string, 3> slavelogfile{};
 inline std::array<std::string, 3> slavestopfile{};
+// A servant's own files, named by its master: its Solution file (without ".sl4"), the master's
+// SLC information and the work files it shares.
+inline std::string thisslaveoutputfile, thisslaveslcinfofile, thisslavepwkfile, thisslaveiwkfile, thisslavepnsfile,
+    thisslaveensfile, thisslavesbtfile;
 }  // namespace mslave
 
 namespace mslave_methods {

@@ -14,7 +14,7 @@
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
-#include "tokens/kxier_standin.hpp"
+#include "tokens/kxier.hpp"
 
 namespace m_ieee {
 

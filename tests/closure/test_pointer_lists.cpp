@@ -12,13 +12,13 @@
 
 namespace {
 
+std::vector<std::int32_t> first_n(const ivec1& a, std::int32_t n) {
+    return std::vector<std::int32_t>(a.data(), a.data() + n);
+}
 ivec1 iv(std::vector<std::int32_t> v) {
     ivec1 a(static_cast<std::int64_t>(v.size()));
     for (std::size_t i = 0; i < v.size(); ++i) a(static_cast<std::int64_t>(i + 1)) = v[i];
     return a;
-}
-std::vector<std::int32_t> head(const ivec1& a, std::int32_t n) {
-    return std::vector<std::int32_t>(a.data(), a.data() + n);
 }
 
 struct flags_case {
@@ -66,7 +66,7 @@ TEST(PointerLists, ThirdFlagCountsAsNotListed) {
     ssctl('y', 3, 1, "ntn", 1, iv({3}), 1, 0, iv({0}), 4, "DSLIST", 0, slist, ts, e);
     EXPECT_EQ(ts, 0);
     ssctl('x', 5, 1, "xnxnx", 1, iv({5}), 1, 0, iv({3}), 4, "DSLIST", 0, slist, ts, e);
-    EXPECT_EQ(head(slist, ts), (std::vector<std::int32_t>{1, 3, 5}));
+    EXPECT_EQ(first_n(slist, ts), (std::vector<std::int32_t>{1, 3, 5}));
 }
 
 struct complement_case {
@@ -88,8 +88,8 @@ TEST(PointerLists, Complement) {
         ivec1 finaln(n), finall(8), work(6);
         std::int32_t totinf = -1;
         opptr(n, iv(c.maxnum), iv(c.orignu), 0, iv(c.origli), 8, 6, finaln, totinf, finall, work, e);
-        EXPECT_EQ(head(finaln, n), c.finaln);
-        EXPECT_EQ(head(finall, totinf), c.finall);
+        EXPECT_EQ(first_n(finaln, n), c.finaln);
+        EXPECT_EQ(first_n(finall, totinf), c.finall);
     }
 }
 
@@ -98,16 +98,16 @@ TEST(PointerLists, CopyEmptyAndMacros) {
     ivec1 newnum(3, 9), newlis(4, 9);
     std::int32_t totnew = -1, navmac = -1;
     eqptr(3, iv({2, 1, 0}), 4, 2, iv({1, 3, 0, 0}), newnum, totnew, newlis, e);
-    EXPECT_EQ(head(newnum, 3), (std::vector<std::int32_t>{2, 1, 0}));
-    EXPECT_EQ(head(newlis, totnew), (std::vector<std::int32_t>{1, 3}));
+    EXPECT_EQ(first_n(newnum, 3), (std::vector<std::int32_t>{2, 1, 0}));
+    EXPECT_EQ(first_n(newlis, totnew), (std::vector<std::int32_t>{1, 3}));
     eqptr(0, ivec1(), 4, 1, iv({5}), newnum, totnew, newlis, e);
     EXPECT_EQ(totnew, 1);
     EXPECT_EQ(newlis(1), 5);
     zroptr(3, newnum, totnew, e);
-    EXPECT_EQ(head(newnum, 3), (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(first_n(newnum, 3), (std::vector<std::int32_t>{0, 0, 0}));
     EXPECT_EQ(totnew, 0);
     mcptr(3, iv({3, 1, 1}), iv({2, 1, 0}), newnum, totnew, navmac, e);
-    EXPECT_EQ(head(newnum, 3), (std::vector<std::int32_t>{0, 1, 0}));
+    EXPECT_EQ(first_n(newnum, 3), (std::vector<std::int32_t>{0, 1, 0}));
     EXPECT_EQ(navmac, 1);
     EXPECT_EQ(totnew, 0);
 }

@@ -1,11 +1,12 @@
 // A model-like program for the options-screen tests: starts as the model programs do, makes the
 // input choice and prints the settings it handed back, the check-on-read setting, the command
-// file and the debug switches set.
+// file and the debug switches set; with the word "verbal", then reads a typed verbal description.
 #include <string>
 #include <utility>
 
 #include "cmdfile/input_choice.hpp"
 #include "cmdfile/kxchel.hpp"
+#include "cmdfile/verbal_description.hpp"
 #include "files/kxdebg.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
@@ -45,5 +46,13 @@ int main(int argc, char** argv) {
     };
     // One line per setting: "= name=value".
     for (const auto& [name, value] : items) vt_output::vt_to_out_3('t', 0, "= ", name, "=" + value);
+    // The word "verbal" on the command line: the typed verbal description follows, then its lines.
+    namespace vb = vtbas1_variables;
+    for (std::int32_t i = 0; i < vb::pgnumotherwordscommandline; ++i) {
+        if (vb::pgotherwordscommandline[static_cast<std::size_t>(i)] != "verbal") continue;
+        vbdsc("euler", 1, vt::array1<std::int32_t>{4}, 1, false, errmes);
+        for (std::int32_t k = 1; k <= verbal_description::numdes; ++k)
+            vt_output::vt_to_out_2('t', 0, "| ", std::string(vt::trim_right(verbal_description::desc(k))));
+    }
     termination::vtstop(" ");
 }

@@ -1,11 +1,14 @@
 // File settings of a run without a simulation: the CVL file and its headers, the RDT and
 // assert-failure files, display-file names and the history lines of new files.
+#include "closure/solution_records.hpp"
 #include "cmdfile/file_settings.hpp"
 #include "cmdfile/file_switch.hpp"
 #include "cmdfile_fixture.hpp"
+#include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "files/open_files.hpp"
 #include "headerarray/closing.hpp"
+#include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
@@ -18,7 +21,7 @@ namespace {
 using vt_test::run_result;
 
 // Runs the file-settings driver in dir with the words; env holds NAME=VALUE settings.
-run_result run_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
+run_result run_settings_driver(const std::filesystem::path& dir, const std::vector<std::string>& words,
                       const std::vector<std::string>& env) {
     vt_test::run_options o;
     o.env = env;
@@ -78,7 +81,7 @@ TEST_F(FileSettings, CvlRunLeavesRdtAssertAndCvlFilesWithHeadersInOrder) {
     
     write_axt(dir / "job.axt");
     std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n";
-    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("(Will write CVL file)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(Range test of initial values will produce warnings.)"), std::string::npos);
@@ -100,7 +103,7 @@ TEST_F(FileSettings, CommandFileCopiedWholeIntoTheCvlFile) {
     write_axt(dir / "job.axt");
     const std::string comment = "! " + std::string(300, 'c');
     std::ofstream(dir / "job.cmf") << "CVL file = yes ;\n" << comment << "\n";
-    const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
+    const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     headers_of(dir / "job.cvl");
     std::string e, lname;
@@ -114,7 +117,7 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     
     write_axt(dir / "job.axt");
     std::ofstream(dir / "job.txt") << "! nothing to set\n";
-    run_result r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    run_result r = run_settings_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
     ASSERT_EQ(r.code, 0) << r.out;
     bool temp_rdt = false, temp_assert = false;
     for (const auto& f : std::filesystem::directory_iterator(dir)) {
@@ -125,7 +128,7 @@ TEST_F(FileSettings, RunWithoutRootUsesTemporaryRdtAndRefusesCmfKey) {
     EXPECT_TRUE(temp_rdt);
     EXPECT_TRUE(temp_assert);
     std::ofstream(dir / "job.txt") << "CVL file = yes ;\n";
-    r = run_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
+    r = run_settings_driver(dir, {"-cmf", "job.txt"}, {"VT_TEST_AXT=job.axt"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_NE(r.out.find("E-<cmf> replacement not allowed here"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "job.cvl"));
@@ -154,7 +157,7 @@ TEST_F(FileSettings, StatementsOfARunWithoutSimulation) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "job.cmf") << c.cmf;
-        const run_result r = run_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
+        const run_result r = run_settings_driver(dir, {"-cmf", "job.cmf"}, {std::string("VT_TEST_AXT=") + c.axt});
         EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         if (*c.created) {
@@ -200,7 +203,7 @@ TEST_F(FileSettings, DisplayFileNames) {
     for (const Case& c : {Case{"display file = out.txt ;\n", "out.txt"}, Case{"! none\n", "job.dis"}}) {
         std::ofstream(dir / "job.cmf") << c.cmf;
         const run_result r =
-            run_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
+            run_settings_driver(dir, {"-cmf", "job.cmf"}, {"VT_TEST_AXT=job.axt", "VT_TEST_DISPLAYS=1"});
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_TRUE(std::filesystem::exists(dir / c.expect)) << c.expect;
         std::filesystem::remove(dir / c.expect);
@@ -294,6 +297,169 @@ TEST_F(FileSettings, SwitchingUnitsAmongActualFiles) {
     VT_EXPECT_STOP(kxcofl(t, rdun, lfnord, ' ', 'r', 't', 3, 1, 3, afs, 80, e), 4, "E-Expect RECL=0");
     EXPECT_EQ(read_file(dir / "b.har"), before);
     EXPECT_EQ(read_file(dir / "c.txt"), "first line\nsecond line\n");
+}
+
+// ---- the files of a simulation ---------------------------------------------------------------
+
+TEST_F(FileSettings, SimulationFilesHeadersAndWorkFiles) {
+    write_axt(dir / "sim.axt");
+    std::ofstream(dir / "sim.cmf") << "solution file = s ;\nmethod = gragg ;\nautomatic accuracy = yes ;\n"
+                                      "steps = 2 4 6 ;\nudc file = yes ;\navc file = yes ;\n"
+                                      "extrapolation accuracy file = yes ;\ndebug options = 248 ;\nCVL file = x ;\n"
+                                      "equations file = m ;\nmodel = smallmod ;\nversion = 3 ;\n"
+                                      "identifier = My model, 2nd try ;\n";
+    const run_result r =
+        run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=2"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2 model smallmod vers 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (Model is 'smallmod'.   Version number is 3.)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(Model identifier is 'My model, 2nd try'.)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ignoring request to write CVL file since are doing simulation."), std::string::npos);
+    for (const char* f : {"m.eq4", "s.sl4", "s.slc", "s.udc", "s.avc", "s.xac", "s.swk", "s.pwk", "s.dwk", "s.iwk",
+                          "s.ewk", "s.pn0", "s.en0", "s.aal", "s.rdt", "s-assert-arith-fail.har", "s-DumpCUV.har"})
+        EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.cvl"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "s.aal"), 0u);
+    // The extrapolation-accuracy file's heading.
+    const std::string xac = read_file(dir / "s.xac");
+    const std::string heading = " \n Results shown in the extrapolation part of this file are\n"
+                                "  2-step,  4-step,  6-step  and extrapolated results.\n";
+    EXPECT_EQ(xac.substr(0, heading.size()), heading) << xac;
+    // Headers in their order, one stamp on the Solution file and its companions.
+    const std::vector<std::string> sln = headers_of(dir / "s.sl4");
+    const std::vector<std::string> sln_order = {"XXTD", "XXWT", "XXNB", "XXPG", "XXPR", "XXVN", "PGNM", "WDIR",
+                                                "CMDL", "KDFL", "XXTT", "TSFN", "CMDF", "CMFN"};
+    ASSERT_GE(sln.size(), sln_order.size());
+    EXPECT_EQ(std::vector<std::string>(sln.end() - static_cast<std::ptrdiff_t>(sln_order.size()), sln.end()),
+              sln_order);
+    EXPECT_NE(std::find(sln.begin(), sln.end(), "XXHS"), sln.end());
+    const std::string stamp = string_of("XXTD", 40);
+    EXPECT_EQ(string_of("XXTT", 40), axt_stamp);
+    for (const char* f : {"s.slc", "s.udc", "s.avc"}) {
+        std::string e;
+        clseq(read_unit, "keep", e);
+        vtunit("end", read_unit, e);
+        const std::vector<std::string> h = headers_of(dir / f);
+        EXPECT_EQ(string_of("XXTD", 40), stamp) << f;
+        const std::vector<std::string> tail = {"XXTD", "XXWT", "XXNB", "XXTT", "TSFN", "CMFN"};
+        EXPECT_EQ(std::vector<std::string>(h.end() - 6, h.end()), tail) << f;
+    }
+    std::string e;
+    clseq(read_unit, "keep", e);
+    vtunit("end", read_unit, e);
+    const std::vector<std::string> eq = headers_of(dir / "m.eq4");
+    const std::vector<std::string> eq_order = {"XXWT", "XXNB", "XXPG", "XXPR", "XXVN"};
+    EXPECT_EQ(std::vector<std::string>(eq.end() - 5, eq.end()), eq_order);
+}
+
+TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
+    write_axt(dir / "sim.axt");
+    // An Equations file with its model record, and the SLC file beside it.
+    {
+        std::string e;
+        std::int32_t u = 0;
+        vtuni2("new", u, "EQW   ", e);
+        bool ok = false;
+        opflpn(u, path("old.eq4"), "new", "header", ok, e);
+        ASSERT_TRUE(ok);
+        std::string wt = "ha";
+        vtflwt("wr", u, wt, e);
+        wrmodel(u, "ha", "oldmod", 4, "The old model", e);
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+        write_file("old.slc", "old values");
+    }
+    std::ofstream(dir / "sim.cmf") << "use equations file old.EQ4 ;\nsolution file = new ;\nmethod = euler ;\n"
+                                      "steps = 3 ;\n";
+    run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Using existing Equations file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Using existing SLC file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS euler 3 nsint 1 model oldmod vers 4"), std::string::npos) << r.out;
+    // The same SLC file by another path is the same clash; the reused file stays as it was.
+    std::ofstream(dir / "sim.cmf") << "use equations file old ;\nsolution file = ./old ;\nmethod = euler ;\n"
+                                      "steps = 3 ;\n";
+    r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("E-Old/new SLC name clash"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file(dir / "old.slc"), "old values");
+}
+
+TEST_F(FileSettings, SimulationFileRefusals) {
+    write_axt(dir / "sim.axt");
+    struct Case {
+        const char* cmfname;
+        const char* cmf;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"sim.txt", "steps = 2 ;\nmethod = euler ;\n", "E-Solution file name not specified"},
+        {"sim.cmf", "steps = 2 4 6 ;\navc file = yes ;\n", "E-AVC/SLC/UDC problem"},
+        {"sim.cmf", "use equations file none ;\nsteps = 2 ;\n", "UNABLE TO OPEN FILE 'none.eq4'"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / c.cmfname) << c.cmf;
+        const run_result r = run_settings_driver(dir, {"-cmf", c.cmfname}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+        EXPECT_EQ(r.code, 1) << c.cmf << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
+    }
+}
+
+TEST_F(FileSettings, MemorySharingWorkFiles) {
+    write_axt(dir / "sim.axt");
+    struct Case {
+        const char* cmf;
+        bool sim;
+        int code;
+        const char* said;
+        std::vector<const char*> present, absent;
+    };
+    const Case cases[] = {
+        {"share_memory yes ;\n", false, 0,
+         "[Memory sharing not relevant since not doing simulation or saving Equations file.]", {}, {}},
+        {"share_memory yes ;\nsolution file = s ;\nmethod = euler ;\nsteps = 4 ;\n", true, 0, "SETTINGS euler 4",
+         {"s.s1k", "s.msk", "s.smk"}, {"s.fak", "s.mvk", "s.dwk", "s.iwk"}},
+        {"share_memory yes ;\nsolution file = t ;\nsteps = 2 4 ;\nsubintervals = 2 ;\n", true, 0, "SETTINGS gragg 2 4",
+         {"t.fak", "t.mvk", "t.s1k", "t.msk", "t.smk", "t.dwk", "t.iwk"}, {}},
+        {"share_memory yes ;\nsolution file = u ;\nequations file = m ;\nsteps = 4 ;\n", true, 1,
+         "E-Sharing memory. Do sim or save Eq file (not both)", {}, {}},
+    };
+    for (const Case& c : cases) {
+        // Memory is shared only with the older LU routines.
+        std::ofstream(dir / "sim.cmf") << "VortaneLU = no ;\n" << c.cmf;
+        std::vector<std::string> env{"VT_TEST_AXT=sim.axt"};
+        if (c.sim) env.emplace_back("VT_TEST_SIM=1");
+        const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, env);
+        EXPECT_EQ(r.code, c.code) << c.cmf << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
+        for (const char* f : c.present) EXPECT_TRUE(std::filesystem::exists(dir / f)) << c.cmf << f;
+        for (const char* f : c.absent) EXPECT_FALSE(std::filesystem::exists(dir / f)) << c.cmf << f;
+    }
+}
+
+TEST_F(FileSettings, ServantOpensTheFilesItsMasterNamed) {
+    write_axt(dir / "sim.axt");
+    write_axt(dir / "servant-slc.ms0");  // any header-array file
+    for (const char* f : {"servant-output.swk", "servant-pwk", "servant-iwk", "servant-pns", "servant-ens",
+                          "servant-sbt"})
+        write_file(f, "");
+    std::ofstream(dir / "sim.cmf") << "steps = 2 4 6 ;\nsubintervals = 2 ;\nequations file = e ;\n"
+                                      "udc file = yes ;\n";
+    const run_result r = run_settings_driver(
+        dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=1", "VT_TEST_SERVANT=1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2"), std::string::npos) << r.out;
+    for (const char* f : {"servant-output.sl4", "servant-output.dwk", "servant-output.rdt",
+                          "servant-output-assert-arith-fail-ms2.har"})
+        EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    // No Equations file of its own, no SLC, UDC or PNS/ENS files under its own root.
+    for (const char* f : {"e.eq4", "servant-output.slc", "servant-output.udc", "servant-output.pn0",
+                          "servant-output.en0", "servant-output.pwk", "servant-output.iwk"})
+        EXPECT_FALSE(std::filesystem::exists(dir / f)) << f;
+    // The Solution file of a servant carries no copy of the model compiler's headers.
+    const std::vector<std::string> h = headers_of(dir / "servant-output.sl4");
+    EXPECT_EQ(std::find(h.begin(), h.end(), "XXTT"), h.end());
+    EXPECT_NE(std::find(h.begin(), h.end(), "XXTD"), h.end());
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST_F(Screens, EachCodeGivesItsSettingAndMessage) {
         {"cr\n", {"    Option      Meaning", "     CRN       No check-on-read (ie, turned off)"}, {"chstel=wfnn"}},
         {"-cmf\n", {"Not taking inputs from a Command file"}, {"iscmdf=n"}},
         {"deb\n2\n5 7\n", {"Setting DEBUG options", "Debug options selected"}, {"debg= 5 7"}},
+        {"deb\n1\n5\ndeb\n1\n7\n", {"Debug options selected"}, {"debg= 7"}},
         {"bpr\n", {"Brief prompts"}, {"reqf=0"}},
     };
     for (std::size_t k = 0; k < cases.size(); k += row_stride) {
@@ -223,6 +224,11 @@ TEST_F(Screens, CommandFileTypedAfterAMissingOne) {
     const std::string log = read_file(dir / "run.log");
     EXPECT_NE(log.find("just to the log file"), std::string::npos) << logged.out << log;
     EXPECT_NE(log.find("= iscmdf=y"), std::string::npos) << log;
+    // With BAT in effect the question is not asked.
+    const run_result batch = typed("log\nrun2.log\nbat\ncmf\ngood.cmf\n");
+    EXPECT_EQ(batch.code, 0) << batch.out;
+    EXPECT_EQ(read_file(dir / "run2.log").find("just to the log file"), std::string::npos) << batch.out;
+    EXPECT_NE(read_file(dir / "run2.log").find("= iscmdf=y"), std::string::npos) << batch.out;
 }
 
 // ---- the display options screen -------------------------------------------------------------
@@ -540,6 +546,16 @@ TEST_F(VerbalDescription, TypedUntilTheEndWord) {
     EXPECT_EQ(lines(), std::vector<std::string>{"[Solution method is gragg. Steps = 4. Automatic accuracy.]"});
     EXPECT_NE(out.text().find(" (Type '**end' to end it.)\n"), std::string::npos) << out.text();
     EXPECT_EQ(out.text().find("Each line can have"), std::string::npos) << out.text();
+}
+
+TEST_F(Screens, VerbalDescriptionFromAStoredInputFile) {
+    write_file("run.sti", "\nfirst line\n **end\n**end.\n**END\nnot read\n");
+    const run_result r = run({"-sti", "run.sti", "verbal"}, {}, false);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, "  VERBAL DESCRIPTION\n  Type in the description, one line at a time, and\n")) << r.out;
+    EXPECT_TRUE(has(r, "\n | first line\n |  **end\n | **end.\n | [Solution method is euler. Steps = 4.]\n "))
+        << r.out;
+    EXPECT_FALSE(has(r, "| not read")) << r.out;
 }
 
 TEST_F(VerbalDescription, RefusedStatementsStop) {

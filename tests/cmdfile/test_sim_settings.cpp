@@ -11,6 +11,7 @@
 #include "closure/run_state.hpp"
 #include "memory/sim_stores.hpp"
 #include "platform/record_io.hpp"
+#include "support/scripted_terminal.hpp"
 #include "support/stop_cases.hpp"
 
 namespace {
@@ -460,6 +461,28 @@ TEST_F(SolutionPhase, NewtonDecisionPerPass) {
     std::int32_t newtca = 0, npassa = 1;
     VT_EXPECT_STOP(kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, "gragg", 1, 1, 1, 1, false, true, e),
                    1, "E - Newton solution needs Euler method");
+}
+
+TEST_F(SolutionPhase, NewtonQuestionAsked) {
+    // Under the NWT option each step asks which shocks and how many corrections follow.
+    newtl::nwtask = true;
+    vt_test::scripted_terminal term;
+    term.lines = {"x", "c", "3", "u", "-2"};
+    std::string e;
+    bool dostep = false;
+    char newtan = ' ';
+    std::int32_t newtca = 0, npassa = 4;
+    kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, "euler", 1, 1, 1, 1, false, true, e);
+    EXPECT_TRUE(dostep);
+    EXPECT_EQ(newtan, 'c');
+    EXPECT_EQ(newtca, 3);
+    EXPECT_EQ(npassa, 7);
+    kxnewt(false, true, dostep, true, newtan, newtca, 2, npassa, "euler", 1, 1, 1, 1, false, true, e);
+    EXPECT_EQ(newtan, 'u');
+    EXPECT_EQ(newtca, 0);  // a negative answer counts as none
+    EXPECT_EQ(npassa, 7);
+    EXPECT_NE(out.text().find("    add a Newton correction to the usual shocks  [c], or"), std::string::npos);
+    EXPECT_NE(out.text().find(" How many (if any) subsequent Newton corrections do you want?"), std::string::npos);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 #include "ds_fixture.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
-#include "runtime/vt_input.hpp"
-#include "runtime/vt_os_services.hpp"
 #include "headerarray/closing.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/typed_get_put.hpp"
@@ -24,8 +22,11 @@
 #include "memory/sim_stores.hpp"
 #include "model_fixture.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_input.hpp"
+#include "runtime/vt_os_services.hpp"
 #include "runtime/vt_text.hpp"
 #include "support/death_helpers.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -48,10 +49,6 @@ std::vector<std::string> echo_lines(const std::string& text) {
     return out;
 }
 
-std::string bytes_of(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The data model: 1 READ R3 and 2 READ I2 from file 1, 3 READ SCAL from file 2, 4 FORMULA
 // R3 = R3 * SCAL + I2, 5 WRITE R3 to the new file 3. I2 is a set mapping (read on the

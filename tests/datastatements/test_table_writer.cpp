@@ -12,9 +12,10 @@
 #include "datastatements/value_writer.hpp"
 #include "ds_fixture.hpp"
 #include "files/unit_pool.hpp"
-#include "runtime/vt_text.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vt_text.hpp"
 #include "support/death_helpers.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -29,10 +30,6 @@ struct table_def {
     std::vector<std::int32_t> eltin = {};
 };
 
-std::string bytes_of(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct TableWrites : Model {
     std::vector<double> doubles;
@@ -168,6 +165,27 @@ TEST_F(TableWrites, RefusalsLeaveTheFileUnchanged) {
         close(u);
         EXPECT_EQ(bytes_of(p), "");
     }
+}
+
+// Rows made too long by string values are refused before the heading is written.
+TEST_F(TableWrites, TooLongRowsAreRefusedBeforeTheFirstLine) {
+    static std::vector<char> text;
+    text.assign(3 * 64, 'x');
+    k::cschlen(STR) = 64;
+    program_callbacks::callbacks cb;
+    cb.kxctp = [](std::int32_t cs, tpcsvcrpointers& r, tpcsvcdpointers& d, tpcsvcipointers& i, tpcscpointers& c,
+                  std::string& e) {
+        test_kxctp(cs, r, d, i, c, e);
+        if (cs == STR) point_view(c.pcvalues1, text.data(), {static_cast<std::int64_t>(text.size())});
+    };
+    cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+    program_callbacks::register_callbacks(cb);
+    tables({{'S', std::vector<std::int32_t>(200, STR), {SECTOR}}});
+    const auto p = dir / "kept.csv";
+    const std::int32_t u = open(p);
+    VT_EXPECT_STOP(kxwrtbl(1, 1, u, err), 4, "E-MaxLenLine is too small");
+    close(u);
+    EXPECT_EQ(bytes_of(p), "");
 }
 
 // DISPLAY of a part over subsets and a fixed element: the values are taken through the subset

@@ -126,6 +126,32 @@ TEST(e2e_norvak1, DataRunWritesTheSumsOfTheMappedEntries) {
     }
 }
 
+// Both data files as text data files: the three arrays read in order from norvak1-in.txt, WGT2
+// written as a table to norvak1-out.txt.
+TEST(e2e_norvak1_textdata, InputsAndResultAsTextDataFiles) {
+    struct value_case {
+        const char* what;
+        std::vector<std::string> writer_args;
+    };
+    const std::vector<value_case> cases{
+        {"exact values", {"--sizes", "4,3,20", "--values", "exact", "--variant", "text-data"}},
+        {"random values as the text gives them", {"--sizes", "5,2,300", "--seed", "3", "--variant", "text-data"}},
+    };
+    for (const value_case& c : cases) {
+        const model_dir d = norvak1_inputs(c.writer_args);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-in.har"));
+        const std::string input = e2e::slurp(d.dir / "norvak1-in.txt");
+        for (const char* line : {"integer  header \"MAP1\"", "integer  header \"MAP2\"", "real  header \"CTHR\""})
+            EXPECT_NE(input.find(line), std::string::npos) << c.what << ": " << line << "\n" << input;
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << c.what << "\n" << r.out;
+        EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-out.har"));
+        const std::vector<std::string>& sizes = c.writer_args;
+        expect_expected_sums(d, "norvak1-out.txt", sizes[1][0] - '0', sizes[1][2] - '0', c.what);
+    }
+}
+
 TEST(e2e_norvak1, CommandLineParameterNamesTheOutputInANewCommandFile) {
     const model_dir d = norvak1_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
@@ -257,6 +283,57 @@ TEST(e2e_norvak1, AuxiliaryFilesFromAnotherRunAreRefused) {
         EXPECT_EQ(r.code, 1) << c.variant << "\n" << r.out;
         for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.variant << ": " << t << "\n" << r.out;
     }
+}
+
+}  // namespace
+
+// ---- the arithmetic error report and the time of each formula -------------------------------
+
+namespace {
+
+TEST(e2e_arith, AnOverflowInTheSumGivesTheStatementsReport) {
+    const model_dir d = norvak1_inputs({"--sizes", "4,3,20", "--values", "exact", "--variant", "overflow"});
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    // the report, its pieces in order
+    std::size_t at = 0;
+    for (const char* piece :
+         {"     Arithmetic error report\n     -----------------------", "  %% Have encountered the following arithmetic problem(s)\n    arithmetic overflow",
+          "    This occurred doing formula for coefficient \"WGT2\",\n     at line 17 in the KDL file.",
+          "     Expression being evaluated is:\n  \n"
+          "       (ALL,j,ROW) (ALL,i,COL) WGT2(j,i) = SUM(k,ENTRY: MAP1(k) EQ j  AND\n  \n"
+          "       MAP2(k) EQ i  , C3(k))\n",
+          "  [Have written Coefficient values to headers \"0001\" to \"0003\"\n   of file \"norvak1-assert-arith-fail.har\".]",
+          "     End of arithmetic error report", " (E-Arithmetic error)"}) {
+        const std::size_t f = r.out.find(piece, at);
+        ASSERT_NE(f, std::string::npos) << piece << "\n" << r.out;
+        at = f;
+    }
+    // the assertion-failure file holds the formula's inputs
+    e2e::start_library_reader();
+    model_inputs::model_data data;
+    std::string error;
+    ASSERT_TRUE(model_inputs::read_data((d.dir / "norvak1-in.har").string(), data, error)) << error;
+    std::vector<float> c3;
+    ASSERT_TRUE(model_inputs::read_result((d.dir / "norvak1-assert-arith-fail.har").string(), "0003", 20, 1, c3, error))
+        << error;
+    EXPECT_TRUE(model_inputs::same_bits(c3, data.c3));
+    EXPECT_EQ(c3[0], 3e38f);
+}
+
+TEST(e2e_arith, EachFormulasTimeAndTheLongestTimes) {
+    const model_dir d = norvak1_inputs({"--sizes", "4,3,20", "--values", "exact"});
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "norvak1.cmf", std::ios::app) << "CPU = each-action ;\nEAA = yes ;\n";
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::size_t line = r.out.find("  [CPU ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" sec. Formula for \"WGT2\" at line number 17.]"), std::string::npos) << r.out;
+    const std::size_t head = r.out.find(" Longest 2 Formula CPU times follow.\n");
+    ASSERT_NE(head, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" End of report of longest 2 CPU times.", head), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -61,4 +61,45 @@ TEST(e2e_norvak1_extra, FaultySetsAreAllReportedAndStopTheRun) {
     EXPECT_FALSE(work_files_left(d));
 }
 
+// The bytes of a header array file from the record that names header hd to the end.
+std::string from_header(const std::filesystem::path& p, const std::string& hd) {
+    const std::string all = e2e::slurp(p);
+    const std::string mark = std::string("\x04\x00\x00\x00", 4) + hd;
+    const std::size_t at = all.find(mark);
+    return at == std::string::npos ? std::string() : all.substr(at);
+}
+
+TEST(e2e_norvak1_extra, ExtraWriteEqualsTheProgramsOwnWrite) {
+    const model_dir d = norvak1_inputs();
+    add_to_command_file(d,
+        "xfile (new) xout \"xout.har\" ;\n"
+        "xwrite WGT2 to file xout header \"WGT2\" longname \"Sums of C3 over the entries mapped to each cell\" ;\n"
+        "xdisplay WGT2 ;\n");
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string own = from_header(d.dir / "norvak1-out.har", "WGT2");
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(from_header(d.dir / "xout.har", "WGT2"), own);
+    EXPECT_TRUE(has(r, "Displaying WGT2(ROW,COL)")) << r.out;
+    EXPECT_FALSE(work_files_left(d));
+}
+
+TEST(e2e_norvak1_extra, FaultyWritesAreReportedAndNothingIsWritten) {
+    const model_dir d = norvak1_inputs();
+    add_to_command_file(d,
+        "xfile (new) xout \"xout.har\" ;\n"
+        "xwrite (all, i, ROW) WGT2(i) to file xout header \"WGT2\" ;\n"
+        "xdisplay NOSUCH ;\n");
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, "Expected 2 argument(s), but found 1.")) << r.out;
+    EXPECT_TRUE(has(r, "Unknown coefficient.")) << r.out;
+    EXPECT_EQ(r.out.find("E-Errors found in \"extra\" statements"), r.out.rfind("E-Errors found in \"extra\" statements"));
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "xout.har"));
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "norvak1-out.har"));
+    EXPECT_FALSE(work_files_left(d));
+}
+
 }  // namespace

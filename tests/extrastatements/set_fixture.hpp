@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extra_fixture.hpp"
+#include "extrastatements/extra_driver.hpp"
 #include "extrastatements/set_parser.hpp"
 #include "extrastatements/statement_context.hpp"
 #include "memory/qrinc1.hpp"
@@ -76,6 +77,8 @@ protected:
         t::numvc = 1;
         t::vcnam(1) = "v";
         t::vcnind(1) = 1;
+        t::vcstnp(1) = 1;
+        t::vcstat(1) = 'c';
         qrinc1::vcstn.assign(1, a);
     }
 
@@ -106,6 +109,7 @@ protected:
         t::csas(c) = csas;
         t::csow(c) = false;
         t::cspostsim(c) = 'n';
+        t::csstnp(c) = static_cast<std::int32_t>(argsets.size()) + 1;
         argsets.insert(argsets.end(), args.begin(), args.end());
         qrinc1::csstn.assign(std::max<std::int64_t>(static_cast<std::int64_t>(argsets.size()), 1), 0);
         for (std::size_t k = 0; k < argsets.size(); ++k) qrinc1::csstn(static_cast<std::int64_t>(k) + 1) = argsets[k];
@@ -143,6 +147,23 @@ protected:
         kdgtrc(kdunits::eltun, recno, rec, e);
         return rec;
     }
+
+    // The whole walk over the store, as the main program runs it, and the records it wrote.
+    void run_driver() {
+        std::string e, msg;
+        vtio::close_unit(kdunits::infun, false, msg);
+        kxpeac(exsun, exsop, exsuse, true, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, vtcm::mmcmch, vtcm::cmch,
+               true, kdunits::eltun, e);
+    }
+    std::vector<std::string> extra_records() {
+        std::vector<std::string> r;
+        std::string kind, msg;
+        std::int32_t igno = 0;
+        while (read_extra_record(exsun, kind, igno, msg) == 0) r.push_back(kind + std::to_string(igno));
+        return r;
+    }
+    std::int32_t exsun = 0;
+    bool exsop = false, exsuse = false;
 
     std::vector<std::int32_t> argsets;
     std::int32_t a = 0, b = 0, ab = 0, u = 0, rt = 0, tn = 0, tf = 0, ui = 0;

@@ -104,11 +104,11 @@ TEST_F(DriverTest, TwoFaultyStatementsStopOnceAfterTheLast) {
     EXPECT_EQ(listing(), std::vector<std::string>{});
 }
 
-TEST_F(DriverTest, KindsWithoutTheirCheckingAreRefused) {
-    store({"xdisplay c ;", "xwrite c to file f ;"});
+TEST_F(DriverTest, FaultyDisplaysStopTheRunAfterTheLastStatement) {
+    store({"xdisplay c ;", "xdisplay d ;"});
     VT_EXPECT_STOP(run(), 1,
-                   "statement number 1 near.*\"xdisplay\" statements cannot be checked or carried out by this program.*"
-                   "\"xwrite\" statements cannot.*E-Errors found in");
+                   "statement number 1 near.*Unknown coefficient.*statement number 2 near.*Unknown coefficient.*"
+                   "E-Errors found in");
     EXPECT_EQ(listing(), std::vector<std::string>{});
 }
 

@@ -497,33 +497,14 @@ TEST_F(SetTest, Quantifiers) {
 
 // ---- the drivers
 
-class SetDriverTest : public SetFixture {
-protected:
-    std::int32_t exsun = 0;
-    bool exsop = false, exsuse = false;
-    void run() {
-        std::string e;
-        std::string msg;
-        vtio::close_unit(kdunits::infun, false, msg);
-        kxpeac(exsun, exsop, exsuse, true, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, vtcm::mmcmch, vtcm::cmch,
-               true, kdunits::eltun, e);
-    }
-    std::vector<std::pair<std::string, std::int32_t>> records() {
-        std::vector<std::pair<std::string, std::int32_t>> r;
-        std::string kind, msg;
-        std::int32_t igno = 0;
-        while (read_extra_record(exsun, kind, igno, msg) == 0) r.emplace_back(kind, igno);
-        return r;
-    }
-};
+using SetDriverTest = SetFixture;
 
 TEST_F(SetDriverTest, SetImplyingTwoSubsetsWritesStThenSs) {
     t::numig = 4;
     store({"xset s = a union b ;", "xsubset a is subset of s ;", "xset n SIZE NREG ;"});
-    run();
+    run_driver();
     ASSERT_TRUE(exsuse) << out.text();
-    using R = std::vector<std::pair<std::string, std::int32_t>>;
-    EXPECT_EQ(records(), (R{{"st", 5}, {"ss", 6}, {"ss", 7}, {"ss", 8}, {"st", 9}, {"dn", 0}}));
+    EXPECT_EQ(extra_records(), (std::vector<std::string>{"st5", "ss6", "ss7", "ss8", "st9", "dn0"}));
     EXPECT_EQ(t::igtbn(5), t::numst - 1);
     EXPECT_EQ(t::igtbn(6), 1);
     EXPECT_EQ(t::igtbn(7), 2);
@@ -538,21 +519,21 @@ TEST_F(SetDriverTest, SetImplyingTwoSubsetsWritesStThenSs) {
 
 TEST_F(SetDriverTest, CoefficientsWithoutValues) {
     store({"xset s SIZE SVAL ;"});
-    run();
+    run_driver();
     EXPECT_NE(out.text().find("%%WARNING Only some values have been assigned to this coefficient."), std::string::npos);
     EXPECT_TRUE(exsuse);
 }
 
 TEST_F(SetDriverTest, CoefficientWithNoValuesStopsTheRun) {
     store({"xset s2 SIZE NVAL ;"});
-    VT_EXPECT_STOP(run(), 1,
+    VT_EXPECT_STOP(run_driver(), 1,
                    "Coefficient 'NVAL' used in \"extra\" statement to define set 's2'.*No values have been assigned.*"
                    "E-Errors found in \"extra\" statements");
 }
 
 TEST_F(SetDriverTest, FaultySetsAndSubsetsAreAllReported) {
     store({"xset s (a, A) ;", "xsubset b is subset of a ;"});
-    VT_EXPECT_STOP(run(), 1,
+    VT_EXPECT_STOP(run_driver(), 1,
                    "statement number 1 near.*The same name.*statement number 2 near.*is not in this set.*"
                    "E-Errors found in \"extra\" statements");
 }

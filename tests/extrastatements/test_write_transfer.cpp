@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "extrastatements/extra_driver.hpp"
+#include "extrastatements/rwd_parser.hpp"
 #include "extrastatements/transfer_parser.hpp"
+#include "tokens/token_records.hpp"
 #include "set_fixture.hpp"
 
 namespace {
@@ -137,36 +139,267 @@ TEST_F(TransferTest, DuplicateHeaders) {
     }
 }
 
-class TransferDriverTest : public TransferTest {
-protected:
-    std::int32_t exsun = 0;
-    bool exsop = false, exsuse = false;
-    void run() {
-        std::string e, msg;
-        vtio::close_unit(kdunits::infun, false, msg);
-        kxpeac(exsun, exsop, exsuse, true, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, vtcm::mmcmch, vtcm::cmch,
-               true, kdunits::eltun, e);
-    }
-};
+using TransferDriverTest = TransferTest;
 
 TEST_F(TransferDriverTest, TransferToAnUpdatedFileNeedsUpdates) {
     t::fludst(1) = 'y';
     store({"xtransfer \"AB\" from file in to file out ;", "xtransfer unread from file in to updated file ;"});
-    run();
+    run_driver();
     ASSERT_TRUE(exsuse) << out.text();
-    std::string kind, msg;
-    std::int32_t igno = 0;
-    std::vector<std::string> kinds;
-    while (read_extra_record(exsun, kind, igno, msg) == 0) kinds.push_back(kind + std::to_string(igno));
-    EXPECT_EQ(kinds, (std::vector<std::string>{"tr1", "tr2", "dn0"}));
+    EXPECT_EQ(extra_records(), (std::vector<std::string>{"tr1", "tr2", "dn0"}));
     EXPECT_EQ(t::igtbn(2), 2);
 }
 
 TEST_F(TransferDriverTest, TransferToAnUpdatedFileWithoutUpdatesIsRefused) {
     store({"xtransfer unread from file in to updated file ;"});
-    VT_EXPECT_STOP(run(), 1,
+    VT_EXPECT_STOP(run_driver(), 1,
                    "Nothing on file 'in' is being.*   updated, so updated version of this file is  \\..*   Hence "
                    "transferring to updated version is not allowed.*E-Errors found in \"extra\" statements");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- WRITE and DISPLAY
+
+class WriteTest : public TransferTest {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        std::string e;
+        t::kxalds(10, e);
+        w2 = add_coefficient("W2", 'r', {a, b}, 'a');
+        r2 = add_coefficient("R2", 'r', {a, rt}, 'a');
+        c7 = add_coefficient("C7", 'r', {a, a, a, a, a, a, a}, 'a');
+        c8 = add_coefficient("C8", 'r', {a, a, a, a, a, a, a, a}, 'a');
+        t::fltoo(4) = "sso";
+        kxpeac_indices::reset();
+    }
+    rwd_fields run_rwd(const std::string& kind, const std::string& text, bool* eof_out = nullptr) {
+        kdsdec::vtok = true;
+        kdpflags::semok = true;
+        store({"x" + kind + " " + text});
+        place_reader(1);
+        const statement_context ctx{vtcm::mmcm, vtcm::cmst, vtcm::cmen, 1, vtcm::mmcmch, vtcm::cmch, vtcm::cmen(1), true};
+        index_names names{kxpeac_indices::mmnin, kxpeac_indices::numin, kxpeac_indices::innam};
+        rec.assign(2000, blank_tkrec);
+        tprec = 0;
+        bool eof = false, echinf = true;
+        rwd_fields f;
+        std::string e;
+        kdsrwd(kind == "write" ? "wr" : "ds", eof, false, echinf, qrinc1::tpstel, names, 2000, rec, tprec, f, ctx, e);
+        kxpeac_indices::numin = names.numin;
+        if (eof_out != nullptr) *eof_out = eof;
+        if (kind == "write" && f.tbn > 0) {  // as the driver enters them
+            t::wrfln(f.tbn) = f.xwrfln;
+            t::wrhd(f.tbn) = f.xwrhd;
+        }
+        return f;
+    }
+    // The token types written, in order.
+    std::vector<std::string> token_types() const {
+        std::vector<std::string> types;
+        std::int32_t pos = 1;
+        std::string e;
+        while (pos <= tprec) {
+            std::string tktp(2, ' '), tkop(8, ' '), chr(80, ' ');
+            std::int32_t next = 0, tkint = 0, tkos = 0, lchar = 0;
+            kdnxpt2(0, 2000, rec, pos, tprec, next, tktp, tkint, tkop, tkos, chr, lchar, e);
+            types.push_back(std::string(vt::trim_right(tktp)) +
+                            (tktp == "op" ? ":" + std::string(vt::trim_right(tkop)) : ""));
+            pos = next;
+        }
+        return types;
+    }
+    tkstore rec;
+    std::int32_t tprec = 0;
+    std::int32_t w2 = 0, r2 = 0, c7 = 0, c8 = 0;
+};
+
+TEST_F(WriteTest, AcceptedWrites) {
+    struct row {
+        std::string text;
+        std::array<std::int32_t, 3> args;  // xrdarg(1..2), seteltisin(2)
+        char astp;
+    };
+    const std::vector<row> cases = {
+        {"W2 to file out header \"W2\" longname \"a long name\" ;", {a, b, 0}, 'a'},
+        {"(all, i, a) (all, j, b) W2(i, j) to file out header \"W2\" ;", {a, b, 0}, 'a'},
+        {"(all, i, a) W2(i, \"b2\") to file out header \"W2\" ;", {a, -2, b}, 's'},
+        {"W2(a, \"B3\") to file out header \"W2\" ;", {a, -3, b}, 's'},
+        {"(all, i, AB) W2(i, \"b2\") to file out header \"W2\" ;", {0, 0, 0}, 's'},
+    };
+    t::numss = 1;  // a is declared a subset of AB
+    t::ssltsn(1) = a;
+    t::ssbgsn(1) = ab;
+    t::sspostsim(1) = 'n';
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const row& c = cases[n];
+        out.clear();
+        const std::int32_t numwr = t::numwr;
+        const rwd_fields f = run_rwd("write", c.text);
+        if (n == 4) {  // an index over a superset is refused
+            EXPECT_NE(out.text().find(" Expected index \"i\" to range over (a subset of) \"a\"."), std::string::npos)
+                << out.text();
+            EXPECT_EQ(t::numwr, numwr + 1);  // the row is counted all the same
+            continue;
+        }
+        EXPECT_TRUE(kdsdec::vtok) << c.text << "\n" << out.text();
+        EXPECT_EQ(t::numwr, numwr + 1) << c.text;
+        EXPECT_EQ(f.tbn, t::numwr);
+        EXPECT_EQ(f.xwrcsn, w2) << c.text;
+        EXPECT_EQ(f.xwrfln, 2) << c.text;
+        EXPECT_EQ(f.xwrhd, "W2  ") << c.text;
+        EXPECT_EQ(f.xrdarg[1], c.args[0]) << c.text;
+        EXPECT_EQ(f.xrdarg[2], c.args[1]) << c.text;
+        EXPECT_EQ(kdsrwd1::seteltisin[2], c.args[2]) << c.text;
+        EXPECT_EQ(f.xwastp, c.astp) << c.text;
+        EXPECT_EQ(f.xwrvltp, 'c');
+        t::numwr = numwr;  // the same header again next time
+    }
+}
+
+TEST_F(WriteTest, TokenStreams) {
+    run_rwd("write", "(all, i, a) (all, j, b) W2(i, j) to file out header \"W2\" longname \"x\" ;");
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"op:BWRIT", "op:ALL", "in", "st", "op:ALL", "in", "st", "op:rv",
+                                                       "op:in", "rv", "in", "in", "op:EALL", "op:EALL", "ln", "hd", "lg",
+                                                       "op:EWRIT"}));
+    run_rwd("write", "W2 to terminal ;");
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"op:BWRIT", "op:rv", "op:in", "ar", "ln", "op:EWRIT"}));
+    run_rwd("write", "W2(a, \"b1\") to terminal ;");
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"op:BWRIT", "op:rv", "op:in", "rv", "in", "el", "st", "ln",
+                                                       "op:EWRIT"}));
+    // four quantifiers, seven arguments and a long name of 70 characters fit the statement's buffer
+    const std::string longname(70, 'L');
+    const rwd_fields f = run_rwd("write", "(all,i1,a)(all,i2,a)(all,i3,a)(all,i4,a) C7(i1,i2,i3,i4,\"a1\",\"a2\",\"a3\") "
+                                          "to file out header \"C7\" longname \"" + longname + "\" ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(f.xwrln, longname);
+    EXPECT_EQ(f.xrdarg[7], -3);
+}
+
+TEST_F(WriteTest, RefusedWritesAndDisplays) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"write", "(all,i,a) W2(i,i) to terminal ;", " Repeated indices not allowed here."},
+        {"write", "W2(i, j) to terminal ;", "Unknown set name."},
+        {"write", "(all,i,a) W2(i) to terminal ;", " Expected 2 argument(s), but found 1."},
+        {"write", "(all,i,a)(all,j,b) W2(i+1, j) to terminal ;", " Index offsets not allowed in Write statement."},
+        {"display", "(all,i,a) W2(CR, i) ;", " Set Mappings not allowed in Display statement."},
+        {"write", "(all,i,a)(all,j,b) W2(i, \"b2\"+1) to terminal ;", " Integer offset not allowed after set element."},
+        {"write", "(all,i,a)(all,j,b) W2(i, \"\") to terminal ;", " Expected an element name between the quotes \"\"."},
+        {"write", "(all,i,a)(all,j,b) W2(i, k) to terminal ;", " Index is not active (or unknown set mapping)."},
+        {"write", "(all, i, a) W2 to terminal ;", " ALL index 'i' expected in one argument."},
+        {"write", "NVAL to terminal ;",
+         " Coefficient 'NVAL' cannot be written or displayed in an \"extra\"\n   statement since no values have been "
+         "assigned to it."},
+        {"display", "DISK ;",
+         " Coefficient 'DISK' cannot be written or displayed in an \"extra\"\n   statement since it is not in memory."},
+        {"write", "v to terminal ;", " Can only write/display a Variable in a post-sim statement."},
+        {"write", "nosuch to terminal ;", " Unknown coefficient."},
+        {"write", "(set) u to terminal ;", " The elements of this set have not been specified."},
+        {"write", "(set, allsets) a to terminal ;", " WRITE type [SET or ALLSETS or BY_ELEMENTS] has already been specified."},
+        {"write", "(table, shortsetelt, longsetelt) W2 to file txt ;",
+         "At most one of \"ShortSetElt\", \"LongSetElt\", \"NoFirstCol\" is allowed ."},
+        {"write", "(shortsetelt) W2 to terminal ;",
+         "\"ShortSetElt\", \"LongSetElt\" and \"NoFirstCol\" only allowed\n   if qualifier \"TABLE\" also specified."},
+        {"write", "(table) W2 to terminal ;", " Write(TABLE) to terminal is not allowed."},
+        {"write", "(table) W2 : CR (a) to file txt ;",
+         " Argument are not allowed in WRITE(TABLE) after second or subsequent Coeff/Var names."},
+        {"write", "(table) W2 : CR to file txt ;",
+         " This Coeff/Var has 1 arguments but the first Coeff/Var\n   in this Write(TABLE) statement has a different "
+         "number 2."},
+        {"write", "(table) (all,i,a) W2 to file txt ;", " Quantifiers not allowed in WRITE(TABLE) statement."},
+        {"write", "(by_elements) W2 to terminal ;", " Only set mappings can be read/written BY_ELEMENTS."},
+        {"write", "(sets) W2 to terminal ;", " Expecting a WRITE qualifier SET/ALLSETS/BY_ELEMENTS/POSTSIM."},
+        {"write", "C8 to terminal ;", " Cannot  write Coefficients with more than 7 arguments."},
+        {"write", "W2 to file out header \"XXab\" ;", " Headers beginning with XX are reserved for system use."},
+        {"write", "W2 to file txt header \"ab\" ;", " Header specified but file is not Header Array file."},
+        {"write", "W2 to file out ;", " Header not specified but file is Header Array file."},
+        {"write", "W2 to file out header \"W2\" #a# #b# ;",
+         " More than one lot of information given.  All but the first are ignored."},
+        {"write", "W2 to file out header \"W2\" oops ;", " Expected information, ';' or 'LONGNAME'."},
+        {"display", "(postsim, x) W2 ;", " Expecting ')' to end a DISPLAY qualifier."},
+        {"write", "(all, i, a) (all, i, b) W2(i, i) to terminal ;", " Index is already active."},
+    };
+    for (const auto& [kind, text, line] : cases) {
+        out.clear();
+        t::numwr = t::numds = 0;
+        run_rwd(kind, text);
+        EXPECT_FALSE(kdsdec::vtok) << text;
+        EXPECT_NE(out.text().find(line), std::string::npos) << text << "\n---\n" << out.text();
+    }
+}
+
+TEST_F(WriteTest, KindsOfWritesAndTheirRows) {
+    rwd_fields f = run_rwd("write", "(set) a to file out header \"SA\" ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(f.wrtype, 's');
+    EXPECT_EQ(f.xwrcsn, -a);
+    EXPECT_EQ(f.xwrvltp, 's');
+    f = run_rwd("write", "(allsets) to file out2 ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(f.xwrhd, "xXaS");
+    EXPECT_EQ(f.wrtype, 'S');
+    f = run_rwd("write", "W2 to file out2 header \"W2\" ;");
+    EXPECT_NE(out.text().find(" Cannot write again to this file since is an.\n   an earlier WRITE(ALLSETS) to this file."),
+              std::string::npos)
+        << out.text();
+    f = run_rwd("write", "(postsim) v to terminal ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_TRUE(f.xwrvar);
+    EXPECT_EQ(f.xwrvltp, 'v');
+    EXPECT_EQ(f.xigpsim, 'y');
+    f = run_rwd("write", "(table, longsetelt) W2 : W2 to file txt ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(f.xwrvltp, 'T');
+    EXPECT_EQ(t::wrtabletype(t::numwr), 'L');
+    EXPECT_EQ(t::numcvwritetable(t::numwr), 2);
+    f = run_rwd("write", "W2 to file out header \"W9\" ;");
+    EXPECT_TRUE(kdsdec::vtok);
+    f = run_rwd("write", "W2 to file out header \"w9\" ;");
+    EXPECT_NE(out.text().find(" Header 'w9' has already been used on the WRITE file with\n   logical name 'out'."),
+              std::string::npos)
+        << out.text();
+    f = run_rwd("display", "W2 #the label# ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(f.tbn, t::numds);
+    EXPECT_EQ(vt::trim_right(f.xdslb), "the label");
+    EXPECT_EQ(f.xdscsn, w2);
+}
+
+TEST_F(WriteTest, TwoHundredTableNames) {
+    std::string text = "(table) W2";
+    for (int k = 2; k <= 200; ++k) text += " : W2";
+    const rwd_fields f = run_rwd("write", text + " to file txt ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text().substr(0, 2000);
+    EXPECT_EQ(t::numcvwritetable(t::numwr), 200);
+}
+
+using WriteDriverTest = WriteTest;
+
+TEST_F(WriteDriverTest, AnElementOfARunTimeSetAddsItsSetBeforeTheWrite) {
+    t::numig = 2;
+    store({"xwrite (all, i, a) R2(i, \"x1\") to file out header \"R2\" ;", "xdisplay W2 ;"});
+    run_driver();
+    ASSERT_TRUE(exsuse) << out.text();
+    EXPECT_EQ(extra_records(), (std::vector<std::string>{"st3", "ss4", "wr5", "ds6", "dn0"}));
+    EXPECT_EQ(t::igtp(5), "wr");
+    EXPECT_EQ(t::igtbn(5), 1);
+    EXPECT_EQ(t::igtbn(3), t::numst);
+    EXPECT_EQ(t::igtbn(4), t::numss);
+    EXPECT_EQ(t::wrseteltisin(1, 2), t::numst);
+    EXPECT_EQ(t::wrarg(1, 1), a);
+    EXPECT_EQ(t::ncsrig(5), 1);
+    EXPECT_EQ(t::csrig(t::tcsrig), w2);
+    EXPECT_EQ(t::dscsn(1), w2);
+}
+
+TEST_F(WriteDriverTest, FaultyWritesAreAllReportedOnce) {
+    store({"xwrite nosuch to terminal ;", "xdisplay (all,i,a) W2(i) ;"});
+    VT_EXPECT_STOP(run_driver(), 1,
+                   "statement number 1 near.*Unknown coefficient.*statement number 2 near.*Expected 2 argument.*"
+                   "E-Errors found in \"extra\" statements");
 }
 
 }  // namespace

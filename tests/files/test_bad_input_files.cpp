@@ -33,7 +33,7 @@ namespace {
 
 const std::string long_name(700, 'n');
 
-std::string le32(std::int32_t v) {
+std::string le32_text(std::int32_t v) {
     std::string b(4, '\0');
     for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
     return b;
@@ -221,9 +221,9 @@ TEST_F(BadInputFiles, OptionWords) {
 TEST_F(BadInputFiles, RecordMarkerFilesCutOrDamaged) {
     const std::string rec10 = "abcdefghij";
     const std::string rec200(200, 'z');
-    const std::string fuj = le32(4) + le32(7) + le32(4) + le32(10) + rec10 + le32(10) + le32(200) + rec200 + le32(200);
+    const std::string fuj = le32_text(4) + le32_text(7) + le32_text(4) + le32_text(10) + rec10 + le32_text(10) + le32_text(200) + rec200 + le32_text(200);
     // lah: lead byte 253, markers V = L*4 + n (n extra bytes), trailing markers of L + n + 1 reversed.
-    const std::string lah = std::string("\xFD\x10", 2) + le32(7) + "\x14" + "\x28" + rec10 + "\x2C" +
+    const std::string lah = std::string("\xFD\x10", 2) + le32_text(7) + "\x14" + "\x28" + rec10 + "\x2C" +
                             std::string("\x21\x03", 2) + rec200 + std::string("\x03\x29", 2);
     struct Input {
         std::string name, bytes;
@@ -234,8 +234,8 @@ TEST_F(BadInputFiles, RecordMarkerFilesCutOrDamaged) {
     mutator m(31);
     for (int i = 0; i < 14; ++i) inputs.push_back({"fuj damage " + std::to_string(i), m.damage(m.damage(fuj))});
     for (int i = 0; i < 14; ++i) inputs.push_back({"lah damage " + std::to_string(i), m.damage(m.damage(lah))});
-    inputs.push_back({"huge fuj length", le32(2147483647) + "abc"});
-    inputs.push_back({"negative fuj length", le32(-5) + "abc" + le32(-5)});
+    inputs.push_back({"huge fuj length", le32_text(2147483647) + "abc"});
+    inputs.push_back({"negative fuj length", le32_text(-5) + "abc" + le32_text(-5)});
     inputs.push_back({"huge lah length", std::string("\xFD\xFF\xFF\xFF\xFF", 5) + "abc"});
     const char* modes[][2] = {{"laq", ""}, {"fuq", ""}, {"lah", "fuj"}, {"fuj", "lah"}};
     for (const Input& in : inputs) {

@@ -21,7 +21,7 @@ using vt_test::mutator;
 
 namespace {
 
-constexpr std::int32_t unit = 61;
+constexpr std::int32_t cr_unit = 61;
 constexpr std::string_view fill = "    ";
 
 struct Layout {
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         std::string msg;
-        vtio::close_unit(unit, false, msg);
+        vtio::close_unit(cr_unit, false, msg);
         fs::remove(path);
     }
     void open(vtio::Access access, const char* status) {
@@ -47,11 +47,11 @@ protected:
         o.access = access;
         o.form = vtio::Form::unformatted;
         std::string msg;
-        ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
+        ASSERT_EQ(vtio::open_unit(cr_unit, path.string(), o, msg), 0) << msg;
     }
     void close() {
         std::string msg;
-        vtio::close_unit(unit, false, msg);
+        vtio::close_unit(cr_unit, false, msg);
     }
     std::string bytes() const {
         std::ifstream in(path, std::ios::binary);
@@ -108,16 +108,16 @@ TEST_F(BadInputCountedRecords, IntegerReaders) {
         for (std::int32_t i = 1; i <= 50; ++i) a(i) = i;
         const std::string good = good_file(l.access, [&] {
             std::string e;
-            wr1i1b(unit, 50, a, 1, 50, 20, fill, e);
-            wr1i1(unit, 50, a, 1, 7, 5, e);
+            wr1i1b(cr_unit, 50, a, 1, 50, 20, fill, e);
+            wr1i1(cr_unit, 50, a, 1, 7, 5, e);
         });
         damaged_reads(std::string("integers ") + l.name, l.access, good, 4, [] {
             vt::array1<std::int32_t> b(60, -1);
             std::int32_t total = -1;
             std::string e, tf = "    ";
-            r1i1bd(unit, 60, "MMX", b, 3, total, fill, tf, e);
+            r1i1bd(cr_unit, 60, "MMX", b, 3, total, fill, tf, e);
             child_check(total >= 0 && total <= 58, "total beyond the array");
-            rd1i1(unit, 60, b, 1, total, e);
+            rd1i1(cr_unit, 60, b, 1, total, e);
             child_check(total >= 0 && total <= 60, "total beyond the array");
         }, 12);
     }
@@ -133,17 +133,17 @@ TEST_F(BadInputCountedRecords, CharacterAndRealReaders) {
         }
         const std::string good = good_file(l.access, [&] {
             std::string e;
-            wr1c1b(unit, 30, s, 6, 1, 30, 40, fill, e);
-            wr1r1(unit, 30, r, 1, 30, 11, e);
+            wr1c1b(cr_unit, 30, s, 6, 1, 30, 40, fill, e);
+            wr1r1(cr_unit, 30, r, 1, 30, 11, e);
         });
         damaged_reads(std::string("strings and reals ") + l.name, l.access, good, 4, [] {
             vt::array1<std::string> t(40);
             vt::array1<float> q(40, -1.0f);
             std::int32_t total = -1;
             std::string e, tf = "    ";
-            r1c1bd(unit, 40, "MMS", t, 6, 1, total, fill, tf, e);
+            r1c1bd(cr_unit, 40, "MMS", t, 6, 1, total, fill, tf, e);
             for (std::int32_t i = 1; i <= 40; ++i) child_check(t(i).size() <= 6, "string longer than its width");
-            rd1r1(unit, 40, q, 1, total, e);
+            rd1r1(cr_unit, 40, q, 1, total, e);
         }, 12);
     }
 }
@@ -153,25 +153,25 @@ TEST_F(BadInputCountedRecords, StreamCharacterRecordsAndSkipping) {
     for (std::int32_t i = 1; i <= 30; ++i) s(i) = "name" + std::to_string(i);
     const std::string good = good_file(vtio::Access::stream, [&] {
         std::string e;
-        wr1c1b(unit, 30, s, 8, 1, 30, 60, fill, e);
-        wr1c1b(unit, 30, s, 8, 1, 12, 60, fill, e);
+        wr1c1b(cr_unit, 30, s, 8, 1, 30, 60, fill, e);
+        wr1c1b(cr_unit, 30, s, 8, 1, 12, 60, fill, e);
     });
     damaged_reads("character records", vtio::Access::stream, good, 4, [] {
         vt::array1<std::string> t(40);
         std::int32_t total = -1;
         std::string e, tf = "    ";
-        xmrcbd(unit, 40, "MMC", t, 8, 1, 8, total, fill, tf, e);
+        xmrcbd(cr_unit, 40, "MMC", t, 8, 1, 8, total, fill, tf, e);
         for (std::int32_t i = 1; i <= 40; ++i) child_check(t(i).size() <= 8, "string longer than its width");
     }, 12);
     for (const Layout& l : layouts) {
         const std::string g = good_file(l.access, [&] {
             std::string e;
-            wr1c1b(unit, 30, s, 8, 1, 30, 60, fill, e);
-            wr1c1b(unit, 30, s, 8, 1, 12, 60, fill, e);
+            wr1c1b(cr_unit, 30, s, 8, 1, 30, 60, fill, e);
+            wr1c1b(cr_unit, 30, s, 8, 1, 12, 60, fill, e);
         });
         damaged_reads(std::string("skipping ") + l.name, l.access, g, 4, [] {
             std::string e, tf = "    ";
-            skarb(unit, 2, fill, tf, e);
+            skarb(cr_unit, 2, fill, tf, e);
         }, 12);
     }
 }

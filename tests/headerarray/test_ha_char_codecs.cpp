@@ -9,6 +9,7 @@
 #include "ha_test_util.hpp"
 #include "headerarray/ha_char_codecs.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/ha_views.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -22,8 +23,6 @@ std::string fixed(const std::vector<std::string>& v, std::size_t len) {
     for (const std::string& s : v) out += (s + std::string(len, ' ')).substr(0, len);
     return out;
 }
-ha_view<const char> cview(const std::string& s) { return {s.data(), static_cast<std::int64_t>(s.size())}; }
-ha_view<char> view(std::string& s) { return {s.data(), static_cast<std::int64_t>(s.size())}; }
 
 using CharCodec = HaFile;
 

@@ -16,6 +16,7 @@
 #include "headerarray/ha_record_checks.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/ha_views.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -26,12 +27,6 @@ namespace {
 const float fnan = std::numeric_limits<float>::quiet_NaN();
 const double dinf = std::numeric_limits<double>::infinity();
 
-template <class T>
-ha_view<T> view(std::vector<T>& v) { return ha_view<T>(v.data(), static_cast<std::int64_t>(v.size())); }
-template <class T>
-ha_view<const T> cview(const std::vector<T>& v) {
-    return ha_view<const T>(v.data(), static_cast<std::int64_t>(v.size()));
-}
 
 // ---- formulas and conversions ---------------------------------------------------------------
 

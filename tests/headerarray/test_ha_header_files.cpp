@@ -18,6 +18,7 @@
 #include "headerarray/read_header_methods.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/ha_views.hpp"
 
 using namespace ha_codec_test;
 using data_container_types::data_args;
@@ -27,8 +28,6 @@ namespace chm = create_header_methods;
 
 namespace {
 
-template <class T>
-ha_view<T> view(std::vector<T>& v) { return ha_view<T>(v.data(), static_cast<std::int64_t>(v.size())); }
 
 struct Files : ha_test::HaFile {
     static constexpr std::int32_t unit2 = 62;

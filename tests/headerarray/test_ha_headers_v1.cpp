@@ -18,6 +18,7 @@
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/ha_views.hpp"
 
 using namespace ha_codec_test;
 using ha_test::golden;
@@ -29,12 +30,6 @@ using header_index_types::header_index;
 
 namespace {
 
-template <class T>
-ha_view<T> view(std::vector<T>& v) { return ha_view<T>(v.data(), static_cast<std::int64_t>(v.size())); }
-template <class T>
-ha_view<const T> cview(const std::vector<T>& v) {
-    return ha_view<const T>(v.data(), static_cast<std::int64_t>(v.size()));
-}
 
 // Bytes of a record built field by field, for expected files.
 struct rec_bytes {

@@ -434,3 +434,50 @@ TEST_F(DisplayDeathTest, PrinterRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, SubmatrixLinesWithoutSetInformation) {
+    struct row {
+        std::vector<std::int64_t> dims, start, count;
+        std::vector<const char*> want;
+    };
+    const row rows[] = {
+        {{2, 2, 2}, {1, 1, 1}, {2, 2, 2},
+         {"Next submatrix contains numbers from (1-2, 1-2, 1)", "Next submatrix contains numbers from (1-2, 1-2, 2)"}},
+        {{4, 3}, {3, 1}, {1, 1}, {"Next submatrix contains numbers from (3, 1)"}},
+    };
+    for (const row& r : rows) {
+        case_setup c;
+        c.item.cdim = static_cast<std::int32_t>(r.dims.size());
+        for (std::size_t m = 0; m < r.dims.size(); ++m) {
+            c.item.dimarray(static_cast<std::int32_t>(m + 1)) = r.dims[m];
+            c.item.stposarray(static_cast<std::int32_t>(m + 1)) = r.start[m];
+            c.item.hmtowritearray(static_cast<std::int32_t>(m + 1)) = r.count[m];
+        }
+        reals(c, [](std::int64_t k) { return static_cast<float>(k); });
+        textdata::page_blocks blocks;
+        blocks.mhead(1) = vt::pad("own heading", 200);
+        blocks.nmhead = 1;
+        textdata::display_formats fmt;
+        fmt.pgefmt(1) = 58;
+        fmt.pgefmt(2) = 132;
+        fmt.pgefmt(4) = 2;
+        std::string result, e;
+        bool intflg = false;
+        char intres = 'c';
+        vt_output::terminal_capture cap;
+        textdata::wrrimt(c.item.cdim, c.item.dimarray, c.item.stposarray, c.item.arrays, c.item.hmtowritearray, fmt,
+                         blocks, 0, result, intflg, intres, true, 0, false, "A", c.item.smallsetnoarray,
+                         c.item.eltnoarray, ds.sets, true, e);
+        EXPECT_EQ(blocks.nmhead, 1);
+        std::size_t at = 0;
+        for (const char* w : r.want) {
+            at = cap.text().find(std::string(w) + "\n", at);
+            EXPECT_NE(at, std::string::npos) << w << "\n" << cap.text();
+        }
+        EXPECT_NE(cap.text().find("own heading"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -178,7 +178,8 @@ std::vector<expected_header> expected_table(const options& o) {
                                    {"NUCS", 'i', 1, 1},      {"SXPA", 'i', 0, 1},
                                    {"SSGA", 'c', 0, 12},     {"FLUS", 'c', numfl + 1, 1},
                                    {"WRCV", 'i', 0, 1},      {"STEL", 'c', nel, 12},
-                                   {"LSTL", 'c', nel, 40}};
+                                   {"LSTL", 'c', nel, 40},   {"FM1", 'c', 15, 4},
+                                   {"FM2", 'c', loop ? 16 : 31, 4}};
     auto each = [&](std::int64_t n, std::initializer_list<std::pair<const char*, int>> hs, char kind) {
         for (auto [h, w] : hs) t.push_back({h, kind, n, w});
     };

@@ -31,6 +31,18 @@ std::size_t cell(std::int32_t j, std::int32_t i, std::int32_t n1) {
 
 }  // namespace
 
+namespace {
+// Variant overflow: the first two entries of set 3 fall on one cell with values whose sum is
+// beyond single precision.
+model_data with_overflow(model_data d, const options& o) {
+    if (o.variant != "overflow" || d.c3.size() < 2) return d;
+    d.map1[1] = d.map1[0];
+    d.map2[1] = d.map2[0];
+    d.c3[0] = d.c3[1] = 3e38f;
+    return d;
+}
+}  // namespace
+
 model_data make_data(const options& o) {
     const std::size_t n3 = static_cast<std::size_t>(o.n3);
     std::mt19937_64 gen(o.seed);
@@ -47,7 +59,7 @@ model_data make_data(const options& o) {
     if (o.values == value_kind::random) {
         for (float& v : d.c3)
             v = static_cast<float>(random_low + random_width * static_cast<double>(gen() >> 40) * 0x1p-24);
-        return d;
+        return with_overflow(std::move(d), o);
     }
     // Exact values: each entry's bound follows from the number of entries of its cell.
     std::vector<std::int32_t> entries(static_cast<std::size_t>(o.n1) * static_cast<std::size_t>(o.n2), 0);
@@ -60,7 +72,7 @@ model_data make_data(const options& o) {
         const std::int64_t q = below(gen(), 2 * bound + 1) - bound;
         d.c3[k] = static_cast<float>(q) * 0.25f;
     }
-    return d;
+    return with_overflow(std::move(d), o);
 }
 
 std::vector<float> expected_wgt2(std::int32_t n1, std::int32_t n2, const std::vector<std::int32_t>& map1,

@@ -68,6 +68,68 @@ std::vector<statement> statements(const mi::model_program& m) {
     return s;
 }
 
+// The stored expressions of the formulas as the model compiler writes them: token records of
+// four characters, a type letter and three payload characters. Integers (coefficients C,
+// indices I, sets S, set mappings m) are written as left-justified digits; operators of up to
+// three characters as O and the operator, the long ones as X and their three-letter code; real
+// constants as R, the text and NUL characters.
+class token_writer {
+  public:
+    token_writer& number(char letter, std::int32_t value) {
+        std::string r(1, letter);
+        r += std::to_string(value);
+        records_.push_back(vt::pad(r, 4).substr(0, 4));
+        return *this;
+    }
+    token_writer& op(std::string_view o) {
+        const bool long_op = o.size() > 3;
+        std::string r(1, long_op ? 'X' : 'O');
+        r += long_op ? std::string(o.substr(0, 3)) : std::string(o);
+        records_.push_back(vt::pad(r, 4));
+        return *this;
+    }
+    token_writer& constant(std::string_view text) {  // at most 3 characters
+        std::string r(1, 'R');
+        r += text;
+        r.resize(4, '\0');
+        records_.push_back(r);
+        return *this;
+    }
+    const std::vector<std::string>& records() const { return records_; }
+
+  private:
+    std::vector<std::string> records_;
+};
+
+// Formula 1: (ALL,j,ROW) (ALL,i,COL) WGT2(j,i) = 0.
+std::vector<std::string> zero_formula_records() {
+    token_writer t;
+    t.op("BFM").op("ALL").number('I', 1).number('S', 1).op("ALL").number('I', 2).number('S', 2);
+    t.number('C', 4).number('I', 1).number('I', 2).op(":=").constant("0");
+    return t.op("EALL").op("EALL").op("EFM").records();
+}
+
+// Formula 2. With the LOOP over k: WGT2(MAP1(k),MAP2(k)) = WGT2(MAP1(k),MAP2(k)) + C3(k);
+// without it: (ALL,j,ROW) (ALL,i,COL) WGT2(j,i) = SUM(k,ENTRY: MAP1(k) EQ j AND MAP2(k) EQ i, C3(k)).
+std::vector<std::string> sum_formula_records(bool has_loop) {
+    token_writer t;
+    t.op("BFM");
+    if (has_loop) {
+        auto wgt2 = [&] { t.number('C', 4).number('m', 1).number('I', 3).number('m', 2).number('I', 3); };
+        wgt2();
+        t.op(":=");
+        wgt2();
+        t.op("R+").number('C', 3).number('I', 3);
+        return t.op("EFM").records();
+    }
+    t.op("ALL").number('I', 1).number('S', 1).op("ALL").number('I', 2).number('S', 2);
+    t.number('C', 4).number('I', 1).number('I', 2).op(":=");
+    t.op("RSUM").number('I', 3).number('S', 3).op("BCOND");
+    t.number('C', 1).number('I', 3).op("EQ").number('I', 1).op("AND").number('C', 2).number('I', 3).op("EQ").number('I', 2);
+    t.op("ECOND").number('C', 3).number('I', 3).op("ESUM");
+    return t.op("EALL").op("EALL").op("EFM").records();
+}
+
 std::int32_t count(std::size_t n) {
     return static_cast<std::int32_t>(n);
 }
@@ -264,6 +326,8 @@ model_description describe_model(const options& o) {
     t.ints("FMLC", 1, {4, 4}, "Coefficient on the left of each formula");
     t.repeated("FMTP", 1, 2, "u", "Formula origins");
     t.repeated("FMRA", 1, 2, "n", "Formulas that draw random numbers");
+    t.strings("FM1", 4, zero_formula_records(), "Stored expression of formula 1");
+    t.strings("FM2", 4, sum_formula_records(m.has_loop), "Stored expression of formula 2");
 
     // loops
     const std::size_t nloop = loops.size();
@@ -341,11 +405,13 @@ model_description describe_model(const options& o) {
     t.repeated("FLSM", 1, nfl, "y", "Files taking part in the run");
     t.strings("FLTP", 3, {"old", "new"}, "File qualifiers");
     t.repeated("FLST", 1, nfl, "n", "Files whose actual name the model gives");
-    t.repeated("FLFM", 1, nfl, "h", "File forms");
+    t.repeated("FLFM", 1, nfl, text_data(o) ? "t" : "h", "File forms");
     t.strings("FLLN", 20, {std::string(mi::input_logical_name), std::string(mi::output_logical_name)},
               "Logical file names");
     t.repeated("FLAN", 40, nfl, "", "Actual file names given by the model");
-    t.repeated("FLTO", 3, nfl, "", "Text output order of each file");
+    // a new text file written in no stated order is written row by row
+    if (text_data(o)) t.strings("FLTO", 3, {"", "row"}, "Text output order of each file");
+    else t.repeated("FLTO", 3, nfl, "", "Text output order of each file");
     t.repeated("FLSP", 1, nfl, "", "Spreadsheet separator of each file");
     t.repeated("FLUS", 1, nfl + 1, "n", "Files whose data are updated");
 

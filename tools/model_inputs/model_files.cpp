@@ -19,6 +19,7 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
+#include "textdata/rwrictx.hpp"
 
 namespace model_inputs {
 
@@ -116,7 +117,7 @@ std::string table_file_name(const options& o) {
     return in_dir(o, ".axt");
 }
 std::string data_file_name(const options& o) {
-    return in_dir(o, "-in.har");
+    return in_dir(o, text_data(o) ? "-in.txt" : "-in.har");
 }
 std::string command_file_name(const options& o) {
     return in_dir(o, ".cmf");
@@ -198,13 +199,42 @@ void write_data_file(const std::string& path, const options& o, const model_desc
     putheaders::putv3haess(a, w.errmes());
 }
 
+void write_text_data_file(const std::string& path, const model_data& data) {
+    open_file(path, vtio::Access::sequential, vtio::Form::formatted);
+    std::vector<std::int32_t> map1 = data.map1, map2 = data.map2;
+    std::vector<float> c3 = data.c3;
+    const auto put = [&](textdata::txarrays a, std::string_view header, std::string_view long_name) {
+        vt::array1<std::int64_t> dims = textdata::dims_i8(), start = textdata::dims_i8();
+        dims(1) = static_cast<std::int64_t>(c3.size());
+        vt::array1<std::int64_t> count = dims;
+        std::string order = "row", errmes;
+        bool ok = false;
+        rwrictxss('w', file_unit, true, false, 1, dims, start, a, count, order, " ", false, 0, {}, true, false,
+                  header, vt::array1<std::int32_t>(textdata::max_dims, 0),
+                  vt::array1<std::int64_t>(textdata::max_dims, 0), textdata::txsets{}, false, ok, true, header,
+                  long_name, errmes);
+        if (!ok) check(1, errmes, path);
+    };
+    textdata::txarrays a;
+    a.useintarray = true;
+    a.intarray = map1;
+    put(a, mi::map1_header, "Set mapping 1 of set 3");
+    a.intarray = map2;
+    put(a, mi::map2_header, "Set mapping 2 of set 3");
+    textdata::txarrays r;
+    r.usesinglearray = true;
+    r.singlearray = c3;
+    put(r, mi::c3_header, "Values over set 3");
+    close_file(path);
+}
+
 void write_command_file(const std::string& path, const options& o) {
     open_file(path, vtio::Access::sequential, vtio::Form::formatted);
     std::string msg;
     const std::string lines[] = {
         "! Command file for " + std::string(o.model->base_name) + " (written by make_model_inputs)",
-        "file " + std::string(mi::input_logical_name) + " = " + mi::input_file_name(*o.model) + " ;",
-        "file " + std::string(mi::output_logical_name) + " = " + mi::output_file_name(*o.model) + " ;",
+        "file " + std::string(mi::input_logical_name) + " = " + mi::input_file_name(*o.model, text_data(o)) + " ;",
+        "file " + std::string(mi::output_logical_name) + " = " + mi::output_file_name(*o.model, text_data(o)) + " ;",
     };
     for (const std::string& l : lines) check(vtio::write_line(file_unit, l, msg), msg, path);
     close_file(path);
@@ -231,7 +261,9 @@ int write_all(const options& o) {
         write_table_file(table_file_name(o), d);
         const model_data data = make_data(o);
         // The data file describes the model itself: damage meant for the table file stays out of it.
-        if (o.variant == "missing-header" || o.variant == "header-size") {
+        if (text_data(o)) {
+            write_text_data_file(data_file_name(o), data);
+        } else if (o.variant == "missing-header" || o.variant == "header-size") {
             options whole = o;
             whole.variant.clear();
             whole.variant_header.clear();
@@ -240,7 +272,12 @@ int write_all(const options& o) {
             write_data_file(data_file_name(o), o, d, data);
         }
         write_command_file(command_file_name(o), o);
-        write_expected_file(expected_file_name(o), expected_wgt2(o.n1, o.n2, data.map1, data.map2, data.c3));
+        // The program sums the values as the text data file gives them back.
+        model_data as_read = data;
+        std::string error;
+        if (text_data(o) && !read_text_data(data_file_name(o), o.n3, as_read, error)) check(1, error, data_file_name(o));
+        write_expected_file(expected_file_name(o),
+                            expected_wgt2(o.n1, o.n2, as_read.map1, as_read.map2, as_read.c3));
     } catch (const std::bad_alloc&) {
         termination::error_stop(routine, "E-Not enough memory for these sizes", termination::alloc_err_id);
         return 1;

@@ -32,7 +32,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 8> variant_names{
+inline constexpr std::array<std::string_view, 10> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -41,7 +41,14 @@ inline constexpr std::array<std::string_view, 8> variant_names{
     "map-range",       // one value of MAP1 is N1 + 1
     "check-on-read",   // the set name stored with C3 on the data file differs from the model's
     "release",         // the table file written by another package release
+    "overflow",        // two C3 values of 3e38 on one WGT2 cell: the sum overflows single precision
+    "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
 };
+
+// True when the data files of these options are text data files.
+inline bool text_data(const options& o) {
+    return o.variant == "text-data";
+}
 
 // Reads the words after the program name; false with a message when they are refused.
 bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error);
@@ -157,7 +164,7 @@ std::vector<float> expected_wgt2(std::int32_t n1, std::int32_t n2, const std::ve
 // File names in the output directory.
 std::string statement_file_name(const options& o);  // MODEL.axs
 std::string table_file_name(const options& o);      // MODEL.axt
-std::string data_file_name(const options& o);       // MODEL-in.har
+std::string data_file_name(const options& o);       // MODEL-in.har (MODEL-in.txt for text data)
 std::string command_file_name(const options& o);    // MODEL.cmf
 std::string expected_file_name(const options& o);   // MODEL-wgt2.expected
 
@@ -165,6 +172,9 @@ void write_statement_file(const std::string& path, const statement_file& s);
 void write_table_file(const std::string& path, const model_description& d);
 void write_data_file(const std::string& path, const options& o, const model_description& d,
                      const model_data& data);
+// The two mappings and the values over set 3 as three arrays of a text data file, in the order the
+// model READs them.
+void write_text_data_file(const std::string& path, const model_data& data);
 void write_command_file(const std::string& path, const options& o);
 void write_expected_file(const std::string& path, const std::vector<float>& wgt2);
 
@@ -172,10 +182,13 @@ void write_expected_file(const std::string& path, const std::vector<float>& wgt2
 
 // The rows x cols reals of header h of a header-array file (column by column) through the
 // library's reader; false with a message when the file or header is missing or its sizes differ.
+// A path ending in ".txt" is a text data file: its first array is read, whatever its header.
 bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
                  std::vector<float>& values, std::string& error);
 // The two mappings and the values over set 3 of a data file.
 bool read_data(const std::string& path, model_data& data, std::string& error);
+// The same three arrays, of n3 values each, from a text data file.
+bool read_text_data(const std::string& path, std::int32_t n3, model_data& data, std::string& error);
 // The reals of a file written by write_expected_file.
 bool read_expected(const std::string& path, std::vector<float>& values, std::string& error);
 // Equal bit for bit.

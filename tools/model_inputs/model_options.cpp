@@ -79,7 +79,7 @@ std::string usage() {
            "                         [--set3-names yes|no] [--variant V]\n"
            "  MODEL    norvak1 or norvak3\n"
            "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
-           "           check-on-read or release";
+           "           check-on-read, release, overflow or text-data";
 }
 
 bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error) {

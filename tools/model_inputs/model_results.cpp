@@ -1,9 +1,10 @@
-// Reading back what a model program wrote and what it read: headers of its header-array files
-// through the library's own reader, and the expected sums the writer left beside the inputs.
+// Reading back what a model program wrote and what it read: headers of its header-array files and
+// arrays of its text data files through the library's own readers, and the expected sums the writer left beside the inputs.
 #include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
@@ -13,6 +14,7 @@
 #include "platform/record_io.hpp"
 #include "runtime/vt_array1.hpp"
 #include "runtime/vtrcon.hpp"
+#include "textdata/rwrictx.hpp"
 
 namespace model_inputs {
 
@@ -78,10 +80,74 @@ class har_reader {
     std::string errmes_, error_;
 };
 
+// A text data file open for reading, its arrays taken in order.
+class text_reader {
+  public:
+    explicit text_reader(const std::string& path) : path_(path) {
+        vtio::OpenOptions oo;
+        oo.status = "old";
+        std::string msg;
+        open_ = vtio::open_unit(read_unit, path, oo, msg) == 0;
+        if (!open_) error_ = "cannot open " + path + ": " + msg;
+    }
+    ~text_reader() {
+        std::string msg;
+        if (open_) vtio::close_unit(read_unit, false, msg);
+    }
+    text_reader(const text_reader&) = delete;
+    text_reader& operator=(const text_reader&) = delete;
+
+    // The next array of the file, which must hold rows x cols values (cols 1: a vector).
+    template <typename T>
+    bool read(std::int32_t rows, std::int32_t cols, std::vector<T>& values) {
+        if (!open_) return false;
+        values.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), T{});
+        textdata::txarrays a;
+        if constexpr (std::is_same_v<T, float>) {
+            a.usesinglearray = true;
+            a.singlearray = values;
+        } else {
+            a.useintarray = true;
+            a.intarray = values;
+        }
+        vt::array1<std::int64_t> dims = textdata::dims_i8(), start = textdata::dims_i8();
+        dims(1) = rows;
+        dims(2) = cols;
+        vt::array1<std::int64_t> count = dims;
+        std::string order = "row", errmes;
+        bool ok = false;
+        rwrictxss('r', read_unit, true, false, cols == 1 ? 1 : 2, dims, start, a, count, order, " ", false, 0, {},
+                  true, false, "X", vt::array1<std::int32_t>(textdata::max_dims, 0),
+                  vt::array1<std::int64_t>(textdata::max_dims, 0), textdata::txsets{}, false, ok, false, "", "",
+                  errmes);
+        if (!ok) error_ = "an array of " + path_ + " is not " + std::to_string(rows) + " x " + std::to_string(cols) +
+                          (errmes.empty() ? "" : ": " + errmes);
+        return ok;
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    std::string path_;
+    bool open_ = false;
+    std::string error_;
+};
+
+bool is_text_path(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
+}
+
 }  // namespace
 
 bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
                  std::vector<float>& values, std::string& error) {
+    if (is_text_path(path)) {
+        text_reader t(path);
+        if (!t.read(rows, cols, values)) {
+            error = t.error();
+            return false;
+        }
+        return true;
+    }
     har_reader f(path);
     std::vector<std::int32_t> dims;
     if (!f.sizes(header, dims)) {
@@ -112,6 +178,15 @@ bool read_data(const std::string& path, model_data& data, std::string& error) {
     f.read(model_identity::map1_header, d1[0], 1, data.map1, getimc);
     f.read(model_identity::map2_header, d1[0], 1, data.map2, getimc);
     f.read(model_identity::c3_header, d1[0], 1, data.c3, getrmc);
+    return true;
+}
+
+bool read_text_data(const std::string& path, std::int32_t n3, model_data& data, std::string& error) {
+    text_reader t(path);
+    if (!t.read(n3, 1, data.map1) || !t.read(n3, 1, data.map2) || !t.read(n3, 1, data.c3)) {
+        error = t.error();
+        return false;
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
-// show_model_result: prints the sums WGT2 that a model program wrote into DIR/MODEL-out.har beside
+// show_model_result: prints the sums WGT2 that a model program wrote into DIR/MODEL-out.har (or
+// DIR/MODEL-out.txt, from the inputs of the text-data variant) beside
 // the sums the input writer expects (DIR/MODEL-wgt2.expected) and says whether they agree bit for
 // bit. Exit code 0 when they do, 1 otherwise.
 //
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir(argv[2]);
     std::vector<float> got, want;
     std::string error;
-    if (!model_inputs::read_result((dir / model_identity::output_file_name(*m)).string(), model_identity::write_header,
+    // The inputs of the text-data variant name a text output file.
+    std::filesystem::path out = dir / model_identity::output_file_name(*m, true);
+    if (!std::filesystem::exists(out)) out = dir / model_identity::output_file_name(*m);
+    if (!model_inputs::read_result(out.string(), model_identity::write_header,
                                    n1, n2, got, error) ||
         !model_inputs::read_expected((dir / (std::string(m->base_name) + "-wgt2.expected")).string(), want, error)) {
         std::fprintf(stderr, "show_model_result: %s\n", error.c_str());
