@@ -22,6 +22,7 @@
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_text.hpp"
 #include "support/death_helpers.hpp"
+#include "tests/support/file_bytes.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace {
@@ -29,11 +30,6 @@ namespace {
 using namespace ds_test;
 namespace k = kdkxcom1;
 namespace fs = std::filesystem;
-
-std::string bytes_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct SetsTransfer : Model {
     std::int32_t rdun = 0, wrun = 0, tmpun = 0;
