@@ -32,7 +32,7 @@
 #include "platform/record_io.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
