@@ -57,7 +57,7 @@ struct ours_run {
 ours_run run_ours(const lu_model_matrix::triplets& t, i32 la) {
     const i32 n = t.n, ne = static_cast<i32>(t.row.size());
     std::string em;
-    if (kxmnz::mmnz != la) kxmnz::allmnz("e", la, la, em);
+    if (kxmnz::mmnz != la) kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
     std::copy(t.val.begin(), t.val.end(), kxmnz::eqcoef.data());
     std::copy(t.row.begin(), t.row.end(), kxmnz::eqrow.data());
     std::copy(t.col.begin(), t.col.end(), kxmnz::eqcol.data());
