@@ -10,6 +10,7 @@
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/work_records.hpp"
 #include "platform/record_io.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"

@@ -24,6 +24,7 @@
 #include "memory/kxmnz_standin.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/vt_output.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/ma48a_clean.hpp"
