@@ -96,6 +96,7 @@ void mslave::reset() {
     mslave_methods::slavethreadhandle = {};
     mslave_methods::slaveprocesshandle = {};
     mslave_methods::stopgraceseconds = 10;
+    kxpiv2lh2::piv2lh2valid = false;
 }
 
 namespace mslave_methods {

@@ -135,3 +135,7 @@ void kxwslo(std::int32_t numcp, std::string& errmes);
 // Writes errmes ("fatal") or "outrange" into the servant's master-stop file.
 void kxcmsf(std::string_view stopreason, std::string& errmes);
 
+// Shared block kxpiv2lh2.
+namespace kxpiv2lh2 {
+inline bool piv2lh2valid = false;
+}

@@ -12,7 +12,6 @@
 #include "headerarray/general_v3_io.hpp"
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
-#include "linearsolution/kxsim_vt.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"
