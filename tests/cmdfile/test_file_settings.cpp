@@ -455,6 +455,19 @@ TEST_F(FileSettings, MemorySharingWorkFiles) {
     }
 }
 
+TEST_F(FileSettings, DirectWorkFileRecordHoldsSingleOrDoubleValues) {
+    write_axt(dir / "sim.axt");
+    std::ofstream(dir / "sim.cmf") << "solution file = d ;\nsteps = 2 4 ;\n";
+    for (const bool dbl : {false, true}) {
+        std::vector<std::string> env{"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"};
+        if (dbl) env.emplace_back("VT_TEST_DOUBLEC=1");
+        const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, env);
+        ASSERT_EQ(r.code, 0) << r.out;
+        // 200 reals of 4 bytes a record, or twice as many when coefficients are held in double.
+        EXPECT_NE(r.out.find(dbl ? "DWKRECL 1600" : "DWKRECL 800"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(FileSettings, ServantOpensTheFilesItsMasterNamed) {
     write_axt(dir / "sim.axt");
     write_axt(dir / "servant-slc.ms0");  // any header-array file
