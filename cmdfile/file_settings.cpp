@@ -32,7 +32,7 @@
 #include "platform/record_io.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -297,8 +297,15 @@ void solution_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
     if (!a.pgdsim) return;
     std::string base;
     bool found = false;
-    const std::string val = text_value("solution file =", 4, found, errmes);
-    if (found) {
+    if (!s.iscmdf && !mslave::isslave) {
+        // A simulation always has a Command file (step 4 stops a model with equations without one).
+        stop(errmes, "E-No Solution file name without a Command file", termination::prog_err_id);
+        return;
+    }
+    const std::string val = mslave::isslave ? std::string() : text_value("solution file =", 4, found, errmes);
+    if (mslave::isslave) {
+        base = trimmed(mslave::thisslaveoutputfile);
+    } else if (found) {
         base = statement_name(val, s, ".sl4", errmes);
     } else if (s.cmrtok) {
         base = trimmed(s.cmroot);
@@ -344,7 +351,12 @@ void solution_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
 void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
     a.doslc = a.pgdsim;
     if (mslave::isslave) {
-        stop(errmes, "E-Servant runs are not available in this program", termination::prog_err_id);
+        // The master prepared the SLC information; nothing else of the coefficient-value files.
+        take_unit(kxslc1::slcun, "SLCUN ", errmes);
+        a.slcfil = mslave::thisslaveslcinfofile;
+        bool ok = false;
+        open_or_stop(kxslc1::slcun, a.slcfil, "old", "header", ok, "E-Could not open existing SlaveSLCFile", errmes,
+                     termination::prog_err_id);
         return;
     }
     if (a.pgdsim && s.iscmdf) {
@@ -452,7 +464,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
 
 // Step 13: the model compiler's headers, the Command file and its name.
 void compiler_headers(kxondf_args& a, ondf_state& s, std::string& errmes) {
-    if (!a.pgdsim && !a.wrcvl) return;
+    if ((!a.pgdsim && !a.wrcvl) || mslave::isslave) return;
     const std::int32_t target = a.pgdsim ? kxun1::slnun : kxslc1::slcun;
     // The files that get the stamp, the model files' names and the Command file's name.
     std::vector<std::int32_t> all;
@@ -554,13 +566,15 @@ void extrapolation_and_shock_files(kxondf_args& a, ondf_state& s, std::string& e
         }
     }
     vtsefo(false, errmes);
+    // A servant opens the files its master named, as they are.
+    const bool servant = mslave::isslave;
     kxbas1::swkfil = root_name(s, ".swk", "SWK", errmes);
-    open_or_stop(kxun1::swkun, kxbas1::swkfil, "new", "unformatted", kxlg1::swkop, "E-Unable to open SWK file",
-                 errmes);
+    open_or_stop(kxun1::swkun, kxbas1::swkfil, servant ? "old" : "new", "unformatted", kxlg1::swkop,
+                 "E-Unable to open SWK file", errmes);
     vtsefo(false, errmes);
-    kxbas1::pwkfil = root_name(s, ".pwk", "PWK", errmes);
-    open_or_stop(kxun1::pwkun, kxbas1::pwkfil, "new", "unformatted", kxlg1::pwkop, "E-Unable to open PWK file",
-                 errmes);
+    kxbas1::pwkfil = servant ? mslave::thisslavepwkfile : root_name(s, ".pwk", "PWK", errmes);
+    open_or_stop(kxun1::pwkun, kxbas1::pwkfil, servant ? "wro" : "new", "unformatted", kxlg1::pwkop,
+                 "E-Unable to open PWK file", errmes);
     vtsefo(true, errmes);
 }
 
@@ -669,8 +683,9 @@ void step_work_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
         kxlg1::dwkop = true;
     }
     if (a.pgdsim && (a.nsint > 1 || kxrcw1::autacc || newtrptlog::rnwterrend)) {
-        kxbas1::iwkfil = root_name(s, ".iwk", "IWK", errmes);
-        open_or_stop(kxun1::iwkun, kxbas1::iwkfil, "new", "header", kxlg1::iwkop, "E-Unable to open IWK file", errmes);
+        kxbas1::iwkfil = mslave::isslave ? mslave::thisslaveiwkfile : root_name(s, ".iwk", "IWK", errmes);
+        open_or_stop(kxun1::iwkun, kxbas1::iwkfil, mslave::isslave ? "wro" : "new", "header", kxlg1::iwkop,
+                     "E-Unable to open IWK file", errmes);
     }
     if (a.pgdoeq && (a.ndewk || (kxrcw1::autacc && kxdebg::debg(74) == 0))) {
         if (vt::is_blank(kxbas1::ewkfil)) {
@@ -703,14 +718,19 @@ void subtotal_work_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
         return;
     }
     if (a.nsubto <= 0 || !a.pgdsim) return;
+    const bool servant = mslave::isslave;
+    const char* status = servant ? "wro" : "new";
     if (kxrcw1::autacc || a.nsint > 1) {
-        kxbas1::pnsfil = root_name(s, ".pn0", "PNS", errmes);
-        open_or_stop(kxun1::pnsun, kxbas1::pnsfil, "new", "unformatted", kxlg1::pnsop,
+        kxbas1::pnsfil = servant ? mslave::thisslavepnsfile : root_name(s, ".pn0", "PNS", errmes);
+        open_or_stop(kxun1::pnsun, kxbas1::pnsfil, status, "unformatted", kxlg1::pnsop,
                      "E-Unable to open PNS work file", errmes);
     }
-    kxbas1::ensfil = root_name(s, ".en0", "ENS", errmes);
-    open_or_stop(kxun1::ensun, kxbas1::ensfil, "new", "unformatted", kxlg1::ensop, "E-Unable to open ENS work file",
+    kxbas1::ensfil = servant ? mslave::thisslaveensfile : root_name(s, ".en0", "ENS", errmes);
+    open_or_stop(kxun1::ensun, kxbas1::ensfil, status, "unformatted", kxlg1::ensop, "E-Unable to open ENS work file",
                  errmes);
+    if (servant)
+        open_or_stop(kxun1::sbtun, mslave::thisslavesbtfile, "old", "unformatted", kxlg1::sbtop,
+                     "E-Unable to open SBT file", errmes);
 }
 
 // Step 19: the AAL file, left empty.

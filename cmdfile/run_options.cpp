@@ -24,7 +24,7 @@
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/kxincf.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"

@@ -6,7 +6,7 @@
 #include "files/temp_delete_copy.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"

@@ -2,6 +2,7 @@
 // in row numst+1 of the set table and commits it at the ";" when the statement had no error.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -697,15 +698,23 @@ void set_parser::stem_range() {
     if (!kdsdec::vtok) return;
     const std::int64_t total = std::int64_t{size_} + (int2 - int1);
     if (int2 - int1 > largest_set || total > largest_set) return too_large(total);
-    std::string name;
+    // One record buffer for the whole range: the stem stays, only the digits change.
+    std::string rec(element_record_width, ' ');
+    char digits[24];
     for (std::int64_t j = int1 + 1; j <= int2; ++j) {
-        std::string digits = std::to_string(j);
-        if (d1 == d2 && digits.size() < d1) digits.insert(0, d1 - digits.size(), '0');
-        name = stem;
-        name += digits;
+        const std::size_t nd = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, j).ptr - digits);
+        const std::size_t zeros = d1 == d2 && nd < d1 ? d1 - nd : 0;
+        std::fill(rec.begin(), rec.end(), ' ');
+        for (std::size_t part = 0; part < 2; ++part) {
+            const std::size_t at = part == 0 ? 0 : element_name_width;
+            const std::size_t room = part == 0 ? element_name_width : long_element_width;
+            std::size_t p = 0;
+            for (std::size_t i = 0; i < stem.size() && p < room; ++i) rec[at + p++] = stem[i];
+            for (std::size_t i = 0; i < zeros && p < room; ++i) rec[at + p++] = '0';
+            for (std::size_t i = 0; i < nd && p < room; ++i) rec[at + p++] = digits[i];
+        }
         ++size_;
-        write_element(size_, name.substr(0, std::min(name.size(), element_name_width)),
-                      name.substr(0, std::min(name.size(), long_element_width)));
+        kdptrc(kdunits::eltun, tpstel_ + size_, rec, errmes_);
     }
 }
 

@@ -43,7 +43,7 @@
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/kxincf.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/har_files.hpp"

@@ -18,7 +18,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "platform/record_io.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"

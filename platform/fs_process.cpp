@@ -2,6 +2,7 @@
 #include "platform/fs_process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,7 +130,8 @@ std::map<std::int64_t, int>& ended_processes() {
 }
 }  // namespace
 
-std::int64_t spawn(const std::vector<std::string>& argv, const std::string& workdir, std::string& msg) {
+std::int64_t spawn(const std::vector<std::string>& argv, const std::string& workdir, std::string& msg,
+                   const std::string& stderr_file) {
     msg.clear();
     if (argv.empty() || argv[0].empty()) {
         msg = "no program name";
@@ -142,6 +144,10 @@ std::int64_t spawn(const std::vector<std::string>& argv, const std::string& work
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    // The error file is opened before the change of directory, so a relative name is the caller's.
+    if (!stderr_file.empty())
+        posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workdir.c_str());
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
@@ -180,6 +186,23 @@ int poll_process(std::int64_t pid, int& exit_code, std::string& msg) {
     else if (WIFSIGNALED(status)) exit_code = 128 + WTERMSIG(status);
     ended[pid] = exit_code;
     return 1;
+}
+
+bool signal_process(std::int64_t pid, int signal, std::string& msg) {
+    msg.clear();
+    {
+        std::lock_guard<std::mutex> lock(ended_mutex);
+        if (pid <= 0 || ended_processes().count(pid) != 0) {
+            msg = "no such process";
+            return false;
+        }
+    }
+    // The process is not reaped yet, so its id cannot have been given to another.
+    if (::kill(static_cast<pid_t>(pid), signal) != 0) {
+        msg = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 int wait_process_for(std::int64_t pid, int wait_ms, int& exit_code, std::string& msg) {

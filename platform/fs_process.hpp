@@ -33,8 +33,15 @@ bool make_temp_file(const std::string& dir, const std::string& prefix, const std
                     std::string& name, std::string& msg, int tries = 100);
 
 // Starts `argv[0]` (searched in PATH when it has no slash) with the given arguments, in
-// `workdir` when it is not empty. Returns the process id, or -1 with `msg` set.
-std::int64_t spawn(const std::vector<std::string>& argv, const std::string& workdir, std::string& msg);
+// `workdir` when it is not empty, its standard error going to `stderr_file` (created or emptied;
+// a relative name is taken from the caller's directory) when that is not empty. Returns the
+// process id, or -1 with `msg` set.
+std::int64_t spawn(const std::vector<std::string>& argv, const std::string& workdir, std::string& msg,
+                   const std::string& stderr_file = {});
+
+// Sends the signal to a process started by spawn that has not been seen to end. False with
+// `msg` set when it cannot be sent.
+bool signal_process(std::int64_t pid, int signal, std::string& msg);
 
 // Whether the process has ended, without waiting. An ended process's exit code (or 128 plus
 // the signal number) is kept, so later questions give the same answer.

@@ -5,6 +5,7 @@
 
 #include "files/kxdebg.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_array1.hpp"
@@ -14,6 +15,7 @@
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vt_words.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 
 namespace model_program {
 
@@ -189,9 +191,9 @@ void dispatch(const word_row& w, std::int32_t length, bool isquorin, command_lin
         if (n.size() < 8 || (n[7] != '1' && n[7] != '2' && n[7] != '3'))
             stop("E-Unexpected -servantx on command line");
         if (!w.hasvalue) stop("E-Expect \"=\" after -servantx on command line");
-        // The servant side of a master and servant run is not part of these programs.
-        say("\\\\n %% This program cannot run as a servant (option -" + n + "=).");
-        stop("E-Servant runs not available in this program");
+        std::string errmes;
+        mslave_methods::servantsetup(n[7] - '0', first(w.value, 512), errmes);
+        vtsrec(false, errmes);
     } else if (isquorin && n == "mmtog") {
     } else {
         stop("E-Unexpected option on command line: " + n);
@@ -229,7 +231,8 @@ void read_program_options(bool isquorin, command_line_overrides& o) {
         ++nleft;
     }
     if (nleft == 0) return;
-    // Only a servant takes leftovers (a redirection "2>" and its file); no servant gets here.
+    // Only a servant takes leftovers: a redirection "2>" and its file that reached it as words.
+    if (mslave::isslave && nleft == 2 && vt::trim_right(vb::pgotherwordscommandline[0]) == "2>") return;
     stop("E-Found unknown options on command line");
 }
 

@@ -65,7 +65,7 @@
 #include "runfiles/data_file_names.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runfiles/phase_changes.hpp"
 #include "runfiles/run_file_units.hpp"
 #include "runtime/failure_reports.hpp"
@@ -332,9 +332,10 @@ void startup(const program_identity& id, int argc, char** argv) {
     vb::programslfilewritetype = kind;
     vb::programeqfilewritetype = kind;
 
-    // Not a servant: the run kind follows the master setting.
-    R.pgdocpsim = R.opt.cpalsc;
-    R.runkind = mslave::ismaster ? "master " : "       ";
+    // A servant does no approximate complementarity run of its own.
+    if (mslave::isslave) R.opt.cpalsc = false;
+    R.pgdocpsim = !mslave::isslave && R.opt.cpalsc;
+    R.runkind = mslave::ismaster ? "master " : mslave::isslave ? "servant" : "       ";
 
     vtsrnd(kxun1::axtun, R.opt.randst, errmes);
     vtcpu(R.cpu_start, errmes);

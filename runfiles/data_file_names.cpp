@@ -19,7 +19,7 @@
 #include "headerarray/closing.hpp"
 #include "memory/psimmod1.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runfiles/run_file_units.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"

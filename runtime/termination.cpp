@@ -12,7 +12,7 @@
 #include "files/unit_pool.hpp"
 #include "files/file_names.hpp"
 #include "platform/record_io.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/run_ended.hpp"
@@ -318,23 +318,11 @@ void close_registered_files() {
 
 void write_servant_finished_file(const std::string& e) {
     std::string em;
-    std::int32_t u = 0;
-    std::string desc = "SLFIN ";
-    vtuni2("new", u, desc, em);
-    bool openok = false;
-    opflpn(u, vt::trim_right(mslave::thisslavefinishedfile), "new", "formatted", openok, em);
-    if (!openok) {
-        // During an error end nothing is written to a unit that did not open.
+    if (!mslave_methods::write_status_file("SLFIN", mslave::thisslavefinishedfile, "Finished", em)) {
+        // During an error end nothing more is said of a file that could not be written.
         if (!starts_with(e, 'E'))
             error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file", user_err_id);
-        vtunit("end", u, em);
-        return;
     }
-    std::string msg;
-    const int status = vtio::write_line(u, "Finished", msg);
-    if (status != 0) error_stop("WriteSlaveFinishFile", e, write_err_id, status, u);
-    clseq(u, "keep", em);
-    vtunit("end", u, em);
 }
 
 }  // namespace
@@ -435,6 +423,8 @@ void vtstop(std::string_view errmes) {
     write_report_file(e);
     close_registered_files();
     if (mslave::isslave) write_servant_finished_file(e);
+    // A master leaves no servant running behind it.
+    if (mslave::ismaster) mslave_methods::masterendservants();
     exit_run(e);
 }
 

@@ -109,12 +109,12 @@ void vtgetenvwin32(std::string_view envtoget, std::string& envvalue, std::int32_
 }
 
 std::int32_t vtlaunchjob(const std::vector<std::string>& command, std::string_view workdir, std::int32_t visibility,
-                         std::int64_t& threadhandle, std::int64_t& processhandle) {
+                         std::int64_t& threadhandle, std::int64_t& processhandle, std::string_view stderrfile) {
     (void)visibility;
     threadhandle = 0;
     processhandle = 0;
     std::string msg;
-    std::int64_t pid = vtfs::spawn(command, std::string(vt::trim(workdir)), msg);
+    std::int64_t pid = vtfs::spawn(command, std::string(vt::trim(workdir)), msg, std::string(vt::trim(stderrfile)));
     if (pid <= 0) return -1;
     threadhandle = pid;
     processhandle = pid;

@@ -52,10 +52,11 @@ void vtsleep(std::int32_t waitmilliseconds);
 void vtgetenvwin32(std::string_view envtoget, std::string& envvalue, std::int32_t& lenenvvalue, bool& foundok,
                    std::size_t field_width = 512);
 
-// Starts a program in the background (argument vector, no shell), in workdir when not blank.
-// Returns 0 and the process id in processhandle (threadhandle receives the same id), or -1.
+// Starts a program in the background (argument vector, no shell), in workdir when not blank, its
+// standard error to stderrfile when not blank. Returns 0 and the process id in processhandle
+// (threadhandle receives the same id), or -1.
 std::int32_t vtlaunchjob(const std::vector<std::string>& command, std::string_view workdir, std::int32_t visibility,
-                         std::int64_t& threadhandle, std::int64_t& processhandle);
+                         std::int64_t& threadhandle, std::int64_t& processhandle, std::string_view stderrfile = {});
 
 // 1 when the job has ended (exitcode: its exit code), 0 while it runs (after waiting up to
 // waitms milliseconds for its end), -1 for an unknown job (errmes set).

@@ -65,6 +65,8 @@ inline bool putcv_write_log_report = false;
 // How the Equations file and the Solution and coefficient-value files are written: "ha" or "4b".
 inline std::string programeqfilewritetype = "ha";
 inline std::string programslfilewritetype = "ha";
+// How a new LU file (the Environment file of a decomposition) is written: "ha" or "4b".
+inline std::string programenvfilewritetype = "ha";
 // Storage choices of the MA48 routines: compressions ("yes", "few", "no") and growth of the
 // nonzero storage ("slow", "medium", "fast", "veryfast").
 inline std::string compressma48a = "no";
@@ -134,6 +136,7 @@ inline void reset() {
     putcv_write_log_report = false;
     programeqfilewritetype = "ha";
     programslfilewritetype = "ha";
+    programenvfilewritetype = "ha";
     compressma48a = "no";
     increasemmnzratema48 = "veryfast";
     tfilpb = "    ";

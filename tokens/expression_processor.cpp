@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "extrastatements/kdsdec.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
+#include "modeltables/system_sets.hpp"
+#include "sets/subset_relation.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "tokens/expr_common.hpp"
+#include "tokens/statement_render.hpp"
 
 using namespace kdstack;
 using expr_common::failed;
@@ -31,6 +37,8 @@ constexpr std::int32_t search_stack_size = 10000;
 constexpr std::int32_t call_stack_size = 100;
 
 std::string num(std::int32_t n) { return m_str::str_from_int(n).chars(); }
+
+std::int64_t k_igpostsim_size() { return kdkxcom1::igpostsim.size(); }
 
 bool one_of(std::string_view s, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), s) != list.end();
@@ -60,6 +68,19 @@ private:
     bool push_mode(char letter);
     bool push_function_name(std::string_view name);
     bool function_closed();
+    // argument set checks and set-mapping requests
+    std::int32_t set_of_index(std::int32_t index, bool for_pos);
+    bool fits(std::int32_t actual, std::int32_t expected, bool& ok);
+    bool narrowed(std::int32_t actual, std::int32_t expected, std::int32_t index, bool& accepted);
+    bool check_arguments();
+    bool check_pos();
+    bool mapping_wanted(std::string_view kind, std::int32_t dom, std::int32_t codom, std::string_view failure);
+    std::int32_t first_set_before_in(std::int32_t index);
+    bool push_pair(std::int32_t index, std::int32_t set);
+    bool membership_opened(std::int32_t set);
+    bool membership_closed();
+    void render_current_token(std::string_view heading);
+    std::string set_name(std::int32_t set) const;
 
     kdrwov2_args& a_;
     const statement_tables& tb_;
@@ -77,6 +98,8 @@ private:
     bool first_eall_ = false;
     std::int32_t body_length_ = 0;
     std::int32_t iepos_ = 0;
+    std::int32_t iins_indexno_ = 0;
+    bool ignorepostsimss_ = true;
     std::int32_t thisdivno_ = 0, thispowerno_ = 0, thislog10no_ = 0, thislogeno_ = 0, thissqrtno_ = 0,
                  thislognormalno_ = 0, thiscumlognormalno_ = 0;
     bool finished_ = false;
@@ -121,6 +144,14 @@ bool processor::set_up() {
     if (!kdqrim::fnskkdrwof.allocated()) {
         kdqrim::kdafskkdrwof("p", call_stack_size, call_stack_size, e_);
         if (failed(e_)) return false;
+    }
+    ignorepostsimss_ = true;
+    if (a_.igno > 0) {
+        if (a_.igno > k_igpostsim_size()) {
+            stop(routine, e_, "E-Instruction group " + std::to_string(a_.igno) + " outside 1.." + std::to_string(k_igpostsim_size()));
+            return false;
+        }
+        ignorepostsimss_ = kdkxcom1::igpostsim(a_.igno) == 'n';
     }
     tpncsk = 0;
     localtpinsk_ = a_.inskip;
@@ -211,7 +242,7 @@ bool processor::token() {
             }
             if (!push_records() || !expr_records::push_value('l', tpvesk - iepos_ + 1, 's', e_)) return false;
             state_ = 2;
-            return true;
+            return !a_.checkargsareasexpected || membership_opened(t_.tkint);
         default:
             stop(routine, e_, "E-Unexpected state");
             return false;
@@ -342,6 +373,7 @@ bool processor::operand() {
             }
         }
         if (!expr_records::push_value(type, 0, 't', e_)) return false;
+        if (a_.checkargsareasexpected && !(tktp_ == "$p" ? check_pos() : check_arguments())) return false;
         if (type != 'z' && type != '0') {
             if (!push_records()) return false;
             velsk(tpvtsk) = nxtpos_ - stpos_;
@@ -371,6 +403,7 @@ bool processor::operand() {
             stop(routine, e_, "E-Expect index here");
             return false;
         }
+        iins_indexno_ = t_.ieint[0];
         state_ = 26;
         return true;
     }
@@ -466,8 +499,9 @@ bool processor::after_end_marker(std::string_view op) {
     };
     if (op == "ECE") {
         if (tpmosk < 1 || (mosk(tpmosk) != 'e' && mosk(tpmosk) != 'E')) return bad_mode();
+        const bool membership = mosk(tpmosk) == 'E';
         --tpmosk;
-        return true;
+        return !(membership && a_.checkargsareasexpected) || membership_closed();
     }
     if (op == "EPROD" || op == "EMAXS" || op == "EMINS") {
         const char want = op == "EPROD" ? 'p' : op == "EMAXS" ? 'x' : 'n';
@@ -613,6 +647,242 @@ bool processor::function_closed() {
     return true;
 }
 
+
+// ---- argument set checks and set-mapping requests ----------------------------------------------
+
+std::string processor::set_name(std::int32_t set) const {
+    if (set < 1 || set > tb_.stnam->size()) return "";
+    return std::string(vt::trim_right((*tb_.stnam)(set)));
+}
+
+// The set over which an index ranges: the statement's index stack, else an enclosing LOOP.
+std::int32_t processor::set_of_index(std::int32_t index, bool for_pos) {
+    for (std::int32_t p = a_.inskip + 1; p <= localtpinsk_; ++p)
+        if (innisk(p) == index) return stnisk(p);
+    bool isloop = false;
+    std::int32_t indexnumber = 0, setnumber = 0;
+    if (index >= 1 && index <= qrinc5::innam.size())
+        kdkxcom1::indexisloopindex(qrinc5::innam(index), qrinc5::mmnin, qrinc5::innam, isloop, indexnumber, setnumber, e_);
+    if (failed(e_)) return 0;
+    if (isloop) return setnumber;
+    stop(routine, e_, for_pos ? "E-Did not find index on index stack [$p]" : "E-Did not find index on stack [3]");
+    return 0;
+}
+
+bool processor::fits(std::int32_t actual, std::int32_t expected, bool& ok) {
+    namespace k = kdkxcom1;
+    ok = actual == expected;
+    if (ok) return true;
+    const auto in_table = [](std::int32_t s) { return s >= 1 && s <= k::sttp.size() && s <= k::stelst.size() && s <= k::stistm.size(); };
+    if (in_table(actual) && in_table(expected) && k::sttp(actual) == 'i' && k::sttp(expected) == 'i' &&
+        k::stelst(actual) == 'i' && k::stelst(expected) == 'i' && k::stistm(actual) == k::stistm(expected)) {
+        ok = true;
+        return true;
+    }
+    std::int32_t level = 0;
+    vt::array1<std::int32_t> work(200, 0);
+    kdsmis(actual, expected, ignorepostsimss_, k::mmnss, k::numss, k::ssltsn, k::ssbgsn, ok, level, 200,
+           "MMLEV declared locally in KDRWOV2", 0, work, e_);
+    return !failed(e_);
+}
+
+// A request for a set mapping: registered in the checking pass, marked as needed when code is
+// generated (kind "t" for the generated program, "g" for the interpreting one).
+bool processor::mapping_wanted(std::string_view kind, std::int32_t dom, std::int32_t codom, std::string_view failure) {
+    if (!kdqrim::doingcode) {
+        table::kdaddmf(kind, dom, codom, e_);
+        return !failed(e_);
+    }
+    if (!(kind == "t" ? qrl1::kxprog : qrl1::quorin)) return true;
+    bool found = false;
+    std::int32_t mfno = 0;
+    kdkxcom1::findmfnumber(dom, codom, kind, found, mfno, e_);
+    if (failed(e_)) return false;
+    if (found && mfno >= 1 && mfno <= kdkxcom1::mfneededhere.size()) {
+        kdkxcom1::mfneededhere(mfno) = 'y';
+        return true;
+    }
+    if (kind == "g")
+        vt_output::vt_to_out_n('t', 0, "IINS_FirstSetNo=", num(dom), " \"", set_name(dom), "\", ThisSetNo=", num(codom),
+                               " \"", set_name(codom), "\"");
+    stop(routine, e_, failure);
+    return false;
+}
+
+// The set of the index before its outermost IN: the first pair of the index on ncsk.
+std::int32_t processor::first_set_before_in(std::int32_t index) {
+    for (std::int32_t p = 1; p + 1 <= tpncsk; p += 2)
+        if (ncsk(p) == index) return ncsk(p + 1);
+    return 0;
+}
+
+bool processor::narrowed(std::int32_t actual, std::int32_t expected, std::int32_t index, bool& accepted) {
+    accepted = false;
+    for (std::int32_t p = tpncsk; p >= 2 && !accepted; p -= 2) {
+        const std::int32_t s = ncsk(p);
+        bool ok = false;
+        if (!fits(s, expected, ok)) return false;
+        if (!ok) continue;
+        accepted = true;
+        if (!a_.checkargsareasexpected) return true;
+        if (!mapping_wanted("t", actual, s, "E-Did not find matching mf action [1]")) return false;
+        const std::int32_t f = first_set_before_in(index);
+        if (f == 0) {
+            vt_output::vt_to_out_n('t', 0, "\\n IEINT(KARG)=", num(index));
+            for (std::int32_t k = 1; k <= tpncsk; ++k) vt_output::vt_to_out_n('t', 0, "NCSK(", num(k), ")=", num(ncsk(k)));
+            stop(routine, e_, "E-Did not find IINS_FirstSetNo [1]");
+            return false;
+        }
+        if (!mapping_wanted("g", f, s, "E-Did not find matching mf action [2]")) return false;
+    }
+    return true;
+}
+
+void processor::render_current_token(std::string_view heading) {
+    if (a_.caller != "keldo") return;
+    vt_output::vt_to_out_n('t', 0, std::string(heading));
+    kdcndm2(a_.caller, a_.rdunit, mmvesk, vesk, stpos_, nxtpos_ - 1, "TER", 0, tb_, e_);
+}
+
+bool processor::check_arguments() {
+    namespace k = kdkxcom1;
+    const bool coefficient = tktp_ == "rv";
+    if (coefficient ? t_.tkint <= 0 : (t_.tkint <= 0 || t_.tkint > k::numvc)) return true;
+    const std::int32_t item = t_.tkint;
+    const vt::array1<std::int32_t>& starts = coefficient ? k::csstnp : k::vcstnp;
+    const vt::array1<std::int32_t>& declared = coefficient ? qrinc1::csstn : qrinc1::vcstn;
+    if (item > starts.size()) return expr_common::row_ok(routine, "Item", stpos_, item, starts.size(), e_);
+    std::int32_t m0 = 0;
+    for (std::int32_t karg = 1; karg <= t_.tkvnie; ++karg) {
+        const std::int32_t q = t_.nstmap[static_cast<std::size_t>(karg - 1)];
+        for (std::int32_t level = q + 1; level >= 1 && q >= 0; --level) {
+            std::int32_t expected = 0, actual = 0;
+            if (level == 1) {
+                const std::int64_t at = std::int64_t{starts(item)} + karg - 1;
+                if (!expr_common::row_ok(routine, "Argument set position", stpos_, static_cast<std::int32_t>(at), declared.size(), e_)) return false;
+                expected = declared(at);
+            } else {
+                const std::int32_t m = t_.stmap(m0 + level - 1);
+                if (!expr_common::row_ok(routine, "Mapping", stpos_, m, k::csmpdm.size(), e_)) return false;
+                expected = k::csmpdm(m);
+            }
+            const char kind = t_.kind(karg);
+            if (level == q + 1) {
+                if (kind == 'i') actual = set_of_index(t_.ieint[static_cast<std::size_t>(karg - 1)], false);
+                else if (kind == 'e') actual = t_.elstn[static_cast<std::size_t>(karg - 1)];
+                else {
+                    stop(routine, e_, std::string("E-Unexpected ISINEL: ") + kind);
+                    return false;
+                }
+                if (failed(e_)) return false;
+            } else {
+                const std::int32_t m = t_.stmap(m0 + level);
+                if (!expr_common::row_ok(routine, "Mapping", stpos_, m, k::csmpcd.size(), e_)) return false;
+                actual = k::csmpcd(m);
+            }
+            bool ok = false;
+            if (!fits(actual, expected, ok)) return false;
+            if (!ok && kind == 'i' && !narrowed(actual, expected, t_.ieint[static_cast<std::size_t>(karg - 1)], ok)) return false;
+            if (ok) continue;
+            render_current_token("\\n Expression processing is:");
+            const vt::array1<std::string>& names = coefficient ? *tb_.csnam : *tb_.vcnam;
+            const std::string name = item <= names.size() ? std::string(vt::trim_right(names(item))) : "";
+            vt_output::vt_to_out_n('t', 0, " %% Argument number ", num(karg), " of \"", name, "\" not in expected set **");
+            vt_output::vt_to_out_n('t', 0, "ActualSetNo=", num(actual), " \"", set_name(actual), "\", ExpectedSetNo=",
+                                   num(expected), " \"", set_name(expected), "\"");
+            stop(routine, e_, "E-Argument not in expected set");
+            return false;
+        }
+        m0 += q < 0 ? -q : q;
+    }
+    return true;
+}
+
+bool processor::check_pos() {
+    namespace k = kdkxcom1;
+    if (t_.tkvnie != 1 || t_.kind(1) != 'i' || t_.tksetn <= 0) return true;
+    const std::int32_t index = t_.ieint[0];
+    const std::int32_t q = t_.nstmap[0];
+    for (std::int32_t level = q + 1; level >= 1 && q >= 0; --level) {
+        std::int32_t expected = t_.tksetn, actual = 0;
+        if (level > 1) {
+            const std::int32_t m = t_.stmap(level - 1);
+            if (!expr_common::row_ok(routine, "Mapping", stpos_, m, k::csmpdm.size(), e_)) return false;
+            expected = k::csmpdm(m);
+        }
+        if (level == q + 1) {
+            actual = set_of_index(index, true);
+            if (failed(e_)) return false;
+        } else {
+            const std::int32_t m = t_.stmap(level);
+            if (!expr_common::row_ok(routine, "Mapping", stpos_, m, k::csmpcd.size(), e_)) return false;
+            actual = k::csmpcd(m);
+        }
+        bool ok = false;
+        if (!fits(actual, expected, ok)) return false;
+        if (ok) continue;
+        render_current_token("\\n Processing expression:");
+        vt_output::vt_to_out_n('t', 0, "ActualSetNo=", num(actual), " \"", set_name(actual), "\", ExpectedSetNo=",
+                               num(expected), " \"", set_name(expected), "\"");
+        vt_output::vt_to_out_n('t', 0, "NSTMAP(1)=", num(q), ", KSTMAP=", num(level));
+        const std::string iname = index >= 1 && index <= tb_.innam->size() ? std::string(vt::trim_right((*tb_.innam)(index))) : "";
+        vt_output::vt_to_out_n('t', 0, " %% Index \"", iname, "\"  in $POS is not ranging over a subset of set \"",
+                               set_name(t_.tksetn), "\"");
+        stop(routine, e_, "E-$POS index not in expected set");
+        return false;
+    }
+    return true;
+}
+
+bool processor::push_pair(std::int32_t index, std::int32_t set) {
+    const std::int64_t need = std::int64_t{tpncsk} + 2;
+    if (!ncsk.allocated()) kdanck("p", stack_size(2 * need), stack_size(2 * need), e_);
+    else if (need > mmncsk) kdanck("d", stack_size(2 * need), stack_size(2 * need), e_);
+    if (failed(e_)) return false;
+    ncsk(++tpncsk) = index;
+    ncsk(++tpncsk) = set;
+    return true;
+}
+
+// The set T after "index IN": the index ranges over T until the condition's ECE.
+bool processor::membership_opened(std::int32_t set) {
+    std::int32_t pos = 0;
+    for (std::int32_t p = a_.inskip + 1; p <= localtpinsk_ && pos == 0; ++p)
+        if (innisk(p) == iins_indexno_) pos = p;
+    if (pos == 0) {
+        stop(routine, e_, "E-Did not find index on stack [2]");
+        return false;
+    }
+    const std::int32_t before = stnisk(pos);
+    if (!push_pair(iins_indexno_, before)) return false;
+    stnisk(pos) = set;
+    if (!mapping_wanted("t", before, set, "E-Did not find matching mf action [3]")) return false;
+    const std::int32_t f = first_set_before_in(iins_indexno_);
+    if (f == 0) {
+        vt_output::vt_to_out_n('t', 0, "\\n IINS_IndexNo=", num(iins_indexno_));
+        for (std::int32_t k = 1; k <= tpncsk; ++k) vt_output::vt_to_out_n('t', 0, "NCSK(", num(k), ")=", num(ncsk(k)));
+        stop(routine, e_, "E-Did not find IINS_FirstSetNo [2]");
+        return false;
+    }
+    return mapping_wanted("g", f, set, "E-Did not find matching mf action [4]");
+}
+
+// The ECE of a set-membership condition: the index ranges over its set before the IN again.
+bool processor::membership_closed() {
+    if (tpncsk < 2) {
+        stop(routine, e_, "E-Did not find index on stack [1]");
+        return false;
+    }
+    const std::int32_t index = ncsk(tpncsk - 1), before = ncsk(tpncsk);
+    tpncsk -= 2;
+    for (std::int32_t p = a_.inskip + 1; p <= localtpinsk_; ++p)
+        if (innisk(p) == index) {
+            stnisk(p) = before;
+            return true;
+        }
+    stop(routine, e_, "E-Did not find index on stack [1]");
+    return false;
+}
 }  // namespace
 
 void kdrwov2(kdrwov2_args& a, const statement_tables& tb, std::string& errmes) {

@@ -27,7 +27,7 @@
 #include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxincf.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "cmdfile/vtcm.hpp"

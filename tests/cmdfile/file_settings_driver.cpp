@@ -16,6 +16,7 @@
 #include "files/startup.hpp"
 #include "files/unit_pool.hpp"
 #include "runfiles/kxun1.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
@@ -42,6 +43,20 @@ int main(int argc, char** argv) {
     // A simulating model with equations (VT_TEST_SIM), with subtotals (VT_TEST_SUBTOTALS=n).
     if (std::getenv("VT_TEST_SIM") != nullptr) a.pgdsim = a.pgdoeq = a.pgdms = true;
     if (const char* n = std::getenv("VT_TEST_SUBTOTALS")) a.nsubto = std::atoi(n);
+    // A servant of calculation 2 with the short names of its work directory (VT_TEST_SERVANT).
+    if (std::getenv("VT_TEST_SERVANT") != nullptr) {
+        mslave::isslave = true;
+        mslave::thisslavekmstsl = 2;
+        mslave::thisslaveoutputfile = "servant-output";
+        mslave::thisslaveslcinfofile = "servant-slc.ms0";
+        mslave::thisslavepwkfile = "servant-pwk";
+        mslave::thisslaveiwkfile = "servant-iwk";
+        mslave::thisslavepnsfile = "servant-pns";
+        mslave::thisslaveensfile = "servant-ens";
+        mslave::thisslavesbtfile = "servant-sbt";
+        mslave::thisslavefinishedfile = "servant-finished.ms0";
+        mslave::thisslave_masterstopfile = "master-stop";
+    }
     kxondf(a, errmes);
     vt_output::vt_to_out_2('t', 0, "WRCVL ", std::string(a.wrcvl ? "yes" : "no"));
     if (a.pgdsim) {

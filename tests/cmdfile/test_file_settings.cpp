@@ -437,4 +437,29 @@ TEST_F(FileSettings, MemorySharingWorkFiles) {
     }
 }
 
+TEST_F(FileSettings, ServantOpensTheFilesItsMasterNamed) {
+    write_axt(dir / "sim.axt");
+    write_axt(dir / "servant-slc.ms0");  // any header-array file
+    for (const char* f : {"servant-output.swk", "servant-pwk", "servant-iwk", "servant-pns", "servant-ens",
+                          "servant-sbt"})
+        write_file(f, "");
+    std::ofstream(dir / "sim.cmf") << "steps = 2 4 6 ;\nsubintervals = 2 ;\nequations file = e ;\n"
+                                      "udc file = yes ;\n";
+    const run_result r = run_settings_driver(
+        dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_SUBTOTALS=1", "VT_TEST_SERVANT=1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS gragg 2 4 6 nsint 2"), std::string::npos) << r.out;
+    for (const char* f : {"servant-output.sl4", "servant-output.dwk", "servant-output.rdt",
+                          "servant-output-assert-arith-fail-ms2.har"})
+        EXPECT_TRUE(std::filesystem::exists(dir / f)) << f;
+    // No Equations file of its own, no SLC, UDC or PNS/ENS files under its own root.
+    for (const char* f : {"e.eq4", "servant-output.slc", "servant-output.udc", "servant-output.pn0",
+                          "servant-output.en0", "servant-output.pwk", "servant-output.iwk"})
+        EXPECT_FALSE(std::filesystem::exists(dir / f)) << f;
+    // The Solution file of a servant carries no copy of the model compiler's headers.
+    const std::vector<std::string> h = headers_of(dir / "servant-output.sl4");
+    EXPECT_EQ(std::find(h.begin(), h.end(), "XXTT"), h.end());
+    EXPECT_NE(std::find(h.begin(), h.end(), "XXTD"), h.end());
+}
+
 }  // namespace

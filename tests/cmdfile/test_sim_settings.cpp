@@ -417,6 +417,15 @@ TEST_F(SolutionPhase, Refusals) {
         {"newton shock euler", with("method = euler ;\nnewton shock = no ;\nsteps = 2 ;\n"), 1, "E - wrong method for newton shock command"},
         {"newton shock maybe", with("method = newton ;\nnewton shock = maybe ;\nsteps = 2 ;\n"), 1, "E-Newton shock not = yes/no"},
         {"newton two steps", with("method = newton ;\nsteps = 2 4 ;\n"), 1, "E-Newton's method and nmstsl > 1"},
+        {"steps without numbers", with("steps = ;\n"), 1, "No step numbers present.(.|\n)*E-No step numbers"},
+        {"-msc= empty", with("steps = 2 4 ;\n", msc("")), 1, "E-No values after -msc= on command line"},
+        {"-msc=12 of one", with("steps = 4 ;\n", msc("12")), 1, "E-Unexpected value after \"msc=\" on command line:12"},
+        {"min fails", with("automatic accuracy = yes ;\nminimum subinterval fails = maybe ;\n"), 1,
+         "E-Unexpected min subint fails value"},
+        {"steps-per-euler euler", with("method = euler ;\nnewton steps-per-euler = 3 ;\nsteps = 2 ;\n"), 1,
+         "E - wrong method for newton step-per-euler command"},
+        {"extra-steps euler", with("method = euler ;\nnewton extra-steps-at-end = 3 ;\nsteps = 2 ;\n"), 1,
+         "E - wrong method for \"newton extra-steps-at-end\" command"},
         {"nwt and newton",
          [this](std::string&) {
              newtl::nwtyes = true;

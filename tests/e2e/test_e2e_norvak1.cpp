@@ -209,7 +209,7 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
         {{"-aaflsib=2"}, {"E-Unexpected AAFLSI word:aaflsib"}, 1},
         {{"-servant4=dir"}, {"E-Unexpected -servantx on command line"}, 1},
         {{"-servant1"}, {"E-Expect \"=\" after -servantx on command line"}, 1},
-        {{"-servant2=dir"}, {"E-Servant runs not available in this program"}, 1},
+        {{"-servant2=no_such_dir"}, {"E-Could not open Servant Running file"}, 1},
         {{"-minvf=abc", "stray"}, {" [Set MinVFaceInt=-1 on command line]", "E-Found unknown options on command line"}, 1},
         {{"-deb=400", "-csiflud=2,3", "-tr", "-m28"},
          {"[DEBG(400) set (from command line)]", " [CSIFLUD set to KSINT=2, KMSTSL=3 (command line)]",
@@ -223,6 +223,22 @@ TEST(e2e_norvak1, OptionErrorsStopWithTheirTextAndExitCode) {
         EXPECT_EQ(r.code, c.code) << c.words[0] << "\n" << r.out;
         for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << c.words[0] << ": " << t << "\n" << r.out;
     }
+}
+
+// A servant whose work directory holds no job: it says it runs, and its error reaches the master.
+TEST(e2e_norvak1, ServantWithAnEmptyDirectoryTellsItsMaster) {
+    const model_dir d = norvak1_inputs();
+    const std::filesystem::path wd = d.dir / "wd";
+    std::filesystem::create_directories(wd);
+    const run_result r = d.run({"-servant1=wd"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, " [Servant Running file created ")) << r.out;
+    std::ifstream running(wd / "servant-running.ms0"), stop(wd / "master-stop");
+    std::string line;
+    std::getline(running, line);
+    EXPECT_EQ(line, "Running");
+    std::getline(stop, line);
+    EXPECT_EQ(line, "E-Unable to open Command file") << r.out;
 }
 
 TEST(e2e_norvak1, WithoutACommandFileTheOptionsScreenChooses) {

@@ -403,3 +403,15 @@ TEST_F(WriteDriverTest, FaultyWritesAreAllReportedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WriteDriverTest, VariablesSubstitutedOutCannotBeWritten) {
+    kdkxcom1::vcstat(1) = 's';
+    store({"xwrite (postsim) v to terminal ;"});
+    VT_EXPECT_STOP(run_driver(), 1,
+                   "Sorry, cannot write or display values of variable \"v              \".*since it has been "
+                   "substituted out of the model.*E-Cannot write subbed out variable");
+}
+
+}  // namespace

@@ -21,7 +21,7 @@
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_os_services.hpp"

@@ -25,7 +25,7 @@
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "support/death_helpers.hpp"

@@ -15,6 +15,8 @@
 #include "headerarray/typed_get_put.hpp"
 #include "headerarray/vt_header_interface.hpp"
 #include "platform/record_io.hpp"
+#include "datastatements/value_writer.hpp"
+#include "runfiles/average_values.hpp"
 #include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/kxun1.hpp"
 #include "tests/runfiles/cvl_fixture.hpp"
@@ -330,6 +332,87 @@ TEST_F(CoefficientValueFiles, CoefficientBeyondFourDigitsIsRefusedBeforeWriting)
     kxwacv_args a = cvl_call();
     a.stssact = "none";
     VT_EXPECT_STOP(kxwacv(a, e), 4, "E-Not enough headers");
+}
+
+// ---- the AVC file ------------------------------------------------------------------------------
+
+class AverageValues : public CoefficientValueFiles {
+protected:
+    // R3 and I2 under "0001" and "0002" as they are now.
+    void write_values(const std::string& file) {
+        std::int32_t u = 0;
+        vtuni2("new", u, "TSTWR ", e);
+        bool ok = false;
+        opflpn(u, file, "new", "header", ok, e);
+        ASSERT_TRUE(ok);
+        kxwcuvv("cs", R3, "har", u, "0001", "R3", false, false, e);
+        kxwcuvv("cs", I2, "har", u, "0002", "I2", false, false, e);
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+    }
+    kxwavc_args call() {
+        kxwavc_args a;
+        a.slcfil = (dir / "run.slc").string();
+        a.udcfil = (dir / "run.udc").string();
+        a.numucs = 2;
+        vtuni2("new", a.avcun, "AVCUN ", e);
+        bool ok = false;
+        opflpn(a.avcun, (dir / "run.avc").string(), "new", "header", ok, e);
+        EXPECT_TRUE(ok);
+        return a;
+    }
+};
+
+TEST_F(AverageValues, AveragesOfRealsInDoubleAndIntegersFromTheSlcFile) {
+    std::vector<float>& r3 = store().r[R3 - 1];
+    std::vector<std::int32_t>& i2 = store().i[I2 - 1];
+    r3[0] = 2.0f;
+    r3[1] = 3.4e38f;  // the sum overflows single precision, the average does not
+    const std::vector<float> slc_r3 = r3;
+    const std::vector<std::int32_t> slc_i2 = i2;
+    write_values((dir / "run.slc").string());
+    r3[0] = 3.0f;
+    r3[1] = 3.4e38f;
+    for (std::size_t k = 2; k < r3.size(); ++k) r3[k] += 1.0f;
+    for (auto& v : i2) v += 5;
+    const std::vector<float> udc_r3 = r3;
+    write_values((dir / "run.udc").string());
+    kxwavc(call(), e);
+    EXPECT_NE(out.text().find("(Writing Average values of all Coefficients to AVC file.)"), std::string::npos);
+
+    std::fill(r3.begin(), r3.end(), 0.0f);
+    std::fill(i2.begin(), i2.end(), 0);
+    const std::int32_t u = reopen((dir / "run.avc").string());
+    std::string txoo, lname;
+    const std::vector<std::int32_t> sets3{S, SECTOR, TIME}, sets2{S, SECTOR}, none3(3, 0), none2(2, 0);
+    kxrdpcu(u, 'h', "0001", "cs", R3, sets3, none3, false, "ffff", false, txoo, e);
+    kxrdpcu(u, 'h', "0002", "cs", I2, sets2, none2, false, "ffff", false, txoo, e);
+    EXPECT_EQ(r3[0], 2.5f);
+    EXPECT_EQ(r3[1], 3.4e38f);
+    for (std::size_t k = 2; k < r3.size(); ++k)
+        EXPECT_EQ(r3[k], static_cast<float>((static_cast<double>(slc_r3[k]) + udc_r3[k]) * 0.5)) << k;
+    EXPECT_EQ(i2, slc_i2);
+    vt_header_interface::get_header_info(u, "0001", std::nullopt, &lname);
+    EXPECT_EQ(std::string(vt::trim_right(lname)), "R3            (Average values)");
+    clseq(u, "keep", e);
+}
+
+TEST_F(AverageValues, Refusals) {
+    write_values((dir / "run.slc").string());
+    write_values((dir / "run.udc").string());
+    VT_EXPECT_STOP(
+        {
+            kdkxcom1::cstp(R3) = 's';
+            kxwavc(call(), e);
+        },
+        4, "E-Unexpected CSTP: s");
+    VT_EXPECT_STOP(
+        {
+            kxwavc_args a = call();
+            a.udcfil = (dir / "none.udc").string();
+            kxwavc(a, e);
+        },
+        1, "E-Unable to reopen UDC file");
 }
 
 }  // namespace

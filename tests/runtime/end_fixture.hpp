@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fp_flags.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"

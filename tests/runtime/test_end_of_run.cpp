@@ -9,7 +9,7 @@
 #include "end_fixture.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
-#include "runfiles/mslave_standin.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/vt_dicts.hpp"
 #include "runtime/vt_output.hpp"
 

@@ -754,3 +754,170 @@ TEST_F(ProcessorDeath, AndOfASumLevelValueStops) {
     bool isdvbz = false;
     VT_EXPECT_STOP(kdrwob("AND   ", false, isdvbz, false, e), 4, "E-Unexpected EC for AND");
 }
+
+// ---- argument set checks and set-mapping requests ---------------------------------------------
+
+#include "memory/qrinc1.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/program_callbacks.hpp"
+#include "sets/subset_relation.hpp"
+
+namespace {
+
+// The model tables the checks read: sets COM(1) IND(2) S(3) T(4) with T in S in COM; Y over COM,
+// X over COM x IND, MAP over S, M1 a mapping from S to T, M2 from COM to IND.
+struct ArgumentChecks : Processor {
+    void SetUp() override {
+        Processor::SetUp();
+        namespace k = kdkxcom1;
+        k::reset();
+        qrinc1::reset();
+        k::numst = k::mmnst = 4;
+        k::sttp.set_rows(4, 'n');
+        k::stelst.set_rows(4, 'k');
+        k::stistm.set_rows(4, "");
+        k::numss = k::mmnss = 2;
+        k::ssltsn.set_rows(2, 0);
+        k::ssbgsn.set_rows(2, 0);
+        k::ssltsn(1) = 4, k::ssbgsn(1) = 3;
+        k::ssltsn(2) = 3, k::ssbgsn(2) = 1;
+        k::sspostsim.set_rows(2, 'n');
+        k::csstnp.set_rows(10, 4);
+        k::csstnp(1) = 1, k::csstnp(2) = 2, k::csstnp(7) = 4, k::csstnp(8) = 5, k::csstnp(9) = 6, k::csstnp(10) = 7;
+        qrinc1::csstn.set_rows(9, 1);
+        const std::int32_t declared[] = {1, 1, 2, 3, 3, 1, 1, 2, 3};
+        for (std::int32_t p = 1; p <= 9; ++p) qrinc1::csstn(p) = declared[p - 1];
+        k::csmpdm.set_rows(10, 0);
+        k::csmpcd.set_rows(10, 0);
+        k::csmpdm(7) = 3, k::csmpcd(7) = 1;
+        k::csmpdm(8) = 3, k::csmpcd(8) = 4;
+        k::csmpdm(9) = 1, k::csmpcd(9) = 2;
+        k::kdalmf("p", 2, 2, e);
+        for (char& c : stelst) c = 'f';  // the model compiler's elements are fixed ones
+        program_callbacks::callbacks cb;
+        cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+        cb.kdsstp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+        cb.kdscsp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+        program_callbacks::register_callbacks(cb);
+    }
+    void TearDown() override {
+        program_callbacks::reset();
+        kdkxcom1::reset();
+    }
+    kdrwov2_args check(const statement& s) {
+        kdrwov2_args a;
+        a.caller = "keldo";
+        a.igtype = "fm";
+        a.rdunit = 0;
+        a.checkargsareasexpected = true;
+        a.rdst = 1;
+        a.rdend = s.end;
+        a.vkeep = "kk";
+        a.veskip = s.end;
+        kdstack::kdavek("p", 10 * s.end, 10 * s.end, e);
+        for (std::int32_t i = 1; i <= s.end; ++i) kdstack::vesk(i) = s.rec(i);
+        for (auto* f : {&kdstack::kdaopk, &kdstack::kdavtk, &kdstack::kdamok, &kdstack::kdaink, &kdstack::kdaoek})
+            f("p", 5, 5, e);
+        kdrwov2(a, tb, e);
+        return a;
+    }
+    bool mapping(std::int32_t dom, std::int32_t codom, const char* kind) {
+        bool found = false;
+        std::int32_t mfno = 0;
+        kdkxcom1::findmfnumber(dom, codom, kind, found, mfno, e);
+        return found;
+    }
+};
+
+// BFM (ALL,q,set)... <lhs> := <rhs> EALL... EFM
+statement quantified(std::initializer_list<std::pair<std::int32_t, std::int32_t>> alls,
+                     const std::function<void(statement&)>& body) {
+    statement s;
+    s.op("BFM");
+    for (auto [index, set] : alls) s.op("ALL").tk("in", index).tk("st", set);
+    body(s);
+    for (std::size_t k = 0; k < alls.size(); ++k) s.op("EALL");
+    s.op("EFM");
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ArgumentChecks, ArgumentsWithinTheirSetsPass) {
+    struct pass_case {
+        const char* what;
+        statement s;
+    };
+    const pass_case cases[] = {
+        {"indices of the declared sets", quantified({{1, 1}, {2, 2}}, [](statement& s) {
+             s.tk("rv", 2).tk("in", 1).tk("in", 2).op(":=").tk("rv", 1).tk("in", 1);
+         })},
+        {"a subset through two subset statements", quantified({{3, 4}}, [](statement& s) {
+             s.tk("rv", 3).op(":=").tk("rv", 1).tk("in", 3);
+         })},
+        {"M2(M1(i))", quantified({{1, 1}, {3, 3}}, [](statement& s) {
+             s.tk("rv", 2).tk("in", 1).tk("mp", 9).tk("mp", 8).tk("in", 3).op(":=").tk("rv", 4);
+         })},
+        {"an element of a subset", quantified({{2, 2}}, [](statement& s) {
+             s.tk("rv", 2).tk("el", 1).tk("st", 4).tk("in", 2).op(":=").tk("rv", 4);
+         })},
+    };
+    for (const pass_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e.clear();
+        kdstack::reset();
+        kdqrim::reset();
+        check(c.s);
+        EXPECT_EQ(e, "");
+        EXPECT_EQ(kdstack::tpvtsk, 1);
+    }
+}
+
+TEST_F(ArgumentChecks, InsideIfInTheNarrowedSetCounts) {
+    // (ALL,c,COM) B = IF(c IN S, MAP(c)): MAP is over S
+    const statement narrowed = quantified({{1, 1}}, [](statement& s) {
+        s.tk("rv", 4).op(":=").op("BCE").op("BCOND").tk("in", 1).op("IN").tk("st", 3).op("ECOND").tk("rv", 7).tk("in", 1).op("ECE");
+    });
+    check(narrowed);
+    EXPECT_EQ(e, "");
+    EXPECT_EQ(kdstack::tpncsk, 0);  // the pair is popped at ECE
+    EXPECT_TRUE(mapping(1, 3, "t"));
+    EXPECT_TRUE(mapping(1, 3, "g"));
+    // (ALL,c,T) B = IF(c IN IND, MAP(c)): only the set before the IN is within S
+    kdstack::reset();
+    kdqrim::reset();
+    const statement before = quantified({{1, 4}}, [](statement& s) {
+        s.tk("rv", 4).op(":=").op("BCE").op("BCOND").tk("in", 1).op("IN").tk("st", 2).op("ECOND").tk("rv", 7).tk("in", 1).op("ECE");
+    });
+    check(before);
+    EXPECT_EQ(e, "");
+    EXPECT_TRUE(mapping(2, 4, "t"));  // from the set after IN to the one that fits
+    EXPECT_TRUE(mapping(4, 4, "g"));  // from the set before the outermost IN
+}
+
+using ArgumentChecksDeath = ArgumentChecks;
+
+TEST_F(ArgumentChecksDeath, ArgumentsOutsideTheirSetsStop) {
+    struct stop_case {
+        const char* what;
+        statement s;
+        const char* text;
+    };
+    const stop_case cases[] = {
+        {"an index of another set", quantified({{2, 2}}, [](statement& s) {
+             s.tk("rv", 1).tk("in", 2).op(":=").tk("rv", 4);
+         }),
+         "Argument number 1 of \"Y\" not in expected set(.|\n)*ActualSetNo=2 \"IND\", ExpectedSetNo=1 \"COM\"(.|\n)*"
+         "E-Argument not in expected set"},
+        {"the inner mapping's domain", quantified({{1, 1}, {3, 2}}, [](statement& s) {
+             s.tk("rv", 2).tk("in", 1).tk("mp", 9).tk("mp", 8).tk("in", 3).op(":=").tk("rv", 4);
+         }),
+         "ActualSetNo=2 \"IND\", ExpectedSetNo=3 \"S\""},
+        {"an index nowhere", quantified({}, [](statement& s) { s.tk("rv", 4).op(":=").tk("rv", 1).tk("in", 1); }),
+         "E-Did not find index on stack \\[3\\]"},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VT_EXPECT_STOP(check(c.s), 4, c.text);
+    }
+}
