@@ -21,6 +21,7 @@
 #include "linearsolution/lhs_matrix.hpp"
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/lu_status.hpp"
+#include "linearsolution/older_lu_solve.hpp"
 #include "memory/kxmnz_standin.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
@@ -1032,6 +1033,39 @@ TEST_F(Rhs, TotalsAndSubtotalsAgreeWithADirectSum) {
     expect_column(mstsol, 2 * 30 + 11, direct({{9, 0.5f}}));
 }
 
+TEST_F(Rhs, ShockedColumnsAndTheTotalOnTheWorkFile) {
+    const std::int32_t unit = open_new("rhs.wk", "4b");
+    const ivec iexcom = iv({0, 0, 3, 0}), iexlis;
+    zncirh_options o;
+    o.anyivc = true;
+    o.tconrh = true;
+    o.iexcom = &iexcom;
+    o.iexlis = &iexlis;
+    o.rhsuni = unit;
+    std::int32_t nshuse = 0, numrhs = 0;
+    zncirh(s, o, cumcol.data(), 10, nshuse, numrhs, err);
+    EXPECT_EQ(numrhs, 3);
+    reopen(unit, "rhs.wk", "4b");
+    std::string rec, msg;
+    std::int32_t total = 0;
+    rvec vals(10);
+    ivec rows(10);
+    for (int k = 1; k <= 3; ++k) {  // f(r1), f(r2), f(r3): (variable, component), values, rows
+        ASSERT_EQ(counted_records::read_any_record(unit, rec, msg), 0);
+        EXPECT_EQ(rec, bytes<std::int32_t>({3, k}));
+        rd1r1(unit, 10, vals, 1, total, err);
+        rd1i1(unit, 10, rows, 1, total, err);
+        EXPECT_EQ(total, static_cast<std::int32_t>(cols[8 + k - 1].size()));
+        EXPECT_EQ(rows(1), cols[8 + k - 1][0].first);
+    }
+    ASSERT_EQ(counted_records::read_any_record(unit, rec, msg), 0);
+    EXPECT_EQ(rec, bytes<std::int32_t>({0, 0}));
+    rd1r1(unit, 10, vals, 1, total, err);
+    EXPECT_EQ(total, small_model::nequat);
+    EXPECT_EQ(head(vals, 7), head(cumcol, 7));
+    close(unit, "4b");
+}
+
 TEST_F(Rhs, StepShocksFromTheShockWorkFile) {
     const std::int32_t swk = open_new("shock.swk", "4b");
     const rvec total{9.0f, 0.5f, 2.0f, -1.0f};
@@ -1165,6 +1199,53 @@ TEST_F(Decompose, StructuralSingularityReportedWhenTheStopReturns) {
     EXPECT_TRUE(kxsin1::lhsing);
     EXPECT_NE(cap.text().find("Structural rank is 2. Hence rank deficiency is 1."), std::string::npos) << cap.text();
     EXPECT_NE(cap.text().find("would not be used."), std::string::npos);
+}
+
+// ---- the solve with the older LU layout ------------------------------------------------------
+
+// P A Q = [[4,1,0],[2,3,0],[1,2,5]]: block 1 rows 1-2 factorised, block 2 row 3, the
+// off-diagonal entries of row 3 first in the arrays.
+struct OlderLayout : ::testing::Test {
+    std::vector<float> a{1, 2, 4, 1, -0.5f, 2.5f, 5};
+    std::vector<std::int32_t> icn{1, 2, 1, 2, 1, 2, 3};
+    // LENR, IP, IQ, LENRL, LENOFF, each of 3.
+    std::vector<std::int32_t> keep{2, 2, 1, 1, -2, 3, 1, 2, 3, 0, 1, 0, 0, 0, 2};
+    void SetUp() override {
+        vt_test::start_run();
+        ma28g::idisp[0] = 3;
+        ma28g::idisp[1] = 7;
+    }
+    std::vector<float> solve(std::vector<float> b, std::int32_t mtype) {
+        std::vector<float> w(3);
+        ma28c(3, a.data(), 7, icn.data(), keep.data(), b.data(), w.data(), mtype);
+        return b;
+    }
+};
+
+TEST_F(OlderLayout, SolvesBothWaysAndZeroesSingularRows) {
+    EXPECT_EQ(solve({6, 8, 20}, 1), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(keep[5], 3);  // IP(n) restored
+    EXPECT_EQ(solve({11, 13, 15}, 2), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(ma28f::resid, 0.0f);
+    keep[8] = -3;  // the pivot of row 3 is zero
+    const std::vector<float> x = solve({6, 8, 20}, 1);
+    EXPECT_EQ(x[2], 0.0f);
+    EXPECT_EQ(x[0], 1.0f);
+    EXPECT_EQ(ma28f::resid, 15.0f);
+    // One block of order 1 per row, no off-diagonal blocks: one division per row.
+    std::vector<float> a1{2, 4};
+    std::vector<std::int32_t> icn1{1, 2}, keep1{1, 1, -1, 2, 1, 2, 0, 0, -1, 0};
+    ma28g::idisp[0] = 1;
+    ma28g::idisp[1] = 2;
+    std::vector<float> b{6, 8}, w(2);
+    ma28c(2, a1.data(), 2, icn1.data(), keep1.data(), b.data(), w.data(), 1);
+    EXPECT_EQ(b, (std::vector<float>{3, 2}));
+}
+
+TEST_F(OlderLayout, InconsistentFactorsStop) {
+    icn[3] = 9;
+    std::string e;
+    VT_EXPECT_STOP(solve({6, 8, 20}, 1), 4, "E-Inconsistent factors of the older layout");
 }
 
 }  // namespace
