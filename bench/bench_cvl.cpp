@@ -1,9 +1,11 @@
 // The CVL file of a data job whose set 3 has 10^6 named elements, written by kxwacv (sets,
 // element names, directory, one value header per coefficient with its set and element
 // information), against the same headers written one by one through putim, putcv and putrm, in
-// one process on the same file system, each with its open and its close. Counters: ratio
-// (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median of the ratios
-// of the runs next to each other), and the sizes of both files.
+// one process on the same file system, each with its open and its close; and against what a user
+// could write without the library at all: one plain write(2) of the bytes of our file, from memory.
+// Counters: ratio (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median
+// of the ratios of the runs next to each other), plain_ratio and plain_pair_ratio (ours / the plain
+// write of the same bytes), and the sizes of both files.
 // Environment: VT_BENCH_VALUES (elements of set 3, default 10^6).
 #include <benchmark/benchmark.h>
 
@@ -239,7 +241,9 @@ void cvl_file(benchmark::State& state) {
 
     const std::string ours = bench_stream::file_name("vt_bench_cvl_", "ours");
     const std::string direct = bench_stream::file_name("vt_bench_cvl_", "direct");
-    bench_raw::timings w, d;
+    const std::string plain = bench_stream::file_name("vt_bench_cvl_", "plain");
+    std::vector<char> bytes;
+    bench_raw::timings w, d, p;
     for (auto _ : state) {
         double t0 = bench_raw::now();
         kxslc1::slcun = open_new(ours);
@@ -257,10 +261,18 @@ void cvl_file(benchmark::State& state) {
         clnwhf(u, "keep", e);
         vtunit("end", u, e);
         d.add(bench_raw::now() - t0);
+        // The same bytes as our file, written plainly from memory.
+        if (bytes.empty()) bytes = bench_raw::file_bytes(ours);
+        p.add(bench_raw::plain_write(plain, bytes.data(), bytes.size()));
         quiet.clear();
         state.SetIterationTime(w.s.back());
     }
     state.counters["ratio"] = w.least() / d.least();
+    state.counters["plain_ratio"] = w.least() / p.least();
+    state.counters["plain_s"] = p.least();
+    bench_raw::timings plain_pairs;
+    for (std::size_t i = 0; i < w.s.size(); ++i) plain_pairs.add(w.s[i] / p.s[i]);
+    state.counters["plain_pair_ratio"] = plain_pairs.median();
     bench_raw::timings pairs;
     for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / d.s[i]);
     state.counters["pair_ratio"] = pairs.median();
@@ -268,7 +280,7 @@ void cvl_file(benchmark::State& state) {
     state.counters["direct_s"] = d.least();
     state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
     state.counters["direct_MB"] = static_cast<double>(std::filesystem::file_size(direct)) / 1e6;
-    for (const std::string& f : {ours, direct}) std::filesystem::remove(f);
+    for (const std::string& f : {ours, direct, plain}) std::filesystem::remove(f);
 }
 
 }  // namespace
