@@ -13,6 +13,7 @@
 #include "headerarray/putheaders.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vt_header_interface.hpp"
+#include "headerarray/header_records.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -109,6 +110,7 @@ void get_numeric(std::string_view name, std::int32_t unit, std::string_view head
     const std::int64_t have = std::min<std::int64_t>(declared, array.size());
     if (!as_matrix(dims, nrow, ncol) || !fits(v, nrow, ncol, have)) does_not_fit(name, header, dims);
     indexing_types::indexer* ix = make_indexer(v, nrow, ncol);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     attach(a, array.data(), array.size());
     a.index = ix;
@@ -132,6 +134,7 @@ void put_numeric(std::string_view name, std::int32_t unit, std::string_view head
     if (nrow < 0 || ncol < 0 || (static_cast<std::int64_t>(nrow) * ncol > 0 && !fits(v, nrow, ncol, have)))
         termination::error_stop(name, "E-The part to write lies outside the array", termination::user_err_id);
     indexing_types::indexer* ix = make_indexer(v, nrow, ncol);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     attach(a, const_cast<T*>(arr.data()), arr.size());
     a.index = ix;
@@ -175,6 +178,7 @@ void get_strings(std::string_view name, std::int32_t unit, std::string_view head
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 1> ext{nstr}, one{1};
     indexing_types::indexer_init(ix, ext, one, ext);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     a.strdat = ha_view<str>(strings.data(), nstr);
     a.index = ix;
@@ -211,6 +215,7 @@ void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_
         indexing_types::indexer* ix = nullptr;
         const std::array<std::int64_t, 2> ext{width, nstr}, one{1, 1};
         indexing_types::indexer_init(ix, ext, one, ext);
+        const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
         data_args a;
         a.cdat = data_container_types::fixed_strings{names + (arrst - 1) * width, width, nstr};
         a.c_len = width;
@@ -293,6 +298,7 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 2> ext{width, n}, one{1, 1};
     indexing_types::indexer_init(ix, ext, one, ext);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     a.cdat = data_container_types::fixed_strings{chars->data(), static_cast<std::int32_t>(width), n};
     a.c_len = static_cast<std::int32_t>(width);
@@ -319,6 +325,7 @@ void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view na
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 2> ext{width, n}, one{1, 1};
     indexing_types::indexer_init(ix, ext, one, ext);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     a.cdat = data_container_types::fixed_strings{base, static_cast<std::int32_t>(width), n};
     a.c_len = static_cast<std::int32_t>(width);

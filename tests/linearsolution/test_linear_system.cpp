@@ -1033,6 +1033,39 @@ TEST_F(Rhs, TotalsAndSubtotalsAgreeWithADirectSum) {
     expect_column(mstsol, 2 * 30 + 11, direct({{9, 0.5f}}));
 }
 
+TEST_F(Rhs, ShockedColumnsAndTheTotalOnTheWorkFile) {
+    const std::int32_t unit = open_new("rhs.wk", "4b");
+    const ivec iexcom = iv({0, 0, 3, 0}), iexlis;
+    zncirh_options o;
+    o.anyivc = true;
+    o.tconrh = true;
+    o.iexcom = &iexcom;
+    o.iexlis = &iexlis;
+    o.rhsuni = unit;
+    std::int32_t nshuse = 0, numrhs = 0;
+    zncirh(s, o, cumcol.data(), 10, nshuse, numrhs, err);
+    EXPECT_EQ(numrhs, 3);
+    reopen(unit, "rhs.wk", "4b");
+    std::string rec, msg;
+    std::int32_t total = 0;
+    rvec vals(10);
+    ivec rows(10);
+    for (int k = 1; k <= 3; ++k) {  // f(r1), f(r2), f(r3): (variable, component), values, rows
+        ASSERT_EQ(counted_records::read_any_record(unit, rec, msg), 0);
+        EXPECT_EQ(rec, bytes<std::int32_t>({3, k}));
+        rd1r1(unit, 10, vals, 1, total, err);
+        rd1i1(unit, 10, rows, 1, total, err);
+        EXPECT_EQ(total, static_cast<std::int32_t>(cols[8 + k - 1].size()));
+        EXPECT_EQ(rows(1), cols[8 + k - 1][0].first);
+    }
+    ASSERT_EQ(counted_records::read_any_record(unit, rec, msg), 0);
+    EXPECT_EQ(rec, bytes<std::int32_t>({0, 0}));
+    rd1r1(unit, 10, vals, 1, total, err);
+    EXPECT_EQ(total, small_model::nequat);
+    EXPECT_EQ(head(vals, 7), head(cumcol, 7));
+    close(unit, "4b");
+}
+
 TEST_F(Rhs, StepShocksFromTheShockWorkFile) {
     const std::int32_t swk = open_new("shock.swk", "4b");
     const rvec total{9.0f, 0.5f, 2.0f, -1.0f};
