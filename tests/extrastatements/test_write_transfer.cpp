@@ -457,6 +457,7 @@ protected:
         argument_forms own;
         argument_forms& fx = given != nullptr ? *given : own;
         fx.tmpcve.assign(4, ' ');
+        fx.osttok = kdsdec::rdcpos;  // an argument read already stands before the reader
         std::string e;
         kdsga(igtype, cvno, which, false, false, false, res, true, found_arguments{}, qrinc1::tpstel, names, 2000,
               tprec, rec, insk, ctx, e, &fx);
@@ -605,7 +606,6 @@ TEST_F(ArgumentFormsTest, ComparisonOperands) {
         fx.eltnm2 = "a2";
         fx.indrec = !iselt2;
         fx.indno = 1;
-        fx.osttok = vtcm::cmst(1);
         out.clear();
         parse("eq", 0, 'i', "", true, &fx);
         return fx;
