@@ -206,8 +206,9 @@ void kxwrtbl(std::int32_t igno, std::int32_t thiswriteno, std::int32_t wrun, std
                          termination::user_err_id, errmes);
                 pooled += level;
                 if (pooled > tot_num_ssmap) internal("E-TotNumSSMap is too small", errmes);
-                const bool intertemporal = w <= k::sttp.size() && own <= k::sttp.size() && k::sttp(w) == 'i' &&
-                                           k::sttp(own) == 'i';
+                // An intertemporal index set moves by the offsets of its chain, as reads and
+                // writes over subsets do.
+                const bool intertemporal = w <= k::sttp.size() && k::sttp(w) == 'i';
                 for (std::int32_t l = 1; l <= level; ++l) {
                     const std::int32_t s = chain(l);
                     if (s < 1 || s > k::ssmpst.size() || s > k::ssios.size()) internal("E-Subset number out of range", errmes);

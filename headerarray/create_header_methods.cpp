@@ -78,6 +78,7 @@ str new_string_subheader(header_index* h, std::string_view role, std::vector<str
     header_info* s = nullptr;
     str name;
     header_index_types::add_generic_subheader(h, s, name);
+    const header_records::release_at_end<header_info> held_s(s);
     attach_strings(s, role, std::move(strings), std::move(shape));
     header_info_types::header_info_release(s);
     return name;
@@ -108,6 +109,7 @@ str generate_set_match(header_index* h, const std::vector<str>& building, const 
     walk_structures(h, &building, [&](const str& s, const str& link) {
         if (!m_str::equals(s, set)) return false;
         header_info* sub = subheader(h, link);
+        const header_records::release_at_end<header_info> held_sub(sub);
         if (sub == nullptr) return false;
         if (m_str::equals_str_char(sub->role, "ElementInd")) {
             header_info_types::header_info_release(sub);
@@ -141,6 +143,7 @@ str generate_set_match(header_index* h, const std::vector<str>& building, const 
     header_info* s = nullptr;
     str name;
     header_index_types::add_generic_subheader(h, s, name);
+    const header_records::release_at_end<header_info> held_s(s);
     header_info_types::set_header_info(s, "v", "IntegerSet");
     data_container_types::data_args a;
     a.data_dim = std::vector<std::int32_t>{0};
@@ -154,6 +157,7 @@ str generate_element_match(header_index* h, const std::vector<str>& building, co
     walk_structures(h, &building, [&](const str& s, const str& link) {
         if (!m_str::equals(s, set)) return false;
         header_info* sub = subheader(h, link);
+        const header_records::release_at_end<header_info> held_sub(sub);
         if (sub != nullptr && m_str::equals_str_char(sub->role, "IntegerSet"))
             stop("generate_set_match", "Can not have element of IntegerSet");
         header_info_types::header_info_release(sub);
@@ -162,6 +166,7 @@ str generate_element_match(header_index* h, const std::vector<str>& building, co
     header_info* ad = nullptr;
     str adname;
     header_index_types::add_generic_subheader(h, ad, adname);
+    const header_records::release_at_end<header_info> held_ad(ad);
     header_info_types::set_header_info(ad, "i", "ElAddress");
     auto store = std::make_shared<std::vector<std::int32_t>>(1, address);
     data_container_types::data_args a;
@@ -173,6 +178,7 @@ str generate_element_match(header_index* h, const std::vector<str>& building, co
     header_info_types::header_info_release(ad);
     const str ind = new_string_subheader(h, "ElementInd", {element}, {1});
     header_info* indh = subheader(h, ind);
+    const header_records::release_at_end<header_info> held_indh(indh);
     list_str_append(indh->friends_list, adname);
     header_info_types::header_info_release(indh);
     return ind;
@@ -191,10 +197,12 @@ void set_header_data_obj(std::int32_t unitnr, std::string_view header, char data
     har_data_write::check_dimensions(header, data.index);
     header_index* h = nullptr;
     har_files::get_header_index(unitnr, header, h, true);
+    const header_records::release_at_end<header_index> held_h(h);
     if (always_v3() || data_type == 'd' || data_type == 'l' || data_type == 'q') need_v3(h);
     if (!h->hinfo_dict->haskey(str("HNAM"))) {
         header_info* hn = nullptr;
         header_info_types::header_info_init(hn);
+        const header_records::release_at_end<header_info> held_hn(hn);
         const std::string full(vt::trim_right(header));
         attach_strings(hn, "HeaderName", {str(full)}, {1});
         h->hinfo_dict->set(str("HNAM"), hn);
@@ -208,6 +216,7 @@ void set_header_data_obj(std::int32_t unitnr, std::string_view header, char data
     }
     header_info* d = nullptr;
     header_info_types::set_header_info(d, std::string_view(&data_type, 1), role.value_or("DATA"));
+    const header_records::release_at_end<header_info> held_d(d);
     data_container_types::data_args a = data;
     a.should_release = false;
     header_info_types::set_header_data(d, true, a);
@@ -238,6 +247,7 @@ void set_header_lname_via_hindex(header_index* hindex, std::string_view lname, s
 
 void set_header_lname_via_hname(std::int32_t unitnr, std::string_view header, std::string_view lname, str& subhead) {
     header_index* h = find_header(unitnr, header);
+    const header_records::release_at_end<header_index> held_h(h);
     set_header_lname_via_hindex(h, lname, subhead);
     header_index_types::header_index_release(h);
 }
@@ -248,6 +258,7 @@ void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, s
 
 void set_header_sname_via_hname(std::int32_t unitnr, std::string_view header, std::string_view sname, str& subhead) {
     header_index* h = find_header(unitnr, header);
+    const header_records::release_at_end<header_index> held_h(h);
     set_header_sname_via_hindex(h, sname, subhead);
     header_index_types::header_index_release(h);
 }
@@ -321,13 +332,16 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
 void set_header_setel_info_via_hname(std::int32_t unitnr, std::string_view header, const setel_args& a,
                                      str& subhead) {
     header_index* h = find_header(unitnr, header);
+    const header_records::release_at_end<header_index> held_h(h);
     set_header_setel_info_via_hindex(h, a, subhead);
     header_index_types::header_index_release(h);
 }
 
 void add_header_friend(std::int32_t unitnr, std::string_view header, const str& parent, const str& friend_name) {
     header_index* h = find_header(unitnr, header);
+    const header_records::release_at_end<header_index> held_h(h);
     header_info* p = subheader(h, parent);
+    const header_records::release_at_end<header_info> held_p(p);
     const std::string hn(vt::trim_right(header));
     if (p == nullptr) stop("add_header_friend", "Parent " + parent.chars() + " not in header " + hn);
     if (!h->hinfo_dict->haskey(friend_name))
@@ -340,8 +354,10 @@ void add_header_friend(std::int32_t unitnr, std::string_view header, const str& 
 void register_header_data_obj(std::int32_t unitnr, std::string_view header,
                               const data_container_types::data_args& data, std::optional<std::string_view> subheader_name) {
     header_index* h = find_header(unitnr, header);
+    const header_records::release_at_end<header_index> held_h(h);
     const std::string name(vt::trim_right(subheader_name.value_or("DATA")));
     header_info* s = subheader(h, str(name));
+    const header_records::release_at_end<header_info> held_s(s);
     if (s == nullptr) stop("register_header_data_obj", "Subheader " + name + " not in header " + std::string(vt::trim_right(header)));
     data_container_types::data_args a = data;
     a.should_release = false;
@@ -352,6 +368,7 @@ void register_header_data_obj(std::int32_t unitnr, std::string_view header,
 
 void store_data_from_file(std::int32_t unitnr, header_index* hindex, std::string_view subhead) {
     header_info* s = subheader(hindex, str(subhead));
+    const header_records::release_at_end<header_info> held_s(s);
     if (s == nullptr) stop("store_data_from_file", "Subheader " + std::string(subhead) + " not in header");
     std::vector<std::int32_t> shape = s->onfile_dim.value_or(std::vector<std::int32_t>{});
     // Sizes come from the file: nothing is sized from them before they are checked against the
@@ -415,6 +432,7 @@ void replicate_header_from_file(std::int32_t unitnr, header_index* hindex, std::
     ha_records::read_friends_record(unitnr, friends, "replicate_header_from_file", 74);
     header_info* s = nullptr;
     header_info_types::header_info_init(s);
+    const header_records::release_at_end<header_info> held_s(s);
     s->issparse = meta.storage == "SPSE";
     s->onfile_clen = meta.clen;
     s->onfile_dim = meta.dims;

@@ -12,6 +12,7 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
+#include "headerarray/header_records.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -79,6 +80,7 @@ void write_xxwt(std::int32_t unit, bool stream, std::string_view value, std::str
         vtio::stream_read(unit, pos, nullptr, 0, msg);
         header_index_types::header_index* h = nullptr;
         header_index_types::header_index_init(h);
+        const header_records::release_at_end<header_index_types::header_index> held_h(h);
         bool at_end = false;
         read_header_methods::parse_next_header(unit, h, at_end);
         har_files::add_header_to_har_file(unit, h);

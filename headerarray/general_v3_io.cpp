@@ -15,6 +15,7 @@
 #include "headerarray/indexer.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vt_header_interface.hpp"
+#include "headerarray/header_records.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
@@ -114,6 +115,7 @@ void getv3hacess(const getv3_args& a, std::string& lname, std::int32_t& numdimon
     check_bounds(a, n, a.readintochar, stpos, declared, nssmap);
     indexing_types::indexer* ix = nullptr;
     indexing_types::indexer_init(ix, dims, offset, count, maps, {}, stpos);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     d.index = ix;
     create_header_methods::register_header_data_obj(a.readunit, a.header, d);
     read_header_methods::read_header_data(a.readunit, a.header);

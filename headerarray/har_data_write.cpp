@@ -11,6 +11,7 @@
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_records.hpp"
 #include "headerarray/putheaders_v1.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
@@ -98,6 +99,7 @@ void write_se_records_v1(std::int32_t unit, header_index& h, const std::string& 
             const str& set = pairs[i];
             const str& link = pairs[i + 1];
             header_info* l = subheader(&h, link);
+            const header_records::release_at_end<header_info> held_l(l);
             if (l == nullptr) stop("write_SE_records_v1", "E-Set description names a missing sub-header");
             char status = ' ';
             std::int32_t address = 0;
@@ -116,6 +118,7 @@ void write_se_records_v1(std::int32_t unit, header_index& h, const std::string& 
                 status = 'e';
                 rec.el_names.push_back(vt::pad(first_string(l), ha_records::se_name_width));
                 header_info* ad = nullptr;
+                const header_records::release_at_end<header_info> held_ad(ad);
                 str adname;
                 header_index_types::get_header_friend_by_role(&h, l->friends_list, "ElAddress", ad, adname);
                 if (ad != nullptr && ad->in_data.thisdata == 'i' && ad->in_data.i_dat.size >= 1) address = ad->in_data.i_dat(1);
@@ -137,6 +140,7 @@ void write_se_records_v1(std::int32_t unit, header_index& h, const std::string& 
     ha_records::write_se_record(unit, rec, "write_SE_record_v1", 6);
     for (const auto& [set, link] : distinct) {
         header_info* l = subheader(&h, link);
+        const header_records::release_at_end<header_info> held_l(l);
         putheaders_v1::write_header_1c_s(unit, *l, static_cast<std::int32_t>(ha_records::se_name_width));
         header_info_types::header_info_release(l);
     }
@@ -166,11 +170,14 @@ void write_data_v1(std::int32_t unit, header_index& h, header_info& s, const std
 
 void write_header_v1(std::int32_t unit, header_index& h) {
     header_info* data = subheader(&h, str("DATA"));
+    const header_records::release_at_end<header_info> held_data(data);
     if (data == nullptr) stop("write_header_v1", "E-Header has no DATA sub-header");
     std::string lname, coeff;
     header_info* setel = nullptr;
+    const header_records::release_at_end<header_info> held_setel(setel);
     for (std::int32_t i = 1; i <= vt_list_str::list_str_size(data->friends_list); ++i) {
         header_info* f = subheader(&h, vt_list_str::list_str_get(data->friends_list, i));
+        const header_records::release_at_end<header_info> held_f(f);
         if (f == nullptr) continue;
         if (m_str::equals_str_char(f->role, "LongName")) lname = first_string(f);
         else if (m_str::equals_str_char(f->role, "SymName")) coeff = first_string(f);
@@ -221,6 +228,7 @@ void check_writable(header_index& h) {
     h.hinfo_dict->for_each_in_order([&](const auto* e) { check_dimensions(h.header_name.chars(), e->val->in_data.index); });
     if (h.headerversion != 1) return;
     header_info* data = subheader(&h, str("DATA"));
+    const header_records::release_at_end<header_info> held_data(data);
     if (data == nullptr) return;
     const auto& d = data->in_data;
     const char kind = data->data_type;
@@ -270,6 +278,7 @@ void set_hinfo_data_onfile(std::int32_t unitnr, header_info& hdata) {
 void write_header_to_file(std::int32_t unitnr, std::string_view header, std::optional<std::int32_t> forced_hversion) {
     header_index* h = nullptr;
     har_files::get_header_index(unitnr, header, h, false);
+    const header_records::release_at_end<header_index> held_h(h);
     if (forced_hversion) h->headerversion = *forced_hversion;
     const std::int64_t s = vtio::file_size(unitnr);
     const std::string name = vt::pad(h->header_name.chars(), ha_records::header_name_width);
@@ -280,6 +289,7 @@ void write_header_to_file(std::int32_t unitnr, std::string_view header, std::opt
     // Integers of 3 to 7 dimensions go to the old layout as reals, unless something else
     // (a long name, the kind, a forced or "always" version 3) needs version 3.
     header_info* data = subheader(h, str("DATA"));
+    const header_records::release_at_end<header_info> held_data(data);
     if (data != nullptr && data->in_data.thisdata == 'i' && data->in_data.data_dim &&
         data->in_data.data_dim->size() >= 3 && data->in_data.data_dim->size() <= 7 && !h->v3_content &&
         forced_hversion.value_or(1) != 3) {

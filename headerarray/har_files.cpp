@@ -2,6 +2,7 @@
 #include "headerarray/har_files.hpp"
 
 #include "headerarray/ha_records.hpp"
+#include "headerarray/header_records.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_error_classes.hpp"
 #include "runtime/vt_text.hpp"
@@ -88,6 +89,7 @@ void get_subheader_info(std::int32_t unitnr, std::string_view header, header_inf
                         std::optional<std::string_view> subheader) {
     header_index* h = nullptr;
     get_header_index(unitnr, header, h, false);
+    const header_records::release_at_end<header_index> held_h(h);
     header_info_types::header_info_release(hinfo);
     h->hinfo_dict->get(str(vt::trim_right(subheader.value_or("DATA"))), hinfo);
     header_index_types::header_index_release(h);

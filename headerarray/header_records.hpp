@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "headerarray/data_container.hpp"
@@ -109,7 +110,9 @@ public:
     ~release_at_end() {
         using header_index_types::dict_value_release;
         using header_info_types::dict_value_release;
-        if (ref_ != nullptr) dict_value_release(ref_);
+        if (ref_ == nullptr) return;
+        if constexpr (std::is_same_v<T, indexing_types::indexer>) indexing_types::indexer_release(ref_);
+        else dict_value_release(ref_);
     }
     release_at_end(const release_at_end&) = delete;
     release_at_end& operator=(const release_at_end&) = delete;

@@ -9,6 +9,7 @@
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/indexer.hpp"
+#include "headerarray/header_records.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -111,6 +112,7 @@ void write_selection(const putv3haess_args& a, char from, std::string& errmes) {
     char kind = from;
     if (from == 'd' && (a.writeassingle || vtbas1_variables::writehav3char == 'n')) kind = 'r';
     indexing_types::indexer* ix = source_indexer(a, from == 'c');
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args d;
     d.index = ix;
     switch (from) {
@@ -225,6 +227,7 @@ void put7r(std::int32_t unitnr, std::string_view header, std::span<const float> 
            std::string& errmes) {
     vt_callinfo::scope trace("PUT7R");
     data_args d = data_7(arr, dimarr, stposarray, hmtowritearray);
+    const header_records::release_at_end<indexing_types::indexer> held_index(d.index);
     put_data_with_lname(unitnr, header, 'r', d, lname);
     indexing_types::indexer_release(d.index);
     if (report) report_7(hmtowritearray, header, errmes);
@@ -252,6 +255,7 @@ void put7re(std::int32_t unitnr, std::string_view header, std::span<const float>
             bad_tables("E-Fewer element names than stated");
     }
     data_args d = data_7(arr, dimarr, stposarray, hmtowritearray);
+    const header_records::release_at_end<indexing_types::indexer> held_index(d.index);
     chm::set_header_data_obj(unitnr, header, 'r', d);
     str sub;
     chm::set_header_sname_via_hname(unitnr, header, se.csname, sub);

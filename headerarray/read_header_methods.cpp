@@ -12,6 +12,7 @@
 #include "headerarray/har_data_read.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/putheaders_v1.hpp"
+#include "headerarray/header_records.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_error_classes.hpp"
@@ -307,6 +308,7 @@ void transfer_header(std::string_view header, std::int32_t inunit, std::int32_t 
         stop("transfer_header", "Header already on Outfile upon transfer", termination::user_err_id);
     header_index* h = nullptr;
     har_files::get_header_index(inunit, header, h, false);
+    const header_records::release_at_end<header_index> held_h(h);
     const std::int64_t t = vtio::file_size(outunit) + 1;
     const std::int64_t insize = vtio::file_size(inunit);
     std::vector<std::byte> buf;
@@ -335,6 +337,7 @@ void transfer_header(std::string_view header, std::int32_t inunit, std::int32_t 
     position(outunit, t);
     header_index* copy = nullptr;
     header_index_types::header_index_init(copy);
+    const header_records::release_at_end<header_index> held_copy(copy);
     bool at_end = false;
     parse_next_header(outunit, copy, at_end);
     har_files::add_header_to_har_file(outunit, copy);

@@ -13,6 +13,7 @@
 #include "headerarray/putheaders.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vt_header_interface.hpp"
+#include "headerarray/header_records.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -77,18 +78,6 @@ struct view_spec {
     bool vector = false;
     std::int64_t rdim = 0, cdim = 0, rowst = 1, colst = 1, arrst = 1;
 };
-// Holds the indexer of one read or write and releases it however the call ends (a fatal stop
-// that a harness takes as the end of a run included).
-struct indexer_hold {
-    indexing_types::indexer* ix = nullptr;
-    explicit indexer_hold(indexing_types::indexer* p) : ix(p) {}
-    ~indexer_hold() {
-        if (ix != nullptr) indexing_types::indexer_release(ix);
-    }
-    indexer_hold(const indexer_hold&) = delete;
-    indexer_hold& operator=(const indexer_hold&) = delete;
-};
-
 indexing_types::indexer* make_indexer(const view_spec& v, std::int64_t nrow, std::int64_t ncol) {
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 2> count{nrow, ncol};
@@ -120,12 +109,14 @@ void get_numeric(std::string_view name, std::int32_t unit, std::string_view head
     std::int64_t nrow = 0, ncol = 0;
     const std::int64_t have = std::min<std::int64_t>(declared, array.size());
     if (!as_matrix(dims, nrow, ncol) || !fits(v, nrow, ncol, have)) does_not_fit(name, header, dims);
-    indexer_hold hold(make_indexer(v, nrow, ncol));
+    indexing_types::indexer* ix = make_indexer(v, nrow, ncol);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     attach(a, array.data(), array.size());
-    a.index = hold.ix;
+    a.index = ix;
     chm::register_header_data_obj(unit, header, a);
     read_header_methods::read_header_data(unit, header);
+    indexing_types::indexer_release(ix);
     nrread = static_cast<std::int32_t>(nrow);
     ncread = static_cast<std::int32_t>(ncol);
     if (!is_meta(header) && echo_on())
@@ -142,11 +133,13 @@ void put_numeric(std::string_view name, std::int32_t unit, std::string_view head
     const std::int64_t have = std::min<std::int64_t>(declared, arr.size());
     if (nrow < 0 || ncol < 0 || (static_cast<std::int64_t>(nrow) * ncol > 0 && !fits(v, nrow, ncol, have)))
         termination::error_stop(name, "E-The part to write lies outside the array", termination::user_err_id);
-    indexer_hold hold(make_indexer(v, nrow, ncol));
+    indexing_types::indexer* ix = make_indexer(v, nrow, ncol);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     attach(a, const_cast<T*>(arr.data()), arr.size());
-    a.index = hold.ix;
+    a.index = ix;
     putheaders::put_data_with_lname(unit, header, std::is_same_v<T, float> ? 'r' : 'i', a, lname);
+    indexing_types::indexer_release(ix);
     if (is_meta(header) || !echo_on()) return;
     if constexpr (std::is_same_v<T, float>)
         vt_output::vt_to_out_n('t', 0, "  Real matrix with ", num(nrow), " rows and ", num(ncol),
@@ -185,12 +178,13 @@ void get_strings(std::string_view name, std::int32_t unit, std::string_view head
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 1> ext{nstr}, one{1};
     indexing_types::indexer_init(ix, ext, one, ext);
-    indexer_hold hold(ix);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     a.strdat = ha_view<str>(strings.data(), nstr);
     a.index = ix;
     chm::register_header_data_obj(unit, header, a);
     read_header_methods::read_header_data(unit, header);
+    indexing_types::indexer_release(ix);
     for (std::int64_t k = 0; k < nstr; ++k) array(arrst + k) = trimmed(strings[static_cast<std::size_t>(k)].chars());
 }
 
@@ -221,7 +215,7 @@ void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_
         indexing_types::indexer* ix = nullptr;
         const std::array<std::int64_t, 2> ext{width, nstr}, one{1, 1};
         indexing_types::indexer_init(ix, ext, one, ext);
-        indexer_hold hold(ix);
+        const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
         data_args a;
         a.cdat = data_container_types::fixed_strings{names + (arrst - 1) * width, width, nstr};
         a.c_len = width;
@@ -229,6 +223,7 @@ void getcvc(std::int32_t unit, std::string_view header, char* names, std::int64_
         a.should_release = false;
         chm::register_header_data_obj(unit, header, a);
         read_header_methods::read_header_data(unit, header);
+        indexing_types::indexer_release(ix);
     } else if (nstr > 0) {
         vt::array1<std::string> strings(nstr);
         std::int64_t got = 0;
@@ -303,7 +298,7 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 2> ext{width, n}, one{1, 1};
     indexing_types::indexer_init(ix, ext, one, ext);
-    indexer_hold hold(ix);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     a.cdat = data_container_types::fixed_strings{chars->data(), static_cast<std::int32_t>(width), n};
     a.c_len = static_cast<std::int32_t>(width);
@@ -311,6 +306,7 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
     a.storage = chars;
     a.should_release = true;
     putheaders::put_data_with_lname(unitnr, header, 'c', a, lname);
+    indexing_types::indexer_release(ix);
     if (vtbas1_variables::putcv_write_log_report && echo_on())
         vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(chl), " written. Header \"",
                                vt::trim_right(header), "\".");
@@ -329,13 +325,14 @@ void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view na
     indexing_types::indexer* ix = nullptr;
     const std::array<std::int64_t, 2> ext{width, n}, one{1, 1};
     indexing_types::indexer_init(ix, ext, one, ext);
-    indexer_hold hold(ix);
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
     data_args a;
     a.cdat = data_container_types::fixed_strings{base, static_cast<std::int32_t>(width), n};
     a.c_len = static_cast<std::int32_t>(width);
     a.index = ix;
     a.should_release = false;
     putheaders::put_data_with_lname(unitnr, header, 'c', a, lname);
+    indexing_types::indexer_release(ix);
     if (vtbas1_variables::putcv_write_log_report && echo_on())
         vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(width),
                                " written. Header \"", vt::trim_right(header), "\".");

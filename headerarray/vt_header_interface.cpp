@@ -6,6 +6,7 @@
 #include "headerarray/create_header_methods.hpp"
 #include "headerarray/ha_set_element_records.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_records.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_lists.hpp"
@@ -91,7 +92,9 @@ void compile_har_meta_data(std::int32_t unitnr, std::string_view header, std::st
                            har_meta_type& m) {
     header_index* h = nullptr;
     har_files::get_header_index(unitnr, header, h, false);
+    const header_records::release_at_end<header_index_types::header_index> held_h(h);
     header_info* s = sub_named(h, str(std::string(subheader)));
+    const header_records::release_at_end<header_info_types::header_info> held_s(s);
     if (s == nullptr) stop("compile_meta", "Subheader does not exist");
     m = har_meta_type{};
     m.headerversion = h->headerversion;
@@ -182,8 +185,10 @@ void get_header_info(std::int32_t unitnr, std::string_view header, std::optional
                      std::string* dtype, std::int32_t* version) {
     har_files::header_index* hindex = nullptr;
     har_files::get_header_index(unitnr, header, hindex, false);
+    const header_records::release_at_end<header_index_types::header_index> held_hindex(hindex);
     har_files::header_info* hinfo = nullptr;
     har_files::get_subheader_info(unitnr, header, hinfo, subheader);
+    const header_records::release_at_end<header_info_types::header_info> held_hinfo(hinfo);
     if (lname != nullptr) {
         lname->clear();
         // The long name is the first string of the friend whose role is LongName.
@@ -211,6 +216,7 @@ void get_header_info(std::int32_t unitnr, std::string_view header, std::optional
 void read_unread_data(std::int32_t unitnr, std::string_view header) {
     header_index* h = nullptr;
     har_files::get_header_index(unitnr, header, h, false);
+    const header_records::release_at_end<header_index_types::header_index> held_h(h);
     // The names first: reading attaches data to the sub-headers as it goes.
     const vt::array1<str> names = h->hinfo_dict->keys();
     for (std::int64_t k = 1; k <= names.size(); ++k) {
@@ -233,8 +239,10 @@ void copy_header_structure(std::string_view header, std::int32_t inunit, std::in
     if (har_files::file_has_header(outunit, header)) stop("copy_header", "Header already on out file");
     header_index* in = nullptr;
     har_files::get_header_index(inunit, header, in, false);
+    const header_records::release_at_end<header_index_types::header_index> held_in(in);
     header_index* out = nullptr;
     header_index_types::header_index_copy(in, out);
+    const header_records::release_at_end<header_index_types::header_index> held_out(out);
     har_files::add_header_to_har_file(outunit, out);
     header_index_types::header_index_release(out);
     header_index_types::header_index_release(in);

@@ -37,6 +37,19 @@ std::vector<tkrec> encode(std::string_view tktp, std::string_view text, std::str
     return std::vector<tkrec>(scratch.begin(), scratch.begin() + std::max(nrec, 0));
 }
 
+// The records of the two bracket tokens, encoded once.
+const std::vector<tkrec>& bracket_records(bool opening) {
+    static const std::vector<tkrec> open = [] {
+        std::string e;
+        return encode("op", "(", e);
+    }();
+    static const std::vector<tkrec> close = [] {
+        std::string e;
+        return encode("op", ")", e);
+    }();
+    return opening ? open : close;
+}
+
 // Records from..to-1 of the statement store (vesk itself when unit is 0).
 bool store_records(std::int32_t unit, std::int32_t from, std::int32_t to, std::vector<tkrec>& out,
                    std::string& errmes) {
@@ -209,7 +222,8 @@ void kdrwob(std::string_view opin, bool dzfat, bool& isdvbz, bool useintvt, std:
         // substitute) is not moved: only what follows it is rebuilt, so a long sum costs one
         // move of each right operand.
         std::vector<tkrec> out;
-        const std::vector<tkrec> open = encode("op", "(", errmes), close = encode("op", ")", errmes);
+        const std::vector<tkrec>& open = bracket_records(true);
+        const std::vector<tkrec>& close = bracket_records(false);
         const std::int32_t start = b - l1 - l2 + 1;
         const bool left_in_place = !bl && t1 != '0';
         if (!left_in_place) {
@@ -315,7 +329,8 @@ void kdrwou(std::string_view opin, bool useintvt, std::string& errmes) {
             append_vesk(out, start, l);
         } else if ((op == "RN" || op == "VN") && c == 'w') {
             append_oesk(out, tpoesk - n + 1, n);
-            const std::vector<tkrec> open = encode("op", "(", errmes), close = encode("op", ")", errmes);
+            const std::vector<tkrec>& open = bracket_records(true);
+            const std::vector<tkrec>& close = bracket_records(false);
             out.insert(out.end(), open.begin(), open.end());
             append_vesk(out, start, l);
             out.insert(out.end(), close.begin(), close.end());

@@ -15,6 +15,7 @@
 #include "programs/model_program.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/m_str.hpp"
+#include "runtime/vt_arith_problems.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "sets/mapping_checks.hpp"
@@ -69,7 +70,14 @@ void body_statement(std::int64_t k, std::int64_t n1, std::int64_t n2, vt::array1
     if (d == 'n') return;
     kxchmembefig(body_igno, errmes);
     if (model_c1::c00001.size() < n3 || model_c1::c00002.size() < n3) mp::coefficient_not_allocated();
+    // The formula's bracket of arithmetic checks, as around every formula: a problem raised by
+    // this repetition is reported with the statement.
+    static const std::string before = " before calculating formula for coefficient \"WGT2\"";
+    static const std::string during = " while calculating formula for coefficient \"WGT2\"";
+    static const std::string line = "at line 18 in the KDL file";
+    vtaprw(before, line, errmes);
     body(k, n1, n2, storage(c3, 3, n3), storage(wgt2, 4, n1 * n2));
+    vtaprw2(true, kxun1::axtun, false, 0, during, line, errmes);
     kxchmemaftig(body_igno, errmes);
 }
 

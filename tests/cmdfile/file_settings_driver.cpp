@@ -15,6 +15,8 @@
 #include "files/open_files.hpp"
 #include "files/startup.hpp"
 #include "files/unit_pool.hpp"
+#include "modeltables/kxbas1.hpp"
+#include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runtime/termination.hpp"
@@ -57,7 +59,13 @@ int main(int argc, char** argv) {
         mslave::thisslavefinishedfile = "servant-finished.ms0";
         mslave::thisslave_masterstopfile = "master-stop";
     }
+    if (std::getenv("VT_TEST_DOUBLEC") != nullptr) kxbas1::usedoublec = true;
     kxondf(a, errmes);
+    if (kxlg1::dwkop) {
+        vtio::UnitInfo info;
+        vtio::inquire_unit(kxun1::dwkun, info);
+        vt_output::vt_to_out_n('t', 0, "DWKRECL ", std::to_string(info.recl));
+    }
     vt_output::vt_to_out_2('t', 0, "WRCVL ", std::string(a.wrcvl ? "yes" : "no"));
     if (a.pgdsim) {
         std::string steps;

@@ -376,6 +376,24 @@ TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {
     EXPECT_NE(r.out.find("Using existing Equations file"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Using existing SLC file"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("SETTINGS euler 3 nsint 1 model oldmod vers 4"), std::string::npos) << r.out;
+    // An Equations file written as a tagged sequential file gives its model record the same way.
+    {
+        std::string e, msg;
+        constexpr std::int32_t u4 = 990;
+        vtio::OpenOptions o;
+        o.status = "replace";
+        o.form = vtio::Form::unformatted;
+        ASSERT_EQ(vtio::open_unit(u4, path("seq.eq4"), o, msg), 0) << msg;
+        std::string wt = "4b";
+        vtflwt("wr", u4, wt, e);
+        wrmodel(u4, "4b", "seqmod", 9, "Tagged", e);
+        vtio::close_unit(u4, false, msg);
+        write_file("seq.slc", "seq values");
+    }
+    std::ofstream(dir / "sim.cmf") << "use equations file seq ;\nsolution file = s4 ;\nmethod = euler ;\nsteps = 3 ;\n";
+    r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("SETTINGS euler 3 nsint 1 model seqmod vers 9"), std::string::npos) << r.out;
     // The same SLC file by another path is the same clash; the reused file stays as it was.
     std::ofstream(dir / "sim.cmf") << "use equations file old ;\nsolution file = ./old ;\nmethod = euler ;\n"
                                       "steps = 3 ;\n";
@@ -434,6 +452,19 @@ TEST_F(FileSettings, MemorySharingWorkFiles) {
         EXPECT_NE(r.out.find(c.said), std::string::npos) << c.cmf << r.out;
         for (const char* f : c.present) EXPECT_TRUE(std::filesystem::exists(dir / f)) << c.cmf << f;
         for (const char* f : c.absent) EXPECT_FALSE(std::filesystem::exists(dir / f)) << c.cmf << f;
+    }
+}
+
+TEST_F(FileSettings, DirectWorkFileRecordHoldsSingleOrDoubleValues) {
+    write_axt(dir / "sim.axt");
+    std::ofstream(dir / "sim.cmf") << "solution file = d ;\nsteps = 2 4 ;\n";
+    for (const bool dbl : {false, true}) {
+        std::vector<std::string> env{"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1"};
+        if (dbl) env.emplace_back("VT_TEST_DOUBLEC=1");
+        const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"}, env);
+        ASSERT_EQ(r.code, 0) << r.out;
+        // 200 reals of 4 bytes a record, or twice as many when coefficients are held in double.
+        EXPECT_NE(r.out.find(dbl ? "DWKRECL 1600" : "DWKRECL 800"), std::string::npos) << r.out;
     }
 }
 

@@ -167,6 +167,28 @@ TEST_F(TableWrites, RefusalsLeaveTheFileUnchanged) {
     }
 }
 
+// An intertemporal index set moves the item's positions by the offsets of its chain.
+TEST_F(TableWrites, IntertemporalIndexSetUsesTheOffsets) {
+    static std::vector<std::int32_t> values;
+    values.resize(20);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<std::int32_t>(100 + k);
+    qrinc1::csstn(k::csstnp(I2) + 1) = TIME;
+    k::csdim(I2, 2) = 5;
+    program_callbacks::callbacks cb;
+    cb.kxctp = [](std::int32_t cs, tpcsvcrpointers& r, tpcsvcdpointers& d, tpcsvcipointers& i, tpcscpointers& c,
+                  std::string& e) {
+        test_kxctp(cs, r, d, i, c, e);
+        if (cs == I2) point_view(i.pivalues(2), values.data(), {4, 5});
+    };
+    cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
+    program_callbacks::register_callbacks(cb);
+    tables({{'S', {I2}, {-2, FWD}, {S, 0}}});
+    EXPECT_EQ(write({1}), "   \n   \n   \n    ! Table with 1 columns of values\n"
+                          "    ! Table has 3 rows which range over (\"bbbbbb\":FWD)\n   \n"
+                          "     (\"bbbbbb\":FWD)  ,  I2, \n     (bbbbbb:t3) ,  109,\n     (bbbbbb:t4) ,  113,\n"
+                          "     (bbbbbb:t5) ,  117,\n");
+}
+
 // Rows made too long by string values are refused before the heading is written.
 TEST_F(TableWrites, TooLongRowsAreRefusedBeforeTheFirstLine) {
     static std::vector<char> text;

@@ -132,6 +132,28 @@ TEST(e2e_norvak3, EchoAllActivityShowsTheLoopOnce) {
     EXPECT_TRUE(model_inputs::same_bits(result_of(d, "norvak3", 4, 3), expected_of(d, "norvak3")));
 }
 
+// An overflow in the body of the LOOP: the formula's arithmetic checks run on each repetition, so
+// the report names the statement and its line, renders it, and saves the coefficients.
+TEST(e2e_arith, AnOverflowInTheLoopBodyGivesTheStatementsReport) {
+    const model_dir d = norvak3_inputs({"--sizes", "4,3,20", "--values", "exact", "--variant", "overflow"});
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    std::size_t at = 0;
+    for (const char* piece :
+         {"     Arithmetic error report\n     -----------------------",
+          "  %% Have encountered the following arithmetic problem(s)\n    arithmetic overflow",
+          "    This occurred doing formula for coefficient \"WGT2\",\n     at line 18 in the KDL file.",
+          "     Expression being evaluated is:\n  \n       WGT2(MAP1(k),MAP2(k)) = WGT2(MAP1(k),MAP2(k)) + C3(k)",
+          "  [Have written Coefficient values to headers \"0001\" to \"0004\"\n   of file \"norvak3-assert-arith-fail.har\".]",
+          "     End of arithmetic error report", " (E-Arithmetic error)"}) {
+        const std::size_t f = r.out.find(piece, at);
+        ASSERT_NE(f, std::string::npos) << piece << "\n" << r.out;
+        at = f;
+    }
+    EXPECT_TRUE(std::filesystem::exists(d.dir / "norvak3-assert-arith-fail.har"));
+}
+
 TEST(e2e_norvak3, DamagedInputsAreRefused) {
     struct variant_case {
         const char* variant;
