@@ -436,7 +436,7 @@ protected:
     // kdsga over "<list>" as a statement of kind igtype, indices i (set a), j (set b), k (set tn)
     // active.
     argument_results parse(std::string_view igtype, std::int32_t cvno, char which, const std::string& list,
-                           bool tokens = true) {
+                           bool tokens = true, argument_forms* given = nullptr) {
         kdsdec::vtok = true;
         kdpflags::semok = tokens;
         store({"xeq " + list + " ;"});
@@ -454,8 +454,10 @@ protected:
         rec.assign(2000, blank_tkrec);
         tprec = 0;
         argument_results res;
-        argument_forms fx;
+        argument_forms own;
+        argument_forms& fx = given != nullptr ? *given : own;
         fx.tmpcve.assign(4, ' ');
+        fx.osttok = kdsdec::rdcpos;  // an argument read already stands before the reader
         std::string e;
         kdsga(igtype, cvno, which, false, false, false, res, true, found_arguments{}, qrinc1::tpstel, names, 2000,
               tprec, rec, insk, ctx, e, &fx);
@@ -589,6 +591,41 @@ TEST_F(ArgumentFormsTest, Declarations) {
     EXPECT_NE(out.text().find(" Elements not allowed as arguments here."), std::string::npos) << out.text();
     EXPECT_EQ(res.ieint[2], 0);
     EXPECT_EQ(tprec, 0);
+}
+
+TEST_F(ArgumentFormsTest, ComparisonOperands) {
+    kxpeac_indices::innam(1) = "i";
+    auto operand = [&](std::int32_t stxin1, bool iselt1, bool iselt2) {
+        argument_forms fx;
+        fx.inincp = true;
+        fx.inxop = "EQ";
+        fx.stxin1 = stxin1;
+        fx.iselt1 = iselt1;
+        fx.eltnm1 = "a1";
+        fx.iselt2 = iselt2;
+        fx.eltnm2 = "a2";
+        fx.indrec = !iselt2;
+        fx.indno = 1;
+        out.clear();
+        parse("eq", 0, 'i', "", true, &fx);
+        return fx;
+    };
+    // index i (over a) against an operand over a: the common set around the operand's tokens
+    argument_forms fx = operand(a, false, false);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(fx.setxin, a);
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"st", "op:EQ", "$p", "in", "st"}));
+    // an element against the other operand's set
+    operand(a, false, true);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"st", "op:EQ", "$p", "el", "st", "st"}));
+    // sets neither of which is a subset of the other; two elements
+    operand(b, false, false);
+    EXPECT_NE(out.text().find(" The two index-expressions being compared just before this"), std::string::npos)
+        << out.text();
+    EXPECT_NE(out.text().find("of these is a SUBSET of the other."), std::string::npos);
+    operand(0, true, true);
+    EXPECT_NE(out.text().find(" Expression \"a1 EQ a2\" is not allowed."), std::string::npos) << out.text();
 }
 
 }  // namespace
