@@ -1,13 +1,16 @@
 // The CVL file of a data job whose set 3 has 10^6 named elements, written by kxwacv (sets,
 // element names, directory, one value header per coefficient with its set and element
 // information), against the same headers written one by one through putim, putcv and putrm, in
-// one process on the same file system, each with its open and its close. Counters: ratio
-// (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median of the ratios
-// of the runs next to each other), and the sizes of both files.
+// one process on the same file system, each with its open and its close; and against what a user
+// could write without the library at all: one plain write(2) of the bytes of our file, from memory.
+// Counters: ratio (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median
+// of the ratios of the runs next to each other), plain_ratio and plain_pair_ratio (ours / the plain
+// write of the same bytes), and the sizes of both files.
 // Environment: VT_BENCH_VALUES (elements of set 3, default 10^6).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +27,9 @@
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/program_callbacks.hpp"
+#include "datastatements/set_element_info.hpp"
+#include "headerarray/general_v3_io.hpp"
+#include "runfiles/average_values.hpp"
 #include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/vt_os_services.hpp"
@@ -45,14 +51,14 @@ model_values& values() {
     return m;
 }
 
-void build_model(std::int32_t n) {
+void build_model(std::int32_t n, std::int32_t na = 3, std::int32_t nb = 2) {
     using namespace kdkxcom1;
     kdkxcom1::reset();
     qrinc1::reset();
     qrinc3::reset();
     qrinc6::reset();
     kxbas1::reset();
-    const std::int32_t sizes[] = {3, 2, n, 2};
+    const std::int32_t sizes[] = {na, nb, n, 2};
     const char* names[] = {"A", "B", "BIG", "SUB"};
     numst = mmnst = 4;
     stnam.set_rows(4);
@@ -65,7 +71,7 @@ void build_model(std::int32_t n) {
     stist.set_rows(4, 0);
     stistm.set_rows(4);
     stlb.set_rows(4);
-    const std::int64_t total = 3 + 2 + static_cast<std::int64_t>(n) + 2;
+    const std::int64_t total = static_cast<std::int64_t>(na) + nb + n + 2;
     qrinc3::stel.allocate(total);
     qrinc3::longstel.allocate(total);
     qrinc3::mmel = static_cast<std::int32_t>(total);
@@ -129,8 +135,10 @@ void build_model(std::int32_t n) {
     model_values& m = values();
     m.v.resize(static_cast<std::size_t>(n));
     for (std::int32_t k = 0; k < n; ++k) m.v[static_cast<std::size_t>(k)] = static_cast<float>(k % 1013) + 0.5f;
-    m.w = {1, 2, 3, 4, 5, 6};
-    m.k = {7, 8, 9};
+    m.w.resize(static_cast<std::size_t>(na) * static_cast<std::size_t>(nb));
+    for (std::size_t k = 0; k < m.w.size(); ++k) m.w[k] = static_cast<float>(k % 97) + 0.25f;
+    m.k.resize(static_cast<std::size_t>(na));
+    for (std::size_t k = 0; k < m.k.size(); ++k) m.k[k] = static_cast<std::int32_t>(k % 11) + 7;
 
     program_callbacks::callbacks cb;
     cb.kxctp = [](std::int32_t cs, tpcsvcrpointers& r, tpcsvcdpointers& d, tpcsvcipointers& i, tpcscpointers& c,
@@ -141,13 +149,24 @@ void build_model(std::int32_t n) {
         kxbas1::kxinitcp(c, e);
         model_values& mv = values();
         if (cs == 1) r.prvalues(1).point_at(mv.v.data(), {static_cast<std::int64_t>(mv.v.size())});
-        if (cs == 2) r.prvalues(2).point_at(mv.w.data(), {3, 2});
-        if (cs == 3) i.pivalues(1).point_at(mv.k.data(), {3});
+        if (cs == 2) r.prvalues(2).point_at(mv.w.data(), {kdkxcom1::ssz(1), kdkxcom1::ssz(2)});
+        if (cs == 3) i.pivalues(1).point_at(mv.k.data(), {kdkxcom1::ssz(1)});
     };
     cb.kdsssp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
     cb.kdsstp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
     cb.kdscsp = [](std::int32_t, char& c, std::string&) { c = 'n'; };
     program_callbacks::register_callbacks(cb);
+}
+
+// Fresh run settings and unit pool, header echo off.
+void start_library(std::string& e) {
+    vtbas1_variables::reset();
+    vtrun::reset();
+    vtrun::apply_defaults(0);
+    vtscmp(e);
+    std::int32_t pool = 0;
+    vtunit("begin", pool, e);
+    vtseha("off", e);
 }
 
 std::int32_t open_new(const std::string& name) {
@@ -225,21 +244,17 @@ void direct_headers(std::int32_t u, std::string& e) {
 }
 
 void cvl_file(benchmark::State& state) {
-    vtbas1_variables::reset();
-    vtrun::reset();
-    vtrun::apply_defaults(0);
     std::string e;
-    vtscmp(e);
-    std::int32_t pool = 0;
-    vtunit("begin", pool, e);
-    vtseha("off", e);
+    start_library(e);
     const auto n = static_cast<std::int32_t>(bench_raw::values(1'000'000));
     build_model(n);
     vt_output::terminal_capture quiet;
 
     const std::string ours = bench_stream::file_name("vt_bench_cvl_", "ours");
     const std::string direct = bench_stream::file_name("vt_bench_cvl_", "direct");
-    bench_raw::timings w, d;
+    const std::string plain = bench_stream::file_name("vt_bench_cvl_", "plain");
+    std::vector<char> bytes;
+    bench_raw::timings w, d, p;
     for (auto _ : state) {
         double t0 = bench_raw::now();
         kxslc1::slcun = open_new(ours);
@@ -257,6 +272,159 @@ void cvl_file(benchmark::State& state) {
         clnwhf(u, "keep", e);
         vtunit("end", u, e);
         d.add(bench_raw::now() - t0);
+        // The same bytes as our file, written plainly from memory.
+        if (bytes.empty()) bytes = bench_raw::file_bytes(ours);
+        p.add(bench_raw::plain_write(plain, bytes.data(), bytes.size()));
+        quiet.clear();
+        state.SetIterationTime(w.s.back());
+    }
+    state.counters["ratio"] = w.least() / d.least();
+    state.counters["plain_ratio"] = w.least() / p.least();
+    state.counters["plain_s"] = p.least();
+    bench_raw::timings plain_pairs;
+    for (std::size_t i = 0; i < w.s.size(); ++i) plain_pairs.add(w.s[i] / p.s[i]);
+    state.counters["plain_pair_ratio"] = plain_pairs.median();
+    bench_raw::timings pairs;
+    for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / d.s[i]);
+    state.counters["pair_ratio"] = pairs.median();
+    state.counters["ours_s"] = w.least();
+    state.counters["direct_s"] = d.least();
+    state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
+    state.counters["direct_MB"] = static_cast<double>(std::filesystem::file_size(direct)) / 1e6;
+    for (const std::string& f : {ours, direct, plain}) std::filesystem::remove(f);
+}
+
+// ---- the AVC file ------------------------------------------------------------------------------
+
+// Values of V, W and K as header "0001" .. "0003", each plus `shift` (a second file differs).
+void value_file(const std::string& name, float shift, std::string& e) {
+    model_values& m = values();
+    std::int32_t u = open_new(name);
+    vt::array1<float> v(static_cast<std::int64_t>(m.v.size())), w(static_cast<std::int64_t>(m.w.size()));
+    for (std::size_t k = 0; k < m.v.size(); ++k) v.vec()[k] = m.v[k] + shift;
+    for (std::size_t k = 0; k < m.w.size(); ++k) w.vec()[k] = m.w[k] + shift;
+    vt::array1<std::int32_t> k(static_cast<std::int64_t>(m.k.size()));
+    std::copy(m.k.begin(), m.k.end(), k.vec().begin());
+    const std::int32_t nv = static_cast<std::int32_t>(m.v.size()), na = kdkxcom1::ssz(1), nb = kdkxcom1::ssz(2);
+    putrm(u, "0001", v, nv, 1, nv, 1, "V", e);
+    putrm(u, "0002", w, na, nb, na, nb, "W", e);
+    putim(u, "0003", k, na, 1, na, 1, "K", e);
+    clnwhf(u, "keep", e);
+    vtunit("end", u, e);
+}
+
+std::int32_t open_old(const std::string& name) {
+    std::string e;
+    std::int32_t u = 0;
+    vtuni2("new", u, "AVCRD ", e);
+    bool ok = false;
+    opflpn(u, name, "old", "header", ok, e);
+    if (!ok) std::abort();
+    return u;
+}
+
+// The averages as a program would form them with the general header reads and writes.
+void direct_averages(const std::string& slc, const std::string& udc, const std::string& avc, std::string& e) {
+    using namespace kdkxcom1;
+    const std::int32_t in1 = open_old(slc), in2 = open_old(udc), out = open_new(avc);
+    for (std::int32_t c = 1; c <= numcs; ++c) {
+        putheaders::dims15 dims{};
+        dims.fill(1);
+        std::int64_t n = 1;
+        for (std::int32_t i = 1; i <= csnind(c); ++i) {
+            dims[static_cast<std::size_t>(i - 1)] = ssz(qrinc1::csstn(csstnp(c) + i - 1));
+            n *= dims[static_cast<std::size_t>(i - 1)];
+        }
+        const bool real = cstp(c) == 'r';
+        std::vector<float> r(real ? static_cast<std::size_t>(2 * n) : 1);
+        std::vector<std::int32_t> iv(real ? 1 : static_cast<std::size_t>(2 * n));
+        char header[16];
+        std::snprintf(header, sizeof header, "%04d", static_cast<int>(c));
+        for (int part = 0; part < 2; ++part) {
+            general_v3_io::getv3_args g;
+            g.readunit = part == 0 ? in1 : in2;
+            g.header = header;
+            g.dimarray = dims;
+            g.stposarray.fill(1);
+            g.hmtoreadarray = dims;
+            if (real) {
+                g.readintosingle = true;
+                g.sizesinglearray = static_cast<std::int64_t>(r.size());
+                g.singlearr = r;
+                g.singlearrstpos = 1 + part * n;
+            } else {
+                g.readintoint = true;
+                g.sizeintarray = static_cast<std::int64_t>(iv.size());
+                g.intarr = iv;
+                g.intarrstpos = 1 + part * n;
+            }
+            std::string lname;
+            std::int32_t nd = 0;
+            vtbas2::tphasetandeltinfo se;
+            vtbas2::tphabasicinfo basic;
+            general_v3_io::getv3hace(g, lname, nd, se, basic, e);
+        }
+        if (real)
+            for (std::int64_t j = 0; j < n; ++j)
+                r[static_cast<std::size_t>(j)] = static_cast<float>(
+                    (static_cast<double>(r[static_cast<std::size_t>(j)]) + r[static_cast<std::size_t>(n + j)]) * 0.5);
+        vtbas2::tphasetandeltinfo se;
+        kxhasecv("cs", c, false, {}, {}, se, e);
+        putheaders::putv3haess_args p;
+        p.unitnr = out;
+        p.header = header;
+        p.numdims = std::max(csnind(c), 1);
+        p.dimarray = dims;
+        p.stposarray.fill(1);
+        p.hmtowritearray = dims;
+        if (real) {
+            p.writefromsingle = true;
+            p.singlearr = std::span<const float>(r.data(), static_cast<std::size_t>(n));
+            p.writeassingle = true;
+        } else {
+            p.writefromint = true;
+            p.intarr = std::span<const std::int32_t>(iv.data(), static_cast<std::size_t>(n));
+        }
+        p.writse = true;
+        p.hsei = &se;
+        p.lname = vt::pad(csnam(c), 12) + "  (Average values)";
+        general_v3_io::putv3haenossnc(p, e);
+    }
+    std::int32_t units[] = {in1, in2, out};
+    for (std::int32_t& u : units) {
+        clnwhf(u, "keep", e);
+        vtunit("end", u, e);
+    }
+}
+
+// kxwavc over 10^7 values (W over sets of 10^4 and 10^3 elements) against the same reads,
+// averages and writes done directly. Counters as for the CVL file.
+void avc_file(benchmark::State& state) {
+    std::string e;
+    start_library(e);
+    const auto total = bench_raw::values(10'000'000);
+    const auto nb = static_cast<std::int32_t>(std::max<std::int64_t>(total / 10'000, 1));
+    build_model(1000, 10'000, nb);
+    vt_output::terminal_capture quiet;
+    const std::string slc = bench_stream::file_name("vt_bench_avc_", "slc");
+    const std::string udc = bench_stream::file_name("vt_bench_avc_", "udc");
+    const std::string ours = bench_stream::file_name("vt_bench_avc_", "ours");
+    const std::string direct = bench_stream::file_name("vt_bench_avc_", "direct");
+    value_file(slc, 0.0f, e);
+    value_file(udc, 1.0f, e);
+    bench_raw::timings w, d;
+    for (auto _ : state) {
+        double t0 = bench_raw::now();
+        kxwavc_args a;
+        a.slcfil = slc;
+        a.udcfil = udc;
+        a.numucs = kdkxcom1::numcs;
+        a.avcun = open_new(ours);
+        kxwavc(a, e);
+        w.add(bench_raw::now() - t0);
+        t0 = bench_raw::now();
+        direct_averages(slc, udc, direct, e);
+        d.add(bench_raw::now() - t0);
         quiet.clear();
         state.SetIterationTime(w.s.back());
     }
@@ -266,13 +434,12 @@ void cvl_file(benchmark::State& state) {
     state.counters["pair_ratio"] = pairs.median();
     state.counters["ours_s"] = w.least();
     state.counters["direct_s"] = d.least();
-    state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
-    state.counters["direct_MB"] = static_cast<double>(std::filesystem::file_size(direct)) / 1e6;
-    for (const std::string& f : {ours, direct}) std::filesystem::remove(f);
+    for (const std::string& f : {slc, udc, ours, direct}) std::filesystem::remove(f);
 }
 
 }  // namespace
 
 BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(avc_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

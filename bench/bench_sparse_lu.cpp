@@ -1,7 +1,8 @@
 // Analyse and factorize of large model-shaped sparse systems: ours (ma48a_clean + ma48bg JOB 1,
 // storage sized beforehand) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) on the
-// same matrices, one core, least of 5 interleaved repetitions. Sizes from VT_BENCH_LU_SIZES
-// (default 1000,10000,100000,1000000). Counters: time_ratio (ours/KLU), fill and klu_fill
+// same matrices, one core, least of 5 interleaved repetitions. The matrices come from version 2
+// of tools/lu_model_matrix; each case's label prints its version, seed, parameters and sign
+// pattern. Sizes from VT_BENCH_LU_SIZES (default 1000,10000,100000,1000000). Counters: time_ratio (ours/KLU), fill and klu_fill
 // (stored factor entries over the entries of A), relres (JOB 4 refined solve of A x = A 1).
 // VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48a_clean.hpp"
@@ -57,7 +58,7 @@ struct ours_run {
 ours_run run_ours(const lu_model_matrix::triplets& t, i32 la) {
     const i32 n = t.n, ne = static_cast<i32>(t.row.size());
     std::string em;
-    if (kxmnz::mmnz != la) kxmnz::allmnz("e", la, la, em);
+    if (kxmnz::mmnz != la) kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
     std::copy(t.val.begin(), t.val.end(), kxmnz::eqcoef.data());
     std::copy(t.row.begin(), t.row.end(), kxmnz::eqrow.data());
     std::copy(t.col.begin(), t.col.end(), kxmnz::eqcol.data());

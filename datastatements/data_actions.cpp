@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "cmdfile/cplog.hpp"
 #include "cmdfile/file_switch.hpp"
 #include "cmdfile/kxchel.hpp"
 #include "datastatements/coef_reader.hpp"
 #include "datastatements/item_tables.hpp"
+#include "datastatements/set_mappings.hpp"
+#include "datastatements/set_writes.hpp"
+#include "datastatements/value_access.hpp"
+#include "datastatements/transfer.hpp"
 #include "datastatements/table_writer.hpp"
 #include "datastatements/updated_values.hpp"
 #include "datastatements/value_writer.hpp"
@@ -61,12 +66,6 @@ constexpr std::string_view blank_long_name = " % Blank long name %";
 // A model table entry that points outside its table.
 [[noreturn]] void bad_entry(std::string& errmes, std::int32_t igno, std::string_view what) {
     internal(errmes, "E-Model table entry out of range (" + std::string(what) + ") for statement " + std::to_string(igno));
-}
-
-// Statements whose writer or reader this program does not have.
-[[noreturn]] void not_available(std::string& errmes, std::int32_t igno, std::string_view what) {
-    stop(me, errmes, "E-" + std::string(what) + " is not available in this program (statement " + std::to_string(igno) + ")",
-         termination::user_err_id);
 }
 
 bool debg(std::int32_t n) { return kxdebg::debg(n) != 0; }
@@ -380,14 +379,69 @@ void read_values(context& c, std::string& errmes) {
     }
 }
 
+// WRITE of one set; the long name of a header-array write, or the heading of a text write.
+void write_one_set(const context& c, std::string& errmes) {
+    const std::int32_t s = c.setnotowrite;
+    std::string lname;
+    if (c.ishd) {
+        if (c.use_blanklongname) {
+            lname = std::string(lname_width, ' ');
+        } else if (c.no_longnamefromtabfile) {
+            const std::string nm(vt::trim_right(k::stnam(s)));
+            const std::string label = s <= k::stlb.size() ? k::stlb(s) : std::string();
+            lname = cut((nm.empty() ? k::stnam(s).substr(0, 1) : nm) + " " + label, lname_width - 4);
+            lname = "Set " + lname;
+        } else {
+            lname = c.longnamefromtabfile;
+        }
+    }
+    if (c.istx)
+        vt_output::vt_to_out_1('u', c.actun,
+                               "\\\\n! Elements of the set '" + std::string(vt::trim_right(k::stnam(s))) +
+                                   "\\\\n! -------------------------\\\\n");
+    kxwse(c.flform, c.actun, s, c.thisheader, lname, errmes);
+}
+
+// WRITE of a coefficient in GAMS form: its values as reals without gaps, then the PARAMETER text.
+void write_gams(const context& c, std::string& errmes) {
+    std::array<std::int32_t, max_args> sizes{};
+    qrinc5::getsizesarray("cs", c.csno, sizes.data(), errmes);
+    if (c.csvcdatatype == 'i')
+        vt_output::vt_to_out_n('t', 0, " [Writing integer coefficient ", "\"", c.csname, "\"", " as reals.]");
+    std::int64_t n = 1;
+    for (std::int32_t a = 0; a < std::min(c.nind, max_args); ++a) n *= std::max(sizes[static_cast<std::size_t>(a)], 1);
+    std::vector<float> values;
+    if (!vt_tables::detail::checked_assign(values, n, 0.0f)) {
+        errmes = "E-Unable to allocate the work array of a GAMS write";
+        termination::error_stop(me, errmes, termination::alloc_err_id, vt_tables::status_no_memory);
+    }
+    double d = 0.0;
+    std::int32_t i = 0;
+    kxccuvv("cs", c.csno, false, "arr-nogaps", true, n, values, 1, false, 1, std::span<double>(&d, 1), 1, false, 1,
+            std::span<std::int32_t>(&i, 1), 1, errmes);
+    std::array<std::int64_t, 7> bounds{1, 1, 1, 1, 1, 1, 1};
+    std::array<std::int32_t, 7> stn{};
+    for (std::int32_t a = 1; a <= std::min(c.nind, max_gams_args); ++a) {
+        bounds[static_cast<std::size_t>(a - 1)] = std::max(sizes[static_cast<std::size_t>(a - 1)], 1);
+        stn[static_cast<std::size_t>(a - 1)] = c.argsetno(a);
+    }
+    char mark = ' ';
+    kxwrig(kxrun1::wrun, 'r', c.nind, bounds, values, bounds, {}, c.csname, stn, qrinc1::echo1, false, 1,
+           std::span<char>(&mark, 1), true, " ", errmes);
+}
+
 // The case of the statement; false when it ends without releasing memory.
 bool carry_out(context& c, std::string& errmes) {
     const std::int32_t igno = c.igno;
     // Writes of sets.
-    if (c.iswr && c.writeoneset) not_available(errmes, igno, "Writing a set");
+    if (c.iswr && c.writeoneset) {
+        write_one_set(c, errmes);
+        return true;
+    }
     if (c.iswr && c.writeallsets) {
         if (!(c.flno > 0 && k::flfm(c.flno) == 'h')) internal(errmes, "E-Expect write of all sets to go to HA file");
-        not_available(errmes, igno, "Writing all sets");
+        kxwase(k::flfm(c.flno), kxrun1::wrun, kxrun1::calc1 && kxrun1::ksinta == 1, psimmod1::postsimpass3, errmes);
+        return true;
     }
     // A header that need not exist.
     if (c.isrd && c.ishd && k::rdifheaderexists(c.rdno) == 'y' && !har_files::file_has_header(c.actun, c.thisheader)) {
@@ -404,10 +458,21 @@ bool carry_out(context& c, std::string& errmes) {
                                    "more than 7 arguments..");
             internal(errmes, "E-GAMS writes not implemented NIND>7");
         }
-        not_available(errmes, igno, "Writing in GAMS form");
+        write_gams(c, errmes);
+        return true;
     }
-    if (c.iswr && c.wrmap0) not_available(errmes, igno, "Writing a set mapping");
-    if (c.isrd && k::rdtp(c.rdno) == 'e') not_available(errmes, igno, "Reading set-mapping values");
+    if (c.iswr && c.wrmap0) {
+        kxwmap(k::wrfln(c.wrno), k::wrhd(c.wrno), k::wrmaptp(c.wrno), k::wrcsn(c.wrno), k::wrarg(c.wrno, 1),
+               c.fullargsetno, c.argsetno, c.argeltno, c.no_longnamefromtabfile, c.longnamefromtabfile, c.actun,
+               kxrun1::neltx, kxrun1::wtmo, c.numsstouse, c.ignorepostsimss, errmes);
+        return true;
+    }
+    if (c.isrd && k::rdtp(c.rdno) == 'e') {
+        std::string txoo;
+        kxrmpe(c.igno, c.actun, c.fullargsetno, c.argsetno, c.argeltno, c.numsstouse, c.ignorepostsimss, txoo, errmes);
+        k::rdtxor(c.rdno) = txoo.empty() ? ' ' : txoo[0];
+        return true;
+    }
     if (c.iswr) {
         if (c.ishd && c.csno > 0) c.lname = write_long_name(c);
         if (k::wrtabletype(c.wrno) != 'n') {
@@ -550,9 +615,7 @@ void kxdeac(std::string_view caller, std::int32_t exsun, std::string_view actp, 
             else stop(rout, errmes, std::string("E-Unexpected SETTP: ") + settp, termination::prog_err_id);
         }
     } else if (kind == "tr") {
-        (void)doud;
-        stop(rout, errmes, "E-TRANSFER statements are not available in this program (statement " + std::to_string(igno) + ")",
-             termination::user_err_id);
+        kxtrhd("qr", igno, doud, errmes);
     } else {
         stop(rout, errmes, "E-Unexpected ACTP: " + std::string(actp), termination::prog_err_id);
     }

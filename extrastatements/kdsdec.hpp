@@ -74,12 +74,15 @@ inline void reset() {
 }
 }  // namespace kdpflags
 
-// Units of the statement parser: the Information file, the element file, the token file.
+// Units of the statement parser: the Information file, the element file, the token file, the
+// coefficient-use store.
 namespace kdunits {
 inline std::int32_t infun = 0;
 inline std::int32_t eltun = 0;
 inline std::int32_t recun = 0;
+inline std::int32_t cveun = 0;  // coefficient-use store (model compiler)
 inline void reset() {
+    cveun = 0;
     infun = 0;
     eltun = 0;
     recun = 0;

@@ -78,9 +78,12 @@ void kdttk9(std::int32_t, std::int32_t, const std::string&, vt::array1<std::stri
     not_here("KDTTK9", errmes);
 }
 void kdincp(std::int32_t, std::int32_t, const std::string&, std::string& errmes) { not_here("KDINCP", errmes); }
-void kdtmo(std::int32_t, std::int32_t, const std::string&, vt::array1<std::string>&, std::int32_t, std::int32_t,
-           std::int32_t, std::int32_t&, std::string& errmes) {
+void kdtmo(std::int32_t, std::int32_t, const std::string&, tkstore&, std::int32_t, std::int32_t, std::int32_t,
+           std::int32_t&, std::string& errmes) {
     not_here("KDTMO", errmes);
+}
+void kdsaor(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::string& errmes) {
+    not_here("KDSAOR", errmes);
 }
 
 // Called by the fatal stop itself: stopping again from here would only repeat the stop.

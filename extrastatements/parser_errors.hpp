@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/vt_array1.hpp"
+#include "tokens/token_records.hpp"
 
 // Syntax error at store position secpos of statement cmdnum (extras); counted in nsyer; clears
 // semok, vtok and vtsyok. Headed "Semantic" like a semantic error.
@@ -41,5 +42,8 @@ void kdttk9(std::int32_t unit, std::int32_t dim, const std::string& dname, vt::a
             std::int32_t& nrec, std::string& errmes);
 void kdcnsi(std::string& errmes);
 void kdincp(std::int32_t testva, std::int32_t parval, const std::string& parnam, std::string& errmes);
-void kdtmo(std::int32_t unit, std::int32_t dim, const std::string& dname, vt::array1<std::string>& array,
-           std::int32_t stpos, std::int32_t mapno, std::int32_t mapos, std::int32_t& nrec, std::string& errmes);
+void kdtmo(std::int32_t unit, std::int32_t dim, const std::string& dname, tkstore& array, std::int32_t stpos,
+           std::int32_t mapno, std::int32_t mapos, std::int32_t& nrec, std::string& errmes);
+// The intertemporal rules of an argument over set setno with offset, where exsetn is expected.
+void kdsaor(std::int32_t setno, std::int32_t exsetn, std::int32_t offset, std::int32_t indno, std::int32_t sttok,
+            std::string& errmes);

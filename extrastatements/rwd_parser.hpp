@@ -58,13 +58,42 @@ struct argument_results {
     bool eof = false;
 };
 
+// What an equation, formula or update, a condition or a $POS hands the argument-list parser
+// beyond the list itself: an argument already read (a mapping maprec/mapno, an index
+// indrec/indno, or an element eltnm2), the other operand of an element comparison (inincp, its
+// set stxin1, element iselt1/eltnm1, operator inxop), and what comes back (setxin, the outer set
+// of the argument; indrec1, indno1, offset1). tmpcve: record buffer of the coefficient-use store
+// (unit kdunits::cveun) that an equation marks its mapping coefficients in.
+struct argument_forms {
+    bool maprec = false;
+    std::int32_t mapno = 0;
+    bool indrec = false;
+    std::int32_t indno = 0;
+    std::int32_t osttok = 0;
+    bool inincp = false;
+    std::int32_t stxin1 = 0;
+    std::string inxop;
+    bool iselt1 = false;
+    std::string eltnm1;
+    bool iselt2 = false;
+    std::string eltnm2;
+    std::int32_t setxin = 0;
+    bool indrec1 = false;
+    std::int32_t indno1 = 0;
+    std::int32_t offset1 = 0;
+    std::string tmpcve;
+};
+
 // The argument list after the name of coefficient (which 'c') or variable ('v') cvno, in a READ,
-// WRITE or DISPLAY (igtype "rd", "wr", "ds") or a declaration ("cs", "vr"). Set mappings and index
-// offsets are refused there. Writes one or two tokens per argument after tprec.
+// WRITE or DISPLAY (igtype "rd", "wr", "ds"), a declaration ("cs", "vr") or an equation, formula
+// or update ("eq", "fm", "ud"); which ' ' (no coefficient known), 'I' (one argument), 'i' (one
+// index expression) and 'p' (the arguments of $POS) as the compiler's statements ask. Set
+// mappings and index offsets only in equations, formulas and updates. Writes the argument
+// tokens after tprec.
 void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, bool ckallp, bool islhs,
            argument_results& res, bool echinf, const found_arguments& found, std::int32_t& tpstel,
            index_names& names, const std::int32_t& mmrec, std::int32_t& tprec, tkstore& rec, index_stack& insk,
-           const statement_context& ctx, std::string& errmes);
+           const statement_context& ctx, std::string& errmes, argument_forms* forms = nullptr);
 
 // Token of an index argument: "in" (offset 0) or "jn" then "os" with the offset.
 void kdtio(std::int32_t unit, const std::int32_t& dim, std::string_view dname, tkstore& array, std::int32_t stpos,

@@ -27,8 +27,10 @@ using files_internal::i6;
 namespace close_seam {
 namespace {
 close_function current = nullptr;
+endseq_refusal refuse_endseq = nullptr;
 }
 void set_close_function(close_function f) { current = f; }
+void set_endseq_refusal(endseq_refusal f) { refuse_endseq = f; }
 }  // namespace close_seam
 
 namespace {
@@ -278,6 +280,7 @@ int skip_record(std::int32_t unit, bool formatted, std::string& line, std::strin
 
 void endseq(std::int32_t unit, std::string_view ftype, bool& endok, std::string& errmes) {
     endok = false;
+    if (close_seam::refuse_endseq != nullptr && close_seam::refuse_endseq(unit)) return;
     std::string msg;
     if (vt::equal_nocase(ftype, "header")) {
         vtio::rewind_unit(unit, msg);

@@ -30,4 +30,7 @@ namespace close_seam {
 // The close call used by clfile; tests replace it to script refusals.
 using close_function = int (*)(std::int32_t unit, bool delete_file, std::string& msg);
 void set_close_function(close_function f);  // nullptr restores the real close
+// Tests script a failed endseq: when f(unit) is true, endseq returns with endok false.
+using endseq_refusal = bool (*)(std::int32_t unit);
+void set_endseq_refusal(endseq_refusal f);  // nullptr: none
 }  // namespace close_seam

@@ -2,7 +2,12 @@
 #include "headerarray/counted_records.hpp"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
@@ -62,8 +67,16 @@ struct elem_io<std::string> {
     }
 };
 
+// The caller's array as the counted writers and readers see it: elements 1..size at base[0..].
 template <typename T>
-void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr, const vt::array1<T>& arr,
+struct elems {
+    T* base;
+    std::int64_t size;
+    T& operator()(std::int64_t i) const { return base[i - 1]; }
+};
+
+template <typename T>
+void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr, elems<const T> arr,
                    elem_io<T> io, std::int32_t arrst, std::int32_t total, std::int32_t mrecl, bool with_fill,
                    std::string_view filpb, std::string& errmes) {
     vt_callinfo::scope trace(name);
@@ -74,11 +87,15 @@ void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr
     tstlei(0, total, "E 1 130", errmes);
     if (total > 0) tstlei(arrst + total - 1, dimarr, "E 1 140", errmes);
     // The elements must exist in memory too, not only within the declared size.
-    if (total > 0) tstlei(arrst + total - 1, static_cast<std::int32_t>(arr.size()), "E 1 140", errmes);
+    if (total > 0)
+        tstlei(arrst + total - 1, static_cast<std::int32_t>(std::min<std::int64_t>(arr.size, INT32_MAX)), "E 1 140",
+               errmes);
     const std::int32_t overhead = with_fill ? 4 : 3;
     std::int32_t w = mrecl - overhead;
     if constexpr (std::is_same_v<T, std::string>) w = (mrecl - overhead) / std::max(io.width, 1);
     tstlei(1, w, "E 1 150", errmes);
+    // Numbers of a record on a sequential unit go out straight from the caller's array.
+    const bool direct = !std::is_same_v<T, std::string> && !is_stream(unit);
 
     // An empty array is still one record.
     std::int32_t krec = total == 0 ? 1 : (total - 1) / w + 1;
@@ -92,13 +109,16 @@ void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr
         put_i32(rec, krec);
         put_i32(rec, total);
         put_i32(rec, count);
-        if constexpr (std::is_same_v<T, std::string>) {
+        int ios = 0;
+        if (direct && count > 0) {
+            const std::array<std::span<const std::byte>, 2> pieces{
+                std::as_bytes(std::span<const char>(rec.data(), rec.size())),
+                std::as_bytes(std::span<const T>(&arr(next), static_cast<std::size_t>(count)))};
+            ios = vtio::write_record_parts(unit, pieces, msg);
+        } else {
             for (std::int32_t k = 0; k < count; ++k) io.put(rec, arr(next + k));
-        } else if (count > 0) {
-            // Numbers go out as one run (their positions were checked above).
-            rec.append(reinterpret_cast<const char*>(arr.data() + (next - 1)), sizeof(T) * static_cast<std::size_t>(count));
+            ios = counted_records::write_any_record(unit, rec, msg);
         }
-        int ios = counted_records::write_any_record(unit, rec, msg);
         if (ios != 0) termination::error_stop(name, errmes, class_write, ios, unit);
         --krec;
         next += count;
@@ -109,7 +129,7 @@ void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr
 
 template <typename T>
 void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr, std::string_view dimnam,
-                  bool room_by_incpar, vt::array1<T>& arr, elem_io<T> io, std::int32_t arrst, std::int32_t& total,
+                  bool room_by_incpar, elems<T> arr, elem_io<T> io, std::int32_t arrst, std::int32_t& total,
                   bool with_fill, std::string_view filpb, std::string& tfilpb, std::string& errmes) {
     vt_callinfo::scope trace(name);
     tstlei(1, arrst, "E 1 110", errmes);
@@ -118,18 +138,29 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
         tsteqi(static_cast<std::int32_t>(filpb.size()), static_cast<std::int32_t>(tfilpb.size()), "E 1 130", errmes);
     const std::size_t lf = with_fill ? filpb.size() : 0;
     // Never store beyond the caller's array, whatever its declared size says.
-    const std::int64_t last = std::min<std::int64_t>(dimarr, arr.size());
+    const std::int64_t last = std::min<std::int64_t>(dimarr, arr.size);
     std::string rec, msg;
+    std::vector<std::byte> raw;
+    const bool direct = !std::is_same_v<T, std::string> && !is_stream(unit);
     std::int32_t next = arrst, nread = 0, prevkrec = 0;
     bool first = true;
     while (true) {
-        int ios = counted_records::read_any_record(unit, rec, msg);
+        // A record of numbers on a sequential unit is taken as it was read, without a copy.
+        int ios = 0;
+        std::string_view r;
+        if (direct) {
+            ios = vtio::read_record_all(unit, raw, msg);
+            r = std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size());
+        } else {
+            ios = counted_records::read_any_record(unit, rec, msg);
+            r = rec;
+        }
         if (ios != 0) read_failed(name, errmes, ios, unit);
-        if (rec.size() < lf + 3 * i4) read_failed(name, errmes, vtio::err_short_record, unit);
-        if (with_fill) tfilpb.assign(rec, 0, lf);
-        const std::int32_t krec = get_i32(rec.data() + lf);
-        const std::int32_t rtotal = get_i32(rec.data() + lf + i4);
-        const std::int32_t count = get_i32(rec.data() + lf + 2 * i4);
+        if (r.size() < lf + 3 * i4) read_failed(name, errmes, vtio::err_short_record, unit);
+        if (with_fill) tfilpb.assign(r.substr(0, lf));
+        const std::int32_t krec = get_i32(r.data() + lf);
+        const std::int32_t rtotal = get_i32(r.data() + lf + i4);
+        const std::int32_t count = get_i32(r.data() + lf + 2 * i4);
         tstlei(0, count, "E 1 210", errmes);
         tstlei(count, rtotal, "E 1 220", errmes);
         if (with_fill) tsteqc(tfilpb, filpb, "E 2 225", errmes);
@@ -142,14 +173,14 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
         }
         tsteqi(rtotal, total, "E 4 250", errmes);
         const std::size_t values_at = lf + 3 * i4;
-        if ((rec.size() - values_at) / static_cast<std::size_t>(io.width) < static_cast<std::size_t>(count))
+        if ((r.size() - values_at) / static_cast<std::size_t>(io.width) < static_cast<std::size_t>(count))
             read_failed(name, errmes, vtio::err_short_record, unit);
         const std::int64_t room = std::max<std::int64_t>(0, last - next + 1);
         const std::int64_t store = std::min<std::int64_t>(count, room);
         if constexpr (std::is_same_v<T, std::string>) {
-            for (std::int64_t k = 0; k < store; ++k) io.get(rec.data() + values_at + k * io.width, arr(next + k));
+            for (std::int64_t k = 0; k < store; ++k) io.get(r.data() + values_at + k * io.width, arr(next + k));
         } else if (store > 0) {
-            std::memcpy(arr.data() + (next - 1), rec.data() + values_at, sizeof(T) * static_cast<std::size_t>(store));
+            std::memcpy(&arr(next), r.data() + values_at, static_cast<std::size_t>(store) * sizeof(T));
         }
         nread += count;
         next += count;
@@ -161,6 +192,23 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
 }
 
 constexpr std::string_view blank_fill = "";
+
+template <typename T>
+elems<const T> view(const vt::array1<T>& a) {
+    return {a.data(), a.size()};
+}
+template <typename T>
+elems<T> view(vt::array1<T>& a) {
+    return {a.data(), a.size()};
+}
+template <typename T>
+elems<const T> view(std::span<const T> a) {
+    return {a.data(), static_cast<std::int64_t>(a.size())};
+}
+template <typename T>
+elems<T> view(std::span<T> a) {
+    return {a.data(), static_cast<std::int64_t>(a.size())};
+}
 
 }  // namespace
 
@@ -206,29 +254,29 @@ int write_any_record(std::int32_t unit, std::string_view payload, std::string& m
 
 void wr1c1b(std::int32_t unit, std::int32_t dimarr, const vt::array1<std::string>& arr, std::int32_t elen,
             std::int32_t arrst, std::int32_t total, std::int32_t mrecl, std::string_view filpb, std::string& errmes) {
-    write_counted("WR1C1B", unit, dimarr, arr, elem_io<std::string>{elen}, arrst, total, mrecl, true, filpb, errmes);
+    write_counted("WR1C1B", unit, dimarr, view(arr), elem_io<std::string>{elen}, arrst, total, mrecl, true, filpb, errmes);
 }
 void wr1i1b(std::int32_t unit, std::int32_t dimarr, const vt::array1<std::int32_t>& arr, std::int32_t arrst,
             std::int32_t total, std::int32_t mrecl, std::string_view filpb, std::string& errmes) {
-    write_counted("WR1I1B", unit, dimarr, arr, elem_io<std::int32_t>{4}, arrst, total, mrecl, true, filpb, errmes);
+    write_counted("WR1I1B", unit, dimarr, view(arr), elem_io<std::int32_t>{4}, arrst, total, mrecl, true, filpb, errmes);
 }
 void wr1r1b(std::int32_t unit, std::int32_t dimarr, const vt::array1<float>& arr, std::int32_t arrst,
             std::int32_t total, std::int32_t mrecl, std::string_view filpb, std::string& errmes) {
-    write_counted("WR1R1B", unit, dimarr, arr, elem_io<float>{4}, arrst, total, mrecl, true, filpb, errmes);
+    write_counted("WR1R1B", unit, dimarr, view(arr), elem_io<float>{4}, arrst, total, mrecl, true, filpb, errmes);
 }
 void wr1c1(std::int32_t unit, std::int32_t dimarr, const vt::array1<std::string>& arr, std::int32_t elen,
            std::int32_t arrst, std::int32_t total, std::int32_t mrecl, std::string& errmes) {
-    write_counted("WR1C1", unit, dimarr, arr, elem_io<std::string>{elen}, arrst, total, mrecl, false, blank_fill,
+    write_counted("WR1C1", unit, dimarr, view(arr), elem_io<std::string>{elen}, arrst, total, mrecl, false, blank_fill,
                   errmes);
 }
 void wr1i1(std::int32_t unit, std::int32_t dimarr, const vt::array1<std::int32_t>& arr, std::int32_t arrst,
            std::int32_t total, std::int32_t mrecl, std::string& errmes) {
-    write_counted("WR1I1", unit, dimarr, arr, elem_io<std::int32_t>{4}, arrst, total, mrecl, false, blank_fill,
+    write_counted("WR1I1", unit, dimarr, view(arr), elem_io<std::int32_t>{4}, arrst, total, mrecl, false, blank_fill,
                   errmes);
 }
 void wr1r1(std::int32_t unit, std::int32_t dimarr, const vt::array1<float>& arr, std::int32_t arrst,
            std::int32_t total, std::int32_t mrecl, std::string& errmes) {
-    write_counted("WR1R1", unit, dimarr, arr, elem_io<float>{4}, arrst, total, mrecl, false, blank_fill, errmes);
+    write_counted("WR1R1", unit, dimarr, view(arr), elem_io<float>{4}, arrst, total, mrecl, false, blank_fill, errmes);
 }
 
 // ---- readers ---------------------------------------------------------------------------------
@@ -238,43 +286,65 @@ void r1c1bd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt:
             std::string& tfilpb, std::string& errmes) {
     // A string element has at least one character: the record's strings are counted in them.
     tstlei(1, elen, "E 1 105", errmes);
-    read_counted("R1C1BD", unit, dimarr, dimnam, true, arr, elem_io<std::string>{std::max(elen, 0)}, arrst, total,
+    read_counted("R1C1BD", unit, dimarr, dimnam, true, view(arr), elem_io<std::string>{std::max(elen, 0)}, arrst, total,
                  true, filpb, tfilpb, errmes);
 }
 void r1i1bd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt::array1<std::int32_t>& arr,
             std::int32_t arrst, std::int32_t& total, std::string_view filpb, std::string& tfilpb,
             std::string& errmes) {
-    read_counted("R1I1BD", unit, dimarr, dimnam, true, arr, elem_io<std::int32_t>{4}, arrst, total, true, filpb,
+    read_counted("R1I1BD", unit, dimarr, dimnam, true, view(arr), elem_io<std::int32_t>{4}, arrst, total, true, filpb,
                  tfilpb, errmes);
 }
 void r1r1bd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt::array1<float>& arr,
             std::int32_t arrst, std::int32_t& total, std::string_view filpb, std::string& tfilpb,
             std::string& errmes) {
-    read_counted("R1R1BD", unit, dimarr, dimnam, true, arr, elem_io<float>{4}, arrst, total, true, filpb, tfilpb,
+    read_counted("R1R1BD", unit, dimarr, dimnam, true, view(arr), elem_io<float>{4}, arrst, total, true, filpb, tfilpb,
                  errmes);
 }
 void rd1i1b(std::int32_t unit, std::int32_t dimarr, vt::array1<std::int32_t>& arr, std::int32_t arrst,
             std::int32_t& total, std::string_view filpb, std::string& tfilpb, std::string& errmes) {
-    read_counted("RD1I1B", unit, dimarr, "", false, arr, elem_io<std::int32_t>{4}, arrst, total, true, filpb, tfilpb,
+    read_counted("RD1I1B", unit, dimarr, "", false, view(arr), elem_io<std::int32_t>{4}, arrst, total, true, filpb, tfilpb,
                  errmes);
 }
 void rd1c1(std::int32_t unit, std::int32_t dimarr, vt::array1<std::string>& arr, std::int32_t elen,
            std::int32_t arrst, std::int32_t& total, std::string& errmes) {
     std::string none;
     tstlei(1, elen, "E 1 105", errmes);
-    read_counted("RD1C1", unit, dimarr, "", false, arr, elem_io<std::string>{std::max(elen, 0)}, arrst, total, false,
+    read_counted("RD1C1", unit, dimarr, "", false, view(arr), elem_io<std::string>{std::max(elen, 0)}, arrst, total, false,
                  blank_fill, none, errmes);
 }
 void rd1i1(std::int32_t unit, std::int32_t dimarr, vt::array1<std::int32_t>& arr, std::int32_t arrst,
            std::int32_t& total, std::string& errmes) {
     std::string none;
-    read_counted("RD1I1", unit, dimarr, "", false, arr, elem_io<std::int32_t>{4}, arrst, total, false, blank_fill,
+    read_counted("RD1I1", unit, dimarr, "", false, view(arr), elem_io<std::int32_t>{4}, arrst, total, false, blank_fill,
                  none, errmes);
 }
 void rd1r1(std::int32_t unit, std::int32_t dimarr, vt::array1<float>& arr, std::int32_t arrst, std::int32_t& total,
            std::string& errmes) {
     std::string none;
-    read_counted("RD1R1", unit, dimarr, "", false, arr, elem_io<float>{4}, arrst, total, false, blank_fill, none,
+    read_counted("RD1R1", unit, dimarr, "", false, view(arr), elem_io<float>{4}, arrst, total, false, blank_fill, none,
+                 errmes);
+}
+
+void wr1i1(std::int32_t unit, std::int32_t dimarr, std::span<const std::int32_t> arr, std::int32_t arrst,
+           std::int32_t total, std::int32_t mrecl, std::string& errmes) {
+    write_counted("WR1I1", unit, dimarr, view(arr), elem_io<std::int32_t>{4}, arrst, total, mrecl, false, blank_fill,
+                  errmes);
+}
+void wr1r1(std::int32_t unit, std::int32_t dimarr, std::span<const float> arr, std::int32_t arrst,
+           std::int32_t total, std::int32_t mrecl, std::string& errmes) {
+    write_counted("WR1R1", unit, dimarr, view(arr), elem_io<float>{4}, arrst, total, mrecl, false, blank_fill, errmes);
+}
+void rd1i1(std::int32_t unit, std::int32_t dimarr, std::span<std::int32_t> arr, std::int32_t arrst,
+           std::int32_t& total, std::string& errmes) {
+    std::string none;
+    read_counted("RD1I1", unit, dimarr, "", false, view(arr), elem_io<std::int32_t>{4}, arrst, total, false,
+                 blank_fill, none, errmes);
+}
+void rd1r1(std::int32_t unit, std::int32_t dimarr, std::span<float> arr, std::int32_t arrst, std::int32_t& total,
+           std::string& errmes) {
+    std::string none;
+    read_counted("RD1R1", unit, dimarr, "", false, view(arr), elem_io<float>{4}, arrst, total, false, blank_fill, none,
                  errmes);
 }
 

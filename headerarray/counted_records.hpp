@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,18 @@ void rd1i1(std::int32_t unit, std::int32_t dimarr, vt::array1<std::int32_t>& arr
            std::int32_t& total, std::string& errmes);
 void rd1r1(std::int32_t unit, std::int32_t dimarr, vt::array1<float>& arr, std::int32_t arrst,
            std::int32_t& total, std::string& errmes);
+
+// The same over plain storage (the growable stores that are not 1-based arrays): element i of
+// the array is arr[i - 1]; `dimarr` is still the declared size, and nothing beyond arr.size() is
+// read or stored.
+void wr1i1(std::int32_t unit, std::int32_t dimarr, std::span<const std::int32_t> arr, std::int32_t arrst,
+           std::int32_t total, std::int32_t mrecl, std::string& errmes);
+void wr1r1(std::int32_t unit, std::int32_t dimarr, std::span<const float> arr, std::int32_t arrst,
+           std::int32_t total, std::int32_t mrecl, std::string& errmes);
+void rd1i1(std::int32_t unit, std::int32_t dimarr, std::span<std::int32_t> arr, std::int32_t arrst,
+           std::int32_t& total, std::string& errmes);
+void rd1r1(std::int32_t unit, std::int32_t dimarr, std::span<float> arr, std::int32_t arrst, std::int32_t& total,
+           std::string& errmes);
 
 // Character records of `lentor` characters each on a stream unit, lengths checked here.
 void xmrcbd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt::array1<std::string>& arr,

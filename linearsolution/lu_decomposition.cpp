@@ -6,7 +6,7 @@
 #include "files/kxdebg.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "linearsolution/lu_status.hpp"
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "memory/kxrun1.hpp"
 #include "memory/memory_estimates.hpp"
 #include "memory/qrinc1.hpp"

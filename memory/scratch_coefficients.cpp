@@ -73,6 +73,21 @@ bool plain_name(std::string_view name) {
 }
 
 void start_mode(std::string& errmes) {
+    make_directory(errmes);
+    fit_tables();
+}
+
+std::string work_directory(std::string& errmes) {
+    if (vt::trim(kxbas1::progscratchdir).empty()) {
+        std::error_code ec;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+        return ec ? std::string(".") : tmp.string();
+    }
+    make_directory(errmes);
+    return std::string(vt::trim(kxbas1::progscratchdir));
+}
+
+void make_directory(std::string& errmes) {
     vt_callinfo::scope ci("KXSCRDIR");
     namespace fs = std::filesystem;
     const std::string dir(vt::trim(kxbas1::progscratchdir));
@@ -95,7 +110,6 @@ void start_mode(std::string& errmes) {
         std::atexit(end_of_run);
         st.end_registered = true;
     }
-    fit_tables();
 }
 
 void forget_readback(std::int32_t csno) {

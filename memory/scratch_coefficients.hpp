@@ -18,6 +18,12 @@ namespace scratch_coefficients {
 // does not exist and arranges for this run's scratch files to be deleted at the end of the run.
 void start_mode(std::string& errmes);
 
+// Makes the scratch directory as start_mode does, without starting the mode.
+void make_directory(std::string& errmes);
+// The directory of the run's own work files: the scratch directory (made when missing), or the
+// system's temporary directory when the run has none (no Command file).
+std::string work_directory(std::string& errmes);
+
 // A statement that lists csno is about to run: a copy read back for an earlier statement no
 // longer counts as current.
 void forget_readback(std::int32_t csno);

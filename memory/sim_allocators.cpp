@@ -344,7 +344,7 @@ void allsh(std::int32_t n1, std::string& errmes) {
 void reset() {
     for (std::int32_t* n : {&numin, &mmnin, &mmnrow, &mmncol, &mbncol, &mmlist, &mmshk, &mmcomp, &mmsbt, &tbcol,
                             &newterr_dim, &dim1_mstsol, &dim1_lstsol, &dlevres, &dimmv, &dimdatnfga, &dvnfga, &dsimrw,
-                            &dkeep1, &dscal})
+                            &dkeep1, &dscal, &mmlval, &tlval, &nsubto, &tnummv, &tvnfga, &tdatnfga})
         *n = 0;
     dmstsl = 1;
     for (vt_tables::column_base* c :
@@ -353,7 +353,7 @@ void reset() {
                             &endlst, &shlst,   &sblist, &shock,  &mstsol, &lstsol, &fulsol, &cpmsol, &levres,
                             &mvmaxp, &mvmaxc,  &mvmeap, &mvmeac, &mvsint, &mvxtpc, &datnfga, &vnfga, &simrw,
                             &rhs,    &itrefy,  &itrefr, &itrfar, &itrefaccwarnvalues, &itrfdr, &iww, &ikeep1,
-                            &rscal,  &cscal})
+                            &rscal,  &cscal, &prelev, &pstlev, &prelvi, &pstlvi})
         c->reset();
 }
 

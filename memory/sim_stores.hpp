@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,11 @@ inline std::int32_t dkeep1 = 0;
 inline vt_tables::column<std::int32_t> ikeep1;   // 10 x n + 7
 inline std::int32_t dscal = 0;
 inline vt_tables::column<float> rscal, cscal;
+// Levels arrays of the simulation-work group (mmlval entries, tlval in use), and the counts in
+// use of the groups that have work files of their own.
+inline std::int32_t mmlval = 0, tlval = 0;
+inline vt_tables::column<float> prelev, pstlev, prelvi, pstlvi;
+inline std::int32_t nsubto = 0, tnummv = 0, tvnfga = 0, tdatnfga = 0;
 
 void allin(std::int32_t n1, std::string& errmes);
 void all_newterr(std::int32_t n1, std::string& errmes);
@@ -103,6 +109,27 @@ void allbnc(std::int32_t n1, std::string& errmes);
 void dallbnc(std::string& errmes);
 void allmli(std::int32_t n1, std::string& errmes);
 void allsh(std::int32_t n1, std::string& errmes);
+
+// Work files of the large simulation arrays: each group written to its own work file (kxmemwf)
+// and freed or cut to one element, then allocated again and read back.
+void kxwdmstsol(std::int32_t ntowrite, std::int32_t debg123, std::string& errmes);
+void kxarmstsol(bool doread, std::int32_t& ntoread, std::int32_t debg123, std::string& errmes);
+// Column (thissubto, thismstsl) of the multi-step solutions into workarray, mstsol unchanged.
+void readpartmstsol(std::int32_t thissubto, std::int32_t thismstsl, std::int32_t dimworkarray,
+                    std::span<float> workarray, std::string& errmes);
+void kxwdsol1(std::int32_t ntowrite, std::string_view method, std::string& errmes);
+void kxarsol1(bool doread, std::int32_t& ntoread, std::string_view method, std::string& errmes);
+void kxwmvk(std::string& errmes);
+void kxrmvk(std::string& errmes);
+void kxwdmv(std::string& errmes);
+void kxarmv(bool doread, std::string& errmes);
+void kxwfga(std::string& errmes);
+void kxrfga(std::string& errmes);
+void kxarfga(bool doread, std::string& errmes);
+void kxardatnfga(std::string& errmes);
+void alllva(std::int32_t n1, bool initialise, std::string& errmes);
+void kxwdsimwk(std::int32_t totcol, bool dowrite, std::string& errmes);
+void kxarsimwk(std::int32_t totcol, std::string& errmes);
 
 // Argument sets, their sizes, and the sets and elements of a READ, WRITE or DISPLAY.
 void getfullargsetno(std::string_view csvctp, std::int32_t csvcno, std::int32_t& nind, std::int32_t* fullargsetno,

@@ -8,6 +8,7 @@ namespace {
 std::int64_t fail_at = 0;      // attempt number that fails; 0: none
 bool fail_after = false;       // every attempt from fail_at on fails
 std::int64_t asked = 0;
+std::int64_t size_limit = 0;  // bytes; 0: none
 }  // namespace
 
 void fail_allocation(std::int64_t n) {
@@ -29,6 +30,13 @@ bool allocation_allowed() {
 }
 
 std::int64_t allocations_asked() { return asked; }
+
+void limit_allocation_size(std::int64_t bytes) { size_limit = bytes; }
+
+bool allocation_allowed(std::int64_t bytes) {
+    const bool counted = allocation_allowed();
+    return counted && (size_limit <= 0 || bytes <= size_limit);
+}
 
 }  // namespace vt_alloc_seam
 

@@ -27,6 +27,11 @@ void fail_allocations_from(std::int64_t n);
 bool allocation_allowed();
 // Allocations asked for since the last fail_allocation call (tests count attempts with it).
 std::int64_t allocations_asked();
+// Allocations of more than `bytes` bytes fail (0: no limit), as on a machine short of memory;
+// only the allocators that say their size ask with it.
+void limit_allocation_size(std::int64_t bytes);
+// allocation_allowed for an allocation of `bytes` bytes.
+bool allocation_allowed(std::int64_t bytes);
 
 }  // namespace vt_alloc_seam
 

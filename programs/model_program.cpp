@@ -42,7 +42,7 @@
 #include "memory/allocation_moments.hpp"
 #include "memory/coefficient_memory.hpp"
 #include "memory/kxmemwf.hpp"
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "memory/kxrun1.hpp"
 #include "memory/memory_estimates.hpp"
 #include "memory/model_sizes.hpp"

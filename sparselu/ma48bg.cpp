@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "platform/edit_format.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"

@@ -17,6 +17,7 @@
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "headerarray/vt_header_interface.hpp"
 #include "memory/sim_stores.hpp"
 #include "model_fixture.hpp"
@@ -595,6 +596,52 @@ TEST_F(DataActions, WritesOfTextArrays) {
     EXPECT_EQ(bytes_of(txt), text);
 }
 
+// WRITEs of one set, of all sets and of a coefficient in GAMS form reach their writers.
+TEST_F(DataActions, WritesOfSetsAndGams) {
+    build_storage();
+    k::stlb.set_rows(k::mmnst);
+    k::stelhd.set_rows(k::mmnst);
+    k::stlb(S) = "Regions";
+    k::wrtp(1) = 's';
+    k::wrcsn(1) = -S;
+    choose(false);
+    k::doig(5) = 'y';
+    kxdorwd(5, err);
+    k::wrtp(1) = 'S';
+    kxdorwd(5, err);
+    clnwhf(wrun, "keep", err);
+    kxrun1::lfnowr = 0;
+    bool ok = false;
+    opflpn(tmpun, out.string(), "old", "header", ok, err);
+    vt::array1<std::string> names(8, std::string());
+    std::int32_t nread = 0, chl = 0;
+    std::string lname;
+    getcvn(tmpun, "ROUT", names, 8, 1, nread, chl, lname, err);
+    EXPECT_EQ(nread, 4);
+    EXPECT_EQ(vt::trim_right(lname), "Set S Regions");
+    getcvn(tmpun, "0002", names, 8, 1, nread, chl, lname, err);
+    EXPECT_EQ(vt::trim_right(names(3)), "zzzzzz");
+    std::string msg;
+    har_files::remove_har_file_index(tmpun);
+    vtio::close_unit(tmpun, false, msg);
+    // GAMS
+    const std::filesystem::path gms = dir / "out.gms";
+    std::ofstream(gms).close();
+    k::flfm(3) = 'g';
+    k::afn(3, 1) = gms.string();
+    k::wrtp(1) = ' ';
+    k::wrcsn(1) = I2;
+    whole_sets(k::wrarg, 1, I2);
+    vt_output::terminal_capture cap;
+    kxdorwd(5, err);
+    vtio::close_unit(wrun, false, msg);
+    kxrun1::lfnowr = 0;
+    const std::string text = bytes_of(gms);
+    EXPECT_NE(text.find("PARAMETER I2( S, SECTOR)   /"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"a\".\"x1\"    0.200000000000E+04\n"), std::string::npos) << text;
+    EXPECT_NE(cap.text().find(" [Writing integer coefficient \"I2\" as reals.]"), std::string::npos) << cap.text();
+}
+
 // A DISPLAY writes its pages on the display file; the page and line carry on from one display
 // to the next in continuing mode.
 TEST_F(DataActions, DisplayPagesMatchTheirGolden) {
@@ -636,15 +683,10 @@ TEST_F(DataActions, Refusals) {
         const char* text;
     };
     const row rows[] = {
-        {[] { k::wrtp(1) = 's', k::wrcsn(1) = -S; }, 5, 1, "Writing elements of set \"S\"(.|\n)*E-Writing a set is not available in this program \\(statement 5\\)"},
-        {[] { k::wrtp(1) = 'S'; }, 5, 1, "Writing elements of all sets(.|\n)*E-Writing all sets is not available in this program \\(statement 5\\)"},
         {[] { k::wrtp(1) = 'S', k::wrfln(1) = -1; }, 5, 4, "E-Expect write of all sets to go to HA file"},
-        {[] { k::flfm(3) = 'g'; }, 5, 1, "E-Writing in GAMS form is not available in this program \\(statement 5\\)"},
         // the statement tables hold seven arguments
         {[] { k::wrcsn(1) = R9; }, 5, 4, "E-Model table entry out of range \\(argument count\\) for statement 5"},
-        {[] { k::wrmaptp(1) = 'm'; }, 5, 1, "E-Writing a set mapping is not available in this program \\(statement 5\\)"},
         {[] { k::wrtabletype(1) = 't'; }, 5, 4, "Write\\(TABLE\\) beginning \"R3\\(S,SECTOR,TIME\\)\"(.|\n)*E-Unexpected wrTableType: t"},
-        {[] { k::rdtp(1) = 'e'; }, 1, 1, "E-Reading set-mapping values is not available in this program \\(statement 1\\)"},
         {[] { k::csisallocated(R3) = false; }, 5, 4, "E-Coefficient to be written/displayed is not allocated"},
         {[] { k::csisallocated(R3) = false, kxbas1::datamaniplowmem = true; }, 5, 4,
          "Write/display of \"R3\" should have been brought forward.(.|\n)*E-Expect this to have been done \\(brought forward\\)"},
@@ -684,7 +726,7 @@ TEST_F(DataActions, ExtraStatements) {
     EXPECT_EQ(lsacno, 42);
     VT_EXPECT_STOP(extra("rd", 1, lsactp, lsacno, true), 4, "E-Cannot work when LOWMEM is true");
     VT_EXPECT_STOP(extra("xy", 1, lsactp, lsacno), 4, "E-Unexpected ACTP: xy");
-    VT_EXPECT_STOP(extra("tr", 1, lsactp, lsacno), 1, "E-TRANSFER statements are not available in this program");
+    VT_EXPECT_STOP(extra("tr", 1, lsactp, lsacno), 4, "E-Expect transfer here");
     // A SUBSET statement whose small set is of no known kind.
     k::igtp(2) = "ss";
     k::igtbn(2) = 2;

@@ -43,14 +43,7 @@ protected:
         qrinc1::dopre = false;
         qrinc5::numin = 0;
         // the element file
-        vtunit("new", kdunits::eltun, e);
-        vtio::OpenOptions o;
-        o.status = "replace";
-        o.access = vtio::Access::direct;
-        o.form = vtio::Form::unformatted;
-        o.recl = 52;
-        std::string msg;
-        ASSERT_EQ(vtio::open_unit(kdunits::eltun, (dir / "els.el2").string(), o, msg), 0) << msg;
+        open_direct(kdunits::eltun, "els.el2", 52);
         open_information_file();
         // sets
         a = add_set("a", 'f', {"a1", "a2", "a3"});
@@ -80,6 +73,18 @@ protected:
         t::vcstnp(1) = 1;
         t::vcstat(1) = 'c';
         qrinc1::vcstn.assign(1, a);
+    }
+
+    // A new direct-access file of records of recl bytes on a new unit.
+    void open_direct(std::int32_t& unit, const std::string& file, std::int32_t recl) {
+        std::string e, msg;
+        vtunit("new", unit, e);
+        vtio::OpenOptions o;
+        o.status = "replace";
+        o.access = vtio::Access::direct;
+        o.form = vtio::Form::unformatted;
+        o.recl = recl;
+        ASSERT_EQ(vtio::open_unit(unit, (dir / file).string(), o, msg), 0) << msg;
     }
 
     std::int32_t add_set(const std::string& name, char stelst, const std::vector<std::string>& elements,

@@ -415,3 +415,217 @@ TEST_F(WriteDriverTest, VariablesSubstitutedOutCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Argument lists of the compiler's statements: set mappings, offsets, $POS, declarations.
+class ArgumentFormsTest : public WriteTest {
+protected:
+    void SetUp() override {
+        WriteTest::SetUp();
+        // the coefficient table is full: CI (integer, over a) serves as a mapping from a to a
+        map = 3;
+        t::csmpdm(map) = a;
+        t::csmpcd(map) = a;
+        t::numeq = 1;
+        // the coefficient-use store: one record per variable, then one per coefficient
+        open_direct(kdunits::cveun, "cve.bin", 4);
+        std::string e;
+        for (std::int32_t r = 1; r <= t::mmnvc + t::numcs; ++r) kdptrc(kdunits::cveun, r, "nnnn", e);
+    }
+    // kdsga over "<list>" as a statement of kind igtype, indices i (set a), j (set b), k (set tn)
+    // active.
+    argument_results parse(std::string_view igtype, std::int32_t cvno, char which, const std::string& list,
+                           bool tokens = true, argument_forms* given = nullptr) {
+        kdsdec::vtok = true;
+        kdpflags::semok = tokens;
+        store({"xeq " + list + " ;"});
+        place_reader(1);
+        const statement_context ctx{vtcm::mmcm, vtcm::cmst, vtcm::cmen, 1, vtcm::mmcmch, vtcm::cmch, vtcm::cmen(1), true};
+        index_names names{kxpeac_indices::mmnin, kxpeac_indices::numin, kxpeac_indices::innam};
+        index_stack insk(7);
+        const std::vector<std::pair<std::string, std::int32_t>> active = {{"i", a}, {"j", b}, {"k", tn}};
+        for (const auto& [name, set] : active) {
+            ++insk.tpinsk;
+            insk.inisk(insk.tpinsk) = name;
+            insk.innisk(insk.tpinsk) = insk.tpinsk;
+            insk.stnisk(insk.tpinsk) = set;
+        }
+        rec.assign(2000, blank_tkrec);
+        tprec = 0;
+        argument_results res;
+        argument_forms own;
+        argument_forms& fx = given != nullptr ? *given : own;
+        fx.tmpcve.assign(4, ' ');
+        fx.osttok = kdsdec::rdcpos;  // an argument read already stands before the reader
+        std::string e;
+        kdsga(igtype, cvno, which, false, false, false, res, true, found_arguments{}, qrinc1::tpstel, names, 2000,
+              tprec, rec, insk, ctx, e, &fx);
+        return res;
+    }
+    static std::string nested(int depth) {
+        std::string s = "i";
+        for (int n = 0; n < depth; ++n) s = "CI(" + s + ")";
+        return "(" + s + ")";
+    }
+    std::int32_t map = 0;
+};
+
+TEST_F(ArgumentFormsTest, NestedSetMappings) {
+    // thirty levels are parsed; the equation marks CI as read in the coefficient-use store
+    const argument_results res = parse("eq", cr, 'c', nested(30), false);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_FALSE(res.syer);
+    EXPECT_EQ(res.narg, 1);
+    std::string use(4, ' '), e;
+    kdgtrc(kdunits::cveun, t::mmnvc + map, use, e);
+    EXPECT_EQ(use, "ynnn");
+    // a thirty-first is beyond the mapping stack
+    VT_EXPECT_STOP(parse("eq", cr, 'c', nested(31), false), 4, "MMSTMP declared locally in KDSGA");
+    // their tokens are the model compiler's
+    VT_EXPECT_STOP(parse("eq", cr, 'c', nested(1)), 4, "KDTMO");
+    // not a mapping, a variable, a mapping outside equations, formulas and updates
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"eq", "(CR(i))", " This coefficient is not a set mapping."},
+        {"eq", "(v(i))", " Variables cannot be part of an argument."},
+        {"wr", "(CI(i))", " Set Mappings not allowed in Write statement."},
+        {"cs", "(CI(i))", " Set Mappings not allowed in Coefficient declaration."},
+        {"eq", "(CI i)", " Expecting '(' after the previous set mapping."},
+        {"eq", "(CI(i,j))", " Expecting ')' to complete a set mapping."},
+    };
+    for (const auto& [kind, list, line] : cases) {
+        out.clear();
+        parse(kind, kind == "cs" ? t::numcs + 1 : cr, 'c', list, false);
+        EXPECT_FALSE(kdsdec::vtok) << list;
+        EXPECT_NE(out.text().find(line), std::string::npos) << list << "\n---\n" << out.text();
+    }
+}
+
+TEST_F(ArgumentFormsTest, OffsetsInEquations) {
+    struct row {
+        std::string list;
+        std::string line;  // empty: accepted
+        std::int32_t ieos;
+    };
+    const std::vector<row> cases = {
+        {"(i+1)", " Index offsets only allowed for indices ranging over an intertemporal set.", 1},
+        {"(i-2)", " Index offsets only allowed for indices ranging over an intertemporal set.", -2},
+        {"(i+0)", "", 0},
+        {"(i+x)", " Expecting an integer as part of intertemporal index.", 0},
+        {"(CI(i)+1)", " Offsets only allowed when relevant expression is in an intertemporal set.", 0},
+        {"(CI(i+1))", " Index offsets only allowed for indices ranging over an intertemporal set.", 1},
+    };
+    for (const row& c : cases) {
+        out.clear();
+        const argument_results res = parse("eq", cr, 'c', c.list, false);
+        EXPECT_FALSE(res.syer) << c.list;
+        EXPECT_EQ(kdieos::ieos[1], c.ieos) << c.list;
+        if (c.line.empty()) {
+            EXPECT_TRUE(kdsdec::vtok) << c.list << "\n" << out.text();
+        } else {
+            EXPECT_FALSE(kdsdec::vtok) << c.list;
+            EXPECT_NE(out.text().find(c.line), std::string::npos) << c.list << "\n---\n" << out.text();
+        }
+    }
+    // "+0" leaves the plain index token
+    parse("eq", cr, 'c', "(i+0)");
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"in"}));
+    // an offset in a READ, WRITE or DISPLAY list still ends it
+    const argument_results res = parse("wr", cr, 'c', "(i+1)");
+    EXPECT_TRUE(res.syer);
+    EXPECT_NE(out.text().find(" Index offsets not allowed in Write statement."), std::string::npos);
+}
+
+TEST_F(ArgumentFormsTest, PosArguments) {
+    const std::string alone = " $POS(\"element\") without a second argument saying which set";
+    parse("eq", 0, 'p', "(\"a1\")");
+    EXPECT_FALSE(kdsdec::vtok);
+    EXPECT_NE(out.text().find(alone), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find("is not allowed (since it would be ambiguous)."), std::string::npos);
+    EXPECT_EQ(tprec, 0);
+    // with its set the element is fine: its element and set tokens, then the set
+    out.clear();
+    parse("eq", 0, 'p', "(\"a2\", a)");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"el", "st", "st"}));
+    // an index alone, and an index with a set it ranges in
+    parse("eq", 0, 'p', "(i)");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"in", "st"}));
+    t::numss = 1;  // a is declared a subset of AB
+    t::ssltsn(1) = a;
+    t::ssbgsn(1) = ab;
+    t::sspostsim(1) = 'n';
+    parse("eq", 0, 'p', "(i, AB)");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"in", "st"}));
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"(i, b)", " Expected a set of which 'a' is a subset."},
+        {"i", " Expecting ( after $POS."},
+        {"(i; b)", " Expecting ',' or ')' to end an argument."},
+        {"(i, \"b\")", " Expecting set name as second argument of $POS function."},
+        {"(i, b, a)", " Expecting ')' to end second argument of $POS function."},
+    };
+    for (const auto& [list, line] : refused) {
+        out.clear();
+        parse("eq", 0, 'p', list);
+        EXPECT_FALSE(kdsdec::vtok) << list;
+        EXPECT_NE(out.text().find(line), std::string::npos) << list << "\n---\n" << out.text();
+    }
+}
+
+TEST_F(ArgumentFormsTest, Declarations) {
+    // the new coefficient's argument sets and count are recorded, no tokens written
+    const std::int32_t d = t::numcs;  // the row the declaration has just added
+    t::csnind(d) = 0;
+    qrinc1::dcsstn = static_cast<std::int32_t>(qrinc1::csstn.size());
+    parse("cs", t::numcs + 1, 'c', "(i, j)");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(t::csnind(d), 2);
+    EXPECT_EQ(qrinc1::csstn(t::csstnp(d)), a);
+    EXPECT_EQ(qrinc1::csstn(t::csstnp(d) + 1), b);
+    EXPECT_EQ(tprec, 0);
+    // an element is refused and leaves no token
+    const argument_results res = parse("cs", t::numcs + 1, 'c', "(i, \"b1\")");
+    EXPECT_FALSE(kdsdec::vtok);
+    EXPECT_NE(out.text().find(" Elements not allowed as arguments here."), std::string::npos) << out.text();
+    EXPECT_EQ(res.ieint[2], 0);
+    EXPECT_EQ(tprec, 0);
+}
+
+TEST_F(ArgumentFormsTest, ComparisonOperands) {
+    kxpeac_indices::innam(1) = "i";
+    auto operand = [&](std::int32_t stxin1, bool iselt1, bool iselt2) {
+        argument_forms fx;
+        fx.inincp = true;
+        fx.inxop = "EQ";
+        fx.stxin1 = stxin1;
+        fx.iselt1 = iselt1;
+        fx.eltnm1 = "a1";
+        fx.iselt2 = iselt2;
+        fx.eltnm2 = "a2";
+        fx.indrec = !iselt2;
+        fx.indno = 1;
+        out.clear();
+        parse("eq", 0, 'i', "", true, &fx);
+        return fx;
+    };
+    // index i (over a) against an operand over a: the common set around the operand's tokens
+    argument_forms fx = operand(a, false, false);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(fx.setxin, a);
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"st", "op:EQ", "$p", "in", "st"}));
+    // an element against the other operand's set
+    operand(a, false, true);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"st", "op:EQ", "$p", "el", "st", "st"}));
+    // sets neither of which is a subset of the other; two elements
+    operand(b, false, false);
+    EXPECT_NE(out.text().find(" The two index-expressions being compared just before this"), std::string::npos)
+        << out.text();
+    EXPECT_NE(out.text().find("of these is a SUBSET of the other."), std::string::npos);
+    operand(0, true, true);
+    EXPECT_NE(out.text().find(" Expression \"a1 EQ a2\" is not allowed."), std::string::npos) << out.text();
+}
+
+}  // namespace

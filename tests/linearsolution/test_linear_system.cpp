@@ -22,7 +22,7 @@
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/lu_status.hpp"
 #include "linearsolution/older_lu_solve.hpp"
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "runfiles/mslave.hpp"
@@ -490,7 +490,7 @@ factored factorise(const lu_test::csc& m) {
     std::string em;
     const std::int32_t la = 4 * f.ne + 200;
     kxmnz::reset();
-    kxmnz::allmnz("e", la, la, em);
+    kxmnz::allmnz("p", la, la, em);
     for (int j = 1; j <= m.n; ++j)
         for (int p = m.colstart[j - 1]; p < m.colstart[j]; ++p) {
             kxmnz::eqcoef(p) = m.val[p - 1];
@@ -505,7 +505,7 @@ factored factorise(const lu_test::csc& m) {
     std::vector<std::int32_t> lindepj;
     ma48mod::ma48a_clean(f.n, f.n, f.ne, 1, la, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), kxmnz::eqcol.data(),
                          f.keep.data(), cntl, icntl, info, rinfo, lindepj);
-    f.jcn = kxmnz::eqcol;
+    f.jcn.vec().assign(kxmnz::eqcol.data(), kxmnz::eqcol.data() + kxmnz::eqcol.size());
     std::vector<float> w(f.n);
     std::vector<std::int32_t> iw(4 * f.n);
     std::vector<std::int32_t> debg(400, 0);
@@ -514,8 +514,8 @@ factored factorise(const lu_test::csc& m) {
            debg.data(), em);
     EXPECT_EQ(info[0], 0);
     f.lunz = info[3];
-    f.a = kxmnz::eqcoef;
-    f.irn = kxmnz::eqrow;
+    f.a.vec().assign(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + kxmnz::eqcoef.size());
+    f.irn.vec().assign(kxmnz::eqrow.data(), kxmnz::eqrow.data() + kxmnz::eqrow.size());
     f.rscal.assign(f.n, 0.0f);
     f.cscal.assign(f.n, 0.0f);
     for (int i = 1; i <= f.n; ++i) {
@@ -1119,7 +1119,7 @@ struct Decompose : Labels {
         for (const auto& c : cols) ne += static_cast<std::int32_t>(c.size());
         const std::int32_t la = 4 * ne + 100;
         std::string em;
-        kxmnz::allmnz("e", la, la, em);
+        kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
         kxmnz::mmnz48 = la;
         std::int32_t k = 0;
         for (std::int32_t j = 1; j <= n; ++j)

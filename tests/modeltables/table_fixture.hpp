@@ -17,6 +17,7 @@ protected:
     static void clear() {
         vtrun::apply_defaults(1);
         vt_alloc_seam::fail_allocation(0);
+        vt_alloc_seam::limit_allocation_size(0);
         kdkxcom1::reset();
         kxbas1::reset();
         kxincf::reset();

@@ -289,6 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
         updated_refusal{"LinkToOriginal", "updated file in = @link.har ;\nupdated file in2 = @u2.har ;\nupdated "
                                           "file w = @w.har ;",
                         false, "E-Update file name same as orig file name"},
+        updated_refusal{"DotSlashOriginal", "updated file in = @u1.har ;\nupdated file in2 = @./in.har ;\nupdated "
+                                            "file w = @w.har ;",
+                        false, "E-Update file name same as orig file name"},
         updated_refusal{"TwoRowsOneName", "updated file in = @u.har ;\nupdated file in2 = @u.har ;\nupdated file w "
                                           "= @w.har ;",
                         false,

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "runtime/vt_output.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
@@ -182,7 +182,7 @@ struct system {
     void analyse(int la = 0) {
         if (la == 0) la = 2 * ne();
         std::string em;
-        kxmnz::allmnz("e", la, la, em);
+        kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
         for (int k = 0; k < ne(); ++k) {
             kxmnz::eqcoef(k + 1) = a[k];
             kxmnz::eqrow(k + 1) = irn[k];

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/kxmnz_standin.hpp"
+#include "memory/kxmnz.hpp"
 #include "platform/edit_format.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
@@ -100,7 +100,7 @@ struct analysed {
     // Loads the values into the nonzero storage (length la) as the caller does.
     void load(int la) const {
         std::string em;
-        kxmnz::allmnz("e", la, la, em);
+        kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
         for (int k = 0; k < ne; ++k) kxmnz::eqcoef(k + 1) = input[k].v;
         for (int p = 0; p < newne; ++p) kxmnz::eqrow(p + 1) = irn[p];
     }
@@ -289,7 +289,7 @@ TEST_F(Ma48bg, StorageGrowsAndTheFactorsEqualAOneShotRun) {
 
     analysed small(60, e, {60}, {50});
     small.load(2 * small.ne);
-    kxmnz::growthpercent = 0;
+    vtbas1_variables::increasemmnzratema48 = "slow";
     driver d(small);
     d.debg[178 - 1] = 1;
     std::vector<std::string> lines;

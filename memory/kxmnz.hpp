@@ -1,0 +1,119 @@
+// The left-hand-side nonzero storage of a simulation step: the values (eqcoef), row numbers
+// (eqrow) and column numbers (eqcol) of the nonzeros with their lengths, the allocators with
+// safety margins, the growth that keeps every entry (the sparse LU uses eqcoef and eqrow as its
+// factor storage and grows them in the middle of a factorisation), and copies for up to four
+// extra threads.
+//
+// A growth never holds an array twice: the arrays that grow are written to a work file of their
+// own, freed, allocated at the new length and read back. The work file is made new and
+// exclusively (owner-only) in the run's scratch directory under a name of its own for each
+// growth, is deleted by a fatal stop that comes while it exists, and is deleted after reading.
+//
+// Every allocation asks the allocation seam first; the sizes of margins and tries are computed
+// in single precision and truncated, never beyond the largest 4-byte integer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "modeltables/table_alloc.hpp"
+
+namespace kxmnz {
+
+// A growable array of the storage, elements 1..size(). A fresh allocation leaves its elements
+// undefined (the allocators fill what must be filled), so that untouched pages cost nothing.
+template <typename T>
+class store {
+public:
+    T& operator()(std::int64_t i) { return p_[static_cast<std::size_t>(i - 1)]; }
+    const T& operator()(std::int64_t i) const { return p_[static_cast<std::size_t>(i - 1)]; }
+    T* data() { return p_.get(); }
+    const T* data() const { return p_.get(); }
+    std::int64_t size() const { return n_; }
+    bool allocated() const { return allocated_; }
+    std::span<T> span() { return {p_.get(), static_cast<std::size_t>(n_)}; }
+    std::span<const T> span() const { return {p_.get(), static_cast<std::size_t>(n_)}; }
+
+    // n elements (at least none); false on a shortage or when still allocated.
+    bool allocate(std::int64_t n) {
+        if (allocated_ || n < 0 || !vt_alloc_seam::allocation_allowed(n * static_cast<std::int64_t>(sizeof(T)))) return false;
+        if (n > 0) {
+            p_.reset(new (std::nothrow) T[static_cast<std::size_t>(n)]);
+            if (!p_) return false;
+        }
+        n_ = n;
+        allocated_ = true;
+        return true;
+    }
+    // False when not allocated.
+    bool release() {
+        if (!allocated_) return false;
+        reset();
+        return true;
+    }
+    void reset() {
+        p_.reset();
+        n_ = 0;
+        allocated_ = false;
+    }
+
+private:
+    std::unique_ptr<T[]> p_;
+    std::int64_t n_ = 0;
+    bool allocated_ = false;
+};
+
+inline store<float> eqcoef;         // MMNZ1 values; during a factorisation also the LU factors
+inline store<std::int32_t> eqrow;   // MMNZ row numbers
+inline store<std::int32_t> eqcol;   // MMNZ2 column numbers
+inline std::int32_t eqnz = 0;       // entries held (set by the solution driver)
+inline std::int32_t mmnz = 0;       // length of eqrow
+inline std::int32_t mmnz1 = 0;      // length of eqcoef
+inline std::int32_t mmnz2 = 0;      // length of eqcol
+inline std::int32_t mmnz48 = 0;     // min(mmnz, mmnz1): usable length of the factor storage
+inline std::int32_t minmmnz = 0;    // min(mmnz48, mmnz2)
+inline std::int32_t numnwalnz = 0;  // re-allocations of the storage in this run
+inline std::int32_t numtry1fails = 0, numtry2fails = 0, numtry3fails = 0;
+
+// Copies of extra thread k (1..4): values, rows, columns, count held and common length.
+inline store<float> eqcoef_th1, eqcoef_th2, eqcoef_th3, eqcoef_th4;
+inline store<std::int32_t> eqrow_th1, eqrow_th2, eqrow_th3, eqrow_th4;
+inline store<std::int32_t> eqcol_th1, eqcol_th2, eqcol_th3, eqcol_th4;
+inline std::int32_t eqnz_th1 = 0, eqnz_th2 = 0, eqnz_th3 = 0, eqnz_th4 = 0;
+inline std::int32_t mmnz_th1 = 0, mmnz_th2 = 0, mmnz_th3 = 0, mmnz_th4 = 0;
+
+// Action "p" allocates (the arrays must not be allocated), "d" frees and allocates at exactly
+// the lengths, "e" frees and allocates with a safety margin. n1 becomes MMNZ (eqrow), n2 MMNZ1
+// (eqcoef), n3 MMNZ2 (eqcol); n1 <= n2. Every entry of eqcoef then reads -246.123.
+void allmnz2(std::string_view action, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::string& errmes);
+// allmnz2 with n3 = n2.
+void allmnz(std::string_view action, std::int32_t n1, std::int32_t n2, std::string& errmes);
+
+// Grows the arrays of dowhich ("fr": eqcoef and eqrow, "3": also eqcol) to at least newminvalue
+// entries keeping every entry; trymore asks for the plan of several tries of the growth-rate
+// setting. reallocnotdone is true when compression was chosen instead (caller "ma48ag") and the
+// storage is unchanged. New entries of eqcoef read -123.123.
+void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, std::int64_t newminvalue,
+               bool& reallocnotdone, std::string& errmes);
+// Grows each array by its positive extra, keeping the contents (new entries undefined).
+void kxsvramnzxx(std::int32_t coefextra, std::int32_t rowextra, std::int32_t colextra, std::string& errmes);
+// Shrinks eqcol to its first newvalue entries.
+void kxsvraeqcol(std::int32_t newvalue, std::string& errmes);
+
+// Thread threadnum (1..4; below 1 nothing): "p" allocates its arrays at newsize with count 0,
+// "d" grows them to newsize keeping the entries its count says.
+void all1eqnzth(std::string_view action, std::int32_t threadnum, std::int32_t newsize, std::string& errmes);
+// all1eqnzth "p" for threads 1 .. numthreadsforsm - 1.
+void alleqnzth(std::int32_t newsize, std::string& errmes);
+// Frees the arrays of one thread (length 0), or of threads 1 .. numthreadsforsm - 1.
+void dall1eqnzth(std::int32_t threadnum, std::string& errmes);
+void dalleqnzth(std::string& errmes);
+
+// Back to the start of a run: nothing allocated, counters 0 (test fixtures too).
+void reset();
+
+}  // namespace kxmnz
