@@ -10,7 +10,9 @@
 #include "programs/program_blocks.hpp"
 #include "closure/run_state.hpp"
 #include "memory/sim_stores.hpp"
+#include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/vtrcon.hpp"
 #include "support/scripted_terminal.hpp"
 #include "support/stop_cases.hpp"
 
@@ -492,6 +494,34 @@ TEST_F(SolutionPhase, NewtonQuestionAsked) {
     EXPECT_EQ(npassa, 7);
     EXPECT_NE(out.text().find("    add a Newton correction to the usual shocks  [c], or"), std::string::npos);
     EXPECT_NE(out.text().find(" How many (if any) subsequent Newton corrections do you want?"), std::string::npos);
+}
+
+TEST_F(SolutionPhase, NewtonQuestionAnsweredFromAStoredInputFile) {
+    // The same questions answered by the lines of a Stored-input file instead of the terminal.
+    newtl::nwtask = true;
+    write_file("newton.sti", "c\n3\n");
+    std::string e, msg;
+    std::int32_t u = 0;
+    vtunit("new", u, e);
+    vtio::OpenOptions o;
+    o.status = "old";
+    ASSERT_EQ(vtio::open_unit(u, path("newton.sti"), o, msg), 0) << msg;
+    vtssti("u", u, e);
+    vtsrec(false, e);
+    bool dostep = false;
+    char newtan = ' ';
+    std::int32_t newtca = 0, npassa = 4;
+    kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, "euler", 1, 1, 1, 1, false, true, e);
+    EXPECT_TRUE(dostep);
+    EXPECT_EQ(newtan, 'c');
+    EXPECT_EQ(newtca, 3);
+    EXPECT_EQ(npassa, 7);
+    EXPECT_NE(out.text().find(" How many (if any) subsequent Newton corrections do you want?"), std::string::npos);
+    // back to the terminal for the tests that follow in this process
+    vtssti("n", 0, e);
+    vtsrec(true, e);
+    vtio::close_unit(u, false, msg);
+    vtunit("end", u, e);
 }
 
 }  // namespace
