@@ -10,7 +10,6 @@
 #include "programs/program_blocks.hpp"
 #include "closure/run_state.hpp"
 #include "memory/sim_stores.hpp"
-#include "files/unit_pool.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vtrcon.hpp"
 #include "support/scripted_terminal.hpp"
@@ -499,15 +498,8 @@ TEST_F(SolutionPhase, NewtonQuestionAsked) {
 TEST_F(SolutionPhase, NewtonQuestionAnsweredFromAStoredInputFile) {
     // The same questions answered by the lines of a Stored-input file instead of the terminal.
     newtl::nwtask = true;
-    write_file("newton.sti", "c\n3\n");
+    std::int32_t u = use_stored_input("newton.sti", "c\n3\n", "u");
     std::string e, msg;
-    std::int32_t u = 0;
-    vtunit("new", u, e);
-    vtio::OpenOptions o;
-    o.status = "old";
-    ASSERT_EQ(vtio::open_unit(u, path("newton.sti"), o, msg), 0) << msg;
-    vtssti("u", u, e);
-    vtsrec(false, e);
     bool dostep = false;
     char newtan = ' ';
     std::int32_t newtca = 0, npassa = 4;

@@ -12,6 +12,7 @@
 #include "tests/support/scratch_dir.hpp"
 #include "files/unit_pool.hpp"
 #include "platform/kernel.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -35,6 +36,27 @@ protected:
     std::string path(const std::string& name) const { return (dir / name).string(); }
     void write_file(const std::string& name, const std::string& content) const {
         std::ofstream(dir / name, std::ios::binary) << content;
+    }
+
+    // A text file with the given content, open on a new unit.
+    std::int32_t open_text(const std::string& name, const std::string& content) {
+        write_file(name, content);
+        std::string e, msg;
+        std::int32_t u = 0;
+        vtunit("new", u, e);
+        vtio::OpenOptions o;
+        o.status = "old";
+        EXPECT_EQ(vtio::open_unit(u, path(name), o, msg), 0) << msg;
+        return u;
+    }
+
+    // A Stored-input file with the given lines, open on a new unit and in use with setting letter.
+    std::int32_t use_stored_input(const std::string& name, const std::string& content, const char* letter) {
+        const std::int32_t u = open_text(name, content);
+        std::string e;
+        vtssti(letter, u, e);
+        vtsrec(false, e);
+        return u;
     }
 
     std::filesystem::path dir;

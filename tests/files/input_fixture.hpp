@@ -33,27 +33,6 @@ protected:
         for (const auto& l : lines) typed.push_back(l);
     }
 
-    // A text file with the given content, open on a new unit.
-    std::int32_t open_text(const std::string& name, const std::string& content) {
-        write_file(name, content);
-        std::string e, msg;
-        std::int32_t u = 0;
-        vtunit("new", u, e);
-        vtio::OpenOptions o;
-        o.status = "old";
-        EXPECT_EQ(vtio::open_unit(u, path(name), o, msg), 0) << msg;
-        return u;
-    }
-
-    // A Stored-input file with the given lines, open on a new unit and in use with setting letter.
-    std::int32_t use_stored_input(const std::string& name, const std::string& content, const char* letter) {
-        const std::int32_t u = open_text(name, content);
-        std::string e;
-        vtssti(letter, u, e);
-        vtsrec(false, e);
-        return u;
-    }
-
     std::string read_back(const std::string& name) const {
         std::ifstream in(dir / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -11,7 +11,7 @@
 using FileNames = FilesTest;
 
 namespace {
-std::int32_t open_text(const std::string& name, const char* status = "replace") {
+std::int32_t open_on_unit(const std::string& name, const char* status = "replace") {
     std::string e, msg;
     std::int32_t u = 0;
     vtunit("new", u, e);
@@ -101,7 +101,7 @@ TEST_F(FileNames, LengthAndExistence) {
 
 TEST_F(FileNames, AttachedFile) {
     std::string e;
-    std::int32_t u = open_text(path("a.txt"));
+    std::int32_t u = open_on_unit(path("a.txt"));
     bool att = false;
     vtflatun(u, true, "fatal", att, e);
     EXPECT_TRUE(att);
@@ -167,7 +167,7 @@ TEST_F(FileNames, LinesNamingTheFile) {
     const std::filesystem::path was = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     std::string e;
-    std::int32_t u = open_text("f.txt");
+    std::int32_t u = open_on_unit("f.txt");
     vtiefn(0, u, "Opened new file", e);
     EXPECT_EQ(out.text(), " (Opened new file 'f.txt'.)\n");
     out.clear();
@@ -176,7 +176,7 @@ TEST_F(FileNames, LinesNamingTheFile) {
     EXPECT_EQ(out.text(), " (" + longmes + "\n   'f.txt'.)\n");
 
     // to a file unit
-    std::int32_t w = open_text("w.txt");
+    std::int32_t w = open_on_unit("w.txt");
     vtiefn(w, u, "Read", e);
     std::string msg;
     vtio::close_unit(w, false, msg);
@@ -196,8 +196,8 @@ TEST_F(FileNames, LinesNamingTheFile) {
 
 TEST_F(FileNames, ReportFileLine) {
     std::string e;
-    std::int32_t u = open_text(path("data.har"));
-    std::int32_t rp = open_text(path("rpt.txt"));
+    std::int32_t u = open_on_unit(path("data.har"));
+    std::int32_t rp = open_on_unit(path("rpt.txt"));
     vtfnrp("InputFile", u, e);  // no report file yet: nothing
     vtsrpt(true, rp, e);
     vtfnrp("InputFile", u, e);
