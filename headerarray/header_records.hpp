@@ -70,6 +70,9 @@ struct header_index {
     std::int32_t nsubhead = 0;
     vt_list_str::list_str sestructs;
     std::int64_t pos = 0;
+    // Where the header's records end (the next name record, or one past the end of the file) as
+    // the walk over the file found it; 0 when the header was not read from its file.
+    std::int64_t end_pos = 0;
     std::int64_t max_rec_len = 0;
     dict_str_header_info* hinfo_dict = nullptr;
     // Version 3 is needed for a reason other than the number of dimensions (kind, names,

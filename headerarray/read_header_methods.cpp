@@ -245,7 +245,7 @@ void create_har_file_index(std::int32_t unitnr) {
     }
 }
 
-void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end) {
+void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end, const header_index* same_bytes) {
     read_write_error_handler::set_error_info(unitnr, "To be identified");
     if (hindex == nullptr) stop("parse_next_header", "Problem hinfo not associated");
     vtio::UnitInfo info;
@@ -269,7 +269,15 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end) 
     // eight bytes checks the one and gives the other.
     std::int64_t rec = vtio::stream_position(unitnr);
     const std::int64_t size = vtio::file_size(unitnr);
+    if (same_bytes != nullptr && same_bytes->end_pos > same_bytes->pos) {
+        hindex->end_pos = same_bytes->end_pos - same_bytes->pos + p;
+        hindex->max_rec_len = std::max(hindex->max_rec_len, same_bytes->max_rec_len);
+        at_end = hindex->end_pos > size;
+        if (!at_end) position(unitnr, hindex->end_pos);
+        return;
+    }
     if (rec > size) {
+        hindex->end_pos = rec;
         at_end = true;
         return;
     }
@@ -289,6 +297,7 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end) 
         rec = tail + 4;
         if (!more) {
             if (rec > size) {
+                hindex->end_pos = rec;
                 at_end = true;
                 return;
             }
@@ -298,6 +307,7 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end) 
         ios = 0;
         len = lens[1];
     }
+    hindex->end_pos = rec;
     at_end = false;
     position(unitnr, rec);
 }
@@ -312,35 +322,41 @@ void transfer_header(std::string_view header, std::int32_t inunit, std::int32_t 
     const header_records::release_at_end<header_index> held_h(h);
     const std::int64_t t = vtio::file_size(outunit) + 1;
     const std::int64_t insize = vtio::file_size(inunit);
-    std::vector<std::byte> buf;
-    std::string msg;
-    std::int64_t rec = h->pos;
-    bool first = true;
-    position(outunit, t);
-    while (rec <= insize) {
-        std::int32_t len = 0;
-        int ios = vtio::stream_read(inunit, rec, &len, 4, msg);
-        if (ios != 0) break;
-        if (first && len != ha_records::name_record_len) stop("transfer_header", "Not at Header ???");
-        if (!first && len == ha_records::name_record_len) break;
-        // a length beyond the end of the file is a cut record
-        if (len < 0 || rec + 8 + static_cast<std::int64_t>(len) - 1 > insize)
-            check_read("transfer_header", 1, vtio::st_eof, len, len, "");
-        buf.resize(static_cast<std::size_t>(len) + 8);
-        ios = vtio::stream_read(inunit, rec, buf.data(), buf.size(), msg);
-        check_read("transfer_header", 2, ios, len, len, "");
-        ios = vtio::stream_write(outunit, 0, buf.data(), buf.size(), msg);
-        read_write_error_handler::check_write("transfer_header", 3, ios);
-        rec += static_cast<std::int64_t>(len) + 8;
-        first = false;
+    // The header's records run from its name record to the next name record or the end of the
+    // file and are copied unchanged as one range of bytes. Its end is where the walk that indexed
+    // the file found it, when a name record or the end of the file still stands there; else the
+    // records are walked by their lengths alone.
+    std::int32_t len = 0;
+    if (ha_records::read_length_at(inunit, h->pos, len) != 0 || len != ha_records::name_record_len)
+        stop("transfer_header", "Not at Header ???");
+    std::int64_t end = h->end_pos;
+    const bool known = end > h->pos && end <= insize + 1 &&
+                       (end == insize + 1 || (ha_records::read_length_at(inunit, end, len) == 0 &&
+                                              len == ha_records::name_record_len));
+    if (!known) {
+        end = h->pos + 4 + 8;
+        while (end <= insize) {
+            if (ha_records::read_length_at(inunit, end, len) != 0 || len == ha_records::name_record_len) break;
+            // a length beyond the end of the file is a cut record
+            if (len < 0 || end + 8 + static_cast<std::int64_t>(len) - 1 > insize)
+                check_read("transfer_header", 1, vtio::st_eof, len, len, "");
+            end += static_cast<std::int64_t>(len) + 8;
+        }
+        end = std::min(end, insize + 1);
     }
-    header_index_types::header_index_release(h);
+    std::string msg;
+    const int ios = vtio::stream_copy(inunit, h->pos, end - h->pos, outunit, t, msg);
+    if (ios == vtio::st_eof) check_read("transfer_header", 2, ios, 0, 0, "");
+    read_write_error_handler::check_write("transfer_header", 3, ios);
+    // The copy is parsed for its own index; its records need no second walk when the source's
+    // end was found by the walk that indexed it (its longest record is then known too).
     position(outunit, t);
     header_index* copy = nullptr;
     header_index_types::header_index_init(copy);
     const header_records::release_at_end<header_index> held_copy(copy);
     bool at_end = false;
-    parse_next_header(outunit, copy, at_end);
+    parse_next_header(outunit, copy, at_end, known ? h : nullptr);
+    header_index_types::header_index_release(h);
     har_files::add_header_to_har_file(outunit, copy);
     header_index_types::header_index_release(copy);
 }

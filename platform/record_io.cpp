@@ -860,6 +860,70 @@ int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::
     return st_ok;
 }
 
+namespace {
+// Whether copy_file_range cannot serve these two files (other file systems, kernels without it),
+// so that the copy goes through memory instead.
+bool no_system_copy(int err) { return err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF; }
+constexpr std::size_t copy_block = std::size_t{8} << 20;
+}  // namespace
+
+int stream_copy(std::int32_t from, std::int64_t from_pos, std::int64_t nbytes, std::int32_t to, std::int64_t to_pos,
+                std::string& msg) {
+    msg.clear();
+    UnitFile* in = nullptr;
+    UnitFile* out = nullptr;
+    if (int s = begin_random(from, in, Access::stream, false, msg); s != st_ok) return s;
+    if (int s = begin_random(to, out, Access::stream, true, msg); s != st_ok) return s;
+    if (from_pos < 1 || nbytes < 0 || to_pos < 0)
+        return fail(err_bad_option, msg, "Copy of " + std::to_string(nbytes) + " bytes at " + std::to_string(from_pos) +
+                                             " not valid on " + describe(from, in));
+    const std::int64_t src = from_pos - 1;
+    const std::int64_t dst = to_pos > 0 ? to_pos - 1 : out->pos;
+    if (nbytes > in->size - src) return fail(st_eof, msg, "End of file on " + describe(from, in));
+    const bool same = in == out || (in->dev == out->dev && in->ino == out->ino);
+    if (same && src < dst + nbytes && dst < src + nbytes)
+        return fail(err_bad_option, msg, "Copy onto the bytes copied on " + describe(to, out));
+    // The system copies what the files hold: the windows' newer bytes go there first.
+    if (int s = flush_buffer(from, *in, msg); s != st_ok) return s;
+    if (int s = flush_buffer(to, *out, msg); s != st_ok) return s;
+    std::int64_t done = 0;
+    bool system_copy = true;
+    while (done < nbytes && system_copy) {
+        loff_t a = src + done, b = dst + done;
+        const ssize_t r = ::copy_file_range(in->fd, &a, out->fd, &b,
+                                            static_cast<std::size_t>(std::min<std::int64_t>(nbytes - done, 1 << 30)), 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            if (!no_system_copy(errno)) return sys_fail(errno, msg, "Copy", to, out);
+            system_copy = false;
+        } else if (r == 0) {
+            system_copy = false;  // the rest, if the file has it, the slow way
+        } else {
+            done += r;
+        }
+    }
+    if (done < nbytes) {
+        const auto block = static_cast<std::size_t>(std::min<std::int64_t>(nbytes - done, copy_block));
+        auto buf = std::make_unique_for_overwrite<std::byte[]>(block);
+        while (done < nbytes) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(nbytes - done, static_cast<std::int64_t>(block)));
+            std::size_t got = 0;
+            if (int e = pread_all(in->fd, buf.get(), n, src + done, got); e != 0) return sys_fail(e, msg, "Read", from, in);
+            if (got < n) return fail(st_eof, msg, "End of file on " + describe(from, in));
+            if (int e = pwrite_all(out->fd, buf.get(), n, dst + done); e != 0) return sys_fail(e, msg, "Write", to, out);
+            done += static_cast<std::int64_t>(n);
+        }
+    }
+    // The window of the destination no longer holds what its file holds.
+    out->pos = dst + nbytes;
+    out->size = std::max(out->size, out->pos);
+    out->buf_off = out->pos;
+    out->buf_len = 0;
+    if (in != out) in->pos = src + nbytes;
+    if (same && in != out) in->buf_len = 0;
+    return st_ok;
+}
+
 std::int64_t stream_position(std::int32_t unit) {
     UnitFile* u = find(unit);
     return u == nullptr ? -1 : u->pos + 1;

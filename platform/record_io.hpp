@@ -87,6 +87,12 @@ int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nby
 // they are not in the buffer already; st_eof when the file ends before the last piece is full.
 int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<std::byte>> pieces,
                       std::string& msg);
+// Copies nbytes of the file on stream unit `from`, starting at byte from_pos, unchanged to stream
+// unit `to` at to_pos (0: its current position), inside the system where it can (no pass through
+// this process's memory), else in large blocks. Both positions end after the bytes copied. Bytes
+// beyond the end of `from` give st_eof; overlapping ranges of one file are err_bad_option.
+int stream_copy(std::int32_t from, std::int64_t from_pos, std::int64_t nbytes, std::int32_t to, std::int64_t to_pos,
+                std::string& msg);
 std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based
 std::int64_t file_size(std::int32_t unit);
 

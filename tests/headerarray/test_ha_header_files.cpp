@@ -259,14 +259,39 @@ TEST_F(Files, TransferGivesIdenticalFiles) {
     put("LONGINTS", 'i', dims_of(i3, {2, 3, 4}), "long");
     put("C3", 'c', dims_of(c3, {3}), "strings");
     const std::string file = bytes_now();
-    parse(file);
-    const auto out = dir / "out.har";
-    ASSERT_EQ(vtio::open_unit(unit2, out.string(), opts("replace"), msg), 0) << msg;
-    har_files::ensure_har_file_index(unit2);
-    for (const char* h : {"AB", "COEF", "LONGINTS", "C3"}) read_header_methods::transfer_header(h, unit, unit2);
-    vtio::flush_unit(unit2, msg);
-    EXPECT_EQ(slurp(out), file);
-    EXPECT_TRUE(har_files::file_has_header(unit2, "LONGINTS"));
+    // From the file being written (its headers' ends found by walking their records), then from
+    // the file parsed (ends known from the parse); the copies read back.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) parse(file);
+        const auto out = dir / ("out" + std::to_string(pass) + ".har");
+        har_files::remove_har_file_index(unit2);
+        if (vtio::is_open(unit2)) vtio::close_unit(unit2, false, msg);
+        ASSERT_EQ(vtio::open_unit(unit2, out.string(), opts("replace"), msg), 0) << msg;
+        har_files::ensure_har_file_index(unit2);
+        for (const char* h : {"LONGINTS", "AB", "COEF", "C3"}) read_header_methods::transfer_header(h, unit, unit2);
+        vtio::flush_unit(unit2, msg);
+        const std::string got = slurp(out);
+        // The headers' byte ranges, in file order AB, COEF, LONGINTS, C3: each from its name record.
+        std::vector<std::size_t> starts;
+        for (std::size_t q = 0; q + 4 <= file.size();) {
+            std::int32_t l = 0;
+            std::memcpy(&l, file.data() + q, 4);
+            if (l == 4) starts.push_back(q);
+            q += static_cast<std::size_t>(l) + 8;
+        }
+        ASSERT_EQ(starts.size(), 4u);
+        starts.push_back(file.size());
+        const auto range = [&](std::size_t i) { return file.substr(starts[i], starts[i + 1] - starts[i]); };
+        EXPECT_EQ(got, range(2) + range(0) + range(1) + range(3));
+        EXPECT_TRUE(har_files::file_has_header(unit2, "LONGINTS"));
+        std::vector<float> ab(5), coef(4);
+        chm::register_header_data_obj(unit2, "AB", dims_of(ab, {5}));
+        read_header_methods::read_header_data(unit2, "AB");
+        chm::register_header_data_obj(unit2, "COEF", dims_of(coef, {2, 1, 2}));
+        read_header_methods::read_header_data(unit2, "COEF");
+        EXPECT_EQ(ab, five);
+        EXPECT_EQ(coef, v);
+    }
     VT_EXPECT_STOP(read_header_methods::transfer_header("AB", unit, unit2), 1,
                    "Header already on Outfile upon transfer");
     VT_EXPECT_STOP(read_header_methods::transfer_header("NONE", unit, unit2), 1, "Header Not on Infile upon transfer");

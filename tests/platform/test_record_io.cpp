@@ -394,6 +394,65 @@ TEST_F(IoDir, StreamReadIntoManyPieces) {
     EXPECT_EQ(tail.substr(0, 3), bytes.substr(bytes.size() - 3));
 }
 
+// Byte ranges copied between stream units: pending writes of both units reach the files first,
+// the destination's buffer never hides the copy, positions move past the bytes; a range beyond
+// the source's end, overlapping ranges of one file and a read-only target are refused. A copy
+// from another file system (no copy inside the system there) goes through memory instead.
+TEST_F(IoDir, StreamCopyMovesRangesUnchanged) {
+    // more than one block of the copy through memory
+    std::string bytes;
+    for (unsigned seed = 0; bytes.size() < (std::size_t{9} << 20); ++seed) bytes += pattern(std::size_t{1} << 20, seed);
+    bytes += "tail";
+    std::vector<std::string> sources{at("src.bin")};
+    if (fs::is_directory("/dev/shm")) sources.push_back("/dev/shm/vtio_copy_" + std::to_string(::getpid()));
+    for (const std::string& src : sources) {
+        SCOPED_TRACE(src);
+        spit(src, bytes);
+        const std::string dst = at("dst.bin");
+        ASSERT_EQ(open_unit(53, src, opts("old", Access::stream, Form::unformatted), msg), st_ok);
+        ASSERT_EQ(open_unit(54, dst, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
+        std::string want = bytes;
+        ASSERT_EQ(stream_write(53, 11, "pending", 7, msg), st_ok);  // in the source's buffer only
+        want.replace(10, 7, "pending");
+        ASSERT_EQ(stream_write(54, 0, "head", 4, msg), st_ok);
+        char b[4];
+        ASSERT_EQ(stream_read(54, 1, b, 4, msg), st_ok);  // the destination's buffer holds its start
+        ASSERT_EQ(stream_copy(53, 3, static_cast<std::int64_t>(want.size()) - 2, 54, 5, msg), st_ok) << msg;
+        EXPECT_EQ(stream_position(54), 5 + static_cast<std::int64_t>(want.size()) - 2);
+        EXPECT_EQ(stream_position(53), static_cast<std::int64_t>(want.size()) + 1);
+        EXPECT_EQ(file_size(54), 4 + static_cast<std::int64_t>(want.size()) - 2);
+        std::string got(16, '?');
+        ASSERT_EQ(stream_read(54, 1, got.data(), got.size(), msg), st_ok);
+        EXPECT_EQ(got, "head" + want.substr(2, 12));
+        ASSERT_EQ(stream_copy(53, 1, 2, 54, 0, msg), st_ok);  // at the destination's position (17)
+        ASSERT_EQ(stream_copy(53, 1, 0, 54, 0, msg), st_ok);
+        // refusals
+        EXPECT_EQ(stream_copy(53, 2, static_cast<std::int64_t>(want.size()), 54, 0, msg), st_eof);
+        EXPECT_EQ(stream_copy(53, 0, 1, 54, 0, msg), err_bad_option);
+        EXPECT_EQ(stream_copy(53, 1, -1, 54, 0, msg), err_bad_option);
+        EXPECT_EQ(stream_copy(54, 1, 100, 54, 51, msg), err_bad_option);
+        EXPECT_EQ(stream_copy(54, 51, 100, 54, 1, msg), err_bad_option);
+        EXPECT_EQ(stream_copy(99, 1, 1, 54, 0, msg), err_not_open);
+        ASSERT_EQ(stream_copy(54, 1, 4, 54, 100, msg), st_ok);  // one file, apart: fine
+        const auto size = file_size(54);
+        ASSERT_EQ(close_unit(54, false, msg), st_ok);
+        ASSERT_EQ(close_unit(53, false, msg), st_ok);
+        std::string out = "head" + want.substr(2);
+        out.replace(16, 2, want.substr(0, 2));
+        out.replace(99, 4, "head");
+        EXPECT_EQ(static_cast<std::int64_t>(out.size()), size);
+        const std::string back = slurp(dst);
+        const auto diff = std::mismatch(back.begin(), back.end(), out.begin(), out.end());
+        EXPECT_EQ(diff.first - back.begin(), static_cast<std::ptrdiff_t>(back.size())) << back.size();
+        ASSERT_EQ(open_unit(55, dst, opts("old", Access::stream, Form::unformatted, true), msg), st_ok);
+        ASSERT_EQ(open_unit(56, src, opts("old", Access::stream, Form::unformatted, true), msg), st_ok);
+        EXPECT_EQ(stream_copy(56, 1, 4, 55, 0, msg), err_read_only);
+        ASSERT_EQ(close_unit(55, false, msg), st_ok);
+        ASSERT_EQ(close_unit(56, false, msg), st_ok);
+        fs::remove(src);
+    }
+}
+
 TEST_F(IoDir, DirectRecords) {
     const std::string f = at("d.bin");
     ASSERT_EQ(open_unit(51, f, opts("new", Access::direct, Form::unformatted, false, 12), msg), st_ok);
