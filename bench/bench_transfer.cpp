@@ -97,6 +97,9 @@ void BM_TransferUnread(benchmark::State& state) {
     bench_raw::timings ours, plain;
     for (auto _ : state) {
         for (int rep = 0; rep < 3; ++rep) {
+            // Both copies go to new files (a file cut on opening is written to the disk when closed).
+            fs::remove(out);
+            fs::remove(copy);
             bool ok = false;
             opflpn(tmp, out, "new", "header", ok, e);
             clnwhf(tmp, "keep", e);
@@ -138,8 +141,10 @@ void BM_GrowNonzeroStorage(benchmark::State& state) {
             double t0 = bench_raw::now();
             kxmnz::kxsvramnz("ma48bg", "fr", false, std::int64_t{n} + 1, notdone, e);
             ours.add(bench_raw::now() - t0);
-            // What a user could write: both arrays to a file, new arrays, both read back.
+            // What a user could write: both arrays to new files, new arrays, both read back.
             kxmnz::reset();
+            fs::remove(base);
+            fs::remove(base + "2");
             auto coef = std::make_unique<float[]>(static_cast<std::size_t>(n));
             auto row = std::make_unique<std::int32_t[]>(static_cast<std::size_t>(n));
             const std::size_t bytes = static_cast<std::size_t>(n) * 4;

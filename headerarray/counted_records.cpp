@@ -24,6 +24,8 @@ constexpr std::int32_t class_eof = termination::end_in_read_err_id;
 constexpr std::int32_t class_write = termination::write_err_id;
 constexpr std::int32_t class_read = termination::read_err_id;
 constexpr std::int32_t i4 = 4;
+// Records of numbers written in one batch (a few gathered system writes of some megabytes).
+constexpr std::size_t records_per_batch = 256;
 
 bool is_stream(std::int32_t unit) {
     vtio::UnitInfo info;
@@ -103,27 +105,46 @@ void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr
     std::int32_t next = arrst;
     std::string rec;
     std::string msg;
+    // Records of numbers wait in a batch that goes out in a few gathered system writes.
+    std::vector<std::string> heads;
+    std::vector<std::span<const std::byte>> pieces;
+    std::vector<std::size_t> counts;
+    if (direct) {
+        heads.reserve(records_per_batch);
+        pieces.reserve(2 * records_per_batch);
+        counts.reserve(records_per_batch);
+    }
+    const auto send = [&] {
+        if (counts.empty()) return;
+        const int ios = vtio::write_records(unit, pieces, counts, msg);
+        if (ios != 0) termination::error_stop(name, errmes, class_write, ios, unit);
+        heads.clear();
+        pieces.clear();
+        counts.clear();
+    };
     do {
         rec.clear();
         if (with_fill) rec += filpb;
         put_i32(rec, krec);
         put_i32(rec, total);
         put_i32(rec, count);
-        int ios = 0;
         if (direct && count > 0) {
-            const std::array<std::span<const std::byte>, 2> pieces{
-                std::as_bytes(std::span<const char>(rec.data(), rec.size())),
-                std::as_bytes(std::span<const T>(&arr(next), static_cast<std::size_t>(count)))};
-            ios = vtio::write_record_parts(unit, pieces, msg);
+            heads.push_back(rec);
+            pieces.push_back(std::as_bytes(std::span<const char>(heads.back().data(), heads.back().size())));
+            pieces.push_back(std::as_bytes(std::span<const T>(&arr(next), static_cast<std::size_t>(count))));
+            counts.push_back(2);
+            if (counts.size() == records_per_batch) send();
         } else {
+            send();
             for (std::int32_t k = 0; k < count; ++k) io.put(rec, arr(next + k));
-            ios = counted_records::write_any_record(unit, rec, msg);
+            const int ios = counted_records::write_any_record(unit, rec, msg);
+            if (ios != 0) termination::error_stop(name, errmes, class_write, ios, unit);
         }
-        if (ios != 0) termination::error_stop(name, errmes, class_write, ios, unit);
         --krec;
         next += count;
         count = std::min(w, total - (next - arrst));
     } while (next - arrst < total);
+    send();
     tsteqi(krec, 0, "E 4 210", errmes);
 }
 
@@ -140,23 +161,41 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
     // Never store beyond the caller's array, whatever its declared size says.
     const std::int64_t last = std::min<std::int64_t>(dimarr, arr.size);
     std::string rec, msg;
-    std::vector<std::byte> raw;
     const bool direct = !std::is_same_v<T, std::string> && !is_stream(unit);
     std::int32_t next = arrst, nread = 0, prevkrec = 0;
     bool first = true;
+    const std::size_t values_at = lf + 3 * i4;
     while (true) {
-        // A record of numbers on a sequential unit is taken as it was read, without a copy.
+        // A record of numbers on a sequential unit: its head first, then as many of its values as
+        // the array has room for straight into their places.
         int ios = 0;
         std::string_view r;
-        if (direct) {
-            ios = vtio::read_record_all(unit, raw, msg);
-            r = std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size());
+        std::size_t record_len = 0;
+        std::int64_t placed = -1;  // values read into the array already; -1: none, the record is in r
+        bool split = false;
+        if constexpr (!std::is_same_v<T, std::string>) split = direct;
+        if (split) {
+            rec.assign(values_at, '\0');
+            const auto rest = [&](std::size_t len) -> std::span<std::byte> {
+                record_len = len;
+                const std::int32_t c = get_i32(rec.data() + lf + 2 * i4);
+                const std::int64_t room = std::max<std::int64_t>(0, last - next + 1);
+                placed = std::clamp<std::int64_t>(
+                    c, 0, std::min<std::int64_t>(room, static_cast<std::int64_t>((len - values_at) / sizeof(T))));
+                if constexpr (std::is_same_v<T, std::string>) return {};
+                else if (placed == 0) return {};
+                else return std::as_writable_bytes(std::span<T>(&arr(next), static_cast<std::size_t>(placed)));
+            };
+            ios = vtio::read_record_split(unit, std::as_writable_bytes(std::span<char>(rec.data(), rec.size())), rest, msg);
+            if (ios == vtio::err_short_record) read_failed(name, errmes, vtio::err_short_record, unit);
+            r = rec;
         } else {
             ios = counted_records::read_any_record(unit, rec, msg);
             r = rec;
+            record_len = r.size();
         }
         if (ios != 0) read_failed(name, errmes, ios, unit);
-        if (r.size() < lf + 3 * i4) read_failed(name, errmes, vtio::err_short_record, unit);
+        if (record_len < values_at) read_failed(name, errmes, vtio::err_short_record, unit);
         if (with_fill) tfilpb.assign(r.substr(0, lf));
         const std::int32_t krec = get_i32(r.data() + lf);
         const std::int32_t rtotal = get_i32(r.data() + lf + i4);
@@ -172,14 +211,13 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
             tsteqi(krec, prevkrec - 1, "E 2 230", errmes);
         }
         tsteqi(rtotal, total, "E 4 250", errmes);
-        const std::size_t values_at = lf + 3 * i4;
-        if ((r.size() - values_at) / static_cast<std::size_t>(io.width) < static_cast<std::size_t>(count))
+        if ((record_len - values_at) / static_cast<std::size_t>(io.width) < static_cast<std::size_t>(count))
             read_failed(name, errmes, vtio::err_short_record, unit);
         const std::int64_t room = std::max<std::int64_t>(0, last - next + 1);
         const std::int64_t store = std::min<std::int64_t>(count, room);
         if constexpr (std::is_same_v<T, std::string>) {
             for (std::int64_t k = 0; k < store; ++k) io.get(r.data() + values_at + k * io.width, arr(next + k));
-        } else if (store > 0) {
+        } else if (store > 0 && placed < 0) {
             std::memcpy(&arr(next), r.data() + values_at, static_cast<std::size_t>(store) * sizeof(T));
         }
         nread += count;

@@ -110,7 +110,9 @@ public:
         vtuni2("new", unit_, "NZWKUN", errmes);
         bool ok = false;
         vtsefo(false, errmes);
-        opflpn(unit_, name_, "new", "unformatted", ok, errmes);
+        // The file made above is written as it stands: cutting it again on opening would have
+        // the file system write every byte to the disk when it is closed.
+        opflpn(unit_, name_, "wro", "unformatted", ok, errmes);
         vtsefo(true, errmes);
         if (!ok) {
             vtfs::delete_file(name_, true, msg);

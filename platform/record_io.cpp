@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vtio {
 
@@ -764,6 +766,62 @@ int write_record_parts(std::int32_t unit, std::span<const std::span<const std::b
     parts.insert(parts.end(), pieces.begin(), pieces.end());
     parts.push_back(m);
     return write_pieces(unit, *u, parts, msg);
+}
+
+int write_records(std::int32_t unit, std::span<const std::span<const std::byte>> pieces,
+                  std::span<const std::size_t> counts, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::unformatted, true, msg); s != st_ok) return s;
+    std::size_t used = 0;
+    for (const std::size_t c : counts) used += c;
+    if (used != pieces.size()) return fail(err_bad_option, msg, "Pieces and records disagree on " + describe(unit, u));
+    std::vector<std::array<std::byte, 4>> markers(counts.size());
+    std::vector<std::span<const std::byte>> parts;
+    parts.reserve(pieces.size() + 2 * counts.size());
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        std::uint64_t total = 0;
+        for (std::size_t i = at; i < at + counts[k]; ++i) total += pieces[i].size();
+        if (total > static_cast<std::uint64_t>(max_record_length))
+            return fail(err_record_too_long, msg,
+                        "Record of " + std::to_string(total) + " bytes is too long for " + describe(unit, u));
+        put_le32(markers[k].data(), static_cast<std::uint32_t>(total));
+        parts.emplace_back(markers[k]);
+        parts.insert(parts.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                     pieces.begin() + static_cast<std::ptrdiff_t>(at + counts[k]));
+        parts.emplace_back(markers[k]);
+        at += counts[k];
+    }
+    return write_pieces(unit, *u, parts, msg);
+}
+
+int read_record_split(std::int32_t unit, std::span<std::byte> head,
+                      const std::function<std::span<std::byte>(std::size_t len)>& rest, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::unformatted, false, msg); s != st_ok) return s;
+    std::int64_t len = 0;
+    if (int s = read_leading_length(unit, *u, len, msg); s != st_ok) return s;
+    const auto n = static_cast<std::size_t>(len);
+    if (n < head.size()) {
+        // The unit moves past the record, as after any other short read.
+        skip_bytes(*u, len);
+        if (int s = read_trailing_length(unit, *u, len, msg); s != st_ok) return s;
+        return fail(err_short_record, msg, "Read of " + std::to_string(head.size()) + " bytes from a record of " +
+                                               std::to_string(len) + " bytes on " + describe(unit, u));
+    }
+    std::size_t r = 0;
+    if (int s = read_bytes(unit, *u, head.data(), head.size(), r, msg); s != st_ok) return s;
+    if (r < head.size()) return fail(err_corrupt, msg, "Record cut short at the end of " + describe(unit, u));
+    const std::span<std::byte> tail = rest(n);
+    const std::size_t take = std::min(tail.size(), n - head.size());
+    if (take > 0) {
+        if (int s = read_bytes(unit, *u, tail.data(), take, r, msg); s != st_ok) return s;
+        if (r < take) return fail(err_corrupt, msg, "Record cut short at the end of " + describe(unit, u));
+    }
+    skip_bytes(*u, len - static_cast<std::int64_t>(head.size() + take));
+    return read_trailing_length(unit, *u, len, msg);
 }
 
 int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg) {

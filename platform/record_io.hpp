@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,16 @@ int read_line(std::int32_t unit, std::string& line, std::string& msg);
 int write_record(std::int32_t unit, const void* data, std::size_t nbytes, std::string& msg);
 // One record made of several pieces written back to back.
 int write_record_parts(std::int32_t unit, std::span<const std::span<const std::byte>> pieces, std::string& msg);
+// Several records back to back, record k made of the next counts[k] pieces: large batches go out
+// in a few gathered system writes.
+int write_records(std::int32_t unit, std::span<const std::span<const std::byte>> pieces,
+                  std::span<const std::size_t> counts, std::string& msg);
+// Reads the next record in two steps: its first head.size() bytes into head, then the bytes that
+// follow into the memory that `rest` names, given the record's length and the head (at most the
+// rest of the record; what the record holds beyond it is skipped). Large rests come straight from
+// the system into that memory. A record shorter than head is err_short_record.
+int read_record_split(std::int32_t unit, std::span<std::byte> head,
+                      const std::function<std::span<std::byte>(std::size_t len)>& rest, std::string& msg);
 // Reads the first nbytes of the next record (the rest is skipped); a record shorter than nbytes
 // is an error. `got` receives the record's full length.
 int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg);

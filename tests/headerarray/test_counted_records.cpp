@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,46 @@ TEST_P(CountedFile, EveryKindRoundTrips) {
     n2.assign(10, 0);
     rd1i1b(unit, 10, n2, 1, total, blanks4, tf, err);
     EXPECT_EQ(n2.vec(), n.vec());
+}
+
+// Hundreds of records (more than one batch of gathered writes), read back into arrays with room
+// for all and for part of them; a record longer than its count says gives only its count.
+TEST_P(CountedFile, ManyRecordsAndRoomAndLongRecords) {
+    open_as("replace");
+    const auto n = iota(601);
+    wr1i1(unit, 601, n, 1, 601, 5, err);  // two values per record: 301 records
+    std::vector<float> r(1000);
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = 0.5f * static_cast<float>(i);
+    wr1r1(unit, 1000, std::span<const float>(r), 1, 1000, 4, err);  // one per record
+    reopen();
+    vt::array1<std::int32_t> back(700, -7);
+    std::int32_t total = 0;
+    rd1i1(unit, 700, back, 1, total, err);
+    EXPECT_EQ(total, 601);
+    EXPECT_EQ(std::vector<std::int32_t>(back.vec().begin(), back.vec().begin() + 601), n.vec());
+    EXPECT_EQ(back(602), -7);
+    std::vector<float> part(300, -1.0f);
+    rd1r1(unit, 1000, std::span<float>(part), 1, total, err);
+    EXPECT_EQ(total, 1000);
+    EXPECT_EQ(part, std::vector<float>(r.begin(), r.begin() + 300));
+    // krec 1, total 2, count 2, and three values
+    vtio::close_unit(unit, false, msg);
+    open_as("replace");
+    const std::int32_t rec[6] = {1, 2, 2, 11, 22, 33};
+    std::int32_t len = sizeof rec;
+    std::string bytes(reinterpret_cast<const char*>(&len), 4);
+    bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
+    bytes.append(reinterpret_cast<const char*>(&len), 4);
+    const bool stream = GetParam() == vtio::Access::stream;
+    ASSERT_EQ(stream ? vtio::stream_write(unit, 0, bytes.data(), bytes.size(), msg)
+                     : vtio::write_record(unit, rec, sizeof rec, msg),
+              0)
+        << msg;
+    reopen();
+    vt::array1<std::int32_t> three(3, -1);
+    rd1i1(unit, 3, three, 1, total, err);
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(three.vec(), (std::vector<std::int32_t>{11, 22, -1}));
 }
 
 TEST_P(CountedFile, EmptyArrayIsOneRecordEvenAtCapacityOne) {

@@ -287,6 +287,56 @@ TEST_F(IoDir, UnformattedRecordsLayout) {
     ASSERT_EQ(close_unit(51, false, msg), st_ok);
 }
 
+// Many records in one call, each of its own pieces, give the bytes of one call per record; a
+// record read in two steps puts its head and then the part asked for where the caller says, the
+// rest skipped; a record shorter than the head is refused and the unit stays after it.
+TEST_F(IoDir, RecordBatchesAndSplitReads) {
+    const std::string f = at("batch.bin");
+    ASSERT_EQ(open_unit(51, f, opts("new", Access::sequential, Form::unformatted), msg), st_ok);
+    std::vector<std::string> heads;
+    std::vector<std::span<const std::byte>> pieces;
+    std::vector<std::size_t> counts;
+    std::string expect;
+    heads.reserve(1500);
+    for (unsigned k = 0; k < 1500; ++k) {  // more pieces than one gathered system write takes
+        heads.push_back("h" + std::to_string(k));
+        const std::string_view body = pattern(k % 7 == 0 ? 20000 : k % 13, k);
+        pieces.push_back(std::as_bytes(std::span(heads.back())));
+        if (!body.empty()) pieces.push_back(std::as_bytes(std::span(body)));
+        counts.push_back(body.empty() ? 1 : 2);
+        const std::string rec = heads.back() + std::string(body);
+        expect += le32(static_cast<std::uint32_t>(rec.size())) + rec + le32(static_cast<std::uint32_t>(rec.size()));
+    }
+    counts.push_back(0);  // a record of no pieces is an empty record
+    expect += le32(0) + le32(0);
+    ASSERT_EQ(write_records(51, pieces, counts, msg), st_ok) << msg;
+    const std::size_t one[] = {1};
+    EXPECT_EQ(write_records(51, pieces, one, msg), err_bad_option);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    ASSERT_TRUE(slurp(f) == expect);
+
+    ASSERT_EQ(open_unit(51, f, opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+    for (unsigned k = 0; k < 1500; ++k) {
+        const std::string h = "h" + std::to_string(k);
+        std::string head(h.size(), '?'), rest(5, '?');
+        std::size_t seen = 0;
+        const auto where = [&](std::size_t len) {
+            seen = len;
+            EXPECT_EQ(head, h);  // the head is in before the rest is placed
+            return std::as_writable_bytes(std::span(rest));
+        };
+        ASSERT_EQ(read_record_split(51, std::as_writable_bytes(std::span(head)), where, msg), st_ok) << msg;
+        const std::string_view body = pattern(k % 7 == 0 ? 20000 : k % 13, k);
+        EXPECT_EQ(seen, h.size() + body.size());
+        EXPECT_EQ(rest.substr(0, std::min<std::size_t>(5, body.size())), body.substr(0, 5));
+    }
+    std::string big(8, '?');
+    const auto none = [](std::size_t) { return std::span<std::byte>(); };
+    EXPECT_EQ(read_record_split(51, std::as_writable_bytes(std::span(big)), none, msg), err_short_record);
+    EXPECT_EQ(read_record_split(51, std::as_writable_bytes(std::span(big)), none, msg), st_eof);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+}
+
 TEST_F(IoDir, DamagedRecordsAreErrorsNotEndOfFile) {
     const std::string good = le32(6) + "abcdef" + le32(6);
     struct Case {
