@@ -3,8 +3,10 @@
 // the shocked exogenous columns, builds the left-hand side, factorises it and solves with
 // refinement and the accuracy check. Baseline in the same run on the same data: KLU (analyse,
 // factor, solve; defaults but tol 0.1, as the sparse LU benchmark) on the left-hand side plus a
-// plain read of the Equations file's bytes; the least of the runs the library makes. Counters: step_ratio (ours / baseline,
-// target at most 1.5), relres (max |b - A x| / max |b| of our solution, target at most 1e-6).
+// plain read of the Equations file's bytes; the least of the runs the library makes.
+// Counters: step_ratio (ours / baseline, target at most 1.5); relres (max |b - A x| / max |b| of
+// the step's solution, target at most 1e-6); relres_a1 (the same measure for b = A 1 solved with
+// the step's factors by the refined solve, as the sparse LU benchmark measures it).
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <unistd.h>
@@ -31,7 +33,9 @@
 #include "runfiles/kxun1.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtrcon.hpp"
+#include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
+#include "sparselu/ma48c_solve.hpp"
 #include "tools/equations_file/equations_file.hpp"
 
 extern "C" void openblas_set_num_threads(int num_threads);
@@ -186,6 +190,28 @@ void linear_solution_step(benchmark::State& state, i32 n) {
         rmax = std::max(rmax, std::fabs(res[i]));
         bmax = std::max(bmax, std::fabs(b[i]));
     }
+    // The factors of the step on b = A 1 (in double from the single A, rounded to single), refined
+    // by the solve's JOB 4 with ICNTL(9) = 10: the sparse LU benchmark's measure.
+    std::vector<double> b1d(n, 0.0);
+    for (i32 j = 1; j <= n; ++j)
+        for (i32 k = m.colptr(j); k < m.colptr(j + 1); ++k) b1d[m.irn(k) - 1] += m.a(k);
+    std::vector<float> b1(b1d.begin(), b1d.end()), x1(n), wk(4 * static_cast<std::size_t>(n));
+    std::vector<i32> iwk(2 * static_cast<std::size_t>(n));
+    float cntl[5], err[3];
+    i32 icntl[9], info[12];
+    ma48i(cntl, icntl);
+    icntl[8] = 10;
+    ma48c(n, n, false, 4, kxmnz::mmnz48, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), qrinc5::ikeep1.data(), cntl,
+          icntl, b1.data(), x1.data(), err, wk.data(), iwk.data(), info);
+    std::vector<double> r1(b1.begin(), b1.end());
+    for (i32 j = 1; j <= n; ++j)
+        for (i32 k = m.colptr(j); k < m.colptr(j + 1); ++k) r1[m.irn(k) - 1] -= double(m.a(k)) * x1[j - 1];
+    double r1max = 0, b1max = 0;
+    for (i32 i = 0; i < n; ++i) {
+        r1max = std::max(r1max, std::fabs(r1[i]));
+        b1max = std::max(b1max, std::fabs(double(b1[i])));
+    }
+    state.counters["relres_a1"] = r1max / b1max;
     equations_file::close(kxun1::swkun, "4b");
     std::filesystem::remove(path);
     std::filesystem::remove(swkpath);

@@ -472,6 +472,17 @@ TEST_F(Solution, RightHandSidesSolvedScaledAndUnscaled) {
         EXPECT_NE(cap.text().find(" (Cumulative solution obtained.)"), std::string::npos);
         EXPECT_EQ(znwens::nwens, 0);
     }
+    // Without subtotals the solve and the check report their own processor times.
+    rhs_solve_setup s;
+    s.lhs = factor_view(7, false);
+    s.lu = lu();
+    const lhs_label_tables t = m.tables();
+    s.tables = &t;
+    vt_output::terminal_capture cap;
+    kxs3c(s, 2, 1, 1, 0, err);
+    EXPECT_EQ(count_of(cap.text(), " [CPU time for MA48C/MA28I is "), 1u) << cap.text();
+    EXPECT_EQ(count_of(cap.text(), " [CPU time for solution accuracy check is "), 1u);
+    EXPECT_EQ(count_of(cap.text(), "all RH sides"), 0u);
 }
 
 // ---- one step of the driver -----------------------------------------------------------------
