@@ -517,7 +517,7 @@ step_state::next step_state::attempt() {
         const std::int32_t n = qrinc1::totrow, ncol = qrinc5::nsubto + 1;
         if (n > ld || n > lb || kxrun1::kmstsl > 3 || qrinc5::mstsol.size() < slab * kxrun1::kmstsl ||
             qrinc5::cumcol.size() < ld * ncol) {
-            stop("E-MMNZ,1,2/LHSNZ problem", termination::prog_err_id, errmes);
+            stop("E-Right-hand sides of the step outside their arrays", termination::prog_err_id, errmes);
             return next::leave;
         }
         for (std::int32_t j = 0; j < ncol; ++j)

@@ -670,6 +670,22 @@ TEST_F(Step, VariationWarningAndNewtonLines) {
     EXPECT_GT(size, 0.0f);
 }
 
+TEST_F(Step, FirstStepOfTwoRereadsTheShocksOfTheStep) {
+    equation_matrix();
+    a.newtan = "u";
+    a.nstep = 2;
+    a.npassa = 2;
+    kxsim_vt::kxsim_opt(a, err);
+    ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+    // Half of each total shock, and the solution of half the shocks.
+    EXPECT_EQ(qrinc5::tshock, 4);
+    EXPECT_EQ(std::vector<float>(qrinc5::shock.data(), qrinc5::shock.data() + 4),
+              (std::vector<float>{4.5f, 0.25f, 1.0f, -0.5f}));
+    std::vector<double> want = expected(shocked);
+    for (double& w : want) w /= 2;
+    EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 1), want), 1e-5);
+}
+
 TEST_F(Step, RerunFromTheLuFileAndThePivotWorkFileIsBitIdentical) {
     // First run: factorise, write the new LU file and (automatic accuracy) the pivot work file.
     equation_matrix();
