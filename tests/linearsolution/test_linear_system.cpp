@@ -817,29 +817,6 @@ TEST_F(Pwk, MoreBlocksThanRowsAndDamageAreRefused) {
 // ---- the Equations file and the right-hand sides --------------------------------------------
 
 // The small model as an Equations-file model.
-equations_file::model as_file(const small_model& sm) {
-    equations_file::model e;
-    e.name = "small";
-    e.var = sm.vnam;
-    e.ncomp = sm.ncomp;
-    e.endcmp = sm.endcmp;
-    e.nequat = small_model::nequat;
-    rvec a;
-    ivec irn, colptr;
-    sm.matrix(a, irn, colptr);
-    const std::int32_t ncol = static_cast<std::int32_t>(sm.columns.size());
-    const std::int32_t nz = colptr(ncol + 1) - 1;
-    e.a.assign(nz, 0.0f);
-    e.irn.assign(nz, 0);
-    e.colptr.assign(ncol + 1, 0);
-    for (std::int32_t k = 1; k <= nz; ++k) {
-        e.a(k) = a(k);
-        e.irn(k) = irn(k);
-    }
-    for (std::int32_t j = 1; j <= ncol + 1; ++j) e.colptr(j) = colptr(j);
-    return e;
-}
-
 struct EqFile : Labels {
     rdeq4_limits lim;
     rdeq4_model mod;
@@ -864,7 +841,7 @@ struct EqFile : Labels {
 };
 
 TEST_F(EqFile, BothFormsReadBackTheMatrix) {
-    const equations_file::model e = as_file(m);
+    const equations_file::model e = equations_file_model(m);
     for (const char* form : {"ha", "4b"}) {
         SCOPED_TRACE(form);
         const std::int32_t unit = written(e, form);
@@ -1114,22 +1091,8 @@ struct Decompose : Labels {
     }
     // The matrix (columns of (row, value)) into the nonzero storage, sorted by columns.
     std::int32_t load(const std::vector<std::vector<std::pair<int, float>>>& cols) {
-        const auto n = static_cast<std::int32_t>(cols.size());
-        std::int32_t ne = 0;
-        for (const auto& c : cols) ne += static_cast<std::int32_t>(c.size());
-        const std::int32_t la = 4 * ne + 100;
-        std::string em;
-        kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
-        kxmnz::mmnz48 = la;
-        std::int32_t k = 0;
-        for (std::int32_t j = 1; j <= n; ++j)
-            for (const auto& [i, v] : cols[j - 1]) {
-                ++k;
-                kxmnz::eqcoef(k) = v;
-                kxmnz::eqrow(k) = i;
-                kxmnz::eqcol(k) = j;
-            }
-        qrinc1::totrow = n;
+        const std::int32_t ne = load_nonzero_storage(cols);
+        const std::int32_t n = qrinc1::totrow;
         qrinc5::ikeep1.assign(10 * n + 7, 0);
         qrinc5::simrw.assign(5 * n, 0.0f);
         qrinc5::iww.assign(9 * n, 0);
