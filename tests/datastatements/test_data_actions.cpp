@@ -13,6 +13,7 @@
 #include "datastatements/statement_selection.hpp"
 #include "datastatements/value_writer.hpp"
 #include "ds_fixture.hpp"
+#include "files/close_position.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
@@ -23,6 +24,7 @@
 #include "model_fixture.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vt_input.hpp"
+#include "textdata/hmd_writer.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_text.hpp"
 #include "support/death_helpers.hpp"
@@ -624,9 +626,22 @@ TEST_F(DataActions, WritesOfSetsAndGams) {
     std::string msg;
     har_files::remove_har_file_index(tmpun);
     vtio::close_unit(tmpun, false, msg);
-    // GAMS
+    // GAMS: the file as the opening of the data files leaves it, its preamble on top; the
+    // parameter follows it.
     const std::filesystem::path gms = dir / "out.gms";
-    std::ofstream(gms).close();
+    {
+        std::int32_t g = 0;
+        std::string e2;
+        vtunit("new", g, e2);
+        bool made = false;
+        opflpn(g, gms.string(), "new", "print", made, e2);
+        ASSERT_TRUE(made);
+        txtbgf("top", g, e2);
+        clseq(g, "keep", e2);
+        vtunit("end", g, e2);
+    }
+    const std::string preamble = bytes_of(gms);
+    ASSERT_EQ(preamble.substr(0, 2), "*\n");
     k::flfm(3) = 'g';
     k::afn(3, 1) = gms.string();
     k::wrtp(1) = ' ';
@@ -637,7 +652,8 @@ TEST_F(DataActions, WritesOfSetsAndGams) {
     vtio::close_unit(wrun, false, msg);
     kxrun1::lfnowr = 0;
     const std::string text = bytes_of(gms);
-    EXPECT_NE(text.find("PARAMETER I2( S, SECTOR)   /"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, preamble.size()), preamble);
+    EXPECT_EQ(text.find("PARAMETER I2( S, SECTOR)   /"), preamble.size()) << text;
     EXPECT_NE(text.find("\"a\".\"x1\"    0.200000000000E+04\n"), std::string::npos) << text;
     EXPECT_NE(cap.text().find(" [Writing integer coefficient \"I2\" as reals.]"), std::string::npos) << cap.text();
 }

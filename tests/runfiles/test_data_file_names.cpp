@@ -76,6 +76,17 @@ TEST_F(Kxoadf, OpensInputsCreatesOutputsAndReportsThem) {
     EXPECT_NE(this->out.text().find("(Data file with logical name 'IN')"), std::string::npos);
 }
 
+// A new GAMS file starts with its comment-style preamble, then its creation information.
+TEST_F(Kxoadf, NewGamsFileStartsWithItsPreamble) {
+    run("file in = " + path("in.har") + " ;\nfile g = " + path("out.gms") + " ;", {{"IN", "old"}, {"G", "new", 'g'}});
+    EXPECT_EQ(kdkxcom1::afs(2, 1), 'd');
+    const std::string text = read_file(path("out.gms"));
+    const std::string preamble = "*\n* In what follows, any part of a line beginning with !\n* is treated as a comment.\n"
+                                 "* [This is the Vortane comment style.]\n*\n \n$offeolcom\n$eolcom !\n \n";
+    EXPECT_EQ(text.substr(0, preamble.size()), preamble) << text;
+    EXPECT_GT(text.size(), preamble.size());
+}
+
 TEST_F(Kxoadf, ModelNameWinsAndLogicalNameIsCutInReport) {
     const std::int32_t rpt = open_report(path("run.rpt"));
     make_har(path("model.har"));
