@@ -14,6 +14,8 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "linearsolution/lhs_labels.hpp"
+#include "memory/kxmnz.hpp"
+#include "memory/qrinc1.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
 #include "programs/program_blocks.hpp"
@@ -130,6 +132,28 @@ struct small_model {
         return d;
     }
 };
+
+// The matrix (columns of (row, value)) into the nonzero storage of kxmnz, sorted by columns,
+// with room for its factors; the order becomes qrinc1::totrow. Returns the number of entries.
+inline std::int32_t load_nonzero_storage(const std::vector<std::vector<std::pair<int, float>>>& cols) {
+    const auto n = static_cast<std::int32_t>(cols.size());
+    std::int32_t ne = 0;
+    for (const auto& c : cols) ne += static_cast<std::int32_t>(c.size());
+    const std::int32_t la = 4 * ne + 100;
+    std::string em;
+    kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
+    kxmnz::mmnz48 = la;
+    std::int32_t k = 0;
+    for (std::int32_t j = 1; j <= n; ++j)
+        for (const auto& [i, v] : cols[j - 1]) {
+            ++k;
+            kxmnz::eqcoef(k) = v;
+            kxmnz::eqrow(k) = i;
+            kxmnz::eqcol(k) = j;
+        }
+    qrinc1::totrow = n;
+    return ne;
+}
 
 // Settings a run starts from, and a scratch directory.
 struct Base : ::testing::Test {

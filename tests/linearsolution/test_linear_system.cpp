@@ -1308,22 +1308,8 @@ struct Decompose : Labels {
     }
     // The matrix (columns of (row, value)) into the nonzero storage, sorted by columns.
     std::int32_t load(const std::vector<std::vector<std::pair<int, float>>>& cols) {
-        const auto n = static_cast<std::int32_t>(cols.size());
-        std::int32_t ne = 0;
-        for (const auto& c : cols) ne += static_cast<std::int32_t>(c.size());
-        const std::int32_t la = 4 * ne + 100;
-        std::string em;
-        kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
-        kxmnz::mmnz48 = la;
-        std::int32_t k = 0;
-        for (std::int32_t j = 1; j <= n; ++j)
-            for (const auto& [i, v] : cols[j - 1]) {
-                ++k;
-                kxmnz::eqcoef(k) = v;
-                kxmnz::eqrow(k) = i;
-                kxmnz::eqcol(k) = j;
-            }
-        qrinc1::totrow = n;
+        const std::int32_t ne = load_nonzero_storage(cols);
+        const std::int32_t n = qrinc1::totrow;
         qrinc5::ikeep1.assign(10 * n + 7, 0);
         qrinc5::simrw.assign(5 * n, 0.0f);
         qrinc5::iww.assign(9 * n, 0);
