@@ -943,29 +943,6 @@ TEST_F(Pwk, MoreBlocksThanRowsAndDamageAreRefused) {
 // ---- the Equations file and the right-hand sides --------------------------------------------
 
 // The small model as an Equations-file model.
-equations_file::model as_file(const small_model& sm) {
-    equations_file::model e;
-    e.name = "small";
-    e.var = sm.vnam;
-    e.ncomp = sm.ncomp;
-    e.endcmp = sm.endcmp;
-    e.nequat = small_model::nequat;
-    rvec a;
-    ivec irn, colptr;
-    sm.matrix(a, irn, colptr);
-    const std::int32_t ncol = static_cast<std::int32_t>(sm.columns.size());
-    const std::int32_t nz = colptr(ncol + 1) - 1;
-    e.a.assign(nz, 0.0f);
-    e.irn.assign(nz, 0);
-    e.colptr.assign(ncol + 1, 0);
-    for (std::int32_t k = 1; k <= nz; ++k) {
-        e.a(k) = a(k);
-        e.irn(k) = irn(k);
-    }
-    for (std::int32_t j = 1; j <= ncol + 1; ++j) e.colptr(j) = colptr(j);
-    return e;
-}
-
 struct EqFile : Labels {
     rdeq4_limits lim;
     rdeq4_model mod;
@@ -990,7 +967,7 @@ struct EqFile : Labels {
 };
 
 TEST_F(EqFile, BothFormsReadBackTheMatrix) {
-    const equations_file::model e = as_file(m);
+    const equations_file::model e = equations_file_model(m);
     for (const char* form : {"ha", "4b"}) {
         SCOPED_TRACE(form);
         const std::int32_t unit = written(e, form);
