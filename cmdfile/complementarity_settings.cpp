@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "closure/end_of_run.hpp"
 #include "closure/pointer_lists.hpp"
 #include "closure/run_state.hpp"
 #include "cmdfile/cmd_statements.hpp"
@@ -247,4 +248,17 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, std::strin
     }
     errmes = "E-Unexpected WHICH";
     termination::error_stop(name, errmes, termination::prog_err_id);
+}
+
+void keep_user_run_settings(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
+                            bool simulating, bool autacc, std::string& errmes) {
+    cpin1::nmsts0 = nmstsl;
+    cpch1::meth0 = std::string(method.substr(0, std::min<std::size_t>(6, method.size())));
+    if (simulating) {
+        cpin1::mstsl0.fill(0);
+        const std::int64_t n = std::min<std::int64_t>({nmstsl, 3, mstsl.size()});
+        for (std::int32_t k = 1; k <= n; ++k) cpin1::mstsl0[static_cast<std::size_t>(k - 1)] = mstsl(k);
+        vtwiacs("i", errmes);
+    }
+    cplog4::autac0 = autacc;
 }

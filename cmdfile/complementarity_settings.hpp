@@ -35,3 +35,10 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, std::strin
             std::int32_t& nmstsl, std::int32_t dmstsl, vt::array1<std::int32_t>& mstsl, std::int32_t& nmstps,
             bool& extrap, bool& autacc, bool& svef, bool dsalls, bool wtalls, bool& dowr, bool& dods, bool dolev,
             bool usoebc, std::int32_t ksinta, std::string& errmes);
+
+// What the user asked for, kept before any approximate complementarity run (cpin1, cpch1,
+// cplog4): the number of multi-step calculations, the first 6 characters of the method and the
+// automatic-accuracy flag; when simulating also the step counts of the first nmstsl (at most 3)
+// calculations, and the accuracy summaries are started.
+void keep_user_run_settings(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
+                            bool simulating, bool autacc, std::string& errmes);

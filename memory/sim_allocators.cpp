@@ -344,7 +344,8 @@ void allsh(std::int32_t n1, std::string& errmes) {
 void reset() {
     for (std::int32_t* n : {&numin, &mmnin, &mmnrow, &mmncol, &mbncol, &mmlist, &mmshk, &mmcomp, &mmsbt, &tbcol,
                             &newterr_dim, &dim1_mstsol, &dim1_lstsol, &dlevres, &dimmv, &dimdatnfga, &dvnfga, &dsimrw,
-                            &dkeep1, &dscal, &mmlval, &tlval, &nsubto, &tnummv, &tvnfga, &tdatnfga})
+                            &dkeep1, &dscal, &mmlval, &tlval, &nsubto, &tnummv, &tvnfga, &tdatnfga, &tshock, &tshlst,
+                            &tndlst})
         *n = 0;
     dmstsl = 1;
     for (vt_tables::column_base* c :

@@ -82,6 +82,8 @@ inline vt_tables::column<float> rscal, cscal;
 inline std::int32_t mmlval = 0, tlval = 0;
 inline vt_tables::column<float> prelev, pstlev, prelvi, pstlvi;
 inline std::int32_t nsubto = 0, tnummv = 0, tvnfga = 0, tdatnfga = 0;
+// Entries in use of the shocks and of the shocked- and endogenous-component lists.
+inline std::int32_t tshock = 0, tshlst = 0, tndlst = 0;
 
 void allin(std::int32_t n1, std::string& errmes);
 void all_newterr(std::int32_t n1, std::string& errmes);

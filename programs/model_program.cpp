@@ -13,6 +13,7 @@
 #include "closure/range_checks.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/cmf_params.hpp"
+#include "cmdfile/complementarity_settings.hpp"
 #include "cmdfile/cplog.hpp"
 #include "cmdfile/file_settings.hpp"
 #include "cmdfile/input_choice.hpp"
@@ -641,6 +642,7 @@ void setup() {
         mslave::ismaster = false;
     }
     qrinc5::dmstsl = f.nmstsl;
+    keep_user_run_settings(f.method, f.nmstsl, f.mstsl, f.pgdsim, kxrcw1::autacc, errmes);
     if (kxrcw1::autacc)
         kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
     dolevl::dolev = false;

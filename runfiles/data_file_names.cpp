@@ -1,9 +1,10 @@
-// The actual names of the logical data files: set-up, the "file" statements of the Command
-// file, and the original and new data files (name kind 1).
+// The actual names of the logical data files: set-up, the Command-file statements that name
+// them, the original and new data files, their updated versions and the intermediate ones.
 #include "runfiles/data_file_names.hpp"
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "files/open_files.hpp"
 #include "files/prompted_input.hpp"
 #include "files/unit_pool.hpp"
+#include "files/kxdebg.hpp"
 #include "headerarray/closing.hpp"
 #include "memory/psimmod1.hpp"
 #include "runfiles/kxun1.hpp"
@@ -90,6 +92,11 @@ void set_up(kxoadf_args& a, oadf_state& s, std::string& errmes) {
     }
 
     if (s.iscmdf) {
+        // A servant takes the root of its master's Command file, from its job file.
+        if (mslave::isslave) {
+            kxrjsl_result job;
+            kxrjsl("cmffile", 0, job, errmes);
+        }
         const std::string& cmf = mslave::isslave ? mslave::mastercmffile : vtbas1_variables::cmdfil;
         std::int32_t lroot = 0;
         kxcmrt2(cmf, s.cmrtok, s.cmroot, lroot, errmes);
@@ -160,30 +167,41 @@ bool next_named_statement(kxoadf_args& a, const char* keyword, std::int32_t keyw
     return true;
 }
 
-void take_file_statements(kxoadf_args& a, const oadf_state& s, std::string& errmes) {
+// Every unused statement "keyword <logical name> = <name> ;" gives afn(i, kind); a second one
+// for the same file stops the run. then(i) follows each.
+template <class Then>
+void take_name_statements(kxoadf_args& a, const oadf_state& s, const char* keyword, std::int32_t words,
+                          std::int32_t kind, const char* version, const char* twice, std::string& errmes,
+                          Then then) {
     named_statement st;
-    while (next_named_statement(a, "file", 1, st, errmes)) {
+    while (next_named_statement(a, keyword, words, st, errmes)) {
         const std::int32_t i = st.i;
-        const std::int32_t number = st.number, nextp = st.nextp;
-        if (!blank(a.afn(i, 1))) {
+        if (!blank(a.afn(i, kind))) {
             semantic_error(a, st, errmes);
-            say("\\\\n %% Name of original version of file '" + trimmed(a.fllnam(i)) +
-                "'\\\\n  has been specified twice on the Command file.");
-            return stop(errmes, "E-Original file name specified twice", termination::user_err_id);
+            say(std::string("\\n %% Name of ") + version + " version of file '" + trimmed(a.fllnam(i)) +
+                "'\\n  has been specified twice on the Command file.");
+            return stop(errmes, twice, termination::user_err_id);
         }
         std::string name;
         std::int32_t after = 0;
-        cmgnwc(name, number, nextp, after, 1, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
+        cmgnwc(name, st.number, st.nextp, after, 1, a.mmcmch, a.cmch, a.mmcm, a.cmst, a.cmen, errmes);
         vtreps("cmf", s.cmrtok, s.cmroot, name, errmes, afn_width);
-        a.afn(i, 1) = trimmed(name);
-        if (typ_is(a, i, "wuv")) {
-            const std::string ln = trimmed(a.fllnam(i));
-            say("\\\\n %% For information only. Logical file '" + ln + "' is only to hold updated");
-            say(" values.  Thus a statement of the form\\\\n  \"file " + ln +
-                " = ... ;\"\\\\n is not needed in your Command file.");
-            a.afn(i, 1).clear();
-        }
+        a.afn(i, kind) = trimmed(name);
+        then(i);
     }
+}
+
+void take_file_statements(kxoadf_args& a, const oadf_state& s, std::string& errmes) {
+    take_name_statements(a, s, "file", 1, 1, "original", "E-Original file name specified twice", errmes,
+                         [&a](std::int32_t i) {
+                             if (!typ_is(a, i, "wuv")) return;
+                             const std::string ln = trimmed(a.fllnam(i));
+                             say("\\n %% For information only. Logical file '" + ln +
+                                 "' is only to hold updated");
+                             say(" values.  Thus a statement of the form\\n  \"file " + ln +
+                                 " = ... ;\"\\n is not needed in your Command file.");
+                             a.afn(i, 1).clear();
+                         });
 }
 
 // ---- name clashes between inputs and outputs ----
@@ -662,6 +680,261 @@ void stage2(kxoadf_args& a, oadf_state& s, std::string& errmes) {
     if (a.suvfi) u.formula_initial_row();
 }
 
+// ---- intermediate versions (name kinds 3 to 9) ----
+
+struct intermediate_names {
+    kxoadf_args& a;
+    oadf_state& s;
+    std::string& errmes;
+    std::int32_t lsuf = 4;               // length of every intermediate suffix
+    std::vector<std::string> suffix;     // suffix(k - 3) of kind k
+    std::int32_t old_text = 0;           // the first old text file, 0 when none
+    bool terminal_base = false;          // this row's base was typed at the terminal
+
+    bool extra(std::int32_t i) const { return i == a.numfl + 1; }
+    std::string lname(std::int32_t i) const { return extra(i) ? std::string() : trimmed(a.fllnam(i)); }
+    bool same_name(std::string_view x, std::string_view y) const {
+        return !blank(x) && !blank(y) && run_file_names::same_file(x, y, s.cs);
+    }
+
+    void set_up() {
+        for (int k = 3; k <= 9; ++k) {
+            std::string suf;
+            std::int32_t l = 0;
+            vtsuf("ud" + std::to_string(k), suf, l, errmes);
+            suffix.push_back(suf.substr(0, static_cast<std::size_t>(std::max(l, 0))));
+            if (k == 3) lsuf = l;
+        }
+        for (std::int32_t i = 1; i <= a.numfl && old_text == 0; ++i)
+            if (a.flsm(i) && a.flfm(i) == 't' && (typ_is(a, i, "old") || typ_is(a, i, "wuv"))) old_text = i;
+    }
+
+    // Whether the run needs the intermediate file of kind k of row i.
+    bool needed(std::int32_t i, std::int32_t k) const {
+        const bool post1 = extra(i) && psimmod1::dopostsimpass1;
+        bool need = false;
+        switch (k) {
+            case 3:
+            case 4: need = a.ucshm; break;
+            case 5: need = extra(i) || a.nmstsl > 1; break;
+            case 6: need = a.nmstsl >= 2; break;
+            case 7: need = a.nmstsl >= 3; break;
+            case 8: need = a.autacc || a.nsint >= 2 || post1; break;
+            case 9: need = a.autacc || a.nsint >= 3 || (post1 && a.nsint >= 2); break;
+            default: break;
+        }
+        if (mslave::isslave) need = need && k == 4 + mslave::thisslavekmstsl;
+        return need;
+    }
+
+    // The default base derived from an updated name; empty when there is none.
+    std::string derived_default(std::int32_t i) const {
+        if (!a.doud) return {};
+        std::int32_t j = i;
+        if (extra(i)) {
+            if (!a.extuf && !a.suvfi && old_text == 0) return {};
+            if (!a.extuf && !a.suvfi) j = old_text;
+        }
+        const std::string upd = trimmed(a.afn(j, 2));
+        if (static_cast<std::int32_t>(upd.size()) <= lsuf) return {};
+        return upd.substr(0, upd.size() - static_cast<std::size_t>(lsuf));
+    }
+
+    // The default base when the Command file gives none.
+    std::string command_file_default(std::int32_t i) {
+        std::string d = derived_default(i);
+        if (!d.empty()) return d;
+        if (s.cmrtok) return trimmed(s.cmroot) + "-VTXXX" + num(i);
+        if (extra(i)) return "VTXXX";
+        const std::string digits = num(i);
+        if (digits.size() >= 5) {
+            stop(errmes, "E-LCHINT too large", termination::prog_err_id);
+            return {};
+        }
+        return std::string("VTXXX").substr(0, 5 - digits.size()) + digits;
+    }
+
+    // The base typed at the terminal (a blank line takes the default when one is offered).
+    std::string ask_base(std::int32_t i) {
+        const std::string d = derived_default(i);
+        for (;;) {
+            say("\\\\n Name of file to use for intermediate updated versions");
+            if (extra(i)) {
+                say("   of extra data. (No suffix is necessary.)");
+            } else {
+                const std::string ln = trimmed(a.fllnam(i));
+                say("   of data file with logical name '" + (ln.empty() ? std::string(" ") : ln) + "'.");
+            }
+            if (!d.empty()) {
+                say(" Enter carriage-return to use the name:");
+                say("   '" + d + "'");
+            }
+            std::string answer;
+            vtincs(answer, errmes, afn_width);
+            if (!blank(answer)) return trimmed(answer);
+            if (!d.empty()) return d;
+            // A blank base would make hidden files named only by their suffix.
+            say(" Please enter a name.");
+        }
+    }
+
+    // Step 4.4: the base of row i.
+    std::string base(std::int32_t i) {
+        terminal_base = false;
+        std::string b;
+        if (!s.iscmdf) {
+            terminal_base = true;
+            b = ask_base(i);
+        } else if (!blank(a.afn(i, 3))) {
+            b = trimmed(a.afn(i, 3));
+        } else {
+            b = command_file_default(i);
+        }
+        // Every name must hold its whole suffix: a name cut to fit would be another file's.
+        if (b.size() + static_cast<std::size_t>(lsuf) > afn_width) {
+            say("\\\\n %% The name for intermediate updated versions is too long:\\\\n  '" + b.substr(0, 70) +
+                "...'");
+            stop(errmes, "E-Intermediate file name too long", termination::user_err_id);
+        }
+        return b;
+    }
+
+    // Step 4.6: the bases of two rows differ. False when the base is to be asked again.
+    bool check_earlier_bases(std::int32_t i, const std::string& b) {
+        for (std::int32_t k = 1; k < i; ++k) {
+            if (!same_name(a.afn(k, 5), a.afn(i, 5))) continue;
+            say("\\\\n %% Names excluding suffix for updated data files must\\\\n  be different for different "
+                "logical files.");
+            say(" But you have used the same name excluding suffix '" + b + "'\\\\n  for logical files '" +
+                lname(k) + "' and '" + lname(i) + "'.");
+            if (terminal_base && s.isrec) {
+                say(" Please enter your answer again.");
+                return false;
+            }
+            say(" Please re-run the program and choose different names for one of these.");
+            stop(errmes, "E-Intermediate file name problem", termination::user_err_id);
+            return true;
+        }
+        return true;
+    }
+
+    // An intermediate file is written over during the run: it must not be an original or an
+    // updated data file, whatever path names it.
+    void check_against_data_files(std::int32_t i, std::int32_t k) {
+        const std::string& name = a.afn(i, k);
+        for (std::int32_t r = 1; r <= a.numfl + 1 && r <= a.afn.rows(); ++r) {
+            const bool original = r <= a.numfl && (same_name(a.afn(r, 1), name) || same_name(orig1(s, r), name));
+            if (!original && !same_name(a.afn(r, 2), name)) continue;
+            say("\\\\n %% Names for intermediate updated versions must\\\\n  not be the same as for any original "
+                "or updated data file.");
+            say(" But the name \"" + trimmed(name) + "\"\\\\n  for logical file \"" + lname(i) + "\" is that of " +
+                (original ? "original" : "updated") + " logical file \"" + lname(r) + "\".");
+            say(" Please re-run the program and choose a different \\\\n  name for the intermediate file.");
+            return stop(errmes, "E-Intermediate file name same as data file name", termination::user_err_id);
+        }
+    }
+
+    // Step 4.7 for one kind: false when another base is to be asked.
+    bool test_file(std::int32_t i, std::int32_t k) {
+        kxcfn(a.mmnfl, a.afn, i, k, errmes);
+        check_against_data_files(i, k);
+        const std::string& name = a.afn(i, k);
+        std::error_code ec;
+        const auto st = std::filesystem::status(name, ec);
+        bool ok = false;
+        if (std::filesystem::exists(st)) {
+            // A file of that name that is already there stays as it is: the creation test
+            // removes only what it made. The run writes over it when it needs it.
+            ok = std::filesystem::is_regular_file(st);
+        } else {
+            opflpn(a.wrun, name, "new", "unformatted", ok, errmes);
+            if (ok) {
+                a.afs(i, k) = 'w';
+                clseq(a.wrun, "delete", errmes);
+            }
+        }
+        if (!ok) {
+            say("\\\\n Unable to open one of the intermediate update files.");
+            // Only a name typed at the terminal can be different the next time.
+            bool tryag = false;
+            if (terminal_base) vtdfnm(tryag, errmes);
+            if (tryag) return false;
+            stop(errmes, "E-File not opened", termination::user_err_id);
+            return true;
+        }
+        if (kxdebg::debg(174) != 0) {
+            if (extra(i))
+                say("Will be using extra temp update file\\\\n   " + trimmed(name));
+            else
+                say("Associated with logical file \"" + lname(i) + "\",  will be using temp update file\\\\n   " +
+                    trimmed(name));
+        }
+        a.afs(i, k) = 'n';
+        return true;
+    }
+
+    // Steps 4.1 to 4.7 for one row.
+    void row(std::int32_t i) {
+        if (!extra(i)) {
+            const bool taken = a.flsm(i) && (typ_is(a, i, "old") || typ_is(a, i, "wuv")) && a.flfm(i) == 'h' &&
+                               !(a.nmstsl == 1 && a.mstsl(1) == 1);
+            if (!taken) return;
+            if (a.fludst(i) != 'y' && !typ_is(a, i, "wuv")) {
+                if (a.usoebc && (a.autacc || a.nsint > 1)) {
+                    say("\\\\n %% Nothing on data file with logical name '" + lname(i) +
+                        "' is updated.\\\\n Consequently, at present you cannot carry out this");
+                    say("  simulation starting from existing Equations and BCV files.\\\\n Please re-run this "
+                        "starting from the original data\\\\n  files (rather than from the Equations/BCV files).");
+                    return stop(errmes, "E-Must start from original data", termination::user_err_id);
+                }
+                a.afn(i, 8) = a.afn(i, 9) = a.afn(i, 1);
+                return;
+            }
+        } else if (s.iscmdf) {
+            bool found = false;
+            const std::string b = statement_value(a, s, "intermediate extra data =", 5, found, errmes);
+            if (found) a.afn(i, 3) = b;
+        }
+        for (;;) {
+            const std::string b = base(i);
+            for (std::int32_t k = 3; k <= 9; ++k) a.afn(i, k) = b + suffix[static_cast<std::size_t>(k - 3)];
+            if (!check_earlier_bases(i, b)) continue;
+            bool again = false;
+            for (std::int32_t k = 3; k <= 9 && !again; ++k)
+                if (needed(i, k)) again = !test_file(i, k);
+            if (!again) return;
+        }
+    }
+};
+
+// The "intermediate file" statements of the Command file.
+void take_intermediate_statements(kxoadf_args& a, const oadf_state& s, std::string& errmes) {
+    take_name_statements(a, s, "intermediate file", 2, 3, "intermediate", "E-Intermediate file name specified twice",
+                         errmes, [](std::int32_t) {});
+}
+
+// Intermediate updated versions: every taken row gets its seven names, and each file the run
+// will need is created and removed again, so that an unusable name stops the run now.
+void stage3(kxoadf_args& a, oadf_state& s, std::string& errmes) {
+    vtsefo(false, errmes);
+    intermediate_names m{a, s, errmes, 4, {}, 0, false};
+    m.set_up();
+    const bool has_old_text = m.old_text != 0;
+    const bool extra_row = (has_old_text || a.extif) &&
+                           (a.nmstsl > 1 || a.extuf || has_old_text || a.suvfi ||
+                            (a.ucshm && vt::equal_nocase_trimmed(a.method, "GRAGG")) || a.mstsl(1) > 1);
+    if (extra_row) {
+        tstlei(a.numfl + 1, a.mmnfl, "E 1 430", errmes);
+        if (!errmes.empty() && errmes[0] == 'E') return termination::error_stop(rname, errmes, termination::user_err_id);
+    }
+    if (a.fludst.size() < a.numfl || (extra_row && a.afn.rows() < a.numfl + 1))
+        return stop(errmes, "E-File table smaller than MMNFL", termination::prog_err_id);
+    if (s.iscmdf) take_intermediate_statements(a, s, errmes);
+    for (std::int32_t i = 1; i <= a.numfl; ++i) m.row(i);
+    if (extra_row) m.row(a.numfl + 1);
+    vtsefo(true, errmes);
+}
+
 }  // namespace
 
 void kxoadf(kxoadf_args& a, std::string& errmes) {
@@ -671,10 +944,7 @@ void kxoadf(kxoadf_args& a, std::string& errmes) {
     if (a.numfl != 0 || a.extif) {
         if (!a.usoebc) stage1(a, s, errmes);
         if (a.pgdoud && a.doud) stage2(a, s, errmes);
-        // Intermediate versions need the simulation side of the program.
-        if (a.pgdoud && a.pgdsim)
-            return stop(errmes, "E-Intermediate data files are not available in this program",
-                        termination::prog_err_id);
+        if (a.pgdoud && a.pgdsim) stage3(a, s, errmes);
     }
     vtseci(false, errmes);
     if (s.isrpt) vt_output::vt_to_out_2('f', s.rptun, "Number of IOU files = ", num(niouf::nioufl));

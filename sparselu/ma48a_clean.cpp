@@ -55,6 +55,7 @@ public:
         state_.assign(nc, candidate);
         row_done_.assign(nr, 0);
         pos_.assign(nr, -1);
+        rowlen_.assign(nr, 0);
         // Dense columns go to the tail and take no part in the search.
         std::vector<i32> by_count;
         const i64 limit = static_cast<i64>(std::floor(double(eps_col) * nc));
@@ -70,14 +71,16 @@ public:
             if (state_[j] != candidate) continue;
             for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
                 origmax_[j] = std::max(origmax_[j], std::fabs(b.val[p]));
-                col_[j].push_back({b.row[p], b.val[p]});
-                rowpat_[b.row[p]].push_back(j);
+                add_entry(b.row[p], j, b.val[p]);
             }
         }
         head_.assign(nr + 2, -1);
         linked_count_.assign(nc, 0);
         next_.assign(nc, -1);
         prev_.assign(nc, -1);
+        colmark_.assign(nc, -1);
+        cmax_.assign(nc, -1.0f);
+        colhit_.assign(nc, -1);
         for (i32 j = nc - 1; j >= 0; --j)
             if (state_[j] == candidate) link(j);
     }
@@ -139,9 +142,17 @@ public:
     }
 
 private:
+    // An active entry as its column holds it (rp: its place in the row's list), and as its row
+    // holds it (cp: its place in the column's list). Both places are kept current, so that an
+    // entry is found and removed without scanning its row or column.
     struct ent {
         i32 r;
         float v;
+        i32 rp;
+    };
+    struct rent {
+        i32 c;
+        i32 cp;
     };
     enum : char { candidate, done, deferred, dense_tail };
 
@@ -173,14 +184,18 @@ private:
             i32 j = head_[k];
             while (j >= 0 && budget > 0) {
                 const i32 nxt = next_[j];
-                float cmax = 0.0f;
-                for (const auto& e : col_[j]) cmax = std::max(cmax, std::fabs(e.v));
+                if (cmax_[j] < 0.0f) {
+                    float m = 0.0f;
+                    for (const auto& e : col_[j]) m = std::max(m, std::fabs(e.v));
+                    cmax_[j] = m;
+                }
+                const float cmax = cmax_[j];
                 if (!(cmax > ma48mod::dependent_column_share * origmax_[j])) {
                     // Nothing left to pivot on: the column depends on the pivotal ones.
                     unlink(j);
                     state_[j] = deferred;
                     deferred_order_.push_back(j);
-                    for (const auto& e : col_[j]) remove_from_row(e.r, j);
+                    for (const auto& e : col_[j]) remove_from_row(e.r, e.rp);
                     ++deferred_since_;
                     j = nxt;
                     continue;
@@ -189,7 +204,7 @@ private:
                 for (const auto& e : col_[j]) {
                     const float mag = std::fabs(e.v);
                     if (mag < lim || !(mag > 0.0f)) continue;
-                    const i64 cost = i64(rowpat_[e.r].size() - 1) * (k - 1);
+                    const i64 cost = i64(rowlen_[e.r] - 1) * (k - 1);
                     if (cost < best || (cost == best && mag > bestmag)) {
                         best = cost;
                         bestmag = mag;
@@ -206,17 +221,35 @@ private:
         return q >= 0;
     }
 
-    void remove_from_row(i32 i, i32 j) {
+    void add_entry(i32 i, i32 j, float v) {
+        col_[j].push_back({i, v, static_cast<i32>(rowpat_[i].size())});
+        rowpat_[i].push_back({j, static_cast<i32>(col_[j].size()) - 1});
+        ++rowlen_[i];
+    }
+    // Removes the entry at place s of row i's list: the last one takes its place.
+    void remove_from_row(i32 i, i32 s) {
         auto& rp = rowpat_[i];
-        for (std::size_t t = 0; t < rp.size(); ++t)
-            if (rp[t] == j) {
-                rp[t] = rp.back();
-                rp.pop_back();
-                return;
-            }
+        if (static_cast<std::size_t>(s) + 1 != rp.size()) {
+            rp[s] = rp.back();
+            col_[rp[s].c][rp[s].cp].rp = s;
+        }
+        rp.pop_back();
+        --rowlen_[i];
+    }
+    // Removes the entry at place t of column j's list: the last one takes its place.
+    void remove_from_col(i32 j, i32 t) {
+        auto& cj = col_[j];
+        if (static_cast<std::size_t>(t) + 1 != cj.size()) {
+            cj[t] = cj.back();
+            rowpat_[cj[t].r][cj[t].rp].cp = t;
+        }
+        cj.pop_back();
     }
 
     // One elimination step; returns the change of the active entry count (removed minus added).
+    // Each column of the pivot row is updated either by scanning it (when the columns are the
+    // shorter lists) or through the rows of the multipliers (when those are shorter); both give
+    // the same values and the same order of entries in every list.
     i64 eliminate(i32 p, i32 q, float apq, block_order& out) {
         i64 removed = 0;
         unlink(q);
@@ -226,51 +259,89 @@ private:
         lstart_.push_back(static_cast<i64>(lrow_.size()));
         pivcol_.push_back(q);
         pivrow_.push_back(p);
+        i64 rowcost = 0;
         for (const auto& e : col_[q]) {
-            remove_from_row(e.r, q);
+            remove_from_row(e.r, e.rp);
             if (e.r == p) continue;
             lrow_.push_back(e.r);
             lval_.push_back(e.v / apq);
+            rowcost += static_cast<i64>(rowpat_[e.r].size());
         }
         removed += static_cast<i64>(col_[q].size());
         out.fill += static_cast<i64>(col_[q].size());
         const i64 l0 = lstart_.back(), l1 = static_cast<i64>(lrow_.size());
-        // Update every column of the pivot row.
-        std::vector<i32> rowp;
-        rowp.swap(rowpat_[p]);
-        for (i32 j : rowp) {
-            auto& cj = col_[j];
-            float apj = 0.0f;
-            for (std::size_t t = 0; t < cj.size(); ++t)
-                if (cj[t].r == p) {
-                    apj = cj[t].v;
-                    cj[t] = cj.back();
-                    cj.pop_back();
-                    break;
+        // The pivot row leaves every column it touches.
+        rowp_.clear();
+        rowp_.swap(rowpat_[p]);
+        rowlen_[p] = 0;
+        apj_.resize(rowp_.size());
+        i64 colcost = 0;
+        for (std::size_t s = 0; s < rowp_.size(); ++s) {
+            const i32 j = rowp_[s].c;
+            apj_[s] = col_[j][rowp_[s].cp].v;
+            cmax_[j] = -1.0f;
+            remove_from_col(j, rowp_[s].cp);
+            if (apj_[s] != 0.0f) colcost += static_cast<i64>(col_[j].size());
+        }
+        const i64 npr = static_cast<i64>(rowp_.size());
+        removed += npr;
+        out.fill += npr;
+        if (l1 > l0) {
+            if (colcost <= rowcost) {
+                // One pass over each column meets the multiplier rows it holds; the rest is fill,
+                // added in the order of the multipliers.
+                hit_.assign(static_cast<std::size_t>(l1 - l0), -1);
+                for (i64 t = l0; t < l1; ++t) pos_[lrow_[t]] = static_cast<i32>(t - l0);
+                for (std::size_t s = 0; s < rowp_.size(); ++s) {
+                    const float apj = apj_[s];
+                    if (apj == 0.0f) continue;
+                    const i32 j = rowp_[s].c;
+                    const i32 stamp = static_cast<i32>(s);
+                    for (auto& e : col_[j]) {
+                        const i32 t = pos_[e.r];
+                        if (t < 0) continue;
+                        e.v -= lval_[l0 + t] * apj;
+                        hit_[t] = stamp;
+                    }
+                    for (i64 t = l0; t < l1; ++t) {
+                        if (hit_[t - l0] == stamp) continue;
+                        add_entry(lrow_[t], j, -(lval_[t] * apj));
+                        removed -= 1;
+                    }
+                    out.ops += 2.0 * double(l1 - l0);
                 }
-            removed += 1;
-            out.fill += 1;
-            const bool linked = state_[j] == candidate;
-            if (linked) unlink(j);
-            if (apj != 0.0f && l1 > l0) {
-                for (std::size_t t = 0; t < cj.size(); ++t) pos_[cj[t].r] = static_cast<i32>(t);
+                for (i64 t = l0; t < l1; ++t) pos_[lrow_[t]] = -1;
+            } else {
+                for (std::size_t s = 0; s < rowp_.size(); ++s)
+                    if (apj_[s] != 0.0f) {
+                        colmark_[rowp_[s].c] = static_cast<i32>(s);
+                        out.ops += 2.0 * double(l1 - l0);
+                    }
                 for (i64 t = l0; t < l1; ++t) {
                     const i32 i = lrow_[t];
-                    const float upd = lval_[t] * apj;
-                    if (pos_[i] >= 0) {
-                        cj[pos_[i]].v -= upd;
-                    } else {
-                        pos_[i] = static_cast<i32>(cj.size());
-                        cj.push_back({i, -upd});
-                        rowpat_[i].push_back(j);
+                    const float l = lval_[t];
+                    for (const auto& re : rowpat_[i]) {
+                        const i32 s = colmark_[re.c];
+                        if (s < 0) continue;
+                        col_[re.c][re.cp].v -= l * apj_[s];
+                        colhit_[re.c] = t;
+                    }
+                    for (std::size_t s = 0; s < rowp_.size(); ++s) {
+                        const i32 j = rowp_[s].c;
+                        if (apj_[s] == 0.0f || colhit_[j] == t) continue;
+                        add_entry(i, j, -(l * apj_[s]));
                         removed -= 1;
                     }
                 }
-                for (const auto& e : cj) pos_[e.r] = -1;
-                out.ops += 2.0 * double(l1 - l0);
+                for (const auto& re : rowp_) colmark_[re.c] = -1;
             }
-            if (linked) link(j);
         }
+        // Columns move to the lists of their new counts in the order of the pivot row.
+        for (const auto& re : rowp_)
+            if (state_[re.c] == candidate) {
+                unlink(re.c);
+                link(re.c);
+            }
         col_[q].clear();
         col_[q].shrink_to_fit();
         return removed;
@@ -336,9 +407,16 @@ private:
     float u_;
     i32 max_search_;
     std::vector<std::vector<ent>> col_;
-    std::vector<std::vector<i32>> rowpat_;
+    std::vector<std::vector<rent>> rowpat_;
     std::vector<char> state_, row_done_;
     std::vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
+    std::vector<i32> rowlen_;   // active entries of every row
+    std::vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
+    std::vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row
+    std::vector<i32> colmark_;  // place of a column in the pivot row, -1 elsewhere
+    std::vector<i64> colhit_;   // the last multiplier (by its place) whose row met the column
+    std::vector<rent> rowp_;             // the pivot row of the step
+    std::vector<float> apj_;             // its values
     i32 deferred_since_ = 0;
     std::vector<i64> lstart_;
     std::vector<i32> lrow_, pivcol_, pivrow_;

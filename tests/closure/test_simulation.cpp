@@ -9,6 +9,7 @@
 #include "closure/run_state.hpp"
 #include "closure/shocks.hpp"
 #include "closure/solution_records.hpp"
+#include "closure/step_setup.hpp"
 #include "closure/subinterval_solutions.hpp"
 #include "files/close_position.hpp"
 #include "files/open_files.hpp"
@@ -18,6 +19,9 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
+#include "modeltables/kdkxcom1.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/termination.hpp"
@@ -373,3 +377,166 @@ TEST_F(SimFiles, SetRecordsOfTheSolutionFile) {
 }
 
 }  // namespace
+
+// ---- setting up a step: argument tables, closure and shock information, right-hand sides ------
+
+class StepSetup : public SimFiles {
+protected:
+    void TearDown() override {
+        kdkxcom1::reset();
+        qrinc1::reset();
+        qrinc5::reset();
+        SimFiles::TearDown();
+    }
+    // Two condensed variables of two components: x (change) with component 2 endogenous and
+    // component 1 shocked, y (percentage change) with component 1 endogenous; one column of x
+    // per row in the equation matrix.
+    void closure_of_two() {
+        namespace q1 = qrinc1;
+        namespace q5 = qrinc5;
+        q1::numcvc = 2;
+        for (auto* c : {&q1::cvcncp, &q1::endcmp, &q1::excmp, &q1::shcomp}) c->set_rows(2);
+        q1::cvcnam.set_rows(2);
+        q1::cvctp.set_rows(2);
+        q1::cvcnam(1) = "x", q1::cvcnam(2) = "y";
+        q1::cvctp(1) = 'c', q1::cvctp(2) = 'p';
+        q1::cvcncp(1) = q1::cvcncp(2) = 2;
+        q1::endcmp(1) = q1::endcmp(2) = 1;
+        q1::shcomp(1) = 1, q1::shcomp(2) = 0;
+        q1::totrow = 2, q1::totcol = 4;
+        q5::mmnrow = 2, q5::mmncol = 4, q5::mbncol = 4, q5::mmlist = 4, q5::mmshk = 4, q5::mmsbt = 0;
+        for (auto* c : {&q5::endlst, &q5::shlst}) c->set_rows(4);
+        q5::shenv.set_rows(4, ' ');
+        q5::cumcol.set_rows(2);
+        q5::mstsol.set_rows(12);
+        q5::shock.set_rows(4);
+        q5::endlst(1) = 2, q5::endlst(2) = 1, q5::tndlst = 2;
+        q5::shlst(1) = 1, q5::tshlst = 1;
+        q5::shenv(1) = 's';
+    }
+    void write_closure(float shock) {
+        open_new("4b");
+        wrresl(un, 0.25f, errmes);
+        wrswk(un, "SHOC", 1, vt::array1<float>{shock}, errmes);
+    }
+};
+
+TEST_F(StepSetup, ArgumentTablesOfCondensedAndBacksolvedVariables) {
+    namespace k = kdkxcom1;
+    namespace q1 = qrinc1;
+    k::numvc = 4;
+    k::vcstat.set_rows(4);
+    k::vcnind.set_rows(5);
+    const char st[] = {'c', 'b', 's', 'c'};
+    const std::int32_t nin[] = {2, 1, 1, 0};
+    for (std::int32_t i = 1; i <= 4; ++i) k::vcstat(i) = st[i - 1], k::vcnind(i) = nin[i - 1];
+    q1::vcstn.set_rows(4);
+    for (std::int32_t i = 1; i <= 4; ++i) q1::vcstn(i) = i + 2;
+    q1::numcvc = 2, q1::numbvc = 3;
+    q1::allcvs(2, errmes);
+    q1::allbvs(3, errmes);
+    for (auto* c : {&q1::cvcnin, &q1::bvcnin}) c->set_rows(3);
+    kxbvc1(errmes);
+    EXPECT_EQ(q1::cvcnin(1), 2);
+    EXPECT_EQ(q1::cvcnin(2), 0);
+    EXPECT_EQ(q1::cvcstn(1), 3);
+    EXPECT_EQ(q1::cvcstn(2), 4);
+    EXPECT_EQ(q1::bvcnin(2), 1);
+    EXPECT_EQ(q1::bvcstn(3), 5);
+    q1::dcvcsn = 1;
+    VT_EXPECT_STOP(kxbvc1(errmes), 4, "E-DCVCSN error");
+    q1::dcvcsn = 2, q1::dbvcsn = 2;
+    VT_EXPECT_STOP(kxbvc1(errmes), 4, "E-DBVCSN error");
+}
+
+TEST_F(StepSetup, ClosureReadBackAndRightHandSideFormed) {
+    namespace q1 = qrinc1;
+    namespace q5 = qrinc5;
+    closure_of_two();
+    write_closure(2.5f);
+    // What the reader must fill is cleared first.
+    q1::totrow = q1::totcol = 0;
+    q1::endcmp(1) = q1::shcomp(1) = 0;
+    q5::shlst(1) = 0, q5::tshlst = q5::tndlst = 0;
+    q5::shenv(1) = ' ';
+    float uma28 = 0.0f;
+    testing::internal::CaptureStdout();
+    kxresl(un, uma28, errmes);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" [Reading closure and shock information.]"),
+              std::string::npos);
+    EXPECT_EQ(uma28, 0.25f);
+    EXPECT_EQ(q1::totrow, 2);
+    EXPECT_EQ(q1::totcol, 4);
+    EXPECT_EQ(q1::endcmp(1), 1);
+    EXPECT_EQ(q1::excmp(2), 1);
+    EXPECT_EQ(q1::shcomp(1), 1);
+    EXPECT_EQ(q5::tndlst, 2);
+    EXPECT_EQ(q5::endlst(1), 2);
+    EXPECT_EQ(q5::tshlst, 1);
+    EXPECT_EQ(q5::shlst(1), 1);
+    EXPECT_EQ(q5::shenv(1), 's');
+    EXPECT_EQ(q5::shenv(2), ' ');
+
+    // Column 1 (x component 1) has 1 in row 1 and 2 in row 2; the others one entry each.
+    const vt::array1<std::int32_t> colptr{1, 3, 4, 5, 6};
+    const vt::array1<std::int32_t> eqrow{1, 2, 1, 2, 1};
+    vt::array1<float> eqcoef{1.0f, 2.0f, 7.0f, 7.0f, 7.0f};
+    kxsim1_step st;
+    st.newtan = " ";  // the total shocks as read
+    kxprs(2, 4, un, st, eqcoef, eqrow, colptr, errmes);
+    EXPECT_EQ(q5::tshock, 1);
+    EXPECT_FLOAT_EQ(q5::cumcol(1), 2.5f);
+    EXPECT_FLOAT_EQ(q5::cumcol(2), 5.0f);
+    VT_EXPECT_STOP(kxprs(3, 4, un, st, eqcoef, eqrow, colptr, errmes), 4, "E-TOTROW/TOTCOL differ");
+}
+
+TEST_F(StepSetup, DamagedClosureInformationStops) {
+    using vt_test::stop_case;
+    namespace q1 = qrinc1;
+    namespace q5 = qrinc5;
+    float uma28 = 0.0f;
+    const auto read = [&](std::string& e) { kxresl(un, uma28, e); };
+    const stop_case cases[] = {
+        {"no closure record",
+         [&](std::string& e) {
+             open_new("4b");
+             wrswk(un, "SHOC", 1, vt::array1<float>{1.0f}, errmes);
+             read(e);
+         },
+         4, "E-Damaged closure and shock information: no \"CLOS\" record"},
+        {"another model",
+         [&](std::string& e) {
+             closure_of_two();
+             write_closure(1.0f);
+             q1::numcvc = 1;
+             read(e);
+         },
+         4, "NUMCVC 2, model 1"},
+        {"more endogenous components than the variable has",
+         [&](std::string& e) {
+             closure_of_two();
+             q1::endcmp(1) = 3;
+             write_closure(1.0f);
+             q1::endcmp(1) = 1;
+             read(e);
+         },
+         4, "component counts of variable 1"},
+        {"list entry outside the variable",
+         [&](std::string& e) {
+             closure_of_two();
+             q5::shlst(1) = 9;
+             write_closure(1.0f);
+             read(e);
+         },
+         4, "component number outside its variable"},
+        {"list longer than its array",
+         [&](std::string& e) {
+             closure_of_two();
+             write_closure(1.0f);
+             q5::mmlist = 1;
+             read(e);
+         },
+         4, "lists beyond MMLIST"},
+    };
+    vt_test::expect_stops(cases, errmes);
+}

@@ -8,6 +8,7 @@
 #include "cmdfile/servant_files.hpp"
 #include "cmdfile/solution_method.hpp"
 #include "programs/program_blocks.hpp"
+#include "closure/end_of_run.hpp"
 #include "closure/run_state.hpp"
 #include "memory/sim_stores.hpp"
 #include "platform/record_io.hpp"
@@ -168,6 +169,35 @@ TEST_F(SimSettings, ApproximateAndAccurateRuns) {
          4, "E-Unexpected WHICH"},
     };
     vt_test::expect_stops(cases, e);
+}
+
+// The user's settings kept before the approximate run come back on the accurate run.
+TEST_F(SimSettings, UserSettingsKeptForTheAccurateRun) {
+    std::string e;
+    accuracy_summaries::nvalues = 5;
+    keep_user_run_settings("midpoint", 3, vt::array1<std::int32_t>{2, 4, 6}, false, false, e);
+    EXPECT_EQ(cpch1::meth0, "midpoi");
+    EXPECT_EQ(cpin1::nmsts0, 3);
+    EXPECT_EQ(cpin1::mstsl0, (std::array<std::int32_t, 3>{0, 0, 0}));  // not simulating
+    EXPECT_EQ(accuracy_summaries::nvalues, 5);
+    keep_user_run_settings("gragg", 2, vt::array1<std::int32_t>{4, 8, 16}, true, true, e);
+    EXPECT_EQ(cpin1::mstsl0, (std::array<std::int32_t, 3>{4, 8, 0}));
+    EXPECT_TRUE(cplog4::autac0);
+    EXPECT_EQ(accuracy_summaries::nvalues, 0);
+    std::string method = "gragg";
+    std::int32_t nmstsl = 2, nmstps = 2;
+    vt::array1<std::int32_t> mstsl{4, 8, 16};
+    bool extrap = true, autacc = true, svef = false, dowr = true, dods = true;
+    kxcppr("approx", 0, false, method, 1, nmstsl, 3, mstsl, nmstps, extrap, autacc, svef, false, true, dowr, dods,
+           true, false, 1, e);
+    EXPECT_EQ(method, "euler");
+    kxcppr("accurate", 0, false, method, 1, nmstsl, 3, mstsl, nmstps, extrap, autacc, svef, false, true, dowr, dods,
+           true, false, 2, e);
+    EXPECT_EQ(method, "gragg");
+    EXPECT_EQ(nmstsl, 2);
+    EXPECT_EQ(mstsl(1), 4);
+    EXPECT_EQ(mstsl(2), 8);
+    EXPECT_TRUE(autacc);
 }
 
 // ---- servant files ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "linearsolution/lhs_labels.hpp"
+#include "memory/kxmnz.hpp"
+#include "memory/qrinc1.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
 #include "programs/program_blocks.hpp"
@@ -23,6 +25,7 @@
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "support/scratch_dir.hpp"
+#include "tools/equations_file/equations_file.hpp"
 #include "tests/runtime/end_fixture.hpp"
 
 namespace lin_test {
@@ -130,6 +133,52 @@ struct small_model {
         return d;
     }
 };
+
+// The model as the Equations-file writer takes it.
+inline equations_file::model equations_file_model(const small_model& sm) {
+    equations_file::model e;
+    e.name = "small";
+    e.var = sm.vnam;
+    e.ncomp = sm.ncomp;
+    e.endcmp = sm.endcmp;
+    e.nequat = small_model::nequat;
+    rvec a;
+    ivec irn, colptr;
+    sm.matrix(a, irn, colptr);
+    const std::int32_t ncol = static_cast<std::int32_t>(sm.columns.size());
+    const std::int32_t nz = colptr(ncol + 1) - 1;
+    e.a.assign(nz, 0.0f);
+    e.irn.assign(nz, 0);
+    e.colptr.assign(ncol + 1, 0);
+    for (std::int32_t k = 1; k <= nz; ++k) {
+        e.a(k) = a(k);
+        e.irn(k) = irn(k);
+    }
+    for (std::int32_t j = 1; j <= ncol + 1; ++j) e.colptr(j) = colptr(j);
+    return e;
+}
+
+// The matrix (columns of (row, value)) into the nonzero storage of kxmnz, sorted by columns,
+// with room for its factors; the order becomes qrinc1::totrow. Returns the number of entries.
+inline std::int32_t load_nonzero_storage(const std::vector<std::vector<std::pair<int, float>>>& cols) {
+    const auto n = static_cast<std::int32_t>(cols.size());
+    std::int32_t ne = 0;
+    for (const auto& c : cols) ne += static_cast<std::int32_t>(c.size());
+    const std::int32_t la = 4 * ne + 100;
+    std::string em;
+    kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", la, la, em);
+    kxmnz::mmnz48 = la;
+    std::int32_t k = 0;
+    for (std::int32_t j = 1; j <= n; ++j)
+        for (const auto& [i, v] : cols[j - 1]) {
+            ++k;
+            kxmnz::eqcoef(k) = v;
+            kxmnz::eqrow(k) = i;
+            kxmnz::eqcol(k) = j;
+        }
+    qrinc1::totrow = n;
+    return ne;
+}
 
 // Settings a run starts from, and a scratch directory.
 struct Base : ::testing::Test {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "files/kxdebg.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "memory/psimmod1.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles_fixture.hpp"
@@ -154,12 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"Link", out_in, "file in = @in.har ;\nfile out = @link.har ;", "", 1, "E-File name conflict"}),
     [](const ::testing::TestParamInfo<refusal>& i) { return std::string(i.param.name); });
 
-TEST_F(Kxoadf, IntermediateVersionsStopClearly) {
-    a.pgdoud = a.pgdsim = true;
-    VT_EXPECT_STOP(run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;"),
-                   termination::exit_internal, "E-Intermediate data files are not available");
-}
-
 // ---- updated versions ----
 
 // IN (old, updated), OUT (new), IN2 (old, updated) and W (for updates only).
@@ -176,8 +172,10 @@ protected:
         psimmod1::reset();
         Kxoadf::TearDown();
     }
-    // The Command file names the inputs and the output; extra names the updated versions.
-    void run_updated(const std::string& extra, bool terminal = false) {
+    // The Command file names the inputs and the output; extra names the updated versions ("@" stands
+    // for the scratch directory).
+    void run_updated(std::string extra, bool terminal = false) {
+        for (std::size_t p; (p = extra.find('@')) != std::string::npos;) extra.replace(p, 1, dir.string() + "/");
         run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;\nfile in2 = " + path("in2.har") +
                 " ;\n" + extra,
             updating, [terminal] {
@@ -255,12 +253,10 @@ class KxoadfUpdatedRefuses : public KxoadfUpdated, public ::testing::WithParamIn
 
 TEST_P(KxoadfUpdatedRefuses, StopsAndLeavesTheInputs) {
     const updated_refusal& c = GetParam();
-    std::string cmf = c.cmf;
-    for (std::size_t p; (p = cmf.find('@')) != std::string::npos;) cmf.replace(p, 1, dir.string() + "/");
     std::filesystem::create_symlink(path("in.har"), path("link.har"));
     const std::string in2_bytes = read_file(path("in2.har"));
     a.extuf = c.terminal;
-    VT_EXPECT_STOP(run_updated(cmf, c.terminal), 1, c.regex);
+    VT_EXPECT_STOP(run_updated(c.cmf, c.terminal), 1, c.regex);
     EXPECT_EQ(read_file(path("in.har")), in_bytes);
     EXPECT_EQ(read_file(path("in2.har")), in2_bytes);
 }
@@ -305,9 +301,234 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KxoadfUpdated, FormulaInitialFileMustBeNamedWithoutPostSimulation) {
     a.suvfi = a.anyinu = true;
-    VT_EXPECT_STOP(run_updated(named), 1,
+    std::string cmf = named;  // its files in the scratch directory, not where the test runs
+    for (std::size_t p; (p = cmf.find('@')) != std::string::npos;) cmf.replace(p, 1, dir.string() + "/");
+    VT_EXPECT_STOP(run_updated(cmf), 1,
                    "No name has been given to the file to hold updated versions of.*data set initially via "
                    "FORMULA.INITIAL.s.*E-Updated formula initial data file not named");
 }
+
+// ---- intermediate versions ----
+
+class KxoadfIntermediate : public KxoadfUpdated {
+protected:
+    void SetUp() override {
+        KxoadfUpdated::SetUp();
+        a.pgdsim = true;
+        a.nmstsl = 3;
+        a.mstsl = vt::array1<std::int32_t>(3, 2);
+        a.nsint = 3;
+        kxdebg::debg(174) = 1;
+    }
+    void TearDown() override {
+        kxdebg::reset();
+        mslave::isslave = false;
+        mslave::thisslavekmstsl = 0;
+        KxoadfUpdated::TearDown();
+    }
+    // The names of logical file IN's updated version and of IN2's and W's.
+    std::string updated_names(const std::string& in = "sj2.har") const {
+        return "updated file in = " + path(in) + " ;\nupdated file in2 = " + path("u2.har") + " ;\nupdated file w = " +
+               path("w.har") + " ;\n";
+    }
+    // Whether the creation test of that file was made.
+    bool tested(const std::string& name) const {
+        return out.text().find("will be using temp update file\n    " + name + "\n") != std::string::npos;
+    }
+};
+
+TEST_F(KxoadfIntermediate, NamesFromUpdatedNamesAndFilesTestedThenRemoved) {
+    run_updated(updated_names());
+    using kdkxcom1::afn;
+    using kdkxcom1::afs;
+    for (std::int32_t k = 3; k <= 9; ++k) {
+        const std::string n = path("sj2.ud" + std::to_string(k));
+        EXPECT_EQ(afn(1, k), n);
+        EXPECT_EQ(afn(3, k), path("u2.ud" + std::to_string(k)));
+        EXPECT_EQ(afn(4, k), path("w.ud" + std::to_string(k)));
+        EXPECT_FALSE(std::filesystem::exists(n)) << n;
+        // Kinds 3 and 4 belong to runs that keep updated values in shared memory.
+        EXPECT_EQ(tested(n), k >= 5) << n;
+        EXPECT_EQ(afs(1, k), k >= 5 ? 'n' : ' ') << k;
+    }
+    EXPECT_EQ(afn(2, 3), "");  // a new file has no intermediate versions
+    EXPECT_NE(out.text().find("Associated with logical file \"IN2\",  will be using temp update file\n    " +
+                              path("u2.ud7")),
+              std::string::npos)
+        << out.text();
+    EXPECT_EQ(read_file(path("in.har")), in_bytes);
+}
+
+TEST_F(KxoadfIntermediate, OneCalculationOfOneStepMakesNoNames) {
+    a.nmstsl = 1;
+    a.mstsl = vt::array1<std::int32_t>(3, 1);
+    a.nsint = 1;
+    run_updated(updated_names());
+    for (std::int32_t i = 1; i <= 4; ++i)
+        for (std::int32_t k = 3; k <= 9; ++k) EXPECT_EQ(kdkxcom1::afn(i, k), "") << i << " " << k;
+}
+
+TEST_F(KxoadfIntermediate, FileNothingUpdatedRepeatsItsOriginal) {
+    run("file in = " + path("in.har") + " ;\nfile in2 = " + path("in2.har") + " ;\nupdated file in = " +
+            path("u.har") + " ;",
+        {{"IN", "old"}, {"IN2", "old"}}, [] { kdkxcom1::fludst(1) = 'y'; });
+    using kdkxcom1::afn;
+    EXPECT_EQ(afn(1, 5), path("u.ud5"));
+    EXPECT_EQ(afn(2, 8), path("in2.har"));
+    EXPECT_EQ(afn(2, 9), path("in2.har"));
+    for (std::int32_t k = 3; k <= 7; ++k) EXPECT_EQ(afn(2, k), "") << k;
+}
+
+TEST_F(KxoadfIntermediate, DefaultsAndStatements) {
+    // No file is needed with one calculation of two steps: the names only are made.
+    a.doud = false;
+    a.nmstsl = 1;
+    a.nsint = 1;
+    const std::string cmf = "file in = " + path("in.har") + " ;\nfile out = " + path("o.har") +
+                            " ;\nfile in2 = " + path("in2.har") + " ;\nintermediate file in2 = <cmf>-b ;\n";
+    run(cmf, updating, [] { kdkxcom1::fludst(1) = kdkxcom1::fludst(3) = 'y'; });
+    using kdkxcom1::afn;
+    EXPECT_EQ(afn(1, 3), path("run1") + "-VTXXX1.ud3");
+    EXPECT_EQ(afn(3, 9), path("run1") + "-b.ud9");
+    EXPECT_EQ(afn(4, 5), path("run1") + "-VTXXX4.ud5");
+    EXPECT_FALSE(tested(afn(1, 5)));
+
+    // A Command file without a ".cmf" root: the names are made from the row number alone.
+    vtbas1_variables::cmdfil = path("run1.txt");
+    run("file in = " + path("in.har") + " ;\nfile out = " + path("o2.har") + " ;\nfile in2 = " + path("in2.har") +
+            " ;\n",
+        updating, [] { kdkxcom1::fludst(1) = kdkxcom1::fludst(3) = 'y'; });
+    EXPECT_EQ(afn(1, 3), "VTXX1.ud3");
+    EXPECT_EQ(afn(3, 7), "VTXX3.ud7");
+}
+
+TEST_F(KxoadfIntermediate, ServantTestsOnlyTheFileOfItsCalculation) {
+    // The job file names the master's Command file, whose root the servant's names take.
+    const std::string job = path("servant-job.ms0");
+    {
+        std::string e;
+        std::int32_t u = 0;
+        vtuni2("new", u, "TSTJOB", e);
+        bool ok = false;
+        opflpn(u, job, "new", "header", ok, e);
+        ASSERT_TRUE(ok);
+        vt::array1<std::string> cmf(1, path("master.cmf"));
+        putcv(u, "MCMF", cmf, 1, 1, 1, 512, "Master Command file", e);
+        clnwhf(u, "keep", e);
+        vtuni2("end", u, "", e);
+    }
+    mslave::isslave = true;
+    mslave::thisslavekmstsl = 2;
+    mslave::thisslavejobinfofile = job;
+    run_updated(updated_names() + "intermediate file in = <cmf>-x ;\n");
+    for (std::int32_t k = 3; k <= 9; ++k) {
+        EXPECT_EQ(kdkxcom1::afn(1, k), path("master") + "-x.ud" + std::to_string(k));
+        EXPECT_EQ(tested(kdkxcom1::afn(1, k)), k == 6) << k;
+    }
+}
+
+TEST_F(KxoadfIntermediate, FileNamedLikeAnIntermediateStays) {
+    write_file("sj2.ud6", "kept");
+    run_updated(updated_names());
+    EXPECT_EQ(read_file(path("sj2.ud6")), "kept");
+    EXPECT_EQ(kdkxcom1::afs(1, 6), 'n');
+    EXPECT_FALSE(std::filesystem::exists(path("sj2.ud5")));
+}
+
+TEST_F(KxoadfIntermediate, BasesTypedAtTheTerminal) {
+    // No Command file: the model names its files; the updated name and the bases are typed.
+    std::string e;
+    vtscmf(false, e);
+    set_files({{"IN", "old", 'h', true, 'a', path("in.har")}, {"W", "wuv"}});
+    kdkxcom1::fludst(1) = 'y';
+    kdkxcom1::afn(2, 2).clear();
+    a.mmnfl = kdkxcom1::mmnfl;
+    a.numfl = kdkxcom1::numfl;
+    a.prognv = "test program";
+    a.nmstsl = 2;
+    a.nsint = 1;
+    // W's updated name is asked after IN's; then IN's base (the offered name) and W's.
+    const std::int32_t sti =
+        use_stored_input("answers.sti", path("u.har") + "\n" + path("w.har") + "\n\n" + path("x.har") + "\n", "u");
+    kxoadf(a, e);
+    // back to the terminal for the tests that follow in this process
+    std::string msg;
+    vtssti("n", 0, e);
+    vtsrec(true, e);
+    vtio::close_unit(sti, false, msg);
+    using kdkxcom1::afn;
+    EXPECT_EQ(afn(1, 5), path("u.ud5"));  // the blank line took the offered name
+    EXPECT_EQ(afn(2, 3), path("x.har.ud3"));
+    EXPECT_EQ(afn(2, 9), path("x.har.ud9"));
+    EXPECT_TRUE(tested(path("x.har.ud6")));
+    EXPECT_NE(out.text().find("Enter carriage-return to use the name:\n    '" + path("u") + "'"), std::string::npos)
+        << out.text();
+}
+
+struct intermediate_refusal {
+    const char* name;
+    const char* cmf;          // after the updated names; "@" stands for the scratch directory
+    const char* in2_file;     // IN2's original
+    const char* in2_updated;  // and its updated version
+    const char* regex;
+};
+
+class KxoadfIntermediateRefuses : public KxoadfIntermediate,
+                                  public ::testing::WithParamInterface<intermediate_refusal> {};
+
+TEST_P(KxoadfIntermediateRefuses, StopsAndLeavesTheFiles) {
+    const intermediate_refusal& c = GetParam();
+    const std::string nm = c.name;
+    std::string cmf = c.cmf;
+    for (std::size_t p; (p = cmf.find('@')) != std::string::npos;) cmf.replace(p, 1, dir.string() + "/");
+    if (nm == "TooLong") {
+        // A long Command-file root: the base with its suffix would not fit in a name.
+        vtbas1_variables::cmdfil = path(std::string(507 - dir.string().size() - 1, 'c') + ".cmf");
+        cmf = "intermediate file in = <cmf>-x ;\n";
+    }
+    if (!std::filesystem::exists(path(c.in2_file))) make_har(path(c.in2_file));
+    const std::string in2_bytes = read_file(path(c.in2_file));
+    std::string names = "updated file in = " + path("sj2.har") + " ;\nupdated file w = " + path("w.har") + " ;\n";
+    if (nm != "MustStartFromOriginal") names += "updated file in2 = " + path(c.in2_updated) + " ;\n";
+    else a.usoebc = a.autacc = true;
+    VT_EXPECT_STOP(run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;\nfile in2 = " +
+                           path(c.in2_file) + " ;\n" + names + cmf,
+                       updating,
+                       [&nm] {
+                           kdkxcom1::fludst(1) = 'y';
+                           kdkxcom1::fludst(3) = nm == "MustStartFromOriginal" ? 'n' : 'y';
+                       }),
+                   1, c.regex);
+    EXPECT_EQ(read_file(path("in.har")), in_bytes);
+    EXPECT_EQ(read_file(path(c.in2_file)), in2_bytes);
+}
+
+const char* const same_data_file =
+    "Names for intermediate updated versions must.*not be the same as for any original or updated data file.*E-"
+    "Intermediate file name same as data file name";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KxoadfIntermediateRefuses,
+    ::testing::Values(
+        intermediate_refusal{"Twice", "intermediate file in = @a ;\nintermediate file IN = @b ;", "in2.har", "u2.har",
+                             "Name of intermediate version of file 'IN'.*has been specified twice.*E-Intermediate "
+                             "file name specified twice"},
+        intermediate_refusal{"Unknown", "intermediate file nope = @a ;", "in2.har", "u2.har",
+                             "E-Unknown logical file name"},
+        intermediate_refusal{"OneBase", "intermediate file in = @b ;\nintermediate file in2 = @./b ;", "in2.har",
+                             "u2.har",
+                             "Names excluding suffix for updated data files must.*be different for different "
+                             "logical files.*same name excluding suffix '.*b'.*for logical files 'IN' and "
+                             "'IN2'.*E-Intermediate file name problem"},
+        intermediate_refusal{"SameAsOriginal", "intermediate file in = @q ;", "q.ud5", "u2.har", same_data_file},
+        intermediate_refusal{"OriginalByPath", "intermediate file in = @./q ;", "q.ud5", "u2.har", same_data_file},
+        intermediate_refusal{"SameAsUpdated", "intermediate file in = @r ;", "in2.har", "r.ud6", same_data_file},
+        intermediate_refusal{"CannotCreate", "intermediate file in = @nodir/x ;", "in2.har", "u2.har",
+                             "Unable to open one of the intermediate update files.*E-File not opened"},
+        intermediate_refusal{"TooLong", "", "in2.har", "u2.har", "E-Intermediate file name too long"},
+        intermediate_refusal{"MustStartFromOriginal", "", "in2.har", "u2.har",
+                             "Nothing on data file with logical name 'IN2' is updated.*E-Must start from original "
+                             "data"}),
+    [](const ::testing::TestParamInfo<intermediate_refusal>& i) { return std::string(i.param.name); });
 
 }  // namespace

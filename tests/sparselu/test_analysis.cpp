@@ -22,6 +22,7 @@
 #include "sparselu/mc21_transversal.hpp"
 #include "tests/runtime/end_fixture.hpp"
 #include "tests/sparselu/lu_test_support.hpp"
+#include "tools/lu_model_matrix/lu_model_matrix.hpp"
 
 namespace {
 
@@ -392,23 +393,52 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
     }
 }
 
+// Two cases: a random system with dense lines, and a model-shaped one (long coupling rows and
+// columns, a large strongly connected block) whose elimination updates through rows and through
+// columns and fills both ways. Its refined solve must also meet the residual.
 TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
-    std::vector<i32> keep0;
-    std::vector<float> a0;
-    for (int run = 0; run < 2; ++run) {
-        m_ma50flo::reset();
-        system s = random_system(120, 77, 2);
-        s.analyse();
-        ASSERT_EQ(s.info[0], 0);
-        s.factorize();
-        ASSERT_EQ(s.info[0], 0);
-        const std::vector<float> a(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + s.info[3]);
-        if (run == 0) {
-            keep0 = s.keep;
-            a0 = a;
-        } else {
+    const auto model = lu_model_matrix::generate(4000);
+    for (const bool model_shaped : {false, true}) {
+        const auto make = [&] {
+            if (!model_shaped) return random_system(120, 77, 2);
+            system s(model.n, model.n);
+            for (std::size_t k = 0; k < model.row.size(); ++k) s.add(model.row[k], model.col[k], model.val[k]);
+            return s;
+        };
+        std::vector<i32> keep0;
+        std::vector<float> a0;
+        for (int run = 0; run < 2; ++run) {
+            m_ma50flo::reset();
+            system s = make();
+            s.analyse(model_shaped ? 12 * s.ne() : 0);
+            ASSERT_EQ(s.info[0], 0);
+            s.factorize();
+            ASSERT_EQ(s.info[0], 0);
+            const std::vector<float> a(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + s.info[3]);
+            if (run == 0) {
+                keep0 = s.keep;
+                a0 = a;
+                continue;
+            }
             EXPECT_EQ(s.keep, keep0);
-            EXPECT_EQ(0, std::memcmp(a.data(), a0.data(), sizeof(float) * std::min(a.size(), a0.size())));
+            ASSERT_EQ(a.size(), a0.size());
+            EXPECT_EQ(0, std::memcmp(a.data(), a0.data(), sizeof(float) * a.size()));
+            if (!model_shaped) continue;
+            std::vector<double> bd(s.n, 0.0);
+            for (int k = 0; k < s.ne(); ++k) bd[s.irn[k] - 1] += s.a[k];
+            const std::vector<float> b(bd.begin(), bd.end());
+            float err[3] = {};
+            i32 st = 0;
+            const auto x = s.solve(b, false, 4, err, st);
+            EXPECT_EQ(st, 0);
+            std::vector<double> r(b.begin(), b.end());
+            for (int k = 0; k < s.ne(); ++k) r[s.irn[k] - 1] -= double(s.a[k]) * x[s.jcn[k] - 1];
+            double rmax = 0, bmax = 0;
+            for (int i = 0; i < s.n; ++i) {
+                rmax = std::max(rmax, std::fabs(r[i]));
+                bmax = std::max(bmax, std::fabs(double(b[i])));
+            }
+            EXPECT_LE(rmax / bmax, 1e-6);
         }
     }
 }
