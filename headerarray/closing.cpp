@@ -2,6 +2,7 @@
 #include "headerarray/closing.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "files/close_position.hpp"
@@ -31,13 +32,13 @@ void names_on_file(std::int32_t unit, std::vector<std::string>& names) {
     std::int64_t pos = 1;
     std::string msg;
     while (pos + 8 <= size + 1) {
+        // The length and the first four bytes of the record: a name record's name.
+        char lead[8];
+        if (vtio::stream_peek(unit, pos, lead, sizeof lead, msg) != 0) break;
         std::int32_t len = 0;
-        if (ha_records::read_length_at(unit, pos, len) != 0 || len < 0) break;
-        if (len == ha_records::name_record_len) {
-            std::string name(4, ' ');
-            if (vtio::stream_read(unit, pos + 4, name.data(), 4, msg) != 0) break;
-            names.emplace_back(vt::trim_right(name));
-        }
+        std::memcpy(&len, lead, 4);
+        if (len < 0) break;
+        if (len == ha_records::name_record_len) names.emplace_back(vt::trim_right(std::string_view(lead + 4, 4)));
         pos += static_cast<std::int64_t>(len) + 8;
     }
 }

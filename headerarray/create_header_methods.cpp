@@ -291,6 +291,7 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
             const std::int64_t first = a.elemaddr[i], count = a.arraydims[i];
             if (first < 1 || first + count - 1 > nnames) stop("set_header_setel_info", "Bad Dim for elements");
             std::vector<str> els;
+            els.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
             for (std::int64_t k = first; k < first + count; ++k) {
                 els.push_back(name_at(k));
                 if (els.back().length() > static_cast<std::int32_t>(set_name_limit)) need_v3(hindex);

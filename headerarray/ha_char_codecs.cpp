@@ -101,7 +101,17 @@ fixed_chars fixed_string(const ha_view<const char>& a, std::int64_t first, std::
         for (std::int64_t k = 0; k < s; ++k) buf[static_cast<std::size_t>(k)] = a(first + k);
         p = buf.data();
     }
-    return {p, static_cast<std::int32_t>(vt::len_trim(std::string_view(p, static_cast<std::size_t>(s))))};
+    // Trailing blanks eight at a time: names are often kept in fields far wider than they are.
+    auto n = static_cast<std::size_t>(s);
+    constexpr std::uint64_t blanks8 = 0x2020202020202020ULL;
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != blanks8) break;
+        n -= 8;
+    }
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return {p, static_cast<std::int32_t>(n)};
 }
 
 // ---- writing --------------------------------------------------------------------------------

@@ -116,7 +116,7 @@ void read_record(std::int32_t unit, std::vector<std::byte>& payload, std::size_t
 
 int read_length_at(std::int32_t unit, std::int64_t pos, std::int32_t& len) {
     std::string msg;
-    return vtio::stream_read(unit, pos, &len, sizeof len, msg);
+    return vtio::stream_peek(unit, pos, &len, sizeof len, msg);
 }
 
 std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std::byte> head,

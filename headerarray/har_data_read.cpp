@@ -100,12 +100,52 @@ void read_data_v1(std::int32_t unitnr, header_info_types::header_info& hinfo, st
     else print_appropriate_error("read_data_v1", m == ' ' || m == 'v' ? 'c' : m, std::nullopt, t);
 }
 
+namespace {
+
+// The leading length and head of the record at pos, checked as read_record_head checks them,
+// from one small read of the bytes that follow the record before: its trailing length, this
+// record's leading length and head. `ahead` holds them once the record before was read; after
+// this record it holds those of the next one, when the file has them. Anything out of the
+// ordinary (a short file, lengths that disagree, a field not blank) is left to read_record_head,
+// which reads the record again and reports it.
+std::int32_t block_record_head(std::int32_t unit, std::int64_t pos, std::byte (&head)[16], std::byte (&ahead)[20],
+                               bool& have_ahead) {
+    std::string msg;
+    const bool had = have_ahead;
+    have_ahead = false;
+    std::int32_t len = -1;
+    if (had || vtio::stream_peek(unit, pos, ahead, sizeof ahead, msg) == vtio::st_ok) {
+        std::memcpy(&len, ahead, 4);
+        std::memcpy(head, ahead + 4, sizeof head);
+    }
+    if (len >= static_cast<std::int32_t>(sizeof head) &&
+        vt::is_blank(std::string_view(reinterpret_cast<const char*>(head), 8))) {
+        const std::int64_t tail = pos + 4 + len;
+        std::byte next[24];
+        std::int32_t len1 = -1;
+        if (vtio::stream_peek(unit, tail, next, sizeof next, msg) == vtio::st_ok) {
+            std::memcpy(&len1, next, 4);
+            std::memcpy(ahead, next + 4, sizeof ahead);
+            have_ahead = true;
+        } else if (vtio::stream_peek(unit, tail, next, 4, msg) == vtio::st_ok) {
+            std::memcpy(&len1, next, 4);
+        }
+        if (len1 == len) return len;
+    }
+    have_ahead = false;
+    return ha_records::read_record_head(unit, pos, head, 8, "skip_data_block_v3", 1);
+}
+
+}  // namespace
+
 void skip_data_block_v3(std::int32_t unitnr, std::int64_t& max_rec_len) {
     std::int64_t pos = vtio::stream_position(unitnr);
     std::int64_t expect = -1;
+    std::byte ahead[20];
+    bool have_ahead = false;
     while (true) {
         std::byte head[16];
-        const std::int32_t len = ha_records::read_record_head(unitnr, pos, head, 8, "skip_data_block_v3", 1);
+        const std::int32_t len = block_record_head(unitnr, pos, head, ahead, have_ahead);
         std::int64_t c = 0;
         std::memcpy(&c, head + 8, 8);
         if (c < 1 || (expect > 0 && c != expect - 1))

@@ -235,10 +235,18 @@ public:
     }
     // One string, blank-padded or cut to L characters.
     void add_string(std::string_view v) {
-        const std::size_t l = static_cast<std::size_t>(len_);
-        const std::size_t k = std::min(v.size(), l);
-        add(v.data(), static_cast<std::int64_t>(k));
-        for (std::size_t i = k; i < l; ++i) add(" ", 1);
+        const std::int64_t k = std::min(static_cast<std::int64_t>(v.size()), len_);
+        add(v.data(), k);
+        add_blanks(len_ - k);
+    }
+    // n blanks, in order.
+    void add_blanks(std::int64_t n) {
+        while (n > 0) {
+            const std::int64_t k = std::min(n, per_ * len_ - static_cast<std::int64_t>(chars_.size()));
+            chars_.append(static_cast<std::size_t>(k), ' ');
+            n -= k;
+            if (static_cast<std::int64_t>(chars_.size()) == per_ * len_) emit(per_, lfull_);
+        }
     }
     void finish() {
         if (total_ == 0) {

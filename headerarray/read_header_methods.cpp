@@ -283,7 +283,7 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end) 
         const bool more = tail + 8 - 1 <= size;
         std::int32_t lens[2] = {len, 0};
         std::string msg;
-        const int tios = vtio::stream_read(unitnr, tail, lens, more ? 8 : 4, msg);
+        const int tios = vtio::stream_peek(unitnr, tail, lens, more ? 8 : 4, msg);
         check_read("parse_next_header", 3, tios, len, lens[0], "");
         hindex->max_rec_len = std::max<std::int64_t>(hindex->max_rec_len, len);
         rec = tail + 4;

@@ -23,9 +23,10 @@ namespace {
 constexpr std::size_t buffer_capacity = std::size_t{1} << 20;
 // Pieces at least this long go to the system without passing through the buffer.
 constexpr std::size_t bypass_threshold = 16384;
-// A large read also fetches this many following bytes into the window: the trailing length, and
-// the next record's length and leading fields.
-constexpr std::size_t read_tail = 64;
+// A large read also fetches this many following bytes into the window: the trailing length, the
+// next record's length and leading fields, and a small record before a large one (the old
+// layout's bounds record), so that the next large read goes straight to the caller again.
+constexpr std::size_t read_tail = 256;
 // Pieces of one gathered system write or read (the system's limit).
 constexpr int max_gather = 1024;
 constexpr std::int64_t max_record_length = std::numeric_limits<std::int32_t>::max();
@@ -59,6 +60,7 @@ struct UnitFile {
     bool after_eof = false;  // sequential: the end of file has been read
     bool writing = false;    // sequential: the last transfer was a write
     bool open_line = false;  // formatted: the position follows a last line read without its line end
+    bool nowait_reads = true;  // reads that fail instead of waiting for the disk are offered
 };
 
 std::map<std::int32_t, std::unique_ptr<UnitFile>>* table_ptr = nullptr;
@@ -857,6 +859,33 @@ int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::
     for (const auto& p : pieces) want += p.size();
     if (int s = read_pieces(unit, *u, pieces, got, msg); s != st_ok) return s;
     if (got < want) return fail(st_eof, msg, "End of file on " + describe(unit, u));
+    return st_ok;
+}
+
+int stream_peek(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (int s = begin_random(unit, u, Access::stream, false, msg); s != st_ok) return s;
+    if (pos < 0) return fail(err_bad_option, msg, "Stream position " + std::to_string(pos) + " not valid on " + describe(unit, u));
+    if (pos > 0) u->pos = pos - 1;
+    const std::int64_t end = u->pos + static_cast<std::int64_t>(nbytes);
+    const bool in_window = u->buf_len > 0 && u->pos >= u->buf_off && u->pos < u->buf_off + static_cast<std::int64_t>(u->buf_len);
+    const bool dirty = u->dirty_hi > u->dirty_lo;
+    if (!in_window && !dirty && nbytes > 0 && nbytes < bypass_threshold && u->nowait_reads && end <= u->size) {
+        // Only what the page cache holds already: a read that would wait for the disk fails at once.
+        iovec v{data, nbytes};
+        ssize_t r = -1;
+        do r = ::preadv2(u->fd, &v, 1, static_cast<off_t>(u->pos), RWF_NOWAIT);
+        while (r < 0 && errno == EINTR);
+        if (r == static_cast<ssize_t>(nbytes)) {
+            u->pos = end;
+            return st_ok;
+        }
+        if (r < 0 && errno != EAGAIN) u->nowait_reads = false;  // not offered by this file system
+    }
+    std::size_t got = 0;
+    if (int s = read_bytes(unit, *u, data, nbytes, got, msg); s != st_ok) return s;
+    if (got < nbytes) return fail(st_eof, msg, "End of file on " + describe(unit, u));
     return st_ok;
 }
 

@@ -87,6 +87,11 @@ int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nby
 // they are not in the buffer already; st_eof when the file ends before the last piece is full.
 int stream_read_parts(std::int32_t unit, std::int64_t pos, std::span<const std::span<std::byte>> pieces,
                       std::string& msg);
+// A read of a few bytes for a walk that skips over most of a file (record lengths and heads):
+// as stream_read, but bytes not in the buffer come straight from the system when the file's
+// pages are in memory, so the bytes skipped are never read; only from a file that must come from
+// the disk does it fill the buffer as stream_read does, so that the walk reads the disk in order.
+int stream_peek(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
 std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based
 std::int64_t file_size(std::int32_t unit);
 

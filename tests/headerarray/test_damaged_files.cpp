@@ -721,4 +721,37 @@ TEST_F(Targeted, OpenersWalkChecksBothLengthsOfEveryRecord) {
     EXPECT_NE(got.text.find("E-End of file during read"), std::string::npos) << got.text;
 }
 
+// The opener skips a version-3 data block by the lengths and heads of its records: a trailing
+// length that differs, a blank field that is not blank, a count of records left that does not
+// count down and a leading length beyond the file each end in their stop there.
+TEST_F(Targeted, VersionThreeBlockSkipChecksEveryRecord) {
+    struct damage {
+        const char* what;
+        std::size_t at;  // from the record's start; 0 is its leading length
+        std::int64_t value;
+        std::size_t width;
+        bool trailing;   // `at` counts from the trailing length instead
+        const char* message;
+    };
+    const damage cases[] = {
+        {"trailing length of the block record", 0, 1000, 4, true, "E-Record length mismatch"},
+        {"blank field of the block record", 4, 0x41, 1, false, "E-Nonblank at start of record"},
+        {"records-left count of zero", 12, 0, 8, false, "nrec problem"},
+        {"leading length beyond the file", 0, 0x40000000, 4, false, "E-End of file during read"},
+    };
+    for (const damage& c : cases) {
+        const std::string path = (dir / "good3.har").string();
+        std::string f = build_file(base_files()[3], path);
+        const record_at r = record_after(f, "DATA", 3);
+        const std::size_t at = (c.trailing ? r.pos + 4 + static_cast<std::size_t>(r.len) : r.pos) + c.at;
+        std::memcpy(f.data() + at, &c.value, c.width);
+        outcome got;
+        run_all(dir, 1, [&](std::size_t) { return f; }, [&](std::size_t, const outcome& o) { got = o; });
+        EXPECT_TRUE(got.ok) << c.what << ": " << got.why;
+        EXPECT_EQ(got.code, 4) << c.what << "\n" << got.text;
+        EXPECT_NE(got.text.find(c.message), std::string::npos) << c.what << "\n" << got.text;
+        EXPECT_NE(got.text.find("skip_data_block_v3"), std::string::npos) << c.what << "\n" << got.text;
+    }
+}
+
 }  // namespace

@@ -394,6 +394,33 @@ TEST_F(IoDir, StreamReadIntoManyPieces) {
     EXPECT_EQ(tail.substr(0, 3), bytes.substr(bytes.size() - 3));
 }
 
+// Peeks at scattered positions give the bytes a read gives, whether the bytes are in the buffer,
+// only in the file, or written and not yet flushed; the position follows; a peek past the end is
+// st_eof; reads after peeks go on from where the peek left off.
+TEST_F(IoDir, StreamPeeksAgreeWithReads) {
+    const std::string f = at("k.bin");
+    const std::string bytes(pattern(3 << 20, 5));
+    spit(f, bytes);
+    ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
+    ASSERT_EQ(stream_write(53, 2000001, "PEND", 4, msg), st_ok);  // still in the buffer
+    std::string model = bytes;
+    model.replace(2000000, 4, "PEND");
+    char b[24];
+    for (std::int64_t pos : {std::int64_t{1}, std::int64_t{40961}, std::int64_t{1999998}, std::int64_t{2000003},
+                             std::int64_t{32777}, std::int64_t{2500000}, std::int64_t{(3 << 20) - 23}}) {
+        ASSERT_EQ(stream_peek(53, pos, b, sizeof b, msg), st_ok) << pos << " " << msg;
+        EXPECT_EQ(std::string(b, sizeof b), model.substr(static_cast<std::size_t>(pos - 1), sizeof b)) << pos;
+        EXPECT_EQ(stream_position(53), pos + 24);
+    }
+    ASSERT_EQ(stream_peek(53, 1000, b, 4, msg), st_ok);
+    ASSERT_EQ(stream_read(53, 0, b, 8, msg), st_ok);
+    EXPECT_EQ(std::string(b, 8), model.substr(1003, 8));
+    EXPECT_EQ(stream_peek(53, (3 << 20) - 2, b, 4, msg), st_eof);
+    EXPECT_EQ(stream_peek(53, -1, b, 4, msg), err_bad_option);
+    ASSERT_EQ(close_unit(53, false, msg), st_ok);
+    EXPECT_EQ(slurp(f), model);
+}
+
 TEST_F(IoDir, DirectRecords) {
     const std::string f = at("d.bin");
     ASSERT_EQ(open_unit(51, f, opts("new", Access::direct, Form::unformatted, false, 12), msg), st_ok);

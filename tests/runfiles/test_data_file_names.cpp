@@ -172,8 +172,10 @@ protected:
         psimmod1::reset();
         Kxoadf::TearDown();
     }
-    // The Command file names the inputs and the output; extra names the updated versions.
-    void run_updated(const std::string& extra, bool terminal = false) {
+    // The Command file names the inputs and the output; extra names the updated versions ("@" stands
+    // for the scratch directory).
+    void run_updated(std::string extra, bool terminal = false) {
+        for (std::size_t p; (p = extra.find('@')) != std::string::npos;) extra.replace(p, 1, dir.string() + "/");
         run("file in = " + path("in.har") + " ;\nfile out = " + path("o.har") + " ;\nfile in2 = " + path("in2.har") +
                 " ;\n" + extra,
             updating, [terminal] {
@@ -251,12 +253,10 @@ class KxoadfUpdatedRefuses : public KxoadfUpdated, public ::testing::WithParamIn
 
 TEST_P(KxoadfUpdatedRefuses, StopsAndLeavesTheInputs) {
     const updated_refusal& c = GetParam();
-    std::string cmf = c.cmf;
-    for (std::size_t p; (p = cmf.find('@')) != std::string::npos;) cmf.replace(p, 1, dir.string() + "/");
     std::filesystem::create_symlink(path("in.har"), path("link.har"));
     const std::string in2_bytes = read_file(path("in2.har"));
     a.extuf = c.terminal;
-    VT_EXPECT_STOP(run_updated(cmf, c.terminal), 1, c.regex);
+    VT_EXPECT_STOP(run_updated(c.cmf, c.terminal), 1, c.regex);
     EXPECT_EQ(read_file(path("in.har")), in_bytes);
     EXPECT_EQ(read_file(path("in2.har")), in2_bytes);
 }
