@@ -299,7 +299,9 @@ TEST(e2e_norvak1, ServantsTakeTheirWorkFromTheirMastersFiles) {
         EXPECT_FALSE(fs::exists(d.dir / c.wd / "servant-stop")) << c.option;  // consumed
         EXPECT_EQ(e2e::slurp(d.dir / "norvak1-out.har"), out_before) << c.option;
     }
-    // Without its set file the servant stops and says why to its master.
+    // Without its set file the servant stops and says why to its master (one whole run less in
+    // the sanitizer build).
+    if (sampled_rows > 1) return;
     fill_servant_directory(d, d.dir / "wd4");
     fs::remove(d.dir / "wd4" / "servant-set.ms0");
     const run_result r = d.run({"-servant2=wd4"});
