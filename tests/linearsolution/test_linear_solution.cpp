@@ -671,6 +671,35 @@ TEST_F(Step, VariationWarningAndNewtonLines) {
     EXPECT_GT(size, 0.0f);
 }
 
+TEST_F(Step, VariationUnderComplementarityOnlyWithAnUnchangedStep) {
+    struct cp_case {
+        double previous_length;
+        bool state_changed;
+        bool warned;
+    };
+    const cp_case cases[] = {{1.00005, false, true}, {1.0002, false, false}, {1.0, true, false}};
+    cplog1::cpdoap = true;
+    cpdbl2::cpslen = 1.0;
+    for (const cp_case& c : cases) {
+        SCOPED_TRACE(c.previous_length);
+        cpdbl3::cpslenpreviousstep = c.previous_length;
+        cplog9::cpstatechprevstep = c.state_changed;
+        equation_matrix();
+        a.kstepa = 2;
+        a.npassa = 2;
+        a.prevas = 1000.0f;
+        err.clear();
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        EXPECT_EQ(err == "W-Variation in solutions between passes", c.warned) << err;
+        EXPECT_EQ(cap.text().find("%%WARNING. Variation") != std::string::npos, c.warned);
+    }
+    cplog1::reset();
+    cpdbl2::reset();
+    cpdbl3::reset();
+    cplog9::reset();
+}
+
 TEST_F(Step, LeftHandSideFormedByTheCaller) {
     // The caller leaves the left-hand side (in any order under automatic accuracy) and the
     // right-hand side in place.
