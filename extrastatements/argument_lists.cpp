@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "extrastatements/kdsdec.hpp"
+#include "extrastatements/statement_parts.hpp"
+#include "files/kxdebg.hpp"
 #include "extrastatements/parser_errors.hpp"
 #include "extrastatements/rwd_parser.hpp"
 #include "extrastatements/statement_reader.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
+#include "modeltables/system_sets.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/failure_reports.hpp"
@@ -21,6 +24,7 @@
 #include "runtime/vt_words.hpp"
 #include "sets/set_store.hpp"
 #include "sets/subset_relation.hpp"
+#include "tokens/kdstack.hpp"
 
 namespace t = kdkxcom1;
 
@@ -41,6 +45,62 @@ bool is_subset(std::int32_t small, std::int32_t big, std::string& errmes) {
     kdsmis(small, big, kdsdec::currentpostsim == 'n', t::mmnss, t::numss, t::ssltsn, t::ssbgsn, answer, level,
            subset_search_depth, "DSSDEC declared locally in KDSGA", 0, ssdecn, errmes);
     return answer;
+}
+
+[[noreturn]] void kdsga_stop(std::string& errmes, std::string text) {
+    errmes = std::move(text);
+    termination::error_stop("KDSGA", errmes, termination::prog_err_id);
+    std::abort();
+}
+
+// A new row of the instruction groups: kind igtp, row igtbn of that kind's table.
+void add_group(std::string_view igtp, std::int32_t igtbn, std::string& errmes) {
+    incpar(t::numig + 1, t::mmnig, "TMMNIG", errmes);
+    ++t::numig;
+    t::igtp(t::numig) = std::string(igtp);
+    t::igtbn(t::numig) = igtbn;
+}
+
+// Debug switch 105: an index whose set aset is not a subset of the expected set exsetn, but
+// whose quantifier carries the condition "index IN C" with C a subset of exsetn, can range over
+// C (or over the intersection of aset and C) instead. The conditions of the open quantifiers are
+// the pairs (index number, condition set) of the set-condition stack ncsk, the newest on top.
+// True when the replacement applies.
+bool intersection_instead(std::int32_t aset, std::int32_t exsetn, std::int32_t indno, const index_stack& insk,
+                          std::string& errmes) {
+    std::int32_t at = 0;
+    for (std::int32_t q = 1; q <= insk.tpinsk && at == 0; ++q)
+        if (insk.innisk(q) == indno) at = q;
+    if (at == 0) kdsga_stop(errmes, "E-Index not found on index stack");
+    const auto& ncsk = kdstack::ncsk;
+    const std::int64_t top = std::min<std::int64_t>(kdstack::tpncsk, ncsk.size());
+    std::int32_t condset = 0;
+    for (std::int64_t p = top - top % 2; p >= 2 && condset == 0; p -= 2)
+        if (ncsk(p - 1) == indno) condset = ncsk(p);
+    if (condset < 1 || condset > t::numst || !is_subset(condset, exsetn, errmes)) return false;
+    vt_output::vt_to_out_n('t', 0, "KDSGA. DEBG105. Could use \"", std::string(vt::trim_right(t::stnam(condset))),
+                           "\" instead of SETNO \"", std::string(vt::trim_right(t::stnam(aset))), "\"");
+    // The condition's first set: the set the quantifier's index ranges over.
+    const std::int32_t firstset = insk.stnisk(at);
+    if (firstset < 1 || firstset > t::numst) kdsga_stop(errmes, "E-Did not find IINS_FirstSetNo");
+    // The mappings from the condition set into the first set, for both programs.
+    const std::int32_t nummf0 = t::nummf;
+    table::kdaddmf("t", condset, firstset, errmes);
+    table::kdaddmf("g", condset, firstset, errmes);
+    if (t::nummf - nummf0 > 2) kdsga_stop(errmes, "E-Expect at most two new MFs");
+    for (std::int32_t m = nummf0 + 1; m <= t::nummf; ++m) add_group("mf", m, errmes);
+    if (!t::convertiinstosums) return true;
+    bool found = false;
+    std::int32_t intset = 0;
+    table::kdfindsetint(firstset, condset, found, intset, errmes);
+    if (found) return true;
+    table::kdaddsetint(firstset, condset, errmes);
+    t::stpostsim(t::numst) = kdsdec::currentpostsim;
+    t::sspostsim(t::numss - 1) = t::sspostsim(t::numss) = kdsdec::currentpostsim;
+    add_group("st", t::numst, errmes);
+    add_group("ss", t::numss - 1, errmes);
+    add_group("ss", t::numss, errmes);
+    return true;
 }
 
 }  // namespace
@@ -368,6 +428,7 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
     std::array<std::int32_t, mmstmp + 1> stmap{}, mapos{};
     std::int32_t nstmap = 0, nmaps = 0, argset = 0, outerset = 0, offset = 0, indexnumber = 0;
     std::int32_t elstno = 0, eltno = 0, exsetn = 0, pending_level = 0;
+    bool itch_ran = false;  // the intertemporal check ran for the argument
     char sign = ' ';
     // $POS: the offset, the held element of the first argument, the named set
     std::int32_t posoffset = 0, namedset = 0;
@@ -376,6 +437,7 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
     auto start_argument = [&]() {
         nstmap = nmaps = argset = outerset = offset = indexnumber = 0;
         elstno = eltno = pending_level = 0;
+        itch_ran = false;
         exsetn = expected_set(res.narg);
         state = 2;
     };
@@ -388,13 +450,18 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
                 kdsaor(aset, exsetn, offset, indexnumber, sttok, errmes);
                 if (ckastp && kdsdec::vtok) fullas = false;
             }
-        } else if (both(aset, exsetn, 'i') && t::stelst(aset) == '=' && t::stelst(exsetn) == '=') {
+        } else if (both(aset, exsetn, 'i') && t::stelst(aset) == 'f' && t::stelst(exsetn) == 'f') {
+            // The intertemporal check has given this breach already when it ran for the argument.
+            if (itch_ran) return;
             ctx.semantic_error(sttok,
                                " Expected index " + quoted(iname) + " to range over " + quoted(t::stnam(exsetn)) +
                                    " or a subset of " + quoted(t::stnam(exsetn)),
                                errmes);
             info_line("  since set " + quoted(t::stnam(exsetn)) + " has fixed elements.");
             vtmanref::manreftt("vtd2.7.4", "[See section 7.4 of VTD-2.]", errmes);
+        } else if (!mapped && kxdebg::debg.size() >= 105 && kxdebg::debg(105) != 0 &&
+                   intersection_instead(aset, exsetn, indexnumber, insk, errmes)) {
+            // the index's condition set serves instead: no message
         } else if (both(aset, exsetn, 'n')) {
             if (mapped)
                 ctx.semantic_error(sttok,
@@ -762,6 +829,7 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
                                 }
                                 if (kdsdec::vtok) {
                                     kdsitch(argset, exsetn, 'e', " ", sttok, ctx, errmes);
+                                    itch_ran = true;
                                     subset_test(true, argset, "");
                                 }
                                 exsetn = t::csmpdm(p);
@@ -803,12 +871,14 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
                         qrinc1::vcstn(q) = argset;
                     }
                 }
+                itch_ran = false;
                 if (kdsdec::vtok && !iscvd && argset > 0) {
                     const std::string name = havefound ? nm(argset)
                                              : indexnumber > 0 && indexnumber <= names.numin
                                                  ? std::string(vt::trim_right(names.innam(indexnumber)))
                                                  : indexname;
                     kdsitch(argset, exsetn, 'i', name, sttok, ctx, errmes);
+                    itch_ran = true;
                 }
             }
             if (nmaps == 0) outerset = argset;

@@ -13,6 +13,62 @@ struct lhs_label_tables;
 
 namespace kxsim_vt {
 
+// The arguments of one step of the solution driver, and what the step loop supplies with them.
+struct step_args {
+    std::string_view caller = "kx";  // wording of the LU status reports: "kx" or "qr"
+    bool lhrhdn = false;             // left-hand side and right-hand sides already formed
+    bool use48 = false;              // out: the MA48-style factorisation is used
+    bool scaleq = false;             // scale the equations (an old LU file decides)
+    bool rustp1 = false;             // the first step of the subinterval is done again
+    bool ludecomposetranspose = false;
+    std::string_view newtan = " ";   // "n" Newton correction, "u"/"c" shocks re-read on step 1
+    std::int32_t kstepa = 1;         // step within the calculation
+    std::int32_t npassa = 1;         // steps of the calculation
+    std::int32_t newtcn = 0;         // in/out: consecutive Newton corrections
+    std::int32_t ksinta = 1;         // subinterval counter
+    bool autacc = false;             // automatic accuracy
+    double sidone = 0.0;             // share of the simulation completed
+    double silen = 1.0;              // share of the current subinterval
+    bool rhonew = false;             // a redone first step re-reads the equations work file
+    std::int32_t strhnz = 0;         // entries on the equations work file
+    float prevas = 0.0f;             // in/out: sum of |cumulative solution| of the last step
+    // Step data of the run.
+    std::int32_t nstep = 1;          // steps of the current calculation
+    bool usoebc = false;             // the Equations file is read on every first step
+    std::int32_t nmstsl = 1;         // multi-step calculations (1 to 3)
+    const vt::array1<std::int32_t>* mstsl = nullptr;  // steps of each calculation
+    const lhs_label_tables* tables = nullptr;  // labels of rows and columns in reports
+};
+
+// The equation matrix of the step in the whole-array form its readers and the left-hand-side
+// builder work on (values, row and column numbers); the left-hand side moves into the nonzero
+// storage of kxmnz for the decomposition.
+struct equation_matrix {
+    vt::array1<float> a;
+    vt::array1<std::int32_t> irn, icn;
+};
+inline equation_matrix eqmat;
+
+// Solves the linear system of one step: left-hand side, decomposition (new, from the pivot work
+// file or from an old LU file), all right-hand sides, the size check against the last step.
+void kxsim_opt(step_args& a, std::string& errmes);
+
+// The progress lines of a step.
+void output_sim_info(std::int32_t kstepa, std::int32_t eqnz, std::int32_t nsint, std::int32_t npassa,
+                     std::int32_t ksint);
+
+// The clock of the tuning mode: monotonic ticks and their rate per second (a test may set its own).
+struct tuning_clock {
+    std::int64_t (*ticks)() = nullptr;  // null: the steady clock in nanoseconds
+    std::int64_t rate = 1000000000;
+};
+inline tuning_clock tuning_time;
+
+// The tuning mode: analyses and factorises the left-hand side of lhsnz entries with every tested
+// search depth and dense-column filter, timing each, and recommends the fastest settings.
+void optimize_factorization(std::int32_t lhsnz, float uma28, std::int32_t* info, const std::int32_t* icntl,
+                            float* cntl, std::string& errmes);
+
 inline bool usevtlu = true;  // the package's own LU routines (VTLU) are in use
 
 inline void reset() { usevtlu = true; }

@@ -2,6 +2,7 @@
 // side, with refinement, accuracy checks, scaling undone and processor times.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "files/kxdebg.hpp"
 #include "linearsolution/lu_status.hpp"
@@ -96,8 +97,13 @@ void kxs1c(rhs_solve_setup& s, float* block, std::int64_t ld, std::int32_t nsubt
     if (s.rcpu && nsubto > 0) cpu_line(" [CPU time for solving all RH sides is ", t1 - t0);
 }
 
-void kxs3c(rhs_solve_setup& s, std::int32_t kstepa, std::int32_t kmstsl, std::int32_t nmstsl, std::int32_t nsubto,
-           std::string& errmes) {
+void kxs3c(rhs_solve_setup& setup, std::int32_t kstepa, std::int32_t kmstsl, std::int32_t nmstsl,
+           std::int32_t nsubto, std::string& errmes) {
+    // When the transpose was scaled and factorised, its row factors belong to the unknowns and its
+    // column factors to the equations: the right-hand sides take the column factors and the
+    // solutions the row factors.
+    rhs_solve_setup s = setup;
+    if (s.lhs.ludecomposetranspose) std::swap(s.rscal, s.cscal);
     const std::int32_t n = s.lhs.neq;
     const std::int64_t ld = qrinc5::mmnrow;
     if (n > ld || qrinc5::cumcol.size() < ld * (nsubto + 1) || (s.scaleq && (!s.rscal || !s.cscal))) {
@@ -124,4 +130,5 @@ void kxs3c(rhs_solve_setup& s, std::int32_t kstepa, std::int32_t kmstsl, std::in
         kxs1c(s, blk, lb, nsubto, errmes);
         vt_output::vt_to_out_1('t', 0, done[calc - 2]);
     }
+    setup.lhs.lhsnz = s.lhs.lhsnz;
 }

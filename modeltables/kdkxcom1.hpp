@@ -335,6 +335,9 @@ inline std::int32_t topmfvaluesarray = 0;
 inline std::int32_t dimmfvaluesarray = 0;
 inline bool mfalldonefstpas = false;         // every mapping done on the first pass
 inline bool haveconvertediinstosums = false;
+// An index ranging over a set narrowed by its quantifier's condition is to range over the
+// intersection set instead (the model compiler's choice).
+inline bool convertiinstosums = false;
 // Largest number of dimensions of a coefficient of the generated program ("MXDP").
 inline std::int32_t maxdimptrkxprog = 0;
 // Values of all updated coefficients (the counter of the coefficient memory routines).

@@ -347,6 +347,7 @@ void reset() {
         *n = 0;
     mfalldonefstpas = false;
     haveconvertediinstosums = false;
+    convertiinstosums = false;
     totucmem = 0;
     totprecsmemnow = totpostcsmemnow = maxprecsmem = maxpostcsmem = 0;
     cvwritetable.fill(0);

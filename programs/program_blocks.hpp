@@ -15,12 +15,13 @@ inline bool rcpu = true;                     // report processor times
 inline bool rupiv = true;                    // reuse pivots
 inline bool itref = true;                    // iterative refinement
 inline bool wrnens = true;                   // report equations not satisfied accurately
-inline bool uma28 = false;                   // pivot threshold of the MA28 analysis
+inline float uma28 = 0.1f;                   // pivot threshold handed to the analysis
 inline bool abtsim = false;                  // the simulation was abandoned
 inline void reset() {
     mmi = mmr = 8000;
     rcpu = rupiv = itref = wrnens = true;
-    uma28 = abtsim = false;
+    uma28 = 0.1f;
+    abtsim = false;
 }
 }  // namespace kxpf1
 
@@ -38,6 +39,17 @@ namespace znnz2 {
 inline std::int32_t minnz = 1, minnz1 = 1, minnz2 = 1;  // smallest nonzero sizes known to work
 inline void reset() { minnz = minnz1 = minnz2 = 1; }
 }  // namespace znnz2
+
+// Sizes asked for and count of the re-allocations of the nonzero storage made for an old LU
+// file; nwalnz is cleared at the start of every attempt of a step.
+namespace nwnz {
+inline std::int32_t nwmnz = 0, nwmnz1 = 0, nmnzal = 0;
+inline bool nwalnz = false;
+inline void reset() {
+    nwmnz = nwmnz1 = nmnzal = 0;
+    nwalnz = false;
+}
+}  // namespace nwnz
 
 namespace kxnzbg {
 inline std::int32_t mmnzbig = 0, mmnz1big = 0, mmnz2big = 0, lhsnzbig = 0;  // largest sizes of the run
@@ -94,6 +106,7 @@ inline void reset_all() {
     znwens::reset();
     znnz2::reset();
     kxnzbg::reset();
+    nwnz::reset();
     sh0x::reset();
     dolevl::reset();
     cinril::reset();

@@ -393,7 +393,9 @@ bool open_new_ha(std::int32_t& unit, const char* desc, const std::string& name, 
     return ok;
 }
 
-void write_job_file(std::int32_t k, const mslave_methods::servant_job& job, std::string& errmes) {
+}  // namespace
+
+void mslave_methods::write_servant_job_file(std::int32_t k, const servant_job& job, std::string& errmes) {
     const std::size_t i = ix(k);
     std::int32_t unit = 0;
     if (!open_new_ha(unit, "SLJOUT", mslave::slavejobinfofile[i], errmes))
@@ -418,9 +420,34 @@ void write_job_file(std::int32_t k, const mslave_methods::servant_job& job, std:
     a.doublearr = std::span<const double>(sid, 3);
     a.lname = "SIDone, SILen, SITot";
     general_v3_io::putv3haenossnc(a, errmes);
+    put_int(unit, "CPDA", job.mastercpdoac ? 1 : 0, "MasterCPDOAC", errmes);
+    put_int(unit, "LNZ1", job.lhsnz1, "LHSNZ1", errmes);
+    vt::array1<std::int32_t> nz(3, 0);
+    nz(1) = job.mmnzmaster;
+    nz(2) = job.mmnz1master;
+    nz(3) = job.mmnz2master;
+    putim(unit, "NZBG", nz, 3, 1, 3, 1, "MMNZ, MMNZ1, MMNZ2 of master", errmes);
+    put_int(unit, "US48", job.use48 ? 1 : 0, "USE48", errmes);
+    // The cumulative solution columns, rows 1 .. totrow of each of the mmsbt + 1 columns.
+    {
+        using namespace qrinc5;
+        const std::int32_t ncol = mmsbt + 1;
+        if (job.totrow < 0 || job.totrow > mmnrow || ncol < 1 ||
+            cumcol.size() < static_cast<std::int64_t>(mmnrow) * ncol)
+            user_stop("MasterStartServants", errmes, "E-CUMCOL smaller than the rows to send");
+        const std::int32_t nrow = std::max(job.totrow, 1);
+        vt::array1<float> c(static_cast<std::int64_t>(nrow) * ncol, 0.0f);
+        for (std::int32_t j = 1; j <= ncol; ++j)
+            for (std::int32_t r = 1; r <= job.totrow; ++r)
+                c(r + static_cast<std::int64_t>(j - 1) * nrow) = cumcol(r + static_cast<std::int64_t>(j - 1) * mmnrow);
+        putrm(unit, "MSTS", c, nrow, ncol, job.totrow, ncol, "Cumulative solution of master", errmes);
+    }
+    put_int(unit, "P2L2", job.piv2lh2valid ? 1 : 0, "PIV2LH2Valid", errmes);
     clnwhf(unit, "keep", errmes);
     vtunit("end", unit, errmes);
 }
+
+namespace {
 
 void write_set_file(std::int32_t k, std::string& errmes) {
     std::int32_t unit = 0;
@@ -444,8 +471,20 @@ void copy_or_stop(const std::string& from, const std::string& to, std::string& e
 
 void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std::string& errmes) {
     const std::size_t i = ix(k);
-    write_job_file(k, job, errmes);
+    mslave_methods::write_servant_job_file(k, job, errmes);
     write_set_file(k, errmes);
+    // The master's SLC file, as the servant's file settings open it.
+    const std::string slc = trimmed(job.slcfil);
+    if (!slc.empty() && fs::exists(slc)) {
+        // Its writer may hold records not yet on disk.
+        bool exists = false, opened = false;
+        std::int32_t on = 0;
+        vtio::inquire_file(slc, exists, opened, on);
+        std::string msg;
+        if (opened && vtio::flush_unit(on, msg) != 0)
+            user_stop("MasterStartServants", errmes, "E-Unable to write SLC file \"" + slc + "\": " + msg);
+        copy_or_stop(slc, mslave::slaveslcinfofile[i], errmes);
+    }
     // The Command file less its servants statement.
     {
         const std::string cmf = trimmed(vtbas1_variables::cmdfil);

@@ -95,12 +95,24 @@ struct servant_job {
     std::int32_t ksinttodo = 1, ksintatouse = 1;
     double sidone = 0.0, silen = 1.0, sitot = 1.0;
     bool masterdopostsimpass1 = false;
+    // The master's state that a continued servant starts from.
+    bool mastercpdoac = false;  // the accurate run of a complementarity simulation is under way
+    std::int32_t lhsnz1 = 0;    // nonzeros of the left-hand side
+    std::int32_t mmnzmaster = 0, mmnz1master = 0, mmnz2master = 0;  // sizes of the nonzero arrays
+    bool use48 = false;         // factorised with the MA48 routines
+    bool piv2lh2valid = false;  // the saved pivots of the second left-hand side may be reused
+    std::int32_t totrow = 0;    // rows of the cumulative solution columns (qrinc5::cumcol) sent
+    // The master's SLC file, copied as the servant's (blank or missing: none).
+    std::string slcfil;
 };
+
+// Servant k's job file, as its launcher writes it.
+void write_servant_job_file(std::int32_t k, const servant_job& job, std::string& errmes);
 
 // The master's job launcher. For every calculation done by a servant: its work directory is made
 // and must hold nothing but protocol files (stale ones are removed), all checked before any
-// servant starts; then the directory is filled (job and set files, the Command file less its
-// servants statement, copies of the auxiliary files) and `program` is started with the argument
+// servant starts; then the directory is filled (job and set files, the SLC file, the Command file
+// less its servants statement, copies of the auxiliary files) and `program` is started with the argument
 // vector {program, "-servant<k>=<dir>"}, no shell, its standard error to the standard-error file.
 // Every failure stops the run (15500).
 void masterstartservants(std::string_view program, const std::array<servant_job, 3>& jobs, std::string& errmes);

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "extrastatements/extra_driver.hpp"
+#include "files/kxdebg.hpp"
+#include "tokens/kdstack.hpp"
 #include "extrastatements/rwd_parser.hpp"
 #include "extrastatements/transfer_parser.hpp"
 #include "tokens/token_records.hpp"
@@ -444,7 +446,8 @@ protected:
         const statement_context ctx{vtcm::mmcm, vtcm::cmst, vtcm::cmen, 1, vtcm::mmcmch, vtcm::cmch, vtcm::cmen(1), true};
         index_names names{kxpeac_indices::mmnin, kxpeac_indices::numin, kxpeac_indices::innam};
         index_stack insk(7);
-        const std::vector<std::pair<std::string, std::int32_t>> active = {{"i", a}, {"j", b}, {"k", tn}};
+        std::vector<std::pair<std::string, std::int32_t>> active = {{"i", a}, {"j", b}, {"k", tn}};
+        active.insert(active.end(), more_active.begin(), more_active.end());
         for (const auto& [name, set] : active) {
             ++insk.tpinsk;
             insk.inisk(insk.tpinsk) = name;
@@ -463,12 +466,18 @@ protected:
               tprec, rec, insk, ctx, e, &fx);
         return res;
     }
+    void TearDown() override {
+        kxdebg::reset();
+        kdstack::tpncsk = 0;
+        WriteTest::TearDown();
+    }
     static std::string nested(int depth) {
         std::string s = "i";
         for (int n = 0; n < depth; ++n) s = "CI(" + s + ")";
         return "(" + s + ")";
     }
     std::int32_t map = 0;
+    std::vector<std::pair<std::string, std::int32_t>> more_active;  // indices active besides i, j, k
 };
 
 TEST_F(ArgumentFormsTest, NestedSetMappings) {
@@ -534,6 +543,84 @@ TEST_F(ArgumentFormsTest, OffsetsInEquations) {
     const argument_results res = parse("wr", cr, 'c', "(i+1)");
     EXPECT_TRUE(res.syer);
     EXPECT_NE(out.text().find(" Index offsets not allowed in Write statement."), std::string::npos);
+}
+
+// Intertemporal sets of fixed elements: an index over one that is not declared a subset of the
+// expected one is told so once, whether or not the intertemporal check ran for it.
+TEST_F(ArgumentFormsTest, FixedElementSetsOfEquations) {
+    const std::int32_t tg = add_set("tg", 'f', {"z1", "z2"}, 'i');
+    const std::int32_t cg = r2;  // R2 over (a, tg) here: the coefficient table is full
+    qrinc1::csstn(t::csstnp(cg) + 1) = tg;
+    more_active = {{"m", tf}};
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string fixed = "has fixed elements.";
+    parse("eq", cg, 'c', "(i, m)", false);
+    EXPECT_FALSE(kdsdec::vtok);
+    EXPECT_EQ(count(out.text(), fixed), 1u) << out.text();
+    // after an earlier error the intertemporal check is skipped: the subset rule reports it
+    out.clear();
+    parse("eq", cg, 'c', "(j, m)", false);
+    EXPECT_NE(out.text().find(" to range over (a subset of) \"a\"."), std::string::npos) << out.text();
+    EXPECT_EQ(count(out.text(), fixed), 1u) << out.text();
+    EXPECT_NE(out.text().find(" to range over \"tg\" or a subset of \"tg\""), std::string::npos) << out.text();
+}
+
+// Debug switch 105: an index whose quantifier's condition narrows it to a subset of the expected
+// set ranges over the condition set (or the intersection) instead of being refused.
+TEST_F(ArgumentFormsTest, ConditionSetReplacesTheIndexSet) {
+    const std::string refused = " to range over (a subset of) \"a\".";
+    kxdebg::debg(105) = 1;
+    // no condition on j: refused as usual
+    parse("eq", cr, 'c', "(j)", false);
+    EXPECT_FALSE(kdsdec::vtok);
+    EXPECT_NE(out.text().find(refused), std::string::npos) << out.text();
+    // j (index 2) with the condition "j IN a": accepted, mappings a -> b for both programs
+    kdstack::ncsk.set_rows(4);
+    kdstack::ncsk(1) = 1, kdstack::ncsk(2) = b;  // i's condition, not j's
+    kdstack::ncsk(3) = 2, kdstack::ncsk(4) = a;
+    kdstack::tpncsk = 4;
+    std::string e;
+    t::kdalmf("p", 4, 4, e);
+    t::nummf = 0;
+    const std::int32_t numig0 = t::numig, numst0 = t::numst, numss0 = t::numss;
+    out.clear();
+    parse("eq", cr, 'c', "(j)", false);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_NE(out.text().find("KDSGA. DEBG105. Could use \"a\" instead of SETNO \"b\""), std::string::npos);
+    ASSERT_EQ(t::nummf, 2);
+    EXPECT_EQ(t::mfdomain(1), a);
+    EXPECT_EQ(t::mfcodomain(2), b);
+    EXPECT_EQ(t::mfneededforkxorqr(1), 't');
+    EXPECT_EQ(t::mfneededforkxorqr(2), 'g');
+    ASSERT_EQ(t::numig, numig0 + 2);
+    EXPECT_EQ(t::igtp(t::numig), "mf");
+    EXPECT_EQ(t::igtbn(t::numig), 2);
+    EXPECT_EQ(t::numst, numst0);
+    // known mappings are not added again; with the conversion the intersection set is made once
+    t::convertiinstosums = true;
+    parse("eq", cr, 'c', "(j)", false);
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(t::nummf, 2);
+    ASSERT_EQ(t::numst, numst0 + 1);
+    EXPECT_EQ(t::numss, numss0 + 2);
+    EXPECT_EQ(t::numig, numig0 + 5);
+    EXPECT_EQ(t::igtp(numig0 + 3), "st");
+    EXPECT_EQ(t::igtbn(numig0 + 3), t::numst);
+    EXPECT_EQ(t::igtp(numig0 + 5), "ss");
+    EXPECT_EQ(t::igtbn(numig0 + 5), t::numss);
+    EXPECT_EQ(t::stpostsim(t::numst), kdsdec::currentpostsim);
+    parse("eq", cr, 'c', "(j)", false);
+    EXPECT_EQ(t::numst, numst0 + 1);
+    EXPECT_EQ(t::numig, numig0 + 5);
+    // a condition set that is not a subset of the expected one does not help
+    kdstack::ncsk(4) = ab;
+    out.clear();
+    parse("eq", cr, 'c', "(j)", false);
+    EXPECT_NE(out.text().find(refused), std::string::npos) << out.text();
 }
 
 TEST_F(ArgumentFormsTest, PosArguments) {

@@ -25,6 +25,7 @@
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "support/scratch_dir.hpp"
+#include "tools/equations_file/equations_file.hpp"
 #include "tests/runtime/end_fixture.hpp"
 
 namespace lin_test {
@@ -132,6 +133,30 @@ struct small_model {
         return d;
     }
 };
+
+// The model as the Equations-file writer takes it.
+inline equations_file::model equations_file_model(const small_model& sm) {
+    equations_file::model e;
+    e.name = "small";
+    e.var = sm.vnam;
+    e.ncomp = sm.ncomp;
+    e.endcmp = sm.endcmp;
+    e.nequat = small_model::nequat;
+    rvec a;
+    ivec irn, colptr;
+    sm.matrix(a, irn, colptr);
+    const std::int32_t ncol = static_cast<std::int32_t>(sm.columns.size());
+    const std::int32_t nz = colptr(ncol + 1) - 1;
+    e.a.assign(nz, 0.0f);
+    e.irn.assign(nz, 0);
+    e.colptr.assign(ncol + 1, 0);
+    for (std::int32_t k = 1; k <= nz; ++k) {
+        e.a(k) = a(k);
+        e.irn(k) = irn(k);
+    }
+    for (std::int32_t j = 1; j <= ncol + 1; ++j) e.colptr(j) = colptr(j);
+    return e;
+}
 
 // The matrix (columns of (row, value)) into the nonzero storage of kxmnz, sorted by columns,
 // with room for its factors; the order becomes qrinc1::totrow. Returns the number of entries.

@@ -10,7 +10,17 @@
 #include <vector>
 
 #include "files/kxdebg.hpp"
+#include "closure/run_state.hpp"
+#include "closure/shocks.hpp"
+#include "cmdfile/cplog.hpp"
+#include "headerarray/file_metadata.hpp"
 #include "linearsolution/kxsim_vt.hpp"
+#include "linearsolution/lu_file.hpp"
+#include "memory/kxrun1.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "runfiles/kxun1.hpp"
+#include "sparselu/m_ma50flo.hpp"
+#include "support/stop_cases.hpp"
 #include "linearsolution/older_lu_solve.hpp"
 #include "linearsolution/rhs_solution.hpp"
 #include "memory/kxmnz.hpp"
@@ -462,6 +472,419 @@ TEST_F(Solution, RightHandSidesSolvedScaledAndUnscaled) {
         EXPECT_NE(cap.text().find(" (Cumulative solution obtained.)"), std::string::npos);
         EXPECT_EQ(znwens::nwens, 0);
     }
+    // Without subtotals the solve and the check report their own processor times.
+    rhs_solve_setup s;
+    s.lhs = factor_view(7, false);
+    s.lu = lu();
+    const lhs_label_tables t = m.tables();
+    s.tables = &t;
+    vt_output::terminal_capture cap;
+    kxs3c(s, 2, 1, 1, 0, err);
+    EXPECT_EQ(count_of(cap.text(), " [CPU time for MA48C/MA28I is "), 1u) << cap.text();
+    EXPECT_EQ(count_of(cap.text(), " [CPU time for solution accuracy check is "), 1u);
+    EXPECT_EQ(count_of(cap.text(), "all RH sides"), 0u);
+}
+
+// ---- one step of the driver -----------------------------------------------------------------
+
+struct Step : Solution {
+    ivec mstsl = iv({2, 4, 5});
+    std::int32_t swk = 0;
+    kxsim_vt::step_args a;
+    // Shocked: x(c1,r2) (empty column) 9, f(r1) 0.5, f(r2) 2, f(r3) -1.
+    const std::vector<std::pair<int, float>> shocked{{5, 9.0f}, {9, 0.5f}, {10, 2.0f}, {11, -1.0f}};
+    void SetUp() override {
+        Solution::SetUp();
+        kxrun1::kstep = kxrun1::ksint = kxrun1::ksinta = 1;
+        kxrun1::nsint = 1;
+        kxrun1::kmstsl = 1;
+        kxlg1::reset();
+        kxun1::reset();
+        kxpf1::reset();
+        kxpf1::rcpu = false;
+        nwnz::reset();
+        m_ma50flo::reset();
+        kdkxcom1::numvc = 0;
+        qrinc1::shcomp.assign(4, 0);
+        qrinc1::shcomp(2) = 1;
+        qrinc1::shcomp(3) = 3;
+        qrinc1::totrow = small_model::nequat;
+        qrinc1::totcol = small_model::totcol;
+        qrinc1::method = "johnsn";
+        using namespace qrinc5;
+        mmnrow = 10;
+        mmncol = 20;
+        mbncol = 10;
+        mmsbt = 2;
+        nsubto = 0;
+        mmshk = 5;
+        cumcol.assign(10 * 3, 0.0f);
+        mstsol.assign(10 * 3 * 3, 0.0f);
+        colptr.assign(21, 0);
+        shock.assign(5, 0.0f);
+        qrinc5::shlst.assign(1, 3);
+        qrinc5::endlst.assign(2, 0);
+        qrinc5::endlst(1) = 2;
+        qrinc5::endlst(2) = 4;
+        // Subtotal 1: f(r1); subtotal 2: f(r2), f(r3).
+        shenv.assign(20 * 3, ' ');
+        for (const int j : {5, 9, 10, 11}) shenv(j) = 's';
+        shenv(20 + 9) = 's';
+        shenv(40 + 10) = 's';
+        shenv(40 + 11) = 's';
+        work(10);
+        dkeep1 = 107;
+        dscal = 10;
+        rscal.assign(10, 1.0f);
+        cscal.assign(10, 1.0f);
+        std::string em;
+        if (kxmnz::eqcoef.allocated()) kxmnz::reset();
+        kxmnz::allmnz("p", 200, 200, em);
+        kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
+        // The shock work file.
+        swk = open_new("shock.swk", "4b");
+        const rvec total{9.0f, 0.5f, 2.0f, -1.0f};
+        wrswk(swk, "SHOC", 4, total, err);
+        reopen(swk, "shock.swk", "4b");
+        kxun1::swkun = swk;
+        qrinc5::tndlst = 2;
+        qrinc5::tshock = 4;
+        qrinc5::tshlst = 1;
+        a.mstsl = &mstsl;
+        labels = m.tables();
+        a.tables = &labels;
+    }
+    void TearDown() override {
+        for (const auto& [unit, form] : {std::pair{kxun1::swkun, "4b"}, std::pair{kxun1::pwkun, "4b"},
+                                         std::pair{kxun1::saveun, "ha"}, std::pair{kxun1::eqsun, "ha"},
+                                         std::pair{kxun1::envun, "ha"}})
+            if (unit != 0) close(unit, form);
+        kxun1::reset();
+        Solution::TearDown();
+    }
+    lhs_label_tables labels;
+    // The equation matrix as the step loop leaves it for the driver.
+    void equation_matrix() {
+        m.matrix(kxsim_vt::eqmat.a, kxsim_vt::eqmat.irn, qrinc5::colptr, 200);
+        kxmnz::eqnz = 24;
+    }
+    // Solution of A x = -(shocked columns x their shocks) of the given subtotal (0: all).
+    std::vector<double> expected(const std::vector<std::pair<int, float>>& sh, bool transposed_lapack = false) const {
+        std::vector<double> b(7, 0.0);
+        for (const auto& [j, v] : sh)
+            for (const auto& [i, val] : m.columns[static_cast<std::size_t>(j - 1)])
+                b[static_cast<std::size_t>(i - 1)] -= double(v) * val;
+        const std::vector<double> d = m.dense_lhs();
+        std::vector<double> colmajor(49);
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j) colmajor[i + 7 * j] = d[i * 7 + j];
+        return lu_test::dense_solve(colmajor, 7, b, transposed_lapack);
+    }
+    std::vector<double> column(const vt::array1<float>& blk, std::int64_t at) const {
+        std::vector<double> v(7);
+        for (int i = 0; i < 7; ++i) v[i] = blk(at + i);
+        return v;
+    }
+    std::vector<float> solution() const { return std::vector<float>(qrinc5::cumcol.data(), qrinc5::cumcol.data() + 7); }
+};
+
+TEST_F(Step, OneStepSolvesLikeLapack) {
+    struct step_case {
+        const char* name;
+        bool scaleq, transposed;
+        std::int32_t nsubto;
+    };
+    const step_case cases[] = {{"plain", false, false, 0},
+                               {"subtotals", false, false, 2},
+                               {"scaled", true, false, 0},
+                               {"transposed", false, true, 0},
+                               {"scaled with subtotals", true, false, 2},
+                               {"scaled and transposed", true, true, 2}};
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        equation_matrix();
+        qrinc5::nsubto = c.nsubto;
+        a.scaleq = c.scaleq;
+        a.ludecomposetranspose = c.transposed;
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err << cap.text();
+        EXPECT_TRUE(a.use48);
+        EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 1), expected(shocked)), 1e-5) << cap.text();
+        if (c.nsubto == 2) {
+            EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 11), expected({{9, 0.5f}})), 1e-5);
+            EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 21), expected({{10, 2.0f}, {11, -1.0f}})), 1e-5);
+        }
+        EXPECT_NE(cap.text().find(" (Beginning a simulation.)"), std::string::npos);
+        EXPECT_NE(cap.text().find(" (Cumulative solution obtained.)"), std::string::npos);
+        EXPECT_EQ(cap.text().find("Have formed transpose") != std::string::npos, c.transposed);
+        float sum = 0.0f;
+        for (const float v : solution()) sum += std::fabs(v);
+        EXPECT_EQ(a.prevas, sum);
+    }
+}
+
+TEST_F(Step, ThreeCalculationsShareTheFirstStep) {
+    equation_matrix();
+    a.nmstsl = 3;
+    a.npassa = 2;
+    vt_output::terminal_capture cap;
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_NE(cap.text().find(" (Second cumulative solution obtained.)"), std::string::npos);
+    EXPECT_NE(cap.text().find(" (Third cumulative solution obtained.)"), std::string::npos);
+    const std::vector<double> want = expected(shocked);
+    for (const std::int64_t slab : {1, 2})
+        EXPECT_LT(lu_test::rel_err(column(qrinc5::mstsol, slab * 30 + 1), want), 1e-5);
+    // The first step of calculation 2 copies its solution: nothing is factorised.
+    kxrun1::kmstsl = 2;
+    cap.clear();
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_EQ(cap.text().find("LU decomposition"), std::string::npos) << cap.text();
+    EXPECT_EQ(solution(), std::vector<float>(qrinc5::mstsol.data() + 30, qrinc5::mstsol.data() + 37));
+}
+
+TEST_F(Step, VariationWarningAndNewtonLines) {
+    equation_matrix();
+    a.kstepa = 2;
+    a.npassa = 4;
+    a.prevas = 1000.0f;
+    vt_output::terminal_capture cap;
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_EQ(err, "W-Variation in solutions between passes");
+    EXPECT_NE(cap.text().find("%%WARNING. Variation in endogenous values between this"), std::string::npos);
+    EXPECT_NE(cap.text().find(" (Beginning simulation for pass number 2 of a 4-pass simulation.)"), std::string::npos);
+    EXPECT_NE(cap.text().find(" (There are now 24 nonzeros in those parts of"), std::string::npos);
+    const float size = a.prevas;
+    // A Newton correction: no warning, its own lines; the counter counts on.
+    equation_matrix();
+    err.clear();
+    a.newtan = "n";
+    qrinc1::cvcnam(3) = "$del_newton";
+    a.prevas = 1000.0f;
+    a.newtcn = 1;
+    cap.clear();
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_TRUE(err.empty()) << err;
+    EXPECT_EQ(a.newtcn, 2);
+    EXPECT_NE(cap.text().find(" [After Newton correction number 2 after 1 Euler steps.]"), std::string::npos);
+    EXPECT_NE(cap.text().find("The norm of this Newton correction vector is"), std::string::npos);
+    EXPECT_GT(size, 0.0f);
+}
+
+TEST_F(Step, VariationUnderComplementarityOnlyWithAnUnchangedStep) {
+    struct cp_case {
+        double previous_length;
+        bool state_changed;
+        bool warned;
+    };
+    const cp_case cases[] = {{1.00005, false, true}, {1.0002, false, false}, {1.0, true, false}};
+    cplog1::cpdoap = true;
+    cpdbl2::cpslen = 1.0;
+    for (const cp_case& c : cases) {
+        SCOPED_TRACE(c.previous_length);
+        cpdbl3::cpslenpreviousstep = c.previous_length;
+        cplog9::cpstatechprevstep = c.state_changed;
+        equation_matrix();
+        a.kstepa = 2;
+        a.npassa = 2;
+        a.prevas = 1000.0f;
+        err.clear();
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        EXPECT_EQ(err == "W-Variation in solutions between passes", c.warned) << err;
+        EXPECT_EQ(cap.text().find("%%WARNING. Variation") != std::string::npos, c.warned);
+    }
+    cplog1::reset();
+    cpdbl2::reset();
+    cpdbl3::reset();
+    cplog9::reset();
+}
+
+TEST_F(Step, LeftHandSideFormedByTheCaller) {
+    // The caller leaves the left-hand side (in any order under automatic accuracy) and the
+    // right-hand side in place.
+    for (const bool autacc : {false, true}) {
+        SCOPED_TRACE(autacc);
+        cols_t cols = lhs_columns();
+        if (autacc) std::reverse(cols.begin(), cols.end());
+        kxmnz::eqnz = load_nonzero_storage(cols);
+        if (autacc) {
+            // Entries of column j (reversed order) renumbered back: the columns come unsorted.
+            for (std::int32_t k = 1; k <= kxmnz::eqnz; ++k) kxmnz::eqcol(k) = 8 - kxmnz::eqcol(k);
+        }
+        std::vector<double> b(7, 0.0);
+        for (const auto& [j, v] : shocked)
+            for (const auto& [i, val] : m.columns[static_cast<std::size_t>(j - 1)]) b[i - 1] += double(v) * val;
+        for (int i = 0; i < 7; ++i) qrinc5::cumcol(i + 1) = static_cast<float>(b[i]);
+        a.lhrhdn = true;
+        a.autacc = autacc;
+        kxdebg::debg(53) = 1;  // no pivot work file
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+        EXPECT_NE(cap.text().find("in the left hand side matrix is 13.)"), std::string::npos);
+        EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 1), expected(shocked)), 1e-5);
+    }
+    // An empty column in what the caller formed.
+    const vt_test::stop_case cases[] = {
+        {"empty column",
+         [&](std::string& e) {
+             cols_t cols = lhs_columns();
+             cols[2].clear();
+             kxmnz::eqnz = load_nonzero_storage(cols);
+             a.lhrhdn = true;
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1, "The LHS Matrix must be singular because(.|\\n)*E-One row or column of LHS Matrix has no entries"},
+    };
+    vt_test::expect_stops(cases, err);
+}
+
+TEST_F(Step, FirstStepOfTwoRereadsTheShocksOfTheStep) {
+    equation_matrix();
+    a.newtan = "u";
+    a.nstep = 2;
+    a.npassa = 2;
+    kxsim_vt::kxsim_opt(a, err);
+    ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+    // Half of each total shock, and the solution of half the shocks.
+    EXPECT_EQ(qrinc5::tshock, 4);
+    EXPECT_EQ(std::vector<float>(qrinc5::shock.data(), qrinc5::shock.data() + 4),
+              (std::vector<float>{4.5f, 0.25f, 1.0f, -0.5f}));
+    std::vector<double> want = expected(shocked);
+    for (double& w : want) w /= 2;
+    EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 1), want), 1e-5);
+}
+
+TEST_F(Step, RerunFromTheLuFileAndThePivotWorkFileIsBitIdentical) {
+    // First run: factorise, write the new LU file and (automatic accuracy) the pivot work file.
+    equation_matrix();
+    a.scaleq = true;
+    a.autacc = true;
+    kxun1::pwkun = open_new("run.pwk", "4b");
+    kxun1::saveun = open_new("new.lu", "ha");
+    std::string wt = "ha";
+    vtflwt("wr", kxun1::saveun, wt, err);
+    kxlg1::savelu = true;
+    kxsim_vt::kxsim_opt(a, err);
+    ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+    EXPECT_FALSE(kxlg1::savelu);
+    const std::vector<float> first = solution();
+    // The first step done again reads the pivot work file (and the Equations file).
+    std::int32_t eqs = open_new("eq.dat", "ha");
+    equations_file::write(eqs, "ha", equations_file_model(m), err);
+    reopen(eqs, "eq.dat", "ha");
+    kxun1::eqsun = eqs;
+    reopen(kxun1::pwkun, "run.pwk", "4b");
+    equation_matrix();
+    qrinc5::cumcol.assign(30, 0.0f);
+    a.rustp1 = true;
+    vt_output::terminal_capture cap;
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_EQ(cap.text().find("Calculating the LU decomposition"), std::string::npos);
+    EXPECT_EQ(solution(), first);
+    // A later run reads the decomposition from the old LU file (the Equations file every first step).
+    std::int32_t lu = 0;
+    vtunit("new", lu, err);
+    vtio::OpenOptions o;
+    o.status = "old";
+    o.access = vtio::Access::stream;
+    o.form = vtio::Form::unformatted;
+    ASSERT_EQ(vtio::open_unit(lu, (dir / "new.lu").string(), o, msg), 0) << msg;
+    read_header_methods::create_har_file_index(lu);
+    kxun1::envun = lu;
+    kxlg1::luop = true;
+    a.rustp1 = false;
+    a.autacc = false;
+    a.usoebc = true;
+    a.scaleq = false;
+    qrinc5::cumcol.assign(30, 0.0f);
+    // Storage room for the left-hand side but not for the stored factors: one re-allocation.
+    kxmnz::allmnz("d", 30, 30, err);
+    kxmnz::mmnz48 = 30;
+    cap.clear();
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_EQ(cap.text().find("Calculating the LU decomposition"), std::string::npos) << cap.text();
+    EXPECT_EQ(count_of(cap.text(), "(Redoing simulation with MMNZ allocation number 1.)"), 1u) << cap.text();
+    EXPECT_GE(kxmnz::mmnz, 34);
+    EXPECT_TRUE(a.scaleq);
+    EXPECT_FALSE(kxlg1::luop);
+    EXPECT_EQ(solution(), first);
+}
+
+TEST_F(Step, SingularOrBadLeftHandSidesStop) {
+    const vt_test::stop_case cases[] = {
+        {"empty column",
+         [&](std::string& e) {
+             // x(c1,r2), whose column is empty, endogenous in place of x(c2,r2).
+             qrinc5::endlst(2) = 3;
+             equation_matrix();
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1, "E-One row or column of LHS matrix has no entries"},
+        {"not square",
+         [&](std::string& e) {
+             qrinc1::endcmp(3) = 1;  // f(r1) endogenous as well: 8 columns, 7 equations
+             qrinc5::endlst.assign(3, 0);
+             qrinc5::endlst(1) = 2;
+             qrinc5::endlst(2) = 4;
+             qrinc5::endlst(3) = 1;
+             qrinc5::tndlst = 3;
+             equation_matrix();
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1, "E-NENDOG does not equal NEQUAT"},
+        {"two equal columns",
+         [&](std::string& e) {
+             equation_matrix();
+             // q(r3) becomes a copy of q(r1).
+             kxsim_vt::eqmat.a(20) = 9.0f;
+             kxsim_vt::eqmat.irn(20) = 5;
+             kxsim_vt::eqmat.a(21) = 0.5f;
+             kxsim_vt::eqmat.irn(21) = 2;
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1, "E-LHS (numerically|structurally) singular"},
+        {"older-layout LU file",
+         [&](std::string& e) {
+             vtbas1_variables::programenvfilewritetype = "4b";
+             const std::int32_t unit = open_new("old.lu", "4b");
+             std::string wt = "4b";
+             vtflwt("wr", unit, wt, e);
+             const rvec vals(7, 1.0f);
+             const ivec cols(7, 1), keep(35, 1);
+             znwlu(unit, false, 0.1f, 7, {1, 7}, vals, cols, cols, keep, false, vals, vals, e);
+             reopen(unit, "old.lu", "4b");
+             kxun1::envun = unit;
+             kxlg1::luop = true;
+             equation_matrix();
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1, "Old LU file is not from MA48(.|\n)*E-LU not from MA48"},
+    };
+    vt_test::expect_stops(cases, err);
+}
+
+std::int64_t one_tick_per_call() {
+    static std::int64_t t = 0;
+    return ++t;
+}
+
+TEST_F(Step, TuningModeRecommendsTheLowerDepthOnTies) {
+    equation_matrix();
+    m_ma50flo::vtluoptimize = true;
+    kxsim_vt::tuning_time.ticks = one_tick_per_call;
+    EXPECT_EXIT(
+        {
+            vt_test::terminal_to_stderr();
+            kxsim_vt::kxsim_opt(a, err);
+        },
+        ::testing::ExitedWithCode(0),
+        "Starting VTLUSearchDepth test(.|\n)*Testing VTLUSearchDepth value of 2048(.|\n)*Analysis time      =  "
+        "(.|\n)*Starting VTLUEpsColFilter test(.|\n)*Testing VTLUEpsColFilter value of 0.005(.|\n)*"
+        "Recommended input settings are:(.|\n)* VTLUSearchDepth  = 32;\n(.|\n)* VTLUEpsColFilter = 0.005;\n"
+        "(.|\n)* start with mmnz  = [0-9]+; ! or larger");
+    kxsim_vt::tuning_time.ticks = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include "datastatements/value_writer.hpp"
 #include "runfiles/average_values.hpp"
 #include "runfiles/coefficient_value_files.hpp"
+#include "runfiles/coefficient_work_files.hpp"
+#include "files/kxdebg.hpp"
+#include "platform/kernel.hpp"
+#include "runtime/vtbas1_variables.hpp"
 #include "runfiles/kxun1.hpp"
 #include "tests/runfiles/cvl_fixture.hpp"
 #include "tests/support/death_helpers.hpp"
@@ -87,6 +91,16 @@ protected:
         for (const std::string& h : headers(u))
             if (!h.empty() && ((h[0] >= '0' && h[0] <= '9') || h[0] == 'U')) v.push_back(h);
         return v;
+    }
+    // A table of n scalar real coefficients, none computed, none allocated.
+    static void many_coefficients(std::int32_t n) {
+        using namespace kdkxcom1;
+        numcs = mmncs = n;
+        for (auto* c : {&csnam, &cslb}) c->set_rows(n);
+        for (auto* c : {&csnind, &csmpdm, &csmpcd}) c->set_rows(n, 0);
+        cstp.set_rows(n, 'r');
+        for (auto* c : {&cspostsim, &cscalc, &csnud, &csiufm}) c->set_rows(n, 'n');
+        csisallocated.set_rows(n, false);
     }
     static kxwacv_args cvl_call() {
         kxwacv_args a;
@@ -318,14 +332,8 @@ TEST_F(CoefficientValueFiles, Refusals) {
 TEST_F(CoefficientValueFiles, CoefficientBeyondFourDigitsIsRefusedBeforeWriting) {
     using namespace kdkxcom1;
     const std::int32_t n = 10000;
-    numcs = mmncs = n;
-    for (auto* c : {&csnam, &cslb}) c->set_rows(n);
-    for (auto* c : {&csnind, &csmpdm, &csmpcd}) c->set_rows(n, 0);
-    cstp.set_rows(n, 'r');
-    cspostsim.set_rows(n, 'n');
-    cscalc.set_rows(n, 'n');
+    many_coefficients(n);
     csow.set_rows(n, false);
-    csisallocated.set_rows(n, false);
     cscalc(n) = 'y';
     csisallocated(n) = true;
     open_cvl();
@@ -413,6 +421,184 @@ TEST_F(AverageValues, Refusals) {
             kxwavc(a, e);
         },
         1, "E-Unable to reopen UDC file");
+}
+
+// ---- the coefficient work files ----------------------------------------------------------------
+
+std::vector<float> updated_r3;
+
+class WorkFiles : public CoefficientValueFiles {
+protected:
+    void SetUp() override {
+        CoefficientValueFiles::SetUp();
+        vtkern::set_fast_pauses(true);  // a file that cannot be made is tried again without the waits
+        using namespace kdkxcom1;
+        csnud.set_rows(mmncs, 'n');
+        for (std::int32_t c : {R3, I2, SCAL}) csnud(c) = 'y';
+        csow(SCAL) = true;  // not kept: never written or read
+        updated_r3.assign(store().r[R3 - 1].size(), 0.0f);
+        for (std::size_t k = 0; k < updated_r3.size(); ++k) updated_r3[k] = 100.0f + static_cast<float>(k);
+        program_callbacks::callbacks cb = program_callbacks::registered();
+        cb.kxutp = [](std::int32_t cs, tpcsvcrpointers& r, tpcsvcdpointers& d, std::string& e) {
+            kxbas1::kxinitspv3(r, e);
+            kxbas1::kxinitdpv3(d, e);
+            if (cs == R3) point_view(r.prvalues(3), updated_r3.data(), view_extents(R3));
+        };
+        program_callbacks::register_callbacks(cb);
+    }
+    void TearDown() override {
+        kxdebg::reset();
+        CoefficientValueFiles::TearDown();
+    }
+    std::int32_t new_unit() {
+        std::int32_t u = 0;
+        vtuni2("new", u, "TSTWK ", e);
+        return u;
+    }
+    std::string file(const char* n) const { return (dir / n).string(); }
+    bool uwkop = false;
+};
+
+TEST_F(WorkFiles, UpdateWorkFileCarriesValuesAndGoesAfterItsRead) {
+    std::vector<float>& r3 = store().r[R3 - 1];
+    std::vector<std::int32_t>& i2 = store().i[I2 - 1];
+    const std::vector<float> r3_before = r3;
+    const std::vector<std::int32_t> i2_before = i2;
+    const std::int32_t u = new_unit();
+    kxrwcv('w', 'u', u, file("run.uwk"), 1, 1, uwkop, true, e);
+    EXPECT_TRUE(uwkop);
+    // Only the coefficients the updates need and that are kept.
+    EXPECT_EQ(value_headers(u), (std::vector<std::string>{"0001", "0002"}));
+    std::string lname;
+    vt_header_interface::get_header_info(u, "0001", std::nullopt, &lname);
+    EXPECT_EQ(std::string(vt::trim_right(lname)), "R3");
+    for (auto& v : r3) v = -1.0f;
+    for (auto& v : i2) v = -1;
+    kxrwcv('r', 'u', u, file("run.uwk"), 1, 1, uwkop, true, e);
+    EXPECT_EQ(r3, r3_before);
+    EXPECT_EQ(i2, i2_before);
+    EXPECT_FALSE(uwkop);
+    EXPECT_FALSE(std::filesystem::exists(file("run.uwk")));
+    const std::string t = out.text();
+    EXPECT_NE(t.find("(Writing the Update Work file.)"), std::string::npos) << t;
+    EXPECT_NE(t.find("(Reading the Update Work file.)"), std::string::npos) << t;
+
+    // Debug switch 124 keeps it.
+    kxdebg::debg(124) = 1;
+    kxrwcv('w', 'u', u, file("kept.uwk"), 1, 1, uwkop, true, e);
+    kxrwcv('r', 'u', u, file("kept.uwk"), 1, 1, uwkop, true, e);
+    EXPECT_TRUE(std::filesystem::exists(file("kept.uwk")));
+}
+
+TEST_F(WorkFiles, IntervalWorkFileIsMadeAgainAndTakesSetMappings) {
+    kdkxcom1::csmpdm(I3) = 1;  // a set mapping is carried although the updates do not need it
+    const std::int32_t u = new_unit();
+    bool ok = false;
+    opflpn(u, file("run.iwk"), "new", "header", ok, e);
+    ASSERT_TRUE(ok);
+    kxwcuvv("cs", I2, "har", u, "OLD1", "old", false, false, e);
+    std::vector<float>& r3 = store().r[R3 - 1];
+    const std::vector<float> r3_start = r3;
+    kxrwcv('w', 'b', u, file("run.iwk"), 2, 1, uwkop, true, e);
+    EXPECT_EQ(value_headers(u), (std::vector<std::string>{"0001", "0002", "0003"}));
+    EXPECT_FALSE(uwkop);
+    for (auto& v : r3) v += 1.0f;
+    kxrwcv('r', 'b', u, file("run.iwk"), 2, 1, uwkop, true, e);
+    EXPECT_EQ(r3, r3_start);
+    kxrwcv('r', 'b', u, file("run.iwk"), 3, 1, uwkop, true, e);  // read again: rewound
+    EXPECT_EQ(r3, r3_start);
+    EXPECT_NE(out.text().find("(Writing the Interval Work file.)"), std::string::npos);
+    EXPECT_NE(out.text().find("(Reading the Interval Work file.)"), std::string::npos);
+    clnwhf(u, "keep", e);
+}
+
+TEST_F(WorkFiles, UcFileHoldsUpdatedValuesOfCoefficientsCopiedInLater) {
+    vtbas1_variables::cmdfil = file("run.cmf");
+    kdkxcom1::csiufm(R3) = 'y';
+    kxrwcv('w', 'U', 0, "", 12, 2, uwkop, false, e);
+    const std::string uc = file("run-12-2.uc6");
+    ASSERT_TRUE(std::filesystem::exists(uc));
+    const std::int32_t u = reopen(uc);
+    EXPECT_EQ(value_headers(u), (std::vector<std::string>{"0001"}));
+    std::vector<float>& r3 = store().r[R3 - 1];
+    const std::vector<std::int32_t> sets{S, SECTOR, TIME}, none(3, 0);
+    std::string txoo;
+    kxrdpcu(u, 'h', "0001", "cs", R3, sets, none, false, "nnnn", false, txoo, e);
+    EXPECT_EQ(r3, updated_r3);
+    clseq(u, "keep", e);
+    EXPECT_NE(out.text().find("(Writing the UC5/6/7 file.)"), std::string::npos);
+}
+
+TEST_F(WorkFiles, PreSimulationValuesFromAnOldSlcFile) {
+    using namespace kdkxcom1;
+    // An SLC file of an earlier run: R3 has values there, I2 none ('n').
+    const std::int32_t w = new_unit();
+    bool ok = false;
+    opflpn(w, file("old.slc"), "new", "header", ok, e);
+    ASSERT_TRUE(ok);
+    vt::array1<std::string> rdtx(1, "x"), rdln(1, "read line of the old run"), cscl(numcs, "n");
+    cscl(R3) = "y";
+    putcv(w, "RDTX", rdtx, 1, 1, 1, 1, "RDTXOR", e);
+    putcv(w, "RDLN", rdln, 1, 1, 1, 70, "RDLNM", e);
+    putcv(w, "CSCL", cscl, numcs, 1, numcs, 1, "CSCALC", e);
+    kxwcuvv("cs", R3, "har", w, "0001", "R3", false, false, e);
+    clnwhf(w, "keep", e);
+    std::vector<float>& r3 = store().r[R3 - 1];
+    const std::vector<float> r3_old = r3;
+    for (auto& v : r3) v = 0.0f;
+    const std::int32_t u = reopen(file("old.slc"));
+    kxrwcv('r', 'b', u, file("old.slc"), 1, 1, uwkop, false, e);
+    EXPECT_EQ(r3, r3_old);
+    EXPECT_EQ(rdtxor(1), 'x');
+    EXPECT_EQ(std::string(vt::trim_right(rdlnm(1))), "read line of the old run");
+    EXPECT_EQ(cscalc(I2), 'n');
+    EXPECT_NE(out.text().find("(Reading pre-sim values from the old SLC file.)"), std::string::npos);
+    clseq(u, "keep", e);
+}
+
+TEST_F(WorkFiles, CurrentSlcFileIsReadThenLeftAtItsEndForItsWriter) {
+    using namespace kdkxcom1;
+    open_cvl();
+    const std::int32_t u = kxslc1::slcun;
+    vt::array1<std::string> cscl(numcs, "n");
+    cscl(R3) = "y";
+    putcv(u, "CSCL", cscl, numcs, 1, numcs, 1, "CSCALC", e);
+    kxwcuvv("cs", R3, "har", u, "0001", "R3", false, false, e);
+    std::vector<float>& r3 = store().r[R3 - 1];
+    const std::vector<float> r3_pre = r3;
+    for (auto& v : r3) v = 5.0f;
+    kxrwcv('r', 'b', u, name, 1, 1, uwkop, false, e);
+    EXPECT_EQ(r3, r3_pre);
+    EXPECT_EQ(cscalc(I2), 'n');
+    EXPECT_NE(out.text().find("(Reading pre-sim values from the current SLC file.)"), std::string::npos);
+    // The writer goes on appending.
+    kxwcuvv("cs", I2, "har", u, "0002", "I2", false, false, e);
+    clnwhf(u, "keep", e);
+    const std::int32_t r = reopen(name);
+    EXPECT_EQ(value_headers(r), (std::vector<std::string>{"0001", "0002"}));
+    clseq(r, "keep", e);
+}
+
+TEST_F(WorkFiles, Refusals) {
+    const std::int32_t u = new_unit();
+    VT_EXPECT_STOP(kxrwcv('w', 'x', u, file("a"), 1, 1, uwkop, false, e), 4, "E-Unexpected CFHTP: x");
+    VT_EXPECT_STOP(kxrwcv('w', 'b', u, file("a"), 1, 1, uwkop, false, e), 4, "E-Should not be called here");
+    VT_EXPECT_STOP(kxrwcv('r', 'U', u, file("a"), 1, 1, uwkop, false, e), 4,
+                   "E-Expect ACT=\"w\" when CFHTP=\"U\" but ACT=r");
+    VT_EXPECT_STOP(kxrwcv('x', 'u', u, file("a"), 1, 1, uwkop, false, e), 4, "E-Unexpected ACT");
+    VT_EXPECT_STOP(kxrwcv('w', 'u', u, file("nodir/a.uwk"), 1, 1, uwkop, false, e), 1, "E-Unable to open UW file");
+}
+
+TEST_F(WorkFiles, CoefficientBeyondFourDigitsIsRefusedBeforeTheFileIsMade) {
+    using namespace kdkxcom1;
+    const std::int32_t n = 10000;
+    many_coefficients(n);
+    cscalc.set_rows(n, 'y');
+    csow.set_rows(n, true);
+    csow(n) = false;
+    const std::int32_t u = new_unit();
+    VT_EXPECT_STOP(kxrwcv('w', 'u', u, file("big.uwk"), 1, 1, uwkop, false, e), 1, "E-Not enough headers");
+    EXPECT_FALSE(std::filesystem::exists(file("big.uwk")));
 }
 
 }  // namespace

@@ -301,7 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KxoadfUpdated, FormulaInitialFileMustBeNamedWithoutPostSimulation) {
     a.suvfi = a.anyinu = true;
-    VT_EXPECT_STOP(run_updated(named), 1,
+    std::string cmf = named;  // its files in the scratch directory, not where the test runs
+    for (std::size_t p; (p = cmf.find('@')) != std::string::npos;) cmf.replace(p, 1, dir.string() + "/");
+    VT_EXPECT_STOP(run_updated(cmf), 1,
                    "No name has been given to the file to hold updated versions of.*data set initially via "
                    "FORMULA.INITIAL.s.*E-Updated formula initial data file not named");
 }

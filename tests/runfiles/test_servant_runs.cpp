@@ -58,7 +58,12 @@ void start_library() {
     mmsbt = 1;
     dmstsl = 3;
     mstsol.set_rows(4 * 2 * 3, 0.0f);
+    mmnrow = 5;
+    cumcol.set_rows(5 * 2, 0.0f);
 }
+
+// The master's cumulative solution, row i of column j, as a continued servant starts from it.
+float cumulative_value(std::int32_t i, std::int32_t j) { return 1000.0f * j + i; }
 
 // What servant k of calculation k puts into its solution and residual ratios.
 float solution_value(std::int32_t k, std::int32_t i, std::int32_t j) { return 100.0f * k + 10.0f * j + i; }
@@ -93,6 +98,21 @@ int run_servant(const std::string& word) {
     kxrjsl("cmffile", 0, job, errmes);
     if (job.ksinttodo != 1 || job.ksintatouse != 1 || job.silen != 0.5 || mslave::mastercmffile != "sim.cmf")
         fail("Job file not as written");
+    // The master's state for a continued run, and its SLC file.
+    kxrjsl_result rest;
+    kxrjsl("rest", 4, rest, errmes);
+    bool same = rest.lhsnz1 == 77 && rest.mmnzmaster == 11 && rest.mmnz1master == 12 && rest.mmnz2master == 13 &&
+                rest.use48 && !rest.mastercpdoac && kxpiv2lh2::piv2lh2valid && rest.silen == 0.5;
+    for (std::int32_t j = 1; j <= 2; ++j)
+        for (std::int32_t i = 1; i <= 5; ++i)
+            same = same && qrinc5::cumcol(i + (j - 1) * 5) == (i <= 4 ? cumulative_value(i, j) : 0.0f);
+    if (!same) fail("Job file rest not as written");
+    {
+        std::ifstream slc(mslave::thisslaveslcinfofile);
+        std::string line;
+        std::getline(slc, line);
+        if (line != "slc values of the master") fail("SLC file not copied");
+    }
     // The set file: the tables are cleared first so that what is found came from the file.
     const std::vector<std::int32_t> sizes = ds_test::set_sizes();
     for (std::int32_t s = 1; s <= kdkxcom1::numst; ++s) kdkxcom1::ssz(s) = -1;
@@ -156,7 +176,18 @@ int run_master(const std::string& scenario) {
     std::string errmes;
     mslave_methods::masterslavefilenames("kx", "sim.sl4", errmes);
     std::array<mslave_methods::servant_job, 3> jobs{};
-    for (auto& j : jobs) j.silen = 0.5;
+    for (std::int32_t j = 1; j <= 2; ++j)
+        for (std::int32_t i = 1; i <= 5; ++i) qrinc5::cumcol(i + (j - 1) * 5) = i <= 4 ? cumulative_value(i, j) : -1.0f;
+    for (auto& j : jobs) {
+        j.silen = 0.5;
+        j.lhsnz1 = 77;
+        j.mmnzmaster = 11;
+        j.mmnz1master = 12;
+        j.mmnz2master = 13;
+        j.use48 = j.piv2lh2valid = true;
+        j.totrow = 4;
+        j.slcfil = "m.slc";
+    }
     const std::string program = scenario == "noprog" ? "/nonexistent/servant-program" : self_program;
     mslave_methods::masterstartservants(program, jobs, errmes);
     for (std::int32_t k = 2; k <= 3; ++k)
@@ -252,6 +283,7 @@ protected:
                                           "method = gragg ;\n";
         std::ofstream(dir / "m.axs") << "statements";
         std::ofstream(dir / "m.axt") << "tables";
+        std::ofstream(dir / "m.slc") << "slc values of the master\n";
     }
     void TearDown() override {
         end_all_children();
