@@ -27,6 +27,13 @@ constexpr char tab = '\t';
 constexpr char quote = '"';
 
 
+// Characters that end a word that is not quoted.
+constexpr auto ends_word = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['='] = t[';'] = true;
+    return t;
+}();
+
 // The next word of a command-file line at or after position p (1-based), as vtgnw3 gives it
 // with "=" and ";" as words of their own and quoted words; the line holds no tabulators.
 // An unmatched quote is left to vtgnw3, which reports it.
@@ -54,11 +61,6 @@ void next_word(std::string_view line, std::int32_t p, bool& found, std::int32_t&
         found = true;
         return;
     }
-    static constexpr auto ends_word = [] {
-        std::array<bool, 256> t{};
-        t[' '] = t['='] = t[';'] = true;
-        return t;
-    }();
     std::size_t k = i;
     while (k < n && !ends_word[static_cast<unsigned char>(line[k])]) ++k;
     ts = static_cast<std::int32_t>(i + 1);
@@ -141,34 +143,135 @@ private:
     std::string buffer_;
 };
 
-// Whether the text holds a control character other than the tabulator. Eight characters are
-// tested at a time; a group that may hold one is looked at character by character.
-bool has_other_control(std::string_view s) {
+// What a line holds that needs more than the plain word scan: tabulators, other control
+// characters, comment marks. Eight characters are tested at a time; a group that may hold one of
+// them is looked at character by character.
+enum line_flag : unsigned { has_tab = 1, has_control = 2, has_bang = 4 };
+
+constexpr auto line_class = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 32; ++c) t[static_cast<std::size_t>(c)] = has_control;
+    t[127] = has_control;
+    t[static_cast<unsigned char>(tab)] = has_tab;
+    t['!'] = has_bang;
+    return t;
+}();
+
+unsigned line_flags(std::string_view s) {
     auto exact = [](std::string_view part) {
-        for (const char ch : part) {
-            const auto c = static_cast<unsigned char>(ch);
-            if ((c < 32 && c != 9) || c == 127) return true;
-        }
-        return false;
+        unsigned f = 0;
+        for (const char ch : part) f |= line_class[static_cast<unsigned char>(ch)];
+        return f;
     };
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    unsigned flags = 0;
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t x;
         std::memcpy(&x, s.data() + i, 8);
         const std::uint64_t below32 = (x - 0x20 * ones) & ~x & highs;
-        const std::uint64_t y = x ^ (0x7f * ones);
-        const std::uint64_t is127 = (y - ones) & ~y & highs;
-        if ((below32 | is127) != 0 && exact(s.substr(i, 8))) return true;
+        const std::uint64_t y127 = x ^ (0x7f * ones);
+        const std::uint64_t is127 = (y127 - ones) & ~y127 & highs;
+        const std::uint64_t ybang = x ^ (0x21 * ones);
+        const std::uint64_t isbang = (ybang - ones) & ~ybang & highs;
+        if ((below32 | is127 | isbang) != 0) flags |= exact(s.substr(i, 8));
     }
-    return exact(s.substr(i));
+    return flags | exact(s.substr(i));
 }
 
 struct keyword_match {
     std::int32_t row = 0;  // template row; 0 none, -1 ambiguous
     const std::string* alt = nullptr;
     bool any = false;
+};
+
+// The answers for keywords already seen, by the keyword in lower case. Keywords of up to 16
+// characters (nearly all) are packed into two words and found in an open-addressed table;
+// longer ones go to a map.
+class keyword_table {
+public:
+    bool find(std::string_view word, keyword_match& m) const {
+        if (word.size() > packed_max) {
+            const auto it = long_.find(lowered(word));
+            if (it == long_.end()) return false;
+            m = it->second;
+            return true;
+        }
+        const packed k = pack(word);
+        for (std::size_t i = slot_of(k);; i = (i + 1) & (slots_.size() - 1)) {
+            const slot& s = slots_[i];
+            if (!s.used) return false;
+            if (s.key == k) {
+                m = s.m;
+                return true;
+            }
+        }
+    }
+
+    void add(std::string_view word, const keyword_match& m) {
+        if (word.size() > packed_max) {
+            long_.emplace(lowered(word), m);
+            return;
+        }
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        insert(pack(word), m);
+    }
+
+private:
+    static constexpr std::size_t packed_max = 16;
+    struct packed {
+        std::uint64_t lo = 0, hi = 0, len = 0;
+        bool operator==(const packed&) const = default;
+    };
+    struct slot {
+        packed key;
+        keyword_match m;
+        bool used = false;
+    };
+
+    // Eight characters in lower case at once: 0x20 added to the bytes 'A' to 'Z'.
+    static std::uint64_t lower8(std::uint64_t x) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const std::uint64_t low7 = x & ~highs;
+        const std::uint64_t from_a = low7 + (0x80 - 'A') * ones;
+        const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * ones;
+        const std::uint64_t upper = from_a & ~past_z & ~x & highs;
+        return x | (upper >> 2);
+    }
+    static packed pack(std::string_view w) {
+        char b[packed_max] = {};
+        std::memcpy(b, w.data(), w.size());
+        packed k;
+        std::memcpy(&k.lo, b, 8);
+        std::memcpy(&k.hi, b + 8, 8);
+        k.lo = lower8(k.lo);
+        k.hi = lower8(k.hi);
+        k.len = w.size();
+        return k;
+    }
+    static std::string lowered(std::string_view w) { return vt::lower_ascii(w); }
+    std::size_t slot_of(const packed& k) const {
+        const std::uint64_t h = (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL) ^ k.len) * 0xBF58476D1CE4E5B9ULL;
+        return static_cast<std::size_t>(h >> 40) & (slots_.size() - 1);
+    }
+    void insert(const packed& k, const keyword_match& m) {
+        std::size_t i = slot_of(k);
+        while (slots_[i].used && !(slots_[i].key == k)) i = (i + 1) & (slots_.size() - 1);
+        if (!slots_[i].used) ++count_;
+        slots_[i] = {k, m, true};
+    }
+    void grow() {
+        std::vector<slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const slot& s : old)
+            if (s.used) insert(s.key, s.m);
+    }
+
+    std::vector<slot> slots_ = std::vector<slot>(256);
+    std::size_t count_ = 0;
+    std::unordered_map<std::string, keyword_match> long_;
 };
 
 class reader {
@@ -219,49 +322,49 @@ public:
             ++line_number_;
             // The line up to its last non-blank, at least one character.
             raw = vt::trim_right(raw);
-            const std::int32_t len = std::max<std::int32_t>(1, static_cast<std::int32_t>(raw.size()));
             if (ctrlz_seen_ && !raw.empty()) control_z_report(ctrlz_pos_, ctrlz_line_);
-            clean.assign(raw);
-            clean.resize(static_cast<std::size_t>(len), ' ');
-            // Tabulators and other control characters become blanks. Lines without control
-            // characters other than tabulators (nearly all) skip the general scan.
-            if (clean.find(tab) != std::string::npos)
-                for (char& c : clean)
-                    if (c == tab) c = ' ';
-            if (has_other_control(raw)) {
-                bool anycc = false;
-                std::int32_t fstpos = 0;
-                vtrmcc(raw, "\t", "", clean, anycc, fstpos, errmes_);
-                const char c = raw[static_cast<std::size_t>(fstpos - 1)];
-                if (c != ctrl_z) control_character_report(fstpos, line_number_, c);
-                if (fstpos != len) control_z_report(fstpos, line_number_);
-                ctrlz_seen_ = true;
-                ctrlz_pos_ = fstpos;
-                ctrlz_line_ = line_number_;
+            // Nearly every line is used as it stands; one with tabulators, control characters or
+            // a comment is cleaned in a copy first.
+            const unsigned flags = line_flags(raw);
+            std::string_view line = raw.empty() ? std::string_view(" ") : raw;
+            if (flags != 0) {
+                const std::int32_t len = std::max<std::int32_t>(1, static_cast<std::int32_t>(raw.size()));
+                clean.assign(raw);
+                clean.resize(static_cast<std::size_t>(len), ' ');
+                // Tabulators and other control characters become blanks.
+                if (flags & has_tab)
+                    for (char& c : clean)
+                        if (c == tab) c = ' ';
+                if (flags & has_control) {
+                    bool anycc = false;
+                    std::int32_t fstpos = 0;
+                    vtrmcc(raw, "\t", "", clean, anycc, fstpos, errmes_);
+                    const char c = raw[static_cast<std::size_t>(fstpos - 1)];
+                    if (c != ctrl_z) control_character_report(fstpos, line_number_, c);
+                    if (fstpos != len) control_z_report(fstpos, line_number_);
+                    ctrlz_seen_ = true;
+                    ctrlz_pos_ = fstpos;
+                    ctrlz_line_ = line_number_;
+                }
+                line = clean;
             }
-            if (!prelim_) vt_output::vt_to_out_1('t', 0, str(vt::trim_right(clean)));
-            std::int32_t newlen = static_cast<std::int32_t>(clean.size());
-            if (clean.find('!') != std::string::npos) vtisex(clean, newlen, errmes_);
+            if (!prelim_) {
+                echo_.mutable_chars().assign(vt::trim_right(line));
+                vt_output::vt_to_out_1('t', 0, echo_);
+            }
+            std::int32_t newlen = static_cast<std::int32_t>(line.size());
+            if (flags != 0 && clean.find('!') != std::string::npos) {
+                vtisex(clean, newlen, errmes_);
+                line = clean;
+            }
             if (newlen == 0) continue;
-            if (!prelim_ && newlen > vtcm::mwidok) line_too_long(clean, newlen);
-            const std::string_view text = std::string_view(clean).substr(0, static_cast<std::size_t>(newlen));
+            if (!prelim_ && newlen > vtcm::mwidok) line_too_long(line, newlen);
+            const std::string_view text = line.substr(0, static_cast<std::size_t>(newlen));
             if (twn_ > 3 && verbal_) {
                 verbal_line(text);
                 continue;
             }
-            std::int32_t p = 1, ts = 0, te = 0, last_ts = 0, last_te = 0;
-            bool found = false;
-            for (;;) {
-                next_word(text, p, found, ts, te);
-                if (!found) break;
-                handle_word(text.substr(static_cast<std::size_t>(ts - 1), static_cast<std::size_t>(te - ts + 1)));
-                last_ts = ts;
-                last_te = te;
-                p = te + 1;
-            }
-            if (last_ts > 0)
-                last_word_.assign(text.substr(static_cast<std::size_t>(last_ts - 1),
-                                              static_cast<std::size_t>(last_te - last_ts + 1)));
+            scan_words(text);
         }
         if (!start_) word_error("Last command not complete", last_word_, false);
         if (!prelim_) {
@@ -274,6 +377,37 @@ public:
     }
 
 private:
+    // The words of a line, each handed on in turn; the last one is kept for the end report.
+    void scan_words(std::string_view text) {
+        const char* const b = text.data();
+        const std::size_t n = text.size();
+        std::size_t i = 0, last_s = 0, last_e = 0;
+        bool any = false;
+        for (;;) {
+            while (i < n && b[i] == ' ') ++i;
+            if (i >= n) break;
+            std::size_t e = i + 1;
+            const char c = b[i];
+            if (c == quote) {
+                // Quoted words, and the report of an unmatched quote, as the general scan has them.
+                bool found = false;
+                std::int32_t ts = 0, te = 0;
+                next_word(text, static_cast<std::int32_t>(i + 1), found, ts, te);
+                if (!found) break;
+                i = static_cast<std::size_t>(ts - 1);
+                e = static_cast<std::size_t>(te);
+            } else if (c != '=' && c != ';') {
+                while (e < n && !ends_word[static_cast<unsigned char>(b[e])]) ++e;
+            }
+            handle_word(text.substr(i, e - i));
+            last_s = i;
+            last_e = e;
+            any = true;
+            i = e;
+        }
+        if (any) last_word_.assign(text.substr(last_s, last_e - last_s));
+    }
+
     void handle_word(std::string_view word) {
         if (resync_) {
             if (word == ";") {
@@ -323,12 +457,9 @@ private:
         // Keywords repeat: the answer for a word (case ignored) is kept, except when the match
         // is a "*" or "..." word, whose stored text is the word as typed.
         keyword_match m;
-        std::string key = vt::lower_ascii(word);
-        if (const auto it = keyword_cache_.find(key); it != keyword_cache_.end()) {
-            m = it->second;
-        } else {
+        if (!keyword_cache_.find(word, m)) {
             m = find_keyword(word);
-            if (!m.any) keyword_cache_.emplace(std::move(key), m);
+            if (!m.any) keyword_cache_.add(word, m);
         }
         if (m.row < 0) {
             word_error("Ambiguous keyword", word, true);
@@ -371,15 +502,24 @@ private:
     }
 
     void store(std::string_view text, bool blank_before) {
+        const auto size = static_cast<std::int32_t>(text.size());
+        if (prelim_) {
+            nextpos_ += size + (blank_before ? 1 : 0);
+            return;
+        }
         if (blank_before) {
-            if (!prelim_) {
-                if (nextpos_ > vtcm::mmcmch) incpar(nextpos_, vtcm::mmcmch, "MMCMCH", errmes_);
-                vtcm::cmch(nextpos_) = ' ';
-            }
+            if (nextpos_ > vtcm::mmcmch) incpar(nextpos_, vtcm::mmcmch, "MMCMCH", errmes_);
+            vtcm::cmch(nextpos_) = ' ';
             ++nextpos_;
         }
-        if (!prelim_) vtcsca(text, vtcm::mmcmch, "MMCMCH", vtcm::cmch, nextpos_ - 1, errmes_);
-        nextpos_ += static_cast<std::int32_t>(text.size());
+        const std::int32_t skip = nextpos_ - 1;
+        if (skip + size > vtcm::mmcmch || skip + size > vtcm::cmch.size()) {
+            // Reports the store that is too small.
+            vtcsca(text, vtcm::mmcmch, "MMCMCH", vtcm::cmch, skip, errmes_);
+        } else if (size > 0) {
+            std::memcpy(vtcm::cmch.data() + skip, text.data(), text.size());
+        }
+        nextpos_ += size;
     }
 
     // A whole line of the verbal description, broken into pieces of at most 79 characters.
@@ -441,8 +581,8 @@ private:
         termination::error_stop("CMRDF", errmes_, termination::user_err_id);
     }
 
-    void line_too_long(const std::string& clean, std::int32_t newlen) {
-        const std::string_view t = vt::trim_right(std::string_view(clean).substr(0, static_cast<std::size_t>(newlen)));
+    void line_too_long(std::string_view line, std::int32_t newlen) {
+        const std::string_view t = vt::trim_right(line.substr(0, static_cast<std::size_t>(newlen)));
         const std::string_view last = t.size() > 41 ? t.substr(t.size() - 41) : t;
         vt_output::vt_to_out_5('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
                                m_str::str_from_int(vtcm::mwidok),
@@ -453,7 +593,8 @@ private:
     }
 
     std::vector<parsed_template> templates_;
-    std::unordered_map<std::string, keyword_match> keyword_cache_;
+    keyword_table keyword_cache_;
+    str echo_;         // the echo of the line, its store kept from line to line
     std::array<std::vector<std::int32_t>, 256> by_letter_;
     bool prelim_;
     std::string& errmes_;

@@ -2,6 +2,7 @@
 #include "datastatements/set_element_info.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "datastatements/item_tables.hpp"
@@ -29,6 +30,15 @@ std::string_view element_name(std::int32_t s, std::int64_t k, std::string& errme
         return {};
     }
     return vt::trim_right(qrinc3::stel(at));
+}
+
+// The names of elements 1..n of set s as the element store holds them, blank-padded to its
+// width and side by side; the store is checked once for the whole range. Null when n < 1 (or
+// after a stop that returned).
+const char* element_names(std::int32_t s, std::int64_t n, std::string& errmes) {
+    if (n < 1) return nullptr;
+    if (element_name(s, 1, errmes).data() == nullptr || element_name(s, n, errmes).data() == nullptr) return nullptr;
+    return qrinc3::stel.data() + (std::int64_t{kdkxcom1::stadd(s)} - 1) * qrinc3::stel.width();
 }
 
 }  // namespace
@@ -105,8 +115,10 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         } else if (h.argstatus[u] == 'k') {
             ++numk;
             nstrings += sizes[u];
-            for (std::int64_t k = 1; k <= sizes[u]; ++k)
-                longest = std::max(longest, element_name(sets[u], k, errmes).size());
+            const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
+            if (const char* p = element_names(sets[u], sizes[u], errmes))
+                for (std::int64_t k = 0; k < sizes[u]; ++k)
+                    longest = std::max(longest, vt::len_trim(std::string_view(p + k * qrinc3::stel.width(), sw)));
         }
     }
     h.numsetargwitheltshere = numk;
@@ -140,7 +152,17 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             c += 1;
         } else if (h.argstatus[u] == 'k') {
             h.argelad[u] = c + 1;
-            for (std::int64_t k = 1; k <= sizes[u]; ++k) append(element_name(sets[u], k, errmes));
+            // No name is longer than w, and the store pads every name with blanks: the first w
+            // characters of each are its name and its padding.
+            const std::int64_t sw = qrinc3::stel.width();
+            if (const char* p = element_names(sets[u], sizes[u], errmes)) {
+                if (static_cast<std::int64_t>(w) == sw)
+                    std::memcpy(out, p, static_cast<std::size_t>(sizes[u] * sw));
+                else
+                    for (std::int64_t k = 0; k < sizes[u]; ++k)
+                        std::memcpy(out + k * static_cast<std::int64_t>(w), p + k * sw, std::min<std::size_t>(w, static_cast<std::size_t>(sw)));
+            }
+            out += sizes[u] * static_cast<std::int64_t>(w);
             c += sizes[u];
         } else {
             h.argelad[u] = 0;

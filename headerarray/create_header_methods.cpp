@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,17 @@ void attach_strings(header_info* hinfo, std::string_view role, std::vector<str> 
     header_info_types::set_header_data(hinfo, true, a);
 }
 
+// The names of one set packed at the width of the longest, blank-padded: a set of a million
+// elements is one block of characters, not a million strings.
+struct packed_names {
+    std::shared_ptr<std::vector<char>> chars;
+    std::int32_t width = 0;
+    std::int64_t count = 0;
+    std::string_view name(std::int64_t k) const {  // from 1, without trailing blanks
+        return vt::trim_right(std::string_view(chars->data() + (k - 1) * width, static_cast<std::size_t>(width)));
+    }
+};
+
 // The strings of a sub-header that holds str values (empty when it holds none).
 std::vector<str> strings_of(const header_info* h) {
     std::vector<str> out;
@@ -64,6 +76,20 @@ std::vector<str> strings_of(const header_info* h) {
     if (d.thisdata != 's') return out;
     for (std::int64_t k = 1; k <= d.str_dat.size; ++k) out.push_back(d.str_dat(k));
     return out;
+}
+
+// How many names a sub-header of names holds (str values or fixed-length strings), and name k
+// (from 1) without trailing blanks.
+std::int64_t names_held(const header_info* h) {
+    const auto& d = h->in_data;
+    if (d.thisdata == 's') return d.str_dat.size;
+    if (d.thisdata == 'c' && d.c_len > 0) return d.c_dat.size / d.c_len;
+    return 0;
+}
+std::string_view name_held(const header_info* h, std::int64_t k) {
+    const auto& d = h->in_data;
+    if (d.thisdata == 's') return vt::trim_right(d.str_dat(k).chars());
+    return vt::trim_right(std::string_view(&d.c_dat((k - 1) * d.c_len + 1), static_cast<std::size_t>(d.c_len)));
 }
 
 header_info* subheader(const header_index* h, const str& name) {
@@ -102,8 +128,30 @@ void walk_structures(const header_index* h, const std::vector<str>* building, F&
     }
 }
 
+// A new sub-header of element names: fixed-length strings of the names' width (strings of str
+// when every name is blank, so that the width is never 0).
+str new_names_subheader(header_index* h, std::string_view role, const packed_names& names) {
+    if (names.width == 0)
+        return new_string_subheader(h, role, std::vector<str>(static_cast<std::size_t>(names.count)),
+                                    {static_cast<std::int32_t>(names.count)});
+    header_info* s = nullptr;
+    const header_records::release_at_end<header_info> held_s(s);
+    str name;
+    header_index_types::add_generic_subheader(h, s, name);
+    header_info_types::set_header_info(s, "c", role);
+    data_container_types::data_args a;
+    a.cdat = data_container_types::fixed_strings{names.chars->data(), names.width, names.count};
+    a.c_len = names.width;
+    a.should_release = true;
+    a.storage = names.chars;
+    a.data_dim = std::vector<std::int32_t>{static_cast<std::int32_t>(names.count)};
+    header_info_types::set_header_data(s, true, a);
+    header_info_types::header_info_release(s);
+    return name;
+}
+
 str generate_set_match(header_index* h, const std::vector<str>& building, const str& set, std::string_view role,
-                       std::vector<str> elements) {
+                       const packed_names* elements) {
     str result;
     bool found = false;
     walk_structures(h, &building, [&](const str& s, const str& link) {
@@ -123,11 +171,12 @@ str generate_set_match(header_index* h, const std::vector<str>& building, const 
                                    str(" Program will continue but you might want to investigate Header '" +
                                        h->header_name.chars() + "'."));
         }
-        if (role == "ElementSet") {
+        if (role == "ElementSet" && elements != nullptr) {
             // Names beyond those held (an integer set holds none) are not compared.
-            const std::vector<str> held = strings_of(sub);
-            for (std::size_t i = 0; i < elements.size() && i < held.size(); ++i)
-                if (!m_str::equals(elements[i], held[i])) stop("generate_set_match", "Elements in set do not match");
+            const std::int64_t held = names_held(sub);
+            for (std::int64_t i = 1; i <= elements->count && i <= held; ++i)
+                if (!vt::equal_nocase(elements->name(i), name_held(sub, i)))
+                    stop("generate_set_match", "Elements in set do not match");
         }
         header_info_types::header_info_release(sub);
         result = link;
@@ -135,10 +184,7 @@ str generate_set_match(header_index* h, const std::vector<str>& building, const 
         return true;
     });
     if (found) return result;
-    if (role == "ElementSet") {
-        const auto n = static_cast<std::int32_t>(elements.size());
-        return new_string_subheader(h, role, std::move(elements), {n});
-    }
+    if (role == "ElementSet" && elements != nullptr) return new_names_subheader(h, role, *elements);
     // An integer set: no values, one dimension of size 0.
     header_info* s = nullptr;
     const header_records::release_at_end<header_info> held_s(s);
@@ -290,15 +336,26 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
         if (status == 'k') {
             const std::int64_t first = a.elemaddr[i], count = a.arraydims[i];
             if (first < 1 || first + count - 1 > nnames) stop("set_header_setel_info", "Bad Dim for elements");
-            std::vector<str> els;
-            els.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
-            for (std::int64_t k = first; k < first + count; ++k) {
-                els.push_back(name_at(k));
-                if (els.back().length() > static_cast<std::int32_t>(set_name_limit)) need_v3(hindex);
+            // The set's names in one copy, then packed closer when the longest is shorter.
+            packed_names els;
+            els.count = std::max<std::int64_t>(count, 0);
+            const auto ulen = static_cast<std::size_t>(len);
+            const std::string_view names =
+                els.count > 0 ? a.elements.substr(static_cast<std::size_t>((first - 1) * len),
+                                                  static_cast<std::size_t>(els.count * len))
+                              : std::string_view();
+            els.chars = std::make_shared<std::vector<char>>(names.begin(), names.end());
+            char* p = els.chars->data();
+            for (std::int64_t k = 0; k < els.count; ++k)
+                els.width = std::max(els.width, static_cast<std::int32_t>(vt::len_trim(std::string_view(p + k * len, ulen))));
+            if (els.width > static_cast<std::int32_t>(set_name_limit)) need_v3(hindex);
+            if (els.width < len) {
+                for (std::int64_t k = 1; k < els.count; ++k) std::memmove(p + k * els.width, p + k * len, static_cast<std::size_t>(els.width));
+                els.chars->resize(static_cast<std::size_t>(els.count * els.width));
             }
-            link = generate_set_match(hindex, pairs, set, "ElementSet", std::move(els));
+            link = generate_set_match(hindex, pairs, set, "ElementSet", &els);
         } else if (status == 'u') {
-            link = generate_set_match(hindex, pairs, set, "IntegerSet", {});
+            link = generate_set_match(hindex, pairs, set, "IntegerSet", nullptr);
         } else if (status == 'e') {
             const std::int64_t at = a.elemaddr[i];
             if (at < 1 || at > nnames) stop("set_header_setel_info", "Bad Dim for elements");

@@ -90,6 +90,11 @@ struct fixed_chars {
     const char* p;
     std::int32_t len;
 };
+// Characters of p[0, s) up to the last that is not a blank.
+std::int32_t stored_length(const char* p, std::int64_t s) {
+    return static_cast<std::int32_t>(vt::len_trim(std::string_view(p, static_cast<std::size_t>(s))));
+}
+
 fixed_chars fixed_string(const ha_view<const char>& a, std::int64_t first, std::int64_t s, std::string& buf,
                          std::string_view caller) {
     check_span(a, first, s, caller);
@@ -101,17 +106,29 @@ fixed_chars fixed_string(const ha_view<const char>& a, std::int64_t first, std::
         for (std::int64_t k = 0; k < s; ++k) buf[static_cast<std::size_t>(k)] = a(first + k);
         p = buf.data();
     }
-    // Trailing blanks eight at a time: names are often kept in fields far wider than they are.
-    auto n = static_cast<std::size_t>(s);
-    constexpr std::uint64_t blanks8 = 0x2020202020202020ULL;
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + n - 8, 8);
-        if (w != blanks8) break;
-        n -= 8;
+    return {p, stored_length(p, s)};
+}
+
+// Visits the fixed-length strings of s characters the indexer lists, in its order: f(p, len)
+// with each string's characters and stored length. When whole strings lie side by side in
+// memory, a block of them at a time; else string by string. Does not restart the indexer.
+template <class F>
+void visit_fixed_strings(const ha_view<const char>& a, indexing_types::indexer& ix, std::int64_t s,
+                         std::string_view caller, F&& f) {
+    if (ix.nmemcontdim >= 1 && a.stride == 1 && s > 0) {
+        // The character dimension is whole, so every block is a whole number of strings.
+        walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
+            check_span(a, first, cnt, caller);
+            const char* p = &a(first);
+            for (std::int64_t k = 0; k < cnt; k += s) f(p + k, stored_length(p + k, s));
+        });
+        return;
     }
-    while (n > 0 && p[n - 1] == ' ') --n;
-    return {p, static_cast<std::int32_t>(n)};
+    std::string buf;
+    walk_strings(ix, [&](std::int64_t first) {
+        const fixed_chars c = fixed_string(a, first, s, buf, caller);
+        f(c.p, c.len);
+    });
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -318,12 +335,8 @@ void write_header_c_c(std::int32_t unitnr, ha_view<const char> array, indexing_t
                       std::int64_t nnon_zero, bool issparse) {
     const std::int64_t s = index.ndim >= 1 ? index.inds(1).dim_size : 0;
     const std::string_view caller = issparse ? c_names.write_sparse : c_names.write_full;
-    std::string buf;
     auto visit = [&](auto&& f) {
-        walk_strings(index, [&](std::int64_t first) {
-            const fixed_chars c = fixed_string(array, first, s, buf, caller);
-            f(c.p, c.len, false);
-        });
+        visit_fixed_strings(array, index, s, caller, [&](const char* p, std::int32_t len) { f(p, len, false); });
     };
     write_char_block(unitnr, visit, strings_of(index), s, fixed_capacity, issparse, nnon_zero, c_names, c_sites);
     indexing_types::indexer_restart(&index);
@@ -372,9 +385,8 @@ void compute_sparsity_c(ha_view<const char> array, indexing_types::indexer& inde
     nnon_zero = 0;
     if (index.ndim >= 1) {
         const std::int64_t s = index.inds(1).dim_size;
-        std::string buf;
-        walk_strings(index, [&](std::int64_t first) {
-            if (fixed_string(array, first, s, buf, "compute_sparsity_c").len > 0) ++nnon_zero;
+        visit_fixed_strings(array, index, s, "compute_sparsity_c", [&](const char*, std::int32_t len) {
+            if (len > 0) ++nnon_zero;
         });
     }
     indexing_types::indexer_restart(&index);

@@ -239,6 +239,24 @@ public:
         add(v.data(), k);
         add_blanks(len_ - k);
     }
+    // count strings of w characters side by side at p, each cut or padded to L characters: a
+    // record's worth at a time.
+    void add_fixed(const char* p, std::int64_t w, std::int64_t count) {
+        const std::int64_t k = std::min(w, len_);
+        while (count > 0 && len_ > 0 && chars_.size() % static_cast<std::size_t>(len_) == 0) {
+            const std::size_t at = chars_.size();
+            const std::int64_t m = std::min(count, per_ - static_cast<std::int64_t>(at) / len_);
+            chars_.resize(at + static_cast<std::size_t>(m * len_), ' ');
+            char* out = chars_.data() + at;
+            if (k == w && w == len_) std::memcpy(out, p, static_cast<std::size_t>(m * w));
+            else
+                for (std::int64_t i = 0; i < m; ++i) std::memcpy(out + i * len_, p + i * w, static_cast<std::size_t>(k));
+            p += m * w;
+            count -= m;
+            if (static_cast<std::int64_t>(chars_.size()) == per_ * len_) emit(per_, lfull_);
+        }
+        for (; count > 0; --count, p += w) add_string(std::string_view(p, static_cast<std::size_t>(w)));
+    }
     // n blanks, in order.
     void add_blanks(std::int64_t n) {
         while (n > 0) {
@@ -383,6 +401,15 @@ void write_header_1c(std::int32_t unitnr, header_info_types::header_info& hinfo)
 
 void write_header_1c_s(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int32_t len_out) {
     auto& d = hinfo.in_data;
+    if (d.thisdata == 'c') {
+        // Fixed-length strings (names of a set), each cut or padded to the length written.
+        const std::int64_t w = d.c_len, n = w > 0 ? d.c_dat.size / w : 0;
+        string_writer out(unitnr, n, len_out, "write_header_1C_S", 50, 59, 36);
+        if (n > 0) check_span(ha_view<const char>(d.c_dat), 1, n * w, "write_header_1C_S");
+        out.add_fixed(d.c_dat.base, w, n);
+        out.finish();
+        return;
+    }
     indexing_types::indexer& ix = *d.index;
     string_writer out(unitnr, walk_size(ix), len_out, "write_header_1C_S", 50, 59, 36);
     walk(ix, [&](std::int64_t f, std::int64_t c, bool) {

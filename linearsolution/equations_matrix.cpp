@@ -22,16 +22,33 @@ namespace {
 using i64 = std::int64_t;
 constexpr std::string_view rout = "RDEQ4 ";
 
-bool coded_stop(const std::string& errmes) { return !errmes.empty() && errmes[0] == 'E'; }
+bool failed(const std::string& errmes) { return !errmes.empty() && errmes[0] == 'E'; }
 
 void stop(std::string_view text, std::int32_t cls, std::string& errmes) {
     errmes = text;
     termination::error_stop(rout, errmes, cls);
 }
 
+// A failed coded check (its explanation written, errmes the decoded position) or a failure a
+// reader returned stops the run here, as a user error.
+bool stopped(bool fault, std::string& errmes) {
+    if (fault) termination::error_stop(rout, errmes, termination::user_err_id);
+    return fault;
+}
+
 // A declared size never beyond the array's own.
 std::int32_t room(std::int32_t declared, i64 size) {
     return static_cast<std::int32_t>(std::max<i64>(0, std::min<i64>(declared, size)));
+}
+
+// Whether some row number of n lies outside 1..nequat. The scan runs from the end, where the
+// rows just read still lie in the cache.
+bool row_outside(const std::int32_t* rows, i64 n, std::int32_t nequat) {
+    const auto neq = static_cast<std::uint32_t>(std::max(nequat, 0));
+    std::uint32_t bad = 0;
+#pragma omp simd reduction(| : bad)
+    for (i64 k = n - 1; k >= 0; --k) bad |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(rows[k]) - 1u >= neq);
+    return bad != 0;
 }
 
 }  // namespace
@@ -44,16 +61,14 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     std::string readtype;
     vtflwt("rd", eqsuni, readtype, errmes);
     const bool ha = readtype == "ha";
-    tstlei(1, entst, "E 1  80", errmes);
-    if (coded_stop(errmes)) return;
-    tstlei(1, ptrst, "E 1  90", errmes);
-    if (coded_stop(errmes)) return;
+    if (stopped(tstlei_explain(1, entst, "E 1  80", errmes), errmes)) return;
+    if (stopped(tstlei_explain(1, ptrst, "E 1  90", errmes), errmes)) return;
 
     // Model record and variables.
     rmodel(eqsuni, true, readtype, mod.model, mod.versio, mod.modeli, errmes);
     std::int32_t mmcomp = 0;
     rdvars(eqsuni, true, readtype, lim.mmvnme, lim.name1, mmcomp, mod.nvar, mod.var, mod.ncomp, errmes);
-    if (coded_stop(errmes)) return;
+    if (stopped(failed(errmes), errmes)) return;
     mod.totnum = 0;
     for (std::int32_t v = 1; v <= mod.nvar; ++v) mod.totnum += mod.ncomp(v);
     const i64 totnum = mod.totnum;
@@ -66,59 +81,66 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
         posfil(eqsuni, "NROW", tf, errmes);
         std::string rec;
         if (!linsol_records::read_record(rout, eqsuni, rec, 8, errmes)) return;
-        tsteqc(rec.substr(0, 4), "    ", "E 2 115", errmes);
-        if (coded_stop(errmes)) return;
+        if (stopped(tsteqc_explain(rec.substr(0, 4), "    ", "E 2 115", errmes), errmes)) return;
         std::memcpy(&mod.nequat, rec.data() + 4, 4);
     } else {
         vt::array1<std::int32_t> nrow(1, 0);
         std::string lname;
         getimc(eqsuni, "NROW", nrow, 1, 1, 1, 1, lname, errmes);
-        if (coded_stop(errmes)) return;
+        if (stopped(failed(errmes), errmes)) return;
         mod.nequat = nrow(1);
     }
     if (lim.mmtote < mod.nequat) return stop("E-MMTOTE too small", termination::prog_err_id, errmes);
     vt_output::vt_to_out_5('t', 0, " The model has ", m_str::str_from_int8(totnum), " variables and ",
                            str_from_int(mod.nequat), " equations.");
 
-    // Values, rows and column pointers.
+    // Values, rows and column pointers. Whether a row lies outside the equations is found
+    // while the rows are fresh, but reported after the column pointers' count has been checked.
     const std::int32_t llicn = room(lim.llicn, a.size()), llirn = room(lim.llirn, irn.size());
     const std::int32_t mmtcol = room(lim.mmtcol, colptr.size() - 1);
     std::int32_t nrows = 0, ncptr = 0;
+    bool rows_outside = false;
     if (!ha) {
         posfil(eqsuni, "NONZ", tf, errmes);
         r1r1bd(eqsuni, llicn, lim.name4, a, entst, mod.totnz, "    ", tf, errmes);
         posfil(eqsuni, "RPOS", tf, errmes);
         r1i1bd(eqsuni, llirn, lim.name5, irn, entst, nrows, "    ", tf, errmes);
-        tsteqi(nrows, mod.totnz, "E 2 120", errmes);
-        if (coded_stop(errmes)) return;
-        posfil(eqsuni, "CPTR", tf, errmes);
-        r1i1bd(eqsuni, mmtcol, lim.name6, colptr, ptrst, ncptr, "    ", tf, errmes);
     } else {
         std::string lname;
         std::int32_t nc = 0;
         getrvn(eqsuni, "NONZ", a, llicn, entst, mod.totnz, nc, lname, errmes);
         getivn(eqsuni, "RPOS", irn, llirn, entst, nrows, nc, lname, errmes);
-        tsteqi(nrows, mod.totnz, "E 2 120", errmes);
-        if (coded_stop(errmes)) return;
+    }
+    if (stopped(tsteqi_explain(nrows, mod.totnz, "E 2 120", errmes), errmes)) return;
+    const i64 nz = mod.totnz;
+    // The readers have stopped already when the values do not fit.
+    if (nz < 0 || entst - 1 + nz > std::min(a.size(), irn.size())) return;
+    rows_outside = row_outside(irn.data() + (entst - 1), nz, mod.nequat);
+    if (!ha) {
+        posfil(eqsuni, "CPTR", tf, errmes);
+        r1i1bd(eqsuni, mmtcol, lim.name6, colptr, ptrst, ncptr, "    ", tf, errmes);
+    } else {
+        std::string lname;
+        std::int32_t nc = 0;
         getivn(eqsuni, "CPTR", colptr, mmtcol, ptrst, ncptr, nc, lname, errmes);
     }
-    if (i64(ncptr) != totnum) {
-        tsteqi(ncptr, static_cast<std::int32_t>(std::min<i64>(totnum, 2147483647)), "E 4 130", errmes);
-        if (coded_stop(errmes)) return;
-        return stop("E 4 130", termination::user_err_id, errmes);
-    }
-    const i64 nz = mod.totnz;
+    // totnum fits in 32 bits here (it is within mmtcol).
+    if (stopped(tsteqi_explain(ncptr, static_cast<std::int32_t>(totnum), "E 4 130", errmes), errmes)) return;
     colptr(ptrst + totnum) = static_cast<std::int32_t>(nz + 1);
 
-    // Every row inside the equations, every column pointer inside the values, in order.
-    for (i64 i = entst; i <= entst + nz - 1; ++i) {
+    // Every row inside the equations, every column pointer inside the values, in order; the
+    // place of a fault is looked for only when there is one.
+    for (i64 i = entst; rows_outside && i <= entst + nz - 1; ++i) {
         if (irn(i) >= 1 && irn(i) <= mod.nequat) continue;
         vt_output::vt_to_out_1('t', 0, "\\\\n **STOP because a row is out of range.");
         vt_output::vt_to_out_4('t', 0, " When I = ", m_str::str_from_int8(i), " IRN(I) = ", str_from_int(irn(i)));
         vt_output::vt_to_out_3('t', 0, " but number of equations is ", str_from_int(mod.nequat), ".\\\\n");
         return stop("E--TYPE: 2", termination::user_err_id, errmes);
     }
-    for (i64 j = ptrst; j <= ptrst + totnum - 1; ++j) {
+    const std::int32_t* ptr = colptr.data() + (ptrst - 1);
+    std::uint32_t ptrs_bad = 0;
+    for (i64 k = 0; k < totnum; ++k) ptrs_bad |= static_cast<std::uint32_t>((ptr[k] < 1) | (ptr[k] > ptr[k + 1]));
+    for (i64 j = ptrst; ptrs_bad != 0 && j <= ptrst + totnum - 1; ++j) {
         if (colptr(j) >= 1 && colptr(j) <= colptr(j + 1)) continue;
         vt_output::vt_to_out_1('t', 0, " **STOP because inconsistent column pointer (COLPTR) input.");
         vt_output::vt_to_out_4('t', 0, " When I = ", m_str::str_from_int8(j), " COLPTR(I) = ", str_from_int(colptr(j)));

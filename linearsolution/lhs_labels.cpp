@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "manualrefs/vtmanref.hpp"
@@ -165,51 +166,70 @@ void manual_refs(std::string_view text, std::string& errmes) {
 
 }  // namespace
 
-void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, std::int64_t eqnz,
-            const float* eqcoef, const std::int32_t* eqrow, const std::int32_t* eqcol, const lhs_label_tables& t,
-            std::int32_t dmrwpt, std::int32_t dmclpt, eqrcz2_flags& flags, std::string& errmes) {
-    vt_callinfo::scope ci("EQRCZ2");
+namespace {
+
+// The checks of eqrcz2's arguments; false when a stop returned. eqs: the type is "eqs".
+bool eqrcz2_arguments(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, const lhs_label_tables& t,
+                      std::int32_t dmrwpt, std::int32_t dmclpt, bool& eqs, eqrcz2_flags& flags, std::string& errmes) {
     const std::string_view type = vt::trim_right(type_in);
-    const bool eqs = type == "eqs";
+    eqs = type == "eqs";
     if (!eqs && type != "lhs") {
         errmes = "E-Unexpected type";
         termination::error_stop("EQRCZ2", errmes, termination::prog_err_id);
-        return;
+        return false;
     }
     flags = eqrcz2_flags{};
     if (t.vcarav && t.mmnvar != t.mmnvr2) {
         errmes = "E-MMNVR2 problem";
         termination::error_stop("EQRCZ2", errmes, termination::prog_err_id);
-        return;
+        return false;
     }
     if (std::int64_t(dmrwpt) < std::int64_t(totrow) + 2) {
         errmes = "DMRWPT too small";
         termination::error_stop("EQRCZ2", errmes, termination::user_err_id);
-        return;
+        return false;
     }
     if (std::int64_t(dmclpt) < std::int64_t(totcol) + 2) {
         errmes = "DMCLPT too small";
         termination::error_stop("EQRCZ2", errmes, termination::user_err_id);
-        return;
+        return false;
     }
+    return true;
+}
 
-    // Per row and per column: whether it has entries (bit 0) and whether one is not zero (bit 1).
-    constexpr std::uint8_t has_entry = 1, has_nonzero = 2;
-    std::vector<std::uint8_t> rowst(std::max(totrow, 0) + 1, 0), colst(std::max(totcol, 0) + 1, 0);
-    for (std::int64_t k = 0; k < eqnz; ++k) {
-        const std::int32_t i = eqrow[k], j = eqcol[k];
-        if (i < 1 || i > totrow || j < 1 || j > totcol) {
-            errmes = "E-Entry outside the matrix";
-            termination::error_stop("EQRCZ2", errmes, termination::prog_err_id);
-            return;
-        }
-        // A NaN counts as not zero.
-        const std::uint8_t st = eqcoef[k] != 0.0f ? has_entry | has_nonzero : has_entry;
-        rowst[i] |= st;
-        colst[j] |= st;
+void entry_outside(std::string& errmes) {
+    errmes = "E-Entry outside the matrix";
+    termination::error_stop("EQRCZ2", errmes, termination::prog_err_id);
+}
+
+// The four sections of the report from the marks.
+// The positions 1..n whose byte in v is 0, in order, to f.
+template <typename F>
+void each_unmarked(const std::vector<std::uint8_t>& v, std::int32_t n, F f) {
+    const std::uint8_t* p = v.data();
+    const std::uint8_t* end = p + std::max(n, 0) + 1;
+    for (const std::uint8_t* q = p + 1; q < end; ++q) {
+        q = static_cast<const std::uint8_t*>(std::memchr(q, 0, static_cast<std::size_t>(end - q)));
+        if (q == nullptr) return;
+        f(static_cast<std::int32_t>(q - p));
     }
-    auto no_entries = [&](const std::vector<std::uint8_t>& v, std::int32_t i) { return (v[i] & has_entry) == 0; };
-    auto all_zero = [&](const std::vector<std::uint8_t>& v, std::int32_t i) { return (v[i] & has_nonzero) == 0; };
+}
+
+// Either mark, per position.
+std::vector<std::uint8_t> either(const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y,
+                                 std::int32_t n) {
+    const std::size_t size = static_cast<std::size_t>(std::max(n, 0)) + 1;
+    std::vector<std::uint8_t> v(size);
+    const std::uint8_t *px = x.data(), *py = y.data();
+    std::uint8_t* pv = v.data();
+    for (std::size_t i = 0; i < size; ++i) pv[i] = px[i] | py[i];
+    return v;
+}
+
+void eqrcz2_report(bool eqs, std::int32_t totrow, std::int32_t totcol, const eqrcz2_marks& m,
+                   const lhs_label_tables& t, eqrcz2_flags& flags, std::string& errmes) {
+    const std::vector<std::uint8_t> row_any = either(m.row_entry, m.row_nonzero, totrow);
+    const std::vector<std::uint8_t> col_any = either(m.col_entry, m.col_nonzero, totcol);
     const bool labels = t.eqav && t.stav && t.stelav;
     const std::string_view usingline =
         eqs ? "   using this Equations file since any LHS Matrix will be" : "   using this closure since the LHS Matrix is";
@@ -217,8 +237,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     // Rows with no entries.
     {
         section_lines sec(true, labels, t, errmes);
-        for (std::int32_t i = 1; i <= totrow; ++i) {
-            if (!no_entries(rowst, i)) continue;
+        each_unmarked(row_any, totrow, [&](std::int32_t i) {
             if (!flags.rowne) {
                 say("\\\\n %% SERIOUS PROBLEM.");
                 say(eqs ? "  Each of the following equations has no coefficients shown:"
@@ -226,7 +245,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
                 flags.rowne = true;
             }
             sec.add(i);
-        }
+        });
         sec.flush();
         if (flags.rowne) {
             say("  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION");
@@ -247,8 +266,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     // Rows whose entries are all zero (empty rows included).
     {
         section_lines sec(true, labels, t, errmes);
-        for (std::int32_t i = 1; i <= totrow; ++i) {
-            if (!all_zero(rowst, i)) continue;
+        each_unmarked(m.row_nonzero, totrow, [&](std::int32_t i) {
             if (!flags.rowaez) {
                 say("\\\\n %% SERIOUS PROBLEM.");
                 say(eqs ? "  In each of the following equations, the"
@@ -257,7 +275,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
                 flags.rowaez = true;
             }
             sec.add(i);
-        }
+        });
         sec.flush();
         if (flags.rowaez) {
             say("  This makes it IMPOSSIBLE TO CARRY OUT A SIMULATION");
@@ -280,8 +298,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
         "components of\\\\n   which variables these numbers correspond to.";
     {
         section_lines sec(false, collabels, t, errmes);
-        for (std::int32_t j = 1; j <= totcol; ++j) {
-            if (!no_entries(colst, j)) continue;
+        each_unmarked(col_any, totcol, [&](std::int32_t j) {
             if (!flags.colne) {
                 if (eqs) {
                     say("\\\\n FOR INFORMATION ONLY");
@@ -293,7 +310,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
                 flags.colne = true;
             }
             sec.add(j);
-        }
+        });
         sec.flush();
         if (flags.colne) {
             if (!eqs) {
@@ -308,8 +325,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
     }
     {
         section_lines sec(false, collabels, t, errmes);
-        for (std::int32_t j = 1; j <= totcol; ++j) {
-            if (!all_zero(colst, j)) continue;
+        each_unmarked(m.col_nonzero, totcol, [&](std::int32_t j) {
             if (!flags.colaez) {
                 say(eqs ? "\\\\n FOR INFORMATION ONLY" : "\\\\n %% SERIOUS PROBLEM.");
                 say(eqs ? "  In each of the following columns,\\\\n   the only coefficients shown are zero."
@@ -317,7 +333,7 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
                 flags.colaez = true;
             }
             sec.add(j);
-        }
+        });
         sec.flush();
         if (flags.colaez) {
             if (!eqs) {
@@ -330,4 +346,58 @@ void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type_in, 
             }
         }
     }
+}
+
+}  // namespace
+
+void eqrcz2_marks::reset(std::int32_t totrow, std::int32_t totcol) {
+    const auto rows = static_cast<std::size_t>(std::max(totrow, 0)) + 1;
+    const auto cols = static_cast<std::size_t>(std::max(totcol, 0)) + 1;
+    row_entry.assign(rows, 0);
+    row_nonzero.assign(rows, 0);
+    col_entry.assign(cols, 0);
+    col_nonzero.assign(cols, 0);
+    outside = false;
+}
+
+void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type, std::int64_t eqnz,
+            const float* eqcoef, const std::int32_t* eqrow, const std::int32_t* eqcol, const lhs_label_tables& t,
+            std::int32_t dmrwpt, std::int32_t dmclpt, eqrcz2_flags& flags, std::string& errmes) {
+    vt_callinfo::scope ci("EQRCZ2");
+    bool eqs = false;
+    if (!eqrcz2_arguments(totrow, totcol, type, t, dmrwpt, dmclpt, eqs, flags, errmes)) return;
+    eqrcz2_marks m;
+    m.reset(totrow, totcol);
+    const auto nrow = static_cast<std::uint32_t>(std::max(totrow, 0));
+    const auto ncol = static_cast<std::uint32_t>(std::max(totcol, 0));
+    std::uint8_t *re = m.row_entry.data(), *rn = m.row_nonzero.data();
+    std::uint8_t *ce = m.col_entry.data(), *cn = m.col_nonzero.data();
+    for (std::int64_t k = 0; k < eqnz; ++k) {
+        const std::int32_t i = eqrow[k], j = eqcol[k];
+        if (static_cast<std::uint32_t>(i) - 1u >= nrow || static_cast<std::uint32_t>(j) - 1u >= ncol)
+            return entry_outside(errmes);
+        // A NaN counts as not zero.
+        if (eqcoef[k] != 0.0f) {
+            rn[i] = 1;
+            cn[j] = 1;
+        } else {
+            re[i] = 1;
+            ce[j] = 1;
+        }
+    }
+    eqrcz2_report(eqs, totrow, totcol, m, t, flags, errmes);
+}
+
+void eqrcz2_marked(std::int32_t totrow, std::int32_t totcol, std::string_view type, const eqrcz2_marks& marks,
+                   const lhs_label_tables& t, std::int32_t dmrwpt, std::int32_t dmclpt, eqrcz2_flags& flags,
+                   std::string& errmes) {
+    vt_callinfo::scope ci("EQRCZ2");
+    bool eqs = false;
+    if (!eqrcz2_arguments(totrow, totcol, type, t, dmrwpt, dmclpt, eqs, flags, errmes)) return;
+    const auto rows = static_cast<std::size_t>(std::max(totrow, 0)) + 1;
+    const auto cols = static_cast<std::size_t>(std::max(totcol, 0)) + 1;
+    if (marks.outside || marks.row_entry.size() < rows || marks.row_nonzero.size() < rows ||
+        marks.col_entry.size() < cols || marks.col_nonzero.size() < cols)
+        return entry_outside(errmes);
+    eqrcz2_report(eqs, totrow, totcol, marks, t, flags, errmes);
 }

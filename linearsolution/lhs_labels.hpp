@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/vt_array1.hpp"
 #include "runtime/vt_fixed_names.hpp"
@@ -67,3 +68,18 @@ struct eqrcz2_flags {
 void eqrcz2(std::int32_t totrow, std::int32_t totcol, std::string_view type, std::int64_t eqnz, const float* eqcoef,
             const std::int32_t* eqrow, const std::int32_t* eqcol, const lhs_label_tables& t, std::int32_t dmrwpt,
             std::int32_t dmclpt, eqrcz2_flags& flags, std::string& errmes);
+
+// What the report needs of the entries: per row (totrow + 1 bytes) and per column (totcol + 1),
+// 1 in the nonzero mark of row or column i when it has an entry that is not zero (a NaN is not
+// zero), 1 in its entry mark when it has one that is zero (it may be set for any entry). A row or column
+// has entries when either mark is set. Position 0 is scratch. outside: some entry lay outside
+// the matrix.
+struct eqrcz2_marks {
+    std::vector<std::uint8_t> row_entry, row_nonzero, col_entry, col_nonzero;
+    bool outside = false;
+    void reset(std::int32_t totrow, std::int32_t totcol);
+};
+// eqrcz2 for a caller that has marked the entries itself while passing over them.
+void eqrcz2_marked(std::int32_t totrow, std::int32_t totcol, std::string_view type, const eqrcz2_marks& marks,
+                   const lhs_label_tables& t, std::int32_t dmrwpt, std::int32_t dmclpt, eqrcz2_flags& flags,
+                   std::string& errmes);

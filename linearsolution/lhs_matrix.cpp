@@ -2,8 +2,9 @@
 #include "linearsolution/lhs_matrix.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "programs/program_blocks.hpp"
 #include "runtime/failure_reports.hpp"
@@ -46,15 +47,69 @@ void cntpos(std::int32_t lenvar, std::int32_t numcom, std::int32_t totinl, const
     nlistu += numcom;
 }
 
+namespace {
+
+// Values and column numbers are handled in blocks of this many where there is room.
+constexpr std::int64_t block = 8;
+
+// The column number of every entry of columns 1..ncol (ptr: their first positions, 1-based,
+// then the closing one). Where a block of column numbers fits before the last entry it is
+// written whole: what it writes beyond its column's end belongs to later columns, which
+// overwrite it. With marks, whether each column has entries.
+template <bool mark>
+void column_numbers(std::int64_t nz, std::int32_t ncol, const std::int32_t* ptr, std::int32_t* icn,
+                    std::uint8_t* entry) {
+    for (std::int32_t j = 1; j <= ncol; ++j) {
+        const std::int64_t from = ptr[j - 1] - 1, n = ptr[j] - ptr[j - 1];
+        std::int32_t* out = icn + from;
+        std::int64_t k = 0;
+        if (from + block <= nz) {
+            for (std::int64_t l = 0; l < block; ++l) out[l] = j;
+            k = block;
+        }
+        for (; k < n; ++k) out[k] = j;
+        if constexpr (mark) entry[j] = n > 0;
+    }
+}
+
+}  // namespace
+
 void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32_t>& colptr,
             vt::array1<std::int32_t>& icn, std::int64_t& nz) {
     nz = lhsnz;
-    std::int32_t* out = icn.data();
-    for (std::int32_t j = 1; j <= nendog; ++j)
-        std::fill(out + (colptr(j) - 1), out + (colptr(j + 1) - 1), j);
+    column_numbers<false>(lhsnz, nendog, colptr.data(), icn.data(), nullptr);
 }
 
 namespace {
+
+// One run of consecutive endogenous columns: the values and rows at from..to-1 (0-based) move
+// shift places forward, element by element (the ranges may overlap), and their rows are marked
+// for the report of empty rows: rn for a value that is not zero (a NaN is not zero), re for one
+// that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets
+// outside.
+template <bool move>
+void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
+              std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& outside) {
+    bool out = false;
+    for (std::int64_t s = from; s < to; ++s) {
+        const float x = av[s];
+        const std::int32_t r = rv[s];
+        const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
+        out |= !in;
+        // Mostly not zero: one store per value; the places of zeros are kept.
+        if (x != 0.0f) {
+            rn[in ? r : 0] = 1;
+        } else {
+            re[in ? r : 0] = 1;
+            zeros.push_back(s - shift);
+        }
+        if constexpr (move) {
+            av[s - shift] = x;
+            rv[s - shift] = r;
+        }
+    }
+    outside |= out;
+}
 
 void fail(std::string_view text, std::int32_t cls, std::string& errmes) {
     errmes = text;
@@ -77,46 +132,82 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     for (std::int32_t v = 1; v <= z.nvar && v <= vectle.size(); ++v) mmaxle = std::max(mmaxle, vectle(v));
     vt::array1<std::int32_t> nendco(mmaxle, 0);
 
-    // Pack the endogenous columns forward; a target never lies beyond its source.
+    // Pack the endogenous columns forward; a target never lies beyond its source. Consecutive
+    // endogenous columns lie together and move by the same distance, so they move as one run,
+    // whose rows are marked on the way for the report of empty rows (eqrcz2).
     nendog = 0;
     std::int64_t lhsnz = 0, listpos = 0, base = 0;
     float* av = a.data();
     std::int32_t* rv = irn.data();
+    eqrcz2_marks marks;
+    // At most every component of the variables with endogenous components becomes a column.
+    std::int64_t mostcols = 0;
+    for (std::int32_t v = 1; v <= z.nvar; ++v)
+        if (orendc(v) != 0) mostcols += std::max(vectle(v), 0);
+    marks.reset(z.nequat, static_cast<std::int32_t>(std::min<std::int64_t>(mostcols, INT32_MAX - 1)));
+    const auto nrow = static_cast<std::uint32_t>(std::max(z.nequat, 0));
+    bool outside = false;
+    std::vector<std::int64_t> zeros;  // packed places of values that are zero, in order
+    std::int64_t run_from = -1, run_to = 0, run_shift = 0;
+    auto end_run = [&] {
+        if (run_from < 0) return;
+        std::uint8_t *re = marks.row_entry.data(), *rn = marks.row_nonzero.data();
+        if (run_shift == 0) mark_run<false>(av, rv, run_from, run_to, 0, nrow, re, rn, zeros, outside);
+        else mark_run<true>(av, rv, run_from, run_to, run_shift, nrow, re, rn, zeros, outside);
+        run_from = -1;
+    };
     for (std::int32_t v = 1; v <= z.nvar; ++v) {
         const std::int32_t len = vectle(v);
         if (orendc(v) != 0) {
             cntpos(len, orendc(v), z.torndl, orendl, listpos, nendco, errmes);
             for (std::int32_t k = 1; k <= len; ++k) {
-                if (nendco(k) == 0) continue;
+                if (nendco(k) == 0) {
+                    end_run();
+                    continue;
+                }
                 const std::int64_t c = base + k;
-                const std::int64_t from = colptr(c), to = colptr(c + 1);
+                const std::int64_t from = colptr(c) - 1, to = colptr(c + 1) - 1;
                 ++nendog;
                 colptr(nendog) = static_cast<std::int32_t>(lhsnz + 1);
-                // Forward and possibly overlapping: memmove gives what an element-by-element
-                // forward copy gives, since the target never lies beyond the source.
-                if (to > from && lhsnz + 1 != from) {
-                    std::memmove(av + lhsnz, av + from - 1, static_cast<std::size_t>(to - from) * sizeof(float));
-                    std::memmove(rv + lhsnz, rv + from - 1,
-                                 static_cast<std::size_t>(to - from) * sizeof(std::int32_t));
+                if (run_from < 0) {
+                    run_from = from;
+                    run_shift = from - lhsnz;
                 }
+                run_to = std::max(to, from);
                 lhsnz += std::max<std::int64_t>(to - from, 0);
             }
+        } else {
+            end_run();
         }
         base += len;
     }
+    end_run();
+    marks.outside = outside;
     colptr(nendog + 1) = static_cast<std::int32_t>(lhsnz + 1);
-    tstlei(nendog, z.drowp - 1, "E 3 250", errmes);
-    if (!errmes.empty() && errmes[0] == 'E') return;
+    if (tstlei_explain(nendog, z.drowp - 1, "E 3 250", errmes)) {
+        termination::error_stop("ZNFLHM", errmes, termination::user_err_id);
+        return;
+    }
     if (lhsnz > icn.size()) {
         incpar(static_cast<std::int32_t>(lhsnz), static_cast<std::int32_t>(icn.size()), "MMNZ2", errmes);
         return;
     }
-    zncolp(lhsnz, nendog, colptr, icn, nz);
+    // zncolp, marking the columns that have entries on the way. Only a column holding a zero
+    // can have nothing but zeros: those are looked at whole.
+    nz = lhsnz;
+    column_numbers<true>(lhsnz, nendog, colptr.data(), icn.data(), marks.col_entry.data());
+    marks.col_nonzero = marks.col_entry;
+    for (std::size_t i = 0; i < zeros.size(); ++i) {
+        const std::int32_t j = icn(zeros[i] + 1);
+        if (i > 0 && icn(zeros[i - 1] + 1) == j) continue;
+        bool any = false;
+        for (std::int64_t k = colptr(j); k < colptr(j + 1) && !any; ++k) any = a(k) != 0.0f;
+        marks.col_nonzero[static_cast<std::size_t>(j)] = any;
+    }
 
     eqrcz2_flags flags;
     const lhs_label_tables no_labels;
-    eqrcz2(z.nequat, nendog, "lhs", nz, av, rv, icn.data(), z.labels ? *z.labels : no_labels, z.drowp, z.dcolp, flags,
-           errmes);
+    eqrcz2_marked(z.nequat, nendog, "lhs", marks, z.labels ? *z.labels : no_labels, z.drowp, z.dcolp, flags, errmes);
     vt_output::vt_to_out_3('t', 0, "\\\\n  (Total number of endogenous variables is ", m_str::str_from_int(nendog), ".)");
     vt_output::vt_to_out_3('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ",
                            m_str::str_from_int8(nz), ".)");

@@ -40,11 +40,17 @@ using coefficient_memory::st;
 enum kind_code : char { k_other, k_fm, k_rd, k_ds, k_wr, k_st, k_ss, k_lp };
 
 kind_code code_of(std::string_view igtp) {
-    static constexpr std::pair<std::string_view, kind_code> codes[] = {
-        {"fm", k_fm}, {"rd", k_rd}, {"ds", k_ds}, {"wr", k_wr}, {"st", k_st}, {"ss", k_ss}, {"lp", k_lp}};
-    for (const auto& [text, code] : codes)
-        if (igtp == text) return code;
-    return k_other;
+    if (igtp.size() != 2) return k_other;
+    switch ((igtp[0] << 8) | igtp[1]) {
+        case ('f' << 8) | 'm': return k_fm;
+        case ('r' << 8) | 'd': return k_rd;
+        case ('d' << 8) | 's': return k_ds;
+        case ('w' << 8) | 'r': return k_wr;
+        case ('s' << 8) | 't': return k_st;
+        case ('s' << 8) | 's': return k_ss;
+        case ('l' << 8) | 'p': return k_lp;
+        default: return k_other;
+    }
 }
 
 kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[static_cast<std::size_t>(igno)]); }
@@ -83,7 +89,7 @@ void build_tables(std::string_view routine) {
     }
     st.skip[static_cast<std::size_t>(n) + 1] = total;
     if (total > tcsrig || total > csrig.size()) internal_stop(routine, "E-Coefficient lists run past TCSRIG");
-    st.examined.assign(static_cast<std::size_t>(std::max(numcs, 0)) + 1, 0);
+    st.examined.clear();
     st.built_numig = n;
     st.built_tcsrig = tcsrig;
     st.built_numcs = numcs;
@@ -110,6 +116,16 @@ std::int32_t list_entry(std::int32_t igno, std::int32_t k) {
 
 void check_csno(std::string_view routine, std::int32_t csno) {
     if (csno > kdkxcom1::numcs) internal_stop(routine, "E-Coefficient number in CSRIG out of range");
+}
+
+// Lists up to this length find repeated coefficients by looking back along themselves.
+constexpr std::int32_t short_list = 16;
+
+// Whether coefficient cs comes in statement igno's list before position k.
+bool seen_before(std::int32_t igno, std::int32_t k, std::int32_t cs) {
+    for (std::int32_t j = 1; j < k; ++j)
+        if (list_entry(igno, j) == cs) return true;
+    return false;
 }
 
 // Whether a later group takes part in the needed-later scan on this pass.
@@ -237,6 +253,7 @@ std::int64_t bytes_counted(std::int32_t cs) {
     return kxcssizebytes(cs);
 }
 
+#ifdef VT_BOUNDS_CHECK
 // The counters' sums over every coefficient.
 void count_all(std::int64_t& pre, std::int64_t& post) {
     using namespace kdkxcom1;
@@ -247,16 +264,17 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
         (cspostsim(cs) == 'y' ? post : pre) += b;
     }
 }
+#endif
 
 }  // namespace
 
 namespace coefficient_memory {
 
 void allocation_changed(std::int32_t csno) {
-    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.changed.size()) return;
-    char& c = st.changed[static_cast<std::size_t>(csno)];
+    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.counted.size()) return;
+    bool& c = st.counted[static_cast<std::size_t>(csno)].changed;
     if (c) return;
-    c = 1;
+    c = true;
     st.changed_list.push_back(csno);
 }
 
@@ -350,8 +368,16 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
 
     // 5-7. Each coefficient of the list once: kept when a later statement needs it.
     ensure_pass(routine, thisigno);
-    const std::int64_t stamp = ++st.stamp;
     const std::int32_t n = ncsrig(thisigno);
+    // A coefficient that comes twice in the list is examined once: a short list is searched
+    // back along itself, a long one marks what it has seen.
+    const bool long_list = n > short_list;
+    std::int64_t stamp = 0;
+    if (long_list) {
+        if (st.examined.size() != static_cast<std::size_t>(numcs) + 1)
+            st.examined.assign(static_cast<std::size_t>(numcs) + 1, 0);
+        stamp = ++st.stamp;
+    }
     const std::int32_t own = formula && n >= 1 ? list_entry(thisigno, 1) : 0;
     bool freed = false;
     for (std::int32_t k = 1; k <= n; ++k) {
@@ -361,9 +387,13 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
             continue;
         }
         check_csno(routine, cs);
-        std::int64_t& seen = st.examined[static_cast<std::size_t>(cs)];
-        if (seen == stamp) continue;
-        seen = stamp;
+        if (long_list) {
+            std::int64_t& seen = st.examined[static_cast<std::size_t>(cs)];
+            if (seen == stamp) continue;
+            seen = stamp;
+        } else if (seen_before(thisigno, k, cs)) {
+            continue;
+        }
         if (cssize(cs) <= 1) continue;
         if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
         const bool needed = st.last_need[static_cast<std::size_t>(cs)] > thisigno;
@@ -400,27 +430,27 @@ void kxcsmem(std::string& errmes) {
     vt_callinfo::scope ci("KXCSMEM");
     using namespace kdkxcom1;
     if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
-        count_all(st.pre_sum, st.post_sum);
         const auto n = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
-        st.counted.assign(n, 0);
-        st.counted_post.assign(n, 0);
-        st.changed.assign(n, 0);
+        st.counted.assign(n, {});
         st.changed_list.clear();
+        st.pre_sum = st.post_sum = 0;
         for (std::int32_t cs = 1; cs <= numcs; ++cs) {
-            st.counted[static_cast<std::size_t>(cs)] = bytes_counted(cs);
-            st.counted_post[static_cast<std::size_t>(cs)] = cspostsim(cs) == 'y';
+            coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
+            c.bytes = bytes_counted(cs);
+            c.post = cspostsim(cs) == 'y';
+            (c.post ? st.post_sum : st.pre_sum) += c.bytes;
         }
         st.sums_numcs = numcs;
         st.sums_usedoublec = kxbas1::usedoublec;
         st.sums_valid = true;
     } else {
         for (std::int32_t cs : st.changed_list) {
-            const auto c = static_cast<std::size_t>(cs);
-            (st.counted_post[c] ? st.post_sum : st.pre_sum) -= st.counted[c];
-            st.counted[c] = bytes_counted(cs);
-            st.counted_post[c] = cspostsim(cs) == 'y';
-            (st.counted_post[c] ? st.post_sum : st.pre_sum) += st.counted[c];
-            st.changed[c] = 0;
+            coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
+            (c.post ? st.post_sum : st.pre_sum) -= c.bytes;
+            c.bytes = bytes_counted(cs);
+            c.post = cspostsim(cs) == 'y';
+            (c.post ? st.post_sum : st.pre_sum) += c.bytes;
+            c.changed = false;
         }
         st.changed_list.clear();
 #ifdef VT_BOUNDS_CHECK

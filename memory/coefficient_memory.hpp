@@ -63,7 +63,8 @@ struct state {
     std::int32_t pass_last_igno = 0;  // last statement scanned in this pass
     std::vector<std::int32_t> last_need;
     std::vector<std::int32_t> last_header_write;
-    // Work list of one call: coefficients already examined carry the call's stamp.
+    // Work list of one call with a long list: coefficients already examined carry the call's
+    // stamp (short lists look back along themselves instead).
     std::vector<std::int64_t> examined;
     std::int64_t stamp = 0;
     // The counters as sums over the coefficients: the bytes each one adds now, and those that
@@ -72,9 +73,12 @@ struct state {
     std::int32_t sums_numcs = -1;
     bool sums_usedoublec = false;
     std::int64_t pre_sum = 0, post_sum = 0;
-    std::vector<std::int64_t> counted;  // bytes counted for each coefficient
-    std::vector<char> counted_post;     // counted in the post-simulation sum
-    std::vector<char> changed;          // listed in changed_list
+    struct counted_entry {
+        std::int64_t bytes = 0;  // bytes counted for the coefficient
+        bool post = false;       // counted in the post-simulation sum
+        bool changed = false;    // listed in changed_list
+    };
+    std::vector<counted_entry> counted;
     std::vector<std::int32_t> changed_list;
 };
 inline state st;

@@ -36,6 +36,7 @@
 #include "files/command_line.hpp"
 #include "files/kxdebg.hpp"
 #include "files/log_report.hpp"
+#include "files/prompted_input.hpp"
 #include "files/startup.hpp"
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
@@ -657,6 +658,13 @@ void setup() {
     newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall =
         false;
 
+    // A servant does post-simulation pass 1 when its master does.
+    if (mslave::isslave) {
+        kxrjsl_result job;
+        kxrjsl("psp1", 0, job, errmes);
+        psimmod1::dopostsimpass1 = job.masterdopostsimpass1;
+    }
+
     // Data files.
     open_data_files();
     kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch,
@@ -787,6 +795,12 @@ void pass_work() {
     std::int32_t py = 0, pd = 0, ps = 0;
     vtielaps(py, pd, ps, errmes);
 
+    // A servant takes its sets from its master's set file instead of the preliminary pass.
+    if (R.prelim && mslave::isslave) {
+        kxrssl(errmes);
+        sizing_after_preliminary_pass();
+        return;
+    }
     {
         vt_callinfo::scope ci(pass_label);
         sequencer_args sa;
@@ -887,7 +901,42 @@ void sizing_after_preliminary_pass() {
 
 // ---- the run loops -----------------------------------------------------------------------
 
-void pass_head() {
+[[noreturn]] void end_of_run();
+
+// Between the steps of a servant: when its master has asked it to stop, the run ends in the
+// orderly way, so that its finished file is written.
+void servant_stop_check() {
+    std::string errmes;
+    if (debg(142)) {
+        say("Is servant doing KMSTSL=" + std::to_string(mslave::thisslavekmstsl) + ". C/R to continue");
+        std::string line;
+        vtincs(line, errmes);
+    }
+    bool must_stop = false;
+    kxslst(must_stop, errmes);
+    if (must_stop) end_of_run();
+}
+
+// Whether this pass is one the run does: a servant does the preliminary pass, then only its own
+// subinterval and calculation.
+enum class servant_turn { own, other_subinterval, earlier_calculation };
+
+servant_turn servant_check() {
+    if (!mslave::isslave) return servant_turn::own;
+    if (!R.prelim) {
+        if (R.ksint != mslave::thisslaveksint) {
+            say("Is a servant, only doing subinterval number " + std::to_string(mslave::thisslaveksint) +
+                ".\\\\n So are skipping rest of subinterval number " + std::to_string(R.ksint) + ".");
+            return servant_turn::other_subinterval;
+        }
+        if (R.kmstsl < mslave::thisslavekmstsl) return servant_turn::earlier_calculation;
+        if (R.kmstsl > mslave::thisslavekmstsl) stop("E-Should not get here with servant program", termination::prog_err_id);
+    }
+    servant_stop_check();
+    return servant_turn::own;
+}
+
+servant_turn pass_head() {
     std::string errmes;
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
     ++R.pass;
@@ -899,6 +948,8 @@ void pass_head() {
     R.prelim = R.pass == 0;
     qrinc1::prelim = R.prelim;
     ++R.kstepa;
+    const servant_turn turn = servant_check();
+    if (turn != servant_turn::own) return turn;
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     if (R.prelim) {
@@ -912,6 +963,7 @@ void pass_head() {
         say(std::string(vt::trim(tmdate)) + (R.prelim ? " -- starting PRELIMINARY PASS [kxqrcod3]"
                                                       : " -- starting READs & FORMULAs [kxqrcod3]"));
     }
+    return servant_turn::own;
 }
 
 void run_loops() {
@@ -920,19 +972,38 @@ void run_loops() {
     R.ksinta = 0;
     // Every subinterval runs in turn; the run ends after the last.
     for (R.ksint = 1; R.ksint <= nsint; ++R.ksint) {
-        if (kxrcw1::autacc || nsint > 1)
+        // A servant learns from its job file which subinterval it does.
+        if (mslave::isslave && R.ksint == 1) {
+            kxrjsl_result job;
+            kxrjsl("ksint", 0, job, errmes);
+            mslave::thisslaveksint = job.ksinttodo;
+            mslave::thisslaveksinta = job.ksintatouse;
+        }
+        if ((kxrcw1::autacc || nsint > 1) && (!mslave::isslave || R.ksint == mslave::thisslaveksint))
             say("\\\\n +++>  Beginning subinterval number " + std::to_string(R.ksint) + ".");
         R.sistart = static_cast<double>(R.ksint - 1) / nsint;
         R.silen = 1.0 / nsint;
         R.siend = R.ksint == nsint ? 1.0 : static_cast<double>(R.ksint) / nsint;
         ++R.ksinta;
-        for (R.kmstsl = 1; R.kmstsl <= R.ncalc; ++R.kmstsl) {
+        if (mslave::isslave && R.ksint == 1 && mslave::thisslaveksint != 1)
+            say("Is a servant but will do preliminary pass\\\\n   and then skip rest of subinterval number 1.");
+        if (mslave::isslave && R.ksint != 1 && R.ksint != mslave::thisslaveksint) {
+            say("Is a servant, only doing subinterval number " + std::to_string(mslave::thisslaveksint) +
+                ".\\\\n So are skipping subinterval number " + std::to_string(R.ksint) + ".");
+            continue;
+        }
+        bool skip_subinterval = false;
+        for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval; ++R.kmstsl) {
             R.npass = R.npassa = 1;
             R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
             bool extra_done = false;
             R.udcpas = false;
+            bool skip_calculation = false;
             for (;;) {
-                pass_head();
+                const servant_turn turn = pass_head();
+                if (turn == servant_turn::other_subinterval) skip_subinterval = true;
+                if (turn == servant_turn::earlier_calculation) skip_calculation = true;
+                if (turn != servant_turn::own) break;
                 pass_work();
                 if (R.pass < R.npass) continue;
                 if (debg(161) && !extra_done) {
@@ -944,8 +1015,14 @@ void run_loops() {
                 }
                 break;
             }
+            if (skip_calculation || skip_subinterval) continue;
             float now = 0.0f;
             vtcpu(now, errmes);
+            // A servant's calculation is complete: its results go to its master.
+            if (mslave::isslave && R.kmstsl == mslave::thisslavekmstsl) {
+                kxwslo(0, errmes);
+                R.siend = R.silen = 1.0;
+            }
         }
     }
 }

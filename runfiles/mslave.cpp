@@ -393,7 +393,9 @@ bool open_new_ha(std::int32_t& unit, const char* desc, const std::string& name, 
     return ok;
 }
 
-void write_job_file(std::int32_t k, const mslave_methods::servant_job& job, std::string& errmes) {
+}  // namespace
+
+void mslave_methods::write_servant_job_file(std::int32_t k, const servant_job& job, std::string& errmes) {
     const std::size_t i = ix(k);
     std::int32_t unit = 0;
     if (!open_new_ha(unit, "SLJOUT", mslave::slavejobinfofile[i], errmes))
@@ -445,6 +447,8 @@ void write_job_file(std::int32_t k, const mslave_methods::servant_job& job, std:
     vtunit("end", unit, errmes);
 }
 
+namespace {
+
 void write_set_file(std::int32_t k, std::string& errmes) {
     std::int32_t unit = 0;
     if (!open_new_ha(unit, "SLSOUT", mslave::slavesetinfofile[ix(k)], errmes))
@@ -467,7 +471,7 @@ void copy_or_stop(const std::string& from, const std::string& to, std::string& e
 
 void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std::string& errmes) {
     const std::size_t i = ix(k);
-    write_job_file(k, job, errmes);
+    mslave_methods::write_servant_job_file(k, job, errmes);
     write_set_file(k, errmes);
     // The master's SLC file, as the servant's file settings open it.
     const std::string slc = trimmed(job.slcfil);

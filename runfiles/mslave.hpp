@@ -106,6 +106,9 @@ struct servant_job {
     std::string slcfil;
 };
 
+// Servant k's job file, as its launcher writes it.
+void write_servant_job_file(std::int32_t k, const servant_job& job, std::string& errmes);
+
 // The master's job launcher. For every calculation done by a servant: its work directory is made
 // and must hold nothing but protocol files (stale ones are removed), all checked before any
 // servant starts; then the directory is filled (job and set files, the SLC file, the Command file

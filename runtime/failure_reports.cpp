@@ -190,32 +190,19 @@ void stop_at_position(std::string_view routine, std::string_view errval, std::st
     if (starts_with_e(errmes)) termination::error_stop(routine, errmes, termination::prog_err_id);
 }
 
-}  // namespace
-
-void tsteqi(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes) {
-    if (!starts_with_e(errval)) {
-        errmes = "E-invalid third argument in TSTEQI";
-        termination::error_stop("TSTEQI", errmes, termination::user_err_id);
-        return;
-    }
-    if (n1 == n2) return;
+void unequal_integers(std::int32_t n1, std::int32_t n2) {
     vt_output::vt_to_out_5('t', 0, str("\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are "),
                            num(n1), str(" and "), num(n2), str(".\\\\n"));
-    stop_at_position("TSTEQI", errval, errmes);
 }
 
-void tstlei(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes) {
-    if (!starts_with_e(errval)) {
-        bad_errval("TSTLEI", errval, errmes);
-        return;
-    }
-    if (n1 <= n2) return;
+void greater_integer(std::int32_t n1, std::int32_t n2) {
     vt_output::vt_to_out_5('t', 0, str("\\\\n %% One integer with value "), num(n1),
                            str("\\\\b  should not have been greater than "), num(n2), str(".\\\\n"));
-    stop_at_position("TSTLEI", errval, errmes);
 }
 
-void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes) {
+// Checks the lengths (a warning when they differ); false when errval is not a position, after
+// its warning.
+bool texts_comparable(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes) {
     if (ch1.size() != ch2.size()) {
         vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths "),
                                num(static_cast<std::int32_t>(ch1.size())), str(" and "),
@@ -225,12 +212,75 @@ void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval,
     }
     if (!starts_with_e(errval)) {
         bad_errval("TSTEQC", errval, errmes);
-        return;
+        return false;
     }
-    if (vt::trim_right(ch1) == vt::trim_right(ch2)) return;
+    return true;
+}
+
+void unequal_texts(std::string_view ch1, std::string_view ch2) {
     vt_output::vt_to_out_5('t', 0, str("\\\\n %% Unequal character variables should have been equal.\\\\n  Their values are \\\\b'"),
                            str(vt::trim_right(ch1)), str("' and \\\\b'"), str(vt::trim_right(ch2)), str("'.\\\\n"));
+}
+
+bool tsteqi_position(std::string_view errval, std::string& errmes) {
+    if (starts_with_e(errval)) return true;
+    errmes = "E-invalid third argument in TSTEQI";
+    termination::error_stop("TSTEQI", errmes, termination::user_err_id);
+    return false;
+}
+
+bool decoded(std::string_view errval, std::string& errmes) {
+    dcdev(errval, errmes);
+    return starts_with_e(errmes);
+}
+
+}  // namespace
+
+void tsteqi(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes) {
+    if (!tsteqi_position(errval, errmes) || n1 == n2) return;
+    unequal_integers(n1, n2);
+    stop_at_position("TSTEQI", errval, errmes);
+}
+
+void tstlei(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes) {
+    if (!starts_with_e(errval)) {
+        bad_errval("TSTLEI", errval, errmes);
+        return;
+    }
+    if (n1 <= n2) return;
+    greater_integer(n1, n2);
+    stop_at_position("TSTLEI", errval, errmes);
+}
+
+void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes) {
+    if (!texts_comparable(ch1, ch2, errval, errmes)) return;
+    if (vt::trim_right(ch1) == vt::trim_right(ch2)) return;
+    unequal_texts(ch1, ch2);
     stop_at_position("TSTEQC", errval, errmes);
+}
+
+bool tsteqi_explain(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes) {
+    if (!tsteqi_position(errval, errmes)) return true;
+    if (n1 == n2) return false;
+    unequal_integers(n1, n2);
+    return decoded(errval, errmes);
+}
+
+bool tstlei_explain(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes) {
+    if (!starts_with_e(errval)) {
+        bad_errval("TSTLEI", errval, errmes);
+        return true;
+    }
+    if (n1 <= n2) return false;
+    greater_integer(n1, n2);
+    return decoded(errval, errmes);
+}
+
+bool tsteqc_explain(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes) {
+    if (!texts_comparable(ch1, ch2, errval, errmes)) return true;
+    if (vt::trim_right(ch1) == vt::trim_right(ch2)) return false;
+    unequal_texts(ch1, ch2);
+    return decoded(errval, errmes);
 }
 
 void incpar(std::int32_t testva, std::int32_t parval, std::string_view parnam, std::string& errmes) {

@@ -32,6 +32,11 @@ void peretm(std::string_view subnam, std::string_view errmes);
 void tsteqi(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes);
 void tstlei(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes);
 void tsteqc(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes);
+// The same checks for a caller that makes the stop itself (its own name and class): on failure
+// the explanation is written, errmes holds the decoded position and the result is true.
+bool tsteqi_explain(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes);
+bool tstlei_explain(std::int32_t n1, std::int32_t n2, std::string_view errval, std::string& errmes);
+bool tsteqc_explain(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes);
 void dcdev(std::string_view errval, std::string& errmes);
 
 // Stops when the fixed size parameter parnam (value parval) is below the needed testva.

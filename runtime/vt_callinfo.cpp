@@ -179,25 +179,14 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep, const std:
     read_trace_option(args);
 }
 
-void callinfo_push(std::string_view rname, std::int32_t info_level) {
-    callinfo& c = cinfo;
-    ++c.stack_ptr;
-    if (c.stack_ptr > static_cast<std::int32_t>(c.stack_name.size())) {
-        c.stack_name.resize(c.stack_ptr, std::string(name_width, ' '));
-        c.stack_addr.resize(c.stack_ptr, 0);
-    }
-    std::string& slot = c.stack_name[c.stack_ptr - 1];
-    const std::size_t n = std::min<std::size_t>(rname.size(), name_width);
-    // Written in place: every slot keeps its width, so a push copies the name and blanks the rest.
-    if (slot.size() != name_width) slot.assign(name_width, ' ');
-    std::memset(slot.data(), ' ', name_width);
-    std::memcpy(slot.data(), rname.data(), n);
-    c.stack_addr[c.stack_ptr - 1] = reinterpret_cast<std::intptr_t>(rname.data());
+namespace {
 
-    if (info_level > c.info_limit) return;
+// The timing and tracing of a routine within the trace level, kept out of the common path.
+[[gnu::noinline]] void account_push() {
+    callinfo& c = cinfo;
     if (!c.routine_id_dict.created()) create_containers();  // traced before init_callinfo
 
-    const std::string name(vt::trim_right(slot));
+    const std::string name(vt::trim_right(c.stack_name[c.stack_ptr - 1]));
     const std::int32_t t = cpu_ms();
     vt_list_int::list_int_append(c.timestack, t);
     vt_list_int::list_int_append(c.ex_timestack, t);
@@ -215,15 +204,8 @@ void callinfo_push(std::string_view rname, std::int32_t info_level) {
     }
 }
 
-void callinfo_pop(std::string_view rname, std::int32_t info_level) {
+[[gnu::noinline]] void account_pop() {
     callinfo& c = cinfo;
-    // A pop on an empty stack is a mismatch as well.
-    if (c.stack_ptr < 1 || c.stack_addr[c.stack_ptr - 1] != reinterpret_cast<std::intptr_t>(rname.data())) {
-        report_mismatch(rname);
-    }
-    --c.stack_ptr;
-    if (info_level > c.info_limit) return;
-
     const std::string name(vt::trim_right(c.stack_name[c.stack_ptr]));
     const std::int32_t now = cpu_ms();
     const std::int32_t level = c.stack_ptr + 1;
@@ -253,6 +235,39 @@ void callinfo_pop(std::string_view rname, std::int32_t info_level) {
         vt_output::write_terminal_line(" " + std::to_string(level) + " " + repeat("<<<", level) + name + " Time: " +
                                        seconds_text(now - inc_start) + "/" + seconds_text(now - ex_start));
     }
+}
+
+[[gnu::noinline]] void grow_stack(std::int32_t depth) {
+    callinfo& c = cinfo;
+    c.stack_name.resize(static_cast<std::size_t>(depth), std::string(name_width, ' '));
+    c.stack_addr.resize(static_cast<std::size_t>(depth), 0);
+}
+
+}  // namespace
+
+void callinfo_push(std::string_view rname, std::int32_t info_level) {
+    callinfo& c = cinfo;
+    ++c.stack_ptr;
+    if (c.stack_ptr > static_cast<std::int32_t>(c.stack_name.size())) grow_stack(c.stack_ptr);
+    std::string& slot = c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)];
+    const std::size_t n = std::min<std::size_t>(rname.size(), name_width);
+    // Written in place: every slot keeps its width, so a push copies the name and blanks the rest.
+    if (slot.size() != name_width) slot.assign(name_width, ' ');
+    std::memset(slot.data(), ' ', name_width);
+    std::memcpy(slot.data(), rname.data(), n);
+    c.stack_addr[static_cast<std::size_t>(c.stack_ptr - 1)] = reinterpret_cast<std::intptr_t>(rname.data());
+
+    if (info_level <= c.info_limit) account_push();
+}
+
+void callinfo_pop(std::string_view rname, std::int32_t info_level) {
+    callinfo& c = cinfo;
+    // A pop on an empty stack is a mismatch as well.
+    if (c.stack_ptr < 1 ||
+        c.stack_addr[static_cast<std::size_t>(c.stack_ptr - 1)] != reinterpret_cast<std::intptr_t>(rname.data()))
+        report_mismatch(rname);
+    --c.stack_ptr;
+    if (info_level <= c.info_limit) account_pop();
 }
 
 void print_callstack(std::string_view caller) {

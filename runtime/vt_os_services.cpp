@@ -266,6 +266,11 @@ void vt_echo_omp_info(std::string& errmes) {
     (void)errmes;
     vt_output::vt_to_out_1('t', 0, str(" BLAS library: OpenBlas"));
     int nthreads = 0;
+    // The region only reports: the run time may give it fewer threads on a busy machine (the
+    // threads of a team wait for each other, by default spinning), and the setting is restored
+    // for the regions that compute.
+    const int dynamic_before = omp_get_dynamic();
+    omp_set_dynamic(1);
 #pragma omp parallel default(none) shared(nthreads)
     {
         // every thread stores the same value; only thread 0 writes the line
@@ -277,6 +282,11 @@ void vt_echo_omp_info(std::string& errmes) {
         }
     }
     (void)nthreads;
+    // The run time would keep the team's threads waiting for a next region that may never come,
+    // competing with the main thread for the processors; they are released here, and a later
+    // region starts its threads again.
+    omp_pause_resource_all(omp_pause_soft);
+    omp_set_dynamic(dynamic_before);
 }
 
 void vt_echo_svn_rev() { vt_output::vt_to_out_1('t', 0, str(" Vortane source corresponds to revision 662.")); }

@@ -99,18 +99,31 @@ void replace_escape(std::string& w, std::size_t i, char c) {
     remove_fixed(w, i + 1, 2);
 }
 
+// One terminal line: `line` without, `with_end` the same followed by its line end.
+void write_terminal_text(std::string_view line, std::string_view with_end) {
+    if (terminal_sink()) {
+        terminal_sink()(line);
+        return;
+    }
+    if (std::fwrite(with_end.data(), 1, with_end.size(), stdout) != with_end.size())
+        write_failed(1, 0, "the terminal");
+}
+
 void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
     if (mode == 'f') {
         write_to_unit(unit_nr, line);
         return;
     }
     if (logch == 'n' || logch == 'l' || logch == 'b') {
-        // The line with its leading blank, in a buffer kept between calls (one per thread).
+        // The line with its leading blank and its line end, in a buffer kept between calls (one
+        // per thread), so that the terminal gets it in one write.
         thread_local std::string t;
         t.assign(1, ' ');
         t += line;
-        if (logch == 'n' || logch == 'b') write_terminal_line(t);
-        if (logch == 'l' || logch == 'b') write_to_unit(logun, t, true);
+        t += '\n';
+        const std::string_view shown(t.data(), t.size() - 1);
+        if (logch == 'n' || logch == 'b') write_terminal_text(shown, t);
+        if (logch == 'l' || logch == 'b') write_to_unit(logun, shown, true);
     }
     if (mode == 'b') write_to_unit(unit_nr, line);
 }
@@ -241,12 +254,10 @@ void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
 void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }
 
 void write_terminal_line(std::string_view line) {
-    if (terminal_sink()) {
-        terminal_sink()(line);
-        return;
-    }
-    std::size_t n = std::fwrite(line.data(), 1, line.size(), stdout);
-    if (n != line.size() || std::fputc('\n', stdout) == EOF) write_failed(1, 0, "the terminal");
+    thread_local std::string t;
+    t.assign(line);
+    t += '\n';
+    write_terminal_text(line, t);
 }
 
 void set_terminal_sink(std::function<void(std::string_view)> sink) { terminal_sink() = std::move(sink); }

@@ -1,7 +1,10 @@
 // Fixed-width text helpers: padding, cutting and trimming of blank-padded fields.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,9 +12,20 @@
 
 namespace vt {
 
-// Length without trailing blanks (only the space character counts).
+// Length without trailing blanks (only the space character counts). Eight characters at a
+// time: the last one that is not a blank is found without a branch per character (names are
+// often kept in fields much wider than they are, millions at a time).
 inline std::size_t len_trim(std::string_view s) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t blanks8 = 0x2020202020202020ULL;
     std::size_t n = s.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + n - 8, 8);
+        w ^= blanks8;  // a byte that is not a blank stays nonzero; the last one is the highest
+        if (w != 0) return n - static_cast<std::size_t>(std::countl_zero(w)) / 8;
+        n -= 8;
+    }
     while (n > 0 && s[n - 1] == ' ') --n;
     return n;
 }

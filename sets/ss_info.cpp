@@ -147,13 +147,19 @@ void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t do
     std::string errmes;
     for (std::size_t i = 0; i <= n; ++i) {
         const std::int32_t current_codomain = i < n ? k::csmpdm(stmap[i]) : codomain;
-        fetch_checked(current_domain, current_codomain, postsimch, nssbefig, info);
-        const std::vector<std::int32_t>& map = info->map;
-        const std::int64_t reach = static_cast<std::int64_t>(map.size());
+        // A set in itself is the identity: no map is computed or kept for it (one the size of a
+        // large set would be).
+        const bool same = current_domain == current_codomain;
+        if (!same) fetch_checked(current_domain, current_codomain, postsimch, nssbefig, info);
+        const std::int32_t* const map = same ? nullptr : info->map.data();
+        const std::int64_t reach = same ? set_size(current_domain) : static_cast<std::int64_t>(info->map.size());
+        auto position = [map](std::int64_t kk) -> std::int64_t {
+            return map == nullptr ? kk : map[static_cast<std::size_t>(kk - 1)];
+        };
         if (i == 0) {
             if (index_struct.size() != reach) internal_stop(map_from_to_name, "E-Subset map of the wrong size");
             for (std::int64_t kk = 1; kk <= reach; ++kk) {
-                const std::int64_t p = std::int64_t{domain_offset} + map[static_cast<std::size_t>(kk - 1)];
+                const std::int64_t p = std::int64_t{domain_offset} + position(kk);
                 if (p < 1 || p > set_size(current_codomain)) argument_out_of_range();
                 index_struct(kk) = static_cast<std::int32_t>(p);
             }
@@ -167,7 +173,7 @@ void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t do
             for (std::int64_t kk = 1; kk <= index_struct.size(); ++kk) {
                 const std::int32_t v = values[static_cast<std::size_t>(index_struct(kk) - 1)];
                 if (v < 1 || v > reach) argument_out_of_range();
-                const std::int64_t p = std::int64_t{shift} + map[static_cast<std::size_t>(v - 1)];
+                const std::int64_t p = std::int64_t{shift} + position(v);
                 if (p < 1 || p > set_size(current_codomain)) argument_out_of_range();
                 index_struct(kk) = static_cast<std::int32_t>(p);
             }

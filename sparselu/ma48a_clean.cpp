@@ -79,6 +79,7 @@ public:
         next_.assign(nc, -1);
         prev_.assign(nc, -1);
         colmark_.assign(nc, -1);
+        passing_.resize(nc);
         cmax_.assign(nc, -1.0f);
         colhit_.assign(nc, -1);
         for (i32 j = nc - 1; j >= 0; --j)
@@ -188,6 +189,12 @@ private:
                     float m = 0.0f;
                     for (const auto& e : col_[j]) m = std::max(m, std::fabs(e.v));
                     cmax_[j] = m;
+                    // The entries that pass the threshold, in column order, until the column changes.
+                    const float lim = u_ * m;
+                    auto& cj = passing_[j];
+                    cj.clear();
+                    for (const auto& e : col_[j])
+                        if (!(std::fabs(e.v) < lim) && std::fabs(e.v) > 0.0f) cj.push_back({e.r, e.v});
                 }
                 const float cmax = cmax_[j];
                 if (!(cmax > ma48mod::dependent_column_share * origmax_[j])) {
@@ -200,10 +207,8 @@ private:
                     j = nxt;
                     continue;
                 }
-                const float lim = u_ * cmax;
-                for (const auto& e : col_[j]) {
+                for (const auto& e : passing_[j]) {
                     const float mag = std::fabs(e.v);
-                    if (mag < lim || !(mag > 0.0f)) continue;
                     const i64 cost = i64(rowlen_[e.r] - 1) * (k - 1);
                     if (cost < best || (cost == best && mag > bestmag)) {
                         best = cost;
@@ -344,6 +349,8 @@ private:
             }
         col_[q].clear();
         col_[q].shrink_to_fit();
+        passing_[q].clear();
+        passing_[q].shrink_to_fit();
         return removed;
     }
 
@@ -410,6 +417,11 @@ private:
     std::vector<std::vector<rent>> rowpat_;
     std::vector<char> state_, row_done_;
     std::vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
+    struct passing {
+        i32 r;
+        float v;
+    };
+    std::vector<std::vector<passing>> passing_;  // per column the entries that pass the threshold
     std::vector<i32> rowlen_;   // active entries of every row
     std::vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
     std::vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row

@@ -42,6 +42,18 @@ TEST_F(Reader, StoredTextOfEachKindOfInput) {
          {"verbal description =First line" + b + " " + b + "  last line ;"}},
         {"verbal closing alone", "verbal description = Run\none\n;",
          {"verbal description = Run" + std::string("one") + b + ";"}},
+        {"keywords again in other cases", "NDS = yes ; nds = no ; Nds = y ;",
+         {"NDS = yes ;", "NDS = NO ;", "NDS = yes ;"}},
+        {"keywords of 15, 16 and 17 characters",
+         "vtlusearchdepth = 1 ; VTLUEPSCOLFILTER = 2 ; vtluharwellreuseu = 3 ; VTLUHarwellReuseU = 4 ;",
+         {"VTLUSearchDepth = 1 ;", "VTLUEpsColFilter = 2 ;", "VTLUHarwellReuseU = 3 ;", "VTLUHarwellReuseU = 4 ;"}},
+        {"long keyword twice", "CUMULATIVELY-RETAINED endogenous a ;\ncumulatively-retained ENDOGENOUS b c ;",
+         {"cumulatively-retained endogenous a ;", "cumulatively-retained endogenous b c ;"}},
+        {"abbreviated keyword again", "eq file=a;\nEQ FILE = b ;", {"equations file = a ;", "equations file = b ;"}},
+        {"keyword alternative in other cases", "final_level x ; Final_Level y ;",
+         {"final_level x ;", "final_level y ;"}},
+        {"tabulator, control and comment on one line", "NDS\t= yes ; ! note\t", {"NDS = yes ;"}},
+        {"quote then words", "file x = \"a;b\" ; NDS=yes;", {"file x = \"a;b\" ;", "NDS = yes ;"}},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -71,6 +83,27 @@ TEST_F(Reader, PositionsFoundMarkAndEcho) {
     EXPECT_NE(t.find(" --> Reading the Command file."), std::string::npos);
     EXPECT_NE(t.find(" Method=Euler; ! the method\n"), std::string::npos);
     EXPECT_NE(t.find(" (Finished reading the command file.)"), std::string::npos);
+}
+
+// The echo shows each line as cleaned, without trailing blanks, one terminal line per input line.
+TEST_F(Reader, EchoOfEveryKindOfLine) {
+    load("NDS\t=\tyes;\t\n\n   ! a comment  \nfile x = a\\b ;   \n\tsteps = 2 ;\nMethod = Euler ; ! \\\\n not a break");
+    const std::string& t = out.text();
+    const std::size_t from = t.find(" --> Reading the Command file.\n");
+    const std::size_t to = t.find("\n  (Finished reading the command file.)");
+    ASSERT_NE(from, std::string::npos) << t;
+    ASSERT_NE(to, std::string::npos) << t;
+    EXPECT_EQ(t.substr(from, to - from),
+              " --> Reading the Command file.\n"
+              "  \n"
+              " NDS = yes;\n"
+              " \n"
+              "    ! a comment\n"
+              " file x = a\\b ;\n"
+              "  steps = 2 ;\n"
+              " Method = Euler ; ! \n"  // the message writer's line break
+              "  not a break\n"
+              " ");
 }
 
 TEST_F(Reader, VerbalLinesAreBrokenAt79Characters) {

@@ -11,6 +11,8 @@
 #include "e2e/e2e_harness.hpp"
 #include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
+#include "files/unit_pool.hpp"
+#include "runfiles/mslave.hpp"
 #include "tools/model_inputs/model_inputs.hpp"
 
 namespace {
@@ -239,6 +241,75 @@ TEST(e2e_norvak1, ServantWithAnEmptyDirectoryTellsItsMaster) {
     EXPECT_EQ(line, "Running");
     std::getline(stop, line);
     EXPECT_EQ(line, "E-Unable to open Command file") << r.out;
+}
+
+// A servant's work directory as its master's launcher leaves it: the job file, the set and SLC
+// files (the CVL file of an earlier run holds the same set headers), the Command file and the
+// auxiliary files under the servant's names.
+void fill_servant_directory(const model_dir& d, const std::filesystem::path& wd) {
+    namespace fs = std::filesystem;
+    fs::create_directories(wd);
+    for (const char* to : {"servant-set.ms0", "servant-slc.ms0"}) fs::copy_file(d.dir / "values.cvl", wd / to);
+    fs::copy_file(d.dir / "norvak1.cmf", wd / "servant-cmf.cmf");
+    fs::copy_file(d.dir / "norvak1.axs", wd / "servant-xs.axs");
+    fs::copy_file(d.dir / "norvak1.axt", wd / "servant-xt.axt");
+    e2e::start_library_reader();
+    std::string e;
+    std::int32_t u = 0;
+    vtunit("begin", u, e);
+    vtbas1_variables::cmdfil = "norvak1.cmf";
+    mslave::slavejobinfofile[0] = (wd / "servant-job.ms0").string();
+    mslave_methods::write_servant_job_file(1, mslave_methods::servant_job{}, e);
+}
+
+// Servants of a data-processing run (one calculation): each reads its job and set files instead
+// of running the statements of the preliminary pass, has no calculation of its own to do and ends
+// in the orderly way (its finished file, no results, no master-stop file); a servant told to stop
+// ends at once. Its master's data files are left alone.
+TEST(e2e_norvak1, ServantsTakeTheirWorkFromTheirMastersFiles) {
+    namespace fs = std::filesystem;
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "norvak1.cmf", std::ios::app) << "CVL file = values.cvl ;\n";
+    const run_result first = d.run_cmf();
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::string out_before = e2e::slurp(d.dir / "norvak1-out.har");
+    struct servant_case {
+        const char* option;
+        const char* wd;
+        bool stop_file;
+        const char* text;
+    };
+    for (const servant_case& c :
+         {servant_case{"-servant2=wd2", "wd2", false, "--->  Beginning the preliminary pass (aimed at sets and subsets)."},
+          servant_case{"-servant3=wd3", "wd3", true,
+                       "[Servant running KMSTSL=3 has been told to stop by the master program.]"}}) {
+        fill_servant_directory(d, d.dir / c.wd);
+        if (c.stop_file) std::ofstream(d.dir / c.wd / "servant-stop") << "slave-stop\n";
+        const run_result r = d.run({c.option});
+        EXPECT_EQ(r.code, 0) << c.option << "\n" << r.out;
+        EXPECT_TRUE(has(r, c.text)) << c.option << "\n" << r.out;
+        EXPECT_FALSE(has(r, "--->  Beginning the reads, formulas (etc).")) << c.option << "\n" << r.out;
+        std::ifstream finished(d.dir / c.wd / "servant-finished.ms0");
+        std::string line;
+        std::getline(finished, line);
+        EXPECT_EQ(line, "Finished") << c.option << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(d.dir / c.wd / "servant-output")) << c.option;
+        EXPECT_FALSE(fs::exists(d.dir / c.wd / "master-stop")) << c.option;
+        EXPECT_FALSE(fs::exists(d.dir / c.wd / "servant-stop")) << c.option;  // consumed
+        EXPECT_EQ(e2e::slurp(d.dir / "norvak1-out.har"), out_before) << c.option;
+    }
+    // Without its set file the servant stops and says why to its master (one whole run less in
+    // the sanitizer build).
+    if (sampled_rows > 1) return;
+    fill_servant_directory(d, d.dir / "wd4");
+    fs::remove(d.dir / "wd4" / "servant-set.ms0");
+    const run_result r = d.run({"-servant2=wd4"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    std::ifstream stop(d.dir / "wd4" / "master-stop");
+    std::string line;
+    std::getline(stop, line);
+    EXPECT_EQ(line, "E-Unable to open Slave Set file") << r.out;
 }
 
 TEST(e2e_norvak1, WithoutACommandFileTheOptionsScreenChooses) {

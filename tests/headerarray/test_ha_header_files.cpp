@@ -16,6 +16,7 @@
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/read_header_methods.hpp"
+#include "headerarray/vt_header_interface.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "tests/support/death_helpers.hpp"
 #include "tests/support/ha_views.hpp"
@@ -360,20 +361,29 @@ TEST_F(Files, RegistrationRefusals) {
     VT_EXPECT_STOP(chm::set_header_setel_info_via_hname(unit, "TWICE", a, sub), 4, "Elements in set do not match");
 }
 
+// Set and element information of arguments whose sets all have known elements.
+chm::setel_args known_sets(const std::vector<std::string>& sets, std::string_view elements, std::int32_t len,
+                           const std::vector<std::int32_t>& addr, const std::vector<std::int32_t>& dims,
+                           const std::vector<std::int32_t>& nums) {
+    static const std::string known(7, 'k');
+    chm::setel_args a;
+    a.setnames = sets;
+    a.argstatus = std::string_view(known).substr(0, sets.size());
+    a.elements = elements;
+    a.lenelements = len;
+    a.elemaddr = addr;
+    a.arraydims = dims;
+    a.elementnums = nums;
+    return a;
+}
+
 TEST_F(Files, SharedSetsAndStructures) {
     fresh();
     std::vector<float> v(4);
     chm::set_header_data_obj(unit, "CC", 'r', dims_of(v, {2, 2}));
     static const std::vector<std::string> sets{"COM", "com"};
     static const std::vector<std::int32_t> addr{1, 1}, dims{2, 2}, nums{0, 0};
-    chm::setel_args a;
-    a.setnames = sets;
-    a.argstatus = "kk";
-    a.elements = "A B ";
-    a.lenelements = 2;
-    a.elemaddr = addr;
-    a.arraydims = dims;
-    a.elementnums = nums;
+    const chm::setel_args a = known_sets(sets, "A B ", 2, addr, dims, nums);
     str first, second;
     chm::set_header_setel_info_via_hname(unit, "CC", a, first);
     EXPECT_EQ(first.chars(), "0001");
@@ -390,6 +400,34 @@ TEST_F(Files, SharedSetsAndStructures) {
     EXPECT_EQ(st->in_data.str_dat(4).chars(), "0002");
     header_info_types::header_info_release(st);
     header_index_types::header_index_release(h);
+}
+
+// The names of a set with known elements are kept packed at the width of the set's longest
+// name (not of the element list's): the set and element information reads the same from the
+// index of the file being written and, in both layouts, from the file once parsed.
+TEST_F(Files, SetElementNamesAtTheirSetsWidth) {
+    for (const std::int32_t version : {1, 3}) {
+        fresh();
+        std::vector<float> v(6, 1.5f);
+        chm::set_header_data_obj(unit, "PK", 'r', dims_of(v, {3, 2}));
+        static const std::vector<std::string> sets{"REGIONS", "GOODS"};
+        static const std::vector<std::int32_t> addr{1, 4}, dims{3, 2}, nums{0, 0};
+        const chm::setel_args a = known_sets(sets, "north south east  ab    Cd    ", 6, addr, dims, nums);
+        str sub;
+        chm::set_header_setel_info_via_hname(unit, "PK", a, sub);
+        chm::add_header_friend(unit, "PK", str("DATA"), sub);
+        auto names_of = [&] {
+            vt_header_interface::har_meta_type m;
+            vt_header_interface::compile_har_meta_data(unit, "PK", "DATA", m);
+            EXPECT_EQ(m.maxellen, 5);
+            return m.stel;
+        };
+        const std::vector<std::string> want{"north", "south", "east", "ab", "Cd"};
+        EXPECT_EQ(names_of(), want);
+        har_data_write::write_header_to_file(unit, "PK", version);
+        parse(bytes_now());
+        EXPECT_EQ(names_of(), want) << version;
+    }
 }
 
 // Exit status of f run in a child process with its output discarded.

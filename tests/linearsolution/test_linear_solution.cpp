@@ -520,6 +520,7 @@ struct Step : Solution {
         mmshk = 5;
         cumcol.assign(10 * 3, 0.0f);
         mstsol.assign(10 * 3 * 3, 0.0f);
+        colptr.assign(21, 0);
         shock.assign(5, 0.0f);
         qrinc5::shlst.assign(1, 3);
         qrinc5::endlst.assign(2, 0);
@@ -670,6 +671,75 @@ TEST_F(Step, VariationWarningAndNewtonLines) {
     EXPECT_GT(size, 0.0f);
 }
 
+TEST_F(Step, VariationUnderComplementarityOnlyWithAnUnchangedStep) {
+    struct cp_case {
+        double previous_length;
+        bool state_changed;
+        bool warned;
+    };
+    const cp_case cases[] = {{1.00005, false, true}, {1.0002, false, false}, {1.0, true, false}};
+    cplog1::cpdoap = true;
+    cpdbl2::cpslen = 1.0;
+    for (const cp_case& c : cases) {
+        SCOPED_TRACE(c.previous_length);
+        cpdbl3::cpslenpreviousstep = c.previous_length;
+        cplog9::cpstatechprevstep = c.state_changed;
+        equation_matrix();
+        a.kstepa = 2;
+        a.npassa = 2;
+        a.prevas = 1000.0f;
+        err.clear();
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        EXPECT_EQ(err == "W-Variation in solutions between passes", c.warned) << err;
+        EXPECT_EQ(cap.text().find("%%WARNING. Variation") != std::string::npos, c.warned);
+    }
+    cplog1::reset();
+    cpdbl2::reset();
+    cpdbl3::reset();
+    cplog9::reset();
+}
+
+TEST_F(Step, LeftHandSideFormedByTheCaller) {
+    // The caller leaves the left-hand side (in any order under automatic accuracy) and the
+    // right-hand side in place.
+    for (const bool autacc : {false, true}) {
+        SCOPED_TRACE(autacc);
+        cols_t cols = lhs_columns();
+        if (autacc) std::reverse(cols.begin(), cols.end());
+        kxmnz::eqnz = load_nonzero_storage(cols);
+        if (autacc) {
+            // Entries of column j (reversed order) renumbered back: the columns come unsorted.
+            for (std::int32_t k = 1; k <= kxmnz::eqnz; ++k) kxmnz::eqcol(k) = 8 - kxmnz::eqcol(k);
+        }
+        std::vector<double> b(7, 0.0);
+        for (const auto& [j, v] : shocked)
+            for (const auto& [i, val] : m.columns[static_cast<std::size_t>(j - 1)]) b[i - 1] += double(v) * val;
+        for (int i = 0; i < 7; ++i) qrinc5::cumcol(i + 1) = static_cast<float>(b[i]);
+        a.lhrhdn = true;
+        a.autacc = autacc;
+        kxdebg::debg(53) = 1;  // no pivot work file
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+        EXPECT_NE(cap.text().find("in the left hand side matrix is 13.)"), std::string::npos);
+        EXPECT_LT(lu_test::rel_err(column(qrinc5::cumcol, 1), expected(shocked)), 1e-5);
+    }
+    // An empty column in what the caller formed.
+    const vt_test::stop_case cases[] = {
+        {"empty column",
+         [&](std::string& e) {
+             cols_t cols = lhs_columns();
+             cols[2].clear();
+             kxmnz::eqnz = load_nonzero_storage(cols);
+             a.lhrhdn = true;
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1, "The LHS Matrix must be singular because(.|\\n)*E-One row or column of LHS Matrix has no entries"},
+    };
+    vt_test::expect_stops(cases, err);
+}
+
 TEST_F(Step, FirstStepOfTwoRereadsTheShocksOfTheStep) {
     equation_matrix();
     a.newtan = "u";
@@ -729,9 +799,14 @@ TEST_F(Step, RerunFromTheLuFileAndThePivotWorkFileIsBitIdentical) {
     a.usoebc = true;
     a.scaleq = false;
     qrinc5::cumcol.assign(30, 0.0f);
+    // Storage room for the left-hand side but not for the stored factors: one re-allocation.
+    kxmnz::allmnz("d", 30, 30, err);
+    kxmnz::mmnz48 = 30;
     cap.clear();
     kxsim_vt::kxsim_opt(a, err);
     EXPECT_EQ(cap.text().find("Calculating the LU decomposition"), std::string::npos) << cap.text();
+    EXPECT_EQ(count_of(cap.text(), "(Redoing simulation with MMNZ allocation number 1.)"), 1u) << cap.text();
+    EXPECT_GE(kxmnz::mmnz, 34);
     EXPECT_TRUE(a.scaleq);
     EXPECT_FALSE(kxlg1::luop);
     EXPECT_EQ(solution(), first);

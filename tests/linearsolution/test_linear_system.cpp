@@ -7,11 +7,14 @@
 #include <tuple>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "closure/solution_records.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "closure/shocks.hpp"
 #include "linearsolution/equation_scaling.hpp"
 #include "linearsolution/equations_matrix.hpp"
@@ -247,6 +250,120 @@ TEST_F(Lhs, PacksTheEndogenousColumnsInPlace) {
                               shown("  (Total number of nonzero entries \n   in the left hand side matrix is 13.)"));
 }
 
+// Random closures of random matrices (columns longer and shorter than the blocks the packing
+// writes, zeros, a NaN, repeated rows): the packed arrays and the report of rows and columns
+// with only zeros are those of a plain pass followed by the report on the packed matrix in
+// coordinate form.
+TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
+    int reports = 0, moved = 0;  // cases with rows or columns reported, with values that moved
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 g(seed);
+        auto pick = [&](std::int32_t n) { return static_cast<std::int32_t>(g() % static_cast<std::uint32_t>(n)); };
+        const std::int32_t nvar = 1 + pick(5), nequat = 5 + pick(40);
+        ivec ncomp(nvar), endcmp(nvar);
+        vt::array1<std::string> vnam(nvar);
+        std::vector<std::int32_t> list;
+        std::vector<bool> endog;
+        for (std::int32_t v = 1; v <= nvar; ++v) {
+            vnam(v) = "v" + std::to_string(v);
+            ncomp(v) = 1 + pick(12);
+            const std::int32_t kind = v == 1 ? 1 : pick(3);  // none, all, some
+            std::vector<std::int32_t> mine;
+            for (std::int32_t k = 1; k <= ncomp(v); ++k) {
+                const bool in = kind == 1 || (kind == 2 && pick(2) == 0);
+                endog.push_back(in);
+                if (in) mine.push_back(k);
+            }
+            endcmp(v) = static_cast<std::int32_t>(mine.size());
+            if (endcmp(v) > 0 && endcmp(v) < ncomp(v)) list.insert(list.end(), mine.begin(), mine.end());
+        }
+        // Columns; every row then gets an entry in some endogenous column.
+        std::vector<std::vector<std::pair<std::int32_t, float>>> cols(endog.size());
+        std::vector<std::size_t> endcols;
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const std::int32_t len = endog[c] ? 1 + pick(20) : pick(4);
+            for (std::int32_t k = 0; k < len; ++k)
+                cols[c].push_back({1 + pick(nequat), pick(6) == 0 ? 0.0f : static_cast<float>(1 + pick(9))});
+            if (endog[c]) endcols.push_back(c);
+        }
+        if (seed == 3) cols[endcols[0]][0].second = std::nanf("");
+        for (std::int32_t r = 1; r <= nequat; ++r)
+            cols[endcols[static_cast<std::size_t>(pick(static_cast<std::int32_t>(endcols.size())))]].push_back(
+                {r, pick(3) == 0 ? 0.0f : 2.0f});
+        std::int64_t total = 0;
+        for (const auto& c : cols) total += static_cast<std::int64_t>(c.size());
+        rvec a(total);
+        ivec irn(total), colptr(static_cast<std::int64_t>(cols.size()) + 1);
+        rvec ra;
+        ivec rirn, ricn, rptr{1};
+        std::int64_t p = 1;
+        std::int32_t nendog = 0;
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            colptr(static_cast<std::int64_t>(c + 1)) = static_cast<std::int32_t>(p);
+            if (endog[c]) ++nendog;
+            for (const auto& [r, x] : cols[c]) {
+                a(p) = x;
+                irn(p++) = r;
+                if (!endog[c]) continue;
+                ra.push_back(x);
+                rirn.push_back(r);
+                ricn.push_back(nendog);
+            }
+            if (endog[c]) rptr.push_back(static_cast<std::int32_t>(ra.size()) + 1);
+        }
+        colptr(static_cast<std::int64_t>(cols.size()) + 1) = static_cast<std::int32_t>(p);
+        const ivec endlst = iv(list.empty() ? std::vector<std::int32_t>{0} : list);
+        lhs_label_tables t;
+        t.mmnvar = t.mmnvr2 = t.nvar = nvar;
+        t.vnam = &vnam;
+        t.ncomp = &ncomp;
+        t.endcmp = &endcmp;
+        t.mmlist = static_cast<std::int32_t>(endlst.size());
+        t.endlst = &endlst;
+        const std::int32_t drowp = std::max(nequat, nendog) + 2, dcolp = static_cast<std::int32_t>(cols.size()) + 2;
+        std::string reference;
+        {
+            vt_output::terminal_capture cap;
+            eqrcz2_flags f;
+            eqrcz2(nequat, nendog, "lhs", ra.size(), ra.data(), rirn.data(), ricn.data(), t, drowp, dcolp, f, err);
+            reference = cap.text();
+        }
+        reports += !reference.empty();
+        moved += std::find(endog.begin(), endog.end(), false) < std::find(endog.rbegin(), endog.rend(), true).base();
+        znflhm_args z;
+        z.nvar = nvar;
+        z.vectle = &ncomp;
+        z.nequat = nequat;
+        z.orendc = &endcmp;
+        z.torndl = static_cast<std::int32_t>(list.size());
+        z.orendl = &endlst;
+        z.drowp = drowp;
+        z.dcolp = dcolp;
+        z.isup26 = 1;
+        z.labels = &t;
+        ivec icn(std::max<std::int64_t>(ra.size(), 1), -1);
+        std::int64_t nz = 0;
+        std::int32_t ne = 0;
+        vt_output::terminal_capture cap;
+        znflhm(z, a, irn, icn, colptr, nz, ne, err);
+        EXPECT_EQ(cap.text(), reference + shown("\n  (Total number of endogenous variables is " + std::to_string(nendog) +
+                                                ".)") +
+                                  shown("  (Total number of nonzero entries \n   in the left hand side matrix is " +
+                                        std::to_string(ra.size()) + ".)"));
+        ASSERT_EQ(ne, nendog);
+        ASSERT_EQ(nz, ra.size());
+        for (std::int64_t k = 1; k <= nz; ++k) {
+            EXPECT_TRUE(a(k) == ra(k) || (std::isnan(a(k)) && std::isnan(ra(k)))) << k;
+            EXPECT_EQ(irn(k), rirn(k)) << k;
+            EXPECT_EQ(icn(k), ricn(k)) << k;
+        }
+        EXPECT_EQ(head(colptr, nendog + 1), head(rptr, nendog + 1));
+    }
+    EXPECT_GT(reports, 0);
+    EXPECT_GT(moved, 0);
+}
+
 TEST_F(Lhs, EmptyColumnOrOneEndogenousTooManyStops) {
     // x(c1,r2), whose column is empty, made endogenous in place of x(c2,r2).
     const ivec emptylist = iv({2, 3});
@@ -267,8 +384,17 @@ TEST_F(Lhs, EmptyColumnOrOneEndogenousTooManyStops) {
          },
          1, "x\\(\"c1\",\"r2\"\\)(.|\n)*LHS matrix must be structurally singular(.|\n)*E-One row or column of LHS matrix "
             "has no entries"},
+        {"more columns than the rows' pointers hold",
+         [&](std::string& e) {
+             z.drowp = small_model::nequat;
+             std::int64_t nz = 0;
+             std::int32_t ne = 0;
+             znflhm(z, a, irn, icn, colptr, nz, ne, e);
+         },
+         1, "value 7(.|\n)*greater than 6.(.|\n)*ROUTINE:ZNFLHM(.|\n)*E--TYPE: 3  POSITION: 250"},
         {"not square",
          [&](std::string& e) {
+             z.drowp = small_model::nequat + 2;
              wide.matrix(a, irn, colptr);
              z.vectle = &wide.ncomp;
              z.orendc = &wideend;
@@ -861,7 +987,8 @@ TEST_F(EqFile, BothFormsReadBackTheMatrix) {
     }
 }
 
-TEST_F(EqFile, FirstValuePositionShiftsThePointers) {
+// One variable of two components over two equations: values 1, 2 | 3 in rows 1, 2 | 2.
+equations_file::model two_columns() {
     equations_file::model e;
     e.var = vt::array1<std::string>{"v"};
     e.ncomp = iv({2});
@@ -869,6 +996,11 @@ TEST_F(EqFile, FirstValuePositionShiftsThePointers) {
     e.a = rvec{1.0f, 2.0f, 3.0f};
     e.irn = iv({1, 2, 2});
     e.colptr = iv({1, 3, 4});
+    return e;
+}
+
+TEST_F(EqFile, FirstValuePositionShiftsThePointers) {
+    equations_file::model e = two_columns();
     const std::int32_t unit = written(e, "4b");
     rdeq4(unit, lim, 5, 2, mod, a, irn, colptr, err);
     EXPECT_EQ(head(colptr, 4), (std::vector<std::int32_t>{-1, 5, 7, 8}));
@@ -904,8 +1036,8 @@ TEST_F(EqFile, DamagedMatricesStopInTheirOrder) {
         rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
     };
     const vt_test::stop_case cases[] = {
-        {"pointer count before rows", [&](std::string& e) { run(file({3}, {0, 5}, {1, 2, 3}), "4b", e); }, 4,
-         "Their values are 2 and 3.(.|\n)*ROUTINE:TSTEQI"},
+        {"pointer count before rows", [&](std::string& e) { run(file({3}, {0, 5}, {1, 2, 3}), "4b", e); }, 1,
+         "Their values are 2 and 3.(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 4  POSITION: 130"},
         {"row 0", [&](std::string& e) { run(file({2}, {1, 0}, {1, 2, 3}), "ha", e); }, 1,
          "STOP because a row is out of range.\n  When I = 2 IRN\\(I\\) = 0\n  but number of equations is 2.(.|\n)*"
          "E--TYPE: 2"},
@@ -933,6 +1065,68 @@ TEST_F(EqFile, DamagedMatricesStopInTheirOrder) {
          4, "Parameter problem with 'MMNZ1'"},
     };
     vt_test::expect_stops(cases, err);
+}
+
+// An Equations file written piece by piece: fill is the fill of the "4b" NROW record, nrows the
+// number of row numbers written.
+void write_pieces(std::int32_t unit, std::string_view form, const equations_file::model& e, std::string_view fill,
+                  std::int32_t nrows, std::string& err) {
+    std::string wt(form);
+    vtflwt("wr", unit, wt, err);
+    wrmodel(unit, form, e.name, e.version, e.ident, err);
+    wrvars(unit, form, static_cast<std::int32_t>(e.var.size()), e.var, e.ncomp, err);
+    const std::int32_t nz = e.totnz(), ncol = e.totcol();
+    if (form == "ha") {
+        putim(unit, "NROW", iv({e.nequat}), 1, 1, 1, 1, "", err);
+        putrm(unit, "NONZ", e.a, nz, 1, nz, 1, "", err);
+        putim(unit, "RPOS", e.irn, nrows, 1, nrows, 1, "", err);
+        putim(unit, "CPTR", e.colptr, ncol, 1, ncol, 1, "", err);
+        return;
+    }
+    solution_records::write_tag(unit, "NROW", err);
+    std::string rec(fill);
+    rec.append(reinterpret_cast<const char*>(&e.nequat), 4);
+    std::string m;
+    ASSERT_EQ(counted_records::write_any_record(unit, rec, m), 0) << m;
+    solution_records::write_tag(unit, "NONZ", err);
+    wr1r1b(unit, nz, e.a, 1, nz, 8000, "    ", err);
+    solution_records::write_tag(unit, "RPOS", err);
+    wr1i1b(unit, nrows, e.irn, 1, nrows, 8000, "    ", err);
+    solution_records::write_tag(unit, "CPTR", err);
+    wr1i1b(unit, ncol, e.colptr, 1, ncol, 8000, "    ", err);
+}
+
+TEST_F(EqFile, CodedChecksStopAsErrorsOfTheReader) {
+    equations_file::model e = two_columns();
+    auto run = [&](std::string_view form, std::string_view fill, std::int32_t nrows, std::int32_t entst,
+                   std::int32_t ptrst, std::string& em) {
+        const std::int32_t unit = open_new("eq.dat", form);
+        write_pieces(unit, form, e, fill, nrows, em);
+        reopen(unit, "eq.dat", form);
+        rdeq4(unit, lim, entst, ptrst, mod, a, irn, colptr, em);
+    };
+    // Each check: its explanation, then the stop of RDEQ4 with the decoded position, exit code 1.
+    const vt_test::stop_case cases[] = {
+        {"first value before 1", [&](std::string& em) { run("4b", "    ", 3, 0, 1, em); }, 1,
+         "value 1(.|\n)*greater than 0.(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 1  POSITION:  80"},
+        {"first pointer before 1", [&](std::string& em) { run("ha", "    ", 3, 1, 0, em); }, 1,
+         "value 1(.|\n)*greater than 0.(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 1  POSITION:  90"},
+        {"fill of NROW", [&](std::string& em) { run("4b", "ab  ", 3, 1, 1, em); }, 1,
+         "'ab'(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 2  POSITION: 115"},
+        {"rows and values", [&](std::string& em) { run("4b", "    ", 2, 1, 1, em); }, 1,
+         "Their values are 2 and 3.(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 2  POSITION: 120"},
+        {"rows and values, header file", [&](std::string& em) { run("ha", "    ", 2, 1, 1, em); }, 1,
+         "Their values are 2 and 3.(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 2  POSITION: 120"},
+    };
+    vt_test::expect_stops(cases, err);
+    // Intact pieces read as the writer's file does.
+    const std::int32_t unit = open_new("eq.dat", "4b");
+    write_pieces(unit, "4b", e, "    ", 3, err);
+    reopen(unit, "eq.dat", "4b");
+    rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, err);
+    close(unit, "4b");
+    EXPECT_EQ(head(colptr, 3), (std::vector<std::int32_t>{1, 3, 4}));
+    EXPECT_EQ(mod.nequat, 2);
 }
 
 struct Rhs : EqFile {

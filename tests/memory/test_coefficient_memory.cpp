@@ -25,8 +25,27 @@ const CoefMemory::coef plain{};
 const CoefMemory::coef scalar{1};
 const CoefMemory::coef mapping{10, true};
 
+// A statement over coefficients 1 to n, then its first and last coefficients again.
+CoefMemory::stmt long_list(std::int32_t n) {
+    CoefMemory::stmt s{"fm", {}};
+    for (std::int32_t cs = 1; cs <= n; ++cs) s.cs.push_back(cs);
+    s.cs.push_back(n);
+    s.cs.push_back(1);
+    return s;
+}
+
+calls_t frees_up_to(std::int32_t n) {
+    calls_t r;
+    for (std::int32_t cs = 1; cs <= n; ++cs) r.push_back("d" + std::to_string(cs));
+    return r;
+}
+
 std::vector<free_case> free_cases() {
     return {
+        {"a long list with repeats frees each coefficient once", std::vector<CoefMemory::coef>(20, plain),
+         {long_list(20)}, 1, frees_up_to(20), true},
+        {"a list just short of long with repeats", std::vector<CoefMemory::coef>(14, plain), {long_list(14)}, 1,
+         frees_up_to(14), true},
         {"a READ frees nothing", {plain}, {{"rd", {1}}}, 1, {}, false},
         {"a FORMULA frees what no later statement needs",
          {plain, plain, plain},

@@ -29,3 +29,16 @@ TEST(Text, PadCutTrim) {
     EXPECT_FALSE(vt::equal_nocase("Hello", "Hello "));
     EXPECT_TRUE(vt::equal_nocase_trimmed("Hello", "hello  "));
 }
+
+// The trailing blanks of every field up to 40 characters, whatever stands before them: only the
+// space is a blank (tab, NUL and bytes above 127 are not), wherever the last other character is.
+TEST(Text, LengthWithoutTrailingBlanksAtEveryPlace) {
+    for (std::size_t width = 0; width <= 40; ++width)
+        for (std::size_t last = 0; last <= width; ++last)  // characters up to the last other one
+            for (char c : {'x', '\t', '\0', static_cast<char>(0xa0)}) {
+                std::string f(width, ' ');
+                for (std::size_t i = 0; i < last; i += 3) f[i] = 'a';
+                if (last > 0) f[last - 1] = c;
+                EXPECT_EQ(vt::len_trim(f), last) << width << " " << last << " " << int(c);
+            }
+}

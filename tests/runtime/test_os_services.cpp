@@ -1,5 +1,6 @@
 // Operating-system services: family, environment, pauses, existence, directories, jobs, echoes.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,6 +169,21 @@ TEST_F(OsServices, StartUpEchoes) {
     const std::string t = out.text();
     EXPECT_EQ(t.rfind("  BLAS library: OpenBlas\n  OPENMP number of threads: ", 0), 0u) << t;
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 2);  // one line whatever the thread count
+    EXPECT_NE(t.find("threads: " + std::to_string(omp_get_max_threads()) + "\n"), std::string::npos) << t;
+    // The report leaves the run time's settings as it found them, and a later region still gets
+    // its threads after the report released the idle ones.
+    for (const int dynamic : {0, 1}) {
+        omp_set_dynamic(dynamic);
+        vt_echo_omp_info(e);
+        EXPECT_EQ(omp_get_dynamic(), dynamic);
+    }
+    omp_set_dynamic(0);
+    int team = 0;
+#pragma omp parallel default(none) shared(team)
+    {
+        if (omp_get_thread_num() == 0) team = omp_get_num_threads();
+    }
+    EXPECT_EQ(team, omp_get_max_threads());
 
     out.clear();
     vt_echo_svn_rev();

@@ -73,7 +73,9 @@ TEST_F(SubsetMapCache, ThePositionsReachedThroughMappingsAndShifts) {
     EXPECT_EQ(from_to(1, 8, 0, {1}, {0}), (std::vector<std::int32_t>{2, 3}));
     EXPECT_EQ(from_to(1, 8, 0, {1}, {-1}), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(from_to(3, 8, 0, {1}, {0}), (std::vector<std::int32_t>{1, 1, 2, 3, 3, 2}));
-    EXPECT_EQ(ss_info::subset_dict->dict_size, 4);  // 1TO3, 9TO3, 8TO8, 3TO3
+    // A set in itself needs no map: none is kept for 8TO8 and 3TO3.
+    EXPECT_EQ(from_to(2, 2, 0), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(ss_info::subset_dict->dict_size, 2);  // 1TO3, 9TO3
 }
 
 TEST_F(SubsetMapCache, TheFirstResultForAPairIsKept) {
@@ -102,6 +104,8 @@ TEST_F(SubsetMapCacheDeathTest, RefusedPairsAndPositionsEndTheRun) {
     VT_EXPECT_STOP(map_of(3, 1), 4, " %% C not subset of A\n.*E-Not a subset \\[2\\]");
     VT_EXPECT_STOP(from_to(1, 3, 2), 1, "get_map_from_to.*E-Argument out of range");
     VT_EXPECT_STOP(from_to(1, 3, -3), 1, "E-Argument out of range");
+    VT_EXPECT_STOP(from_to(2, 2, 1), 1, "E-Argument out of range");  // a set in itself, shifted
+    VT_EXPECT_STOP(from_to(2, 2, -1), 1, "E-Argument out of range");
     VT_EXPECT_STOP(from_to(1, 8, 0, {1}, {1}), 1, "E-Argument out of range");
     values()[1] = {1, 1, 4, 3, 0, 2};  // values outside R
     VT_EXPECT_STOP(from_to(1, 8, 0, {1}, {0}), 1, "E-Argument out of range");
