@@ -10,6 +10,8 @@
 #include "headerarray/counted_records.hpp"
 #include "linearsolution/lhs_matrix.hpp"
 #include "linearsolution/work_records.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -199,4 +201,35 @@ void kxsim1(const kxsim1_step& st, rhs_system& s, std::string& errmes) {
         }
         form_columns(s, calc, errmes);
     }
+}
+
+rhs_system rhs_system_of_run(vt::array1<float>& eqcoef, const vt::array1<std::int32_t>& eqrow,
+                             const vt::array1<std::int32_t>& colptr) {
+    namespace q1 = qrinc1;
+    namespace q5 = qrinc5;
+    rhs_system s;
+    s.eqcoef = &eqcoef;
+    s.eqrow = &eqrow;
+    s.colptr = &colptr;
+    s.totrow = q1::totrow;
+    s.totcol = q1::totcol;
+    s.numcvc = q1::numcvc;
+    s.cvcncp = &q1::cvcncp;
+    s.cvcnam = &q1::cvcnam;
+    s.cvctp = &q1::cvctp;
+    s.shock = &q5::shock;
+    s.mmshk = q5::mmshk;
+    s.tshock = q5::tshock;
+    s.shcomp = &q1::shcomp;
+    s.tshlst = q5::tshlst;
+    s.shlst = &q5::shlst;
+    s.shenv = &q5::shenv;
+    s.mmncol = q5::mmncol;
+    s.cumcol = &q5::cumcol;
+    s.mmnrow = q5::mmnrow;
+    s.mstsol = &q5::mstsol;
+    s.mbncol = q5::mbncol;
+    s.mmsbt = q5::mmsbt;
+    s.nsubto = q5::nsubto;
+    return s;
 }

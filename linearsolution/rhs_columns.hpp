@@ -43,6 +43,11 @@ struct rhs_system {
     std::int32_t nsubto = 0;
 };
 
+// The system of a step over the run's shared closure, shock and target tables (qrinc1, qrinc5)
+// and the given equation matrix.
+rhs_system rhs_system_of_run(vt::array1<float>& eqcoef, const vt::array1<std::int32_t>& eqrow,
+                             const vt::array1<std::int32_t>& colptr);
+
 // Column ksubto of the right-hand sides of calculation kmstsl (1: cumcol, 2 or 3: mstsol):
 // column 1 the cumulative total, column k + 1 subtotal k. Shocks are numbered by the order of
 // the shocked columns.
