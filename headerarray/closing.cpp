@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "files/close_position.hpp"
@@ -25,12 +27,20 @@
 namespace {
 constexpr std::string_view duplicate_headers = "E-Duplicate headers";
 // The names of the name records of a header-array file, in file order. The index keeps one
-// entry per name, so a header written twice shows only here.
-void names_on_file(std::int32_t unit, std::vector<std::string>& names) {
+// entry per name, so a header written twice shows only here. The walk goes record by record,
+// except over a header whose end the index knows: it goes from the header's name record straight
+// to that end when the end's last record, next name record or end of file stands there. Those
+// of them whose extent a checking walk found are handed back in `kept`, to be remembered.
+void names_on_file(std::int32_t unit, std::vector<std::string>& names, std::vector<har_files::header_extent>& kept) {
     names.clear();
+    kept.clear();
     const std::int64_t size = vtio::file_size(unit);
+    const std::vector<har_files::header_extent> known = har_files::header_extents(unit, false);
+    const std::vector<har_files::header_extent> walked = har_files::header_extents(unit, true);
+    std::size_t next_known = 0, next_walked = 0;
     std::int64_t pos = 1;
     std::string msg;
+    std::optional<har_files::header_extent> jumped;  // the header just passed by its known end
     while (pos + 8 <= size + 1) {
         // The length and the first four bytes of the record: a name record's name.
         char lead[8];
@@ -38,9 +48,32 @@ void names_on_file(std::int32_t unit, std::vector<std::string>& names) {
         std::int32_t len = 0;
         std::memcpy(&len, lead, 4);
         if (len < 0) break;
-        if (len == ha_records::name_record_len) names.emplace_back(vt::trim_right(std::string_view(lead + 4, 4)));
+        if (len != ha_records::name_record_len) {
+            jumped.reset();
+            pos += static_cast<std::int64_t>(len) + 8;
+            continue;
+        }
+        if (jumped) kept.push_back(*jumped);
+        jumped.reset();
+        names.emplace_back(vt::trim_right(std::string_view(lead + 4, 4)));
+        while (next_known < known.size() && known[next_known].pos < pos) ++next_known;
+        while (next_walked < walked.size() && walked[next_walked].pos < pos) ++next_walked;
+        std::int32_t last = 0;
+        if (next_known < known.size() && known[next_known].pos == pos) {
+            const har_files::header_extent& x = known[next_known];
+            if (x.end_pos <= size + 1 && x.end_pos - 4 > pos + 8 &&
+                vtio::stream_peek(unit, x.end_pos - 4, &last, 4, msg) == 0 && last >= 0) {
+                if (next_walked < walked.size() && walked[next_walked].pos == pos) {
+                    jumped = x;
+                    jumped->last_len = last;
+                }
+                pos = x.end_pos;
+                continue;
+            }
+        }
         pos += static_cast<std::int64_t>(len) + 8;
     }
+    if (jumped && pos == size + 1) kept.push_back(*jumped);
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -69,13 +102,17 @@ void clnw4bh4(std::int32_t unit, std::string_view status, bool ishafile, std::st
     // Count first, then list into an array of the size found.
     vt::array1<std::string> head(1);
     std::int32_t nhead = 0;
+    std::vector<har_files::header_extent> kept;
+    vtio::FileStamp stamp;
+    bool stamped = false;
     lsthd2(unit, true, ishafile, 1, "MMHEAD", head, 40, nhead, errmes);
     const std::int32_t mmhead = std::max(nhead, 1);
     head.resize(mmhead);
     lsthd2(unit, false, ishafile, mmhead, "MMHEAD", head, 40, nhead, errmes);
     if (ishafile) {
         std::vector<std::string> onfile;
-        names_on_file(unit, onfile);
+        names_on_file(unit, onfile, kept);
+        stamped = vtio::file_stamp(unit, stamp);
         if (static_cast<std::int64_t>(onfile.size()) > nhead) {
             head.vec() = onfile;
             nhead = static_cast<std::int32_t>(onfile.size());
@@ -105,6 +142,8 @@ void clnw4bh4(std::int32_t unit, std::string_view status, bool ishafile, std::st
         }
     }
     clseq(unit, status, errmes);
+    // A file kept unchanged can be opened again without a second walk over its records.
+    if (stamped && (errmes.empty() || errmes[0] != 'E')) har_files::remember_closed_file(stamp, std::move(kept));
 }
 
 void duphd(std::int32_t, std::int32_t nhead, const vt::array1<std::string>& head, bool& disthd, std::string& errmes) {

@@ -303,6 +303,8 @@ void write_header_to_file(std::int32_t unitnr, std::string_view header, std::opt
     if (h->headerversion == 1) write_header_v1(unitnr, *h);
     else if (h->headerversion == 3) write_header_v3(unitnr, *h);
     else stop("write_header_to_file", "Bad Header version");
+    h->end_pos = vtio::file_size(unitnr) + 1;
+    h->extent_walked = false;
     header_index_types::header_index_release(h);
 }
 

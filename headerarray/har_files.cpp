@@ -1,6 +1,10 @@
 // Per-unit header index of open header-array files.
 #include "headerarray/har_files.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <utility>
+
 #include "headerarray/ha_records.hpp"
 #include "headerarray/header_records.hpp"
 #include "runtime/termination.hpp"
@@ -102,6 +106,58 @@ void remove_har_file_index(std::int32_t unitnr) {
     const str key = unit_key(unitnr);
     if (index->haskey(key)) index->del(key);
     if (index->size() == 0) ha_dicts::release(index);
+}
+
+namespace {
+
+struct closed_file {
+    vtio::FileStamp stamp;
+    std::vector<header_extent> extents;
+};
+// Files closed last, newest at the back; a few are enough for a file closed and opened again.
+std::deque<closed_file>& closed_files() {
+    static std::deque<closed_file> files;
+    return files;
+}
+constexpr std::size_t closed_files_kept = 16;
+
+void forget_closed_file(const vtio::FileStamp& stamp) {
+    std::erase_if(closed_files(), [&](const closed_file& f) { return f.stamp.dev == stamp.dev && f.stamp.ino == stamp.ino; });
+}
+
+}  // namespace
+
+std::vector<header_extent> header_extents(std::int32_t unitnr, bool walked_only) {
+    std::vector<header_extent> out;
+    dict_str_header_index* d = unit_dict(unitnr);
+    if (d == nullptr) return out;
+    d->for_each_in_order([&](const auto* e) {
+        const header_index* h = e->val;
+        if (h == nullptr || h->pos < 1 || h->end_pos <= h->pos || (walked_only && !h->extent_walked)) return;
+        out.push_back(header_extent{h->pos, h->end_pos, h->max_rec_len, 0});
+    });
+    ha_dicts::release(d);
+    std::sort(out.begin(), out.end(), [](const header_extent& a, const header_extent& b) { return a.pos < b.pos; });
+    return out;
+}
+
+void remember_closed_file(const vtio::FileStamp& stamp, std::vector<header_extent> extents) {
+    forget_closed_file(stamp);
+    if (extents.empty()) return;
+    std::deque<closed_file>& files = closed_files();
+    if (files.size() >= closed_files_kept) files.pop_front();
+    files.push_back(closed_file{stamp, std::move(extents)});
+}
+
+std::vector<header_extent> take_closed_file(std::int32_t unitnr) {
+    vtio::FileStamp now;
+    if (!vtio::file_stamp(unitnr, now)) return {};
+    std::deque<closed_file>& files = closed_files();
+    std::vector<header_extent> out;
+    for (closed_file& f : files)
+        if (f.stamp == now) out = std::move(f.extents);
+    forget_closed_file(now);
+    return out;
 }
 
 }  // namespace har_files

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "headerarray/header_records.hpp"
 #include "headerarray/ha_ordered_dicts.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/vt_array1.hpp"
 
 namespace har_files {
@@ -35,5 +37,23 @@ void get_subheader_info(std::int32_t unitnr, std::string_view header, header_inf
                         std::optional<std::string_view> subheader = std::nullopt);
 // Forgets the unit's headers; the last unit frees the whole index.
 void remove_har_file_index(std::int32_t unitnr);
+
+// Where a header's records lie on its file: from its name record at pos to end_pos (the next
+// name record or one past the end of the file); last_len is the trailing length of its last record.
+struct header_extent {
+    std::int64_t pos = 0;
+    std::int64_t end_pos = 0;
+    std::int64_t max_rec_len = 0;
+    std::int32_t last_len = 0;
+};
+// The headers of the unit's index that know where their records end, in file order (last_len
+// is not filled); walked_only: only those whose extent a checking walk found.
+std::vector<header_extent> header_extents(std::int32_t unitnr, bool walked_only);
+// Keeps the walked extents of a file being closed unchanged since its stamp was taken, so that
+// opening the same file again needs no second walk over its records.
+void remember_closed_file(const vtio::FileStamp& stamp, std::vector<header_extent> extents);
+// The extents kept for the file open on the unit when its stamp is still the one taken at its
+// close (they are handed over once); else none.
+std::vector<header_extent> take_closed_file(std::int32_t unitnr);
 
 }  // namespace har_files

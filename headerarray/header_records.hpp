@@ -74,6 +74,9 @@ struct header_index {
     // the walk over the file found it; 0 when the header was not read from its file.
     std::int64_t end_pos = 0;
     std::int64_t max_rec_len = 0;
+    // end_pos and max_rec_len come from a walk over the header's records that checked every
+    // record's lengths (on this file, or on a file the header's bytes were copied from).
+    bool extent_walked = false;
     dict_str_header_info* hinfo_dict = nullptr;
     // Version 3 is needed for a reason other than the number of dimensions (kind, names,
     // the setting "always"): such a header is never written in the old layout.

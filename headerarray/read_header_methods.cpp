@@ -233,19 +233,35 @@ void read_header_data(std::int32_t unitnr, std::string_view header, std::optiona
 void create_har_file_index(std::int32_t unitnr) {
     const std::int64_t p = vtio::stream_position(unitnr);
     const std::int64_t s = vtio::file_size(unitnr);
+    // A file this process closed and that is unchanged since keeps the extents its walk found;
+    // each is taken only while its last record still ends where it did.
+    const std::vector<har_files::header_extent> kept = har_files::take_closed_file(unitnr);
+    std::size_t next_kept = 0;
+    auto known_at = [&](std::int64_t pos) -> std::optional<walked_extent> {
+        while (next_kept < kept.size() && kept[next_kept].pos < pos) ++next_kept;
+        if (next_kept == kept.size() || kept[next_kept].pos != pos) return std::nullopt;
+        const har_files::header_extent& x = kept[next_kept];
+        std::int32_t last = 0;
+        std::string msg;
+        if (x.end_pos > s + 1 || x.end_pos - 4 <= pos || vtio::stream_peek(unitnr, x.end_pos - 4, &last, 4, msg) != 0 ||
+            last != x.last_len)
+            return std::nullopt;
+        position(unitnr, pos);
+        return walked_extent{x.end_pos - x.pos, x.max_rec_len};
+    };
     har_files::ensure_har_file_index(unitnr);
     bool at_end = p > s;
     while (!at_end) {
         header_index* h = nullptr;
         const header_records::release_at_end<header_index> held(h);
         header_index_types::header_index_init(h);
-        parse_next_header(unitnr, h, at_end);
+        parse_next_header(unitnr, h, at_end, known_at(vtio::stream_position(unitnr)));
         har_files::add_header_to_har_file(unitnr, h);
         header_index_types::header_index_release(h);
     }
 }
 
-void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end, const header_index* same_bytes) {
+void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end, std::optional<walked_extent> known) {
     read_write_error_handler::set_error_info(unitnr, "To be identified");
     if (hindex == nullptr) stop("parse_next_header", "Problem hinfo not associated");
     vtio::UnitInfo info;
@@ -269,9 +285,10 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end, 
     // eight bytes checks the one and gives the other.
     std::int64_t rec = vtio::stream_position(unitnr);
     const std::int64_t size = vtio::file_size(unitnr);
-    if (same_bytes != nullptr && same_bytes->end_pos > same_bytes->pos) {
-        hindex->end_pos = same_bytes->end_pos - same_bytes->pos + p;
-        hindex->max_rec_len = std::max(hindex->max_rec_len, same_bytes->max_rec_len);
+    hindex->extent_walked = true;
+    if (known && known->length > 0 && p + known->length >= rec && p + known->length <= size + 1) {
+        hindex->end_pos = p + known->length;
+        hindex->max_rec_len = std::max(hindex->max_rec_len, known->max_rec_len);
         at_end = hindex->end_pos > size;
         if (!at_end) position(unitnr, hindex->end_pos);
         return;
@@ -355,7 +372,9 @@ void transfer_header(std::string_view header, std::int32_t inunit, std::int32_t 
     header_index_types::header_index_init(copy);
     const header_records::release_at_end<header_index> held_copy(copy);
     bool at_end = false;
-    parse_next_header(outunit, copy, at_end, known ? h : nullptr);
+    std::optional<walked_extent> walked;
+    if (known && h->extent_walked) walked = walked_extent{end - h->pos, h->max_rec_len};
+    parse_next_header(outunit, copy, at_end, walked);
     header_index_types::header_index_release(h);
     har_files::add_header_to_har_file(outunit, copy);
     header_index_types::header_index_release(copy);

@@ -1021,6 +1021,22 @@ std::int64_t file_size(std::int32_t unit) {
     return u == nullptr ? -1 : u->size;
 }
 
+bool file_stamp(std::int32_t unit, FileStamp& stamp) {
+    stamp = FileStamp{};
+    UnitFile* u = find(unit);
+    if (u == nullptr || u->scratch) return false;
+    std::string msg;
+    if (flush_buffer(unit, *u, msg) != st_ok) return false;
+    struct stat st{};
+    if (::fstat(u->fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.dev = static_cast<std::uint64_t>(st.st_dev);
+    stamp.ino = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.ctime_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 namespace {
 int direct_offset(std::int32_t unit, UnitFile& u, std::int64_t rec, std::size_t nbytes, bool write, std::int64_t& off,
                   std::string& msg) {

@@ -112,6 +112,19 @@ int stream_peek(std::int32_t unit, std::int64_t pos, void* data, std::size_t nby
 std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based
 std::int64_t file_size(std::int32_t unit);
 
+// What tells one state of a file from another: the file (device, inode), its size and the
+// times of its last change of data and of status. A file whose stamp is unchanged holds the
+// bytes it held when the stamp was taken.
+struct FileStamp {
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t size = -1;
+    std::int64_t mtime_ns = 0, ctime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the unit's file after its pending writes are written; false when the unit is not
+// open, is a scratch file, or the writes or the status cannot be had.
+bool file_stamp(std::int32_t unit, FileStamp& stamp);
+
 // Direct access: fixed record length, 1-based record numbers. A shorter write fills the rest of
 // the record (zero bytes, blanks when formatted); a record beyond the end is err_bad_option.
 int direct_write(std::int32_t unit, std::int64_t rec, const void* data, std::size_t nbytes, std::string& msg);

@@ -1,9 +1,17 @@
 // Header lookup and listing, the write-type header XXWT, report lines and closing new files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "ha_test_util.hpp"
+#include "tests/support/death_helpers.hpp"
+#include "tests/support/ha_views.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
@@ -11,6 +19,7 @@
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/header_lookup.hpp"
+#include "headerarray/read_header_methods.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
@@ -189,6 +198,123 @@ TEST_F(Closing, PoliciesOnDuplicateHeaders) {
         fs::remove(file());
         vtunit("end", unit, err);
         unit = 0;
+    }
+}
+
+// Headers written by the header writer: the index knows where each ends, except for a header
+// that was written again under the same name (its first copy is found by walking its records).
+struct KnownEnds : Closing {
+    std::vector<float> big = std::vector<float>(30000, 1.5f), one = std::vector<float>{2};
+    static data_container_types::data_args reals(std::vector<float>& v, std::vector<std::int32_t> dims) {
+        data_container_types::data_args a;
+        a.rdat = view(v);
+        a.data_dim = std::move(dims);
+        return a;
+    }
+    void write_file() {
+        open(vtio::Access::stream, "replace");
+        har_files::ensure_har_file_index(unit);
+        ha_test::put_header(unit, "AAAA", 'r', reals(big, {100, 10, 30}), "many records");
+        ha_test::put_header(unit, "BBBB", 'r', reals(one, {1}), "one value", "", nullptr, 3);
+        ha_test::put_header(unit, "CCCC", 'r', reals(big, {30000}), "one dimension");
+        har_files::remove_har_file_index(unit);
+        vtio::close_unit(unit, false, msg);
+    }
+    // Opens the file and indexes it, as the opener of header-array files does.
+    void open_indexed() {
+        open(vtio::Access::stream, "old");
+        read_header_methods::create_har_file_index(unit);
+        vtbas1_procedures::setvtishafile(unit, true, err);
+    }
+    // Where each name record of the file starts.
+    std::vector<std::size_t> names_at() const {
+        const std::string b = ha_test::slurp(file());
+        std::vector<std::size_t> at;
+        for (std::size_t q = 0; q + 4 <= b.size();) {
+            std::int32_t l = 0;
+            std::memcpy(&l, b.data() + q, 4);
+            if (l == 4) at.push_back(q);
+            q += static_cast<std::size_t>(l) + 8;
+        }
+        return at;
+    }
+};
+
+TEST_F(KnownEnds, HeaderWrittenAgainIsStillADuplicate) {
+    policy("w");
+    open(vtio::Access::stream, "replace");
+    har_files::ensure_har_file_index(unit);
+    ha_test::put_header(unit, "AAAA", 'r', reals(big, {100, 10, 30}), "first");
+    ha_test::put_header(unit, "BBBB", 'r', reals(one, {1}), "second");
+    har_files::remove_har_file_index(unit);
+    har_files::ensure_har_file_index(unit);
+    ha_test::put_header(unit, "aaaa", 'r', reals(big, {100, 10, 30}), "third");
+    vtbas1_procedures::setvtishafile(unit, true, err);
+    vt_output::terminal_capture cap;
+    std::string e;
+    clnwhf(unit, "keep", e);
+    EXPECT_EQ(e, "W-Duplicate headers");
+    EXPECT_NE(cap.text().find("        1                  AAAA\n        3                  aaaa\n"), std::string::npos)
+        << cap.text();
+}
+
+TEST_F(KnownEnds, FileOpenedAgainUnchangedKeepsItsWalk) {
+    write_file();
+    open_indexed();
+    const std::vector<har_files::header_extent> walked = har_files::header_extents(unit, true);
+    ASSERT_EQ(walked.size(), 3u);
+    std::string e;
+    clnwhf(unit, "keep", e);
+    EXPECT_EQ(e, "");
+    // Opened again: the same index, and what it reads is what was written.
+    auto same = [&](const std::vector<har_files::header_extent>& got) {
+        ASSERT_EQ(got.size(), walked.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].pos, walked[i].pos);
+            EXPECT_EQ(got[i].end_pos, walked[i].end_pos);
+            EXPECT_EQ(got[i].max_rec_len, walked[i].max_rec_len);
+        }
+    };
+    open_indexed();
+    same(har_files::header_extents(unit, true));
+    std::vector<float> back(30000);
+    create_header_methods::register_header_data_obj(unit, "AAAA", reals(back, {100, 10, 30}));
+    read_header_methods::read_header_data(unit, "AAAA");
+    EXPECT_EQ(back, big);
+    clnwhf(unit, "keep", e);
+    // What is kept for the file, handed over once, ends where the records of each header end.
+    open(vtio::Access::stream, "old");
+    const std::vector<har_files::header_extent> kept = har_files::take_closed_file(unit);
+    same(kept);
+    const std::string b = ha_test::slurp(file());
+    for (const har_files::header_extent& x : kept) {
+        std::int32_t last = 0;
+        std::memcpy(&last, b.data() + x.end_pos - 5, 4);
+        EXPECT_EQ(x.last_len, last);
+    }
+    EXPECT_TRUE(har_files::take_closed_file(unit).empty());
+    vtio::close_unit(unit, false, msg);
+    // A file changed after its close (same size) is walked again: a damaged length inside a
+    // header or at its end is found.
+    const std::vector<std::size_t> at = names_at();
+    ASSERT_EQ(at.size(), 3u);
+    std::int32_t meta_len = 0;
+    std::memcpy(&meta_len, b.data() + 12, 4);
+    struct Case { std::size_t byte; const char* what; };
+    const Case cases[] = {{12 + 8 + static_cast<std::size_t>(meta_len), "first data record of AAAA"},
+                          {at[2] - 4, "trailing length of BBBB's last record"}};
+    for (const Case& c : cases) {
+        open_indexed();
+        clnwhf(unit, "keep", e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::fstream f(file(), std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(c.byte));
+            const std::int32_t wrong = 12;
+            f.write(reinterpret_cast<const char*>(&wrong), 4);
+        }
+        VT_EXPECT_STOP(open_indexed(), 4, "E-Record length mismatch") << c.what;
+        write_file();
     }
 }
 
