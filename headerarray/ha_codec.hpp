@@ -629,6 +629,14 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
         YM* dst = a.base + (first - 1) * s;
         const std::int64_t start = ordinal + 1;  // ordinal of dst[0]
         std::int64_t i = 0;
+        // Zeros from element i up to element `to` of the run (not included).
+        auto zeros = [&](std::int64_t to) {
+            if (s == 1) {
+                for (; i < to; ++i) dst[i] = YM{};
+            } else {
+                for (; i < to; ++i) dst[i * s] = YM{};
+            }
+        };
         while (i < cnt) {
             if (do_read) {
                 const std::int32_t line = run ? mi.sites.rsparse_run : mi.sites.rsparse_elem;
@@ -646,17 +654,29 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
                 pending = r.n > 0;
                 ipos = 1;
             }
-            const std::int64_t target = pending ? r.pos[ipos] - start : cnt;  // index in this run
-            const std::int64_t stop = target < cnt ? target : cnt;
-            for (; i < stop; ++i) dst[i * s] = YM{};
-            if (target >= cnt) break;
-            dst[i * s] = convert_or_stop<X, Y>(from_file<X>(r.vals[ipos - 1]), rn.read_sparse, r.pos[ipos]);
-            ++i;
-            if (ipos < r.n) {
-                ++ipos;
-            } else {
+            if (!pending) {
+                zeros(cnt);
+                break;
+            }
+            // The record's values that fall in this run, each after the zeros before it (the
+            // positions were checked to increase when the record was read).
+            const std::int64_t* pos = r.pos.data();
+            const typename X::file* vals = r.vals.data();
+            const std::int64_t n = r.n;
+            std::int64_t k = ipos;
+            for (; k <= n; ++k) {
+                const std::int64_t target = pos[k] - start;  // index in this run
+                if (target >= cnt) break;
+                zeros(target);
+                dst[i * s] = convert_or_stop<X, Y>(from_file<X>(vals[k - 1]), rn.read_sparse, pos[k]);
+                ++i;
+            }
+            ipos = k;
+            if (k > n) {
                 pending = false;
                 do_read = r.nrec != 1;
+            } else {
+                zeros(cnt);
             }
         }
         ordinal += cnt;

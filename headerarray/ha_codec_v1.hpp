@@ -346,9 +346,18 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
         check_span(a, first, cnt, nm.read_sparse);
         const std::int64_t s = a.stride;
         YM* dst = a.base + (first - 1) * s;
+        const std::int64_t start = ordinal + 1;  // ordinal of dst[0]
         std::int64_t i = 0;
+        // Zeros from element i up to element `to` of the run (not included).
+        auto zeros = [&](std::int64_t to) {
+            if (s == 1) {
+                std::fill(dst + i, dst + to, YM{});
+            } else {
+                for (std::int64_t k = i; k < to; ++k) dst[k * s] = YM{};
+            }
+            i = to;
+        };
         while (i < cnt) {
-            // The element visited next is number ordinal + 1 of the walk.
             if (do_read) {
                 const std::int32_t line = run ? st.rdata_run : st.rdata_elem;
                 ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
@@ -378,30 +387,32 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                 pending = n > 0;
                 ipos = 0;
             }
-            // Zeros up to the next stored position or the end of the run, then its value.
-            const std::int64_t next =
-                pending ? pos[static_cast<std::size_t>(ipos)] : std::numeric_limits<std::int64_t>::max();
-            if (next <= ordinal) block_fault(nm.read_sparse, st.rdata_elem, msg_pos_order);
-            const std::int64_t zeros = std::min(cnt - i, next - ordinal - 1);
-            if (zeros > 0) {
-                if (s == 1) {
-                    std::fill_n(dst + i, zeros, YM{});
-                } else {
-                    for (std::int64_t k = 0; k < zeros; ++k) dst[(i + k) * s] = YM{};
-                }
-                i += zeros;
-                ordinal += zeros;
-                continue;
+            if (!pending) {
+                zeros(cnt);
+                break;
             }
-            ++ordinal;
-            dst[i * s] = convert_or_stop<kind_r, Y>(vals[static_cast<std::size_t>(ipos)], nm.read_sparse, ordinal);
-            ++i;
-            ++ntotal;
-            if (++ipos == n) {
+            // The record's values that fall in this run, each after the zeros before it.
+            const std::int32_t* pp = pos.data();
+            const float* vv = vals.data();
+            std::int64_t k = ipos;
+            for (; k < n; ++k) {
+                const std::int64_t target = pp[k] - start;  // index in this run
+                if (target >= cnt) break;
+                if (target < i) block_fault(nm.read_sparse, st.rdata_elem, msg_pos_order);
+                zeros(target);
+                dst[i * s] = convert_or_stop<kind_r, Y>(vv[k], nm.read_sparse, pp[k]);
+                ++i;
+            }
+            ntotal += k - ipos;
+            ipos = k;
+            if (k == n) {
                 pending = false;
                 do_read = ntotal != nnz;
+            } else {
+                zeros(cnt);
             }
         }
+        ordinal = start - 1 + cnt;
     });
     // Every announced value must have found its place.
     if (ntotal != nnz) block_fault(nm.read_sparse, st.rdata_elem, msg_short_block);
