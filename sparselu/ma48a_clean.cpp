@@ -3,6 +3,7 @@
 #include "sparselu/ma48a_clean.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -51,6 +52,7 @@ public:
         : b_(b), u_(u), max_search_(std::max(max_search, 1)) {
         const i32 nr = b.nr, nc = b.nc;
         col_.resize(nc);
+        cidx_.resize(nc);
         rowpat_.resize(nr);
         state_.assign(nc, candidate);
         row_done_.assign(nr, 0);
@@ -227,9 +229,77 @@ private:
     }
 
     void add_entry(i32 i, i32 j, float v) {
-        col_[j].push_back({i, v, static_cast<i32>(rowpat_[i].size())});
-        rowpat_[i].push_back({j, static_cast<i32>(col_[j].size()) - 1});
+        auto& cj = col_[j];
+        cj.push_back({i, v, static_cast<i32>(rowpat_[i].size())});
+        const i32 t = static_cast<i32>(cj.size()) - 1;
+        rowpat_[i].push_back({j, t});
         ++rowlen_[i];
+        if (!cidx_[j].empty())
+            index_insert(j, i, t);
+        else if (cj.size() >= index_from)
+            index_build(j);
+    }
+
+    // Long columns keep an index from row number to place in the column's list: open
+    // addressing with linear probing, at most half full; a slot holds (row + 1) << 32 | place,
+    // 0 when empty. The update of a step then finds the entries of its multiplier rows without
+    // a pass over the column.
+    static constexpr std::size_t index_from = 32;
+    static std::size_t home_of(i32 r, int shift) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(r) * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+    static int shift_of(std::size_t size) { return 64 - std::countr_zero(size); }
+    void index_build(i32 j) {
+        const auto& cj = col_[j];
+        auto& tb = cidx_[j];
+        tb.assign(std::bit_ceil(2 * cj.size() + 2), 0);
+        const int sh = shift_of(tb.size());
+        const std::size_t mask = tb.size() - 1;
+        for (std::size_t t = 0; t < cj.size(); ++t) {
+            std::size_t h = home_of(cj[t].r, sh);
+            while (tb[h] != 0) h = (h + 1) & mask;
+            tb[h] = (static_cast<std::uint64_t>(cj[t].r) + 1) << 32 | static_cast<std::uint32_t>(t);
+        }
+    }
+    void index_insert(i32 j, i32 r, i32 t) {
+        auto& tb = cidx_[j];
+        if (2 * col_[j].size() > tb.size()) {
+            index_build(j);
+            return;
+        }
+        const std::size_t mask = tb.size() - 1;
+        std::size_t h = home_of(r, shift_of(tb.size()));
+        while (tb[h] != 0) h = (h + 1) & mask;
+        tb[h] = (static_cast<std::uint64_t>(r) + 1) << 32 | static_cast<std::uint32_t>(t);
+    }
+    // The slot of row r in column j's index, or -1.
+    i64 index_find(i32 j, i32 r) const {
+        const auto& tb = cidx_[j];
+        return index_probe(tb, r, home_of(r, shift_of(tb.size())));
+    }
+    static i64 index_probe(const std::vector<std::uint64_t>& tb, i32 r, std::size_t home) {
+        const std::size_t mask = tb.size() - 1;
+        const std::uint64_t key = static_cast<std::uint64_t>(r) + 1;
+        for (std::size_t h = home;; h = (h + 1) & mask) {
+            const std::uint64_t x = tb[h];
+            if (x == 0) return -1;
+            if (x >> 32 == key) return static_cast<i64>(h);
+        }
+    }
+    // Empties slot h, moving back the later entries of its probe run that may take it.
+    void index_erase(i32 j, std::size_t h) {
+        auto& tb = cidx_[j];
+        const std::size_t mask = tb.size() - 1;
+        const int sh = shift_of(tb.size());
+        std::size_t gap = h;
+        for (std::size_t k = (gap + 1) & mask; tb[k] != 0; k = (k + 1) & mask) {
+            const std::size_t home = home_of(static_cast<i32>((tb[k] >> 32) - 1), sh);
+            const bool stays = gap <= k ? (gap < home && home <= k) : (gap < home || home <= k);
+            if (stays) continue;
+            tb[gap] = tb[k];
+            gap = k;
+        }
+        tb[gap] = 0;
     }
     // Removes the entry at place s of row i's list: the last one takes its place.
     void remove_from_row(i32 i, i32 s) {
@@ -244,6 +314,13 @@ private:
     // Removes the entry at place t of column j's list: the last one takes its place.
     void remove_from_col(i32 j, i32 t) {
         auto& cj = col_[j];
+        if (!cidx_[j].empty()) {
+            index_erase(j, static_cast<std::size_t>(index_find(j, cj[t].r)));
+            if (static_cast<std::size_t>(t) + 1 != cj.size()) {
+                auto& slot = cidx_[j][static_cast<std::size_t>(index_find(j, cj.back().r))];
+                slot = (slot >> 32) << 32 | static_cast<std::uint32_t>(t);
+            }
+        }
         if (static_cast<std::size_t>(t) + 1 != cj.size()) {
             cj[t] = cj.back();
             rowpat_[cj[t].r][cj[t].rp].cp = t;
@@ -286,7 +363,11 @@ private:
             apj_[s] = col_[j][rowp_[s].cp].v;
             cmax_[j] = -1.0f;
             remove_from_col(j, rowp_[s].cp);
-            if (apj_[s] != 0.0f) colcost += static_cast<i64>(col_[j].size());
+        }
+        const i64 nmult = static_cast<i64>(lrow_.size()) - lstart_.back();
+        for (std::size_t s = 0; s < rowp_.size(); ++s) {
+            const i32 j = rowp_[s].c;
+            if (apj_[s] != 0.0f) colcost += cidx_[j].empty() ? static_cast<i64>(col_[j].size()) : nmult;
         }
         const i64 npr = static_cast<i64>(rowp_.size());
         removed += npr;
@@ -296,11 +377,38 @@ private:
                 // One pass over each column meets the multiplier rows it holds; the rest is fill,
                 // added in the order of the multipliers.
                 hit_.assign(static_cast<std::size_t>(l1 - l0), -1);
+                probe_.resize(static_cast<std::size_t>(l1 - l0));
                 for (i64 t = l0; t < l1; ++t) pos_[lrow_[t]] = static_cast<i32>(t - l0);
                 for (std::size_t s = 0; s < rowp_.size(); ++s) {
                     const float apj = apj_[s];
                     if (apj == 0.0f) continue;
                     const i32 j = rowp_[s].c;
+                    out.ops += 2.0 * double(l1 - l0);
+                    if (!cidx_[j].empty()) {
+                        // Through the column's index, fill appended in the order of the multipliers.
+                        // The slots and then the entries are fetched ahead of their use.
+                        const auto& tb = cidx_[j];
+                        const int sh = shift_of(tb.size());
+                        for (i64 t = l0; t < l1; ++t) {
+                            const std::size_t h = home_of(lrow_[t], sh);
+                            probe_[t - l0] = static_cast<i64>(h);
+                            __builtin_prefetch(&tb[h]);
+                        }
+                        for (i64 t = l0; t < l1; ++t) {
+                            const i64 h = index_probe(tb, lrow_[t], static_cast<std::size_t>(probe_[t - l0]));
+                            probe_[t - l0] = h < 0 ? -1 : static_cast<i64>(static_cast<std::uint32_t>(tb[static_cast<std::size_t>(h)]));
+                            if (h >= 0) __builtin_prefetch(&col_[j][static_cast<std::size_t>(probe_[t - l0])]);
+                        }
+                        for (i64 t = l0; t < l1; ++t) {
+                            if (probe_[t - l0] >= 0) {
+                                col_[j][static_cast<std::size_t>(probe_[t - l0])].v -= lval_[t] * apj;
+                            } else {
+                                add_entry(lrow_[t], j, -(lval_[t] * apj));
+                                removed -= 1;
+                            }
+                        }
+                        continue;
+                    }
                     const i32 stamp = static_cast<i32>(s);
                     for (auto& e : col_[j]) {
                         const i32 t = pos_[e.r];
@@ -313,7 +421,6 @@ private:
                         add_entry(lrow_[t], j, -(lval_[t] * apj));
                         removed -= 1;
                     }
-                    out.ops += 2.0 * double(l1 - l0);
                 }
                 for (i64 t = l0; t < l1; ++t) pos_[lrow_[t]] = -1;
             } else {
@@ -349,6 +456,8 @@ private:
             }
         col_[q].clear();
         col_[q].shrink_to_fit();
+        cidx_[q].clear();
+        cidx_[q].shrink_to_fit();
         passing_[q].clear();
         passing_[q].shrink_to_fit();
         return removed;
@@ -415,6 +524,7 @@ private:
     i32 max_search_;
     std::vector<std::vector<ent>> col_;
     std::vector<std::vector<rent>> rowpat_;
+    std::vector<std::vector<std::uint64_t>> cidx_;  // index of a long column (see index_build)
     std::vector<char> state_, row_done_;
     std::vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
     struct passing {
@@ -424,6 +534,7 @@ private:
     std::vector<std::vector<passing>> passing_;  // per column the entries that pass the threshold
     std::vector<i32> rowlen_;   // active entries of every row
     std::vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
+    std::vector<i64> probe_;    // per multiplier: its home slot, then its place in the column (-1 none)
     std::vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row
     std::vector<i32> colmark_;  // place of a column in the pivot row, -1 elsewhere
     std::vector<i64> colhit_;   // the last multiplier (by its place) whose row met the column
