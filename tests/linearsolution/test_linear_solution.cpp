@@ -822,6 +822,16 @@ TEST_F(Step, SingularOrBadLeftHandSidesStop) {
              kxsim_vt::kxsim_opt(a, e);
          },
          1, "E-One row or column of LHS matrix has no entries"},
+        {"structurally singular closure",
+         [&](std::string& e) {
+             // x(c1,r3) endogenous in place of x(c2,r2): it and q(r2) have entries in row 6 only.
+             qrinc5::endlst(2) = 5;
+             equation_matrix();
+             kxsim_vt::kxsim_opt(a, e);
+         },
+         1,
+         "set of linear dependent variables is:(.|\n)*   q\\(\"r2\"\\)(.|\n)*STRUCTURALLY singular(.|\n)*"
+         "\\(Structural rank is 6.\\)(.|\n)*E-LHS structurally singular"},
         {"not square",
          [&](std::string& e) {
              qrinc1::endcmp(3) = 1;  // f(r1) endogenous as well: 8 columns, 7 equations
@@ -844,7 +854,7 @@ TEST_F(Step, SingularOrBadLeftHandSidesStop) {
              kxsim_vt::eqmat.irn(21) = 2;
              kxsim_vt::kxsim_opt(a, e);
          },
-         1, "E-LHS (numerically|structurally) singular"},
+         1, "NUMERICALLY singular(.|\n)*E-LHS numerically singular"},
         {"older-layout LU file",
          [&](std::string& e) {
              vtbas1_variables::programenvfilewritetype = "4b";
@@ -863,6 +873,21 @@ TEST_F(Step, SingularOrBadLeftHandSidesStop) {
          1, "Old LU file is not from MA48(.|\n)*E-LU not from MA48"},
     };
     vt_test::expect_stops(cases, err);
+}
+
+TEST_F(Step, StructurallySingularClosureReportedWhenTheStopReturns) {
+    termination_types::activate_error_handling("kxgseqb1_sing");
+    qrinc5::endlst(2) = 5;
+    equation_matrix();
+    vt_output::terminal_capture cap;
+    kxsim_vt::kxsim_opt(a, err);
+    EXPECT_EQ(err, "E-LHS structurally singular");
+    EXPECT_TRUE(kxsin1::lhsing);
+    const std::string& t = cap.text();
+    EXPECT_NE(t.find("Structural rank is 6. Hence rank deficiency is 1."), std::string::npos) << t;
+    EXPECT_NE(t.find("would not be used."), std::string::npos) << t;
+    // The driver returns at once: nothing is solved.
+    EXPECT_EQ(t.find("Cumulative solution obtained"), std::string::npos) << t;
 }
 
 std::int64_t one_tick_per_call() {
@@ -888,3 +913,39 @@ TEST_F(Step, TuningModeRecommendsTheLowerDepthOnTies) {
 }
 
 }  // namespace
+
+TEST_F(Step, NearlySingularLeftHandSideWarned) {
+    // q(r3) is 0.75 q(r1) but for 4.2e-8 in row 4, so q(r3) rests on a difference of about one
+    // unit in the last place divided by 4.2e-8: refinement moves it by nine figures.
+    const float lhs[7][7] = {
+        {1.87897348f, 0, 0, -0.711896002f, 0, -0.620111465f, 0},
+        {0, 2.74452448f, -0.696454287f, 0, 0, 0, 0},
+        {0.590843916f, 0.397754192f, 2.90281987f, 0, 0, 0, 0},
+        {0, 0, 0, 1.18905222f, 0, 0, 4.23558966e-08f},
+        {0, 0, 0, 0, 1.26637018f, 0, 0.949777603f},
+        {0, 0, 0, 0, 0, 1.0447278f, 0},
+        {0, 0, 0.21342504f, 0, 0, 0, 0}};
+    const float b[7] = {0.546966016f, 2.04807019f, 3.89141798f, 1.18905222f, 2.2161479f, 1.0447278f, 0.21342504f};
+    cols_t cols(7);
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i)
+            if (lhs[i][j] != 0.0f) cols[static_cast<std::size_t>(j)].push_back({i + 1, lhs[i][j]});
+    kxmnz::eqnz = load_nonzero_storage(cols);
+    for (int i = 0; i < 7; ++i) qrinc5::cumcol(i + 1) = b[i];
+    a.lhrhdn = true;
+    kxdebg::debg(53) = 1;  // no pivot work file
+    kxdebg::debg(29) = 1;  // every component, whatever its size
+    kxdebg::debg(7) = 1;   // the condition estimate
+    vt_output::terminal_capture cap;
+    kxsim_vt::kxsim_opt(a, err);
+    const std::string& t = cap.text();
+    EXPECT_EQ(err, "W-Iterative refinement accuracy warnings") << t;
+    EXPECT_NE(t.find("ITERATIVE REFINEMENT ACCURACY WARNINGS"), std::string::npos) << t;
+    EXPECT_NE(t.find("   q(\"r3\"). Result:"), std::string::npos) << t;
+    EXPECT_EQ(count_of(t, "One candidate:"), 1u) << t;
+    // The condition estimate of the first refinement iteration tells of the near singularity.
+    const std::string_view estimate = "(\"Condition\" estimate=";
+    const std::size_t at = t.find(estimate);
+    ASSERT_NE(at, std::string::npos) << t;
+    EXPECT_GT(std::stod(t.substr(at + estimate.size())), 1e6) << t;
+}
