@@ -6,7 +6,12 @@
 // plain read of the Equations file's bytes; the least of the runs the library makes.
 // Counters: step_ratio (ours / baseline, target at most 1.5); relres (max |b - A x| / max |b| of
 // the step's solution, target at most 1e-6); relres_a1 (the same measure for b = A 1 solved with
-// the step's factors by the refined solve, as the sparse LU benchmark measures it).
+// the step's factors by the refined solve, as the sparse LU benchmark measures it). What single
+// precision allows on the step's right-hand side: relres_klu (KLU's solution in double),
+// relres_klu_single (that solution rounded to single: the least any single-precision solution
+// can be expected to reach), relres_job4 (the step's right-hand side solved again with its factors
+// and the LU package's own refinement, whose residuals are formed in double), refine_iters
+// (corrections the step's refinement accepted), absax_over_b (max |A||x| / max |b|).
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 #include "files/unit_pool.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "linearsolution/lhs_labels.hpp"
+#include "linearsolution/rhs_solution.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/kxrun1.hpp"
 #include "memory/qrinc1.hpp"
@@ -154,6 +160,7 @@ void linear_solution_step(benchmark::State& state, i32 n) {
     }
 
     double ours = 1e30, klu = 1e30, plain = 1e30;
+    std::vector<double> xklu(b);
     for (auto _ : state) {
         state.PauseTiming();
         kxsim_vt::step_args a;
@@ -176,19 +183,40 @@ void linear_solution_step(benchmark::State& state, i32 n) {
         klu_numeric* num = sym ? klu_factor(ap.data(), ai.data(), ax.data(), sym, &common) : nullptr;
         if (num) klu_solve(sym, num, n, 1, x.data(), &common);
         klu = std::min(klu, bench_raw::now() - t0);
+        xklu = x;
         if (num) klu_free_numeric(&num, &common);
         if (sym) klu_free_symbolic(&sym, &common);
         plain = std::min(plain, bench_raw::plain_read(path, bytes.data(), bytes.size()));
         state.ResumeTiming();
     }
-    // Residual of our solution, in double.
-    std::vector<double> res(b);
-    for (i32 j = 1; j <= n; ++j)
-        for (i32 k = m.colptr(j); k < m.colptr(j + 1); ++k) res[m.irn(k) - 1] -= double(m.a(k)) * qrinc5::cumcol(j);
-    double rmax = 0, bmax = 0;
-    for (i32 i = 0; i < n; ++i) {
-        rmax = std::max(rmax, std::fabs(res[i]));
-        bmax = std::max(bmax, std::fabs(b[i]));
+    const std::int32_t refine_iters = ma28h::noiter;
+    // max |b - A x| / max |b| in double, for x given by its column values.
+    const auto relres_of = [&](const auto& xval) {
+        std::vector<double> res(b);
+        for (i32 j = 1; j <= n; ++j)
+            for (i32 k = m.colptr(j); k < m.colptr(j + 1); ++k) res[m.irn(k) - 1] -= double(m.a(k)) * double(xval(j));
+        double rmax = 0, bmax = 0;
+        for (i32 i = 0; i < n; ++i) {
+            rmax = std::max(rmax, std::fabs(res[i]));
+            bmax = std::max(bmax, std::fabs(b[i]));
+        }
+        return rmax / bmax;
+    };
+    const double relres = relres_of([](i32 j) { return qrinc5::cumcol(j); });
+    const double relres_klu = relres_of([&](i32 j) { return xklu[j - 1]; });
+    const double relres_klu_single = relres_of([&](i32 j) { return static_cast<float>(xklu[j - 1]); });
+    // max (|A| |x|) / max |b| of that solution: relres_klu_single is about this times the unit roundoff.
+    double size_ratio = 0;
+    {
+        std::vector<double> s(n, 0.0);
+        for (i32 j = 1; j <= n; ++j)
+            for (i32 k = m.colptr(j); k < m.colptr(j + 1); ++k) s[m.irn(k) - 1] += std::fabs(double(m.a(k)) * xklu[j - 1]);
+        double bmax = 0;
+        for (i32 i = 0; i < n; ++i) {
+            size_ratio = std::max(size_ratio, s[i]);
+            bmax = std::max(bmax, std::fabs(b[i]));
+        }
+        size_ratio /= bmax;
     }
     // The factors of the step on b = A 1 (in double from the single A, rounded to single), refined
     // by the solve's JOB 4 with ICNTL(9) = 10: the sparse LU benchmark's measure.
@@ -212,6 +240,15 @@ void linear_solution_step(benchmark::State& state, i32 n) {
         b1max = std::max(b1max, std::fabs(double(b1[i])));
     }
     state.counters["relres_a1"] = r1max / b1max;
+    // The step's right-hand side (kept by the solve, sign changed) again, refined by the LU package.
+    std::vector<float> x4(n);
+    ma48c(n, n, false, 4, kxmnz::mmnz48, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), qrinc5::ikeep1.data(), cntl,
+          icntl, qrinc5::rhs.data(), x4.data(), err, wk.data(), iwk.data(), info);
+    state.counters["relres_job4"] = relres_of([&](i32 j) { return x4[j - 1]; });
+    state.counters["relres_klu"] = relres_klu;
+    state.counters["relres_klu_single"] = relres_klu_single;
+    state.counters["absax_over_b"] = size_ratio;
+    state.counters["refine_iters"] = refine_iters;
     equations_file::close(kxun1::swkun, "4b");
     std::filesystem::remove(path);
     std::filesystem::remove(swkpath);
@@ -222,7 +259,7 @@ void linear_solution_step(benchmark::State& state, i32 n) {
     state.counters["klu_s"] = klu;
     state.counters["plain_read_s"] = plain;
     state.counters["step_ratio"] = ours / (klu + plain);  // target: at most 1.5
-    state.counters["relres"] = rmax / bmax;                // target: at most 1e-6
+    state.counters["relres"] = relres;                     // target: at most 1e-6
     state.SetLabel(errmes.empty() ? "ok" : errmes);
 }
 
