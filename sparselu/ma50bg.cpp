@@ -228,6 +228,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     const float amult = -w(i) * fact(eye1);
                     fact(ii) = amult;
                     w(i) = 0.0f;
+                    if (amult == 0.0f) continue;  // adds nothing
                     for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
                     rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
                 }
@@ -426,7 +427,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             }
         }
 
-        // C8. Numeric update by the earlier columns, latest finished first.
+        // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier
+        // (values underflow to zero along long chains of updates) adds nothing: the pattern keeps
+        // its rows, their values are left as they are.
         for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
             const i64 i = irnf(ii);
             const i64 jst = -ip(i);
@@ -434,6 +437,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             if (std::fabs(w(i)) < cntl(3)) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
+            if (amult == 0.0f) continue;
             for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
             rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
         }

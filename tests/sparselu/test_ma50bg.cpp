@@ -120,6 +120,46 @@ TEST(Ma50bg, SolvesMatchLapackAndRefactorizeIsBitIdentical) {
     EXPECT_GE(checked, 4);
 }
 
+// Entries that are exactly zero give zero multipliers, whose columns the update skips: the
+// factors still solve, and the pattern keeps every row, so JOB 2 on the same pattern with the
+// zeros made nonzero solves that matrix too.
+TEST(Ma50bg, ZeroMultipliersKeepThePatternForRefactorization) {
+    for (std::uint32_t seed : {31u, 32u, 33u}) {
+        const csc full = lu_test::random_sparse(60, 5, 3, seed);
+        csc zeroed = full;
+        int zeros = 0;
+        for (int j = 1; j <= full.n; ++j)
+            for (int p = full.colstart[j - 1] - 1; p < full.colstart[j] - 1; ++p)
+                if (full.row[p] != j && p % 3 == 0) {
+                    zeroed.val[p] = 0.0f;
+                    ++zeros;
+                }
+        ASSERT_GT(zeros, 20);
+        block_call c(zeroed, 55, 4 * full.ne() + 60 * 60 + 100);
+        c.call();
+        ASSERT_EQ(c.info[0], 0) << seed;
+        std::vector<double> xref;
+        if (lu_test::rcond_of(zeroed.dense(), 60) >= 1e-3) {
+            const auto b = ones_rhs(zeroed, xref);
+            EXPECT_LE(lu_test::rel_err(c.solve(b), xref), 1e-4) << seed;
+        }
+        block_call r(full, 55, c.lfact);
+        r.fact = c.fact;
+        r.irnf = c.irnf;
+        r.iptrl = c.iptrl;
+        r.iptru = c.iptru;
+        r.ip = c.ip;
+        r.iq = c.iq;
+        r.job = 2;
+        r.call();
+        ASSERT_EQ(r.info[0], 0) << seed;
+        if (lu_test::rcond_of(full.dense(), 60) >= 1e-3) {
+            const auto b = ones_rhs(full, xref);
+            EXPECT_LE(lu_test::rel_err(r.solve(b), xref), 1e-3) << seed;
+        }
+    }
+}
+
 TEST(Ma50bg, ThreeInterruptionsEqualOneCall) {
     const csc a = lu_test::random_sparse(80, 4, 12, 7);
     block_call one(a, 68, 200000);
