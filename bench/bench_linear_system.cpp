@@ -32,7 +32,7 @@ void read_arrays(const std::string& path, const std::string& form, vt::array1<fl
     const auto na = static_cast<std::int32_t>(a.size()), ni = static_cast<std::int32_t>(irn.size()),
                np = static_cast<std::int32_t>(colptr.size() - 1);
     if (form == "4b") {
-        std::string tf;
+        std::string tf(4, ' ');  // the header at hand, as long as the headers
         posfil(unit, "NONZ", tf, errmes);
         r1r1bd(unit, na, "MMNZ1", a, 1, n, "    ", tf, errmes);
         posfil(unit, "RPOS", tf, errmes);
