@@ -134,7 +134,9 @@ int run_servant(const std::string& word) {
         kxcmsf("outrange", errmes);
         termination::vtstop(" ");
     }
-    const int steps = mode == "stopwait" || mode == "hang" ? 600 : 3;
+    // "slowok" is "ok" taking two seconds: its master, however busy the machine, reaches its wait
+    // for it before it has finished.
+    const int steps = mode == "stopwait" || mode == "hang" ? 600 : mode == "slowok" ? 20 : 3;
     for (int step = 0; step < steps; ++step) {
         bool must = false;
         if (mode != "hang") kxslst(must, errmes);
@@ -329,7 +331,7 @@ TEST_P(servant_runs, master_with_two_servants) {
 INSTANTIATE_TEST_SUITE_P(
     servant, servant_runs,
     ::testing::Values(
-        master_case{"ok", "2=ok,3=ok", nullptr, false, 0, {"MASTER-CHECK ok", "[Waiting for multi-step calculation 2", "Appending servant log from KMSTSL=3"}},
+        master_case{"ok", "2=slowok,3=ok", nullptr, false, 0, {"MASTER-CHECK ok", "[Waiting for multi-step calculation 2", "Appending servant log from KMSTSL=3"}},
         master_case{"fatal", "2=fatal,3=stopwait", "30", false, 1,
                     {"E-Stopping because a servant has stopped with fatal error", "Master telling servant 3 to stop ASAP",
                      "[Servant running KMSTSL=3 has been told to stop by the master program.]",
