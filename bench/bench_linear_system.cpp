@@ -1,13 +1,20 @@
 // The linear system of a step from its Equations file: rdeq4 then znflhm on a generated file
 // of 10^6 equations (VT_BENCH_EQUATIONS overrides), in both forms, against a plain read of the
-// file's bytes in the same run. Counter step_ratio: ours / plain, target at most 2.
+// file's bytes in the same run, the two interleaved. Counter step_ratio: ours / plain of the least
+// times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
+// each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
+// record_reads_s: the matrix's three arrays read by the record readers alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench/bench_raw_io.hpp"
+#include "headerarray/counted_records.hpp"
+#include "headerarray/header_lookup.hpp"
+#include "headerarray/typed_get_put.hpp"
 #include "linearsolution/equations_matrix.hpp"
 #include "linearsolution/lhs_matrix.hpp"
 #include "runtime/vt_output.hpp"
@@ -15,6 +22,31 @@
 #include "tools/equations_file/equations_file.hpp"
 
 namespace {
+
+// The three arrays of the matrix read by the record readers alone, as rdeq4 reads them: what
+// rdeq4 and znflhm cannot go below.
+void read_arrays(const std::string& path, const std::string& form, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
+                 vt::array1<std::int32_t>& colptr, std::string& errmes) {
+    const std::int32_t unit = equations_file::open(path, form, false, errmes);
+    std::int32_t n = 0, nc = 0;
+    const auto na = static_cast<std::int32_t>(a.size()), ni = static_cast<std::int32_t>(irn.size()),
+               np = static_cast<std::int32_t>(colptr.size() - 1);
+    if (form == "4b") {
+        std::string tf(4, ' ');  // the header at hand, as long as the headers
+        posfil(unit, "NONZ", tf, errmes);
+        r1r1bd(unit, na, "MMNZ1", a, 1, n, "    ", tf, errmes);
+        posfil(unit, "RPOS", tf, errmes);
+        r1i1bd(unit, ni, "MMNZ", irn, 1, n, "    ", tf, errmes);
+        posfil(unit, "CPTR", tf, errmes);
+        r1i1bd(unit, np, "MMNCOL", colptr, 1, n, "    ", tf, errmes);
+    } else {
+        std::string lname;
+        getrvn(unit, "NONZ", a, na, 1, n, nc, lname, errmes);
+        getivn(unit, "RPOS", irn, ni, 1, n, nc, lname, errmes);
+        getivn(unit, "CPTR", colptr, np, 1, n, nc, lname, errmes);
+    }
+    equations_file::close(unit, form);
+}
 
 std::int32_t equations() {
     if (const char* e = std::getenv("VT_BENCH_EQUATIONS")) return std::max(std::atoi(e), 100);
@@ -48,14 +80,15 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     labels.vnam = &m.var;
     labels.ncomp = &m.ncomp;
     labels.endcmp = &m.endcmp;
-    bench_raw::timings ours, plain;
+    bench_raw::timings ours, plain, read_part, lhs_part, records;  // parts: rdeq4, znflhm
     for (auto _ : state) {
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < 5; ++r) {
             double t0 = bench_raw::now();
             const std::int32_t unit = equations_file::open(path, form, false, errmes);
             rdeq4_model mod;
             rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, errmes);
             equations_file::close(unit, form);
+            const double t1 = bench_raw::now();
             znflhm_args z;
             z.nvar = mod.nvar;
             z.vectle = &mod.ncomp;
@@ -68,8 +101,14 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
             std::int32_t nendog = 0;
             znflhm(z, a, irn, icn, colptr, lhsnz, nendog, errmes);
             benchmark::DoNotOptimize(lhsnz);
-            ours.add(bench_raw::now() - t0);
+            const double t2 = bench_raw::now();
+            ours.add(t2 - t0);
+            read_part.add(t1 - t0);
+            lhs_part.add(t2 - t1);
             plain.add(bench_raw::plain_read(path, bytes.data(), bytes.size()));
+            const double t3 = bench_raw::now();
+            read_arrays(path, form, a, irn, colptr, errmes);
+            records.add(bench_raw::now() - t3);
         }
         state.SetIterationTime(ours.least());
     }
@@ -79,7 +118,15 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(nz);
     state.counters["step_s"] = ours.least();
     state.counters["plain_read_s"] = plain.least();
+    state.counters["rdeq4_s"] = read_part.least();
+    state.counters["znflhm_s"] = lhs_part.least();
+    state.counters["record_reads_s"] = records.least();
     state.counters["step_ratio"] = ours.least() / plain.least();  // target: at most 2
+    bench_raw::timings pairs;
+    for (std::size_t i = 0; i < ours.s.size() && i < plain.s.size(); ++i) pairs.add(ours.s[i] / plain.s[i]);
+    state.counters["pair_ratio_median"] = pairs.median();
+    state.counters["pair_ratio_min"] = *std::min_element(pairs.s.begin(), pairs.s.end());
+    state.counters["pair_ratio_max"] = *std::max_element(pairs.s.begin(), pairs.s.end());
 }
 
 }  // namespace

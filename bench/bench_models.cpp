@@ -3,15 +3,27 @@
 // iteration starts a program with an argument vector and waits for it with wait4: the manual time
 // is its wall time, peak_mib its peak resident memory. Every result is checked bit for bit
 // against the sums the input writer expects. VT_BENCH_N3 (a comma list) overrides the sizes.
+//
+// Each repetition is one run of one program; the repetitions of all programs and sizes are run
+// in random interleaved order (five each unless --benchmark_repetitions says otherwise), so that
+// a change in the machine's load falls on the programs and the baseline alike. The counter
+// cpu_s is the run's user and system time: when it is well below the wall time, the run waited
+// for the processor or the disk. At the end a summary on the error stream gives, per size, the
+// median and spread of each program's wall time, its ratio to the baseline's median, norvak3's
+// cost per element above norvak1, and each peak resident memory against 1.2 times the
+// baseline's plus 20 MiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +41,7 @@ constexpr std::int32_t n1 = 200, n2 = 100;
 struct run_outcome {
     int code = -1;
     double seconds = 0.0;
+    double cpu_seconds = 0.0;  // user and system time
     double peak_mib = 0.0;
 };
 
@@ -60,6 +73,8 @@ run_outcome run(const fs::path& dir, const std::string& program, const std::vect
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     r.peak_mib = static_cast<double>(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    r.cpu_seconds = seconds(ru.ru_utime) + seconds(ru.ru_stime);
     return r;
 }
 
@@ -144,25 +159,79 @@ std::vector<size_case>& cases() {
     return all;
 }
 
-void bench_program(benchmark::State& state, std::size_t which, model_run size_case::*member) {
+// The good runs of each program at each size, for the summary: [n3][program name].
+std::map<std::int32_t, std::map<std::string, std::vector<run_outcome>>>& runs_seen() {
+    static std::map<std::int32_t, std::map<std::string, std::vector<run_outcome>>> all;
+    return all;
+}
+
+void bench_program(benchmark::State& state, std::size_t which, model_run size_case::*member, const char* name) {
     size_case& c = cases()[which];
     if (!c.setup_error.empty()) {
         state.SkipWithError(c.setup_error.c_str());
         return;
     }
     const model_run& r = c.*member;
-    double peak = 0.0;
+    double peak = 0.0, cpu = 0.0;
     for (auto _ : state) {
         const run_outcome o = run(r.dir, r.program, r.words);
         state.SetIterationTime(o.seconds);
         peak = std::max(peak, o.peak_mib);
+        cpu += o.cpu_seconds;
         if (const std::string e = check(r, o); !e.empty()) {
             state.SkipWithError(e.c_str());
             return;
         }
+        runs_seen()[c.n3][name].push_back(o);
     }
     state.counters["peak_mib"] = peak;
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.counters["n3"] = c.n3;
+}
+
+double min_of(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double max_of(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
+// The figures the targets are judged by, from the runs of this process.
+void print_summary() {
+    for (const auto& [n3, by_program] : runs_seen()) {
+        auto figures = [&](const char* name) {
+            struct f {
+                std::vector<double> wall, cpu;
+                double peak = 0.0;
+            } out;
+            if (const auto it = by_program.find(name); it != by_program.end())
+                for (const run_outcome& o : it->second) {
+                    out.wall.push_back(o.seconds);
+                    out.cpu.push_back(o.cpu_seconds);
+                    out.peak = std::max(out.peak, o.peak_mib);
+                }
+            return out;
+        };
+        const auto base = figures("baseline"), nv1 = figures("norvak1"), nv3 = figures("norvak3");
+        const double base_wall = median(base.wall), peak_limit = 1.2 * base.peak + 20.0;
+        std::fprintf(stderr, "n3 = %d\n", n3);
+        for (const auto& [name, fig] : {std::pair{"baseline", &base}, std::pair{"norvak1", &nv1}, std::pair{"norvak3", &nv3}}) {
+            if (fig->wall.empty()) continue;
+            std::fprintf(stderr,
+                         "  %-8s runs %zu  wall ms median %.1f min %.1f max %.1f  cpu ms median %.1f  ratio %.2f  "
+                         "peak %.1f MiB (limit %.1f)\n",
+                         name, fig->wall.size(), 1e3 * median(fig->wall), 1e3 * min_of(fig->wall), 1e3 * max_of(fig->wall),
+                         1e3 * median(fig->cpu), base_wall > 0.0 ? median(fig->wall) / base_wall : 0.0, fig->peak,
+                         peak_limit);
+        }
+        if (!nv1.wall.empty() && !nv3.wall.empty() && n3 > 0)
+            std::fprintf(stderr, "  norvak3 above norvak1: %.1f ns per element (wall), %.1f (cpu)\n",
+                         1e9 * (median(nv3.wall) - median(nv1.wall)) / n3,
+                         1e9 * (median(nv3.cpu) - median(nv1.cpu)) / n3);
+    }
 }
 
 struct cleanup {
@@ -172,10 +241,27 @@ struct cleanup {
     }
 };
 
+// True when one of the words sets flag (--flag or --flag=value).
+bool has_flag(int argc, char** argv, std::string_view flag) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view w(argv[i]);
+        if (w.starts_with(flag) && (w.size() == flag.size() || w[flag.size()] == '=')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions, interleaved at random across programs and sizes, unless the command
+    // line says otherwise.
+    std::vector<char*> words(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+    if (!has_flag(argc, argv, "--benchmark_repetitions")) words.push_back(reps.data());
+    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving")) words.push_back(interleave.data());
+    int nwords = static_cast<int>(words.size());
+    words.push_back(nullptr);
+    benchmark::Initialize(&nwords, words.data());
     // The library's reader checks the results in this process.
     vtbas1_variables::reset();
     vtrun::reset();
@@ -183,15 +269,18 @@ int main(int argc, char** argv) {
     const cleanup at_exit;
     for (std::size_t i = 0; i < cases().size(); ++i) {
         const std::string n3 = std::to_string(cases()[i].n3);
-        for (const auto& [name, member] : {std::pair{"norvak1/", &size_case::norvak1},
-                                           std::pair{"norvak3/", &size_case::norvak3},
-                                           std::pair{"baseline/", &size_case::baseline}})
-            benchmark::RegisterBenchmark((name + n3).c_str(), bench_program, i, member)
+        for (const auto& [name, member] : {std::pair{"norvak1", &size_case::norvak1},
+                                           std::pair{"norvak3", &size_case::norvak3},
+                                           std::pair{"baseline", &size_case::baseline}})
+            benchmark::RegisterBenchmark((std::string(name) + "/" + n3).c_str(), bench_program, i, member, name)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(1)
+                ->ComputeStatistics("min", min_of)
+                ->ComputeStatistics("max", max_of);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    print_summary();
     return 0;
 }

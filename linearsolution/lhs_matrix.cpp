@@ -49,8 +49,9 @@ void cntpos(std::int32_t lenvar, std::int32_t numcom, std::int32_t totinl, const
 
 namespace {
 
-// Values and column numbers are handled in blocks of this many where there is room.
-constexpr std::int64_t block = 8;
+// Column numbers are written in blocks of this many where there is room: most columns are
+// shorter, and their numbers go out without a loop whose end the processor must guess.
+constexpr std::int64_t block = 16;
 
 // The column number of every entry of columns 1..ncol (ptr: their first positions, 1-based,
 // then the closing one). Where a block of column numbers fits before the last entry it is
@@ -111,6 +112,13 @@ void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, s
     outside |= out;
 }
 
+// Whether the n + 1 pointers from p[0] on never decrease.
+bool pointers_in_order(const std::int32_t* p, std::int64_t n) {
+    std::uint32_t down = 0;
+    for (std::int64_t k = 0; k < n; ++k) down |= static_cast<std::uint32_t>(p[k + 1] < p[k]);
+    return down == 0;
+}
+
 void fail(std::string_view text, std::int32_t cls, std::string& errmes) {
     errmes = text;
     termination::error_stop("ZNFLHM", errmes, cls);
@@ -130,13 +138,23 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     const auto& orendl = z.orendl ? *z.orendl : none;
     std::int32_t mmaxle = 1;
     for (std::int32_t v = 1; v <= z.nvar && v <= vectle.size(); ++v) mmaxle = std::max(mmaxle, vectle(v));
-    vt::array1<std::int32_t> nendco(mmaxle, 0);
+    // Positions of the endogenous components of the variable at hand (cntpos), made when a
+    // variable needs them. A variable with every component endogenous needs none: cntpos would
+    // number its components in order, which is done here only if a later variable can see it.
+    vt::array1<std::int32_t> nendco;
+    std::int32_t in_order = 0;  // components of such variables, not yet numbered in nendco
 
     // Pack the endogenous columns forward; a target never lies beyond its source. Consecutive
     // endogenous columns lie together and move by the same distance, so they move as one run,
     // whose rows are marked on the way for the report of empty rows (eqrcz2).
     nendog = 0;
     std::int64_t lhsnz = 0, listpos = 0, base = 0;
+    auto positions = [&](std::int32_t len, std::int32_t numcom) {
+        if (nendco.empty()) nendco.assign(mmaxle, 0);
+        for (std::int32_t k = 1; k <= in_order; ++k) nendco(k) = k;
+        in_order = 0;
+        cntpos(len, numcom, z.torndl, orendl, listpos, nendco, errmes);
+    };
     float* av = a.data();
     std::int32_t* rv = irn.data();
     eqrcz2_marks marks;
@@ -156,10 +174,27 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
         else mark_run<true>(av, rv, run_from, run_to, run_shift, nrow, re, rn, zeros, outside);
         run_from = -1;
     };
+    std::int32_t* ptr = colptr.data();  // ptr[c - 1] is colptr(c)
     for (std::int32_t v = 1; v <= z.nvar; ++v) {
         const std::int32_t len = vectle(v);
-        if (orendc(v) != 0) {
-            cntpos(len, orendc(v), z.torndl, orendl, listpos, nendco, errmes);
+        if (len > 0 && orendc(v) == len && (run_from < 0 || ptr[base] - 1 == lhsnz + run_shift) &&
+            pointers_in_order(ptr + base, len)) {
+            // Every component endogenous, its columns' entries one after the other and after
+            // the run's: the columns join the run as a block, their pointers moving down by the
+            // run's distance (not at all when nothing lies before them).
+            const std::int64_t from = ptr[base] - 1, to = ptr[base + len] - 1;
+            if (run_from < 0) {
+                run_from = from;
+                run_shift = from - lhsnz;
+            }
+            if (nendog != base || run_shift != 0)
+                for (std::int64_t k = 0; k < len; ++k) ptr[nendog + k] = static_cast<std::int32_t>(ptr[base + k] - run_shift);
+            nendog += len;
+            run_to = to;
+            lhsnz += to - from;
+            in_order = std::max(in_order, len);
+        } else if (orendc(v) != 0) {
+            positions(len, orendc(v));
             for (std::int32_t k = 1; k <= len; ++k) {
                 if (nendco(k) == 0) {
                     end_run();

@@ -256,7 +256,7 @@ TEST_F(Lhs, PacksTheEndogenousColumnsInPlace) {
 // coordinate form.
 TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
     int reports = 0, moved = 0;  // cases with rows or columns reported, with values that moved
-    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 48; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 g(seed);
         auto pick = [&](std::int32_t n) { return static_cast<std::int32_t>(g() % static_cast<std::uint32_t>(n)); };
