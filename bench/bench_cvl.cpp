@@ -5,7 +5,9 @@
 // could write without the library at all: one plain write(2) of the bytes of our file, from memory.
 // Counters: ratio (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median
 // of the ratios of the runs next to each other), plain_ratio and plain_pair_ratio (ours / the plain
-// write of the same bytes), and the sizes of both files.
+// write of the same bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
+// headers carry their set and element information as ours do: what kxwacv adds beyond the header
+// layer), sets_same_bytes (1 when that file equals ours byte for byte), and the sizes of the files.
 // Environment: VT_BENCH_VALUES (elements of set 3, default 10^6).
 #include <benchmark/benchmark.h>
 
@@ -185,8 +187,37 @@ vt::array1<std::string> letters(const vt_tables::column<char>& col, std::int32_t
     return r;
 }
 
-// The same headers written one by one, as a program would without kxwacv.
-void direct_headers(std::int32_t u, std::string& e) {
+// The values of coefficient c under `header` with the set and element information that the
+// value writer adds, through the general header write (what the value headers of a CVL file hold).
+void value_header_with_sets(std::int32_t u, std::int32_t c, const char* header, std::string& e) {
+    using namespace kdkxcom1;
+    model_values& m = values();
+    putheaders::putv3haess_args p;
+    p.unitnr = u;
+    p.header = header;
+    p.numdims = std::max(csnind(c), 1);
+    p.dimarray.fill(1);
+    p.stposarray.fill(1);
+    for (std::int32_t i = 1; i <= csnind(c); ++i)
+        p.dimarray[static_cast<std::size_t>(i - 1)] = ssz(qrinc1::csstn(csstnp(c) + i - 1));
+    p.hmtowritearray = p.dimarray;
+    if (c == 1) p.singlearr = m.v;
+    if (c == 2) p.singlearr = m.w;
+    p.writefromsingle = c != 3;
+    p.writeassingle = c != 3;
+    p.writefromint = c == 3;
+    if (c == 3) p.intarr = m.k;
+    vtbas2::tphasetandeltinfo se;
+    kxhasecv("cs", c, false, {}, {}, se, e);
+    p.writse = true;
+    p.hsei = &se;
+    p.lname = std::string(vt::trim_right(csnam(c))) + " " + cslb(c);
+    general_v3_io::putv3haenossnc(p, e);
+}
+
+// The same headers written one by one, as a program would without kxwacv; with_sets: the value
+// headers carry their set and element information, as kxwacv's do.
+void direct_headers(std::int32_t u, std::string& e, bool with_sets = false) {
     using namespace kdkxcom1;
     const std::int32_t ns = numst, nss = numss, nc = numcs;
     vt::array1<std::int32_t> one(1, 6);
@@ -195,8 +226,9 @@ void direct_headers(std::int32_t u, std::string& e) {
     putim(u, "SSZ ", ssz, ns, 1, ns, 1, "SSZ - set sizes", e);
     putim(u, "SIST", stist, ns, 1, ns, 1, "STIST - intertemporal set start positions", e);
     putcv(u, "STNM", stnam, ns, 1, ns, 12, "STNM - set names", e);
-    putcv(u, "STTP", letters(sttp, ns), ns, 1, ns, 1, "STTP", e);
-    putcv(u, "STIM", stistm, ns, 1, ns, 6, "STISTM", e);
+    putcv(u, "STTP", letters(sttp, ns), ns, 1, ns, 1, "STTP - set types: i (intertemporal) or n (non-intertemporal)",
+          e);
+    putcv(u, "STIM", stistm, ns, 1, ns, 6, "STISTM - intertemporal set element stems", e);
     putcv(u, "ELST", letters(stelst, ns), ns, 1, ns, 1, "STELST", e);
     putcv(u, "STLB", stlb, ns, 1, ns, 80, "STLB", e);
     putim(u, "ELAD", stadd, ns, 1, ns, 1, "ELAD", e);
@@ -227,6 +259,12 @@ void direct_headers(std::int32_t u, std::string& e) {
     putcv(u, "CSPS", letters(cspostsim, nc), nc, 1, nc, 1, "CSPOSTSIM", e);
     putcv(u, "IGPS", letters(igpostsim, numig), numig, 1, numig, 1, "IGPOSTSIM", e);
     putcv(u, "CSCL", letters(cscalc, nc), nc, 1, nc, 1, "CSCALC", e);
+    if (with_sets) {
+        value_header_with_sets(u, 1, "0001", e);
+        value_header_with_sets(u, 2, "0002", e);
+        value_header_with_sets(u, 3, "0003", e);
+        return;
+    }
     model_values& m = values();
     static vt::array1<float> v;
     if (v.size() != static_cast<std::int64_t>(m.v.size())) {
@@ -253,10 +291,11 @@ void cvl_file(benchmark::State& state) {
     const std::string ours = bench_stream::file_name("vt_bench_cvl_", "ours");
     const std::string direct = bench_stream::file_name("vt_bench_cvl_", "direct");
     const std::string plain = bench_stream::file_name("vt_bench_cvl_", "plain");
+    const std::string sets = bench_stream::file_name("vt_bench_cvl_", "sets");
     std::vector<char> bytes;
-    bench_raw::timings w, d, p;
-    for (auto _ : state) {
-        double t0 = bench_raw::now();
+    bench_raw::timings w, d, p, s;
+    auto run_ours = [&] {
+        const double t0 = bench_raw::now();
         kxslc1::slcun = open_new(ours);
         kxwacv_args a;
         a.acttp = "slc";
@@ -265,15 +304,29 @@ void cvl_file(benchmark::State& state) {
         a.wrcvl = true;
         kxwacv(a, e);
         w.add(bench_raw::now() - t0);
-
-        t0 = bench_raw::now();
-        std::int32_t u = open_new(direct);
-        direct_headers(u, e);
+    };
+    auto run_direct = [&](bool with_sets) {
+        const double t0 = bench_raw::now();
+        std::int32_t u = open_new(with_sets ? sets : direct);
+        direct_headers(u, e, with_sets);
         clnwhf(u, "keep", e);
         vtunit("end", u, e);
-        d.add(bench_raw::now() - t0);
+        (with_sets ? s : d).add(bench_raw::now() - t0);
+    };
+    std::int32_t iteration = 0;
+    for (auto _ : state) {
+        // The three take turns at going first.
+        for (std::int32_t k = 0; k < 3; ++k) {
+            const std::int32_t which = (iteration + k) % 3;
+            if (which == 0) run_ours();
+            else run_direct(which == 2);
+        }
+        ++iteration;
         // The same bytes as our file, written plainly from memory.
-        if (bytes.empty()) bytes = bench_raw::file_bytes(ours);
+        if (bytes.empty()) {
+            bytes = bench_raw::file_bytes(ours);
+            state.counters["sets_same_bytes"] = bench_raw::file_bytes(sets) == bytes ? 1 : 0;
+        }
         p.add(bench_raw::plain_write(plain, bytes.data(), bytes.size()));
         quiet.clear();
         state.SetIterationTime(w.s.back());
@@ -287,11 +340,19 @@ void cvl_file(benchmark::State& state) {
     bench_raw::timings pairs;
     for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / d.s[i]);
     state.counters["pair_ratio"] = pairs.median();
+    // What the value headers' set and element information costs by itself: the direct writes
+    // with it (sets_ratio: ours / those, least times; sets_pair_ratio: median of the pairs).
+    state.counters["sets_ratio"] = w.least() / s.least();
+    bench_raw::timings set_pairs;
+    for (std::size_t i = 0; i < w.s.size(); ++i) set_pairs.add(w.s[i] / s.s[i]);
+    state.counters["sets_pair_ratio"] = set_pairs.median();
+    state.counters["sets_s"] = s.least();
+    state.counters["sets_MB"] = static_cast<double>(std::filesystem::file_size(sets)) / 1e6;
     state.counters["ours_s"] = w.least();
     state.counters["direct_s"] = d.least();
     state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
     state.counters["direct_MB"] = static_cast<double>(std::filesystem::file_size(direct)) / 1e6;
-    for (const std::string& f : {ours, direct, plain}) std::filesystem::remove(f);
+    for (const std::string& f : {ours, direct, plain, sets}) std::filesystem::remove(f);
 }
 
 // ---- the AVC file ------------------------------------------------------------------------------
@@ -439,7 +500,7 @@ void avc_file(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(avc_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

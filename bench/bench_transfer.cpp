@@ -2,9 +2,11 @@
 // same file, and the growth of the left-hand-side nonzero storage (kxsvramnz, 5*10^7 values and
 // row numbers kept through the work file) against a plain write of the same bytes and a read of
 // them into new arrays. Counters: ratio = ours / baseline (least times), and the raw counters of
-// bench_raw (plain / ours). VT_BENCH_VALUES scales the arrays down.
+// bench_raw (plain / ours); first_ratio: the first TRANSFER, which also opens and indexes the
+// source, against the first plain copy. VT_BENCH_VALUES scales the arrays down.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,26 +97,55 @@ void BM_TransferUnread(benchmark::State& state) {
     kxrun1::fstpas = kxrun1::dowr = true;
     qrinc1::echo1 = false;
     bench_raw::timings ours, plain;
+    // Processor time of this thread (the system's copy included) beside the wall time: on a
+    // loaded machine it shows what the wall time hides (cpu_ratio, least times).
+    bench_raw::timings ours_cpu, plain_cpu;
+    auto cpu_now = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    auto run_ours = [&] {
+        const double c0 = cpu_now(), t0 = bench_raw::now();
+        kxtrhd("qr", 1, false, e);
+        clnwhf(wrun, "keep", e);
+        kxrun1::lfnowr = 0;
+        ours.add(bench_raw::now() - t0);
+        ours_cpu.add(cpu_now() - c0);
+    };
+    auto run_plain = [&] {
+        const double c0 = cpu_now(), t0 = bench_raw::now();
+        fs::copy_file(in, copy, fs::copy_options::overwrite_existing);
+        plain.add(bench_raw::now() - t0);
+        plain_cpu.add(cpu_now() - c0);
+    };
     for (auto _ : state) {
-        for (int rep = 0; rep < 3; ++rep) {
+        for (int rep = 0; rep < 4; ++rep) {
             // Both copies go to new files (a file cut on opening is written to the disk when closed).
             fs::remove(out);
             fs::remove(copy);
             bool ok = false;
             opflpn(tmp, out, "new", "header", ok, e);
             clnwhf(tmp, "keep", e);
-            double t0 = bench_raw::now();
-            kxtrhd("qr", 1, false, e);
-            clnwhf(wrun, "keep", e);
-            kxrun1::lfnowr = 0;
-            ours.add(bench_raw::now() - t0);
-            t0 = bench_raw::now();
-            fs::copy_file(in, copy, fs::copy_options::overwrite_existing);
-            plain.add(bench_raw::now() - t0);
+            // Each goes first in turn: the one that follows meets the other's unwritten pages.
+            if (rep % 2 == 0) {
+                run_ours();
+                run_plain();
+            } else {
+                run_plain();
+                run_ours();
+            }
         }
     }
     bench_raw::report(state, "transfer", ours, plain);
     state.counters["ratio"] = ours.least() / plain.least();
+    state.counters["cpu_ratio"] = ours_cpu.least() / plain_cpu.least();
+    // The first TRANSFER also opens the source and indexes its headers (a walk over its records):
+    // its own ratio, against the first plain copy.
+    if (!ours.s.empty() && !plain.s.empty()) {
+        state.counters["first_transfer_s"] = ours.s.front();
+        state.counters["first_ratio"] = ours.s.front() / plain.s.front();
+    }
     std::string msg;
     har_files::remove_har_file_index(rdun);
     vtio::close_unit(rdun, false, msg);

@@ -347,6 +347,45 @@ TEST_F(Transfer, NamedUnreadAndUnwrittenToAnotherFile) {
     EXPECT_EQ(data_headers(out2), (std::vector<std::string>{"ABCD", "EFGH", "IJKL"}));
 }
 
+// Headers of many records, a short one between and the last of the file go out as the very bytes
+// of the source: all of them by an unread list (the whole file), then two named in the other
+// order (each from its name record to the next header, the last to the end of the file).
+TEST_F(Transfer, CopiesAreTheSourceBytes) {
+    const fs::path src = dir / "records.har", out2 = dir / "named.har";
+    std::vector<float> big(100'000), last(50'000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<float>(i % 977) * 0.25f - 3.0f;
+    for (std::size_t i = 0; i < last.size(); ++i) last[i] = static_cast<float>(i % 31) + 0.5f;
+    make_har(src, {{"BIG1", big}, {"SMAL", {1, 2}}, {"LAST", last}});
+    const std::string source = bytes_of(src);
+    // The bytes of a header: from its name record to the next name record or the end of the file.
+    auto name_record = [&](const char* h) {
+        std::string r("\4\0\0\0", 4);
+        r += h;
+        r += std::string("\4\0\0\0", 4);
+        const std::size_t at = source.find(r);
+        EXPECT_NE(at, std::string::npos) << h;
+        return at;
+    };
+    const std::size_t big1 = name_record("BIG1"), smal = name_record("SMAL"), lst = name_record("LAST");
+    ASSERT_EQ(big1, 0u);
+    ASSERT_LT(smal, lst);
+
+    k::afn(1, 1) = src.string();
+    rows({{" % r", 1, 2, 'n'}});
+    kxtrhd("qr", 1, false, err);
+    close_write();
+    EXPECT_EQ(bytes_of(out), source);
+
+    make_har(out2, {});
+    k::afn(2, 1) = out2.string();
+    rows({{"LAST", 1, 2, 'n'}, {"big1", 1, 2, 'n'}});
+    kxtrhd("qr", 1, false, err);
+    kxtrhd("qr", 2, false, err);
+    close_write();
+    EXPECT_EQ(bytes_of(out2), source.substr(lst) + source.substr(big1, smal - big1));
+    EXPECT_EQ(headers_of(out2), (std::vector<std::string>{"LAST", "BIG1"}));
+}
+
 TEST_F(Transfer, ToTheUpdatedFile) {
     rows({{" % r", 1, -1, 'n'}, {"ABCD", 1, -1, 'n'}});
     kxtrhd("qr", 1, false, err);  // doud false: nothing
