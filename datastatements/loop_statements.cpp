@@ -108,7 +108,7 @@ std::string element_name(const k::tploopig& rec, std::string& errmes) {
     return std::string(vt::trim_right(qrinc3::stel(pos)));
 }
 
-std::string quoted_name(const k::tploopig& rec) { return "\"" + std::string(vt::trim_right(rec.loopname)) + "\""; }
+std::string quoted_name(const k::tploopig& rec) { return vt::quoted_trim(rec.loopname); }
 
 void end_of_loop_line(const k::tploopig& rec) {
     if (qrinc1::echo1) vt_output::vt_to_out_n('t', 0, "End of Loop:", quoted_name(rec), "\\\\n");

@@ -31,7 +31,6 @@ namespace t = kdkxcom1;
 namespace {
 
 std::string nm(std::int32_t s) { return std::string(vt::trim_right(t::stnam(s))); }
-std::string quoted(std::string_view s) { return "\"" + std::string(vt::trim_right(s)) + "\""; }
 
 void internal_stop(std::string_view routine, std::string text, std::string& errmes) {
     errmes = std::move(text);
@@ -110,7 +109,7 @@ void kdsitch(std::int32_t setno, std::int32_t exsetn, char indexexptype, std::st
     vt_callinfo::scope ci("KDSITCH");
     std::string label;
     switch (indexexptype) {
-        case 'i': label = "index " + quoted(thisindexname); break;
+        case 'i': label = "index " + vt::quoted_trim(thisindexname); break;
         case 'e': label = "index expression"; break;
         case 'E': label = "first argument of $POS"; break;
         default:
@@ -124,28 +123,28 @@ void kdsitch(std::int32_t setno, std::int32_t exsetn, char indexexptype, std::st
     };
     if (it_s && !it_e) {
         return breach({" Expected " + label + " to range over non-intertemporal set",
-                       "    (either " + quoted(t::stnam(exsetn)) + " or a subset of " + quoted(t::stnam(exsetn)) +
-                           ")\\\\n    but it is ranging over intertemporal set " + quoted(t::stnam(setno)) + "."});
+                       "    (either " + vt::quoted_trim(t::stnam(exsetn)) + " or a subset of " + vt::quoted_trim(t::stnam(exsetn)) +
+                           ")\\\\n    but it is ranging over intertemporal set " + vt::quoted_trim(t::stnam(setno)) + "."});
     }
     if (!it_s && it_e) {
         return breach({" Expected " + label + " to range over intertemporal set",
-                       "    (either " + quoted(t::stnam(exsetn)) + " or a subset of " + quoted(t::stnam(exsetn)) +
-                           ")\\\\n    but it is ranging over non-intertemporal set " + quoted(t::stnam(setno)) + "."});
+                       "    (either " + vt::quoted_trim(t::stnam(exsetn)) + " or a subset of " + vt::quoted_trim(t::stnam(exsetn)) +
+                           ")\\\\n    but it is ranging over non-intertemporal set " + vt::quoted_trim(t::stnam(setno)) + "."});
     }
     if (!it_s) return;
     auto fixed_breach = [&]() {
         breach({" Expected " + label,
-                "  to range over " + quoted(t::stnam(exsetn)) + " or a subset of " + quoted(t::stnam(exsetn)),
-                "   since set " + quoted(t::stnam(exsetn)) + " has fixed elements."});
+                "  to range over " + vt::quoted_trim(t::stnam(exsetn)) + " or a subset of " + vt::quoted_trim(t::stnam(exsetn)),
+                "   since set " + vt::quoted_trim(t::stnam(exsetn)) + " has fixed elements."});
         vtmanref::manreftt("vtd2.7.4", "[See section 7.4 of VTD-2.]", errmes);
     };
     const char es = t::stelst(setno), ee = t::stelst(exsetn);
     if (es == 'i' && ee == 'i' && vt::pad(t::stistm(setno), 6) != vt::pad(t::stistm(exsetn), 6)) {
         breach({" Expected " + label + " to range over a set with intertemporal element",
-                "  stem " + quoted(t::stistm(exsetn)) + " (the intertemporal element stem for set " +
-                    quoted(t::stnam(exsetn)) + ")",
-                "   but it is ranging over the set " + quoted(t::stnam(setno)) + " with intertemporal element stem " +
-                    quoted(t::stistm(setno)) + "."});
+                "  stem " + vt::quoted_trim(t::stistm(exsetn)) + " (the intertemporal element stem for set " +
+                    vt::quoted_trim(t::stnam(exsetn)) + ")",
+                "   but it is ranging over the set " + vt::quoted_trim(t::stnam(setno)) + " with intertemporal element stem " +
+                    vt::quoted_trim(t::stistm(setno)) + "."});
         vtmanref::manreftt("vtd2.7.4", "[See section 7.4 of VTD-2.]", errmes);
     } else if (es == 'i' && ee == 'f') {
         fixed_breach();
@@ -454,10 +453,10 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
             // The intertemporal check has given this breach already when it ran for the argument.
             if (itch_ran) return;
             ctx.semantic_error(sttok,
-                               " Expected index " + quoted(iname) + " to range over " + quoted(t::stnam(exsetn)) +
-                                   " or a subset of " + quoted(t::stnam(exsetn)),
+                               " Expected index " + vt::quoted_trim(iname) + " to range over " + vt::quoted_trim(t::stnam(exsetn)) +
+                                   " or a subset of " + vt::quoted_trim(t::stnam(exsetn)),
                                errmes);
-            info_line("  since set " + quoted(t::stnam(exsetn)) + " has fixed elements.");
+            info_line("  since set " + vt::quoted_trim(t::stnam(exsetn)) + " has fixed elements.");
             vtmanref::manreftt("vtd2.7.4", "[See section 7.4 of VTD-2.]", errmes);
         } else if (!mapped && kxdebg::debg.size() >= 105 && kxdebg::debg(105) != 0 &&
                    intersection_instead(aset, exsetn, indexnumber, insk, errmes)) {
@@ -465,18 +464,18 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
         } else if (both(aset, exsetn, 'n')) {
             if (mapped)
                 ctx.semantic_error(sttok,
-                                   " Expected index expression to be in (a subset of) " + quoted(t::stnam(exsetn)) +
-                                       "\\n  but it is in set " + quoted(t::stnam(aset)) + ".",
+                                   " Expected index expression to be in (a subset of) " + vt::quoted_trim(t::stnam(exsetn)) +
+                                       "\\n  but it is in set " + vt::quoted_trim(t::stnam(aset)) + ".",
                                    errmes);
             else if (havefound)
                 ctx.semantic_error(sttok,
-                                   " Expected set " + quoted(t::stnam(aset)) + " to be a subset of " +
-                                       quoted(t::stnam(exsetn)) + ".",
+                                   " Expected set " + vt::quoted_trim(t::stnam(aset)) + " to be a subset of " +
+                                       vt::quoted_trim(t::stnam(exsetn)) + ".",
                                    errmes);
             else
                 ctx.semantic_error(sttok,
-                                   " Expected index " + quoted(iname) + " to range over (a subset of) " +
-                                       quoted(t::stnam(exsetn)) + ".",
+                                   " Expected index " + vt::quoted_trim(iname) + " to range over (a subset of) " +
+                                       vt::quoted_trim(t::stnam(exsetn)) + ".",
                                    errmes);
         }
     };
@@ -487,12 +486,12 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
             if (isefu) return efu_not_subset(mapped, aset, iname);
             if (havefound)
                 ctx.semantic_error(sttok,
-                                   " Expected set " + quoted(t::stnam(aset)) + " to be a subset of " +
-                                       quoted(t::stnam(exsetn)) + ".",
+                                   " Expected set " + vt::quoted_trim(t::stnam(aset)) + " to be a subset of " +
+                                       vt::quoted_trim(t::stnam(exsetn)) + ".",
                                    errmes);
             else
-                ctx.semantic_error(sttok, " Expected index " + quoted(iname) + " to range over (a subset of) " +
-                                              quoted(t::stnam(exsetn)) + ".",
+                ctx.semantic_error(sttok, " Expected index " + vt::quoted_trim(iname) + " to range over (a subset of) " +
+                                              vt::quoted_trim(t::stnam(exsetn)) + ".",
                                    errmes);
         } else if (ckastp && kdsdec::vtok && fullas) {
             fullas = is_subset(exsetn, aset, errmes);
@@ -779,7 +778,7 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
                                 return internal_stop(routine, "E-Unexpected CVCH", errmes);
                             } else if (psim == 'y' && kdsdec::currentpostsim == 'n') {
                                 ctx.semantic_error(sttok,
-                                                   " This coefficient " + quoted(t::csnam(p)) +
+                                                   " This coefficient " + vt::quoted_trim(t::csnam(p)) +
                                                        " is a Postsim one, so is  only allowed in Postsim statements.",
                                                    errmes);
                                 not_active = true;

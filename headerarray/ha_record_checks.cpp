@@ -13,7 +13,6 @@ namespace read_write_error_handler {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(vt::trim_right(text)) + "\""; }
 
 }  // namespace
 
@@ -21,8 +20,8 @@ void set_error_info(std::int32_t unitnr, std::string_view header) {
     vtio::UnitInfo info;
     std::string name;
     if (vtio::inquire_unit(unitnr, info)) name = info.name;
-    filename = str(quoted(name));
-    headname = str(quoted(header));
+    filename = str(vt::quoted_trim(name));
+    headname = str(vt::quoted_trim(header));
 }
 
 void report_record_fault(std::string_view caller, std::int32_t line, std::string_view errmes, bool reading) {

@@ -29,7 +29,6 @@ constexpr std::int32_t copy_alloc_status = 5014;
 // Arguments that the fixed arrays can describe.
 int arg_count(std::int32_t n) { return std::clamp<std::int32_t>(n, 0, max_ha_args); }
 
-std::string quoted_trim(std::string_view s) { return "\"" + std::string(vt::trim_right(s)) + "\""; }
 
 // The largest 4-byte integer as the system constants give it.
 std::int64_t max_int(std::string_view caller) {
@@ -161,11 +160,11 @@ void dumphaseteltinfo(std::string_view startmessage, const tphasetandeltinfo& in
     for (int i = 1; i <= n; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         const std::string is = std::to_string(i);
-        line("SetNames(" + is + ")=" + quoted_trim(info.setnames[k]));
+        line("SetNames(" + is + ")=" + vt::quoted_trim(info.setnames[k]));
         line("ArgStatus(" + is + ")=\"" + std::string(1, info.argstatus[k]) + "\"");
         line("ArgElNo(" + is + ")=" + std::to_string(info.argelno[k]));
         line("ArgELAD(" + is + ")=" + std::to_string(info.argelad[k]) + " [I4]");
-        line("ArgEltNames(" + is + ")=" + quoted_trim(info.argeltnames[k]));
+        line("ArgEltNames(" + is + ")=" + vt::quoted_trim(info.argeltnames[k]));
     }
     static const std::vector<char> none;
     dumphaseteltinfostel(info.numstringsinstel, info.lenstringsinstel, info.stel ? *info.stel : none, errmes);
@@ -182,7 +181,7 @@ void dumphaseteltinfostel(std::int64_t numstrings, std::int32_t lenstrings, cons
         const std::int64_t from = std::min((j - 1) * lenstrings, size);
         const std::int64_t to = std::min(j * static_cast<std::int64_t>(lenstrings), size);
         std::string_view name(stel.data() + from, static_cast<std::size_t>(to - from));
-        line("STEL(" + std::to_string(j) + ")=" + quoted_trim(name));
+        line("STEL(" + std::to_string(j) + ")=" + vt::quoted_trim(name));
     }
 }
 

@@ -43,6 +43,9 @@ inline std::string_view trim_left(std::string_view s) {
 // Text without leading and trailing blanks.
 inline std::string_view trim(std::string_view s) { return trim_left(trim_right(s)); }
 
+// A name as messages show it: in double quotes, without its trailing blanks.
+inline std::string quoted_trim(std::string_view s) { return "\"" + std::string(trim_right(s)) + "\""; }
+
 // Exactly `width` characters: cut, or padded on the right with blanks. This is the
 // assignment of a text to a fixed-length field; callers that must not lose characters
 // check fits() first.

@@ -48,7 +48,6 @@ void check_set(std::int32_t s) {
     if (s < 1 || s > k::numst) internal_stop("E-Set number of the mapping out of range");
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(vt::trim_right(s)) + "\""; }
 
 // Name of element j of set s from the element store.
 std::string element_name(std::int32_t s, std::int32_t j) {
@@ -122,16 +121,16 @@ void kxchmr(bool dothis, std::int32_t csno, std::string& errmes) {
         if (!missed) vt_output::vt_to_out_1('t', 0, str(" "));
         missed = true;
         if (names_known) {
-            vt_output::vt_to_out_1('t', 0, str(" %% Set mapping " + quoted(name) + " is not onto since nothing from"));
+            vt_output::vt_to_out_1('t', 0, str(" %% Set mapping " + vt::quoted_trim(name) + " is not onto since nothing from"));
             vt_output::vt_to_out_1('t', 0,
-                                   str("  set " + quoted(k::stnam(domain)) + " maps onto element " +
-                                       quoted(element_name(codomain, j)) + " of set " + quoted(k::stnam(codomain)) +
+                                   str("  set " + vt::quoted_trim(k::stnam(domain)) + " maps onto element " +
+                                       vt::quoted_trim(element_name(codomain, j)) + " of set " + vt::quoted_trim(k::stnam(codomain)) +
                                        "."));
         } else {
             vt_output::vt_to_out_2('t', 0,
-                                   str(" %% Set mapping " + quoted(name) + " is not onto since nothing from\\\\n  set " +
-                                       quoted(k::stnam(domain)) + " maps onto element number "),
-                                   str(std::to_string(j) + " of set " + quoted(k::stnam(codomain)) + "."));
+                                   str(" %% Set mapping " + vt::quoted_trim(name) + " is not onto since nothing from\\\\n  set " +
+                                       vt::quoted_trim(k::stnam(domain)) + " maps onto element number "),
+                                   str(std::to_string(j) + " of set " + vt::quoted_trim(k::stnam(codomain)) + "."));
         }
     }
     if (missed)
