@@ -3,7 +3,7 @@
 // block, the full array's) in 8 MiB pieces from and into memory already touched. Each iteration
 // runs, interleaved: codec write, plain write, codec read, plain read; the counters are the
 // ratios plain / codec of the least times (raw_ratio_write, raw_ratio_read).
-// Environment: VT_BENCH_VALUES, VT_BENCH_UNCACHED=1 (see bench_raw_io.hpp).
+// Environment: VT_BENCH_VALUES, VT_BENCH_UNCACHED=1, VT_BENCH_RUNS (see bench_raw_io.hpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,9 +83,11 @@ void codec_pair(benchmark::State& state, bool sparse) {
     std::filesystem::remove(plain);
 }
 
+const int bench_runs = bench_raw::runs();
+
 }  // namespace
 
-BENCHMARK_CAPTURE(codec_pair, full, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK_CAPTURE(codec_pair, sparse10, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(codec_pair, full, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK_CAPTURE(codec_pair, sparse10, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
 
 BENCHMARK_MAIN();

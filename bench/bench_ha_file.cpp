@@ -10,7 +10,7 @@
 // array's bytes); 10^8 values as one header or as ten headers of 10^7. ParseOnly: the opener's parse of 1,000
 // headers of 10^5 values against one plain read of the file (raw_ratio_parse).
 // Environment: VT_BENCH_VALUES (values per case, default 10^8), VT_BENCH_UNCACHED=1 (the file's
-// pages are dropped before every read, ours and plain).
+// pages are dropped before every read, ours and plain), VT_BENCH_RUNS (interleaved runs, default 5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -167,15 +167,17 @@ void parse_only(benchmark::State& state) {
     std::filesystem::remove(ours);
 }
 
+const int bench_runs = bench_raw::runs();
+
 }  // namespace
 
-BENCHMARK(v3_real)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(v3_int)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(v3_double)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(old_rl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(old_rl_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(v3_real)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(v3_int)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(v3_double)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(old_rl)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(old_rl_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
 
 BENCHMARK_MAIN();

@@ -30,6 +30,12 @@ inline std::int64_t values(std::int64_t normal) {
     return normal;
 }
 
+// Interleaved runs per case: 5, each one pair of ours and plain per transfer (VT_BENCH_RUNS says otherwise).
+inline int runs() {
+    if (const char* e = std::getenv("VT_BENCH_RUNS")) return std::max(1, std::atoi(e));
+    return 5;
+}
+
 // Whether reads start from a file whose pages were dropped from the cache (VT_BENCH_UNCACHED=1).
 inline bool uncached() {
     const char* e = std::getenv("VT_BENCH_UNCACHED");
@@ -105,13 +111,16 @@ struct timings {
 
 // Counters of one interleaved comparison: the ratio plain / ours of the least times (1 means as
 // fast as plain system calls), the median of the ratios of the pairs run next to each other
-// (steadier on a busy machine), and the least times themselves.
+// (steadier on a busy machine) with their spread (least and greatest), and the least times
+// themselves.
 inline void report(benchmark::State& state, const char* what, const timings& ours, const timings& plain) {
     const std::string w(what);
     state.counters["raw_ratio_" + w] = plain.least() / ours.least();
     timings pairs;
     for (std::size_t i = 0; i < ours.s.size() && i < plain.s.size(); ++i) pairs.add(plain.s[i] / ours.s[i]);
     state.counters["pair_ratio_" + w] = pairs.median();
+    state.counters["pair_min_" + w] = pairs.least();
+    state.counters["pair_max_" + w] = pairs.s.empty() ? 0 : *std::max_element(pairs.s.begin(), pairs.s.end());
     state.counters[w + "_s"] = ours.least();
     state.counters["plain_" + w + "_s"] = plain.least();
 }

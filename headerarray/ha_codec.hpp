@@ -7,6 +7,7 @@
 // templates below; see headerarray/ha_codecs.hpp.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -664,12 +665,26 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
             const typename X::file* vals = r.vals.data();
             const std::int64_t n = r.n;
             std::int64_t k = ipos;
-            for (; k <= n; ++k) {
-                const std::int64_t target = pos[k] - start;  // index in this run
-                if (target >= cnt) break;
-                zeros(target);
-                dst[i * s] = convert_or_stop<X, Y>(from_file<X>(vals[k - 1]), rn.read_sparse, pos[k]);
-                ++i;
+            if (s == 1) {
+                // Contiguous: the stretch of the run that this record's values reach is zeroed in
+                // one fill, then the values are placed into it (still in the cache).
+                const std::int64_t* stop = std::upper_bound(pos + k, pos + n + 1, start - 1 + cnt);
+                const std::int64_t kend = stop - pos;
+                if (kend > k) {
+                    const std::int64_t reach = pos[kend - 1] - start + 1;
+                    std::fill(dst + i, dst + reach, YM{});
+                    for (; k < kend; ++k)
+                        dst[pos[k] - start] = convert_or_stop<X, Y>(from_file<X>(vals[k - 1]), rn.read_sparse, pos[k]);
+                    i = reach;
+                }
+            } else {
+                for (; k <= n; ++k) {
+                    const std::int64_t target = pos[k] - start;  // index in this run
+                    if (target >= cnt) break;
+                    zeros(target);
+                    dst[i * s] = convert_or_stop<X, Y>(from_file<X>(vals[k - 1]), rn.read_sparse, pos[k]);
+                    ++i;
+                }
             }
             ipos = k;
             if (k > n) {

@@ -395,13 +395,27 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
             const std::int32_t* pp = pos.data();
             const float* vv = vals.data();
             std::int64_t k = ipos;
-            for (; k < n; ++k) {
-                const std::int64_t target = pp[k] - start;  // index in this run
-                if (target >= cnt) break;
-                if (target < i) block_fault(nm.read_sparse, st.rdata_elem, msg_pos_order);
-                zeros(target);
-                dst[i * s] = convert_or_stop<kind_r, Y>(vv[k], nm.read_sparse, pp[k]);
-                ++i;
+            if (s == 1 && (k == n || pp[k] - start >= i)) {
+                // Contiguous: the stretch of the run that this record's values reach is zeroed in
+                // one fill, then the values are placed into it (still in the cache). Positions
+                // increase within the record (checked when it was read), so after the first one
+                // every value lands beyond the element before it.
+                const std::int32_t* stop = std::upper_bound(pp + k, pp + n, start - 1 + cnt);
+                const std::int64_t kend = stop - pp;
+                if (kend > k) {
+                    const std::int64_t reach = pp[kend - 1] - start + 1;
+                    zeros(reach);
+                    for (; k < kend; ++k) dst[pp[k] - start] = convert_or_stop<kind_r, Y>(vv[k], nm.read_sparse, pp[k]);
+                }
+            } else {
+                for (; k < n; ++k) {
+                    const std::int64_t target = pp[k] - start;  // index in this run
+                    if (target >= cnt) break;
+                    if (target < i) block_fault(nm.read_sparse, st.rdata_elem, msg_pos_order);
+                    zeros(target);
+                    dst[i * s] = convert_or_stop<kind_r, Y>(vv[k], nm.read_sparse, pp[k]);
+                    ++i;
+                }
             }
             ntotal += k - ipos;
             ipos = k;

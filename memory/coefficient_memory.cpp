@@ -3,6 +3,7 @@
 #include "memory/coefficient_memory.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "cmdfile/kxrcw2.hpp"
 #include "datastatements/range_tests.hpp"
@@ -57,7 +58,7 @@ kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[st
 
 // Builds the start of every statement's list and the loop depth after every group. Positions
 // from the tables are checked here once, so the per-statement calls index them directly.
-void build_tables(std::string_view routine) {
+[[gnu::noinline]] void build_tables(std::string_view routine) {
     using namespace kdkxcom1;
     st.tables_built = false;
     st.pass_built = false;
@@ -89,7 +90,6 @@ void build_tables(std::string_view routine) {
     }
     st.skip[static_cast<std::size_t>(n) + 1] = total;
     if (total > tcsrig || total > csrig.size()) internal_stop(routine, "E-Coefficient lists run past TCSRIG");
-    st.examined.clear();
     st.built_numig = n;
     st.built_tcsrig = tcsrig;
     st.built_numcs = numcs;
@@ -97,7 +97,7 @@ void build_tables(std::string_view routine) {
     st.tables_built = true;
 }
 
-void ensure_tables(std::string_view routine) {
+inline void ensure_tables(std::string_view routine) {
     using namespace kdkxcom1;
     if (!st.tables_built || st.built_numig != numig || st.built_tcsrig != tcsrig || st.built_numcs != numcs ||
         st.built_numloopig != numloopig)
@@ -118,16 +118,6 @@ void check_csno(std::string_view routine, std::int32_t csno) {
     if (csno > kdkxcom1::numcs) internal_stop(routine, "E-Coefficient number in CSRIG out of range");
 }
 
-// Lists up to this length find repeated coefficients by looking back along themselves.
-constexpr std::int32_t short_list = 16;
-
-// Whether coefficient cs comes in statement igno's list before position k.
-bool seen_before(std::int32_t igno, std::int32_t k, std::int32_t cs) {
-    for (std::int32_t j = 1; j < k; ++j)
-        if (list_entry(igno, j) == cs) return true;
-    return false;
-}
-
 // Whether a later group takes part in the needed-later scan on this pass.
 bool examined_group(std::int32_t g) {
     using namespace kdkxcom1;
@@ -138,43 +128,97 @@ bool examined_group(std::int32_t g) {
 }
 
 // The post-simulation pass flags as one number.
-int pass_flags() {
+inline int pass_flags() {
     return (psimmod1::postsimpass1 ? 1 : 0) + (psimmod1::postsimpass2 ? 2 : 0) + (psimmod1::postsimpass3 ? 4 : 0);
 }
 
 // Whether the per-pass index was built under the flags in force now.
-bool pass_current() {
+inline bool pass_current() {
     return st.pass_built && st.pass_prelim == qrinc1::prelim && st.pass_postsim == pass_flags() &&
            st.pass_debug234 == (kxdebg::debg(debug_skip_writes_displays) != 0);
 }
 
-// The last examined group that needs each coefficient, and the last examined WRITE of it to a
-// header-array file: one walk over all lists.
-void build_pass(std::string_view routine) {
+// What an examined group makes of a coefficient in its list.
+enum mark_code : char { mark_none, mark_need, mark_header_write };
+
+// Whether coefficients may be freed after statement g: a DISPLAY, FORMULA, SET or WRITE outside
+// every LOOP (the tables' loop records are checked when the statement's call comes).
+bool frees_after(std::int32_t g) {
+    const kind_code kind = kind_of(g);
+    return (kind == k_fm || kind == k_ds || kind == k_st || kind == k_wr) && st.depth[static_cast<std::size_t>(g)] == 0;
+}
+
+// The needed-later index of this pass and each statement's candidates to free, in one walk over
+// all lists from the last group back: when a group's list is read, the marks hold exactly the
+// uses by the groups after it.
+[[gnu::noinline]] void build_pass(std::string_view routine) {
     using namespace kdkxcom1;
     const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
-    st.last_need.assign(static_cast<std::size_t>(std::max(numcs, 0)) + 1, 0);
-    st.last_header_write.assign(static_cast<std::size_t>(std::max(numcs, 0)) + 1, 0);
+    const auto ncs = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
+    st.last_need.assign(ncs, 0);
+    st.last_header_write.assign(ncs, 0);
+    st.seen_in.assign(ncs, 0);
+    // What each examined group marks, in statement order (the first bad WRITE row stops the run).
+    st.group_mark.assign(static_cast<std::size_t>(numig) + 1, mark_none);
     for (std::int32_t g = 1; g <= numig; ++g) {
         if (!examined_group(g)) continue;
-        std::vector<std::int32_t>* mark = nullptr;
+        mark_code mark = mark_none;
         const kind_code kind = kind_of(g);
         if (kind == k_fm || kind == k_rd || kind == k_st) {
-            mark = &st.last_need;
+            mark = mark_need;
         } else if (!skip_wr_ds && kind == k_ds) {
-            mark = &st.last_need;
+            mark = mark_need;
         } else if (!skip_wr_ds && kind == k_wr) {
             const std::int32_t row = igtbn(g);
             if (row < 1 || row > numwr || row > wrfln.size()) internal_stop(routine, "E-WRITE row out of range");
             const std::int32_t file = wrfln(row);
             if (file < 1 || file > numfl || file > flfm.size()) internal_stop(routine, "E-WRITE file out of range");
-            mark = flfm(file) == 'h' ? &st.last_header_write : &st.last_need;
+            mark = flfm(file) == 'h' ? mark_header_write : mark_need;
         }
-        if (mark == nullptr) continue;
+        st.group_mark[static_cast<std::size_t>(g)] = mark;
+    }
+    // At most one candidate per list entry: room for all of them, left uninitialised.
+    const auto room = static_cast<std::size_t>(st.skip[static_cast<std::size_t>(numig) + 1]);
+    if (st.free_room < room || !st.free_list) {
+        st.free_list = std::make_unique_for_overwrite<std::int32_t[]>(std::max<std::size_t>(room, 1));
+        st.free_room = room;
+    }
+    st.free_at.assign(static_cast<std::size_t>(numig) + 2, 0);
+    std::int32_t* const need = st.last_need.data();
+    std::int32_t* const header_write = st.last_header_write.data();
+    std::int32_t* const seen = st.seen_in.data();
+    std::int32_t* const out = st.free_list.get();
+    const std::int32_t* const lists = csrig.data();  // statement g's list starts at lists[skip(g)]
+    const std::int32_t ncsmax = numcs;
+    std::int32_t nout = 0;
+    for (std::int32_t g = numig; g >= 1; --g) {
         const std::int32_t n = ncsrig(g);
-        for (std::int32_t k = 1; k <= n; ++k) {
-            const std::int32_t cs = list_entry(g, k);
-            if (cs >= 1 && cs <= numcs) (*mark)[static_cast<std::size_t>(cs)] = g;
+        const std::int32_t* const list = lists + st.skip[static_cast<std::size_t>(g)];
+        if (frees_after(g)) {
+            const bool formula = kind_of(g) == k_fm;
+            for (std::int32_t k = 0; k < n; ++k) {
+                const std::int32_t cs = list[k];
+                if (cs < 1) {
+                    if (formula) break;
+                    continue;
+                }
+                if (cs > ncsmax) {
+                    out[nout++] = cs;
+                    continue;
+                }
+                if (seen[cs] == g) continue;
+                seen[cs] = g;
+                if (need[cs] != 0) continue;
+                out[nout++] = header_write[cs] != 0 ? -cs : cs;
+            }
+        }
+        st.free_at[static_cast<std::size_t>(g)] = nout;
+        const mark_code mark = static_cast<mark_code>(st.group_mark[static_cast<std::size_t>(g)]);
+        if (mark == mark_none) continue;
+        std::int32_t* const last = mark == mark_need ? need : header_write;
+        for (std::int32_t k = 0; k < n; ++k) {
+            const std::int32_t cs = list[k];
+            if (cs >= 1 && cs <= ncsmax && last[cs] == 0) last[cs] = g;
         }
     }
     st.pass_prelim = qrinc1::prelim;
@@ -185,6 +229,13 @@ void build_pass(std::string_view routine) {
 }
 
 #ifdef VT_BOUNDS_CHECK
+// Whether coefficient cs comes in statement igno's list before position k.
+bool seen_before(std::int32_t igno, std::int32_t k, std::int32_t cs) {
+    for (std::int32_t j = 1; j < k; ++j)
+        if (list_entry(igno, j) == cs) return true;
+    return false;
+}
+
 // The needed-later scan statement by statement, as checked builds compare it with the indexes.
 coefficient_memory::later_use scan_later_groups(std::int32_t csno, std::int32_t thisigno) {
     using namespace kdkxcom1;
@@ -204,6 +255,32 @@ coefficient_memory::later_use scan_later_groups(std::int32_t csno, std::int32_t 
         }
     }
     return u;
+}
+
+// Checked builds: statement thisigno's candidates to free are those of the list walked entry by
+// entry with the scan of every later statement.
+void check_free_list(std::string_view routine, std::int32_t thisigno) {
+    using namespace kdkxcom1;
+    std::vector<std::int32_t> expected;
+    const bool formula = kind_of(thisigno) == k_fm;
+    for (std::int32_t k = 1; k <= ncsrig(thisigno); ++k) {
+        const std::int32_t cs = list_entry(thisigno, k);
+        if (cs < 1) {
+            if (formula) break;
+            continue;
+        }
+        if (cs > numcs) {
+            expected.push_back(cs);
+            continue;
+        }
+        if (seen_before(thisigno, k, cs)) continue;
+        const coefficient_memory::later_use u = scan_later_groups(cs, thisigno);
+        if (u.needed) continue;
+        expected.push_back(u.header_write ? -cs : cs);
+    }
+    const auto g = static_cast<std::size_t>(thisigno);
+    const std::vector<std::int32_t> built(st.free_list.get() + st.free_at[g + 1], st.free_list.get() + st.free_at[g]);
+    if (built != expected) internal_stop(routine, "E-Needed-later index out of step with the instruction-group table");
 }
 #endif
 
@@ -247,10 +324,11 @@ bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool assigns, std::
 }
 
 // Bytes that an allocated coefficient adds to the counters (0 when not allocated or empty).
-std::int64_t bytes_counted(std::int32_t cs) {
+inline std::int64_t bytes_counted(std::int32_t cs) {
     using namespace kdkxcom1;
-    if (cs > cssize.size() || cs > csisallocated.size() || cssize(cs) <= 0 || !csisallocated(cs)) return 0;
-    return kxcssizebytes(cs);
+    if (cs > cssize.size() || cs > csisallocated.size() || cs > cstp.size() || cssize(cs) <= 0 || !csisallocated(cs))
+        return 0;
+    return cssize(cs) * cs_value_bytes(cstp(cs), kxbas1::usedoublec);
 }
 
 #ifdef VT_BOUNDS_CHECK
@@ -366,46 +444,25 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     if (depth > 0) return;
     if (depth < 0) internal_stop(routine, "E-Expect LoopDepth non-negative");
 
-    // 5-7. Each coefficient of the list once: kept when a later statement needs it.
+    // 5-7. Each coefficient of the list once: kept when a later statement needs it. The pass's
+    // index lists, in order, the coefficients of the list that no later statement needs.
     ensure_pass(routine, thisigno);
+#ifdef VT_BOUNDS_CHECK
+    check_free_list(routine, thisigno);
+#endif
     const std::int32_t n = ncsrig(thisigno);
-    // A coefficient that comes twice in the list is examined once: a short list is searched
-    // back along itself, a long one marks what it has seen.
-    const bool long_list = n > short_list;
-    std::int64_t stamp = 0;
-    if (long_list) {
-        if (st.examined.size() != static_cast<std::size_t>(numcs) + 1)
-            st.examined.assign(static_cast<std::size_t>(numcs) + 1, 0);
-        stamp = ++st.stamp;
-    }
     const std::int32_t own = formula && n >= 1 ? list_entry(thisigno, 1) : 0;
     bool freed = false;
-    for (std::int32_t k = 1; k <= n; ++k) {
-        const std::int32_t cs = list_entry(thisigno, k);
-        if (cs < 1) {
-            if (formula) break;
-            continue;
-        }
+    const auto g = static_cast<std::size_t>(thisigno);
+    const std::int32_t end = st.free_at[g];
+    for (std::int32_t at = st.free_at[g + 1]; at < end; ++at) {
+        const std::int32_t entry = st.free_list[static_cast<std::size_t>(at)];
+        const std::int32_t cs = entry < 0 ? -entry : entry;
         check_csno(routine, cs);
-        if (long_list) {
-            std::int64_t& seen = st.examined[static_cast<std::size_t>(cs)];
-            if (seen == stamp) continue;
-            seen = stamp;
-        } else if (seen_before(thisigno, k, cs)) {
-            continue;
-        }
         if (cssize(cs) <= 1) continue;
         if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
-        const bool needed = st.last_need[static_cast<std::size_t>(cs)] > thisigno;
-        const bool header_write = st.last_header_write[static_cast<std::size_t>(cs)] > thisigno;
-#ifdef VT_BOUNDS_CHECK
-        const coefficient_memory::later_use u = scan_later_groups(cs, thisigno);
-        if (u.needed != needed || (!needed && u.header_write != header_write))
-            internal_stop(routine, "E-Needed-later index out of step with the instruction-group table");
-#endif
-        if (needed) continue;
         // Kept for a later WRITE to a header-array file: this one and the rest of the list stay.
-        if (header_write) return;
+        if (entry < 0) return;
         if (free_unneeded(thisigno, cs, cs == own, errmes)) freed = true;
     }
 

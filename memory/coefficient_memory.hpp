@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +64,17 @@ struct state {
     std::int32_t pass_last_igno = 0;  // last statement scanned in this pass
     std::vector<std::int32_t> last_need;
     std::vector<std::int32_t> last_header_write;
-    // Work list of one call with a long list: coefficients already examined carry the call's
-    // stamp (short lists look back along themselves instead).
-    std::vector<std::int64_t> examined;
-    std::int64_t stamp = 0;
+    // Also built once per pass, for each statement after which coefficients may be freed (a
+    // DISPLAY, FORMULA, SET or WRITE outside every LOOP): the entries of its list that no later
+    // statement needs, each coefficient once and in list order, as candidates to free (cs) or
+    // to keep for a later WRITE to a header-array file (-cs); a number above NUMCS is kept
+    // (it stops the run when reached). Statement g's entries are
+    // free_list[free_at[g + 1]] .. free_list[free_at[g] - 1] (free_at has numig + 2 entries).
+    std::unique_ptr<std::int32_t[]> free_list;
+    std::size_t free_room = 0;  // entries free_list has room for
+    std::vector<std::int32_t> free_at;
+    std::vector<char> group_mark;         // what each examined group marks as a later use (coded)
+    std::vector<std::int32_t> seen_in;    // the group whose list last listed each coefficient
     // The counters as sums over the coefficients: the bytes each one adds now, and those that
     // were allocated or freed since the last count.
     bool sums_valid = false;

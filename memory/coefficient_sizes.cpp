@@ -258,12 +258,7 @@ std::int64_t kxcssizebytes(std::int32_t csno) {
         termination::error_stop("KXCSSIZEBYTES", "E - csno out of range", termination::prog_err_id);
         return 0;
     }
-    switch (cstp(csno)) {
-        case 'r': return cssize(csno) * (kxbas1::usedoublec ? 8 : 4);
-        case 'i': return cssize(csno) * 4;
-        case 's': return cssize(csno);  // cssize already counts characters
-        default: return 0;
-    }
+    return cssize(csno) * cs_value_bytes(cstp(csno), kxbas1::usedoublec);  // a string's cssize counts characters
 }
 
 std::int64_t kxcsmr(std::int32_t csno, std::string& errmes) {

@@ -26,6 +26,16 @@ void kxobsz(std::int32_t mmnob, std::int32_t numob, const vt::array1<std::int32_
             const vt::array1<std::int32_t>& stsz, vt::array1<std::int32_t>& obsz, std::string& errmes);
 // Bytes of the storage of an allocated coefficient.
 std::int64_t kxcssizebytes(std::int32_t csno);
+// Bytes of one value of a coefficient of type cstp: 'r' real (8 in double precision, else 4),
+// 'i' integer 4, 's' one character of a string 1, any other type 0.
+inline std::int64_t cs_value_bytes(char cstp, bool usedoublec) {
+    switch (cstp) {
+        case 'r': return usedoublec ? 8 : 4;
+        case 'i': return 4;
+        case 's': return 1;
+        default: return 0;
+    }
+}
 // Records needed to hold coefficient csno (180 values a record, plus two).
 std::int64_t kxcsmr(std::int32_t csno, std::string& errmes);
 

@@ -69,6 +69,8 @@ public:
         if (static_cast<i64>(by_count.size()) > max_col_dense) by_count.resize(std::max(max_col_dense, 0));
         for (i32 j : by_count) state_[j] = dense_tail;
         origmax_.assign(nc, 0.0f);
+        lrow_.reserve(static_cast<std::size_t>(b.colstart[nc]));
+        lval_.reserve(static_cast<std::size_t>(b.colstart[nc]));
         for (i32 j = 0; j < nc; ++j) {
             if (state_[j] != candidate) continue;
             for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
@@ -584,12 +586,6 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
-    // The pattern as given, kept for the reuse test of a later analysis.
-    std::vector<i32> pattern(2 * static_cast<std::size_t>(ne));
-    for (i64 k = 0; k < ne; ++k) {
-        pattern[2 * k] = irn[k];
-        pattern[2 * k + 1] = jcn[k];
-    }
     float u = cntl(2);
     if (std::isnan(u)) u = 1.0f;
     u = std::clamp(u, 0.0f, 1.0f);
@@ -605,6 +601,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     }
     std::vector<i32> uid(ne), urow, ucolof;
     std::vector<float> uval;
+    urow.reserve(ne);
+    ucolof.reserve(ne);
+    uval.reserve(ne);
     std::vector<i64> ustart(n + 1, 0);
     {
         std::vector<i32> seen(m + 1, -1);
@@ -752,7 +751,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     bool reuse = false;
     if (m_ma50flo::attempt_reuse && m_ma50flo::kept_valid && m_ma50flo::kept_m == m && m_ma50flo::kept_n == n &&
         m_ma50flo::kept_ne == ne) {
-        reuse = m_ma50flo::kept_pattern == pattern;
+        // The kept pattern holds the row and column of every entry, in input order.
+        const auto& kp = m_ma50flo::kept_pattern;
+        reuse = kp.size() == 2 * static_cast<std::size_t>(ne);
+        for (i64 k = 0; reuse && k < ne; ++k) reuse = kp[2 * k] == irn[k] && kp[2 * k + 1] == jcn[k];
     }
 
     // 5. Per block: the pivot order on the values.
@@ -790,6 +792,12 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         lm.nr = nr;
         lm.nc = nc;
         lm.colstart.assign(nc + 1, 0);
+        {
+            i64 most = 0;
+            for (i32 jl = 0; jl < nc; ++jl) most += ustart[colold[bl.start + jl]] - ustart[colold[bl.start + jl] - 1];
+            lm.row.reserve(most);
+            lm.val.reserve(most);
+        }
         for (i32 jl = 0; jl < nc; ++jl) {
             const i32 c = colold[bl.start + jl];
             for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
@@ -841,6 +849,17 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         for (i32 t = 0; t < nr; ++t) newrowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
         for (i32 t = 0; t < nc; ++t) newcolold[bl.start + t] = colold[bl.start + bo.cols[t]];
     }
+    // A full-rank analysis keeps its order: the pattern as given is saved now, before IRN and
+    // JCN are overwritten (the kept array's storage is reused from one analysis to the next).
+    const bool keeps_order = rank >= std::min(m, n);
+    if (keeps_order) {
+        auto& kp = m_ma50flo::kept_pattern;
+        kp.resize(2 * static_cast<std::size_t>(ne));
+        for (i64 k = 0; k < ne; ++k) {
+            kp[2 * k] = irn[k];
+            kp[2 * k + 1] = jcn[k];
+        }
+    }
     for (i32 i = 1; i <= m; ++i) rowpos[i] = newrowpos[i];
     for (i32 k = 1; k <= n; ++k) {
         colold[k] = newcolold[k];
@@ -858,7 +877,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             blockof_pos[k] = b;
     if (single)
         for (i32 k = 1; k <= m; ++k) blockof_pos[k] = 0;
-    std::vector<i64> newpos(nu, 0);
+    std::vector<i32> newpos(nu, 0);
     i64 p = 0;
     for (int part = 0; part < 2; ++part) {
         for (i32 k = 1; k <= n; ++k) {
@@ -869,7 +888,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             if (part == 0 && blocks[bk].triangular)
                 for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
                     if (rowpos[urow[t]] == k) {
-                        newpos[t] = ++p;
+                        newpos[t] = static_cast<i32>(++p);
                         irn[p - 1] = k;
                     }
             for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
@@ -877,7 +896,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 const bool inblock = blockof_pos[r] == bk;
                 if (inblock != (part == 0)) continue;
                 if (part == 0 && blocks[bk].triangular && r == k) continue;
-                newpos[t] = ++p;
+                newpos[t] = static_cast<i32>(++p);
                 irn[p - 1] = r;
             }
         }
@@ -891,7 +910,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         keep(ko.lblock + b) = 0;
     }
     keep(ko.kblock + 3) = nb;
-    for (i64 k = 0; k < ne; ++k) jcn[k] = static_cast<i32>(newpos[uid[k]]);
+    for (i64 k = 0; k < ne; ++k) jcn[k] = newpos[uid[k]];
     if (nu < ne) jcn[0] = -jcn[0];
 
     // 7. Statistics and status.
@@ -919,12 +938,11 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         info(1) = 4;
     }
     // 8. Keep the order for a later analysis of the same pattern.
-    m_ma50flo::kept_valid = info(1) == 0 || info(1) == 4;
+    m_ma50flo::kept_valid = keeps_order;
     if (m_ma50flo::kept_valid) {
         m_ma50flo::kept_m = m;
         m_ma50flo::kept_n = n;
         m_ma50flo::kept_ne = ne;
-        m_ma50flo::kept_pattern.swap(pattern);
         m_ma50flo::kept_keep.assign(keep_, keep_ + ko.lblock + nb);
         m_ma50flo::attempt_reuse = true;
     }

@@ -13,6 +13,7 @@
 #include "ha_test_util.hpp"
 #include "headerarray/ha_codec.hpp"
 #include "headerarray/ha_codecs.hpp"
+#include "headerarray/ha_codecs_v1.hpp"
 #include "headerarray/ha_record_checks.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "tests/support/death_helpers.hpp"
@@ -530,6 +531,47 @@ TEST_F(Codec, RecordsInAndAcrossRunsRoundTrip) {
     std::vector<double> dback(16000, 0.0);
     har_data_write_d_d::read_header_d_d(unit, view(dback), *whole, false);
     EXPECT_EQ(dback, d);
+}
+
+// Sparse blocks, version 3 and old layout, read through runs of whole columns with a column
+// left out of each slab: records that reach over several runs, a run without stored values while
+// a record is pending, stored values at a run's first and last element. Contiguous and strided
+// targets give the values where stored, zeros elsewhere, and leave the columns outside the walk
+// alone.
+TEST_F(Codec, SparseRecordsInAndAcrossRunsRoundTrip) {
+    const std::int64_t rows = 6000, cols = 3, slabs = 2;
+    std::vector<float> mem(static_cast<std::size_t>(rows * cols * slabs), 0.0f);
+    auto at = [&](std::int64_t i, std::int64_t j, std::int64_t k) { return static_cast<std::size_t>(i + rows * (j + cols * k)); };
+    for (std::int64_t k = 0; k < slabs; ++k)
+        for (std::int64_t j = 1; j < cols; ++j) {
+            const std::int64_t r = 2 * k + j - 1;  // the run's number in the walk
+            for (std::int64_t i = 0; i < rows; ++i)
+                if (r != 1 && (i % (r + 2) == 0 || i == rows - 1)) mem[at(i, j, k)] = 0.5f + static_cast<float>(at(i, j, k));
+        }
+    ix_holder ix({rows, cols, slabs}, {1, 2, 1}, {rows, cols - 1, slabs});  // columns 2.. of every slab
+    std::int64_t nnz = 0;
+    har_data_write_r_r::compute_sparsity_r(cview(mem), *ix, nnz);
+    ASSERT_GT(nnz, 3996);  // more than one record
+    for (const bool old_layout : {false, true}) {
+        open_new();
+        if (old_layout) har_data_write_r_r::write_header_r_r_v1(unit, cview(mem), *ix, nnz, true);
+        else har_data_write_r_r::write_header_r_r(unit, cview(mem), *ix, nnz, true);
+        const std::string bytes = written();
+        for (const std::int64_t stride : {1, 2}) {
+            std::vector<float> back(mem.size() * static_cast<std::size_t>(stride), -1.0f);
+            const ha_view<float> target(back.data(), static_cast<std::int64_t>(mem.size()), stride);
+            open_with(bytes);
+            if (old_layout) har_data_write_r_r::read_header_r_r_v1(unit, target, *ix, true);
+            else har_data_write_r_r::read_header_r_r(unit, target, *ix, true);
+            EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+            vtio::close_unit(unit, false, msg);
+            for (std::size_t e = 0; e < mem.size(); ++e) {
+                const bool visited = e / static_cast<std::size_t>(rows) % cols != 0;
+                ASSERT_EQ(back[e * static_cast<std::size_t>(stride)], visited ? mem[e] : -1.0f)
+                    << old_layout << " " << stride << " " << e;
+            }
+        }
+    }
 }
 
 // ---- faulty blocks --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Coefficient storage statement by statement: what is allocated before and freed after each
 // statement, the needed-later scan, the counters and the whole-model operations.
+#include <algorithm>
 #include <random>
 
 #include "files/kxdebg.hpp"
@@ -288,4 +289,142 @@ TEST_F(CoefMemory, LoopTableStops) {
     VT_EXPECT_STOP(kxchmemaftig(2, e), 4, "E-Expect LoopDepth non-negative");
     model({plain}, {{"fm", {2}}});
     VT_EXPECT_STOP(kxchmemaftig(1, e), 4, "E-Coefficient number in CSRIG out of range");
+}
+
+namespace {
+
+// What the calls after each statement of a low-memory pass free, worked out the plain way: every
+// entry of the statement's list, in order, against a scan of every later statement.
+struct plain_pass {
+    const std::vector<CoefMemory::coef>& cs;
+    const std::vector<CoefMemory::stmt>& sts;
+    bool debug234 = false;
+    std::vector<bool> allocated;
+    std::vector<std::int64_t> size;  // values recorded at the last allocation (0 before the first)
+
+    bool examined(const CoefMemory::stmt& s) const {
+        const bool setlike = s.kind == "st" || s.kind == "ss";
+        return s.doig == 'y' ||
+               (setlike && ((s.postsim == 'n' && qrinc1::prelim) || (s.postsim == 'y' && psimmod1::postsimpass2)));
+    }
+
+    // 0 not needed later, 1 needed, 2 needed only by a WRITE to a header-array file.
+    int later_use(std::int32_t c, std::size_t after) const {
+        bool header = false;
+        for (std::size_t g = after + 1; g < sts.size(); ++g) {
+            const CoefMemory::stmt& s = sts[g];
+            if (!examined(s)) continue;
+            for (const std::int32_t entry : s.cs) {
+                if (entry != c) continue;
+                if (s.kind == "fm" || s.kind == "rd" || s.kind == "st") return 1;
+                if (!debug234 && s.kind == "ds") return 1;
+                if (!debug234 && s.kind == "wr") {
+                    if (s.letter != 'h') return 1;
+                    header = true;
+                }
+            }
+        }
+        return header ? 2 : 0;
+    }
+
+    // The calls that the statement at index i (its own coefficient first allocated) makes.
+    std::vector<std::string> run(std::size_t i) {
+        std::vector<std::string> calls;
+        const CoefMemory::stmt& s = sts[i];
+        if ((s.kind == "fm" || s.kind == "rd") && !s.cs.empty() && s.cs[0] >= 1 &&
+            !allocated[static_cast<std::size_t>(s.cs[0])]) {
+            allocated[static_cast<std::size_t>(s.cs[0])] = true;
+            size[static_cast<std::size_t>(s.cs[0])] = cs[static_cast<std::size_t>(s.cs[0]) - 1].values;
+            calls.push_back("a" + std::to_string(s.cs[0]));
+        }
+        if (s.kind != "fm" && s.kind != "ds" && s.kind != "st" && s.kind != "wr") return calls;
+        int depth = 0;
+        for (std::size_t g = 0; g <= i; ++g)
+            if (sts[g].kind == "lp") depth += sts[g].letter == 'b' ? 1 : -1;
+        if (depth > 0) return calls;
+        std::vector<std::int32_t> work;
+        for (const std::int32_t c : s.cs) {
+            if (c < 1) {
+                if (s.kind == "fm") break;
+                continue;
+            }
+            if (std::find(work.begin(), work.end(), c) != work.end()) continue;
+            work.push_back(c);
+            const CoefMemory::coef& k = cs[static_cast<std::size_t>(c) - 1];
+            if (size[static_cast<std::size_t>(c)] <= 1 || k.mapping) continue;
+            const int use = later_use(c, i);
+            if (use == 1) continue;
+            if (use == 2) break;
+            if (!allocated[static_cast<std::size_t>(c)]) continue;
+            allocated[static_cast<std::size_t>(c)] = false;
+            calls.push_back("d" + std::to_string(c));
+        }
+        return calls;
+    }
+};
+
+}  // namespace
+
+// Whole low-memory passes over random models (repeated entries, entries below 1, scalars,
+// mappings, LOOPs, WRITEs to both kinds of file, statements that do not run) free what the
+// plain scan of every later statement frees, statement by statement.
+TEST_F(CoefMemory, LowMemoryPassesMatchAPlainScan) {
+    std::mt19937 rng(7104);
+    const char* kinds[] = {"fm", "fm", "fm", "rd", "st", "ss", "wr", "wr", "ds", "tr", "lp"};
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        clear_memory();
+        SetUp();
+        kxbas1::datamaniplowmem = true;
+        const std::int32_t ncs = 4 + static_cast<std::int32_t>(rng() % 30);
+        std::vector<coef> cs(static_cast<std::size_t>(ncs));
+        for (coef& c : cs) {
+            const unsigned r = rng() % 8;
+            if (r == 0) c.values = 1;
+            if (r == 1) c.mapping = true;
+        }
+        std::vector<stmt> sts;
+        int depth = 0;
+        const int m = 5 + static_cast<int>(rng() % 40);
+        for (int g = 0; g < m; ++g) {
+            stmt s;
+            s.kind = kinds[rng() % 11];
+            if (s.kind == "lp") {
+                // Loops well nested, and closed at the end.
+                s.letter = depth > 0 && rng() % 2 == 0 ? 'e' : 'b';
+                depth += s.letter == 'b' ? 1 : -1;
+            } else {
+                // Mostly short lists, some long ones with repeats.
+                const int len = static_cast<int>(rng() % 8 == 0 ? 17 + rng() % 8 : rng() % 6);
+                for (int k = 0; k < len; ++k)
+                    s.cs.push_back(static_cast<std::int32_t>(rng() % static_cast<unsigned>(ncs + 2)) - 1);
+                s.letter = rng() % 2 == 0 ? 'h' : 't';
+            }
+            s.doig = rng() % 5 == 0 ? 'n' : 'y';
+            s.postsim = rng() % 2 == 0 ? 'n' : 'y';
+            sts.push_back(s);
+        }
+        for (; depth > 0; --depth) sts.push_back({"lp", {}, 'y', 'n', 'e'});
+        model(cs, sts);
+        qrinc1::prelim = round % 2 == 0;
+        psimmod1::postsimpass2 = round % 3 == 0;
+        kxdebg::debg(234) = round % 4 == 0 ? 1 : 0;
+        // Every coefficient allocated once before the pass, except now and then one.
+        plain_pass plain{cs, sts, kxdebg::debg(234) != 0, std::vector<bool>(static_cast<std::size_t>(ncs) + 1, false),
+                         std::vector<std::int64_t>(static_cast<std::size_t>(ncs) + 1, 0)};
+        for (std::int32_t c = 1; c <= ncs; ++c) {
+            if (rng() % 6 == 0) continue;
+            kxal1c(c);
+            plain.allocated[static_cast<std::size_t>(c)] = true;
+            plain.size[static_cast<std::size_t>(c)] = cs[static_cast<std::size_t>(c) - 1].values;
+        }
+        for (std::size_t i = 0; i < sts.size(); ++i) {
+            if (sts[i].doig != 'y') continue;
+            const auto g = static_cast<std::int32_t>(i) + 1;
+            calls.clear();
+            kxchmembefig(g, e);
+            kxchmemaftig(g, e);
+            ASSERT_EQ(calls, plain.run(i)) << "statement " << g;
+        }
+    }
 }
