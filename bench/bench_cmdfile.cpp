@@ -1,15 +1,20 @@
-// Reading a large command file into the command-file store (sizing and storing pass, with the
-// echo of every line going to a discarding terminal) against reading its lines through the
-// record layer alone.
+// Reading a large command file into the command-file store (sizing and storing pass) against
+// reading its lines through the record layer alone.
+//
+// The echo of every line goes where a batch run sends it: to the log file only (as with -los),
+// written through the message writer to a file in the benchmark's folder, started afresh before
+// each reading.
 //
 // The generated file has 200,000 lines (VT_BENCH_CMF_LINES for another count): statements of
 // the usual kinds, comments, and lists spread over several lines. The pair run times both in
-// the same run and reports their ratio.
+// the same run, alternating, by the clock and by the thread's processor time (which a loaded
+// machine disturbs less), and reports both ratios.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +72,14 @@ struct Fixture {
         vtrun::reset();
         vtrun::apply_defaults(0);
         vt_output::set_terminal_sink([](std::string_view) {});
+        log = (dir / "run.log").string();
     }
-    ~Fixture() { std::filesystem::remove_all(dir); }
+    std::string log;
+    ~Fixture() {
+        std::string msg;
+        vtio::close_unit(52, false, msg);
+        std::filesystem::remove_all(dir);
+    }
 };
 
 Fixture& fixture() {
@@ -76,9 +87,24 @@ Fixture& fixture() {
     return f;
 }
 
+constexpr std::int32_t log_unit = 52;
+
+// A fresh log file on log_unit, taking the terminal output only.
+void start_log() {
+    Fixture& f = fixture();
+    std::string msg, e;
+    vtio::close_unit(log_unit, false, msg);
+    vtio::OpenOptions o;
+    o.status = "replace";
+    o.form = vtio::Form::formatted;
+    if (vtio::open_unit(log_unit, f.log, o, msg) != 0) std::abort();
+    vtslog(true, log_unit, "l", e);
+}
+
 void fill_raw_lines() {
     Fixture& f = fixture();
     std::string e;
+    start_log();
     vtcm::reset();
     vtcm::vtalcmfl(static_cast<std::int32_t>(f.lines.size()), e);
     vtcm::numcmflines = 0;
@@ -133,24 +159,40 @@ void BM_RecordLayerLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordLayerLines)->Unit(benchmark::kMillisecond);
 
-// Both in one run, alternating; reports store time / record-layer time.
+double thread_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Both in one run, alternating; reports store time / record-layer time, by the clock (ratio) and
+// by processor time (cpu_ratio).
 void BM_Pair(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
-    double store = 0, plain = 0, sizing = 0;
+    double store = 0, plain = 0, sizing = 0, store_cpu = 0, plain_cpu = 0;
     for (auto _ : state) {
         fill_raw_lines();
+        const double c0 = thread_seconds();
         auto t0 = clock::now();
         read_into_store(&sizing);
         auto t1 = clock::now();
+        const double c1 = thread_seconds();
         read_lines_plain();
         auto t2 = clock::now();
+        const double c2 = thread_seconds();
         store += std::chrono::duration<double>(t1 - t0).count();
         plain += std::chrono::duration<double>(t2 - t1).count();
+        store_cpu += c1 - c0;
+        plain_cpu += c2 - c1;
     }
-    state.counters["store_ms"] = 1000 * store / static_cast<double>(state.iterations());
-    state.counters["sizing_ms"] = 1000 * sizing / static_cast<double>(state.iterations());
-    state.counters["lines_ms"] = 1000 * plain / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["store_ms"] = 1000 * store / n;
+    state.counters["sizing_ms"] = 1000 * sizing / n;
+    state.counters["lines_ms"] = 1000 * plain / n;
     state.counters["ratio"] = store / plain;
+    state.counters["store_cpu_ms"] = 1000 * store_cpu / n;
+    state.counters["lines_cpu_ms"] = 1000 * plain_cpu / n;
+    state.counters["cpu_ratio"] = store_cpu / plain_cpu;
 }
 BENCHMARK(BM_Pair)->Unit(benchmark::kMillisecond);
 
