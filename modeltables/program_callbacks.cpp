@@ -7,61 +7,137 @@
 #include "memory/coefficient_memory.hpp"
 #include "runtime/termination.hpp"
 
+namespace {
+
+// One forward: a plain function and its context, set at registration. Unregistered, the function
+// is the stop and the context the callback's name; a registered plain function is called through
+// its stored pointer, anything else through the stored std::function. Some callbacks run once per
+// statement or per coefficient, so a forward is a single indirect call with no test.
+template <class Sig>
+struct forward;
+template <class R, class... A>
+struct forward<R(A...)> {
+    R (*fn)(const void* ctx, A... a);
+    const void* ctx;
+    R operator()(A... a) const { return fn(ctx, static_cast<A>(a)...); }
+};
+
+// When the stop returns (a run that goes on after errors), nothing was done.
+template <class R, class... A>
+R unregistered(const void* ctx, A...) {
+    const std::string_view name = static_cast<const char*>(ctx);
+    termination::error_stop(name, "E-Callback " + std::string(name) + " not registered", termination::prog_err_id);
+    return R();
+}
+template <class R, class... A>
+R call_plain(const void* ctx, A... a) {
+    return (*static_cast<R (*const*)(A...)>(ctx))(static_cast<A>(a)...);
+}
+template <class R, class... A>
+R call_general(const void* ctx, A... a) {
+    return (*static_cast<const std::function<R(A...)>*>(ctx))(static_cast<A>(a)...);
+}
+
+template <class R, class... A>
+constexpr forward<R(A...)> stop_forward(const char* name) {
+    return {&unregistered<R, A...>, name};
+}
+
+// Points f at g, which must stay where it is until the next registration.
+template <class R, class... A>
+void bind(forward<R(A...)>& f, const std::function<R(A...)>& g, const char* name) {
+    if (!g) {
+        f = stop_forward<R, A...>(name);
+    } else if (const auto* plain = g.template target<R (*)(A...)>(); plain != nullptr && *plain != nullptr) {
+        f = {&call_plain<R, A...>, plain};
+    } else {
+        f = {&call_general<R, A...>, &g};
+    }
+}
+
+using int_fn = forward<void(std::int32_t)>;
+using psim_fn = forward<void(std::int32_t, char&, std::string&)>;
+
+constinit forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
+                       std::string&)>
+    to_kxctp = stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
+                            std::string&>("KXCTP");
+constinit forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxutp =
+    stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&>("KXUTP");
+constinit forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxvtp =
+    stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&>("KXVTP");
+constinit int_fn to_kxal1c = stop_forward<void, std::int32_t>("KXAL1C");
+constinit int_fn to_kxda1c = stop_forward<void, std::int32_t>("KXDA1C");
+constinit psim_fn to_kdsstp = stop_forward<void, std::int32_t, char&, std::string&>("KDSSTP");
+constinit psim_fn to_kdsssp = stop_forward<void, std::int32_t, char&, std::string&>("KDSSSP");
+constinit psim_fn to_kdscsp = stop_forward<void, std::int32_t, char&, std::string&>("KDSCSP");
+constinit forward<void(std::int32_t, std::string&, std::int32_t&, std::string&)> to_vteqn1 =
+    stop_forward<void, std::int32_t, std::string&, std::int32_t&, std::string&>("VTEQN1");
+constinit int_fn to_ssalvc = stop_forward<void, std::int32_t>("SSALVC");
+constinit int_fn to_ssdauc = stop_forward<void, std::int32_t>("SSDAUC");
+
+}  // namespace
+
 namespace program_callbacks {
 namespace {
 callbacks& table() {
     static callbacks cb;
     return cb;
 }
+
+// The forwards point into table(): set again after every change of it.
+void bind_all() {
+    const callbacks& t = table();
+    bind(to_kxctp, t.kxctp, "KXCTP");
+    bind(to_kxutp, t.kxutp, "KXUTP");
+    bind(to_kxvtp, t.kxvtp, "KXVTP");
+    bind(to_kxal1c, t.kxal1c, "KXAL1C");
+    bind(to_kxda1c, t.kxda1c, "KXDA1C");
+    bind(to_kdsstp, t.kdsstp, "KDSSTP");
+    bind(to_kdsssp, t.kdsssp, "KDSSSP");
+    bind(to_kdscsp, t.kdscsp, "KDSCSP");
+    bind(to_vteqn1, t.vteqn1, "VTEQN1");
+    bind(to_ssalvc, t.ssalvc, "SSALVC");
+    bind(to_ssdauc, t.ssdauc, "SSDAUC");
+}
 }  // namespace
 
-void register_callbacks(callbacks cb) { table() = std::move(cb); }
+void register_callbacks(callbacks cb) {
+    table() = std::move(cb);
+    bind_all();
+}
 const callbacks& registered() { return table(); }
-void reset() { table() = callbacks{}; }
+void reset() {
+    table() = callbacks{};
+    bind_all();
+}
 
 }  // namespace program_callbacks
 
-namespace {
-template <typename F>
-const F& callback_or_stop(const F& f, std::string_view name) {
-    if (!f) {
-        termination::error_stop(name, std::string("E-Callback ") + std::string(name) + " not registered",
-                                termination::prog_err_id);
-    }
-    return f;
-}
-}  // namespace
-
 void kxctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, tpcsvcipointers& cvip,
            tpcscpointers& cscp, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().kxctp, "KXCTP")(csno, cvrp, cvdp, cvip, cscp, errmes);
+    to_kxctp(csno, cvrp, cvdp, cvip, cscp, errmes);
 }
 void kxutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().kxutp, "KXUTP")(csno, cvrp, cvdp, errmes);
+    to_kxutp(csno, cvrp, cvdp, errmes);
 }
 void kxvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().kxvtp, "KXVTP")(vcno, cvrp, cvdp, errmes);
+    to_kxvtp(vcno, cvrp, cvdp, errmes);
 }
 // The coefficient memory counters recount the coefficients reported here.
 void kxal1c(std::int32_t csno) {
-    callback_or_stop(program_callbacks::registered().kxal1c, "KXAL1C")(csno);
+    to_kxal1c(csno);
     coefficient_memory::allocation_changed(csno);
 }
 void kxda1c(std::int32_t csno) {
-    callback_or_stop(program_callbacks::registered().kxda1c, "KXDA1C")(csno);
+    to_kxda1c(csno);
     coefficient_memory::allocation_changed(csno);
 }
-void kdsstp(std::int32_t stno, char& psimch, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().kdsstp, "KDSSTP")(stno, psimch, errmes);
-}
-void kdsssp(std::int32_t ssno, char& psimch, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().kdsssp, "KDSSSP")(ssno, psimch, errmes);
-}
-void kdscsp(std::int32_t csno, char& psimch, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().kdscsp, "KDSCSP")(csno, psimch, errmes);
-}
+void kdsstp(std::int32_t stno, char& psimch, std::string& errmes) { to_kdsstp(stno, psimch, errmes); }
+void kdsssp(std::int32_t ssno, char& psimch, std::string& errmes) { to_kdsssp(ssno, psimch, errmes); }
+void kdscsp(std::int32_t csno, char& psimch, std::string& errmes) { to_kdscsp(csno, psimch, errmes); }
 void vteqn1(std::int32_t eqno, std::string& name, std::int32_t& length, std::string& errmes) {
-    callback_or_stop(program_callbacks::registered().vteqn1, "VTEQN1")(eqno, name, length, errmes);
+    to_vteqn1(eqno, name, length, errmes);
 }
-void ssalvc(std::int32_t vcno) { callback_or_stop(program_callbacks::registered().ssalvc, "SSALVC")(vcno); }
-void ssdauc(std::int32_t csno) { callback_or_stop(program_callbacks::registered().ssdauc, "SSDAUC")(csno); }
+void ssalvc(std::int32_t vcno) { to_ssalvc(vcno); }
+void ssdauc(std::int32_t csno) { to_ssdauc(csno); }

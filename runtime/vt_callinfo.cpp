@@ -2,7 +2,6 @@
 #include "runtime/vt_callinfo.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +78,7 @@ void create_containers() {
 }
 
 [[noreturn]] void report_mismatch(std::string_view rname) {
-    const std::string top =
-        cinfo.stack_ptr >= 1 ? cinfo.stack_name[cinfo.stack_ptr - 1] : std::string(name_width, ' ');
+    const std::string top = stack_entry(cinfo.stack_ptr);
     const std::string stars(60, '*');
     vt_output::vt_to_out_4('t', 0, str(stars + "\\\\n"),
                            str("ERROR:Something went wrong with the callinfo counting:\\\\n"),
@@ -169,8 +167,7 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep, const std:
     destroy_callinfo();
     callinfo& c = cinfo;
     create_containers();
-    c.stack_name.assign(stack_reserved, std::string(name_width, ' '));
-    c.stack_addr.assign(stack_reserved, 0);
+    c.stack_name.assign(stack_reserved, std::string_view());
     c.trace = false;
     c.info_limit = 0;
     c.stack_ptr = 0;
@@ -238,24 +235,18 @@ namespace {
 }
 
 [[gnu::noinline]] void grow_stack(std::int32_t depth) {
-    callinfo& c = cinfo;
-    c.stack_name.resize(static_cast<std::size_t>(depth), std::string(name_width, ' '));
-    c.stack_addr.resize(static_cast<std::size_t>(depth), 0);
+    cinfo.stack_name.resize(static_cast<std::size_t>(depth));
 }
 
 }  // namespace
 
+// The common path only records a view of the name: no characters are copied.
 void callinfo_push(std::string_view rname, std::int32_t info_level) {
     callinfo& c = cinfo;
     ++c.stack_ptr;
     if (c.stack_ptr > static_cast<std::int32_t>(c.stack_name.size())) grow_stack(c.stack_ptr);
-    std::string& slot = c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)];
-    const std::size_t n = std::min<std::size_t>(rname.size(), name_width);
-    // Written in place: every slot keeps its width, so a push copies the name and blanks the rest.
-    if (slot.size() != name_width) slot.assign(name_width, ' ');
-    std::memset(slot.data(), ' ', name_width);
-    std::memcpy(slot.data(), rname.data(), n);
-    c.stack_addr[static_cast<std::size_t>(c.stack_ptr - 1)] = reinterpret_cast<std::intptr_t>(rname.data());
+    c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)] =
+        std::string_view(rname.data(), std::min<std::size_t>(rname.size(), name_width));
 
     if (info_level <= c.info_limit) account_push();
 }
@@ -263,20 +254,25 @@ void callinfo_push(std::string_view rname, std::int32_t info_level) {
 void callinfo_pop(std::string_view rname, std::int32_t info_level) {
     callinfo& c = cinfo;
     // A pop on an empty stack is a mismatch as well.
-    if (c.stack_ptr < 1 ||
-        c.stack_addr[static_cast<std::size_t>(c.stack_ptr - 1)] != reinterpret_cast<std::intptr_t>(rname.data()))
+    if (c.stack_ptr < 1 || c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)].data() != rname.data())
         report_mismatch(rname);
     --c.stack_ptr;
     if (info_level <= c.info_limit) account_pop();
 }
 
+std::string stack_entry(std::int32_t depth) {
+    if (depth < 1 || depth > cinfo.stack_ptr || depth > static_cast<std::int32_t>(cinfo.stack_name.size()))
+        return std::string(name_width, ' ');
+    return vt::pad(cinfo.stack_name[static_cast<std::size_t>(depth - 1)], name_width);
+}
+
 void print_callstack(std::string_view caller) {
     vt_output::vt_to_out_1('t', 0, str("CALLSTACK INFORMATION:\\\\n"));
     for (std::int32_t d = 1; d <= cinfo.stack_ptr; ++d) {
-        vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(cinfo.stack_name[d - 1]));
+        vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(stack_entry(d)));
     }
-    const std::string_view top = cinfo.stack_ptr >= 1 ? std::string_view(cinfo.stack_name[cinfo.stack_ptr - 1])
-                                                       : std::string_view();
+    const std::string_view top =
+        cinfo.stack_ptr >= 1 ? cinfo.stack_name[static_cast<std::size_t>(cinfo.stack_ptr - 1)] : std::string_view();
     if (vt::trim_right(caller) != vt::trim_right(top)) {
         vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(vt::trim_right(caller)));
     }

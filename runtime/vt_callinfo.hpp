@@ -18,9 +18,11 @@ struct callinfo {
     // Tracing bookkeeping (filled only for routines within the trace level).
     vt_dict_str_int::dict_str_int routine_id_dict;  // trimmed name -> id 1, 2, ... (case ignored)
     vt_list_str::list_str id_to_name_list;          // id -> name
-    // The stack proper. Depth beyond stack_reserved grows the vectors instead of overrunning.
-    std::vector<std::string> stack_name;    // stack_name[d - 1]: 32 characters, blank-padded
-    std::vector<std::intptr_t> stack_addr;  // identity of the name object given to the push
+    // The stack proper. Depth beyond stack_reserved grows the vector instead of overrunning.
+    // stack_name[d - 1] is the name given to the push at depth d, cut to name_width characters: a
+    // view of the caller's name object (its address is the identity the pop checks), which lives
+    // until the matching pop. The blank-padded form is made only when the stack is printed.
+    std::vector<std::string_view> stack_name;
     std::int32_t stack_ptr = 0;
     vt_list_ch32::list_ch32 callstack;
     // [callee id, caller id] -> [calls, self, total, largest self] in milliseconds
@@ -41,12 +43,16 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep,
                    const std::vector<std::string>& args = {});
 
 // Entry and exit of a routine. rname must be the same object for the push and every pop: the
-// pop checks its identity (address), not its text.
+// pop checks its identity (address), not its text. The object must live, unchanged, until the
+// pop (a literal, a constant or a name that outlives the routine): the stack keeps a view of it.
 void callinfo_push(std::string_view rname, std::int32_t info_level = 1);
 void callinfo_pop(std::string_view rname, std::int32_t info_level = 1);
 
 // The stack on the terminal and/or log; caller is named last when it is not on top.
 void print_callstack(std::string_view caller = {});
+
+// The name at depth d (1 = the bottom) as the stack shows it: name_width characters, blank-padded.
+std::string stack_entry(std::int32_t depth);
 
 // Timing table (terminal and/or log) and the call-graph file "test.callgraphevents".
 void print_time_summary();

@@ -31,7 +31,7 @@ TEST(CallInfo, GuardPushesAndPopsOnEveryReturn) {
         {
             vt_callinfo::scope b("ROUTB");
             EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 3);
-            EXPECT_EQ(vt_callinfo::cinfo.stack_name[2], std::string("ROUTB") + std::string(27, ' '));
+            EXPECT_EQ(vt_callinfo::stack_entry(3), std::string("ROUTB") + std::string(27, ' '));
         }
         EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 2);
     }
@@ -167,6 +167,45 @@ TEST(CallInfo, CallStackNamesTheCallerLast) {
     EXPECT_EQ(cap.text(),
               " CALLSTACK INFORMATION:\n  \n \tKX_PROGRAM\n \tROUTA\n \tVTERR\n"
               " CALLSTACK INFORMATION:\n  \n \tKX_PROGRAM\n \tROUTA\n");
+}
+
+// The printed stack after pushes and pops that reuse depths: each line is the name pushed last at
+// that depth, cut to 32 characters; nothing of a longer name popped before shows through.
+TEST(CallInfo, CallStackAfterManyPushesAndPops) {
+    start_run();
+    static const std::string long_name = "A_ROUTINE_NAME_OF_FORTY_CHARACTERS_LONG_";  // 40 characters
+    static const std::string spaced = "ROUTC   ";
+    vt_callinfo::scope a("ROUTA");
+    for (int round = 0; round < 50; ++round) {
+        vt_callinfo::callinfo_push(long_name);
+        vt_callinfo::callinfo_push(spaced);
+        vt_callinfo::callinfo_pop(spaced);
+        vt_callinfo::callinfo_pop(long_name);
+    }
+    vt_callinfo::callinfo_push(long_name);
+    vt_callinfo::callinfo_pop(long_name);
+    vt_callinfo::scope b("R");
+    vt_callinfo::callinfo_push(long_name);
+    vt_callinfo::callinfo_push(spaced);
+    EXPECT_EQ(vt_callinfo::stack_entry(3), "R" + std::string(31, ' '));
+    EXPECT_EQ(vt_callinfo::stack_entry(4), long_name.substr(0, 32));
+    EXPECT_EQ(vt_callinfo::stack_entry(5), "ROUTC" + std::string(27, ' '));
+    EXPECT_EQ(vt_callinfo::stack_entry(6), std::string(32, ' '));  // above the top
+    EXPECT_EQ(vt_callinfo::stack_entry(0), std::string(32, ' '));
+    {
+        vt_output::terminal_capture cap;
+        vt_callinfo::print_callstack("ROUTC");
+        vt_callinfo::print_callstack(long_name);
+        EXPECT_EQ(cap.text(),
+                  " CALLSTACK INFORMATION:\n  \n \tKX_PROGRAM\n \tROUTA\n \tR\n"
+                  " \tA_ROUTINE_NAME_OF_FORTY_CHARACTE\n \tROUTC\n"
+                  " CALLSTACK INFORMATION:\n  \n \tKX_PROGRAM\n \tROUTA\n \tR\n"
+                  " \tA_ROUTINE_NAME_OF_FORTY_CHARACTE\n \tROUTC\n"
+                  " \tA_ROUTINE_NAME_OF_FORTY_CHARACTERS_LONG_\n");
+    }
+    vt_callinfo::callinfo_pop(spaced);
+    vt_callinfo::callinfo_pop(long_name);
+    EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 3);
 }
 
 TEST(Constants, IntegerAndCharacterFacts) {
