@@ -60,13 +60,14 @@ void build_model() {
     kxbas1::datamaniplowmem = true;
     coefficient_memory::reset();
 
+    // Plain functions, as the model programs register them.
     program_callbacks::callbacks cb;
-    cb.kxal1c = [](std::int32_t cs) {
+    cb.kxal1c = +[](std::int32_t cs) {
         if (csisallocated(cs)) return;
         csisallocated(cs) = true;
         cssize(cs) = 1000;
     };
-    cb.kxda1c = [](std::int32_t cs) { csisallocated(cs) = false; };
+    cb.kxda1c = +[](std::int32_t cs) { csisallocated(cs) = false; };
     program_callbacks::register_callbacks(cb);
 }
 

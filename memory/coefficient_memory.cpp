@@ -148,9 +148,25 @@ bool frees_after(std::int32_t g) {
     return (kind == k_fm || kind == k_ds || kind == k_st || kind == k_wr) && st.depth[static_cast<std::size_t>(g)] == 0;
 }
 
+// What examined group g marks as a later use (a WRITE's row and file are checked here).
+inline mark_code mark_of(std::string_view routine, std::int32_t g, bool skip_wr_ds) {
+    using namespace kdkxcom1;
+    const kind_code kind = kind_of(g);
+    if (kind == k_fm || kind == k_rd || kind == k_st) return mark_need;
+    if (skip_wr_ds) return mark_none;
+    if (kind == k_ds) return mark_need;
+    if (kind != k_wr) return mark_none;
+    const std::int32_t row = igtbn(g);
+    if (row < 1 || row > numwr || row > wrfln.size()) internal_stop(routine, "E-WRITE row out of range");
+    const std::int32_t file = wrfln(row);
+    if (file < 1 || file > numfl || file > flfm.size()) internal_stop(routine, "E-WRITE file out of range");
+    return flfm(file) == 'h' ? mark_header_write : mark_need;
+}
+
 // The needed-later index of this pass and each statement's candidates to free, in one walk over
-// all lists from the last group back: when a group's list is read, the marks hold exactly the
-// uses by the groups after it.
+// all lists from the last group back: when an entry of a group's list is read, the marks hold
+// the uses by the groups after it (a repeat of a coefficient in the same list, which would see
+// this group's own mark, is skipped as a repeat first).
 [[gnu::noinline]] void build_pass(std::string_view routine) {
     using namespace kdkxcom1;
     const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
@@ -158,25 +174,6 @@ bool frees_after(std::int32_t g) {
     st.last_need.assign(ncs, 0);
     st.last_header_write.assign(ncs, 0);
     st.seen_in.assign(ncs, 0);
-    // What each examined group marks, in statement order (the first bad WRITE row stops the run).
-    st.group_mark.assign(static_cast<std::size_t>(numig) + 1, mark_none);
-    for (std::int32_t g = 1; g <= numig; ++g) {
-        if (!examined_group(g)) continue;
-        mark_code mark = mark_none;
-        const kind_code kind = kind_of(g);
-        if (kind == k_fm || kind == k_rd || kind == k_st) {
-            mark = mark_need;
-        } else if (!skip_wr_ds && kind == k_ds) {
-            mark = mark_need;
-        } else if (!skip_wr_ds && kind == k_wr) {
-            const std::int32_t row = igtbn(g);
-            if (row < 1 || row > numwr || row > wrfln.size()) internal_stop(routine, "E-WRITE row out of range");
-            const std::int32_t file = wrfln(row);
-            if (file < 1 || file > numfl || file > flfm.size()) internal_stop(routine, "E-WRITE file out of range");
-            mark = flfm(file) == 'h' ? mark_header_write : mark_need;
-        }
-        st.group_mark[static_cast<std::size_t>(g)] = mark;
-    }
     // At most one candidate per list entry: room for all of them, left uninitialised.
     const auto room = static_cast<std::size_t>(st.skip[static_cast<std::size_t>(numig) + 1]);
     if (st.free_room < room || !st.free_list) {
@@ -194,32 +191,26 @@ bool frees_after(std::int32_t g) {
     for (std::int32_t g = numig; g >= 1; --g) {
         const std::int32_t n = ncsrig(g);
         const std::int32_t* const list = lists + st.skip[static_cast<std::size_t>(g)];
-        if (frees_after(g)) {
-            const bool formula = kind_of(g) == k_fm;
-            for (std::int32_t k = 0; k < n; ++k) {
-                const std::int32_t cs = list[k];
-                if (cs < 1) {
-                    if (formula) break;
-                    continue;
-                }
-                if (cs > ncsmax) {
-                    out[nout++] = cs;
-                    continue;
-                }
-                if (seen[cs] == g) continue;
-                seen[cs] = g;
-                if (need[cs] != 0) continue;
-                out[nout++] = header_write[cs] != 0 ? -cs : cs;
-            }
-        }
-        st.free_at[static_cast<std::size_t>(g)] = nout;
-        const mark_code mark = static_cast<mark_code>(st.group_mark[static_cast<std::size_t>(g)]);
-        if (mark == mark_none) continue;
-        std::int32_t* const last = mark == mark_need ? need : header_write;
+        const mark_code mark = examined_group(g) ? mark_of(routine, g, skip_wr_ds) : mark_none;
+        std::int32_t* const last = mark == mark_need ? need : mark == mark_header_write ? header_write : nullptr;
+        bool collect = frees_after(g);
+        const bool formula = kind_of(g) == k_fm;
         for (std::int32_t k = 0; k < n; ++k) {
             const std::int32_t cs = list[k];
-            if (cs >= 1 && cs <= ncsmax && last[cs] == 0) last[cs] = g;
+            if (collect) {
+                if (cs < 1) {
+                    // In a FORMULA an entry below 1 ends the list.
+                    if (formula) collect = false;
+                } else if (cs > ncsmax) {
+                    out[nout++] = cs;
+                } else if (seen[cs] != g) {
+                    seen[cs] = g;
+                    if (need[cs] == 0) out[nout++] = header_write[cs] != 0 ? -cs : cs;
+                }
+            }
+            if (last != nullptr && cs >= 1 && cs <= ncsmax && last[cs] == 0) last[cs] = g;
         }
+        st.free_at[static_cast<std::size_t>(g)] = nout;
     }
     st.pass_prelim = qrinc1::prelim;
     st.pass_postsim = pass_flags();
@@ -348,14 +339,6 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
 
 namespace coefficient_memory {
 
-void allocation_changed(std::int32_t csno) {
-    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.counted.size()) return;
-    bool& c = st.counted[static_cast<std::size_t>(csno)].changed;
-    if (c) return;
-    c = true;
-    st.changed_list.push_back(csno);
-}
-
 later_use needed_later(std::int32_t csno, std::int32_t thisigno) {
     constexpr std::string_view routine = "KXCHMEMAFTIG";
     ensure_tables(routine);
@@ -482,24 +465,35 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     if (freed) kxcsmem(errmes);
 }
 
+namespace {
+
+// The sums over every coefficient, counted afresh (the first count of a run, or after the number
+// of coefficients or the size of a real value changed).
+[[gnu::noinline]] void count_every_coefficient() {
+    using namespace kdkxcom1;
+    const auto n = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
+    st.counted.assign(n, {});
+    st.changed_list.clear();
+    st.pre_sum = st.post_sum = 0;
+    for (std::int32_t cs = 1; cs <= numcs; ++cs) {
+        coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
+        c.bytes = bytes_counted(cs);
+        c.post = cspostsim(cs) == 'y';
+        (c.post ? st.post_sum : st.pre_sum) += c.bytes;
+    }
+    st.sums_numcs = numcs;
+    st.sums_usedoublec = kxbas1::usedoublec;
+    st.sums_valid = true;
+}
+
+}  // namespace
+
 void kxcsmem(std::string& errmes) {
     (void)errmes;
     vt_callinfo::scope ci("KXCSMEM");
     using namespace kdkxcom1;
     if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
-        const auto n = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
-        st.counted.assign(n, {});
-        st.changed_list.clear();
-        st.pre_sum = st.post_sum = 0;
-        for (std::int32_t cs = 1; cs <= numcs; ++cs) {
-            coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
-            c.bytes = bytes_counted(cs);
-            c.post = cspostsim(cs) == 'y';
-            (c.post ? st.post_sum : st.pre_sum) += c.bytes;
-        }
-        st.sums_numcs = numcs;
-        st.sums_usedoublec = kxbas1::usedoublec;
-        st.sums_valid = true;
+        count_every_coefficient();
     } else {
         for (std::int32_t cs : st.changed_list) {
             coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];

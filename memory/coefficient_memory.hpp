@@ -39,8 +39,8 @@ struct later_use {
 later_use needed_later(std::int32_t csno, std::int32_t thisigno);
 
 // Coefficient csno was allocated or freed (the forwarding of kxal1c and kxda1c reports every
-// call): kxcsmem recounts only such coefficients.
-void allocation_changed(std::int32_t csno);
+// call): kxcsmem recounts only such coefficients. Inline, below.
+inline void allocation_changed(std::int32_t csno);
 
 // Drops the indexes built from the instruction-group table; the next call rebuilds them. Tables
 // are read once at start-up; a caller that rewrites them in place (tests) calls this.
@@ -73,7 +73,6 @@ struct state {
     std::unique_ptr<std::int32_t[]> free_list;
     std::size_t free_room = 0;  // entries free_list has room for
     std::vector<std::int32_t> free_at;
-    std::vector<char> group_mark;         // what each examined group marks as a later use (coded)
     std::vector<std::int32_t> seen_in;    // the group whose list last listed each coefficient
     // The counters as sums over the coefficients: the bytes each one adds now, and those that
     // were allocated or freed since the last count.
@@ -90,6 +89,14 @@ struct state {
     std::vector<std::int32_t> changed_list;
 };
 inline state st;
+
+inline void allocation_changed(std::int32_t csno) {
+    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.counted.size()) return;
+    bool& c = st.counted[static_cast<std::size_t>(csno)].changed;
+    if (c) return;
+    c = true;
+    st.changed_list.push_back(csno);
+}
 
 // Restores everything to its start (start of a run, test fixtures).
 void reset();

@@ -9,17 +9,22 @@
 
 namespace {
 
-// One forward: a plain function and its context, set at registration. Unregistered, the function
-// is the stop and the context the callback's name; a registered plain function is called through
-// its stored pointer, anything else through the stored std::function. Some callbacks run once per
-// statement or per coefficient, so a forward is a single indirect call with no test.
+// One forward, set at registration: the program's plain function when it registered one (the
+// model programs do), else a function and its context. Unregistered, that function is the stop
+// and the context the callback's name; a registered std::function of another kind is called
+// through the stored object. Some callbacks run once per statement or per coefficient, so a
+// forward is one direct indirect call.
 template <class Sig>
 struct forward;
 template <class R, class... A>
 struct forward<R(A...)> {
+    R (*plain)(A... a);
     R (*fn)(const void* ctx, A... a);
     const void* ctx;
-    R operator()(A... a) const { return fn(ctx, static_cast<A>(a)...); }
+    R operator()(A... a) const {
+        if (plain != nullptr) return plain(static_cast<A>(a)...);
+        return fn(ctx, static_cast<A>(a)...);
+    }
 };
 
 // When the stop returns (a run that goes on after errors), nothing was done.
@@ -30,28 +35,24 @@ R unregistered(const void* ctx, A...) {
     return R();
 }
 template <class R, class... A>
-R call_plain(const void* ctx, A... a) {
-    return (*static_cast<R (*const*)(A...)>(ctx))(static_cast<A>(a)...);
-}
-template <class R, class... A>
 R call_general(const void* ctx, A... a) {
     return (*static_cast<const std::function<R(A...)>*>(ctx))(static_cast<A>(a)...);
 }
 
 template <class R, class... A>
 constexpr forward<R(A...)> stop_forward(const char* name) {
-    return {&unregistered<R, A...>, name};
+    return {nullptr, &unregistered<R, A...>, name};
 }
 
-// Points f at g, which must stay where it is until the next registration.
+// Points f at g (or at the plain function it holds); g stays where it is until the next registration.
 template <class R, class... A>
 void bind(forward<R(A...)>& f, const std::function<R(A...)>& g, const char* name) {
     if (!g) {
         f = stop_forward<R, A...>(name);
     } else if (const auto* plain = g.template target<R (*)(A...)>(); plain != nullptr && *plain != nullptr) {
-        f = {&call_plain<R, A...>, plain};
+        f = {*plain, nullptr, nullptr};
     } else {
-        f = {&call_general<R, A...>, &g};
+        f = {nullptr, &call_general<R, A...>, &g};
     }
 }
 

@@ -77,20 +77,6 @@ void create_containers() {
     c.ex_timestack = vt_list_int::create_list_int(50, "ex_timestack");
 }
 
-[[noreturn]] void report_mismatch(std::string_view rname) {
-    const std::string top = stack_entry(cinfo.stack_ptr);
-    const std::string stars(60, '*');
-    vt_output::vt_to_out_4('t', 0, str(stars + "\\\\n"),
-                           str("ERROR:Something went wrong with the callinfo counting:\\\\n"),
-                           str("Last Push From: " + top + "\\\\n Pop From : " + std::string(rname) +
-                               "\\\\nABORT NOW\\\\n"),
-                           str(stars + "\\\\n"));
-    print_callstack();
-    vt_output::vt_to_out_3('t', 0, str(" Please contact "), str(vt_contact::support_mail),
-                           str(" for help with this error"));
-    std::fflush(stdout);
-    std::exit(4);  // a programming error
-}
 
 // Reads an integer field with blanks ignored; false when it is not an integer.
 bool read_blank_ignored_int(std::string_view field, std::int32_t& value) {
@@ -162,6 +148,25 @@ void write_call_graph(const std::vector<accum_value>& totals,
 
 }  // namespace
 
+namespace detail {
+
+void report_mismatch(std::string_view rname) {
+    const std::string top = stack_entry(cinfo.stack_ptr);
+    const std::string stars(60, '*');
+    vt_output::vt_to_out_4('t', 0, str(stars + "\\\\n"),
+                           str("ERROR:Something went wrong with the callinfo counting:\\\\n"),
+                           str("Last Push From: " + top + "\\\\n Pop From : " + std::string(rname) +
+                               "\\\\nABORT NOW\\\\n"),
+                           str(stars + "\\\\n"));
+    print_callstack();
+    vt_output::vt_to_out_3('t', 0, str(" Please contact "), str(vt_contact::support_mail),
+                           str(" for help with this error"));
+    std::fflush(stdout);
+    std::exit(4);  // a programming error
+}
+
+}  // namespace detail
+
 void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep, const std::vector<std::string>& args) {
     (void)trace;
     destroy_callinfo();
@@ -176,10 +181,10 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep, const std:
     read_trace_option(args);
 }
 
-namespace {
+namespace detail {
 
 // The timing and tracing of a routine within the trace level, kept out of the common path.
-[[gnu::noinline]] void account_push() {
+void account_push() {
     callinfo& c = cinfo;
     if (!c.routine_id_dict.created()) create_containers();  // traced before init_callinfo
 
@@ -201,7 +206,7 @@ namespace {
     }
 }
 
-[[gnu::noinline]] void account_pop() {
+void account_pop() {
     callinfo& c = cinfo;
     const std::string name(vt::trim_right(c.stack_name[c.stack_ptr]));
     const std::int32_t now = cpu_ms();
@@ -234,31 +239,11 @@ namespace {
     }
 }
 
-[[gnu::noinline]] void grow_stack(std::int32_t depth) {
+void grow_stack(std::int32_t depth) {
     cinfo.stack_name.resize(static_cast<std::size_t>(depth));
 }
 
-}  // namespace
-
-// The common path only records a view of the name: no characters are copied.
-void callinfo_push(std::string_view rname, std::int32_t info_level) {
-    callinfo& c = cinfo;
-    ++c.stack_ptr;
-    if (c.stack_ptr > static_cast<std::int32_t>(c.stack_name.size())) grow_stack(c.stack_ptr);
-    c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)] =
-        std::string_view(rname.data(), std::min<std::size_t>(rname.size(), name_width));
-
-    if (info_level <= c.info_limit) account_push();
-}
-
-void callinfo_pop(std::string_view rname, std::int32_t info_level) {
-    callinfo& c = cinfo;
-    // A pop on an empty stack is a mismatch as well.
-    if (c.stack_ptr < 1 || c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)].data() != rname.data())
-        report_mismatch(rname);
-    --c.stack_ptr;
-    if (info_level <= c.info_limit) account_pop();
-}
+}  // namespace detail
 
 std::string stack_entry(std::int32_t depth) {
     if (depth < 1 || depth > cinfo.stack_ptr || depth > static_cast<std::int32_t>(cinfo.stack_name.size()))

@@ -45,8 +45,10 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep,
 // Entry and exit of a routine. rname must be the same object for the push and every pop: the
 // pop checks its identity (address), not its text. The object must live, unchanged, until the
 // pop (a literal, a constant or a name that outlives the routine): the stack keeps a view of it.
-void callinfo_push(std::string_view rname, std::int32_t info_level = 1);
-void callinfo_pop(std::string_view rname, std::int32_t info_level = 1);
+// Inline: routines that run once per statement push and pop; only growth beyond the reserved
+// depth, tracing and a mismatch leave the common path.
+inline void callinfo_push(std::string_view rname, std::int32_t info_level = 1);
+inline void callinfo_pop(std::string_view rname, std::int32_t info_level = 1);
 
 // The stack on the terminal and/or log; caller is named last when it is not on top.
 void print_callstack(std::string_view caller = {});
@@ -58,6 +60,31 @@ std::string stack_entry(std::int32_t depth);
 void print_time_summary();
 
 void destroy_callinfo();
+
+namespace detail {
+[[gnu::cold]] void grow_stack(std::int32_t depth);
+[[gnu::cold]] void account_push();
+[[gnu::cold]] void account_pop();
+[[noreturn, gnu::cold]] void report_mismatch(std::string_view rname);
+}  // namespace detail
+
+inline void callinfo_push(std::string_view rname, std::int32_t info_level) {
+    callinfo& c = cinfo;
+    const std::int32_t d = ++c.stack_ptr;
+    if (d > static_cast<std::int32_t>(c.stack_name.size())) detail::grow_stack(d);
+    const std::size_t n = rname.size() < std::size_t{name_width} ? rname.size() : std::size_t{name_width};
+    c.stack_name[static_cast<std::size_t>(d - 1)] = std::string_view(rname.data(), n);
+    if (info_level <= c.info_limit) detail::account_push();
+}
+
+inline void callinfo_pop(std::string_view rname, std::int32_t info_level) {
+    callinfo& c = cinfo;
+    // A pop on an empty stack is a mismatch as well.
+    if (c.stack_ptr < 1 || c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)].data() != rname.data())
+        detail::report_mismatch(rname);
+    --c.stack_ptr;
+    if (info_level <= c.info_limit) detail::account_pop();
+}
 
 // Pushes on construction and pops on destruction, so every return of a routine pops:
 //   vt_callinfo::scope ci("VTBNF1", 2);

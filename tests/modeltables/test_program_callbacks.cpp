@@ -32,6 +32,40 @@ TEST(ProgramCallbacks, ForwardToTheRegisteredProgram) {
     program_callbacks::reset();
 }
 
+std::int32_t plain_calls = 0;
+void plain_kxal1c(std::int32_t csno) { plain_calls += csno; }
+
+// A plain function, a function object and nothing: each registration replaces what the forward
+// calls, and a reset leaves nothing registered.
+TEST(ProgramCallbacks, EachRegistrationReplacesTheForward) {
+    plain_calls = 0;
+    program_callbacks::callbacks cb;
+    cb.kxal1c = plain_kxal1c;
+    program_callbacks::register_callbacks(cb);
+    kxal1c(2);
+    kxal1c(3);
+    EXPECT_EQ(plain_calls, 5);
+
+    std::int32_t object_calls = 0;
+    program_callbacks::callbacks other = program_callbacks::registered();
+    other.kxal1c = [&object_calls](std::int32_t csno) { object_calls += 10 * csno; };
+    other.kxda1c = plain_kxal1c;
+    program_callbacks::register_callbacks(other);
+    kxal1c(1);
+    kxda1c(4);
+    EXPECT_EQ(object_calls, 10);
+    EXPECT_EQ(plain_calls, 9);
+
+    program_callbacks::reset();
+    EXPECT_FALSE(program_callbacks::registered().kxal1c);
+    EXPECT_EXIT(
+        {
+            vt_test::terminal_to_stderr();
+            kxda1c(1);
+        },
+        ::testing::ExitedWithCode(4), "E-Callback KXDA1C not registered");
+}
+
 TEST(ProgramCallbacksDeathTest, AnUnregisteredCallbackStopsTheRun) {
     program_callbacks::reset();
     EXPECT_EXIT(
