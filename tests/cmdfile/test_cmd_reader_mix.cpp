@@ -87,7 +87,8 @@ private:
     std::string any_word() {
         return pick({"base.har", "IOdata", "\"a b.har\"", "x!!y.har", "C:\\data\\in.har", "out\\\\nnext", "2",
                      "1.5e-3", "<cmf>-upd.har", "p_XSCALE", "\"q;w\"", "(all,c,COM)", "v(c)", "=", "to", "file",
-                     "header", "\"ABCD\"", "longname", "x-y", "\"\"", "a\"b", "100", "Euler", "yes", "NO"});
+                     "header", "\"ABCD\"", "longname", "x-y", "\"\"", "a\"b", "100", "Euler", "yes", "NO", "\"a!b\"",
+                     "y!", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP"});
     }
 
     std::string blank() {
@@ -139,6 +140,7 @@ private:
         for (std::size_t n = m_.below(4); n > 0; --n) {
             std::string l(40 + m_.below(160), 'v');
             for (std::size_t b = m_.below(6); b > 0; --b) l[m_.below(l.size())] = ' ';
+            if (m_.below(5) == 0) l += pick({" ! a comment", "!", " !!twice", "\t tab"});
             text_ += l + "\n";
             if (m_.below(4) == 0) text_ += "\n";
         }
@@ -153,11 +155,12 @@ private:
     }
 
     void after_statement() {
-        switch (m_.below(8)) {
+        switch (m_.below(9)) {
             case 0: text_ += " "; break;
             case 1: text_ += "   ! the rest is a comment\n"; break;
             case 2: text_ += "\n\n"; break;
             case 3: text_ += "  \t \n"; break;
+            case 4: text_ += pick({"!\n", " !\tafter a tab\n", "!!\n", " ! \"unclosed\n"}); break;
             default: text_ += "\n"; break;
         }
     }
