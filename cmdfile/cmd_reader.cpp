@@ -231,8 +231,8 @@ public:
     bool next(std::string_view& line) {
         if (unit_ == 0) {
             if (next_ > vtcm::numcmflines) return false;
-            const std::string& raw = vtcm::cmflines(next_++);
-            line = std::string_view(raw).substr(0, std::min<std::size_t>(raw.size(), vtcm::rdwid));
+            const std::string_view raw = vtcm::cmflines.line(next_++);
+            line = raw.substr(0, std::min<std::size_t>(raw.size(), vtcm::rdwid));
             return true;
         }
         std::string msg;
