@@ -251,6 +251,21 @@ void finish_block_values(std::int32_t unit, const block_start& b, void* dst, std
                               caller, line);
 }
 
+bool finish_sparse_parts(std::int32_t unit, const block_start& b, std::int64_t* pos, void* vals, std::size_t width,
+                         std::string_view caller, std::int32_t line) {
+    const auto n = static_cast<std::size_t>(b.n);
+    if (static_cast<std::size_t>(b.len) != sizeof b.fields + n * (ha_v3_block::pos_bytes + width)) return false;
+    std::int32_t len1 = b.len;
+    const std::span<std::byte> parts[3] = {{reinterpret_cast<std::byte*>(pos), n * ha_v3_block::pos_bytes},
+                                           {static_cast<std::byte*>(vals), n * width},
+                                           {reinterpret_cast<std::byte*>(&len1), sizeof len1}};
+    std::string msg;
+    const int ios = vtio::stream_read_parts(unit, 0, parts, msg);
+    read_write_error_handler::check_read(caller, line, ios, b.len, len1,
+                                         std::string_view(reinterpret_cast<const char*>(b.fields), 8));
+    return true;
+}
+
 void finish_block_record(std::int32_t unit, const block_start& b, std::vector<std::byte>& payload,
                          std::string_view caller, std::int32_t line, std::int64_t& nrec, std::int64_t& n) {
     payload.resize(static_cast<std::size_t>(b.len));

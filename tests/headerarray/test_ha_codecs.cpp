@@ -276,6 +276,48 @@ TEST_F(Codec, AlikeGroupsReadAcrossWindowAndSystemReads) {
     }
 }
 
+// Sparse records read their positions and values straight into place, each still checked:
+// damage to the third record's trailing length, blank field or count, and a file cut inside it,
+// end in their stops.
+TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
+    std::vector<float> v(2 * (3996 * 3 + 5), 0.0f);
+    for (std::size_t i = 1; i < v.size(); i += 2) v[i] = static_cast<float>(i);
+    const auto nnz = static_cast<std::int64_t>(v.size() / 2);
+    open_new();
+    ix_holder ix({static_cast<std::int64_t>(v.size())});
+    har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, nnz, true);
+    const std::string bytes = written();
+    open_with(bytes);
+    std::vector<float> back(v.size(), 9.0f);
+    har_data_write_r_r::read_header_r_r(unit, view(back), *ix, true);
+    EXPECT_EQ(back, v);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+    vtio::close_unit(unit, false, msg);
+    const std::size_t rec = 8 + 32 + 12 * 3996, third = 2 * rec;
+    struct damage {
+        std::size_t at;
+        char x;
+        const char* regex;
+    };
+    for (const damage& d : {damage{third + rec - 4, 0x11, "E-Record length mismatch"},
+                            damage{third + 5, 0x11, "E-Nonblank at start of record"},
+                            damage{third + 20, 0x01, "E-Record length mismatch"}, damage{third + 100, 0, "E-End of file"}}) {
+        std::string bad = bytes;
+        if (d.x == 0) bad.resize(d.at);
+        else bad[d.at] = static_cast<char>(bad[d.at] ^ d.x);
+        EXPECT_EXIT(
+            ({
+                vt_test::terminal_to_stderr();
+                open_with(bad);
+                std::vector<float> dest(v.size());
+                har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, true);
+                std::exit(0);
+            }),
+            ::testing::ExitedWithCode(4), d.regex)
+            << d.at;
+    }
+}
+
 TEST_F(Codec, AllZeroSparseBlockIsEmptyAndReadsBackAsZeros) {
     const std::vector<double> zeros(5, 0.0);
     open_new();
