@@ -103,7 +103,23 @@ TEST(HaSparseChoice, StrictlyAboveTheFractionInSinglePrecision) {
 
 // ---- golden bytes and round trips -----------------------------------------------------------
 
-using Codec = HaFile;
+struct Codec : HaFile {
+    // Reading a block of reals from these bytes into an array of n ends in the stop (exit 4)
+    // whose message the regex finds; `at` names the damage.
+    void expect_read_stops(const std::string& bytes, indexing_types::indexer& ix, std::size_t n, bool sparse,
+                           const char* regex, std::size_t at) {
+        EXPECT_EXIT(
+            ({
+                vt_test::terminal_to_stderr();
+                open_with(bytes);
+                std::vector<float> dest(n);
+                har_data_write_r_r::read_header_r_r(unit, view(dest), ix, sparse);
+                std::exit(0);
+            }),
+            ::testing::ExitedWithCode(4), regex)
+            << at;
+    }
+};
 
 TEST_F(Codec, RealBlocksFullAndSparseByteForByte) {
     const std::vector<float> data{1.0f, 0.0f, -2.5f};
@@ -208,16 +224,7 @@ TEST_F(Codec, ManyRecordsReadInGroupsAndCheckedOneByOne) {
     for (const std::size_t at : {third + 12, third + 20, third + 5, third + rec - 4}) {
         std::string bad = bytes;
         bad[at] = static_cast<char>(bad[at] ^ 0x11);
-        EXPECT_EXIT(
-            ({
-                vt_test::terminal_to_stderr();
-                open_with(bad);
-                std::vector<float> dest(v.size());
-                har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, false);
-                std::exit(0);
-            }),
-            ::testing::ExitedWithCode(4), "Encountered error while reading file")
-            << at;
+        expect_read_stops(bad, *ix, v.size(), false, "Encountered error while reading file", at);
     }
 }
 
@@ -305,16 +312,7 @@ TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
         std::string bad = bytes;
         if (d.x == 0) bad.resize(d.at);
         else bad[d.at] = static_cast<char>(bad[d.at] ^ d.x);
-        EXPECT_EXIT(
-            ({
-                vt_test::terminal_to_stderr();
-                open_with(bad);
-                std::vector<float> dest(v.size());
-                har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, true);
-                std::exit(0);
-            }),
-            ::testing::ExitedWithCode(4), d.regex)
-            << d.at;
+        expect_read_stops(bad, *ix, v.size(), true, d.regex, d.at);
     }
 }
 
