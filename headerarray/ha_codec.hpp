@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -534,6 +535,16 @@ void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, s
     begin_block_record(unit, b, caller, line);
     finish_numeric_record(unit, b, r, sparse, caller, line);
 }
+
+// Reads groups of records laid out alike straight into the caller's memory, hundreds in one
+// gathered system read: each group is pre bytes of framing and fields, vb bytes of values that
+// go to dst (group after group) and post bytes of framing. accept judges each group's pre and
+// post bytes, in order; the first it refuses is left unread, at the unit's position, for the
+// record-by-record reader to judge, and regular turns false, as it does when the file ends
+// before the groups do or the read fails. Returns the groups taken.
+std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
+                               std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
+                               bool& regular);
 
 // Reads the records that follow a full block record of n values of width w straight into dst:
 // only records with the records-left counts that follow nrec down to 2, each of n values, as

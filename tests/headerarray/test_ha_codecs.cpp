@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -217,6 +218,61 @@ TEST_F(Codec, ManyRecordsReadInGroupsAndCheckedOneByOne) {
             }),
             ::testing::ExitedWithCode(4), "Encountered error while reading file")
             << at;
+    }
+}
+
+// Groups of records laid out alike, read hundreds per system read straight into an array:
+// from a position inside the unit's window and across several system reads, each group judged
+// in order; the first refused, and a group cut by the end of the file, are left unread at the
+// unit's position.
+TEST_F(Codec, AlikeGroupsReadAcrossWindowAndSystemReads) {
+    constexpr std::int32_t groups = 1000;
+    constexpr std::size_t pre = 8, vb = 12, post = 4, group = pre + vb + post;
+    std::string bytes = "lead";
+    for (std::int32_t g = 0; g < groups; ++g) {
+        const std::int32_t head[2] = {g, -g};
+        const float vals[3] = {static_cast<float>(g), 0.5f, static_cast<float>(-g)};
+        bytes.append(reinterpret_cast<const char*>(head), pre).append(reinterpret_cast<const char*>(vals), vb);
+        bytes.append(reinterpret_cast<const char*>(&g), post);
+    }
+    struct read_case {
+        const char* what;
+        std::size_t damaged;  // group whose trailing field is wrong (groups: none)
+        std::size_t keep;     // bytes of the file kept
+        std::int64_t taken;
+    };
+    const read_case cases[] = {
+        {"whole", groups, bytes.size(), groups},
+        {"group 700 refused", 700, bytes.size(), 700},
+        {"group 341 refused", 341, bytes.size(), 341},
+        {"cut inside group 600", groups, 4 + 600 * group + 10, 600},
+    };
+    for (const read_case& c : cases) {
+        std::string b = bytes.substr(0, c.keep);
+        if (c.damaged < groups) b[4 + c.damaged * group + pre + vb] ^= 0x40;
+        open_with(b);
+        char lead[4];
+        ASSERT_EQ(vtio::stream_read(unit, 1, lead, 4, msg), 0);  // the window now holds what follows
+        std::vector<float> dst(3 * groups, 9.0f);
+        std::int32_t next = 0;
+        bool regular = true;
+        const std::int64_t k = ha_codec::read_alike_groups(
+            unit, reinterpret_cast<std::byte*>(dst.data()), groups, pre, vb, post,
+            [&](const std::byte* h, const std::byte* t) {
+                std::int32_t id[2], after = 0;
+                std::memcpy(id, h, 8);
+                std::memcpy(&after, t, 4);
+                if (id[0] != next || id[1] != -next || after != next) return false;
+                ++next;
+                return true;
+            },
+            regular);
+        EXPECT_EQ(k, c.taken) << c.what;
+        EXPECT_EQ(regular, c.taken == groups) << c.what;
+        EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(4 + c.taken * group) + 1) << c.what;
+        for (std::int64_t g = 0; g < k; ++g)
+            ASSERT_EQ(dst[static_cast<std::size_t>(3 * g + 2)], static_cast<float>(-g)) << c.what << " " << g;
+        vtio::close_unit(unit, false, msg);
     }
 }
 
