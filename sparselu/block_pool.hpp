@@ -8,8 +8,12 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace sparselu {
 
@@ -67,8 +71,12 @@ class block_pool {
   private:
     static constexpr std::size_t min_block = 16;
     static constexpr std::size_t chunk_bytes = std::size_t{8} << 20;
+    static constexpr std::size_t large_page = std::size_t{2} << 20;
+    struct chunk_free {
+        void operator()(std::byte* p) const noexcept { std::free(p); }
+    };
     struct chunk {
-        std::unique_ptr<std::byte[]> data;
+        std::unique_ptr<std::byte[], chunk_free> data;
         std::size_t size = 0;
     };
     // The next kept chunk that holds a block of this size, or a new one at the end.
@@ -76,8 +84,14 @@ class block_pool {
         used_ = 0;
         for (++chunk_; chunk_ < chunks_.size(); ++chunk_)
             if (chunks_[chunk_].size >= size) return;
-        const std::size_t bytes = std::max(size, chunk_bytes);
-        chunks_.push_back({std::make_unique_for_overwrite<std::byte[]>(bytes), bytes});
+        // Whole large pages (2 MiB), asked for as such where the system gives them on request:
+        // the first analysis then takes a fault per large page instead of one per 4 KiB.
+        const std::size_t bytes = (std::max(size, chunk_bytes) + large_page - 1) & ~(large_page - 1);
+        std::unique_ptr<std::byte[], chunk_free> data(
+            static_cast<std::byte*>(std::aligned_alloc(large_page, bytes)));
+        if (!data) throw std::bad_alloc();
+        ::madvise(data.get(), bytes, MADV_HUGEPAGE);
+        chunks_.push_back({std::move(data), bytes});
         chunk_ = chunks_.size() - 1;
     }
 
