@@ -1,7 +1,8 @@
 // The command-file reader: lines, comments, words and statements matched against the
 // templates, in a sizing pass that only counts and a storing pass that fills the store.
+#include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -26,52 +27,62 @@ constexpr char ctrl_z = '\x1a';
 constexpr char tab = '\t';
 constexpr char quote = '"';
 
+// ---- words packed for comparison ----
+// A word of up to sixteen characters in lower case, packed into two machine words with zeros
+// after its end, and the masks that keep its length of another packed text.
+struct packed_word {
+    std::uint64_t lo = 0, hi = 0;
+    std::uint64_t mlo = 0, mhi = 0;
+    std::uint32_t len = 0;
+};
 
-// Characters that end a word that is not quoted.
-constexpr auto ends_word = [] {
-    std::array<bool, 256> t{};
-    t[' '] = t['='] = t[';'] = true;
-    return t;
-}();
+constexpr std::size_t packed_max = 16;
 
-// The next word of a command-file line at or after position p (1-based), as vtgnw3 gives it
-// with "=" and ";" as words of their own and quoted words; the line holds no tabulators.
-// An unmatched quote is left to vtgnw3, which reports it.
-void next_word(std::string_view line, std::int32_t p, bool& found, std::int32_t& ts, std::int32_t& te) {
-    found = false;
-    std::size_t i = static_cast<std::size_t>(p < 1 ? 1 : p) - 1;
-    const std::size_t n = line.size();
-    while (i < n && line[i] == ' ') ++i;
-    if (i >= n) return;
-    const char c = line[i];
-    if (c == '=' || c == ';') {
-        ts = te = static_cast<std::int32_t>(i + 1);
-        found = true;
-        return;
-    }
-    if (c == quote) {
-        const std::size_t j = line.find(quote, i + 1);
-        if (j == std::string_view::npos) {
-            std::string errmes;
-            vtgnw3(line, static_cast<std::int32_t>(i + 1), true, "=;", true, found, ts, te, errmes);
-            return;
-        }
-        ts = static_cast<std::int32_t>(i + 1);
-        te = static_cast<std::int32_t>(j + 1);
-        found = true;
-        return;
-    }
-    std::size_t k = i;
-    while (k < n && !ends_word[static_cast<unsigned char>(line[k])]) ++k;
-    ts = static_cast<std::int32_t>(i + 1);
-    te = static_cast<std::int32_t>(k);
-    found = true;
+// Eight characters in lower case at once: 0x20 added to the bytes 'A' to 'Z'.
+inline std::uint64_t lower8(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const std::uint64_t low7 = x & ~highs;
+    const std::uint64_t from_a = low7 + (0x80 - 'A') * ones;
+    const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * ones;
+    const std::uint64_t upper = from_a & ~past_z & ~x & highs;
+    return x | (upper >> 2);
 }
 
+inline std::uint64_t low_bytes_mask(std::size_t n) { return n >= 8 ? ~0ULL : (1ULL << (8 * n)) - 1; }
+
+// The word at p, whose buffer has at least sixteen readable bytes from p on.
+inline packed_word pack_loaded(const char* p, std::size_t len) {
+    packed_word w;
+    w.len = static_cast<std::uint32_t>(len);
+    w.mlo = low_bytes_mask(len);
+    w.mhi = len <= 8 ? 0 : low_bytes_mask(len - 8);
+    std::memcpy(&w.lo, p, 8);
+    std::memcpy(&w.hi, p + 8, 8);
+    w.lo = lower8(w.lo) & w.mlo;
+    w.hi = lower8(w.hi) & w.mhi;
+    return w;
+}
+
+// Any word (its first sixteen characters packed).
+inline packed_word pack_copy(std::string_view s) {
+    char b[2 * packed_max] = {};
+    if (!s.empty()) std::memcpy(b, s.data(), std::min(s.size(), packed_max));
+    packed_word w = pack_loaded(b, std::min(s.size(), packed_max));
+    w.len = static_cast<std::uint32_t>(s.size());
+    return w;
+}
+
+// ---- the templates, compiled ----
 // A template word: fixed alternatives, "*" or "...".
+struct alternative {
+    std::string text;  // as the template has it: what is stored
+    std::uint64_t lo = 0, hi = 0;  // its first sixteen characters packed in lower case
+    std::array<char, packed_max> head{};  // its first sixteen characters, zeros after its end
+};
+
 struct template_word {
-    enum kind_t { fixed, star, dots } kind = fixed;
-    std::vector<std::string> alts;
+    enum kind_t : unsigned char { fixed, star, dots } kind = fixed;
+    std::vector<alternative> alts;
 };
 
 struct parsed_template {
@@ -89,7 +100,13 @@ template_word parse_template_word(std::string_view w) {
         std::size_t from = 0;
         for (;;) {
             const std::size_t bar = w.find('|', from);
-            t.alts.emplace_back(w.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from));
+            alternative a;
+            a.text = w.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from);
+            const packed_word p = pack_copy(a.text);
+            a.lo = p.lo;
+            a.hi = p.hi;
+            std::memcpy(a.head.data(), a.text.data(), std::min(a.text.size(), packed_max));
+            t.alts.push_back(std::move(a));
             if (bar == std::string_view::npos) break;
             from = bar + 1;
         }
@@ -97,21 +114,114 @@ template_word parse_template_word(std::string_view w) {
     return t;
 }
 
-// The matching rule of cmmat on a parsed template word: the alternative abbreviated by the
-// word, nullptr when none or more than one; `any` is set for "*" and "...".
-const std::string* match_alternative(std::string_view word, const template_word& t, bool& any) {
-    any = t.kind != template_word::fixed;
-    if (any) return nullptr;
-    const std::string* hit = nullptr;
-    for (const std::string& alt : t.alts) {
-        if (alt.size() < word.size()) continue;
-        if (!vt::equal_nocase(word, std::string_view(alt).substr(0, word.size()))) continue;
+// Whether the word abbreviates the alternative: no longer than it, and its leading characters
+// in either case.
+inline bool abbreviates(const packed_word& w, std::string_view word, const alternative& a) {
+    if (a.text.size() < w.len || (a.lo & w.mlo) != w.lo || (a.hi & w.mhi) != w.hi) return false;
+    return w.len <= packed_max ||
+           vt::equal_nocase(word.substr(packed_max), std::string_view(a.text).substr(packed_max, w.len - packed_max));
+}
+
+// The matching rule of cmmat on a fixed template word: the alternative abbreviated by the
+// word, nullptr when none or more than one.
+inline const alternative* match_fixed(const packed_word& w, std::string_view word, const template_word& t) {
+    const alternative* hit = nullptr;
+    for (const alternative& a : t.alts) {
+        if (!abbreviates(w, word, a)) continue;
         if (hit != nullptr) return nullptr;  // ambiguous
-        hit = &alt;
+        hit = &a;
     }
     return hit;
 }
 
+struct keyword_match {
+    std::int32_t row = 0;  // template row; 0 none, -1 ambiguous
+    const std::string* alt = nullptr;
+    bool any = false;
+};
+
+// The answer for every keyword of up to sixteen characters, worked out from the templates'
+// first words: each of their leading parts, in lower case, with the template it selects (a
+// template whose first word it abbreviates in exactly one way), none or more than one.
+class keyword_index {
+public:
+    void build(const std::vector<parsed_template>& templates) {
+        std::size_t count = 0;
+        for (const parsed_template& t : templates)
+            for (const alternative& a : t.words[0].alts) count += std::min(a.text.size(), packed_max);
+        std::size_t size = 64;
+        while (size < 2 * count) size *= 2;
+        slots_.assign(size, slot{});
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+        for (std::size_t r = 0; r < templates.size(); ++r) {
+            const template_word& w0 = templates[r].words[0];
+            for (const alternative& a : w0.alts) {
+                for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
+                    const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
+                    slot& s = slots_[slot_of(p)];
+                    if (!s.used) s = {p.lo, p.hi, p.len, true, 0, nullptr, 0, nullptr, 0, 0};
+                    add(s, static_cast<std::int32_t>(r + 1), &a.text);
+                }
+            }
+        }
+        for (slot& s : slots_)
+            if (s.used) close_row(s);
+    }
+
+    // Not found: no template begins with the word.
+    keyword_match find(const packed_word& w) const {
+        const slot& s = slots_[slot_of(w)];
+        if (!s.used) return {};
+        return {s.selected > 1 ? -1 : s.row, s.alt, false};
+    }
+
+private:
+    struct slot {
+        std::uint64_t lo = 0, hi = 0;
+        std::uint32_t len = 0;
+        bool used = false;
+        std::int32_t row = 0;  // the template selected (when selected is 1)
+        const std::string* alt = nullptr;
+        std::int32_t open_row = 0;  // the template being added, its alternative and their number
+        const std::string* open_alt = nullptr;
+        std::int32_t open_count = 0;
+        std::int32_t selected = 0;
+    };
+
+    // Templates are added in list order, each with all its alternatives.
+    static void add(slot& s, std::int32_t row, const std::string* alt) {
+        if (s.open_row != row) {
+            close_row(s);
+            s.open_row = row;
+            s.open_count = 0;
+            s.open_alt = alt;
+        }
+        ++s.open_count;
+    }
+    static void close_row(slot& s) {
+        if (s.open_count == 1) {
+            if (++s.selected == 1) {
+                s.row = s.open_row;
+                s.alt = s.open_alt;
+            }
+        }
+        s.open_count = 0;
+    }
+
+    // The slot of the word, or the empty slot where it would go.
+    std::size_t slot_of(const packed_word& w) const {
+        const std::uint64_t h = (w.lo ^ (w.hi * 0x9E3779B97F4A7C15ULL) ^ w.len) * 0xBF58476D1CE4E5B9ULL;
+        for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
+            const slot& s = slots_[i];
+            if (!s.used || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
+        }
+    }
+
+    std::vector<slot> slots_;
+    unsigned shift_ = 58;
+};
+
+// ---- lines and words ----
 // Where the lines come from: the raw lines of the store, or a text file on a unit.
 class line_source {
 public:
@@ -121,8 +231,8 @@ public:
     bool next(std::string_view& line) {
         if (unit_ == 0) {
             if (next_ > vtcm::numcmflines) return false;
-            const std::string& raw = vtcm::cmflines(next_++);
-            line = std::string_view(raw).substr(0, std::min<std::size_t>(raw.size(), vtcm::rdwid));
+            const std::string_view raw = vtcm::cmflines.line(next_++);
+            line = raw.substr(0, std::min<std::size_t>(raw.size(), vtcm::rdwid));
             return true;
         }
         std::string msg;
@@ -143,135 +253,75 @@ private:
     std::string buffer_;
 };
 
-// What a line holds that needs more than the plain word scan: tabulators, other control
-// characters, comment marks. Eight characters are tested at a time; a group that may hold one of
-// them is looked at character by character.
-enum line_flag : unsigned { has_tab = 1, has_control = 2, has_bang = 4 };
-
-constexpr auto line_class = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 32; ++c) t[static_cast<std::size_t>(c)] = has_control;
-    t[127] = has_control;
-    t[static_cast<unsigned char>(tab)] = has_tab;
-    t['!'] = has_bang;
-    return t;
-}();
-
-unsigned line_flags(std::string_view s) {
-    auto exact = [](std::string_view part) {
-        unsigned f = 0;
-        for (const char ch : part) f |= line_class[static_cast<unsigned char>(ch)];
-        return f;
-    };
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    unsigned flags = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        const std::uint64_t below32 = (x - 0x20 * ones) & ~x & highs;
-        const std::uint64_t y127 = x ^ (0x7f * ones);
-        const std::uint64_t is127 = (y127 - ones) & ~y127 & highs;
-        const std::uint64_t ybang = x ^ (0x21 * ones);
-        const std::uint64_t isbang = (ybang - ones) & ~ybang & highs;
-        if ((below32 | is127 | isbang) != 0) flags |= exact(s.substr(i, 8));
-    }
-    return flags | exact(s.substr(i));
-}
-
-struct keyword_match {
-    std::int32_t row = 0;  // template row; 0 none, -1 ambiguous
-    const std::string* alt = nullptr;
-    bool any = false;
+// What a character is to the word scan. A line as read may hold characters that need cleaning
+// first (tabulators, other control characters, comment marks): the scan of such a line stops at
+// the first one. A cleaned line holds none but may keep a "!" of a doubled mark.
+enum char_kind : unsigned char {
+    k_word,     // begins a word and goes on in it
+    k_blank,    // between words
+    k_mark,     // "=" or ";": a word of its own
+    k_quote,    // begins a quoted word; inside a word it is an ordinary character
+    k_stop,     // the end of the line (the NUL after it), or a character that needs cleaning
 };
 
-// The answers for keywords already seen, by the keyword in lower case. Keywords of up to 16
-// characters (nearly all) are packed into two words and found in an open-addressed table;
-// longer ones go to a map.
-class keyword_table {
-public:
-    bool find(std::string_view word, keyword_match& m) const {
-        if (word.size() > packed_max) {
-            const auto it = long_.find(lowered(word));
-            if (it == long_.end()) return false;
-            m = it->second;
-            return true;
-        }
-        const packed k = pack(word);
-        for (std::size_t i = slot_of(k);; i = (i + 1) & (slots_.size() - 1)) {
-            const slot& s = slots_[i];
-            if (!s.used) return false;
-            if (s.key == k) {
-                m = s.m;
-                return true;
-            }
-        }
-    }
+struct char_table {
+    std::array<char_kind, 256> kind{};
+    std::array<bool, 256> in_word{};  // goes on in an unquoted word
+};
 
-    void add(std::string_view word, const keyword_match& m) {
-        if (word.size() > packed_max) {
-            long_.emplace(lowered(word), m);
-            return;
-        }
-        if (2 * (count_ + 1) > slots_.size()) grow();
-        insert(pack(word), m);
+constexpr char_table make_table(bool cleaned) {
+    char_table t{};
+    for (int c = 0; c < 256; ++c) {
+        t.kind[static_cast<std::size_t>(c)] = k_word;
+        t.in_word[static_cast<std::size_t>(c)] = true;
     }
-
-private:
-    static constexpr std::size_t packed_max = 16;
-    struct packed {
-        std::uint64_t lo = 0, hi = 0, len = 0;
-        bool operator==(const packed&) const = default;
+    auto set = [&t](int c, char_kind k) {
+        t.kind[static_cast<std::size_t>(c)] = k;
+        t.in_word[static_cast<std::size_t>(c)] = k == k_word || k == k_quote;
     };
-    struct slot {
-        packed key;
-        keyword_match m;
-        bool used = false;
-    };
+    if (!cleaned) {
+        for (int c = 1; c < 32; ++c) set(c, k_stop);
+        set(127, k_stop);
+        set('!', k_stop);
+    }
+    set(0, k_stop);
+    set(' ', k_blank);
+    set('=', k_mark);
+    set(';', k_mark);
+    set('"', k_quote);
+    return t;
+}
 
-    // Eight characters in lower case at once: 0x20 added to the bytes 'A' to 'Z'.
-    static std::uint64_t lower8(std::uint64_t x) {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-        const std::uint64_t low7 = x & ~highs;
-        const std::uint64_t from_a = low7 + (0x80 - 'A') * ones;
-        const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * ones;
-        const std::uint64_t upper = from_a & ~past_z & ~x & highs;
-        return x | (upper >> 2);
-    }
-    static packed pack(std::string_view w) {
-        char b[packed_max] = {};
-        std::memcpy(b, w.data(), w.size());
-        packed k;
-        std::memcpy(&k.lo, b, 8);
-        std::memcpy(&k.hi, b + 8, 8);
-        k.lo = lower8(k.lo);
-        k.hi = lower8(k.hi);
-        k.len = w.size();
-        return k;
-    }
-    static std::string lowered(std::string_view w) { return vt::lower_ascii(w); }
-    std::size_t slot_of(const packed& k) const {
-        const std::uint64_t h = (k.lo ^ (k.hi * 0x9E3779B97F4A7C15ULL) ^ k.len) * 0xBF58476D1CE4E5B9ULL;
-        return static_cast<std::size_t>(h >> 40) & (slots_.size() - 1);
-    }
-    void insert(const packed& k, const keyword_match& m) {
-        std::size_t i = slot_of(k);
-        while (slots_[i].used && !(slots_[i].key == k)) i = (i + 1) & (slots_.size() - 1);
-        if (!slots_[i].used) ++count_;
-        slots_[i] = {k, m, true};
-    }
-    void grow() {
-        std::vector<slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        count_ = 0;
-        for (const slot& s : old)
-            if (s.used) insert(s.key, s.m);
-    }
+constexpr char_table raw_chars = make_table(false);
+constexpr char_table cleaned_chars = make_table(true);
 
-    std::vector<slot> slots_ = std::vector<slot>(256);
-    std::size_t count_ = 0;
-    std::unordered_map<std::string, keyword_match> long_;
+// Room for the widest line, the NUL after it and the loads of eight and sixteen characters at
+// a time that begin in it.
+constexpr std::size_t line_room = vtcm::rdwid + 1 + 2 * packed_max;
+
+// The line into buf followed by a NUL, eight characters at a time.
+inline void copy_line(char* buf, std::string_view line) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(buf + i, line.data() + i, 8);
+    for (; i < n; ++i) buf[i] = line[i];
+    buf[n] = '\0';
+}
+
+// The words of one line: positions in the line buffer.
+struct word_pos {
+    std::uint16_t start, len;
+};
+
+// Where the reading is: the next free position of the store (the sizing pass only counts it),
+// and the template word that the next word of the statement is matched with.
+struct cursor {
+    std::int32_t next = 1;
+    std::int32_t twn = 0;  // the template word's number
+    const template_word* word = nullptr;
+    const template_word* end = nullptr;  // after the template's last word
+    bool start = true;   // the next word begins a statement
+    bool resync = false;  // after an error: words are passed over up to the next ";"
 };
 
 class reader {
@@ -279,6 +329,7 @@ public:
     reader(std::int32_t nscmd, const vt::array1<std::string>& scmd, bool prelim, std::string& errmes)
         : prelim_(prelim), errmes_(errmes) {
         templates_.resize(static_cast<std::size_t>(nscmd));
+        bool fixed_keywords = true;
         for (std::int32_t i = 1; i <= nscmd; ++i) {
             parsed_template& t = templates_[static_cast<std::size_t>(i - 1)];
             std::int32_t p = 1, ts = 0, te = 0;
@@ -295,20 +346,24 @@ public:
                 termination::error_stop("CMRDF", errmes, termination::prog_err_id);
                 return;
             }
-            t.verbal = t.words[0].kind == template_word::fixed && t.words[0].alts.size() == 1 &&
-                       t.words[0].alts[0] == "verbal";
-            // Keyword candidates by the first letter of each first-word alternative, in list order.
             const template_word& w0 = t.words[0];
+            t.verbal = w0.kind == template_word::fixed && w0.alts.size() == 1 && w0.alts[0].text == "verbal";
+            // Keyword candidates by the first letter of each first-word alternative, in list order.
             if (w0.kind != template_word::fixed) {
+                fixed_keywords = false;
                 for (auto& b : by_letter_) b.push_back(i - 1);
             } else {
-                for (const std::string& alt : w0.alts) {
-                    if (alt.empty()) continue;
-                    auto& b = by_letter_[static_cast<unsigned char>(vt::to_lower_ascii(alt[0]))];
+                for (const alternative& alt : w0.alts) {
+                    if (alt.text.empty()) continue;
+                    auto& b = by_letter_[static_cast<unsigned char>(vt::to_lower_ascii(alt.text[0]))];
                     if (b.empty() || b.back() != i - 1) b.push_back(i - 1);
                 }
             }
         }
+        // A template beginning with "*" or "..." takes any keyword: then every keyword is matched
+        // against every template.
+        if (fixed_keywords) keywords_.build(templates_);
+        use_index_ = fixed_keywords;
     }
 
     bool run(std::int32_t unit) {
@@ -316,151 +371,259 @@ public:
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
         line_source src(unit);
-        std::string clean;
         std::string_view raw;
         while (src.next(raw)) {
             ++line_number_;
-            // The line up to its last non-blank, at least one character.
-            raw = vt::trim_right(raw);
-            if (ctrlz_seen_ && !raw.empty()) control_z_report(ctrlz_pos_, ctrlz_line_);
+            // The line goes into the buffer that does not hold the last word so far, followed by a
+            // NUL that ends the scan.
+            const int in = last_in_ == 0 ? 1 : 0;
+            char* const b = lines_[in].data();
+            copy_line(b, raw);
+            // The line up to its last non-blank.
+            const std::size_t n = vt::len_trim(raw);
+            if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             // Nearly every line is used as it stands; one with tabulators, control characters or
-            // a comment is cleaned in a copy first.
-            const unsigned flags = line_flags(raw);
-            std::string_view line = raw.empty() ? std::string_view(" ") : raw;
-            if (flags != 0) {
-                const std::int32_t len = std::max<std::int32_t>(1, static_cast<std::int32_t>(raw.size()));
-                clean.assign(raw);
-                clean.resize(static_cast<std::size_t>(len), ' ');
-                // Tabulators and other control characters become blanks.
-                if (flags & has_tab)
-                    for (char& c : clean)
-                        if (c == tab) c = ' ';
-                if (flags & has_control) {
-                    bool anycc = false;
-                    std::int32_t fstpos = 0;
-                    vtrmcc(raw, "\t", "", clean, anycc, fstpos, errmes_);
-                    const char c = raw[static_cast<std::size_t>(fstpos - 1)];
-                    if (c != ctrl_z) control_character_report(fstpos, line_number_, c);
-                    if (fstpos != len) control_z_report(fstpos, line_number_);
-                    ctrlz_seen_ = true;
-                    ctrlz_pos_ = fstpos;
-                    ctrlz_line_ = line_number_;
+            // doubled comment marks is cleaned first.
+            std::string_view text;
+            if (split_words(b, n, raw_chars)) {
+                if (!prelim_) {
+                    echo_.mutable_chars().assign(b, n);
+                    vt_output::vt_to_out_1('t', 0, echo_);
                 }
-                line = clean;
+                if (comment_at_ == 0) continue;
+                text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
+                       : n > 0         ? std::string_view(b, n)
+                                       : std::string_view(" ");
+            } else {
+                const std::size_t len = clean_line(raw.substr(0, n), b);
+                if (len == 0) continue;
+                split_words(b, len, cleaned_chars);
+                text = std::string_view(b, len);
             }
-            if (!prelim_) {
-                echo_.mutable_chars().assign(vt::trim_right(line));
-                vt_output::vt_to_out_1('t', 0, echo_);
-            }
-            std::int32_t newlen = static_cast<std::int32_t>(line.size());
-            if (flags != 0 && clean.find('!') != std::string::npos) {
-                vtisex(clean, newlen, errmes_);
-                line = clean;
-            }
-            if (newlen == 0) continue;
-            if (!prelim_ && newlen > vtcm::mwidok) line_too_long(line, newlen);
-            const std::string_view text = line.substr(0, static_cast<std::size_t>(newlen));
-            if (twn_ > 3 && verbal_) {
+            if (!prelim_ && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
+            if (at_.twn > 3 && verbal_) {
                 verbal_line(text);
                 continue;
             }
-            scan_words(text);
+            if (prelim_) {
+                take_words<false>(text.data());
+            } else {
+                take_words<true>(text.data());
+            }
+            if (nwords_ > 0) {
+                last_in_ = in;
+                const word_pos& w = words_[nwords_ - 1];
+                last_word_ = text.substr(w.start, w.len);
+            }
+            if (quote_at_ != 0) {
+                // Reports the quote without its match; the rest of the line is left.
+                bool found = false;
+                std::int32_t ts = 0, te = 0;
+                vtgnw3(text, quote_at_, true, "=;", true, found, ts, te, errmes_);
+            }
         }
-        if (!start_) word_error("Last command not complete", last_word_, false);
+        if (!at_.start) word_error("Last command not complete", last_word_, false);
         if (!prelim_) {
             vt_output::vt_to_out_1('t', 0, str("\\\\n (Finished reading the command file.)"));
             if (unit != 0) clseq(unit, "keep", errmes_);
         } else if (vtcm::cmst.size() >= 1) {
-            vtcm::cmst(1) = nextpos_ - 1;
+            vtcm::cmst(1) = at_.next - 1;
         }
         return doneok_;
     }
 
 private:
-    // The words of a line, each handed on in turn; the last one is kept for the end report.
-    void scan_words(std::string_view text) {
-        const char* const b = text.data();
-        const std::size_t n = text.size();
-        std::size_t i = 0, last_s = 0, last_e = 0;
-        bool any = false;
+    // The words of the line b[0..n), which blanks and a NUL follow, into words_ in one pass over
+    // its characters: runs of word characters, "=" and ";" on their own, and quoted words. A
+    // quote without its match ends the words (quote_at_ its position). A comment mark that is not
+    // doubled ends them too (comment_at_ its position from 0) when no control character follows.
+    // False when the line holds another character that the table stops at: it needs cleaning
+    // first.
+    bool split_words(const char* b, std::size_t n, const char_table& t) {
+        nwords_ = 0;
+        quote_at_ = 0;
+        comment_at_ = -1;
+        std::size_t i = 0;
         for (;;) {
-            while (i < n && b[i] == ' ') ++i;
-            if (i >= n) break;
+            const unsigned char c = static_cast<unsigned char>(b[i]);
             std::size_t e = i + 1;
-            const char c = b[i];
-            if (c == quote) {
-                // Quoted words, and the report of an unmatched quote, as the general scan has them.
-                bool found = false;
-                std::int32_t ts = 0, te = 0;
-                next_word(text, static_cast<std::int32_t>(i + 1), found, ts, te);
-                if (!found) break;
-                i = static_cast<std::size_t>(ts - 1);
-                e = static_cast<std::size_t>(te);
-            } else if (c != '=' && c != ';') {
-                while (e < n && !ends_word[static_cast<unsigned char>(b[e])]) ++e;
+            switch (t.kind[c]) {
+                case k_blank: ++i; continue;
+                case k_mark: break;
+                case k_word:
+                    while (t.in_word[static_cast<unsigned char>(b[e])]) ++e;
+                    break;
+                case k_quote:
+                    for (;; ++e) {
+                        const unsigned char q = static_cast<unsigned char>(b[e]);
+                        if (q == quote) break;
+                        if (t.kind[q] == k_stop) {
+                            if (e < n) return false;
+                            quote_at_ = static_cast<std::int32_t>(i + 1);
+                            return true;
+                        }
+                    }
+                    ++e;
+                    break;
+                case k_stop:
+                    if (i >= n) return true;
+                    if (b[i] != '!' || b[i + 1] == '!' || !without_controls(b + i + 1, n - i - 1)) return false;
+                    comment_at_ = static_cast<std::int32_t>(i);
+                    return true;
             }
-            handle_word(text.substr(i, e - i));
-            last_s = i;
-            last_e = e;
-            any = true;
+            words_[nwords_++] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(e - i)};
             i = e;
         }
-        if (any) last_word_.assign(text.substr(last_s, last_e - last_s));
     }
 
-    void handle_word(std::string_view word) {
-        if (resync_) {
-            if (word == ";") {
-                resync_ = false;
-                start_ = true;
+    static bool without_controls(const char* s, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c < 32 || c == 127) return false;
+        }
+        return true;
+    }
+
+    // A line that holds tabulators, control characters or comment marks: the control
+    // characters reported, the line echoed, the comment taken off. The cleaned text goes to b;
+    // its length (before any comment), 0 when nothing is left.
+    std::size_t clean_line(std::string_view raw, char* b) {
+        unsigned has = 0;  // 1 tabulator, 2 other control character
+        for (const char ch : raw) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == static_cast<unsigned char>(tab)) has |= 1;
+            else if (c < 32 || c == 127) has |= 2;
+        }
+        const std::int32_t len = std::max<std::int32_t>(1, static_cast<std::int32_t>(raw.size()));
+        clean_.assign(raw);
+        clean_.resize(static_cast<std::size_t>(len), ' ');
+        // Tabulators and other control characters become blanks.
+        if (has & 1)
+            for (char& c : clean_)
+                if (c == tab) c = ' ';
+        if (has & 2) {
+            bool anycc = false;
+            std::int32_t fstpos = 0;
+            vtrmcc(raw, "\t", "", clean_, anycc, fstpos, errmes_);
+            const char c = raw[static_cast<std::size_t>(fstpos - 1)];
+            if (c != ctrl_z) control_character_report(fstpos, line_number_, c);
+            if (fstpos != len) control_z_report(fstpos, line_number_);
+            ctrlz_seen_ = true;
+            ctrlz_pos_ = fstpos;
+            ctrlz_line_ = line_number_;
+        }
+        if (!prelim_) {
+            echo_.mutable_chars().assign(vt::trim_right(clean_));
+            vt_output::vt_to_out_1('t', 0, echo_);
+        }
+        std::int32_t newlen = static_cast<std::int32_t>(clean_.size());
+        if (clean_.find('!') != std::string::npos) vtisex(clean_, newlen, errmes_);
+        const auto n = static_cast<std::size_t>(newlen);
+        std::memcpy(b, clean_.data(), n);
+        b[n] = '\0';
+        return n;
+    }
+
+    // A word of the line, packed.
+    static packed_word pack_at(const char* w, std::size_t len) {
+        packed_word pw = pack_loaded(w, std::min(len, packed_max));
+        pw.len = static_cast<std::uint32_t>(len);
+        return pw;
+    }
+
+    // The words of the line in turn, against the statement's template. The cursor is kept in a
+    // local while the words are taken (what goes into the store cannot change it) and put back
+    // around whatever reports or begins a statement.
+    template <bool storing>
+    void take_words(const char* b) {
+        cursor c = at_;
+        char* const store_chars = storing ? vtcm::cmch.data() : nullptr;
+        // Words and alternatives of up to sixteen characters are copied sixteen at a time up to
+        // this position (from 1) of their blank.
+        const std::int64_t copy_to =
+            storing ? std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size()) - static_cast<std::int64_t>(packed_max)
+                    : 0;
+        for (std::size_t k = 0; k < nwords_; ++k) {
+            const word_pos p = words_[k];
+            const char* const w = b + p.start;
+            const bool semicolon = p.len == 1 && w[0] == ';';
+            if (c.resync) {
+                if (semicolon) {
+                    c.resync = false;
+                    c.start = true;
+                }
+                continue;
             }
-            return;
+            const std::string_view word(w, p.len);
+            if (c.start) {
+                at_ = c;
+                start_statement(word, pack_at(w, p.len));
+                c = at_;
+                continue;
+            }
+            if (c.word == c.end) {
+                errmes_ = "E-Word not found in prototype command";
+                termination::error_stop("CMRDF", errmes_, termination::prog_err_id);
+                continue;
+            }
+            const template_word& tw = *c.word;
+            const char* text = w;
+            std::size_t size = p.len;
+            if (tw.kind == template_word::fixed) {
+                const alternative* alt = match_fixed(pack_at(w, p.len), word, tw);
+                if (alt == nullptr) {
+                    at_ = c;
+                    word_error("Unexpected input", word, true);
+                    at_.start = false;
+                    c = at_;
+                    continue;
+                }
+                size = alt->text.size();
+                text = size <= packed_max ? alt->head.data() : alt->text.data();
+            }
+            if constexpr (storing) {
+                if (c.next <= copy_to && size <= packed_max) {
+                    store_chars[c.next - 1] = ' ';
+                    std::memcpy(store_chars + c.next, text, packed_max);
+                    c.next += static_cast<std::int32_t>(size) + 1;
+                } else {
+                    at_ = c;
+                    store(std::string_view(text, size), true);
+                    c = at_;
+                }
+            } else {
+                c.next += static_cast<std::int32_t>(size) + 1;
+            }
+            if (semicolon) {
+                if (storing) vtcm::cmen(vtcm::ncm) = c.next - 1;
+                c.start = true;
+                verbal_ = false;
+            } else if (tw.kind != template_word::dots) {
+                ++c.twn;
+                ++c.word;
+            }
         }
-        if (start_) {
-            start_statement(word);
-            return;
-        }
-        const parsed_template& t = templates_[static_cast<std::size_t>(tno_ - 1)];
-        if (twn_ < 1 || static_cast<std::size_t>(twn_) > t.words.size()) {
-            errmes_ = "E-Word not found in prototype command";
-            termination::error_stop("CMRDF", errmes_, termination::prog_err_id);
-            return;
-        }
-        const template_word& tw = t.words[static_cast<std::size_t>(twn_ - 1)];
-        bool any = false;
-        const std::string* alt = match_alternative(word, tw, any);
-        if (!any && alt == nullptr) {
-            word_error("Unexpected input", word, true);
-            start_ = false;
-            return;
-        }
-        if (word == ";") end_ = true;
-        store(any ? word : std::string_view(*alt), true);
-        after_store(tw);
+        at_ = c;
     }
 
     // The template whose first word the word matches: its row, 0 for none, -1 when two match.
-    keyword_match find_keyword(std::string_view word) {
+    keyword_match find_keyword(std::string_view word, const packed_word& packed) {
+        if (use_index_ && word.size() <= packed_max) return keywords_.find(packed);
         const auto& cands = by_letter_[static_cast<unsigned char>(vt::to_lower_ascii(word[0]))];
         keyword_match m;
         for (std::int32_t c : cands) {
-            bool any = false;
-            const std::string* alt = match_alternative(word, templates_[static_cast<std::size_t>(c)].words[0], any);
+            const template_word& w0 = templates_[static_cast<std::size_t>(c)].words[0];
+            const bool any = w0.kind != template_word::fixed;
+            const alternative* alt = any ? nullptr : match_fixed(packed, word, w0);
             if (!any && alt == nullptr) continue;
             if (m.row != 0) return {-1, nullptr, false};
-            m = {c + 1, alt, any};
+            m = {c + 1, alt == nullptr ? nullptr : &alt->text, any};
         }
         return m;
     }
 
-    void start_statement(std::string_view word) {
-        // Keywords repeat: the answer for a word (case ignored) is kept, except when the match
-        // is a "*" or "..." word, whose stored text is the word as typed.
-        keyword_match m;
-        if (!keyword_cache_.find(word, m)) {
-            m = find_keyword(word);
-            if (!m.any) keyword_cache_.add(word, m);
-        }
+    void start_statement(std::string_view word, const packed_word& packed) {
+        const keyword_match m = find_keyword(word, packed);
         if (m.row < 0) {
             word_error("Ambiguous keyword", word, true);
             return;
@@ -469,64 +632,59 @@ private:
             word_error("Unknown keyword", word, true);
             return;
         }
-        const std::int32_t hit = m.row;
-        const std::string* hit_alt = m.alt;
-        const bool hit_any = m.any;
-        tno_ = hit;
-        const parsed_template& t = templates_[static_cast<std::size_t>(hit - 1)];
+        const parsed_template& t = templates_[static_cast<std::size_t>(m.row - 1)];
         verbal_ = t.verbal;
         ++vtcm::ncm;
         if (!prelim_) {
             if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
-            vtcm::cmst(vtcm::ncm) = nextpos_;
+            vtcm::cmst(vtcm::ncm) = at_.next;
         }
-        end_ = false;
-        start_ = false;
-        twn_ = 1;
-        store(hit_any ? word : std::string_view(*hit_alt), false);
-        after_store(t.words[0]);
-    }
-
-    void after_store(const template_word& tw) {
-        if (end_) {
-            complete();
-        } else if (tw.kind != template_word::dots) {
-            ++twn_;
+        at_.start = false;
+        at_.twn = 1;
+        at_.word = t.words.data();
+        at_.end = at_.word + t.words.size();
+        // Words that accept any input keep the word as typed.
+        store(m.any ? word : std::string_view(*m.alt), false);
+        if (at_.word->kind != template_word::dots) {
+            ++at_.twn;
+            ++at_.word;
         }
     }
 
     void complete() {
-        if (!prelim_) vtcm::cmen(vtcm::ncm) = nextpos_ - 1;
-        start_ = true;
+        if (!prelim_) vtcm::cmen(vtcm::ncm) = at_.next - 1;
+        at_.start = true;
         verbal_ = false;
     }
 
     void store(std::string_view text, bool blank_before) {
         const auto size = static_cast<std::int32_t>(text.size());
         if (prelim_) {
-            nextpos_ += size + (blank_before ? 1 : 0);
+            at_.next += size + (blank_before ? 1 : 0);
             return;
         }
         if (blank_before) {
-            if (nextpos_ > vtcm::mmcmch) incpar(nextpos_, vtcm::mmcmch, "MMCMCH", errmes_);
-            vtcm::cmch(nextpos_) = ' ';
-            ++nextpos_;
+            if (at_.next > vtcm::mmcmch) incpar(at_.next, vtcm::mmcmch, "MMCMCH", errmes_);
+            vtcm::cmch(at_.next) = ' ';
+            ++at_.next;
         }
-        const std::int32_t skip = nextpos_ - 1;
+        const std::int32_t skip = at_.next - 1;
         if (skip + size > vtcm::mmcmch || skip + size > vtcm::cmch.size()) {
             // Reports the store that is too small.
             vtcsca(text, vtcm::mmcmch, "MMCMCH", vtcm::cmch, skip, errmes_);
         } else if (size > 0) {
             std::memcpy(vtcm::cmch.data() + skip, text.data(), text.size());
         }
-        nextpos_ += size;
+        at_.next += size;
     }
 
     // A whole line of the verbal description, broken into pieces of at most 79 characters.
     void verbal_line(std::string_view text) {
-        std::string v(vt::trim_right(text));
-        if (v.empty()) v = " ";
-        last_word_ = v;
+        verbal_last_.assign(vt::trim_right(text));
+        if (verbal_last_.empty()) verbal_last_ = " ";
+        last_word_ = verbal_last_;
+        std::string& v = verbal_text_;
+        v = verbal_last_;
         std::size_t ps = 0;
         while (v.size() - ps > static_cast<std::size_t>(lvbdsc)) {
             bool broke = false;
@@ -557,7 +715,7 @@ private:
         doneok_ = false;
         if (!prelim_)
             vt_output::vt_to_out_5('t', 0, " %% ", std::string(what), " '", std::string(word), "'");
-        if (resync) resync_ = true;
+        if (resync) at_.resync = true;
     }
 
     void control_character_report(std::int32_t pos, std::int32_t line, char c) {
@@ -581,8 +739,8 @@ private:
         termination::error_stop("CMRDF", errmes_, termination::user_err_id);
     }
 
-    void line_too_long(std::string_view line, std::int32_t newlen) {
-        const std::string_view t = vt::trim_right(line.substr(0, static_cast<std::size_t>(newlen)));
+    void line_too_long(std::string_view text) {
+        const std::string_view t = vt::trim_right(text);
         const std::string_view last = t.size() > 41 ? t.substr(t.size() - 41) : t;
         vt_output::vt_to_out_5('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
                                m_str::str_from_int(vtcm::mwidok),
@@ -593,24 +751,30 @@ private:
     }
 
     std::vector<parsed_template> templates_;
-    keyword_table keyword_cache_;
-    str echo_;         // the echo of the line, its store kept from line to line
     std::array<std::vector<std::int32_t>, 256> by_letter_;
+    keyword_index keywords_;
+    bool use_index_ = false;
     bool prelim_;
     std::string& errmes_;
+    // The line being read, in one of two buffers: the other keeps the last word so far.
+    std::array<std::array<char, line_room>, 2> lines_{};
+    int last_in_ = 0;
+    std::array<word_pos, vtcm::rdwid + 1> words_{};
+    std::size_t nwords_ = 0;
+    std::int32_t quote_at_ = 0;  // a quote without its match (from 1), 0 none
+    std::int32_t comment_at_ = -1;  // where a comment begins (from 0), -1 none
+    std::string clean_;          // a line being cleaned
+    str echo_;                   // the echo of the line, its store kept from line to line
+    std::string_view last_word_;  // for the report of an incomplete last statement
+    std::string verbal_last_;
+    std::string verbal_text_;
     std::int32_t line_number_ = 0;
-    std::int32_t nextpos_ = 1;
-    bool start_ = true;
-    std::int32_t tno_ = 0;
-    std::int32_t twn_ = 0;
-    bool end_ = false;
+    cursor at_;
     bool verbal_ = false;
-    bool resync_ = false;
     bool ctrlz_seen_ = false;
     std::int32_t ctrlz_pos_ = 0;
     std::int32_t ctrlz_line_ = 0;
     bool doneok_ = true;
-    std::string last_word_;
 };
 
 }  // namespace
@@ -652,15 +816,13 @@ void cmmat(std::string_view word, std::string_view target, bool& ismat, std::str
     ismat = false;
     match.clear();
     endm = 1;
-    bool any = false;
     const template_word t = parse_template_word(vt::trim_right(target));
-    const std::string* alt = match_alternative(word, t, any);
-    if (any) {
+    if (t.kind != template_word::fixed) {
         ismat = true;
         match.assign(word);
-    } else if (alt != nullptr) {
+    } else if (const alternative* alt = match_fixed(pack_copy(word), word, t)) {
         ismat = true;
-        match = *alt;
+        match = alt->text;
     }
     if (ismat) endm = static_cast<std::int32_t>(match.size());
 }

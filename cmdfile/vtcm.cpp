@@ -54,7 +54,7 @@ void vtalcmfl(std::int32_t nlines, std::string& errmes) {
     cmflines_allocated = false;
     dimcmflines = nlines;
     try {
-        cmflines.assign(nlines, std::string());
+        cmflines.assign(nlines);
     } catch (const std::bad_alloc&) {
         termination::error_stop("VTALCMFL", errmes, termination::alloc_err_id, alloc_fail_status);
         return;
@@ -67,7 +67,7 @@ void release_cmflines(std::string_view caller, std::string& errmes) {
         termination::error_stop(caller, errmes, termination::dealloc_err_id, release_fail_status);
         return;
     }
-    cmflines = vt::array1<std::string>();
+    cmflines.release();
     cmflines_allocated = false;
 }
 

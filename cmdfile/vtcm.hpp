@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/vt_array1.hpp"
 
@@ -23,8 +25,74 @@ inline std::int32_t mmcm = 0;
 inline std::int32_t mmcmch = 0;
 inline bool statements_allocated = false;
 
-// Raw lines of the command file (without padding), 1..numcmflines of dimcmflines.
-inline vt::array1<std::string> cmflines;
+// The raw lines of the command file (without padding), one after another in one text, so that
+// filling, reading and releasing them takes no allocation for each line. cmflines(i) reads line i
+// (from 1) and is assigned to; lines are normally set in order, and one set again takes its new
+// text at the end.
+class raw_lines {
+public:
+    // A line to be read or set.
+    class line_ref {
+    public:
+        line_ref(raw_lines& lines, std::int64_t i) : lines_(lines), i_(i) {}
+        line_ref& operator=(std::string_view text) {
+            lines_.set(i_, text);
+            return *this;
+        }
+        line_ref& operator=(const std::string& text) { return *this = std::string_view(text); }
+        line_ref& operator=(const char* text) { return *this = std::string_view(text); }
+        operator std::string_view() const { return lines_.line(i_); }
+        std::string_view view() const { return lines_.line(i_); }
+
+    private:
+        raw_lines& lines_;
+        std::int64_t i_;
+    };
+
+    // n empty lines.
+    void assign(std::int64_t n) {
+        text_.clear();
+        at_.assign(static_cast<std::size_t>(n > 0 ? n : 0), place{});
+    }
+    void clear() {
+        text_.clear();
+        at_.clear();
+    }
+    // Gives the memory back.
+    void release() {
+        std::string().swap(text_);
+        std::vector<place>().swap(at_);
+    }
+    std::int64_t size() const { return static_cast<std::int64_t>(at_.size()); }
+
+    // Line i (1..size()); the view lasts until a line is set.
+    std::string_view line(std::int64_t i) const {
+        const place& p = at_[index(i)];
+        return std::string_view(text_.data() + p.start, p.size);
+    }
+    void set(std::int64_t i, std::string_view text) {
+        place& p = at_[index(i)];
+        p.start = text_.size();
+        p.size = text.size();
+        text_.append(text);
+    }
+    line_ref operator()(std::int64_t i) { return line_ref(*this, i); }
+    std::string_view operator()(std::int64_t i) const { return line(i); }
+
+private:
+    struct place {
+        std::size_t start = 0, size = 0;
+    };
+    std::size_t index(std::int64_t i) const {
+        if (i < 1 || i > size()) std::abort();  // a line outside the store is a program error
+        return static_cast<std::size_t>(i - 1);
+    }
+    std::string text_;
+    std::vector<place> at_;
+};
+
+// Raw lines of the command file, 1..numcmflines of dimcmflines.
+inline raw_lines cmflines;
 inline std::int32_t numcmflines = 0;
 inline std::int32_t dimcmflines = 0;
 inline bool cmflines_allocated = false;

@@ -164,51 +164,71 @@ void record_gather::flush() {
     bytes_ = 0;
 }
 
-std::int64_t read_like_records(std::int32_t unit, void* dst, std::int64_t want, std::int64_t n, std::int64_t& nrec,
-                               std::size_t w, bool& regular) {
-    constexpr std::int64_t per_call = 340;  // three pieces a record within one gathered read
-    const std::size_t vb = static_cast<std::size_t>(n) * w;
-    const std::int64_t rec_bytes = static_cast<std::int64_t>(vb) + ha_v3_block::head_bytes + 4;
-    const std::int32_t len = static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb);
+std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
+                               std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
+                               bool& regular) {
+    constexpr std::int64_t per_call = 340;  // three pieces a group within one gathered read
+    const auto group_bytes = static_cast<std::int64_t>(pre + vb + post);
+    const std::size_t framing = pre + post;
     std::vector<std::byte> frames;
     std::vector<std::span<std::byte>> pieces;
-    auto* out = static_cast<std::byte*>(dst);
-    std::int64_t placed = 0;
-    while (true) {
+    std::int64_t taken = 0;
+    std::string msg;
+    while (taken < groups) {
         const std::int64_t pos = vtio::stream_position(unit);
-        const std::int64_t in_file = (vtio::file_size(unit) - pos + 1) / rec_bytes;
-        std::int64_t k = std::min({per_call, (want - placed) / n, nrec - 2, in_file});
-        if (k <= 0) return placed;
-        frames.resize(static_cast<std::size_t>(k) * (ha_v3_block::head_bytes + 4));
+        const std::int64_t in_file = (vtio::file_size(unit) - pos + 1) / group_bytes;
+        const std::int64_t k = std::min({per_call, groups - taken, in_file});
+        if (k <= 0) {
+            regular = false;
+            break;
+        }
+        frames.resize(static_cast<std::size_t>(k) * framing);
         pieces.clear();
         for (std::int64_t j = 0; j < k; ++j) {
-            std::byte* f = frames.data() + j * (ha_v3_block::head_bytes + 4);
-            pieces.emplace_back(f, ha_v3_block::head_bytes);
-            pieces.emplace_back(out + (placed + j * n) * static_cast<std::int64_t>(w), vb);
-            pieces.emplace_back(f + ha_v3_block::head_bytes, 4);
+            std::byte* f = frames.data() + j * static_cast<std::int64_t>(framing);
+            pieces.emplace_back(f, pre);
+            pieces.emplace_back(dst + (taken + j) * static_cast<std::int64_t>(vb), vb);
+            pieces.emplace_back(f + pre, post);
         }
-        std::string msg;
         if (vtio::stream_read_parts(unit, 0, pieces, msg) != vtio::st_ok) {
             vtio::stream_read(unit, pos, nullptr, 0, msg);
             regular = false;
-            return placed;
+            break;
         }
         for (std::int64_t j = 0; j < k; ++j) {
-            const std::byte* f = frames.data() + j * (ha_v3_block::head_bytes + 4);
-            const ha_v3_block::record_head h = ha_v3_block::get_head(f);
-            std::int32_t len1 = 0;
-            std::memcpy(&len1, f + ha_v3_block::head_bytes, 4);
-            if (h.len != len || len1 != len || h.nrec != nrec - 1 || h.n != n ||
-                !vt::is_blank(std::string_view(h.blanks, sizeof h.blanks))) {
+            const std::byte* f = frames.data() + j * static_cast<std::int64_t>(framing);
+            if (!accept(f, f + pre)) {
                 // Left for the record-by-record reader, from its start.
-                vtio::stream_read(unit, pos + j * rec_bytes, nullptr, 0, msg);
+                vtio::stream_read(unit, pos + j * group_bytes, nullptr, 0, msg);
                 regular = false;
-                return placed;
+                return taken + j;
             }
-            --nrec;
-            placed += n;
         }
+        taken += k;
     }
+    return taken;
+}
+
+std::int64_t read_like_records(std::int32_t unit, void* dst, std::int64_t want, std::int64_t n, std::int64_t& nrec,
+                               std::size_t w, bool& regular) {
+    const std::size_t vb = static_cast<std::size_t>(n) * w;
+    const std::int32_t len = static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb);
+    const std::int64_t groups = std::min(want / n, nrec - 2);
+    if (groups <= 0) return 0;
+    const std::int64_t k = read_alike_groups(
+        unit, static_cast<std::byte*>(dst), groups, ha_v3_block::head_bytes, vb, 4,
+        [&](const std::byte* head, const std::byte* tail) {
+            const ha_v3_block::record_head h = ha_v3_block::get_head(head);
+            std::int32_t len1 = 0;
+            std::memcpy(&len1, tail, 4);
+            if (h.len != len || len1 != len || h.nrec != nrec - 1 || h.n != n ||
+                !vt::is_blank(std::string_view(h.blanks, sizeof h.blanks)))
+                return false;
+            --nrec;
+            return true;
+        },
+        regular);
+    return k * n;
 }
 
 void begin_block_record(std::int32_t unit, block_start& b, std::string_view caller, std::int32_t line) {
@@ -229,6 +249,21 @@ void finish_block_values(std::int32_t unit, const block_start& b, void* dst, std
     const std::size_t rest = static_cast<std::size_t>(b.len) - sizeof b.fields;
     ha_records::finish_record(unit, b.len, b.fields, std::span<std::byte>(static_cast<std::byte*>(dst), rest), 8,
                               caller, line);
+}
+
+bool finish_sparse_parts(std::int32_t unit, const block_start& b, std::int64_t* pos, void* vals, std::size_t width,
+                         std::string_view caller, std::int32_t line) {
+    const auto n = static_cast<std::size_t>(b.n);
+    if (static_cast<std::size_t>(b.len) != sizeof b.fields + n * (ha_v3_block::pos_bytes + width)) return false;
+    std::int32_t len1 = b.len;
+    const std::span<std::byte> parts[3] = {{reinterpret_cast<std::byte*>(pos), n * ha_v3_block::pos_bytes},
+                                           {static_cast<std::byte*>(vals), n * width},
+                                           {reinterpret_cast<std::byte*>(&len1), sizeof len1}};
+    std::string msg;
+    const int ios = vtio::stream_read_parts(unit, 0, parts, msg);
+    read_write_error_handler::check_read(caller, line, ios, b.len, len1,
+                                         std::string_view(reinterpret_cast<const char*>(b.fields), 8));
+    return true;
 }
 
 void finish_block_record(std::int32_t unit, const block_start& b, std::vector<std::byte>& payload,

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -509,9 +510,26 @@ void finish_block_values(std::int32_t unit, const block_start& b, void* dst, std
 void finish_block_record(std::int32_t unit, const block_start& b, std::vector<std::byte>& payload,
                          std::string_view caller, std::int32_t line, std::int64_t& nrec, std::int64_t& n);
 
+// Reads the positions and values of a begun sparse record whose length fits its count within
+// the capacity straight into pos (from slot 1) and vals, then its trailing length; checked as a
+// whole record is. False, with nothing read, for any other record.
+bool finish_sparse_parts(std::int32_t unit, const block_start& b, std::int64_t* pos, void* vals, std::size_t width,
+                         std::string_view caller, std::int32_t line);
+
 template <class XF>
 void finish_numeric_record(std::int32_t unit, const block_start& b, record_reader<XF>& r, bool sparse,
                            std::string_view caller, std::int32_t line) {
+    if (sparse && b.got == sizeof b.fields && b.n >= 0 && b.n <= ha_v3_block::sparse_read_capacity) {
+        const auto n = static_cast<std::size_t>(b.n);
+        if (r.pos.size() < n + 1) r.pos.resize(n + 1);
+        if (r.vals.size() < n) r.vals.resize(n);
+        if (finish_sparse_parts(unit, b, r.pos.data() + 1, r.vals.data(), sizeof(XF), caller, line)) {
+            r.pos[0] = 0;
+            r.nrec = b.nrec;
+            r.n = b.n;
+            return;
+        }
+    }
     finish_block_record(unit, b, r.payload, caller, line, r.nrec, r.n);
     const std::int64_t cap = sparse ? ha_v3_block::sparse_read_capacity : ha_v3_block::full_read_capacity;
     check_block_payload(r.payload.size(), r.n, cap, sizeof(XF), sparse, caller, line);
@@ -534,6 +552,16 @@ void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, s
     begin_block_record(unit, b, caller, line);
     finish_numeric_record(unit, b, r, sparse, caller, line);
 }
+
+// Reads groups of records laid out alike straight into the caller's memory, hundreds in one
+// gathered system read: each group is pre bytes of framing and fields, vb bytes of values that
+// go to dst (group after group) and post bytes of framing. accept judges each group's pre and
+// post bytes, in order; the first it refuses is left unread, at the unit's position, for the
+// record-by-record reader to judge, and regular turns false, as it does when the file ends
+// before the groups do or the read fails. Returns the groups taken.
+std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
+                               std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
+                               bool& regular);
 
 // Reads the records that follow a full block record of n values of width w straight into dst:
 // only records with the records-left counts that follow nrec down to 2, each of n values, as

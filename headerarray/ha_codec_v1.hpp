@@ -19,6 +19,7 @@
 #include "headerarray/ha_codec.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/ha_slices.hpp"
+#include "runtime/vt_text.hpp"
 
 namespace ha_codec {
 
@@ -222,12 +223,70 @@ void write_header_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexi
 
 // ---- reading ------------------------------------------------------------------------------
 
+// Slabs of the same shape that follow the slab with these bounds in the block (of these sizes),
+// before the slicing carries into the next dimension, where a slab may be shorter.
+inline std::int64_t like_slabs_left_v1(std::int32_t nd, const std::array<std::int64_t, v1_dims>& sizes,
+                                       const std::array<std::int64_t, v1_dims>& his,
+                                       const std::array<std::int64_t, v1_dims>& extents) {
+    std::int32_t d0 = 0;
+    while (d0 < nd && extents[static_cast<std::size_t>(d0)] == sizes[static_cast<std::size_t>(d0)]) ++d0;
+    if (d0 == nd) return 0;
+    for (std::int32_t d = d0 + 1; d < nd; ++d)
+        if (extents[static_cast<std::size_t>(d)] != 1) return 0;
+    const auto k = static_cast<std::size_t>(d0);
+    return extents[k] > 0 ? std::max<std::int64_t>(0, (sizes[k] - his[k]) / extents[k]) : 0;
+}
+
+// Reads whole slabs that follow a slab of ntodo values straight into dst, at most `slabs`: a
+// slab is taken only when its bounds record (lengths, blank field, records left one above its
+// values record's, a count of ntodo within the capacity) and its values record (lengths, blank
+// field, records left two below the slab's before, ntodo values) are what the slab before
+// promised. The first that is not is left unread, at the unit's position, and regular turns
+// false. Returns the slabs taken; nrec and his become the records left of the last values
+// record and the upper bounds of the last slab.
+inline std::int64_t read_like_slabs_v1(std::int32_t unit, float* dst, std::int64_t slabs, std::int32_t nd,
+                                       std::int64_t ntodo, std::int32_t& nrec,
+                                       std::array<std::int64_t, v1_dims>& his, bool& regular) {
+    constexpr std::int32_t bounds_len = 8 + 4 * 2 * v1_dims;
+    constexpr std::size_t pre = 4 + bounds_len + 4 + 4 + 8;  // bounds record, then the values record's head
+    const std::int64_t vlen = 8 + 4 * ntodo;
+    return read_alike_groups(
+        unit, reinterpret_cast<std::byte*>(dst), slabs, pre, static_cast<std::size_t>(ntodo) * 4, 4,
+        [&](const std::byte* p, const std::byte* tail) {
+            std::int32_t f[4 + 2 * v1_dims + 3];
+            std::memcpy(f, p, sizeof f);
+            // f: bounds length, blanks, records left, the bounds, bounds length, values length,
+            // blanks, records left
+            const std::int32_t* b = f + 3;
+            std::int32_t vlen1 = 0;
+            std::memcpy(&vlen1, tail, 4);
+            if (f[0] != bounds_len || f[3 + 2 * v1_dims] != bounds_len || f[4 + 2 * v1_dims] != vlen || vlen1 != vlen ||
+                f[6 + 2 * v1_dims] != nrec - 2 || f[2] != nrec - 1 ||
+                !vt::is_blank(std::string_view(reinterpret_cast<const char*>(p + 4), 4)) ||
+                !vt::is_blank(std::string_view(reinterpret_cast<const char*>(p + 4 + bounds_len + 8), 4)))
+                return false;
+            std::int64_t count = 1;
+            for (std::int32_t d = 0; d < nd; ++d) {
+                const std::int64_t e = static_cast<std::int64_t>(b[2 * d + 1]) - b[2 * d] + 1;
+                if (e < 0 || e > v1_full_read_capacity) return false;
+                count *= e;
+                if (count > v1_full_read_capacity) return false;
+            }
+            if (count != ntodo) return false;
+            nrec -= 2;
+            for (std::int32_t d = 0; d < nd; ++d) his[static_cast<std::size_t>(d)] = b[2 * d + 1];
+            return true;
+        },
+        regular);
+}
+
 template <class Y>
 void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const v1_names& nm,
                   const v1_sites& st) {
     std::vector<std::byte> payload;
     ha_records::read_record(unit, payload, 4, nm.read_full, st.rdim);
     std::int32_t nd = 0;
+    std::array<std::int64_t, v1_dims> sizes{}, his{}, extents{};  // the block's sizes; the last slab's bounds
     {
         ha_records::payload_reader p(payload, nm.read_full, st.rdim);
         p.skip(4);
@@ -238,6 +297,7 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
         for (std::int32_t d = 0; d < nd; ++d) {
             const std::int32_t c = p.get_i32();
             p.check_count(c, 0, std::numeric_limits<std::int32_t>::max());
+            sizes[static_cast<std::size_t>(d)] = c;
             prod *= c;
             p.check_count(prod, 0, std::numeric_limits<std::int32_t>::max());
         }
@@ -249,12 +309,27 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
     std::vector<float> vals;
     std::int64_t ntodo = 0, ndone = 0, done_before = 0;
     std::int32_t nrec = 0;
-    bool have = false;
+    bool have = false, regular = true;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.read_full);
         const std::int64_t s = a.stride;
         typename Y::mem* dst = a.base + (first - 1) * s;
         while (cnt > 0) {
+            if constexpr (std::is_same_v<typename Y::mem, float>) {
+                // Slabs like the one before, all but the block's last, go straight into the
+                // caller's array, hundreds per system read; each is checked as below.
+                if (regular && s == 1 && have && ndone == ntodo && ntodo > 0 && nrec > 2 && cnt >= ntodo) {
+                    const std::int64_t like = std::min({cnt / ntodo, std::int64_t{(nrec - 1) / 2},
+                                                        like_slabs_left_v1(nd, sizes, his, extents)});
+                    const std::int64_t k = read_like_slabs_v1(unit, dst, like, nd, ntodo, nrec, his, regular);
+                    if (k > 0) {
+                        done_before += k * ntodo;
+                        dst += k * ntodo;
+                        cnt -= k * ntodo;
+                        continue;
+                    }
+                }
+            }
             if (ndone == ntodo) {
                 const std::int32_t lb = run ? st.rbounds_run : st.rbounds_elem;
                 const std::int32_t lv = run ? st.rvalues_run : st.rvalues_elem;
@@ -269,6 +344,8 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
                     for (std::int32_t d = 0; d < v1_dims; ++d) {
                         const std::int64_t lo = p.get_i32(), hi = p.get_i32();
                         if (d >= nd) continue;
+                        his[static_cast<std::size_t>(d)] = hi;
+                        extents[static_cast<std::size_t>(d)] = hi - lo + 1;
                         p.check_count(hi - lo + 1, 0, v1_full_read_capacity);
                         ntodo *= hi - lo + 1;
                         p.check_count(ntodo, 0, v1_full_read_capacity);

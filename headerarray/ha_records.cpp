@@ -134,6 +134,36 @@ std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std
     return len;
 }
 
+tail_peeker::tail_peeker(std::int32_t unit, std::size_t nbytes) : unit_(unit), n_(nbytes) {}
+
+int tail_peeker::peek(std::int64_t pos, std::byte* out) {
+    constexpr std::size_t most = 256;
+    std::string msg;
+    if (next_ >= have_ || pos_[next_] != pos) {
+        if (next_ < have_) batch_ = 2;  // guessed wrong: start small again
+        else if (have_ > 0) batch_ = std::min(most, batch_ * 2);
+        // This position, then those of the records that follow if they are like those before.
+        const std::int64_t size = vtio::file_size(unit_);
+        pos_.assign(1, pos);
+        for (std::size_t j = 1; j < batch_ && known_ > 0; ++j) {
+            const std::int32_t len = known_ == 2 && j % 2 == 1 ? lens_[0] : lens_[1];
+            const std::int64_t q = pos_.back() + 8 + static_cast<std::int64_t>(len);
+            if (q + static_cast<std::int64_t>(n_) - 1 > size) break;
+            pos_.push_back(q);
+        }
+        bytes_.resize(pos_.size() * n_);
+        next_ = 0;
+        have_ = vtio::stream_peek_many(unit_, pos_, n_, bytes_.data(), msg);
+        if (have_ == 0) return vtio::stream_peek(unit_, pos, out, n_, msg);
+    }
+    std::memcpy(out, bytes_.data() + next_ * n_, n_);
+    ++next_;
+    lens_[0] = lens_[1];
+    std::memcpy(&lens_[1], out + 4, 4);
+    known_ = std::min(known_ + 1, 2);
+    return vtio::stream_read(unit_, pos + static_cast<std::int64_t>(n_), nullptr, 0, msg);
+}
+
 // ---- header names ---------------------------------------------------------------------------
 
 std::string long_name_code(std::int64_t n) {

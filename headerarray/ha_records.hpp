@@ -154,6 +154,28 @@ int read_length_at(std::int32_t unit, std::int64_t pos, std::int32_t& len);
 std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std::byte> head,
                               std::size_t blank_width, std::string_view caller, std::int32_t line);
 
+// Peeks at the bytes that follow records' payloads (a trailing length, then the next record's
+// leading length and more) for walks over many records. The positions of the records that
+// follow are guessed from the lengths seen (records alike, or two lengths in turn) and read
+// with the one asked for in one batch of the system's (vtio::stream_peek_many); a wrong guess
+// only costs the batch. Each peek gives what vtio::stream_peek gives.
+class tail_peeker {
+public:
+    // nbytes (at least 8) at each position asked for.
+    tail_peeker(std::int32_t unit, std::size_t nbytes);
+    // The bytes at pos into out, with the status of vtio::stream_peek; the unit is left after them.
+    int peek(std::int64_t pos, std::byte* out);
+
+private:
+    std::int32_t unit_;
+    std::size_t n_;
+    std::vector<std::int64_t> pos_;
+    std::vector<std::byte> bytes_;
+    std::size_t next_ = 0, have_ = 0, batch_ = 2;
+    std::int32_t lens_[2] = {0, 0};  // the lengths of the last two records seen, the newer second
+    int known_ = 0;
+};
+
 // ---- header names ---------------------------------------------------------------------------
 
 // The four bytes that stand on file for a header name longer than four characters: X followed

@@ -109,7 +109,7 @@ namespace {
 // ordinary (a short file, lengths that disagree, a field not blank) is left to read_record_head,
 // which reads the record again and reports it.
 std::int32_t block_record_head(std::int32_t unit, std::int64_t pos, std::byte (&head)[16], std::byte (&ahead)[20],
-                               bool& have_ahead) {
+                               bool& have_ahead, ha_records::tail_peeker& tails) {
     std::string msg;
     const bool had = have_ahead;
     have_ahead = false;
@@ -123,7 +123,7 @@ std::int32_t block_record_head(std::int32_t unit, std::int64_t pos, std::byte (&
         const std::int64_t tail = pos + 4 + len;
         std::byte next[24];
         std::int32_t len1 = -1;
-        if (vtio::stream_peek(unit, tail, next, sizeof next, msg) == vtio::st_ok) {
+        if (tails.peek(tail, next) == vtio::st_ok) {
             std::memcpy(&len1, next, 4);
             std::memcpy(ahead, next + 4, sizeof ahead);
             have_ahead = true;
@@ -143,9 +143,10 @@ void skip_data_block_v3(std::int32_t unitnr, std::int64_t& max_rec_len) {
     std::int64_t expect = -1;
     std::byte ahead[20];
     bool have_ahead = false;
+    ha_records::tail_peeker tails(unitnr, 24);
     while (true) {
         std::byte head[16];
-        const std::int32_t len = block_record_head(unitnr, pos, head, ahead, have_ahead);
+        const std::int32_t len = block_record_head(unitnr, pos, head, ahead, have_ahead, tails);
         std::int64_t c = 0;
         std::memcpy(&c, head + 8, 8);
         if (c < 1 || (expect > 0 && c != expect - 1))

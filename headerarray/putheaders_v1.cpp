@@ -129,6 +129,35 @@ void write_matrix(std::int32_t unit, ha_view<const S> a, indexing_types::indexer
     if (nleft != 0 || total != m * k) vt_output::direct_stop("BAD 1I");
 }
 
+// Reads the records that follow a matrix record of ntodo values straight into dst, at most
+// `records`: a record is taken only when its lengths, blank field, records left (one below the
+// record's before) and ranges (ntodo values) are what the record before promised. The first
+// that is not is left unread, at the unit's position, and regular turns false. Returns the
+// records taken; nrec, hi1 and hi2 become the records left and range ends of the last.
+template <class FT>
+std::int64_t read_like_matrix_records(std::int32_t unit, FT* dst, std::int64_t records, std::int64_t ntodo,
+                                      std::int32_t& nrec, std::int64_t& hi1, std::int64_t& hi2, bool& regular) {
+    const std::int64_t len = 32 + ntodo * static_cast<std::int64_t>(sizeof(FT));
+    return ha_codec::read_alike_groups(
+        unit, reinterpret_cast<std::byte*>(dst), records, 36, static_cast<std::size_t>(ntodo) * sizeof(FT), 4,
+        [&](const std::byte* head, const std::byte* tail) {
+            std::int32_t f[9], len1 = 0;
+            std::memcpy(f, head, sizeof f);
+            std::memcpy(&len1, tail, 4);
+            // f: length, blanks, records left, the matrix's sizes, the ranges of both dimensions
+            const std::int64_t e1 = static_cast<std::int64_t>(f[6]) - f[5] + 1;
+            const std::int64_t e2 = static_cast<std::int64_t>(f[8]) - f[7] + 1;
+            if (f[0] != len || len1 != len || f[2] != nrec - 1 || e1 < 0 || e2 < 0 || e1 > len || e2 > len ||
+                e1 * e2 != ntodo || !vt::is_blank(std::string_view(reinterpret_cast<const char*>(head + 4), 4)))
+                return false;
+            --nrec;
+            hi1 = f[6];
+            hi2 = f[8];
+            return true;
+        },
+        regular);
+}
+
 // Reads the matrix records into the view in visiting order; FT the values on file.
 template <class FT, class T>
 void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, const matrix_sites& st) {
@@ -136,12 +165,31 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
     std::vector<std::byte> payload;
     std::int64_t ntodo = 0, ndone = 0;
     std::int32_t nrec = 0;
-    bool have = false;
+    bool have = false, regular = true;
+    // The last record's matrix sizes, ends of its ranges and extents: records of the same shape
+    // follow it until the slicing carries into the next column (a piece of a column) or the
+    // matrix ends (whole columns), where a record may be shorter.
+    std::int64_t rows = 0, cols = 0, hi1 = 0, hi2 = 0, ext1 = 0, ext2 = 0;
+    auto like_left = [&]() -> std::int64_t {
+        if (ext1 < rows) return ext2 == 1 ? std::max<std::int64_t>(0, (rows - hi1) / ext1) : 0;
+        return std::max<std::int64_t>(0, (cols - hi2) / ext2);
+    };
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, st.rname);
         const std::int32_t line = run ? st.rrun : st.relem;
         std::int64_t i = 0;
         while (i < cnt) {
+            if constexpr (std::is_same_v<T, FT>) {
+                // Records like the one before go straight into the caller's array, hundreds per
+                // system read; each is checked as below.
+                if (regular && a.stride == 1 && have && ndone == ntodo && nrec > 1 && ntodo <= cnt - i) {
+                    const std::int64_t k = read_like_matrix_records<FT>(
+                        unit, a.base + (first - 1 + i), std::min({(cnt - i) / ntodo, std::int64_t{nrec} - 1, like_left()}),
+                        ntodo, nrec, hi1, hi2, regular);
+                    i += k * ntodo;
+                    if (k > 0) continue;
+                }
+            }
             if (ndone == ntodo) {
                 if (have && nrec == 1) block_fault(st.rname, line, msg_short_block);
                 // The length and the fields first; the values of a record that fits the rest of
@@ -161,6 +209,12 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
                 if (e1 > len || e2 > len || e1 * e2 > len)
                     read_write_error_handler::report_record_fault(st.rname, line, ha_records::length_mismatch);
                 ntodo = e1 * e2;
+                rows = f[2];
+                cols = f[3];
+                hi1 = f[5];
+                hi2 = f[7];
+                ext1 = e1;
+                ext2 = e2;
                 if (len != 32 + ntodo * static_cast<std::int64_t>(sizeof(FT)))
                     read_write_error_handler::report_record_fault(st.rname, line, ha_records::length_mismatch);
                 if (pos + 8 + static_cast<std::int64_t>(len) - 1 > vtio::file_size(unit))

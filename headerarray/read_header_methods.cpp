@@ -300,6 +300,7 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end, 
     }
     std::int32_t len = 0;
     int ios = ha_records::read_length_at(unitnr, rec, len);
+    ha_records::tail_peeker tails(unitnr, 8);
     while (true) {
         check_read("parse_next_header", 3, ios, len, len, "");
         if (len == ha_records::name_record_len) break;
@@ -308,7 +309,8 @@ void parse_next_header(std::int32_t unitnr, header_index* hindex, bool& at_end, 
         const bool more = tail + 8 - 1 <= size;
         std::int32_t lens[2] = {len, 0};
         std::string msg;
-        const int tios = vtio::stream_peek(unitnr, tail, lens, more ? 8 : 4, msg);
+        const int tios = more ? tails.peek(tail, reinterpret_cast<std::byte*>(lens))
+                              : vtio::stream_peek(unitnr, tail, lens, 4, msg);
         check_read("parse_next_header", 3, tios, len, lens[0], "");
         hindex->max_rec_len = std::max<std::int64_t>(hindex->max_rec_len, len);
         rec = tail + 4;

@@ -2,7 +2,11 @@
 #include "platform/record_io.hpp"
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vtio {
@@ -1009,6 +1014,155 @@ int stream_peek(std::int32_t unit, std::int64_t pos, void* data, std::size_t nby
     if (int s = read_bytes(unit, *u, data, nbytes, got, msg); s != st_ok) return s;
     if (got < nbytes) return fail(st_eof, msg, "End of file on " + describe(unit, u));
     return st_ok;
+}
+
+namespace {
+
+// The system's ring of asynchronous transfers, set up by the first batch of peeks and kept for
+// the process: many small reads at scattered positions in one system call. A child process
+// sets up its own (the parent's ring is shared memory with the parent).
+class read_ring {
+public:
+    // The ring, or nullptr where the system offers none.
+    static read_ring* get() {
+        static std::once_flag once;
+        std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { instance() = nullptr; }); });
+        read_ring*& r = instance();
+        if (r == nullptr && !refused()) {
+            auto* fresh = new read_ring();  // never freed: a child leaves its parent's alone
+            if (fresh->ok_) r = fresh;
+            else refused() = true;
+        }
+        return r != nullptr && r->ok_ ? r : nullptr;
+    }
+    std::mutex mutex;
+    static constexpr unsigned entries = 256;
+
+    // Reads len bytes at each of the offsets into dst (len bytes apart) without waiting for the
+    // disk; res[k] gets the bytes read at k or a negative error. False when the ring fails.
+    bool read(int fd, std::span<const std::int64_t> offs, std::size_t len, std::byte* dst, std::span<int> res) {
+        for (std::size_t at = 0; at < offs.size();) {
+            const auto n = static_cast<unsigned>(std::min<std::size_t>(entries, offs.size() - at));
+            const unsigned tail = __atomic_load_n(sq_tail_, __ATOMIC_ACQUIRE);
+            for (unsigned j = 0; j < n; ++j) {
+                const unsigned i = (tail + j) & *sq_mask_;
+                io_uring_sqe& e = sqes_[i];
+                std::memset(&e, 0, sizeof e);
+                e.opcode = IORING_OP_READ;
+                e.fd = fd;
+                e.off = static_cast<std::uint64_t>(offs[at + j]);
+                e.addr = reinterpret_cast<std::uint64_t>(dst + (at + j) * len);
+                e.len = static_cast<std::uint32_t>(len);
+                e.rw_flags = RWF_NOWAIT;
+                e.user_data = at + j;
+                sq_array_[i] = i;
+            }
+            __atomic_store_n(sq_tail_, tail + n, __ATOMIC_RELEASE);
+            unsigned done = 0, submitted = 0;
+            while (done < n) {
+                const long r = ::syscall(__NR_io_uring_enter, fd_, n - submitted, n - done, IORING_ENTER_GETEVENTS,
+                                         nullptr, 0);
+                if (r < 0 && errno != EINTR) {
+                    ok_ = false;  // transfers may be left in it: not used again
+                    return false;
+                }
+                if (r > 0) submitted += static_cast<unsigned>(r);
+                unsigned head = __atomic_load_n(cq_head_, __ATOMIC_ACQUIRE);
+                const unsigned ctail = __atomic_load_n(cq_tail_, __ATOMIC_ACQUIRE);
+                for (; head != ctail; ++head, ++done) {
+                    const io_uring_cqe& c = cqes_[head & *cq_mask_];
+                    if (c.user_data < offs.size()) res[c.user_data] = c.res;
+                    if (c.res == -EINVAL || c.res == -EOPNOTSUPP) ok_ = false;  // reads not offered
+                }
+                __atomic_store_n(cq_head_, head, __ATOMIC_RELEASE);
+            }
+            at += n;
+        }
+        return true;
+    }
+
+private:
+    static read_ring*& instance() {
+        static read_ring* r = nullptr;
+        return r;
+    }
+    static bool& refused() {
+        static bool no = false;
+        return no;
+    }
+    read_ring() {
+        io_uring_params p{};
+        fd_ = static_cast<int>(::syscall(__NR_io_uring_setup, entries, &p));
+        if (fd_ < 0 || (p.features & IORING_FEAT_SINGLE_MMAP) == 0) return;
+        const std::size_t sq_bytes = p.sq_off.array + p.sq_entries * sizeof(unsigned);
+        const std::size_t cq_bytes = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
+        void* ring = ::mmap(nullptr, std::max(sq_bytes, cq_bytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_,
+                            IORING_OFF_SQ_RING);
+        void* sqes = ::mmap(nullptr, p.sq_entries * sizeof(io_uring_sqe), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_POPULATE, fd_, IORING_OFF_SQES);
+        if (ring == MAP_FAILED || sqes == MAP_FAILED) return;
+        auto* b = static_cast<char*>(ring);
+        sq_tail_ = reinterpret_cast<unsigned*>(b + p.sq_off.tail);
+        sq_mask_ = reinterpret_cast<unsigned*>(b + p.sq_off.ring_mask);
+        sq_array_ = reinterpret_cast<unsigned*>(b + p.sq_off.array);
+        cq_head_ = reinterpret_cast<unsigned*>(b + p.cq_off.head);
+        cq_tail_ = reinterpret_cast<unsigned*>(b + p.cq_off.tail);
+        cq_mask_ = reinterpret_cast<unsigned*>(b + p.cq_off.ring_mask);
+        cqes_ = reinterpret_cast<io_uring_cqe*>(b + p.cq_off.cqes);
+        sqes_ = static_cast<io_uring_sqe*>(sqes);
+        ok_ = p.sq_entries >= entries;
+    }
+    int fd_ = -1;
+    bool ok_ = false;
+    unsigned *sq_tail_ = nullptr, *sq_mask_ = nullptr, *sq_array_ = nullptr;
+    unsigned *cq_head_ = nullptr, *cq_tail_ = nullptr, *cq_mask_ = nullptr;
+    io_uring_sqe* sqes_ = nullptr;
+    io_uring_cqe* cqes_ = nullptr;
+};
+
+}  // namespace
+
+std::size_t stream_peek_many(std::int32_t unit, std::span<const std::int64_t> positions, std::size_t nbytes,
+                             std::byte* out, std::string& msg) {
+    msg.clear();
+    UnitFile* u = nullptr;
+    if (positions.empty() || nbytes == 0 || nbytes > bypass_threshold ||
+        begin_random(unit, u, Access::stream, false, msg) != st_ok)
+        return 0;
+    for (std::int64_t p : positions)
+        if (p < 1) return 0;
+    // Bytes the window holds come from it.
+    std::size_t held = 0;
+    for (; held < positions.size(); ++held) {
+        const std::int64_t off = positions[held] - 1;
+        if (u->buf_len == 0 || off < u->buf_off ||
+            off + static_cast<std::int64_t>(nbytes) > u->buf_off + static_cast<std::int64_t>(u->buf_len))
+            break;
+        std::memcpy(out + held * nbytes, u->buf.get() + (off - u->buf_off), nbytes);
+    }
+    if (held > 0) {
+        u->pos = positions[held - 1] - 1 + static_cast<std::int64_t>(nbytes);
+        return held;
+    }
+    read_ring* ring = positions.size() > 1 && u->nowait_reads ? read_ring::get() : nullptr;
+    if (ring != nullptr && flush_buffer(unit, *u, msg) == st_ok) {
+        std::vector<std::int64_t> offs(positions.begin(), positions.end());
+        for (std::int64_t& o : offs) --o;
+        std::vector<int> res(offs.size(), -1);
+        bool ok = false;
+        {
+            const std::lock_guard lock(ring->mutex);
+            ok = ring->read(u->fd, offs, nbytes, out, res);
+        }
+        std::size_t k = 0;
+        while (ok && k < res.size() && res[k] == static_cast<int>(nbytes)) ++k;
+        if (k > 0) {
+            u->pos = positions[k - 1] - 1 + static_cast<std::int64_t>(nbytes);
+            return k;
+        }
+    }
+    // One at a time: the first position only.
+    return stream_peek(unit, positions[0], out, nbytes, msg) == st_ok ? 1 : 0;
 }
 
 std::int64_t stream_position(std::int32_t unit) {

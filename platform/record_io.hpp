@@ -109,6 +109,14 @@ int stream_copy(std::int32_t from, std::int64_t from_pos, std::int64_t nbytes, s
 // pages are in memory, so the bytes skipped are never read; only from a file that must come from
 // the disk does it fill the buffer as stream_read does, so that the walk reads the disk in order.
 int stream_peek(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg);
+// Peeks of nbytes (at most 16 KiB) at each of several positions, for walks whose later
+// positions are guessed: out receives them side by side, nbytes apart. Where the system offers
+// batches of reads, those whose bytes are in memory come in one system call; the others, and
+// every position where it does not, are left to stream_peek. Returns how many of the first
+// positions were read in full (at least the first unless stream_peek would fail on it); the
+// position is then after the last of them.
+std::size_t stream_peek_many(std::int32_t unit, std::span<const std::int64_t> positions, std::size_t nbytes,
+                             std::byte* out, std::string& msg);
 std::int64_t stream_position(std::int32_t unit);  // position of the next byte, 1-based
 std::int64_t file_size(std::int32_t unit);
 

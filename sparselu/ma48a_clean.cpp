@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 
+#include "sparselu/block_pool.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/m_ma50flo.hpp"
@@ -31,6 +32,21 @@ struct local_matrix {
     std::vector<float> val;
 };
 
+// The arrays of one analysis, kept from one call to the next on the same thread: a repeated
+// analysis reuses their storage instead of asking for (and first touching) new memory.
+struct analysis_arrays {
+    std::vector<i64> cstart, fillp, ustart;
+    std::vector<i32> order, uid, urow, ucolof, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+        bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_local_row, blockof_pos, newpos;
+    std::vector<float> uval;
+    local_matrix lm;
+
+    static analysis_arrays& get() {
+        thread_local analysis_arrays arrays;
+        return arrays;
+    }
+};
+
 // Result of the pivot search of a block: rows and columns in their new order (local numbers),
 // np sparse pivots, and the first column found without pivot (-1 for none) with its
 // dependent pivotal columns.
@@ -46,11 +62,51 @@ struct block_order {
 // Right-looking elimination with a threshold Markowitz search over the columns of least count.
 // forced: a kept pivot sequence (rows and columns by step) to check instead of searching; the
 // search fails (returns false) when a forced pivot is below the threshold.
+// One instance per thread serves every analysis (see workspace()): its arrays and the pool of
+// its lists keep their storage from one block and one analysis to the next.
 class markowitz {
+    // A list of the active part: storage from the analysis pool.
+    template <class T>
+    using list = std::vector<T, sparselu::pool_allocator<T>>;
+    template <class T>
+    static void release(list<T>& v) {
+        list<T>().swap(v);
+    }
+    template <class T>
+    static void release_all(std::vector<list<T>>& vs) {
+        for (auto& v : vs) release(v);
+    }
+
 public:
-    markowitz(const local_matrix& b, float u, i32 max_search, float eps_col, i32 max_col_dense)
-        : b_(b), u_(u), max_search_(std::max(max_search, 1)) {
+    // The pool is made first so that it outlives the lists drawn from it.
+    markowitz() { sparselu::analysis_pool(); }
+    markowitz(const markowitz&) = delete;
+    markowitz& operator=(const markowitz&) = delete;
+
+    static markowitz& workspace() {
+        thread_local markowitz mk;
+        return mk;
+    }
+
+    // Sets up the search of block b, dropping all state of the previous one.
+    void init(const local_matrix& b, float u, i32 max_search, float eps_col, i32 max_col_dense) {
+        b_ = &b;
+        u_ = u;
+        max_search_ = std::max(max_search, 1);
         const i32 nr = b.nr, nc = b.nc;
+        release_all(col_);
+        release_all(cidx_);
+        release_all(rowpat_);
+        release_all(passing_);
+        release(rowp_);
+        sparselu::analysis_pool().reset();
+        deferred_order_.clear();
+        lstart_.clear();
+        lrow_.clear();
+        lval_.clear();
+        pivcol_.clear();
+        pivrow_.clear();
+        deferred_since_ = 0;
         col_.resize(nc);
         cidx_.resize(nc);
         rowpat_.resize(nr);
@@ -92,7 +148,7 @@ public:
 
     bool run(block_order& out, const std::vector<i32>* forced_rows = nullptr,
              const std::vector<i32>* forced_cols = nullptr) {
-        const i32 nr = b_.nr, nc = b_.nc;
+        const i32 nr = b_->nr, nc = b_->nc;
         i64 active = 0, candidates = 0;
         for (i32 j = 0; j < nc; ++j)
             if (state_[j] == candidate) {
@@ -185,7 +241,7 @@ private:
         i64 best = std::numeric_limits<i64>::max();
         float bestmag = 0.0f;
         i32 budget = max_search_;
-        for (i32 k = 1; k <= b_.nr && budget > 0; ++k) {
+        for (i32 k = 1; k <= b_->nr && budget > 0; ++k) {
             i32 j = head_[k];
             while (j >= 0 && budget > 0) {
                 const i32 nxt = next_[j];
@@ -279,7 +335,7 @@ private:
         const auto& tb = cidx_[j];
         return index_probe(tb, r, home_of(r, shift_of(tb.size())));
     }
-    static i64 index_probe(const std::vector<std::uint64_t>& tb, i32 r, std::size_t home) {
+    static i64 index_probe(const list<std::uint64_t>& tb, i32 r, std::size_t home) {
         const std::size_t mask = tb.size() - 1;
         const std::uint64_t key = static_cast<std::uint64_t>(r) + 1;
         for (std::size_t h = home;; h = (h + 1) & mask) {
@@ -468,8 +524,8 @@ private:
     // The first deferred column and the pivotal columns of its U-solve (replaying the
     // multipliers on its original values).
     std::vector<i32> dependent_of(i32 c) {
-        std::vector<double> x(b_.nr, 0.0);
-        for (i64 p = b_.colstart[c]; p < b_.colstart[c + 1]; ++p) x[b_.row[p]] += b_.val[p];
+        std::vector<double> x(b_->nr, 0.0);
+        for (i64 p = b_->colstart[c]; p < b_->colstart[c + 1]; ++p) x[b_->row[p]] += b_->val[p];
         std::vector<i32> dep{c};
         for (std::size_t s = 0; s < pivcol_.size(); ++s) {
             const double us = x[pivrow_[s]];
@@ -487,23 +543,23 @@ private:
         const i32 k = static_cast<i32>(dep.size()) - 1;
         if (k < 1 || k > 200) return dep;
         std::vector<i32> rows;
-        std::vector<i32> where(b_.nr, -1);
+        std::vector<i32> where(b_->nr, -1);
         for (i32 j : dep)
-            for (i64 p = b_.colstart[j]; p < b_.colstart[j + 1]; ++p)
-                if (where[b_.row[p]] < 0) {
-                    where[b_.row[p]] = static_cast<i32>(rows.size());
-                    rows.push_back(b_.row[p]);
+            for (i64 p = b_->colstart[j]; p < b_->colstart[j + 1]; ++p)
+                if (where[b_->row[p]] < 0) {
+                    where[b_->row[p]] = static_cast<i32>(rows.size());
+                    rows.push_back(b_->row[p]);
                 }
         const i32 mr = static_cast<i32>(rows.size());
         if (mr < k) return dep;
         std::vector<double> bm(static_cast<std::size_t>(mr) * k, 0.0), rhs(mr, 0.0);
         for (i32 t = 0; t <= k; ++t) {
             const i32 j = dep[t];
-            for (i64 p = b_.colstart[j]; p < b_.colstart[j + 1]; ++p) {
+            for (i64 p = b_->colstart[j]; p < b_->colstart[j + 1]; ++p) {
                 if (t == 0)
-                    rhs[where[b_.row[p]]] += b_.val[p];
+                    rhs[where[b_->row[p]]] += b_->val[p];
                 else
-                    bm[where[b_.row[p]] + static_cast<std::size_t>(t - 1) * mr] += b_.val[p];
+                    bm[where[b_->row[p]] + static_cast<std::size_t>(t - 1) * mr] += b_->val[p];
             }
         }
         int info = 0, one = 1, lwork = -1, mm = mr, nn = k;
@@ -521,26 +577,26 @@ private:
         return kept;
     }
 
-    const local_matrix& b_;
-    float u_;
-    i32 max_search_;
-    std::vector<std::vector<ent>> col_;
-    std::vector<std::vector<rent>> rowpat_;
-    std::vector<std::vector<std::uint64_t>> cidx_;  // index of a long column (see index_build)
+    const local_matrix* b_ = nullptr;
+    float u_ = 0.0f;
+    i32 max_search_ = 1;
+    std::vector<list<ent>> col_;
+    std::vector<list<rent>> rowpat_;
+    std::vector<list<std::uint64_t>> cidx_;  // index of a long column (see index_build)
     std::vector<char> state_, row_done_;
     std::vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
     struct passing {
         i32 r;
         float v;
     };
-    std::vector<std::vector<passing>> passing_;  // per column the entries that pass the threshold
+    std::vector<list<passing>> passing_;  // per column the entries that pass the threshold
     std::vector<i32> rowlen_;   // active entries of every row
     std::vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
     std::vector<i64> probe_;    // per multiplier: its home slot, then its place in the column (-1 none)
     std::vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row
     std::vector<i32> colmark_;  // place of a column in the pivot row, -1 elsewhere
     std::vector<i64> colhit_;   // the last multiplier (by its place) whose row met the column
-    std::vector<rent> rowp_;             // the pivot row of the step
+    list<rent> rowp_;                    // the pivot row of the step
     std::vector<float> apj_;             // its values
     i32 deferred_since_ = 0;
     std::vector<i64> lstart_;
@@ -591,22 +647,32 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     u = std::clamp(u, 0.0f, 1.0f);
 
     // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
-    std::vector<i64> cstart(n + 1, 0);
+    auto& ws = analysis_arrays::get();
+    auto& cstart = ws.cstart;
+    cstart.assign(n + 1, 0);
     for (i64 k = 0; k < ne; ++k) ++cstart[jcn[k]];
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
-    std::vector<i32> order(ne);
+    auto& order = ws.order;
+    order.assign(ne, 0);
     {
-        std::vector<i64> fillp(cstart.begin(), cstart.end() - 1);
+        auto& fillp = ws.fillp;
+        fillp.assign(cstart.begin(), cstart.end() - 1);
         for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
     }
-    std::vector<i32> uid(ne), urow, ucolof;
-    std::vector<float> uval;
+    auto &uid = ws.uid, &urow = ws.urow, &ucolof = ws.ucolof;
+    auto& uval = ws.uval;
+    uid.assign(ne, 0);
+    urow.clear();
+    ucolof.clear();
+    uval.clear();
     urow.reserve(ne);
     ucolof.reserve(ne);
     uval.reserve(ne);
-    std::vector<i64> ustart(n + 1, 0);
+    auto& ustart = ws.ustart;
+    ustart.assign(n + 1, 0);
     {
-        std::vector<i32> seen(m + 1, -1);
+        auto& seen = ws.seen;
+        seen.assign(m + 1, -1);
         for (i32 j = 0; j < n; ++j) {
             ustart[j] = static_cast<i64>(urow.size());
             for (i64 t = cstart[j]; t < cstart[j + 1]; ++t) {
@@ -630,7 +696,11 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     info(11) = static_cast<i32>(ne - nu);
 
     // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
-    std::vector<i32> rowpos(m + 1), colpos(n + 1), rowold(m + 1), colold(n + 1);
+    auto &rowpos = ws.rowpos, &colpos = ws.colpos, &rowold = ws.rowold, &colold = ws.colold;
+    rowpos.assign(m + 1, 0);
+    colpos.assign(n + 1, 0);
+    rowold.assign(m + 1, 0);
+    colold.assign(n + 1, 0);
     struct blk {
         i32 start, order;
         bool triangular;
@@ -638,15 +708,21 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     std::vector<blk> blocks;
     if (m == n) {
         // Row-wise pattern for the transversal.
-        std::vector<i32> rstart(m + 2, 0), rcol(nu);
+        auto &rstart = ws.rstart, &rcol = ws.rcol;
+        rstart.assign(m + 2, 0);
+        rcol.assign(nu, 0);
         for (i64 t = 0; t < nu; ++t) ++rstart[urow[t] + 1];
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
         {
-            std::vector<i32> fp(rstart.begin(), rstart.end());
+            auto& fp = ws.fp;
+            fp.assign(rstart.begin(), rstart.end());
             for (i32 j = 1; j <= n; ++j)
                 for (i64 t = ustart[j - 1]; t < ustart[j]; ++t) rcol[fp[urow[t]]++] = j;
         }
-        std::vector<i32> ip(m), lenr(m), iperm(n, 0);
+        auto &ip = ws.ip, &lenr = ws.lenr, &iperm = ws.iperm;
+        ip.assign(m, 0);
+        lenr.assign(m, 0);
+        iperm.assign(n, 0);
         for (i32 i = 1; i <= m; ++i) {
             ip[i - 1] = rstart[i] + 1;
             lenr[i - 1] = rstart[i + 1] - rstart[i];
@@ -693,7 +769,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             return;
         }
         // Block triangular form of the row-permuted matrix: row c of it is row iperm(c).
-        std::vector<i32> bstart(n + 1), blen(n), bcol(nu);
+        auto &bstart = ws.bstart, &blen = ws.blen, &bcol = ws.bcol;
+        bstart.assign(n + 1, 0);
+        blen.assign(n, 0);
+        bcol.assign(nu, 0);
         {
             i64 p = 0;
             for (i32 c = 1; c <= n; ++c) {
@@ -703,7 +782,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 for (i32 t = rstart[r]; t < rstart[r + 1]; ++t) bcol[p++] = rcol[t];
             }
         }
-        std::vector<i32> ior(n), ib(n), iw(3 * static_cast<std::size_t>(n));
+        auto &ior = ws.ior, &ib = ws.ib, &iw = ws.iw;
+        ior.assign(n, 0);
+        ib.assign(n, 0);
+        iw.assign(3 * static_cast<std::size_t>(n), 0);
         i32 num = 0;
         mc13d(n, bcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
         for (i32 k = 1; k <= n; ++k) {
@@ -764,7 +846,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     bool reuse_failed = false;
     const float reuse_u = m_ma50flo::lu_reuse_u < 0.0f ? u : std::clamp(m_ma50flo::lu_reuse_u, 0.0f, 1.0f);
     std::vector<i32> np_of(blocks.size(), -1);
-    std::vector<i32> newrowpos(m + 1), newcolold(n + 1);
+    auto &newrowpos = ws.newrowpos, &newcolold = ws.newcolold;
+    newrowpos.assign(m + 1, 0);
+    newcolold.assign(n + 1, 0);
     for (i32 i = 1; i <= m; ++i) newrowpos[i] = rowpos[i];
     for (i32 k = 1; k <= n; ++k) newcolold[k] = colold[k];
     std::vector<i64> blockfill(blocks.size(), 0);
@@ -788,7 +872,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
         // The block in local numbers.
         const i32 nc = bl.order, nr = single ? m : bl.order;
-        local_matrix lm;
+        local_matrix& lm = ws.lm;
+        lm.row.clear();
+        lm.val.clear();
         lm.nr = nr;
         lm.nc = nc;
         lm.colstart.assign(nc + 1, 0);
@@ -815,7 +901,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             std::vector<i32> frows, fcols;
             const auto& kk = m_ma50flo::kept_keep;
             const i32 knp = kk[keep_offsets(m, n, static_cast<i32>(blocks.size())).mblock + 3 * (b + 1) - 1];
-            std::vector<i32> kept_local_row(m + 1, -1);
+            auto& kept_local_row = ws.kept_local_row;
+            kept_local_row.assign(m + 1, -1);
             for (i32 i = 1; i <= m; ++i) {
                 const i32 kl = kk[i - 1] - bl.start;
                 if (kl >= 0 && kl < nr) kept_local_row[kl] = rowpos[i] - bl.start;
@@ -825,7 +912,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 fcols.push_back(colpos[oldc] - bl.start);
                 frows.push_back(kept_local_row[s2]);
             }
-            markowitz mk(lm, reuse_u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
+            markowitz& mk = markowitz::workspace();
+            mk.init(lm, reuse_u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
             found = mk.run(bo, &frows, &fcols);
             if (!found) {
                 reuse_failed = true;
@@ -833,7 +921,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             }
         }
         if (!found) {
-            markowitz mk(lm, u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
+            markowitz& mk = markowitz::workspace();
+            mk.init(lm, u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
             mk.run(bo);
         }
         rinfo += static_cast<float>(bo.ops);
@@ -871,13 +960,15 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     const keep_offsets ko(m, n, nb);
     for (i32 i = 1; i <= m; ++i) keep(i) = rowpos[i];
     for (i32 k = 1; k <= n; ++k) keep(i64(m) + k) = colold[k];
-    std::vector<i32> blockof_pos(std::max(m, n) + 1, nb - 1);
+    auto& blockof_pos = ws.blockof_pos;
+    blockof_pos.assign(std::max(m, n) + 1, nb - 1);
     for (i32 b = 0; b < nb; ++b)
         for (i32 k = blocks[b].start; k < blocks[b].start + blocks[b].order && k <= std::max(m, n); ++k)
             blockof_pos[k] = b;
     if (single)
         for (i32 k = 1; k <= m; ++k) blockof_pos[k] = 0;
-    std::vector<i32> newpos(nu, 0);
+    auto& newpos = ws.newpos;
+    newpos.assign(nu, 0);
     i64 p = 0;
     for (int part = 0; part < 2; ++part) {
         for (i32 k = 1; k <= n; ++k) {

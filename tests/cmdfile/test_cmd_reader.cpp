@@ -250,6 +250,26 @@ TEST_F(Reader, MutatedCommandFilesEndCleanly) {
     }
 }
 
+// The raw lines keep each text as set, whatever the order, a line set again, NUL characters
+// and lines wider than the reader takes; a release leaves none.
+TEST_F(Reader, RawLinesKeepTheirTexts) {
+    std::string e;
+    vtcm::vtalcmfl(4, e);
+    const std::string wide = std::string(600, 'w') + "!";
+    vtcm::cmflines(3) = "third";
+    vtcm::cmflines(1) = std::string("a\0b", 3);
+    vtcm::cmflines(2) = wide;
+    vtcm::cmflines(3) = "third again";
+    EXPECT_EQ(vtcm::cmflines.size(), 4);
+    EXPECT_EQ(vtcm::cmflines.line(1), std::string_view("a\0b", 3));
+    EXPECT_EQ(vtcm::cmflines.line(2), wide);
+    EXPECT_EQ(vtcm::cmflines.line(3), "third again");
+    EXPECT_EQ(vtcm::cmflines.line(4), "");
+    vtcm::release_cmflines("TEST", e);
+    EXPECT_EQ(vtcm::cmflines.size(), 0);
+    EXPECT_FALSE(vtcm::cmflines_allocated);
+}
+
 TEST_F(Reader, StoreAllocation) {
     std::string e = "E-Store";
     vtcm::vtalcm("p", 1, 1, e);

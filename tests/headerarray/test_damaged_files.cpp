@@ -754,4 +754,61 @@ TEST_F(Targeted, VersionThreeBlockSkipChecksEveryRecord) {
     }
 }
 
+// The opener walks long blocks reading the ends of many records at once: damage to a record in
+// the middle of such a walk, and a file cut there, end in the stop that record gives, in old-layout
+// matrices and slabs and in a version-3 block.
+TEST_F(Targeted, OpenersWalkOverLongBlocksChecksEveryRecord) {
+    const std::string path = (dir / "long.har").string();
+    std::string good;
+    {
+        writer w(path);
+        // Each beyond the part of the file that one buffer of the unit holds.
+        auto m = reals(3996 * 100), rl = reals(7996 * 40), v3 = reals(7996 * 40 + 3);
+        w.put("R2BG", 'r', dims_of(m, {3996 * 25, 4}), "a hundred matrix records");
+        w.put("RLBG", 'r', dims_of(rl, {7996, 5, 8}), "forty slabs");
+        w.put("V3BG", 'r', dims_of(v3, {7996 * 40 + 3}), "forty-one block records", "", nullptr, 3);
+    }
+    good = ha_test::slurp(path);
+    struct damage {
+        const char* what;
+        const char* name;    // header or sub-header
+        std::size_t record;  // records after its name record
+        std::size_t at;      // from the record's start; 0 is its leading length
+        bool trailing;       // `at` counts from the trailing length instead
+        std::int64_t value;
+        std::size_t width;   // 0: the file is cut there
+        const char* message;
+        const char* caller;
+    };
+    const damage cases[] = {
+        {"trailing length of a 2R record", "R2BG", 90, 0, true, 7, 4, "E-Record length mismatch", "parse_next_header"},
+        {"negative leading length of a 2R record", "R2BG", 91, 0, false, -8, 4, "E-Record length mismatch",
+         "parse_next_header"},
+        {"2R file cut", "R2BG", 90, 5000, false, 0, 0, "E-End of file during read", "parse_next_header"},
+        {"trailing length of an RL values record", "RLBG", 4 + 2 * 35, 0, true, 9, 4, "E-Record length mismatch",
+         "parse_next_header"},
+        {"trailing length of an RL bounds record", "RLBG", 3 + 2 * 36, 0, true, 9, 4, "E-Record length mismatch",
+         "parse_next_header"},
+        {"trailing length of a block record", "DATA", 3 + 36, 0, true, 1000, 4, "E-Record length mismatch",
+         "skip_data_block_v3"},
+        {"blank field of a block record", "DATA", 3 + 36, 4, false, 0x41, 1, "E-Nonblank at start of record",
+         "skip_data_block_v3"},
+        {"records left of a block record", "DATA", 3 + 36, 12, false, 7, 8, "nrec problem", "skip_data_block_v3"},
+        {"block cut", "DATA", 3 + 36, 100, false, 0, 0, "E-End of file during read", "skip_data_block_v3"},
+    };
+    for (const damage& c : cases) {
+        std::string f = good;
+        const record_at r = record_after(f, c.name, c.record);
+        const std::size_t at = (c.trailing ? r.pos + 4 + static_cast<std::size_t>(r.len) : r.pos) + c.at;
+        if (c.width == 0) f.resize(at);
+        else std::memcpy(f.data() + at, &c.value, c.width);
+        outcome got;
+        run_all(dir, 1, [&](std::size_t) { return f; }, [&](std::size_t, const outcome& o) { got = o; });
+        EXPECT_TRUE(got.ok) << c.what << ": " << got.why;
+        EXPECT_EQ(got.code, 4) << c.what << "\n" << got.text;
+        EXPECT_NE(got.text.find(c.message), std::string::npos) << c.what << "\n" << got.text;
+        EXPECT_NE(got.text.find(c.caller), std::string::npos) << c.what << "\n" << got.text;
+    }
+}
+
 }  // namespace

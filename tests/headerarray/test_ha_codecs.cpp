@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -102,7 +103,23 @@ TEST(HaSparseChoice, StrictlyAboveTheFractionInSinglePrecision) {
 
 // ---- golden bytes and round trips -----------------------------------------------------------
 
-using Codec = HaFile;
+struct Codec : HaFile {
+    // Reading a block of reals from these bytes into an array of n ends in the stop (exit 4)
+    // whose message the regex finds; `at` names the damage.
+    void expect_read_stops(const std::string& bytes, indexing_types::indexer& ix, std::size_t n, bool sparse,
+                           const char* regex, std::size_t at) {
+        EXPECT_EXIT(
+            ({
+                vt_test::terminal_to_stderr();
+                open_with(bytes);
+                std::vector<float> dest(n);
+                har_data_write_r_r::read_header_r_r(unit, view(dest), ix, sparse);
+                std::exit(0);
+            }),
+            ::testing::ExitedWithCode(4), regex)
+            << at;
+    }
+};
 
 TEST_F(Codec, RealBlocksFullAndSparseByteForByte) {
     const std::vector<float> data{1.0f, 0.0f, -2.5f};
@@ -207,16 +224,95 @@ TEST_F(Codec, ManyRecordsReadInGroupsAndCheckedOneByOne) {
     for (const std::size_t at : {third + 12, third + 20, third + 5, third + rec - 4}) {
         std::string bad = bytes;
         bad[at] = static_cast<char>(bad[at] ^ 0x11);
-        EXPECT_EXIT(
-            ({
-                vt_test::terminal_to_stderr();
-                open_with(bad);
-                std::vector<float> dest(v.size());
-                har_data_write_r_r::read_header_r_r(unit, view(dest), *ix, false);
-                std::exit(0);
-            }),
-            ::testing::ExitedWithCode(4), "Encountered error while reading file")
-            << at;
+        expect_read_stops(bad, *ix, v.size(), false, "Encountered error while reading file", at);
+    }
+}
+
+// Groups of records laid out alike, read hundreds per system read straight into an array:
+// from a position inside the unit's window and across several system reads, each group judged
+// in order; the first refused, and a group cut by the end of the file, are left unread at the
+// unit's position.
+TEST_F(Codec, AlikeGroupsReadAcrossWindowAndSystemReads) {
+    constexpr std::int32_t groups = 1000;
+    constexpr std::size_t pre = 8, vb = 12, post = 4, group = pre + vb + post;
+    std::string bytes = "lead";
+    for (std::int32_t g = 0; g < groups; ++g) {
+        const std::int32_t head[2] = {g, -g};
+        const float vals[3] = {static_cast<float>(g), 0.5f, static_cast<float>(-g)};
+        bytes.append(reinterpret_cast<const char*>(head), pre).append(reinterpret_cast<const char*>(vals), vb);
+        bytes.append(reinterpret_cast<const char*>(&g), post);
+    }
+    struct read_case {
+        const char* what;
+        std::size_t damaged;  // group whose trailing field is wrong (groups: none)
+        std::size_t keep;     // bytes of the file kept
+        std::int64_t taken;
+    };
+    const read_case cases[] = {
+        {"whole", groups, bytes.size(), groups},
+        {"group 700 refused", 700, bytes.size(), 700},
+        {"group 341 refused", 341, bytes.size(), 341},
+        {"cut inside group 600", groups, 4 + 600 * group + 10, 600},
+    };
+    for (const read_case& c : cases) {
+        std::string b = bytes.substr(0, c.keep);
+        if (c.damaged < groups) b[4 + c.damaged * group + pre + vb] ^= 0x40;
+        open_with(b);
+        char lead[4];
+        ASSERT_EQ(vtio::stream_read(unit, 1, lead, 4, msg), 0);  // the window now holds what follows
+        std::vector<float> dst(3 * groups, 9.0f);
+        std::int32_t next = 0;
+        bool regular = true;
+        const std::int64_t k = ha_codec::read_alike_groups(
+            unit, reinterpret_cast<std::byte*>(dst.data()), groups, pre, vb, post,
+            [&](const std::byte* h, const std::byte* t) {
+                std::int32_t id[2], after = 0;
+                std::memcpy(id, h, 8);
+                std::memcpy(&after, t, 4);
+                if (id[0] != next || id[1] != -next || after != next) return false;
+                ++next;
+                return true;
+            },
+            regular);
+        EXPECT_EQ(k, c.taken) << c.what;
+        EXPECT_EQ(regular, c.taken == groups) << c.what;
+        EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(4 + c.taken * group) + 1) << c.what;
+        for (std::int64_t g = 0; g < k; ++g)
+            ASSERT_EQ(dst[static_cast<std::size_t>(3 * g + 2)], static_cast<float>(-g)) << c.what << " " << g;
+        vtio::close_unit(unit, false, msg);
+    }
+}
+
+// Sparse records read their positions and values straight into place, each still checked:
+// damage to the third record's trailing length, blank field or count, and a file cut inside it,
+// end in their stops.
+TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
+    std::vector<float> v(2 * (3996 * 3 + 5), 0.0f);
+    for (std::size_t i = 1; i < v.size(); i += 2) v[i] = static_cast<float>(i);
+    const auto nnz = static_cast<std::int64_t>(v.size() / 2);
+    open_new();
+    ix_holder ix({static_cast<std::int64_t>(v.size())});
+    har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, nnz, true);
+    const std::string bytes = written();
+    open_with(bytes);
+    std::vector<float> back(v.size(), 9.0f);
+    har_data_write_r_r::read_header_r_r(unit, view(back), *ix, true);
+    EXPECT_EQ(back, v);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+    vtio::close_unit(unit, false, msg);
+    const std::size_t rec = 8 + 32 + 12 * 3996, third = 2 * rec;
+    struct damage {
+        std::size_t at;
+        char x;
+        const char* regex;
+    };
+    for (const damage& d : {damage{third + rec - 4, 0x11, "E-Record length mismatch"},
+                            damage{third + 5, 0x11, "E-Nonblank at start of record"},
+                            damage{third + 20, 0x01, "E-Record length mismatch"}, damage{third + 100, 0, "E-End of file"}}) {
+        std::string bad = bytes;
+        if (d.x == 0) bad.resize(d.at);
+        else bad[d.at] = static_cast<char>(bad[d.at] ^ d.x);
+        expect_read_stops(bad, *ix, v.size(), true, d.regex, d.at);
     }
 }
 

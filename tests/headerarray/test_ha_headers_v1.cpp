@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -565,6 +566,108 @@ TEST_F(OldLayout, LongVectorIsCutIntoSlabs) {
     har_data_write_r_r::read_header_r_r_v1(unit, view(back), *ix, false);
     EXPECT_EQ(back, v);
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+}
+
+// Blocks of many records: those that follow the first are read in groups straight into the
+// array, each still checked. Damage in a record in the middle of a group ends in the stop the
+// record-by-record reader gives; a record out of order only in what that reader does not check
+// (records left) is read as it reads it.
+TEST_F(OldLayout, ManyRecordsReadInGroupsAndCheckedOneByOne) {
+    struct damage {
+        const char* what;
+        std::size_t at;  // in the record (2R) or slab (RL) in the middle
+        std::int32_t value;
+        const char* regex;  // nullptr: the block reads as undamaged
+    };
+    auto patched = [](std::string b, std::size_t at, std::int32_t v) {
+        std::memcpy(b.data() + at, &v, 4);
+        return b;
+    };
+    auto at_of = [](const std::string& b, std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    // 2R: twelve records of 3996 values, one column in four records each.
+    std::vector<float> m(3996 * 12);
+    std::iota(m.begin(), m.end(), 0.25f);
+    header_info* h = matrix(m, {3996 * 4, 3});
+    open_new();
+    std::int64_t maxlen = 0;
+    putheaders_v1::write_header_2r(unit, *h, maxlen);
+    header_info_types::header_info_release(h);
+    const std::string mbytes = written();
+    const std::size_t mrec = 8 + 32 + 4 * 3996, sixth = 5 * mrec;
+    ASSERT_EQ(mbytes.size(), 12 * mrec);
+    // RL: six slabs of 7996 values and one of 5.
+    std::vector<float> v(7996 * 6 + 5);
+    std::iota(v.begin(), v.end(), -3.5f);
+    ix_holder vix({static_cast<std::int64_t>(v.size())});
+    open_new();
+    har_data_write_r_r::write_header_r_r_v1(unit, cview(v), *vix, 0, false);
+    const std::string vbytes = written();
+    const std::size_t slab = 72 + 16 + 4 * 7996, fourth = 48 + 3 * slab;
+    ix_holder mix({3996 * 4, 3});
+    auto read_2r = [&](const std::string& b) {
+        open_with(b);
+        std::vector<float> back(m.size());
+        putheaders_v1::read_header_2r(unit, view(back), *mix, 0);
+        return back;
+    };
+    auto read_rl = [&](const std::string& b) {
+        open_with(b);
+        std::vector<float> back(v.size());
+        har_data_write_r_r::read_header_r_r_v1(unit, view(back), *vix, false);
+        return back;
+    };
+    EXPECT_EQ(read_2r(mbytes), m);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(mbytes.size()) + 1);
+    EXPECT_EQ(read_rl(vbytes), v);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(vbytes.size()) + 1);
+    struct block {
+        const char* name;
+        const std::string& bytes;
+        std::size_t middle;  // where the record or slab in the middle starts
+        std::function<std::vector<float>(const std::string&)> read;
+        const std::vector<float>& values;
+        std::vector<damage> damages;
+    };
+    const block blocks[] = {
+        {"2R", mbytes, sixth, read_2r, m,
+         {{"first row of the range", 20, at_of(mbytes, sixth + 20) + 1, "E-Record length mismatch"},
+          {"blank field", 4, 0x41, "E-Nonblank at start of record"},
+          {"trailing length", mrec - 4, 16000, "E-Record length mismatch"},
+          {"records left", 8, at_of(mbytes, sixth + 8) + 5, nullptr}}},
+        {"RL", vbytes, fourth, read_rl, v,
+         {{"first of the bounds", 12, at_of(vbytes, fourth + 12) + 1, "E-Record length mismatch"},
+          {"blank field of the values record", 76, 0x41, "E-Nonblank at start of record"},
+          {"trailing length of the values record", slab - 4, 8, "E-Record length mismatch"},
+          {"records left of the bounds record", 8, at_of(vbytes, fourth + 8) + 10, nullptr},
+          {"records left of the values record", 80, at_of(vbytes, fourth + 80) + 10, nullptr}}},
+    };
+    for (const block& bl : blocks) {
+        for (const damage& d : bl.damages) {
+            const std::string bad = patched(bl.bytes, bl.middle + d.at, d.value);
+            if (d.regex == nullptr) {
+                EXPECT_EQ(bl.read(bad), bl.values) << bl.name << " " << d.what;
+                continue;
+            }
+            EXPECT_EXIT(([&] {
+                            vt_test::terminal_to_stderr();
+                            bl.read(bad);
+                        }()),
+                        ::testing::ExitedWithCode(4), d.regex)
+                << bl.name << " " << d.what;
+        }
+        // A file cut inside the record in the middle.
+        const std::string cut = bl.bytes.substr(0, bl.middle + 1000);
+        EXPECT_EXIT(([&] {
+                        vt_test::terminal_to_stderr();
+                        bl.read(cut);
+                    }()),
+                    ::testing::ExitedWithCode(4), "E-End of file during read")
+            << bl.name;
+    }
 }
 
 TEST_F(OldLayout, SparseIntoIntegersIsRounded) {

@@ -2,7 +2,10 @@
 // the record checks with their messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
@@ -144,6 +147,51 @@ TEST_F(Records, WalkByLengthsAndHeads) {
     EXPECT_EQ(read_record_head(unit, 1 + 12 + 100, head, 4, caller, 3), 8);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(head.data()), 8), "    END ");
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(file.size()) + 1);
+}
+
+// A walk over records of lengths in runs (alike, two in turn, then others) far beyond one buffer:
+// the peeker's guessed batches give at every record's end what a single peek gives, also where
+// a guess was wrong and at the end of the file.
+TEST_F(Records, TailPeeksAgreeWithSinglePeeks) {
+    std::string bytes;
+    std::vector<std::int32_t> lens;
+    for (int k = 0; k < 300; ++k) lens.push_back(32004);
+    for (int k = 0; k < 300; ++k) lens.push_back(k % 2 == 0 ? 64 : 32000);
+    for (int k = 0; k < 200; ++k) lens.push_back(16 + (k * 37) % 5000);
+    for (int k = 0; k < 100; ++k) lens.push_back(15984);
+    for (std::int32_t len : lens) {
+        bytes.append(reinterpret_cast<const char*>(&len), 4);
+        for (std::int32_t i = 0; i < len; ++i) bytes.push_back(static_cast<char>((i * 7 + len) & 0xff));
+        bytes.append(reinterpret_cast<const char*>(&len), 4);
+    }
+    { std::ofstream(path, std::ios::binary) << bytes; }
+    constexpr std::int32_t other = 62;
+    vtio::OpenOptions o = opts("old");
+    o.read_only = true;
+    ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
+    ASSERT_EQ(vtio::open_unit(other, path.string(), o, msg), 0) << msg;
+    for (std::size_t width : {std::size_t{8}, std::size_t{24}}) {
+        tail_peeker tails(unit, width);
+        std::int64_t tail = 1 + 4 + lens[0];
+        for (std::size_t k = 0; k < lens.size(); ++k) {
+            std::byte got[24], want[24];
+            const int s = tails.peek(tail, got);
+            const int w = vtio::stream_peek(other, tail, want, width, msg);
+            ASSERT_EQ(s, w) << width << " " << k;
+            if (w != vtio::st_ok) {
+                EXPECT_EQ(k, lens.size() - 1);
+                EXPECT_EQ(w, vtio::st_eof);
+                break;
+            }
+            ASSERT_EQ(std::memcmp(got, want, width), 0) << width << " " << k;
+            EXPECT_EQ(vtio::stream_position(unit), tail + static_cast<std::int64_t>(width));
+            std::int32_t next = 0;
+            std::memcpy(&next, got + 4, 4);
+            ASSERT_EQ(next, k + 1 < lens.size() ? lens[k + 1] : next) << k;
+            tail += 8 + next;
+        }
+    }
+    vtio::close_unit(other, false, msg);
 }
 
 TEST(LongNameCode, CountsInBase100AboveCode128) {

@@ -1,6 +1,7 @@
 // Record-oriented file units: open statuses, lines, unformatted records, stream and direct access.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -506,14 +507,22 @@ TEST_F(IoDir, StreamCopyMovesRangesUnchanged) {
 // Peeks at scattered positions give the bytes a read gives, whether the bytes are in the buffer,
 // only in the file, or written and not yet flushed; the position follows; a peek past the end is
 // st_eof; reads after peeks go on from where the peek left off.
+namespace {
+// A stream unit 53 on a file of 3 MiB of pattern bytes with four bytes at 2000001 written and
+// still in the buffer; returns what the file holds once they are written.
+std::string open_with_pending(const std::string& f, unsigned seed, std::string& msg) {
+    spit(f, std::string(pattern(3 << 20, seed)));
+    EXPECT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
+    EXPECT_EQ(stream_write(53, 2000001, "PEND", 4, msg), st_ok);
+    std::string model(pattern(3 << 20, seed));
+    model.replace(2000000, 4, "PEND");
+    return model;
+}
+}  // namespace
+
 TEST_F(IoDir, StreamPeeksAgreeWithReads) {
     const std::string f = at("k.bin");
-    const std::string bytes(pattern(3 << 20, 5));
-    spit(f, bytes);
-    ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
-    ASSERT_EQ(stream_write(53, 2000001, "PEND", 4, msg), st_ok);  // still in the buffer
-    std::string model = bytes;
-    model.replace(2000000, 4, "PEND");
+    const std::string model = open_with_pending(f, 5, msg);
     char b[24];
     for (std::int64_t pos : {std::int64_t{1}, std::int64_t{40961}, std::int64_t{1999998}, std::int64_t{2000003},
                              std::int64_t{32777}, std::int64_t{2500000}, std::int64_t{(3 << 20) - 23}}) {
@@ -526,6 +535,48 @@ TEST_F(IoDir, StreamPeeksAgreeWithReads) {
     EXPECT_EQ(std::string(b, 8), model.substr(1003, 8));
     EXPECT_EQ(stream_peek(53, (3 << 20) - 2, b, 4, msg), st_eof);
     EXPECT_EQ(stream_peek(53, -1, b, 4, msg), err_bad_option);
+    ASSERT_EQ(close_unit(53, false, msg), st_ok);
+    EXPECT_EQ(slurp(f), model);
+}
+
+// Batches of peeks give what single peeks give, from the window, from bytes written and not yet
+// flushed and from the file, in any number of calls; a batch ends before a position whose bytes
+// run past the end; a child process after a fork gets the same.
+TEST_F(IoDir, StreamPeekBatchesAgreeWithPeeks) {
+    const std::string f = at("m.bin");
+    const std::string model = open_with_pending(f, 7, msg);
+    std::vector<std::int64_t> positions;
+    for (std::int64_t p = 1; p < (3 << 20) - 24; p += 7919 * 13) positions.push_back(p);
+    positions.insert(positions.end(), {1999990, 2000001, 1999990, 40961, (3 << 20) - 23, (3 << 20) - 10, 5});
+    auto peek_all = [&](std::vector<char>& out) {
+        out.assign(positions.size() * 24, '\0');
+        std::size_t i = 0;
+        while (i < positions.size()) {
+            const std::size_t k = stream_peek_many(53, std::span(positions).subspan(i), 24,
+                                                   reinterpret_cast<std::byte*>(out.data() + i * 24), msg);
+            if (k == 0) break;
+            EXPECT_EQ(stream_position(53), positions[i + k - 1] + 24);
+            i += k;
+        }
+        return i;
+    };
+    std::vector<char> got;
+    const std::size_t end = positions.size() - 2;  // (3 << 20) - 10 runs past the end
+    ASSERT_EQ(peek_all(got), end);
+    for (std::size_t k = 0; k < end; ++k)
+        EXPECT_EQ(std::string(got.data() + k * 24, 24), model.substr(static_cast<std::size_t>(positions[k] - 1), 24))
+            << positions[k];
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char> again;
+        const bool same = peek_all(again) == end && std::equal(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(end * 24), got.begin());
+        std::_Exit(same ? 0 : 1);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(child, &st, 0), child);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(stream_peek_many(53, std::span(positions).subspan(end), 24, reinterpret_cast<std::byte*>(got.data()), msg), 0u);
     ASSERT_EQ(close_unit(53, false, msg), st_ok);
     EXPECT_EQ(slurp(f), model);
 }

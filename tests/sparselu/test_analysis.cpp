@@ -258,6 +258,23 @@ system random_system(int n, std::uint32_t seed, int dense_lines) {
     return s;
 }
 
+// A 5 x 5 system whose column 4 is column 1 plus column 2 plus own in row 4 (singular for 0).
+system column4_near_1_plus_2(float own) {
+    system s(5, 5);
+    const float c1[] = {2, 1, 0, 0, 1}, c2[] = {0, 3, 1, 0, 0}, c4[] = {0, 0, 0, 1, 0};
+    for (int i = 1; i <= 5; ++i) {
+        if (c1[i - 1] != 0) s.add(i, 1, c1[i - 1]);
+        if (c2[i - 1] != 0) s.add(i, 2, c2[i - 1]);
+        const float v4 = c1[i - 1] + c2[i - 1] + own * c4[i - 1];
+        if (v4 != 0) s.add(i, 4, v4);
+    }
+    s.add(4, 3, 5);
+    s.add(1, 3, 1);
+    s.add(5, 5, 2);
+    s.add(4, 5, 1);
+    return s;
+}
+
 class Analysis : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -342,17 +359,7 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
         EXPECT_EQ(s.lindepj, (std::vector<i32>{1, 2, 3}));
     }
     {  // exactly singular: column 4 = column 1 + column 2
-        system s(5, 5);
-        const float c1[] = {2, 1, 0, 0, 1}, c2[] = {0, 3, 1, 0, 0};
-        for (int i = 1; i <= 5; ++i) {
-            if (c1[i - 1] != 0) s.add(i, 1, c1[i - 1]);
-            if (c2[i - 1] != 0) s.add(i, 2, c2[i - 1]);
-            if (c1[i - 1] + c2[i - 1] != 0) s.add(i, 4, c1[i - 1] + c2[i - 1]);
-        }
-        s.add(4, 3, 5);
-        s.add(1, 3, 1);
-        s.add(5, 5, 2);
-        s.add(4, 5, 1);
+        system s = column4_near_1_plus_2(0.0f);
         s.analyse();
         EXPECT_EQ(s.info[0], 2);
         EXPECT_EQ(s.info[4], 4);
@@ -443,6 +450,69 @@ TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
     }
 }
 
+// The analysis keeps its storage from one call to the next: systems of other sizes and shapes
+// analysed in between (a larger block, a rectangular one, a singular one, a reused order that
+// fails) leave no trace in the order, the map or the factors of the next.
+TEST_F(Analysis, AnalysesInTurnGiveWhatEachGivesAlone) {
+    const auto model = lu_model_matrix::generate(3000);
+    const auto make = [&](int which) {
+        switch (which) {
+            case 0: {
+                system s(model.n, model.n);
+                for (std::size_t k = 0; k < model.row.size(); ++k) s.add(model.row[k], model.col[k], model.val[k]);
+                return s;
+            }
+            case 1:
+                return random_system(150, 5, 3);
+            case 2: {  // rectangular: one block, no block triangular form
+                system s(7, 5);
+                for (int j = 1; j <= 5; ++j)
+                    for (int i = j; i <= 7; i += 2) s.add(i, j, 1.0f + 0.25f * float(i * j % 5));
+                return s;
+            }
+            case 3:  // column 4 = column 1 + column 2: numerically singular
+                return column4_near_1_plus_2(0.0f);
+            default:
+                return random_system(40, 9, 1);
+        }
+    };
+    struct outcome {
+        std::vector<i32> info, keep, map, lindepj;
+        std::vector<float> factors;
+        bool operator==(const outcome&) const = default;
+    };
+    const auto analyse = [&](int which) {
+        m_ma50flo::reset();
+        system s = make(which);
+        s.analyse(which == 0 ? 12 * s.ne() : 4 * s.ne() + 200);
+        outcome o{s.info, s.keep, s.map, s.lindepj, {}};
+        if (s.info[0] >= 0 && s.m == s.n) {
+            s.factorize();
+            o.info = s.info;
+            o.factors.assign(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + std::max(s.info[3], 0));
+        }
+        return o;
+    };
+    std::vector<outcome> first;
+    for (int which = 0; which < 5; ++which) first.push_back(analyse(which));
+    EXPECT_EQ(first[3].info[0], 2);
+    // A failed reuse in between: the kept order of system 4 meets changed values.
+    {
+        m_ma50flo::reset();
+        system s = make(4);
+        s.analyse(4 * s.ne() + 200);
+        ASSERT_EQ(s.info[0], 0);
+        for (float& v : s.a) v = 1e-6f * v;
+        s.a[0] = 5.0f;
+        s.analyse(4 * s.ne() + 200);
+        EXPECT_GE(s.info[0], 0);
+    }
+    for (int which = 4; which >= 0; --which) {
+        const outcome again = analyse(which);
+        EXPECT_TRUE(again == first[which]) << "system " << which;
+    }
+}
+
 TEST_F(Analysis, KeptOrderIsReusedWhileItsPivotsPass) {
     system s = random_system(60, 99, 2);
     s.analyse();
@@ -485,18 +555,7 @@ TEST_F(Analysis, NearlySingularSystemsAndTheRefinementStatuses) {
     std::vector<std::string> lines;
     vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
     for (float own : {1e-2f, 1e-3f, 1e-4f}) {
-        system s(5, 5);
-        const float c1[] = {2, 1, 0, 0, 1}, c2[] = {0, 3, 1, 0, 0}, c4[] = {0, 0, 0, 1, 0};
-        for (int i = 1; i <= 5; ++i) {
-            if (c1[i - 1] != 0) s.add(i, 1, c1[i - 1]);
-            if (c2[i - 1] != 0) s.add(i, 2, c2[i - 1]);
-            const float v4 = c1[i - 1] + c2[i - 1] + own * c4[i - 1];
-            if (v4 != 0) s.add(i, 4, v4);
-        }
-        s.add(4, 3, 5);
-        s.add(1, 3, 1);
-        s.add(5, 5, 2);
-        s.add(4, 5, 1);
+        system s = column4_near_1_plus_2(own);
         s.analyse();
         ASSERT_EQ(s.info[0], 0) << own;
         EXPECT_TRUE(s.lindepj.empty()) << own;

@@ -1,0 +1,229 @@
+// The reader over a long generated command file that mixes every statement kind with abbreviated
+// and re-cased words, blanks and tabulators of every width, statements over several lines and
+// several on one line, comments, doubled comment marks, quoted words, verbal text, escapes for the
+// message writer, and statements in error. Both passes are compared with a recorded result: the
+// counts of the sizing pass, the stored text with its positions, the errors found and every line
+// written (echo, error lines, quote reports). VT_UPDATE_GOLDEN=1 records it afresh.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "cmdfile_fixture.hpp"
+#include "support/bad_input.hpp"
+
+namespace {
+
+using ReaderMix = CmdFileTest;
+
+std::vector<std::string> split_blanks(std::string_view s) {
+    std::vector<std::string> r;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] != ' ') ++j;
+        if (j > i) r.emplace_back(s.substr(i, j - i));
+        i = j;
+    }
+    return r;
+}
+
+class mix_writer {
+public:
+    mix_writer(std::uint64_t seed, const vt::array1<std::string>& templates) : m_(seed), templates_(templates) {}
+
+    std::string file(int statements) {
+        for (int k = 0; k < statements; ++k) {
+            const std::size_t kind = m_.below(40);
+            if (kind == 0) {
+                verbal();
+            } else if (kind == 1) {
+                in_error();
+            } else if (kind == 2) {
+                long_list();
+            } else {
+                statement(templates_(static_cast<std::int64_t>(1 + m_.below(templates_.size()))));
+            }
+            after_statement();
+        }
+        return text_;
+    }
+
+private:
+    std::string pick(std::initializer_list<const char*> from) {
+        const std::size_t i = m_.below(from.size());
+        return *(from.begin() + i);
+    }
+
+    std::string recased(std::string w) {
+        switch (m_.below(5)) {
+            case 0: for (char& c : w) c = vt::to_upper_ascii(c); break;
+            case 1: for (char& c : w) c = vt::to_lower_ascii(c); break;
+            case 2:
+                for (char& c : w)
+                    if (m_.below(2) == 0) c = vt::to_upper_ascii(c);
+                break;
+            default: break;
+        }
+        return w;
+    }
+
+    // A keyword or answer: one of its alternatives, often abbreviated, in any case.
+    std::string fixed_word(std::string_view w, bool first) {
+        std::vector<std::string> alts;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t bar = w.find('|', from);
+            alts.emplace_back(w.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from));
+            if (bar == std::string_view::npos) break;
+            from = bar + 1;
+        }
+        std::string a = alts[m_.below(alts.size())];
+        if (a.size() > 1 && m_.below(first ? 8 : 3) == 0) a.resize(1 + m_.below(a.size()));
+        return recased(a);
+    }
+
+    std::string any_word() {
+        return pick({"base.har", "IOdata", "\"a b.har\"", "x!!y.har", "C:\\data\\in.har", "out\\\\nnext", "2",
+                     "1.5e-3", "<cmf>-upd.har", "p_XSCALE", "\"q;w\"", "(all,c,COM)", "v(c)", "=", "to", "file",
+                     "header", "\"ABCD\"", "longname", "x-y", "\"\"", "a\"b", "100", "Euler", "yes", "NO", "\"a!b\"",
+                     "y!", "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP"});
+    }
+
+    std::string blank() {
+        switch (m_.below(12)) {
+            case 0: return "  ";
+            case 1: return "\t";
+            case 2: return " \t ";
+            case 3: return "\n" + std::string(m_.below(6), ' ');
+            case 4: return "\n! a comment line\n";
+            case 5: return "   ";
+            default: return " ";
+        }
+    }
+
+    void word(const std::string& w) {
+        if (!text_.empty() && text_.back() != '\n') {
+            // "=" and ";" need no blank next to them.
+            const bool tight = (w == "=" || w == ";" || text_.back() == '=') && m_.below(3) == 0;
+            if (!tight) text_ += blank();
+        }
+        text_ += w;
+    }
+
+    void statement(std::string_view row) {
+        bool first = true;
+        for (const std::string& t : split_blanks(row)) {
+            if (t == "*") {
+                word(any_word());
+            } else if (t == "...") {
+                for (std::size_t n = m_.below(6); n > 0; --n) word(any_word());
+            } else if (t == ";") {
+                word(";");
+            } else {
+                word(fixed_word(t, first));
+            }
+            first = false;
+        }
+    }
+
+    void long_list() {
+        word(recased("exogenous"));
+        for (std::size_t n = 20 + m_.below(60); n > 0; --n) word(pick({"p_x", "a1", "\"q w\"", "del_t", "f_z"}));
+        word(";");
+    }
+
+    void verbal() {
+        text_ += (text_.empty() || text_.back() == '\n' ? "" : "\n");
+        text_ += recased("verbal description") + " =" + (m_.below(2) == 0 ? " A run\n" : "\n");
+        for (std::size_t n = m_.below(4); n > 0; --n) {
+            std::string l(40 + m_.below(160), 'v');
+            for (std::size_t b = m_.below(6); b > 0; --b) l[m_.below(l.size())] = ' ';
+            if (m_.below(5) == 0) l += pick({" ! a comment", "!", " !!twice", "\t tab"});
+            text_ += l + "\n";
+            if (m_.below(4) == 0) text_ += "\n";
+        }
+        text_ += m_.below(2) == 0 ? "  last line ;" : ";";
+    }
+
+    void in_error() {
+        text_ += (text_.empty() || text_.back() == '\n' ? "" : "\n");
+        text_ += pick({"zzz = 1 ;", "e file = x ;", "ma48 compress = f ;", "NDS;=n ;", "display = 100 ;",
+                       "file x = \"unclosed ; NDS = yes ;\n y.har ;", "method = path ;", "NDS = yes no ;",
+                       "steps = 2 4 ; ; NWR = no ;", "init coefficients = x ;"});
+    }
+
+    void after_statement() {
+        switch (m_.below(9)) {
+            case 0: text_ += " "; break;
+            case 1: text_ += "   ! the rest is a comment\n"; break;
+            case 2: text_ += "\n\n"; break;
+            case 3: text_ += "  \t \n"; break;
+            case 4: text_ += pick({"!\n", " !\tafter a tab\n", "!!\n", " ! \"unclosed\n"}); break;
+            default: text_ += "\n"; break;
+        }
+    }
+
+    vt_test::mutator m_;
+    const vt::array1<std::string>& templates_;
+    std::string text_;
+};
+
+// Both passes over the raw lines (unit 0) or over the file open on a unit: what each gives.
+std::string read_both_passes(std::int32_t unit, const vt::array1<std::string>& scmd, vt_output::terminal_capture& out) {
+    std::ostringstream r;
+    std::string e = "E-Store";
+    const auto n = static_cast<std::int32_t>(scmd.size());
+    vtcm::vtalcm("p", 1, 1, e);
+    out.clear();
+    bool ok = true;
+    cmrdf(unit, n, scmd, true, ok, e);
+    r << "sizing: ok " << ok << ", statements " << vtcm::ncm << ", characters " << vtcm::cmst(1) << "\n";
+    r << out.text();
+    vtcm::vtalcm("d", std::max(vtcm::ncm, 1), std::max(vtcm::cmst(1), 1), e);
+    out.clear();
+    cmrdf(unit, n, scmd, false, ok, e);
+    r << "storing: ok " << ok << ", statements " << vtcm::ncm << "\n";
+    for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
+        r << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
+    r << "output:\n" << out.text();
+    return r.str();
+}
+
+TEST_F(ReaderMix, GeneratedFileGivesItsRecordedStoreAndOutput) {
+    std::string e;
+    vt::array1<std::string> scmd;
+    std::int32_t n = 0;
+    input_options(scmd, n, e);
+    const std::string text = mix_writer(2024, scmd).file(1500);
+
+    // From the raw lines of the store.
+    set_lines(text);
+    const std::string got = read_both_passes(0, scmd, out);
+
+    const std::string golden = std::string(VT_TEST_DATA_DIR) + "/golden/reader_mix.txt";
+    if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(golden, std::ios::binary) << got;
+    } else {
+        std::ifstream in(golden, std::ios::binary);
+        ASSERT_TRUE(in) << golden;
+        const std::string want((std::istreambuf_iterator<char>(in)), {});
+        // Line by line, so that a difference shows where it is.
+        std::istringstream gs(got), ws(want);
+        std::string gl, wl;
+        for (int line = 1;; ++line) {
+            const bool g = static_cast<bool>(std::getline(gs, gl));
+            const bool w = static_cast<bool>(std::getline(ws, wl));
+            if (!g && !w) break;
+            ASSERT_EQ(g ? gl : "<end>", w ? wl : "<end>") << "line " << line << " of " << golden;
+        }
+    }
+
+    // The same file read from a unit gives the same.
+    const std::int32_t u = open_text("mix.cmf", text);
+    vtcm::reset();
+    EXPECT_EQ(read_both_passes(u, scmd, out), got);
+}
+
+}  // namespace
