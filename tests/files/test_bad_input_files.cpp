@@ -238,7 +238,8 @@ TEST_F(BadInputFiles, RecordMarkerFilesCutOrDamaged) {
     inputs.push_back({"negative fuj length", le32_text(-5) + "abc" + le32_text(-5)});
     inputs.push_back({"huge lah length", std::string("\xFD\xFF\xFF\xFF\xFF", 5) + "abc"});
     const char* modes[][2] = {{"laq", ""}, {"fuq", ""}, {"lah", "fuj"}, {"fuj", "lah"}};
-    for (const Input& in : inputs) {
+    for (std::size_t k = 0; k < inputs.size(); k += vt_test::sweep_stride) {
+        const Input& in = inputs[k];
         write_file("in.bin", in.bytes);
         for (const auto& md : modes) {
             // The quick tests read the first marker only: cut files are enough for them.

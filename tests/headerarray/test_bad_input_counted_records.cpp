@@ -88,7 +88,7 @@ protected:
             for (std::size_t k = 0, n = 1 + m.below(3); k < n; ++k) t = m.damage(t);
             copies.push_back(t);
         }
-        for (std::size_t i = 0; i < copies.size(); ++i) {
+        for (std::size_t i = 0; i < copies.size(); i += vt_test::sweep_stride) {
             put(copies[i]);
             EXPECT_TRUE(ends_cleanly(what + " copy " + std::to_string(i), vt_test::returns_or_stops_any(), [&] {
                 open(access, "old");

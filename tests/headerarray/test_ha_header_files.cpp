@@ -18,6 +18,7 @@
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vt_header_interface.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "tests/support/bad_input.hpp"
 #include "tests/support/death_helpers.hpp"
 #include "tests/support/ha_views.hpp"
 
@@ -467,9 +468,10 @@ TEST_F(Files, DamagedFilesAreRefused) {
     };
     EXPECT_EQ(exit_status_of([&] { read_all(v1); }), 0);
     EXPECT_EQ(exit_status_of([&] { read_all(v3); }), 0);
-    // every byte of the old-layout file, every seventh of the version-3 one
+    // every byte of the old-layout file, every seventh of the version-3 one (a sample of those in
+    // the sanitizer build)
     for (const std::string* f : {&v1, &v3}) {
-        const std::size_t step = f == &v1 ? 1 : 7;
+        const std::size_t step = (f == &v1 ? 1 : 7) * vt_test::sweep_stride;
         for (std::size_t cut = 1; cut < f->size(); cut += step)
             EXPECT_EQ(exit_status_of([&] { read_all(f->substr(0, cut)); }), 4) << cut << " of " << f->size();
         std::string flipped = *f;

@@ -43,6 +43,11 @@ TEST(MemProbe, EstimateWithinTheResolutionBelowTheLimit) {
 }
 
 TEST(MemProbe, RealProbeReportsHonestly) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator writes the shadow of every block the probe obtains: a minute of
+    // gigabyte trials that test its allocator, not ours. The normal build runs it.
+    GTEST_SKIP() << "the probe's trials are not representative under the address sanitizer";
+#endif
     vt_output::terminal_capture cap;
     float mb = -1;
     std::string e;

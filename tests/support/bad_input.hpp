@@ -22,6 +22,14 @@
 
 namespace vt_test {
 
+// Long sweeps of damaged inputs run every case in the normal build and every third case in the
+// sanitizer build, whose child processes cost several times as much.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t sweep_stride = 3;
+#else
+inline constexpr std::size_t sweep_stride = 1;
+#endif
+
 // What a case may end in: returning (the body went on normally), or a stop with one of `codes`
 // whose output holds `text` (any "E-" text when empty).
 struct bad_input_end {
