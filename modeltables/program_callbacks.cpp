@@ -13,11 +13,11 @@ namespace {
 // model programs do), else a function and its context. Unregistered, that function is the stop
 // and the context the callback's name; a registered std::function of another kind is called
 // through the stored object. Some callbacks run once per statement or per coefficient, so a
-// forward is one direct indirect call.
+// forward is a single indirect call.
 template <class Sig>
-struct forward;
+struct callback_forward;
 template <class R, class... A>
-struct forward<R(A...)> {
+struct callback_forward<R(A...)> {
     R (*plain)(A... a);
     R (*fn)(const void* ctx, A... a);
     const void* ctx;
@@ -29,50 +29,50 @@ struct forward<R(A...)> {
 
 // When the stop returns (a run that goes on after errors), nothing was done.
 template <class R, class... A>
-R unregistered(const void* ctx, A...) {
+R stop_unregistered(const void* ctx, A...) {
     const std::string_view name = static_cast<const char*>(ctx);
     termination::error_stop(name, "E-Callback " + std::string(name) + " not registered", termination::prog_err_id);
     return R();
 }
 template <class R, class... A>
-R call_general(const void* ctx, A... a) {
+R call_registered_object(const void* ctx, A... a) {
     return (*static_cast<const std::function<R(A...)>*>(ctx))(static_cast<A>(a)...);
 }
 
 template <class R, class... A>
-constexpr forward<R(A...)> stop_forward(const char* name) {
-    return {nullptr, &unregistered<R, A...>, name};
+constexpr callback_forward<R(A...)> stop_forward(const char* name) {
+    return {nullptr, &stop_unregistered<R, A...>, name};
 }
 
 // Points f at g (or at the plain function it holds); g stays where it is until the next registration.
 template <class R, class... A>
-void bind(forward<R(A...)>& f, const std::function<R(A...)>& g, const char* name) {
+void bind_forward(callback_forward<R(A...)>& f, const std::function<R(A...)>& g, const char* name) {
     if (!g) {
         f = stop_forward<R, A...>(name);
     } else if (const auto* plain = g.template target<R (*)(A...)>(); plain != nullptr && *plain != nullptr) {
         f = {*plain, nullptr, nullptr};
     } else {
-        f = {nullptr, &call_general<R, A...>, &g};
+        f = {nullptr, &call_registered_object<R, A...>, &g};
     }
 }
 
-using int_fn = forward<void(std::int32_t)>;
-using psim_fn = forward<void(std::int32_t, char&, std::string&)>;
+using int_fn = callback_forward<void(std::int32_t)>;
+using psim_fn = callback_forward<void(std::int32_t, char&, std::string&)>;
 
-constinit forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
+constinit callback_forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
                        std::string&)>
     to_kxctp = stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
                             std::string&>("KXCTP");
-constinit forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxutp =
+constinit callback_forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxutp =
     stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&>("KXUTP");
-constinit forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxvtp =
+constinit callback_forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxvtp =
     stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&>("KXVTP");
 constinit int_fn to_kxal1c = stop_forward<void, std::int32_t>("KXAL1C");
 constinit int_fn to_kxda1c = stop_forward<void, std::int32_t>("KXDA1C");
 constinit psim_fn to_kdsstp = stop_forward<void, std::int32_t, char&, std::string&>("KDSSTP");
 constinit psim_fn to_kdsssp = stop_forward<void, std::int32_t, char&, std::string&>("KDSSSP");
 constinit psim_fn to_kdscsp = stop_forward<void, std::int32_t, char&, std::string&>("KDSCSP");
-constinit forward<void(std::int32_t, std::string&, std::int32_t&, std::string&)> to_vteqn1 =
+constinit callback_forward<void(std::int32_t, std::string&, std::int32_t&, std::string&)> to_vteqn1 =
     stop_forward<void, std::int32_t, std::string&, std::int32_t&, std::string&>("VTEQN1");
 constinit int_fn to_ssalvc = stop_forward<void, std::int32_t>("SSALVC");
 constinit int_fn to_ssdauc = stop_forward<void, std::int32_t>("SSDAUC");
@@ -89,17 +89,17 @@ callbacks& table() {
 // The forwards point into table(): set again after every change of it.
 void bind_all() {
     const callbacks& t = table();
-    bind(to_kxctp, t.kxctp, "KXCTP");
-    bind(to_kxutp, t.kxutp, "KXUTP");
-    bind(to_kxvtp, t.kxvtp, "KXVTP");
-    bind(to_kxal1c, t.kxal1c, "KXAL1C");
-    bind(to_kxda1c, t.kxda1c, "KXDA1C");
-    bind(to_kdsstp, t.kdsstp, "KDSSTP");
-    bind(to_kdsssp, t.kdsssp, "KDSSSP");
-    bind(to_kdscsp, t.kdscsp, "KDSCSP");
-    bind(to_vteqn1, t.vteqn1, "VTEQN1");
-    bind(to_ssalvc, t.ssalvc, "SSALVC");
-    bind(to_ssdauc, t.ssdauc, "SSDAUC");
+    bind_forward(to_kxctp, t.kxctp, "KXCTP");
+    bind_forward(to_kxutp, t.kxutp, "KXUTP");
+    bind_forward(to_kxvtp, t.kxvtp, "KXVTP");
+    bind_forward(to_kxal1c, t.kxal1c, "KXAL1C");
+    bind_forward(to_kxda1c, t.kxda1c, "KXDA1C");
+    bind_forward(to_kdsstp, t.kdsstp, "KDSSTP");
+    bind_forward(to_kdsssp, t.kdsssp, "KDSSSP");
+    bind_forward(to_kdscsp, t.kdscsp, "KDSCSP");
+    bind_forward(to_vteqn1, t.vteqn1, "VTEQN1");
+    bind_forward(to_ssalvc, t.ssalvc, "SSALVC");
+    bind_forward(to_ssdauc, t.ssdauc, "SSDAUC");
 }
 }  // namespace
 
