@@ -1,9 +1,12 @@
 // The fixed callbacks reach what was registered; one that nobody registered stops the run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "modeltables/program_callbacks.hpp"
+#include "runtime/termination_types.hpp"
 #include "support/death_helpers.hpp"
 
 namespace {
@@ -74,6 +77,25 @@ TEST(ProgramCallbacksDeathTest, AnUnregisteredCallbackStopsTheRun) {
             kxal1c(1);
         },
         ::testing::ExitedWithCode(4), "E-Callback KXAL1C not registered");
+}
+
+// A run that goes on after its errors (an extra report that ignores them) gets back from an
+// unregistered callback with nothing done, after the error was reported.
+TEST(ProgramCallbacksDeathTest, AnUnregisteredCallbackReturnsWhenTheErrorIsIgnored) {
+    program_callbacks::reset();
+    EXPECT_EXIT(
+        {
+            vt_test::terminal_to_stderr();
+            termination_types::activate_error_handling("kxgsen1clos");
+            kxal1c(1);
+            char ch = 'x';
+            std::string e;
+            kdscsp(1, ch, e);
+            std::fprintf(stderr, "back with %c\n", ch);
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "will ignore the(.|\n)*back with x");
 }
 
 }  // namespace
