@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ha_test_util.hpp"
@@ -574,7 +576,17 @@ TEST_F(Repairs, InflatedSubHeaderIsRefusedBeforeStorageIsSized) {
         ({
             vt_test::terminal_to_stderr();
 #if !defined(__SANITIZE_ADDRESS__)
-            const rlimit cap{256L << 20, 256L << 20};
+            // 128 MB beyond what the process already holds (the thread pools' stacks and
+            // buffers grow with the number of processors).
+            rlim_t held = 0;
+            std::ifstream status("/proc/self/status");
+            for (std::string key; status >> key;)
+                if (key == "VmSize:") {
+                    status >> held;
+                    held *= 1024;
+                    break;
+                }
+            const rlimit cap{held + (128UL << 20), held + (128UL << 20)};
             ::setrlimit(RLIMIT_AS, &cap);
 #endif
             index(bytes);
