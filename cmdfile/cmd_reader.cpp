@@ -386,10 +386,7 @@ public:
             // doubled comment marks is cleaned first.
             std::string_view text;
             if (split_words(b, n, raw_chars)) {
-                if (!prelim_) {
-                    echo_.mutable_chars().assign(b, n);
-                    vt_output::vt_to_out_1('t', 0, echo_);
-                }
+                if (!prelim_) vt_output::vt_to_out_text('t', 0, std::string_view(b, n));
                 if (comment_at_ == 0) continue;
                 text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
                        : n > 0         ? std::string_view(b, n)
@@ -513,8 +510,7 @@ private:
             ctrlz_line_ = line_number_;
         }
         if (!prelim_) {
-            echo_.mutable_chars().assign(vt::trim_right(clean_));
-            vt_output::vt_to_out_1('t', 0, echo_);
+            vt_output::vt_to_out_text('t', 0, vt::trim_right(clean_));
         }
         std::int32_t newlen = static_cast<std::int32_t>(clean_.size());
         if (clean_.find('!') != std::string::npos) vtisex(clean_, newlen, errmes_);
@@ -764,7 +760,6 @@ private:
     std::int32_t quote_at_ = 0;  // a quote without its match (from 1), 0 none
     std::int32_t comment_at_ = -1;  // where a comment begins (from 0), -1 none
     std::string clean_;          // a line being cleaned
-    str echo_;                   // the echo of the line, its store kept from line to line
     std::string_view last_word_;  // for the report of an incomplete last statement
     std::string verbal_last_;
     std::string verbal_text_;

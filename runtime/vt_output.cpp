@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -128,6 +129,12 @@ void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_
     if (mode == 'b') write_to_unit(unit_nr, line);
 }
 
+// Whether s holds a backslash (which may start an escape or a line break) or a NUL character
+// (which is replaced and announced).
+bool has_backslash_or_nul(std::string_view s) {
+    return !s.empty() && (std::memchr(s.data(), '\\', s.size()) != nullptr || std::memchr(s.data(), '\0', s.size()) != nullptr);
+}
+
 // Splits the expanded text at its line breaks and writes each line.
 void rec_write(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
     // Nearly every message is one line without NUL characters: it is written as it stands.
@@ -223,7 +230,9 @@ std::string expand_escapes(std::string_view message) {
     return w;
 }
 
-void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
+void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) { vt_to_out_text(mode, unit_nr, s1.chars()); }
+
+void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
     // 1. mode resolution
     char m = mode;
     switch (mode) {
@@ -242,9 +251,13 @@ void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
     std::int32_t logun = 0;
     thread_local std::string errmes;
     vtlog(logch, logun, errmes);
-    // 3.-5. expand, cut trailing blanks, write; a text without escapes needs no working copy
-    const std::string& text = s1.chars();
-    if (text.find('\\') == std::string::npos) {
+    // 3.-5. expand, cut trailing blanks, write. Nearly every message is one line without escapes
+    // or NUL characters: one scan finds that, and the line goes out as it stands.
+    if (!has_backslash_or_nul(text)) {
+        write_line_to(m, logch, logun, unit_nr, vt::trim_right(text));
+        return;
+    }
+    if (text.find('\\') == std::string_view::npos) {
         rec_write(m, logch, logun, unit_nr, vt::trim_right(text));
         return;
     }

@@ -13,6 +13,8 @@ namespace vt_output {
 
 // mode: 't' terminal and/or log, 'f' file unit only, 'b' both, 'u' f when unit_nr != 0 else t.
 void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1);
+// The same for a text that is not held in a str (a line in the caller's own buffer).
+void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text);
 
 // ">>>DEBUG: " and the message, in mode t.
 void vt_to_debug1(const str& s1);

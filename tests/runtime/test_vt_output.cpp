@@ -7,6 +7,8 @@
 #include <new>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
@@ -95,6 +97,71 @@ TEST_F(VtOutput, TerminalLinesAndBreaks) {
          " !\n  !a\n  !b\n  !c\n  !d\n  !e\n  !\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(terminal_of(c.in), c.out) << c.in;
+}
+
+// Every message reaches the terminal, the log or both as the same lines, whether it goes out as
+// it stands or needs its escapes expanded or its NUL characters replaced; from a str or from a
+// plain text alike.
+TEST_F(VtOutput, SameLinesOnTerminalAndLog) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::string a4 = "\xA4";
+    const std::string notice = " Found control character NULL in the following line. Replaced them with " + a4 + "\n";
+    std::vector<Case> cases = {
+        {"plain line", " plain line\n"},
+        {"trailing   ", " trailing\n"},
+        {"", " \n"},
+        {"high \xDC\x80\xFF bytes", " high \xDC\x80\xFF bytes\n"},
+        {"a\\b", " a\\b\n"},  // one backslash starts no escape
+        {"one" + bs2 + "ntwo", " one\ntwo\n"},
+        {"tab" + bs2 + "tx", " tab\tx\n"},
+        {std::string(600, 'w'), " " + std::string(600, 'w') + "\n"},
+        {std::string(5000, 'v') + "  ", " " + std::string(5000, 'v') + "\n"},
+        {std::string(300, 'u') + bs2 + "n" + std::string(300, 'u'),
+         " " + std::string(300, 'u') + "\n " + std::string(300, 'u') + "\n"},
+    };
+    // A NUL, a lone backslash and a line break at each place of the first blocks of eight
+    // characters and of the rest after them.
+    for (std::size_t at = 0; at < 21; ++at) {
+        std::string nul(21, 'x');
+        nul[at] = '\0';
+        std::string shown = nul;
+        shown[at] = a4[0];
+        cases.push_back({nul, notice + " " + shown + "\n"});
+        std::string lone(21, 'y');
+        lone[at] = '\\';
+        cases.push_back({lone, " " + lone + "\n"});
+        std::string split(21, 'z');
+        split.insert(at, bs2 + "n");
+        cases.push_back({split, " " + std::string(at, 'z') + "\n " + std::string(21 - at, 'z') + "\n"});
+    }
+    open_file(62, "log.txt");
+    struct Route {
+        const char* outch;
+        bool terminal, log;
+    };
+    const Route routes[] = {{"n", true, false}, {"l", false, true}, {"b", true, true}};
+    std::string log_expected;
+    for (const Route& r : routes) {
+        std::string e;
+        vtslog(r.outch[0] != 'n', 62, r.outch, e);
+        for (const Case& c : cases) {
+            for (bool plain : {false, true}) {
+                vt_output::terminal_capture cap;
+                if (plain)
+                    vt_output::vt_to_out_text('t', 0, c.in);
+                else
+                    vt_output::vt_to_out_1('t', 0, str(c.in));
+                EXPECT_EQ(cap.text(), r.terminal ? c.out : "") << r.outch << " " << c.in;
+                if (r.log) log_expected += c.out;
+            }
+        }
+    }
+    std::string e;
+    vtslog(false, 0, "n", e);
+    EXPECT_EQ(read_file(62, "log.txt"), log_expected);
 }
 
 TEST_F(VtOutput, OptionalBreakMeasuredFromLastBreakTaken) {
