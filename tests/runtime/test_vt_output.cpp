@@ -115,7 +115,7 @@ TEST_F(VtOutput, SameLinesOnTerminalAndLog) {
         {"", " \n"},
         {"high \xDC\x80\xFF bytes", " high \xDC\x80\xFF bytes\n"},
         {"a\\b", " a\\b\n"},  // one backslash starts no escape
-        {"one" + bs2 + "ntwo", " one\ntwo\n"},
+        {"one" + bs2 + "ntwo", " one\n two\n"},
         {"tab" + bs2 + "tx", " tab\tx\n"},
         {std::string(600, 'w'), " " + std::string(600, 'w') + "\n"},
         {std::string(5000, 'v') + "  ", " " + std::string(5000, 'v') + "\n"},
