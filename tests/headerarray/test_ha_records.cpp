@@ -163,7 +163,7 @@ std::string records_of_lengths(const std::vector<std::int32_t>& lens) {
 }
 
 // Walks the records' ends on unit with a peeker of width bytes, each peek against a single peek
-// on unit other, through the end of the file; returns the peeker's batches.
+// on unit other, through the end of the file; returns the peeker's reads.
 std::int64_t walk_tails_checked(std::int32_t unit, std::int32_t other, const std::vector<std::int32_t>& lens,
                                 std::size_t width) {
     std::string msg;
@@ -188,25 +188,28 @@ std::int64_t walk_tails_checked(std::int32_t unit, std::int32_t other, const std
         if (next != (k + 1 < lens.size() ? lens[k + 1] : next)) break;
         tail += 8 + next;
     }
-    return tails.batches();
+    return tails.reads();
 }
 
 }  // namespace
 
 // Walks over records of lengths in runs far beyond one buffer: the peeker's guessed batches give
-// at every record's end what a single peek gives, also where a guess was wrong and at the end of
-// the file.
-// - alike, two in turn, then others;
-// - columns: slabs of two records (bounds, values) with a shorter last slab, and runs of alike
-//   records ending in a shorter one. Their cycle is learnt from the first two columns, so the
-//   walk takes few batches (a guess from the last two lengths alone misses at every column's end
-//   and takes 125 here). The irregular run misses at each of its records.
+// at every record's end what a single peek gives, also where a guess was wrong, where the ends
+// of short records come with the bytes read for the one before, and at the end of the file.
+// - alike, two in turn (short and long), others, short records;
+// - columns: slabs of two records (a short bounds record, values) with a shorter last slab, and
+//   runs of alike records ending in a shorter one.
+// The reads are bounded too: the ends of short records come with the read before (without
+// that: 1,589 and 1,086), and the columns' cycle is learnt from the first two columns, so
+// guesses stop missing at every column's end (without that: 804 for the columns).
 TEST_F(Records, TailPeeksAgreeWithSinglePeeks) {
     std::vector<std::int32_t> runs;
     for (int k = 0; k < 300; ++k) runs.push_back(32004);
     for (int k = 0; k < 300; ++k) runs.push_back(k % 2 == 0 ? 64 : 32000);
     for (int k = 0; k < 200; ++k) runs.push_back(16 + (k * 37) % 5000);
+    for (int k = 0; k < 60; ++k) runs.push_back(k % 3 == 0 ? 40 : 12);
     for (int k = 0; k < 100; ++k) runs.push_back(15984);
+    for (int k = 0; k < 30; ++k) runs.push_back(20);  // the file ends within what one peek reads
     std::vector<std::int32_t> columns;
     for (int c = 0; c < 20; ++c) {
         for (int k = 0; k < 12; ++k) columns.insert(columns.end(), {64, 32000});
@@ -219,8 +222,8 @@ TEST_F(Records, TailPeeksAgreeWithSinglePeeks) {
     struct Case {
         const char* what;
         const std::vector<std::int32_t>& lens;
-        std::int64_t most_batches;
-    } cases[] = {{"runs", runs, 250}, {"columns", columns, 60}};
+        std::int64_t most_reads;
+    } cases[] = {{"runs", runs, 1300}, {"columns", columns, 720}};
     constexpr std::int32_t other = 62;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,7 +233,7 @@ TEST_F(Records, TailPeeksAgreeWithSinglePeeks) {
         ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
         ASSERT_EQ(vtio::open_unit(other, path.string(), o, msg), 0) << msg;
         for (std::size_t width : {std::size_t{8}, std::size_t{24}})
-            EXPECT_LE(walk_tails_checked(unit, other, c.lens, width), c.most_batches) << width;
+            EXPECT_LE(walk_tails_checked(unit, other, c.lens, width), c.most_reads) << width;
         vtio::close_unit(other, false, msg);
         vtio::close_unit(unit, false, msg);
     }
