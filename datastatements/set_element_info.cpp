@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "datastatements/item_tables.hpp"
 #include "headerarray/ha_set_element_records.hpp"
@@ -125,20 +126,21 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     h.numstringsinstel = nstrings;
     h.lenstringsinstel = static_cast<std::int32_t>(longest);
     h.totalsizestel = nstrings > 0 ? nstrings * h.lenstringsinstel : 1;
+    // The names, argument by argument, each cut or blank-padded to the longest: every byte is
+    // written once, with no blank fill first.
+    std::vector<char> names;
     try {
         if (!vt_alloc_seam::allocation_allowed()) throw std::bad_alloc();
-        h.stel.emplace(static_cast<std::size_t>(h.totalsizestel), ' ');
+        names.reserve(static_cast<std::size_t>(h.totalsizestel));
     } catch (const std::bad_alloc&) {
         errmes = "E-Allocation of the element list failed";
         return termination::error_stop(me, errmes, termination::alloc_err_id, alloc_status);
     }
-
-    // The names, argument by argument.
-    char* out = h.stel->data();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
     auto append = [&](std::string_view name) {
-        std::copy_n(name.data(), std::min(name.size(), w), out);
-        out += w;
+        const std::size_t n = std::min(name.size(), w);
+        names.insert(names.end(), name.data(), name.data() + n);
+        names.insert(names.end(), w - n, ' ');
     };
     std::int64_t c = 0;
     std::int32_t nume = 0;
@@ -155,19 +157,22 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             // No name is longer than w, and the store pads every name with blanks: the first w
             // characters of each are its name and its padding.
             const std::int64_t sw = qrinc3::stel.width();
+            const auto n = static_cast<std::size_t>(sizes[u]);
             if (const char* p = element_names(sets[u], sizes[u], errmes)) {
                 if (static_cast<std::int64_t>(w) == sw)
-                    std::memcpy(out, p, static_cast<std::size_t>(sizes[u] * sw));
+                    names.insert(names.end(), p, p + n * w);
                 else
-                    for (std::int64_t k = 0; k < sizes[u]; ++k)
-                        std::memcpy(out + k * static_cast<std::int64_t>(w), p + k * sw, std::min<std::size_t>(w, static_cast<std::size_t>(sw)));
+                    for (std::size_t k = 0; k < n; ++k) names.insert(names.end(), p + k * sw, p + k * sw + w);
+            } else {
+                names.insert(names.end(), n * w, ' ');
             }
-            out += sizes[u] * static_cast<std::int64_t>(w);
             c += sizes[u];
         } else {
             h.argelad[u] = 0;
         }
     }
+    names.resize(static_cast<std::size_t>(h.totalsizestel), ' ');  // one blank when there are none
+    h.stel = std::move(names);
     h.numargwhichareelements = nume;
 
     if (complete && nume + numk != nind) {
