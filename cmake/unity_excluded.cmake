@@ -9,14 +9,11 @@ set(vt_unity_excluded
   closure/one_variable.cpp
   closure/shocks.cpp
   closure/solution_records.cpp
+  closure/step_setup.cpp
   closure/subinterval_solutions.cpp
   closure/vtdt4b.cpp
-  cmdfile/file_settings.cpp
   cmdfile/input_choice.cpp
-  cmdfile/options_help.cpp
   cmdfile/run_options.cpp
-  cmdfile/solution_method.cpp
-  cmdfile/verbal_description.cpp
   datastatements/data_actions.cpp
   datastatements/kxtricss.cpp
   datastatements/range_tests.cpp
@@ -24,33 +21,26 @@ set(vt_unity_excluded
   datastatements/set_mappings.cpp
   datastatements/set_writes.cpp
   datastatements/statement_selection.cpp
+  datastatements/table_writer.cpp
   datastatements/transfer.cpp
-  extrastatements/extra_driver.cpp
-  extrastatements/file_parser.cpp
-  extrastatements/rwd_parser.cpp
+  datastatements/value_access.cpp
   extrastatements/set_parser.cpp
   extrastatements/statement_parts.cpp
   extrastatements/statement_reader.cpp
   extrastatements/subset_parser.cpp
   extrastatements/transfer_parser.cpp
   files/log_report.cpp
-  files/open_files.cpp
-  files/options_menu.cpp
   headerarray/header_lookup.cpp
-  linearsolution/lhs_labels.cpp
   linearsolution/lu_status.cpp
-  linearsolution/lu_tuning.cpp
-  linearsolution/one_step_driver.cpp
   linearsolution/pwk_file.cpp
-  linearsolution/refined_solve.cpp
   memory/scratch_coefficients.cpp
-  modeltables/aux_identity.cpp
   modeltables/aux_table_reader.cpp
   runfiles/coefficient_value_files.cpp
   runfiles/coefficient_work_files.cpp
   runfiles/data_file_names.cpp
   runfiles/end_of_run.cpp
-  runfiles/master_side.cpp
+  runfiles/mslave.cpp
+  runfiles/servant_side.cpp
   runtime/vt_labels.cpp
   runtime/vt_lists.cpp
   runtime/vt_words.cpp
@@ -59,7 +49,11 @@ set(vt_unity_excluded
   sets/set_expression_eval.cpp
   sets/set_names.cpp
   sets/set_statement.cpp
+  sparselu/ma48a_clean.cpp
+  sparselu/ma48b_listing.cpp
   sparselu/ma48bg.cpp
+  sparselu/ma50_dense.cpp
+  tokens/component_labels.cpp
   tokens/expression_processor.cpp
   tokens/kxier.cpp
   tokens/statement_render.cpp

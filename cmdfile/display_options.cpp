@@ -6,6 +6,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t select_width = 70;
 constexpr std::size_t mes_width = 70;
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 std::string mark(bool on) { return on ? "-->" : "   "; }
 

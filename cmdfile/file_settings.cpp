@@ -39,6 +39,7 @@
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vt_words.hpp"
@@ -52,7 +53,7 @@ constexpr std::int32_t mmhist = 20;
 constexpr std::int32_t rdt_tries = 30;
 constexpr std::size_t assert_fail_cut = 508;
 
-void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+using vt_output::say;
 
 void stop(std::string& errmes, std::string_view text,
                            std::int32_t cls = termination::user_err_id) {

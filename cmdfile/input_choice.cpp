@@ -16,6 +16,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -29,7 +30,7 @@ bool caller_ok(std::string_view caller) {
     return c == "kx" || c == "qr";
 }
 
-void say(const std::string& text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 std::string mark(bool on) { return on ? "-->" : "   "; }
 

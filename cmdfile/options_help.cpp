@@ -10,6 +10,7 @@
 #include "runtime/vt_array1.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace {
@@ -324,7 +325,7 @@ const std::vector<topic>& display_topics() {
     return t;
 }
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 // Fills and writes the lines of one topic.
 void write_topic(const topic& tp, std::string& errmes) {

@@ -30,6 +30,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr std::size_t name_width = 512;
 
-void say(const std::string& text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 // One reading of the options; the steps share the error text and the command-file root.
 class option_reader {

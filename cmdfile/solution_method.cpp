@@ -15,6 +15,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtrcon.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr std::string_view routine = "KXONDF";
 
-void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+using vt_output::say;
 
 void stop(std::string& errmes, std::string_view text, std::int32_t cls = termination::user_err_id) {
     errmes = std::string(text);

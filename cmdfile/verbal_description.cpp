@@ -15,6 +15,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vt_words.hpp"
@@ -29,7 +30,7 @@ constexpr std::int32_t alloc_fail_status = 5014;
 constexpr std::size_t lldesc = static_cast<std::size_t>(vd::lldesc);
 constexpr std::size_t method_work = 100;  // width of the work line of the method line
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 // Allocates desc with n blank lines; a second allocation or a failed one stops the run.
 bool allocate(std::string_view routine, std::int32_t n, std::string& errmes) {

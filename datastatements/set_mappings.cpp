@@ -21,6 +21,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 #include "sets/subset_relation.hpp"
@@ -42,7 +43,7 @@ constexpr std::int32_t largest_four_digits = 9999;
     std::abort();
 }
 
-void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, std::string(line)); }
+using vt_output::say;
 
 std::string trim(std::string_view s) { return std::string(vt::trim(s)); }
 

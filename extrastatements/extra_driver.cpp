@@ -32,6 +32,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_error_classes.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
 
@@ -43,7 +44,7 @@ constexpr std::size_t name_width = 512;
 constexpr std::size_t first_word_width = 512;
 constexpr std::size_t file_label_width = 80;
 
-void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+using vt_output::say;
 
 // The name of a work file of kind code `code`: the Command-file root and the kind's suffix,
 // else a temporary name with that suffix. The name is taken exclusively: false when a file of

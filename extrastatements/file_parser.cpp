@@ -14,6 +14,7 @@
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_error_classes.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr std::size_t logical_name_width = 20;
 constexpr std::size_t actual_name_width = 40;
 
-void say(std::string_view line) { vt_output::vt_to_out_1('b', kdunits::infun, str(line)); }
 
 std::string cut(std::string_view s, std::size_t width) { return std::string(s.substr(0, std::min(s.size(), width))); }
 
@@ -55,7 +55,7 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
     };
     auto semantic_error = [&](std::string_view line) {
         kdsme2(kdsdec::rdlno, sttok, mmcm, cmst, cmen, cmdnum, mmcmch, cmch, extras, errmes);
-        say(line);
+        vt_output::say_both(kdunits::infun, line);
     };
     auto is_word = [&](std::string_view w) {
         bool same = false;
@@ -64,20 +64,20 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
     };
     auto state_line = [&]() {
         switch (state) {
-            case 1: say(qlrec ? " Expected logical file name." : " Expected logical file name or '('."); break;
+            case 1: vt_output::say_both(kdunits::infun, qlrec ? " Expected logical file name." : " Expected logical file name or '('."); break;
             case 2:
-                if (actual_read && info_read) say(" Expected ';'.");
-                else if (actual_read) say(" Expected information or ';'.");
-                else if (info_read) say(" Expected actual file name or ';'.");
-                else say(" Expected actual file name, information or ';'.");
+                if (actual_read && info_read) vt_output::say_both(kdunits::infun, " Expected ';'.");
+                else if (actual_read) vt_output::say_both(kdunits::infun, " Expected information or ';'.");
+                else if (info_read) vt_output::say_both(kdunits::infun, " Expected actual file name or ';'.");
+                else vt_output::say_both(kdunits::infun, " Expected actual file name, information or ';'.");
                 break;
             case 3:
-                say(" Expected file qualifier [OLD/NEW], [HEADER/TEXT/GAMS],\\\\n  "
+                vt_output::say_both(kdunits::infun, " Expected file qualifier [OLD/NEW], [HEADER/TEXT/GAMS],\\\\n  "
                     "[COL_ORDER/ROW_ORDER/SPREADSHEET/SSE] or 'SEPARATOR'.");
                 break;
-            case 4: say(nqual > 3 ? " Expected ')'." : " Expected ',' or ')'."); break;
-            case 8: say(" Expected '=' following 'SEPARATOR'."); break;
-            case 9: say(" Expecting \"<ch>\" - SEPARATOR character."); break;
+            case 4: vt_output::say_both(kdunits::infun, nqual > 3 ? " Expected ')'." : " Expected ',' or ')'."); break;
+            case 8: vt_output::say_both(kdunits::infun, " Expected '=' following 'SEPARATOR'."); break;
+            case 9: vt_output::say_both(kdunits::infun, " Expecting \"<ch>\" - SEPARATOR character."); break;
         }
     };
 
@@ -90,7 +90,7 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
         vtchname("logical file", token, false, isok, message, errmes);
         if (!isok) {
             syntax_error();
-            say(" " + std::string(vt::trim_right(message)));
+            vt_output::say_both(kdunits::infun, " " + std::string(vt::trim_right(message)));
         }
         // A name longer than the column cannot be among the names already there.
         if (token.size() <= logical_name_width) {
@@ -184,7 +184,7 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
                     state = 2;
                 } else if (is_op) {
                     syntax_error();
-                    say(" " + std::string(vt::trim_right(token)) +
+                    vt_output::say_both(kdunits::infun, " " + std::string(vt::trim_right(token)) +
                         " is reserved as an operator. It cannot be used as the name of a FILE.");
                     vtmanref::manreftt("vtd2.4.2.1", "[See Section 4.2.1 of VTD-2.]", errmes);
                     return;
@@ -196,7 +196,7 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
                 if (type == kdstoken::quoted) {
                     if (actual_read) {
                         syntax_error();
-                        say(" More than one actual file name given. All but the first are ignored.");
+                        vt_output::say_both(kdunits::infun, " More than one actual file name given. All but the first are ignored.");
                     } else {
                         if (token.size() > actual_name_width) {
                             syntax_error();
@@ -211,7 +211,7 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
                 } else if (type == kdstoken::information) {
                     if (info_read) {
                         syntax_error();
-                        say(" More than one lot of information given.  All but the first are ignored.");
+                        vt_output::say_both(kdunits::infun, " More than one lot of information given.  All but the first are ignored.");
                     } else {
                         fllab = vt::pad(cut(token, fllab.size()), fllab.size());
                         info_read = true;

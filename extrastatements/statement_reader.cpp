@@ -11,6 +11,7 @@
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_error_classes.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 
@@ -35,7 +36,6 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view upper)
 }
 
 // Explanation lines go to the terminal or log and to the Information file.
-void say(std::string_view line) { vt_output::vt_to_out_1('b', kdunits::infun, str(line)); }
 
 // The statement being read, for the error reports.
 struct statement_context {
@@ -164,7 +164,7 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
             }
             if (c == '.') {
                 sc.syntax_error(kd::rdcpos, errmes);
-                say(" Two decimal points.");
+                vt_output::say_both(kdunits::infun, " Two decimal points.");
                 out.error();
                 return;
             }
@@ -174,7 +174,7 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
         if (longpos != 0) return too_long(sc, out, longpos, token_width, errmes);
         if (text == ".") {
             sc.syntax_error(sttok, errmes);
-            say(" Not a real number. (No digit before or after dot.)");
+            vt_output::say_both(kdunits::infun, " Not a real number. (No digit before or after dot.)");
         }
         out.set(kdstoken::real, std::move(text));
     };
@@ -218,7 +218,7 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
             if (extras) {
                 sttok = kd::rdcpos;
                 sc.syntax_error(kd::rdcpos, errmes);
-                say(" KELDO-like comments are not allowed in \"extra\" statements.");
+                vt_output::say_both(kdunits::infun, " KELDO-like comments are not allowed in \"extra\" statements.");
                 out.error();
                 return;
             }
@@ -327,7 +327,7 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
             }
             if (!(upper == "$DEL_NEWTON" && kdpflags::kddbug[84])) {
                 sc.syntax_error(sttok, errmes);
-                say(" Unexpected word.");
+                vt_output::say_both(kdunits::infun, " Unexpected word.");
                 out.error();
                 return;
             }

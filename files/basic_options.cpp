@@ -15,6 +15,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -30,7 +31,7 @@ constexpr std::array<std::string_view, 16> option_codes = {"bat", "bpr", "asi", 
                                                            "rpt", "klg", "dro", "dre", "sh2", "rh2",
                                                            "sh3", "rh3", "whs", "esh"};
 
-void say(std::string_view text) { vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 // A refusal a person at the terminal could correct: fatal unless in recovery mode.
 void bad_input(std::string& errmes) {

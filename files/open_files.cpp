@@ -20,6 +20,7 @@
 #include "runtime/vt_constants.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -58,7 +59,7 @@ bool parse_status(std::string_view status, St& st) {
     return true;
 }
 
-void say(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+using vt_output::say;
 
 // Closes a unit that a failed try left connected; the file goes when it was being created.
 void drop_unit(std::int32_t unit, bool del) {

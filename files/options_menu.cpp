@@ -12,6 +12,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 #include "runtime/vtrcon.hpp"
@@ -25,7 +26,7 @@ constexpr std::int32_t help_width = 79;
 constexpr std::int32_t help_page = 24;
 constexpr std::int32_t max_debug_numbers = 500;
 
-void say(std::string_view text) { vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 struct help_paragraph {
     const char* code;

@@ -13,6 +13,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_labels.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 
@@ -28,7 +29,7 @@ const vt::array1<T>& tab(const vt::array1<T>* p, const vt::array1<T>& none) {
     return p ? *p : none;
 }
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace {
@@ -14,7 +15,7 @@ using m_str::str_from_int;
 
 constexpr std::size_t xerrm_width = 70;
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 void stop(std::string_view text, std::int32_t cls, std::string& errmes) {
     errmes = text;

@@ -16,6 +16,7 @@
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48a_clean.hpp"
 #include "sparselu/ma48bg.hpp"
@@ -35,7 +36,7 @@ std::int64_t now() {
         .count();
 }
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 void seconds_line(std::string_view text, std::int64_t ticks) {
     const float s = static_cast<float>(ticks) / static_cast<float>(kxsim_vt::tuning_time.rate);

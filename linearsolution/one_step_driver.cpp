@@ -39,6 +39,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
@@ -48,7 +49,7 @@ namespace {
 using m_str::str_from_int;
 using m_str::str_from_re;
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 // A fatal stop of the driver; false when it returned (the caller then returns at once).
 bool stop(std::string_view text, std::int32_t cls, std::string& errmes) {

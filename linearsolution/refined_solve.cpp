@@ -17,6 +17,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "sparselu/ma48c_solve.hpp"
 
@@ -28,7 +29,7 @@ using m_str::str_from_re;
 bool sw(std::int32_t k) { return kxdebg::debg(k) != 0; }
 void set_sw(std::int32_t k, bool on) { kxdebg::debg(k) = on ? 1 : 0; }
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 std::string trimmed(std::string_view s) { return std::string(vt::trim_right(s)); }
 

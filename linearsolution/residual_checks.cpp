@@ -21,6 +21,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace {
@@ -217,7 +218,7 @@ bool accumulate(lhs_view& lhs, const float* soln, const residual_vectors& out, c
     return sums_of_work_file(lhs, soln, out, errmes);
 }
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 // Name of equation eq from the model program: blank when the program gives none.
 std::string equation_name(std::int32_t eq, std::string& errmes) {

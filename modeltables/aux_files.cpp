@@ -23,6 +23,7 @@
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -38,7 +39,7 @@ constexpr std::size_t copy_chunk = 40000;
 constexpr std::string_view split_description = "AXS split";
 constexpr std::string_view loop_file_suffix = "taxs";
 
-void say(std::string_view text) { vt_output::vt_to_out_n('t', 0, text); }
+using vt_output::say;
 
 // The command-file line of the open failures.
 void command_file_line() {

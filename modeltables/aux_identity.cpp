@@ -11,6 +11,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vt_words.hpp"
@@ -55,7 +56,7 @@ bool stamps_equal(std::string_view a, std::string_view b) {
     return vt::pad(a, stamp_len) == vt::pad(b, stamp_len);
 }
 
-void say(std::string_view text) { vt_output::vt_to_out_n('t', 0, text); }
+using vt_output::say;
 
 }  // namespace
 

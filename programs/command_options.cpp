@@ -11,6 +11,7 @@
 #include "runtime/vt_array1.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vt_words.hpp"
@@ -56,9 +57,7 @@ bool starts_with(const std::string& s, std::string_view p) {
     return s.compare(0, p.size(), p) == 0;
 }
 
-void say(const std::string& text) {
-    vt_output::vt_to_out_1('t', 0, str(text));
-}
+using vt_output::say;
 
 word_row split(const std::string& padded) {
     word_row w;

@@ -79,6 +79,7 @@
 #include "runtime/vt_memprobe.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -103,9 +104,7 @@ bool debg(std::int32_t n) {
     return kxdebg::debg(n) != 0;
 }
 
-void say(const std::string& text) {
-    vt_output::vt_to_out_1('t', 0, str(text));
-}
+using vt_output::say;
 
 [[noreturn]] void stop(std::string errmes, std::int32_t cls) {
     if (errmes.size() > 70) errmes.resize(70);

@@ -18,6 +18,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
 
@@ -25,7 +26,7 @@ namespace {
 
 constexpr const char* routine = "KXWACV";
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 void stop(std::string& errmes, std::string text, std::int32_t error_class) {
     errmes = std::move(text);

@@ -20,6 +20,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
 
@@ -32,7 +33,7 @@ void stop(std::string& errmes, std::string text, std::int32_t cls) {
     termination::error_stop(rname, errmes, cls);
 }
 
-void say(const char* text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 bool open_header(std::int32_t unit, std::string_view name, const char* status) {
     std::string em;

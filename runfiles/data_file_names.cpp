@@ -28,6 +28,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -54,7 +55,7 @@ void stop(std::string& errmes, const char* text, std::int32_t cls) {
     termination::error_stop(rname, errmes, cls);
 }
 
-void say(const std::string& text) { vt_output::vt_to_out_1('t', 0, text); }
+using vt_output::say;
 
 std::string trimmed(std::string_view s) { return std::string(vt::trim_right(s)); }
 bool blank(std::string_view s) { return vt::trim_right(s).empty(); }

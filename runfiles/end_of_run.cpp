@@ -19,13 +19,14 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 
 namespace {
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 bool begins_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
 std::string num(std::int32_t v) { return m_str::str_from_int(v).chars(); }
 

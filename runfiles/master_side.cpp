@@ -22,13 +22,14 @@
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 
 namespace {
 
 std::size_t ix(std::int32_t k) { return static_cast<std::size_t>(k - 1); }
 std::string num(std::int64_t v) { return m_str::str_from_int(static_cast<std::int32_t>(v)).chars(); }
-void say(const std::string& text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 [[noreturn]] void stop(const char* routine, std::string& errmes, std::string text, std::int32_t cls) {
     errmes = std::move(text);

@@ -17,12 +17,13 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
 
 namespace {
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 bool begins_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
 bool old_or_wuv(const vt_tables::column<std::string>& fltyp, std::int32_t i) {
     return vt::equal_nocase_trimmed(fltyp(i), "old") || vt::equal_nocase_trimmed(fltyp(i), "wuv");

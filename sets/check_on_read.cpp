@@ -17,6 +17,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 
@@ -38,7 +39,7 @@ struct expected_arg {
 
 enum class mismatch_end { none, fatal, warning };
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 
 std::string trimmed(std::string_view s) { return std::string(vt::trim_right(s)); }
 

@@ -14,6 +14,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_dicts.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 #include "sets/mapping_checks.hpp"
@@ -37,7 +38,7 @@ constexpr std::int32_t patterns_shown = 10;
 constexpr std::size_t text_line_len = 120;
 constexpr std::size_t value_text_len = 20;
 
-void say(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+using vt_output::say;
 std::string trimmed(std::string_view s) { return std::string(vt::trim_right(s)); }
 
 void internal_stop(std::string_view text) {

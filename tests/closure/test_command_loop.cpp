@@ -12,6 +12,7 @@
 #include "runtime/vtrcon.hpp"
 #include "sets/checks_fixture.hpp"
 #include "support/death_helpers.hpp"
+#include "support/bad_input.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/scripted_terminal.hpp"
@@ -370,12 +371,7 @@ TEST_F(menu_program, TypedEntriesOfTheMenu) {
          "ORDER: x\n"},
         {"L\na x\nq\ny\nm\n", {" Are you sure [y/n] ?", " Please make your choice again."}, "ORDER: z\n"},
     };
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr std::size_t stride = 3;  // the sanitizer build runs a sample of the rows
-#else
-    constexpr std::size_t stride = 1;
-#endif
-    for (std::size_t k = 0; k < cases.size(); k += stride) {
+    for (std::size_t k = 0; k < cases.size(); k += vt_test::sweep_stride) {
         const entry_case& c = cases[k];
         const vt_test::run_result r = typed(c.answers);
         EXPECT_EQ(r.code, 0) << c.answers << r.out;

@@ -1,0 +1,16 @@
+// Short forms of the message writer for the commonest lines: one text to the terminal (and the
+// log when it is on), or to the terminal and a file unit.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/vt_output.hpp"
+
+namespace vt_output {
+
+inline void say(std::string_view text) { vt_to_out_1('t', 0, str(text)); }
+
+inline void say_both(std::int32_t unit_nr, std::string_view text) { vt_to_out_1('b', unit_nr, str(text)); }
+
+}  // namespace vt_output
