@@ -42,6 +42,17 @@ const char* element_names(std::int32_t s, std::int64_t n, std::string& errmes) {
     return qrinc3::stel.data() + (std::int64_t{kdkxcom1::stadd(s)} - 1) * qrinc3::stel.width();
 }
 
+// n names of the element store, sw characters apart, to out, w apart (w < sw), writing nothing
+// at or beyond out + room. A name goes in one copy of the store's width where that fits (what
+// lies beyond its w characters is written again by what comes after it), else cut to w.
+void copy_cut_names(char* out, std::size_t room, const char* p, std::size_t n, std::size_t w, std::size_t sw) {
+    constexpr auto full = static_cast<std::size_t>(qrinc3::stel_width);
+    std::size_t k = 0;
+    if (sw == full)
+        for (; k < n && k * w + full <= room; ++k) std::memcpy(out + k * w, p + k * sw, full);
+    for (; k < n; ++k) std::memcpy(out + k * w, p + k * sw, w);
+}
+
 }  // namespace
 
 void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std::span<const std::int32_t> argsetno,
@@ -126,21 +137,25 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     h.numstringsinstel = nstrings;
     h.lenstringsinstel = static_cast<std::int32_t>(longest);
     h.totalsizestel = nstrings > 0 ? nstrings * h.lenstringsinstel : 1;
-    // The names, argument by argument, each cut or blank-padded to the longest: every byte is
-    // written once, with no blank fill first.
     std::vector<char> names;
     try {
         if (!vt_alloc_seam::allocation_allowed()) throw std::bad_alloc();
-        names.reserve(static_cast<std::size_t>(h.totalsizestel));
+        names.resize(static_cast<std::size_t>(h.totalsizestel));
     } catch (const std::bad_alloc&) {
         errmes = "E-Allocation of the element list failed";
         return termination::error_stop(me, errmes, termination::alloc_err_id, alloc_status);
     }
+
+    // The names, argument by argument, each cut or blank-padded to the longest; every byte up
+    // to the end is written in order.
+    char* out = names.data();
+    const char* const end = out + names.size();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
     auto append = [&](std::string_view name) {
         const std::size_t n = std::min(name.size(), w);
-        names.insert(names.end(), name.data(), name.data() + n);
-        names.insert(names.end(), w - n, ' ');
+        std::copy_n(name.data(), n, out);
+        std::fill_n(out + n, w - n, ' ');
+        out += w;
     };
     std::int64_t c = 0;
     std::int32_t nume = 0;
@@ -156,22 +171,21 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             h.argelad[u] = c + 1;
             // No name is longer than w, and the store pads every name with blanks: the first w
             // characters of each are its name and its padding.
-            const std::int64_t sw = qrinc3::stel.width();
+            const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
             const auto n = static_cast<std::size_t>(sizes[u]);
             if (const char* p = element_names(sets[u], sizes[u], errmes)) {
-                if (static_cast<std::int64_t>(w) == sw)
-                    names.insert(names.end(), p, p + n * w);
-                else
-                    for (std::size_t k = 0; k < n; ++k) names.insert(names.end(), p + k * sw, p + k * sw + w);
+                if (w == sw) std::memcpy(out, p, n * w);
+                else copy_cut_names(out, static_cast<std::size_t>(end - out), p, n, w, sw);
             } else {
-                names.insert(names.end(), n * w, ' ');
+                std::fill_n(out, n * w, ' ');
             }
+            out += n * w;
             c += sizes[u];
         } else {
             h.argelad[u] = 0;
         }
     }
-    names.resize(static_cast<std::size_t>(h.totalsizestel), ' ');  // one blank when there are none
+    std::fill(out, names.data() + names.size(), ' ');  // the one blank when there are no names
     h.stel = std::move(names);
     h.numargwhichareelements = nume;
 
