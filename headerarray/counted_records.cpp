@@ -148,6 +148,67 @@ void write_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr
     tsteqi(krec, 0, "E 4 210", errmes);
 }
 
+// A batch of counted records of numbers expected to follow on a sequential unit: their heads
+// (fill, records left, total, count) and values, as the writer above writes them.
+struct batch_plan {
+    static constexpr std::size_t most_records = 256;
+    static constexpr std::int64_t most_bytes = std::int64_t{8} << 20;
+    std::vector<std::int32_t> krec, count;
+    std::vector<std::int64_t> first;  // position of each record's first value in the array
+    std::vector<char> heads;
+    std::vector<std::span<std::byte>> pieces;
+    std::vector<std::size_t> parts;
+    std::size_t values_at = 0, elem = 0;
+
+    std::size_t records() const { return krec.size(); }
+
+    // At most `ask` records after one with `prevkrec` records left: `width` values each, the last
+    // the `left` values still to come, while they fit in the array up to `last`.
+    void make(std::size_t ask, std::int32_t prevkrec, std::int32_t width, std::int64_t left, std::int64_t next,
+              std::int64_t last, std::size_t at, std::size_t size) {
+        krec.clear();
+        count.clear();
+        first.clear();
+        values_at = at;
+        elem = size;
+        std::int64_t bytes = 0;
+        for (std::int32_t k = prevkrec - 1; k >= 1 && krec.size() < ask && bytes < most_bytes; --k) {
+            const std::int64_t c = std::min<std::int64_t>(width, left);
+            if (c <= 0 || next + c - 1 > last) break;
+            krec.push_back(k);
+            count.push_back(static_cast<std::int32_t>(c));
+            first.push_back(next);
+            bytes += c * static_cast<std::int64_t>(size);
+            left -= c;
+            next += c;
+        }
+    }
+
+    // Reads the records planned into the array (element i at base[i - 1]) and returns how many
+    // of the first were as planned.
+    template <typename T>
+    std::size_t read(std::int32_t unit, T* base, std::string_view filpb, std::int32_t total, std::string& msg) {
+        const std::size_t n = records();
+        heads.assign(n * values_at, '\0');
+        pieces.clear();
+        parts.assign(n, 2);
+        for (std::size_t k = 0; k < n; ++k) {
+            pieces.push_back(std::as_writable_bytes(std::span<char>(heads.data() + k * values_at, values_at)));
+            pieces.push_back(std::as_writable_bytes(
+                std::span<T>(base + (first[k] - 1), static_cast<std::size_t>(count[k]))));
+        }
+        const std::size_t lf = filpb.size();
+        const auto as_planned = [&](std::size_t k) {
+            const char* h = heads.data() + k * values_at;
+            return std::string_view(h, lf) == filpb && get_i32(h + lf) == krec[k] && get_i32(h + lf + i4) == total &&
+                   get_i32(h + lf + 2 * i4) == count[k];
+        };
+        std::size_t taken = 0;
+        if (vtio::read_records_expected(unit, pieces, parts, as_planned, taken, msg) != 0) return 0;
+        return taken;
+    }
+};
+
 template <typename T>
 void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr, std::string_view dimnam,
                   bool room_by_incpar, elems<T> arr, elem_io<T> io, std::int32_t arrst, std::int32_t& total,
@@ -165,7 +226,34 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
     std::int32_t next = arrst, nread = 0, prevkrec = 0;
     bool first = true;
     const std::size_t values_at = lf + 3 * i4;
+    batch_plan plan;
+    std::int32_t width = 0;  // values of the first record: those of every record but the last
+    std::size_t ask = 2;     // records asked for in the next batch, doubled while they are as expected
     while (true) {
+        // After the first record of numbers on a sequential unit, the records that should follow
+        // (as full as the first, the last one the rest) are read in batches straight into the
+        // array. Those that are just as expected, in lengths, fill and all three counts, pass
+        // every check below and store the same values; the first one that is not is read again
+        // below, one record at a time, and gives what it always gave.
+        if constexpr (!std::is_same_v<T, std::string>) {
+            if (direct && !first && width > 0 && prevkrec > 1) {
+                plan.make(ask, prevkrec, width, std::int64_t{total} - nread, next, last, values_at, sizeof(T));
+                if (plan.records() >= 2) {
+                    const std::size_t taken = plan.read(unit, arr.base, filpb, total, msg);
+                    for (std::size_t k = 0; k < taken; ++k) {
+                        nread += plan.count[k];
+                        next += plan.count[k];
+                        prevkrec = plan.krec[k];
+                    }
+                    if (taken > 0 && prevkrec <= 1) break;
+                    if (taken == plan.records()) {
+                        ask = std::min(ask * 2, batch_plan::most_records);
+                        continue;
+                    }
+                }
+                ask = 2;
+            }
+        }
         // A record of numbers on a sequential unit: its head first, then as many of its values as
         // the array has room for straight into their places.
         int ios = 0;
@@ -220,6 +308,7 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
         } else if (store > 0 && placed < 0) {
             std::memcpy(&arr(next), r.data() + values_at, static_cast<std::size_t>(store) * sizeof(T));
         }
+        if (first) width = count;
         nread += count;
         next += count;
         prevkrec = krec;

@@ -83,15 +83,13 @@ void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32
 
 namespace {
 
-// One run of consecutive endogenous columns: the values and rows at from..to-1 (0-based) move
-// shift places forward, element by element (the ranges may overlap), and their rows are marked
+// Entries from..to-1 (0-based) of one run of consecutive endogenous columns, one by one: their
+// values and rows move shift places forward (the ranges may overlap), and their rows are marked
 // for the report of empty rows: rn for a value that is not zero (a NaN is not zero), re for one
-// that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets
-// outside.
+// that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets out.
 template <bool move>
-void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
-              std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& outside) {
-    bool out = false;
+void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
+               std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
     for (std::int64_t s = from; s < to; ++s) {
         const float x = av[s];
         const std::int32_t r = rv[s];
@@ -107,6 +105,41 @@ void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, s
         if constexpr (move) {
             av[s - shift] = x;
             rv[s - shift] = r;
+        }
+    }
+}
+
+// One run as mark_each does it. Where nothing moves, which blocks of entries hold a zero value
+// is found first, in one pass over the values alone, and the rows of a block without one are
+// marked from the rows alone: the marks are scattered over the rows, and beside them a pass
+// that reads one array runs faster than one that reads two.
+template <bool move>
+void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
+              std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& outside) {
+    bool out = false;
+    if constexpr (move) {
+        mark_each<true>(av, rv, from, to, shift, nrow, re, rn, zeros, out);
+    } else {
+        constexpr std::int64_t zero_block = 4096;
+        std::vector<std::uint8_t> has_zero(static_cast<std::size_t>((to - from + zero_block - 1) / zero_block));
+        for (std::size_t b = 0; b < has_zero.size(); ++b) {
+            const std::int64_t lo = from + static_cast<std::int64_t>(b) * zero_block, hi = std::min(to, lo + zero_block);
+            std::uint32_t z = 0;
+            for (std::int64_t s = lo; s < hi; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
+            has_zero[b] = static_cast<std::uint8_t>(z);
+        }
+        for (std::size_t b = 0; b < has_zero.size(); ++b) {
+            const std::int64_t lo = from + static_cast<std::int64_t>(b) * zero_block, hi = std::min(to, lo + zero_block);
+            if (has_zero[b] != 0) {
+                mark_each<false>(av, rv, lo, hi, 0, nrow, re, rn, zeros, out);
+                continue;
+            }
+            for (std::int64_t s = lo; s < hi; ++s) {
+                const std::int32_t r = rv[s];
+                const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
+                out |= !in;
+                rn[in ? r : 0] = 1;
+            }
         }
     }
     outside |= out;

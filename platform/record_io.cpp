@@ -831,6 +831,57 @@ int read_record_split(std::int32_t unit, std::span<std::byte> head,
     return read_trailing_length(unit, *u, len, msg);
 }
 
+int read_records_expected(std::int32_t unit, std::span<const std::span<std::byte>> pieces,
+                          std::span<const std::size_t> counts, const std::function<bool(std::size_t k)>& accept,
+                          std::size_t& taken, std::string& msg) {
+    msg.clear();
+    taken = 0;
+    UnitFile* u = nullptr;
+    if (int s = begin_sequential(unit, u, Form::unformatted, false, msg); s != st_ok) return s;
+    std::size_t used = 0;
+    for (const std::size_t c : counts) used += c;
+    if (used != pieces.size()) return fail(err_bad_option, msg, "Pieces and records disagree on " + describe(unit, u));
+    // The length words land side by side: record k's leading one at 2k, its trailing one at
+    // 2k + 1, so that a trailing length and the next leading one are one piece.
+    const std::size_t n = counts.size();
+    std::vector<std::array<unsigned char, 4>> words(2 * n);
+    std::vector<std::span<std::byte>> all;
+    all.reserve(pieces.size() + n + 1);
+    std::vector<std::uint64_t> lens(n);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint64_t len = 0;
+        for (std::size_t i = at; i < at + counts[k]; ++i) len += pieces[i].size();
+        if (len > static_cast<std::uint64_t>(max_record_length))
+            return fail(err_bad_option, msg, "Record of " + std::to_string(len) + " bytes expected on " + describe(unit, u));
+        lens[k] = len;
+        auto* w = reinterpret_cast<std::byte*>(words[2 * k].data());
+        all.emplace_back(w - (k == 0 ? 0 : 4), k == 0 ? 4 : 8);
+        all.insert(all.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                   pieces.begin() + static_cast<std::ptrdiff_t>(at + counts[k]));
+        at += counts[k];
+    }
+    if (n > 0) all.emplace_back(reinterpret_cast<std::byte*>(words[2 * n - 1].data()), 4);
+    const std::int64_t start = u->pos;
+    std::size_t got = 0;
+    if (int s = read_pieces(unit, *u, all, got, msg); s != st_ok) {
+        u->pos = start;
+        return s;
+    }
+    // Records wholly read whose lengths agree with what was expected and that the caller accepts.
+    std::uint64_t end = 0;
+    for (; taken < n; ++taken) {
+        const std::uint64_t next = end + lens[taken] + 8;
+        if (next > got) break;
+        const auto expected = static_cast<std::int32_t>(lens[taken]);
+        if (get_le32(words[2 * taken].data()) != expected || get_le32(words[2 * taken + 1].data()) != expected) break;
+        if (!accept(taken)) break;
+        end = next;
+    }
+    u->pos = start + static_cast<std::int64_t>(end);
+    return st_ok;
+}
+
 int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg) {
     msg.clear();
     got = 0;

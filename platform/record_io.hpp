@@ -80,6 +80,18 @@ int write_records(std::int32_t unit, std::span<const std::span<const std::byte>>
 // the system into that memory. A record shorter than head is err_short_record.
 int read_record_split(std::int32_t unit, std::span<std::byte> head,
                       const std::function<std::span<std::byte>(std::size_t len)>& rest, std::string& msg);
+// Reads the records that follow in a few gathered system reads straight into the caller's
+// memory, for a reader that knows what they should look like: record k is expected to be the
+// next counts[k] pieces back to back, its length their total. In order, record k is taken when
+// its leading and trailing lengths both equal that total and accept(k) holds (the caller's own
+// checks of the bytes now in its pieces). From the first record not taken on, or one the file
+// ends inside, nothing is taken: the unit is left at its start, for the one-record readers to
+// read and report exactly as they would have. `taken` gets the number taken. The pieces of
+// records not taken may have been written to. A status other than st_ok (and nothing taken)
+// comes only from a unit that cannot be read here or a failed system read.
+int read_records_expected(std::int32_t unit, std::span<const std::span<std::byte>> pieces,
+                          std::span<const std::size_t> counts, const std::function<bool(std::size_t k)>& accept,
+                          std::size_t& taken, std::string& msg);
 // Reads the first nbytes of the next record (the rest is skipped); a record shorter than nbytes
 // is an error. `got` receives the record's full length.
 int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& got, std::string& msg);

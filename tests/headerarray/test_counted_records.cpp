@@ -1,6 +1,7 @@
 // Counted array records of tagged sequential files on sequential and stream units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
@@ -218,6 +219,154 @@ INSTANTIATE_TEST_SUITE_P(Units, CountedFile, ::testing::Values(vtio::Access::seq
                          [](const auto& info) {
                              return std::string(info.param == vtio::Access::stream ? "stream" : "sequential");
                          });
+
+// Counted records of integers on a sequential unit, laid out byte by byte: record k holds
+// counts[k] values (value i is 7i + 1) after the fill and its three counts; `extra` bytes follow
+// the values of record `longer`.
+struct SequentialCounts : ha_test::HaFile {
+    std::string err, tf = "    ";
+    struct Layout {
+        std::string bytes;
+        std::vector<std::size_t> starts;  // byte offset of each record
+        std::vector<std::int32_t> values;
+    };
+    static Layout layout(std::string_view fill, std::vector<std::int32_t> counts, std::size_t longer = SIZE_MAX,
+                         std::size_t extra = 0) {
+        Layout l;
+        std::int32_t total = 0;
+        for (std::int32_t c : counts) total += c;
+        const auto put = [&](std::string& b, std::int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            std::string rec(fill);
+            put(rec, static_cast<std::int32_t>(counts.size() - k));
+            put(rec, total);
+            put(rec, counts[k]);
+            for (std::int32_t i = 0; i < counts[k]; ++i) {
+                l.values.push_back(7 * static_cast<std::int32_t>(l.values.size()) + 1);
+                put(rec, l.values.back());
+            }
+            if (k == longer) rec.append(extra, 'x');
+            l.starts.push_back(l.bytes.size());
+            put(l.bytes, static_cast<std::int32_t>(rec.size()));
+            l.bytes += rec;
+            put(l.bytes, static_cast<std::int32_t>(rec.size()));
+        }
+        return l;
+    }
+    // 101 records of integers as wr1i1b writes 100,000 of them with records of 1000 bytes.
+    static std::vector<std::int32_t> full_counts() {
+        std::vector<std::int32_t> c(100, 996);
+        c.push_back(400);
+        return c;
+    }
+    void open_sequential(const std::string& bytes) {
+        { std::ofstream(path, std::ios::binary) << bytes; }
+        vtio::OpenOptions o = opts("old");
+        o.access = vtio::Access::sequential;
+        ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
+    }
+};
+
+// The records after the first are read in batches of 2, 4, 8 ... records; the values read are
+// those of the one-record reader, also where a record is not as the batch expects: one longer
+// than its count, one less full than the others, an array that holds only part of the values;
+// with and without fill. The unit ends just after the array.
+TEST_F(SequentialCounts, RecordsReadInBatchesStoreWhatTheyHold) {
+    std::vector<std::int32_t> uneven = full_counts();
+    uneven[50] = 500;
+    struct Case {
+        const char* what;
+        std::string_view fill;
+        std::vector<std::int32_t> counts;
+        std::size_t longer;
+        std::int32_t room;  // elements of the caller's array
+    };
+    const Case cases[] = {
+        {"as written", blanks4, full_counts(), SIZE_MAX, 100005},
+        {"a record longer than its count", blanks4, full_counts(), 40, 100005},
+        {"a record less full", blanks4, uneven, SIZE_MAX, 100005},
+        {"an array with room for part", blanks4, full_counts(), SIZE_MAX, 50000},
+        {"no fill", "", full_counts(), SIZE_MAX, 100005},
+        {"no fill, a record longer than its count", "", full_counts(), 62, 100005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Layout f = layout(c.fill, c.counts, c.longer, 12);
+        open_sequential(f.bytes + f.bytes);
+        for (int copy = 0; copy < 2; ++copy) {
+            vt::array1<std::int32_t> back(c.room, -1);
+            std::int32_t total = 0;
+            if (c.fill.empty()) rd1i1(unit, 100005, std::span<std::int32_t>(back.data(), back.size()), 3, total, err);
+            else rd1i1b(unit, 100005, back, 3, total, blanks4, tf, err);
+            ASSERT_EQ(total, static_cast<std::int32_t>(f.values.size()));
+            EXPECT_EQ(back(1), -1);
+            EXPECT_EQ(back(2), -1);
+            const std::size_t stored = std::min<std::size_t>(f.values.size(), static_cast<std::size_t>(c.room - 2));
+            EXPECT_TRUE(std::equal(f.values.begin(), f.values.begin() + static_cast<std::ptrdiff_t>(stored),
+                                   back.data() + 2))
+                << "copy " << copy;
+            for (std::int32_t i = static_cast<std::int32_t>(stored) + 3; i <= c.room; ++i) ASSERT_EQ(back(i), -1) << i;
+        }
+        EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(2 * f.bytes.size()) + 1);
+        vtio::close_unit(unit, false, msg);
+    }
+    // The writer lays records out as above.
+    const Layout f = layout(blanks4, full_counts());
+    vtio::OpenOptions o = opts("replace");
+    o.access = vtio::Access::sequential;
+    ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
+    vt::array1<std::int32_t> a(100000);
+    for (std::int32_t i = 1; i <= 100000; ++i) a(i) = f.values[static_cast<std::size_t>(i - 1)];
+    wr1i1b(unit, 100000, a, 1, 100000, 1000, blanks4, err);
+    EXPECT_TRUE(written() == f.bytes);
+}
+
+// A damaged record in the middle of a batch, at its first or last record, or a file cut there:
+// the reader stops with the report the one-record reader gives for that record.
+TEST_F(SequentialCounts, DamageInABatchStopsAsBefore) {
+    const Layout good = layout(blanks4, full_counts());
+    const auto field = [&](std::size_t k, std::size_t at, std::int32_t v) {
+        std::string b = good.bytes;
+        std::memcpy(b.data() + good.starts[k] + 4 + at, &v, 4);
+        return b;
+    };
+    const auto trail = [&](std::size_t k) { return good.starts[k + 1] - 4; };
+    std::string bad_trail = good.bytes;
+    bad_trail[trail(40)] = 1;
+    std::string bad_fill = good.bytes;
+    bad_fill.replace(good.starts[40] + 4, 4, "XXXX");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"trailing length in a batch", bad_trail, 1, "IOSTAT value is 5017(.|\n)*ROUTINE:R1I1BD"},
+        {"records left in a batch", field(40, 4, 99), 4, "TYPE: 2  POSITION: 230"},
+        {"fill in a batch", bad_fill, 4, "Unequal character variables(.|\n)*'XXXX'"},
+        {"total at a batch's first record", field(31, 8, 99999), 4, "99999 and 100000(.|\n)*TYPE: 4  POSITION: 250"},
+        {"count beyond the record at a batch's last record", field(62, 12, 997), 1, "IOSTAT value is 5016(.|\n)*ROUTINE:R1I1BD"},
+        {"negative count in a batch", field(40, 12, -1), 4, "TYPE: 1  POSITION: 210"},
+        {"file cut inside a record of a batch", good.bytes.substr(0, good.starts[40] + 100), 1, "IOSTAT value is 5017(.|\n)*ROUTINE:R1I1BD"},
+        {"file cut inside a length at a batch's first record", good.bytes.substr(0, good.starts[31] + 2), 1,
+         "IOSTAT value is 5017(.|\n)*ROUTINE:R1I1BD"},
+        {"file ends after a batch", good.bytes.substr(0, good.starts[63]), 1, "read statement from unit number 61(.|\n)*ROUTINE:R1I1BD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            ([&] {
+                vt_test::terminal_to_stderr();
+                open_sequential(c.bytes);
+                vt::array1<std::int32_t> back(100000);
+                std::int32_t total = 0;
+                r1i1bd(unit, 100000, "MMX", back, 1, total, blanks4, tf, err);
+                std::exit(0);
+            }()),
+            ::testing::ExitedWithCode(c.code), c.text)
+            << c.what;
+    }
+}
 
 using StreamOnly = ha_test::HaFile;
 

@@ -254,20 +254,25 @@ TEST_F(Lhs, PacksTheEndogenousColumnsInPlace) {
 // writes, zeros, a NaN, repeated rows): the packed arrays and the report of rows and columns
 // with only zeros are those of a plain pass followed by the report on the packed matrix in
 // coordinate form.
+// Seeds after 48 make matrices of tens of thousands of entries, many rows with one entry, and a
+// few zero values, which lie in some of the blocks that the row marks look at whole.
 TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
     int reports = 0, moved = 0;  // cases with rows or columns reported, with values that moved
-    for (std::uint32_t seed = 1; seed <= 48; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 52; ++seed) {
         SCOPED_TRACE(seed);
+        const bool large = seed > 48;
         std::mt19937 g(seed);
         auto pick = [&](std::int32_t n) { return static_cast<std::int32_t>(g() % static_cast<std::uint32_t>(n)); };
-        const std::int32_t nvar = 1 + pick(5), nequat = 5 + pick(40);
+        // Whether a value is zero: one in `small` of them, in a large matrix one in 20,000.
+        auto zero = [&](std::int32_t small) { return large ? pick(20000) == 0 : pick(small) == 0; };
+        const std::int32_t nvar = 1 + pick(5), nequat = large ? 20000 + pick(20000) : 5 + pick(40);
         ivec ncomp(nvar), endcmp(nvar);
         vt::array1<std::string> vnam(nvar);
         std::vector<std::int32_t> list;
         std::vector<bool> endog;
         for (std::int32_t v = 1; v <= nvar; ++v) {
             vnam(v) = "v" + std::to_string(v);
-            ncomp(v) = 1 + pick(12);
+            ncomp(v) = 1 + pick(large ? 3000 : 12);
             const std::int32_t kind = v == 1 ? 1 : pick(3);  // none, all, some
             std::vector<std::int32_t> mine;
             for (std::int32_t k = 1; k <= ncomp(v); ++k) {
@@ -282,15 +287,15 @@ TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
         std::vector<std::vector<std::pair<std::int32_t, float>>> cols(endog.size());
         std::vector<std::size_t> endcols;
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            const std::int32_t len = endog[c] ? 1 + pick(20) : pick(4);
+            const std::int32_t len = endog[c] ? 1 + pick(large ? 3 : 20) : pick(4);
             for (std::int32_t k = 0; k < len; ++k)
-                cols[c].push_back({1 + pick(nequat), pick(6) == 0 ? 0.0f : static_cast<float>(1 + pick(9))});
+                cols[c].push_back({1 + pick(nequat), zero(6) ? 0.0f : static_cast<float>(1 + pick(9))});
             if (endog[c]) endcols.push_back(c);
         }
         if (seed == 3) cols[endcols[0]][0].second = std::nanf("");
         for (std::int32_t r = 1; r <= nequat; ++r)
             cols[endcols[static_cast<std::size_t>(pick(static_cast<std::int32_t>(endcols.size())))]].push_back(
-                {r, pick(3) == 0 ? 0.0f : 2.0f});
+                {r, zero(3) ? 0.0f : 2.0f});
         std::int64_t total = 0;
         for (const auto& c : cols) total += static_cast<std::int64_t>(c.size());
         rvec a(total);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -336,6 +338,111 @@ TEST_F(IoDir, RecordBatchesAndSplitReads) {
     EXPECT_EQ(read_record_split(51, std::as_writable_bytes(std::span(big)), none, msg), err_short_record);
     EXPECT_EQ(read_record_split(51, std::as_writable_bytes(std::span(big)), none, msg), st_eof);
     ASSERT_EQ(close_unit(51, false, msg), st_ok);
+}
+
+// Records read in batches as the reader expects them: taken in order while their lengths agree
+// with what is expected and the reader accepts them; from the first that does not (damaged,
+// not as expected, refused, cut by the end of the file) the unit is left at its start, and the
+// one-record reader then gives exactly what it gives on that file there. The batch starts
+// inside the window the first record's read left and crosses several gathered system reads.
+TEST_F(IoDir, ExpectedRecordsReadInBatchesUntilOneIsNot) {
+    constexpr std::size_t nrec = 700, head = 8;
+    const auto body_len = [](std::size_t k) -> std::size_t { return k % 97 == 5 ? 40000 : k % 11 == 3 ? 0 : 3000; };
+    std::string good;
+    std::vector<std::size_t> starts;  // byte offset of each record
+    for (std::size_t k = 0; k < nrec; ++k) {
+        char h[head + 1];
+        std::snprintf(h, sizeof h, "h%07zu", k);
+        const std::string rec = std::string(h, head) + std::string(pattern(body_len(k), static_cast<unsigned>(k)));
+        starts.push_back(good.size());
+        good += le32(static_cast<std::uint32_t>(rec.size())) + rec + le32(static_cast<std::uint32_t>(rec.size()));
+    }
+    const auto put32 = [](std::string& b, std::size_t at, std::uint32_t v) { b.replace(at, 4, le32(v)); };
+    const auto trail_at = [&](std::size_t k) { return starts[k] + 4 + head + body_len(k); };
+    struct Case {
+        const char* what;
+        std::size_t taken;  // records of the batch (file records 1 on) taken
+        std::function<void(std::string&)> damage;
+        std::size_t shorter = SIZE_MAX;   // a record the reader expects one byte shorter
+        std::size_t refused = SIZE_MAX;   // a record the reader refuses
+    };
+    const Case cases[] = {
+        {"as written", nrec - 1, [](std::string&) {}},
+        {"trailing length in a batch", 299, [&](std::string& b) { put32(b, trail_at(300), 3001); }},
+        {"leading length negative at a system read's end", 340, [&](std::string& b) { put32(b, starts[341], 0xfffffff0u); }},
+        {"leading length of the first record of the batch", 0, [&](std::string& b) { put32(b, starts[1], 2999); }},
+        {"record longer than expected", 499, [](std::string&) {}, 500},
+        {"record refused", 122, [](std::string&) {}, SIZE_MAX, 123},
+        {"file cut inside a record", 649, [&](std::string& b) { b.resize(starts[650] + 100); }},
+        {"file cut inside a length", 399, [&](std::string& b) { b.resize(starts[400] + 2); }},
+        {"file ends after a record", 399, [&](std::string& b) { b.resize(starts[400]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.damage(bytes);
+        spit(at("e.bin"), bytes);
+        // What the one-record reader gives at each record of this file.
+        ASSERT_EQ(open_unit(51, at("e.bin"), opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+        std::vector<std::pair<int, std::vector<std::byte>>> one;
+        for (int s = st_ok; s == st_ok;) {
+            std::vector<std::byte> r;
+            s = read_record_all(51, r, msg);
+            one.emplace_back(s, std::move(r));
+        }
+        ASSERT_EQ(close_unit(51, false, msg), st_ok);
+
+        ASSERT_EQ(open_unit(51, at("e.bin"), opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+        std::vector<std::byte> first;
+        ASSERT_EQ(read_record_all(51, first, msg), st_ok);
+        std::vector<std::string> heads(nrec, std::string(head, '?')), bodies(nrec);
+        std::vector<std::span<std::byte>> pieces;
+        std::vector<std::size_t> counts;
+        for (std::size_t k = 1; k < nrec; ++k) {
+            bodies[k].assign(body_len(k) - (k == c.shorter ? 1 : 0), '?');
+            pieces.push_back(std::as_writable_bytes(std::span(heads[k])));
+            pieces.push_back(std::as_writable_bytes(std::span(bodies[k])));
+            counts.push_back(2);
+        }
+        std::vector<std::size_t> asked;
+        const auto accept = [&](std::size_t j) {
+            asked.push_back(j);
+            return j + 1 != c.refused;
+        };
+        std::size_t taken = SIZE_MAX;
+        ASSERT_EQ(read_records_expected(51, pieces, counts, accept, taken, msg), st_ok) << msg;
+        EXPECT_EQ(taken, c.taken);
+        for (std::size_t j = 0; j < asked.size(); ++j) ASSERT_EQ(asked[j], j);  // in order, once each
+        for (std::size_t j = 0; j < taken; ++j) {
+            const std::size_t k = j + 1;
+            ASSERT_EQ(heads[k] + bodies[k], bytes.substr(starts[k] + 4, head + body_len(k))) << k;
+        }
+        std::vector<std::byte> r;
+        const int s = read_record_all(51, r, msg);
+        ASSERT_LT(1 + taken, one.size());
+        EXPECT_EQ(s, one[1 + taken].first);
+        EXPECT_TRUE(r == one[1 + taken].second);
+        ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    }
+
+    // A unit past its end of file, and pieces that the records do not use up, take nothing.
+    spit(at("e.bin"), good.substr(0, starts[2]));
+    ASSERT_EQ(open_unit(51, at("e.bin"), opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+    std::string h(head, '?'), b(3000, '?');
+    std::span<std::byte> two[] = {std::as_writable_bytes(std::span(h)), std::as_writable_bytes(std::span(b))};
+    const std::size_t one_each[] = {1, 1}, three[] = {3};
+    const auto yes = [](std::size_t) { return true; };
+    std::size_t taken = 9;
+    EXPECT_EQ(read_records_expected(51, two, three, yes, taken, msg), err_bad_option);
+    EXPECT_EQ(taken, 0u);
+    std::vector<std::byte> r;
+    ASSERT_EQ(read_record_all(51, r, msg), st_ok);
+    ASSERT_EQ(read_record_all(51, r, msg), st_ok);
+    EXPECT_EQ(read_record_all(51, r, msg), st_eof);
+    EXPECT_EQ(read_records_expected(51, two, one_each, yes, taken, msg), err_after_eof);
+    EXPECT_EQ(taken, 0u);
+    ASSERT_EQ(close_unit(51, false, msg), st_ok);
+    EXPECT_EQ(read_records_expected(51, two, one_each, yes, taken, msg), err_not_open);
 }
 
 TEST_F(IoDir, DamagedRecordsAreErrorsNotEndOfFile) {
