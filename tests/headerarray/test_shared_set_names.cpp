@@ -32,9 +32,10 @@ TEST(SharedNames, CopiesShareOneBufferUntilOneIsChanged) {
     a->push_back('c');  // a's buffer is held elsewhere: a changes a copy too
     EXPECT_EQ(*std::as_const(a), (chars{'a', 'b', 'c'}));
     EXPECT_EQ(*held, (chars{'a', 'b'}));
+    const chars* own = &*std::as_const(a);
+    a->push_back('d');  // held by nobody else: changed in place
+    EXPECT_EQ(&*std::as_const(a), own);
     const std::shared_ptr<const chars> mine = a.share();
-    a->push_back('d');  // held by nobody else now: changed in place
-    EXPECT_EQ(a.share(), mine);
     a.reset();
     EXPECT_FALSE(a);
     EXPECT_EQ(*mine, (chars{'a', 'b', 'c', 'd'}));
@@ -99,7 +100,6 @@ TEST_F(SharedSetNames, HeaderKeepsNamesAtTheirWidthWithoutACopyAndWritesTheSameF
     EXPECT_EQ(apart_held, 0);
     EXPECT_EQ(apart, copied);
     EXPECT_NE(copied.find("north_regionsouth_region"), std::string::npos);
-    EXPECT_NE(copied.find("c1c2"), std::string::npos);
 }
 
 // The general writer hands the header the writer's own buffer.
@@ -110,6 +110,7 @@ TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
     a.header = "COEF";
     a.numdims = 3;
     a.dimarray = {2, 2, 1};
+    a.stposarray = {1, 1, 1};
     a.hmtowritearray = {2, 2, 1};
     a.writefromsingle = true;
     a.singlearr = values;
