@@ -167,6 +167,47 @@ void parse_only(benchmark::State& state) {
     std::filesystem::remove(ours);
 }
 
+// The read of a file in its two steps, each against the plain read of the same file: the
+// opener's parse (open, walk every record, close: raw_ratio_parse) and the reads of every header
+// of a file already indexed (raw_ratio_values). Written once, then VT_BENCH_RUNS x 4 interleaved
+// rounds; the argument pairs are the layout and the number of headers.
+void read_steps(benchmark::State& state) {
+    vtbas1_variables::reset();
+    const auto l = static_cast<layout>(state.range(0));
+    const std::int64_t n = bench_raw::values(100'000'000), nh = state.range(1), per = n / nh;
+    if (l == layout::v3_d || l == layout::v3_i) {
+        state.SkipWithError("reals only");
+        return;
+    }
+    std::vector<float> src(static_cast<std::size_t>(n)), dst(static_cast<std::size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k)
+        src[static_cast<std::size_t>(k)] = !is_sparse(l) || k % 10 == 3 ? static_cast<float>(1 + k % 1013) : 0.0f;
+    const std::string ours = bench_file("steps");
+    write_file(ours, src, nh, per, l);
+    std::vector<char> into(static_cast<std::size_t>(std::filesystem::file_size(ours)) + bench_raw::piece, 1);
+    bench_raw::timings p, v, pr;
+    for (auto _ : state) {
+        double t0 = bench_raw::now();
+        bench_stream::open(unit, ours, "old");
+        read_header_methods::create_har_file_index(unit);
+        p.add(bench_raw::now() - t0);
+        t0 = bench_raw::now();
+        for (std::int64_t h = 0; h < nh; ++h) {
+            create_header_methods::register_header_data_obj(unit, header_name(h), view_of(dst.data() + h * per, per, l));
+            read_header_methods::read_header_data(unit, header_name(h));
+        }
+        v.add(bench_raw::now() - t0);
+        har_files::remove_har_file_index(unit);
+        bench_stream::close(unit);
+        pr.add(bench_raw::plain_read(ours, into.data(), into.size()));
+        state.SetIterationTime(p.s.back() + v.s.back());
+    }
+    if (!std::equal(src.begin(), src.end(), dst.begin())) state.SkipWithError("read back differs");
+    bench_raw::report(state, "parse", p, pr);
+    bench_raw::report(state, "values", v, pr);
+    std::filesystem::remove(ours);
+}
+
 const int bench_runs = bench_raw::runs();
 
 }  // namespace
@@ -179,5 +220,13 @@ BENCHMARK(old_2r)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime
 BENCHMARK(v3_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
 BENCHMARK(old_rl_sparse10)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
 BENCHMARK(parse_only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench_runs);
+
+BENCHMARK(read_steps)
+    ->ArgsProduct({{static_cast<int>(layout::v3_r), static_cast<int>(layout::rl), static_cast<int>(layout::r2),
+                    static_cast<int>(layout::sparse)},
+                   {1, 10}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench_runs * 4);
 
 BENCHMARK_MAIN();

@@ -35,6 +35,9 @@ set(vt_unity_excluded
   linearsolution/pwk_file.cpp
   memory/scratch_coefficients.cpp
   modeltables/aux_table_reader.cpp
+  # Alone for another reason: a file that defines nothing file-local, kept out of the units so that
+  # the files listed after it keep their neighbours.
+  platform/large_pages.cpp
   runfiles/coefficient_value_files.cpp
   runfiles/coefficient_work_files.cpp
   runfiles/data_file_names.cpp

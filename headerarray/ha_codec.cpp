@@ -84,24 +84,54 @@ namespace {
 constexpr std::size_t gather_pool_bytes = std::size_t{4} << 20;
 constexpr std::size_t gather_max_pieces = 1020;
 constexpr std::size_t gather_max_bytes = std::size_t{16} << 20;
+// The pool a gather gives back when it ends, lent to the next one of the thread.
+struct spare_gather_pool {
+    std::unique_ptr<std::byte[]> buf;
+    std::size_t size = 0;
+    bool lent = false;
+};
+thread_local spare_gather_pool spare_pool;
 }  // namespace
 
 record_gather::record_gather(std::int32_t unit) : unit_(unit) { pieces_.reserve(gather_max_pieces); }
+
+record_gather::~record_gather() {
+    if (borrowed_) {
+        spare_pool.buf = std::move(pool_);
+        spare_pool.lent = false;
+    } else if (pool_ && !spare_pool.lent && pool_size_ == gather_pool_bytes) {
+        spare_pool.buf = std::move(pool_);
+        spare_pool.size = pool_size_;
+    }
+}
 
 std::byte* record_gather::carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
                                 std::int32_t line) {
     // Room for the piece and for putting its byte align_at on an 8-byte boundary (the pool's
     // start is one).
     nbytes += 8;
-    if (used_ + nbytes > pool_.size() || pieces_.size() + npieces > gather_max_pieces || bytes_ >= gather_max_bytes)
+    if (used_ + nbytes > pool_size_ || pieces_.size() + npieces > gather_max_pieces || bytes_ >= gather_max_bytes)
         flush();
     // The pool is sized once (larger only for a record beyond it) and never moves while pieces
     // point into it.
-    if (pool_.size() < std::max(nbytes, gather_pool_bytes)) pool_.resize(std::max(nbytes, gather_pool_bytes));
+    if (pool_size_ < std::max(nbytes, gather_pool_bytes)) {
+        if (borrowed_) {
+            spare_pool.buf = std::move(pool_);
+            spare_pool.lent = false;
+            borrowed_ = false;
+        }
+        pool_size_ = std::max(nbytes, gather_pool_bytes);
+        if (pool_size_ == gather_pool_bytes && spare_pool.buf && !spare_pool.lent) {
+            pool_ = std::move(spare_pool.buf);
+            spare_pool.lent = borrowed_ = true;
+        } else {
+            pool_ = std::make_unique_for_overwrite<std::byte[]>(pool_size_);
+        }
+    }
     caller_ = caller;
     line_ = line;
     used_ += (8 - (used_ + align_at) % 8) % 8;
-    std::byte* p = pool_.data() + used_;
+    std::byte* p = pool_.get() + used_;
     used_ += nbytes - 8;
     return p;
 }
@@ -184,9 +214,12 @@ std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t g
         }
         frames.resize(static_cast<std::size_t>(k) * framing);
         pieces.clear();
+        // A group's post bytes and the next group's pre bytes lie side by side in the file and
+        // in frames: one piece, so that the system copies fewer, longer pieces.
         for (std::int64_t j = 0; j < k; ++j) {
             std::byte* f = frames.data() + j * static_cast<std::int64_t>(framing);
-            pieces.emplace_back(f, pre);
+            if (j == 0) pieces.emplace_back(f, pre);
+            else pieces.back() = std::span<std::byte>(pieces.back().data(), post + pre);
             pieces.emplace_back(dst + (taken + j) * static_cast<std::int64_t>(vb), vb);
             pieces.emplace_back(f + pre, post);
         }

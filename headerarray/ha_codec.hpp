@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <limits>
 #include <span>
 #include <string>
@@ -319,6 +320,9 @@ private:
 class record_gather {
 public:
     explicit record_gather(std::int32_t unit);
+    ~record_gather();
+    record_gather(const record_gather&) = delete;
+    record_gather& operator=(const record_gather&) = delete;
     // A record of payload bytes that the caller fills: returns where they go. They must be in
     // place before the next call.
     // Bytes align_at onwards of the payload start on an 8-byte boundary, for values written in place.
@@ -338,7 +342,11 @@ private:
     std::byte* carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
                      std::int32_t line);
     std::int32_t unit_;
-    std::vector<std::byte> pool_;
+    // Not cleared: every byte handed out is written before it is sent. The thread's spare pool
+    // is borrowed when free, so that a file of many headers does not touch fresh memory for each.
+    std::unique_ptr<std::byte[]> pool_;
+    std::size_t pool_size_ = 0;
+    bool borrowed_ = false;
     std::size_t used_ = 0;
     std::vector<std::span<const std::byte>> pieces_;
     std::size_t bytes_ = 0;
@@ -402,8 +410,9 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
         out.staged(nrec, 0, 1, sizeof(YF), rn.write_full, mi.sites.wfull_last);
         --nrec;
     }
-    out.flush();
+    // A record left short is never sent.
     if (total != writesize || icount != 0) internal_stop(rn.write_full, msg_total);
+    out.flush();
     if (nrec != 0) internal_stop(rn.write_full, msg_nrec);
 }
 

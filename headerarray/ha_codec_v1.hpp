@@ -150,8 +150,9 @@ void write_full_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexing
             }
         }
     });
-    out.flush();
+    // A record left short is never sent.
     if (total != writesize || icount != 0) internal_stop(nm.write_full, msg_total);
+    out.flush();
     if (countdown != 0) internal_stop(nm.write_full, msg_nrec);
 }
 

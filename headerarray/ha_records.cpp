@@ -136,32 +136,79 @@ std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std
 
 tail_peeker::tail_peeker(std::int32_t unit, std::size_t nbytes) : unit_(unit), n_(nbytes) {}
 
-int tail_peeker::peek(std::int64_t pos, std::byte* out) {
-    constexpr std::size_t most = 256;
-    std::string msg;
-    if (next_ >= have_ || pos_[next_] != pos) {
-        if (next_ < have_) batch_ = 2;  // guessed wrong: start small again
-        else if (have_ > 0) batch_ = std::min(most, batch_ * 2);
-        // This position, then those of the records that follow if they are like those before.
-        const std::int64_t size = vtio::file_size(unit_);
-        pos_.assign(1, pos);
-        for (std::size_t j = 1; j < batch_ && known_ > 0; ++j) {
-            const std::int32_t len = known_ == 2 && j % 2 == 1 ? lens_[0] : lens_[1];
-            const std::int64_t q = pos_.back() + 8 + static_cast<std::int64_t>(len);
-            if (q + static_cast<std::int64_t>(n_) - 1 > size) break;
-            pos_.push_back(q);
-        }
-        bytes_.resize(pos_.size() * n_);
-        next_ = 0;
-        have_ = vtio::stream_peek_many(unit_, pos_, n_, bytes_.data(), msg);
-        if (have_ == 0) return vtio::stream_peek(unit_, pos, out, n_, msg);
+namespace {
+constexpr std::size_t peek_batch_most = 256;
+constexpr std::size_t peek_history = 1024;  // lengths looked at for a cycle
+constexpr std::size_t peek_reach = 96;      // bytes read at each position: a bounds record and its neighbours' lengths
+}  // namespace
+
+std::size_t tail_peeker::cycle() {
+    const std::size_t n = std::min(lens_.size(), peek_history);
+    back_.assign(lens_.rbegin(), lens_.rbegin() + static_cast<std::ptrdiff_t>(n));
+    // border_[i]: the longest proper prefix of back_[0..i] that is also its suffix. A prefix of
+    // m lengths repeats with the cycle m - border_[m - 1]; the longest prefix that holds two
+    // whole cycles gives the one taken.
+    border_.assign(n, 0);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        std::size_t b = border_[i - 1];
+        while (b > 0 && back_[i] != back_[b]) b = border_[b - 1];
+        if (back_[i] == back_[b]) ++b;
+        border_[i] = b;
+        const std::size_t m = i + 1, c = m - b;
+        if (2 * c <= m) best = c;
     }
-    std::memcpy(out, bytes_.data() + next_ * n_, n_);
-    ++next_;
-    lens_[0] = lens_[1];
-    std::memcpy(&lens_[1], out + 4, 4);
-    known_ = std::min(known_ + 1, 2);
-    return vtio::stream_read(unit_, pos + static_cast<std::int64_t>(n_), nullptr, 0, msg);
+    return best > 0 ? best : std::min<std::size_t>(n, 2);
+}
+
+int tail_peeker::peek(std::int64_t pos, std::byte* out) {
+    std::string msg;
+    const auto n = static_cast<std::int64_t>(n_);
+    const std::byte* got = nullptr;
+    if (next_ > 0 && next_ <= have_) {
+        // Within what was read at the batch's position in use, or at its next one.
+        const std::int64_t at = pos_[next_ - 1];
+        if (pos >= at && pos + n <= at + static_cast<std::int64_t>(w_))
+            got = bytes_.data() + (next_ - 1) * w_ + static_cast<std::size_t>(pos - at);
+        else if (next_ < have_ && pos_[next_] == pos)
+            got = bytes_.data() + next_++ * w_;
+    }
+    if (got == nullptr) {
+        if (next_ < have_) batch_ = 2;  // guessed wrong: start small again
+        else if (have_ > 0) batch_ = std::min(peek_batch_most, batch_ * 2);
+        // This position, then those of the records that follow if their lengths go on in the
+        // cycle the latest ones show; ends that fall within the bytes read at a position before
+        // need none of their own.
+        const std::int64_t size = vtio::file_size(unit_);
+        w_ = pos + static_cast<std::int64_t>(peek_reach) - 1 <= size ? std::max(n_, peek_reach) : n_;
+        const auto w = static_cast<std::int64_t>(w_);
+        pos_.assign(1, pos);
+        if (!lens_.empty()) {
+            const std::size_t c = cycle(), nl = lens_.size();
+            std::int64_t q = pos;
+            for (std::size_t j = 1; pos_.size() < batch_ && j <= batch_ * (1 + peek_reach / 8); ++j) {
+                const std::int32_t len = lens_[nl - c + (j - 1) % c];
+                q += 8 + static_cast<std::int64_t>(len);
+                if (len < 0 || q + w - 1 > size) break;
+                if (q + n > pos_.back() + w) pos_.push_back(q);
+            }
+        }
+        bytes_.resize(pos_.size() * w_);
+        reads_ += static_cast<std::int64_t>(pos_.size());
+        have_ = vtio::stream_peek_many(unit_, pos_, w_, bytes_.data(), msg);
+        next_ = have_ > 0 ? 1 : 0;
+        if (have_ == 0) {
+            ++reads_;
+            return vtio::stream_peek(unit_, pos, out, n_, msg);
+        }
+        got = bytes_.data();
+    }
+    std::memcpy(out, got, n_);
+    std::int32_t len = 0;
+    std::memcpy(&len, out + 4, 4);
+    if (lens_.size() >= 2 * peek_history) lens_.erase(lens_.begin(), lens_.end() - static_cast<std::ptrdiff_t>(peek_history));
+    lens_.push_back(len);
+    return vtio::stream_read(unit_, pos + n, nullptr, 0, msg);
 }
 
 // ---- header names ---------------------------------------------------------------------------

@@ -156,24 +156,35 @@ std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std
 
 // Peeks at the bytes that follow records' payloads (a trailing length, then the next record's
 // leading length and more) for walks over many records. The positions of the records that
-// follow are guessed from the lengths seen (records alike, or two lengths in turn) and read
-// with the one asked for in one batch of the system's (vtio::stream_peek_many); a wrong guess
-// only costs the batch. Each peek gives what vtio::stream_peek gives.
+// follow are guessed from the lengths seen and read with the one asked for in one batch of the
+// system's (vtio::stream_peek_many); a wrong guess only costs the batch. The guess repeats the
+// shortest cycle of lengths that the latest records show twice over (records alike, two in turn,
+// or the slabs of a column that ends in a shorter one), else the last two lengths in turn. Each
+// position is read some way beyond the bytes asked for, so that the ends of short records that
+// follow (the bounds record before each values record) come with it.
+// Each peek gives what vtio::stream_peek gives.
 class tail_peeker {
 public:
     // nbytes (at least 8) at each position asked for.
     tail_peeker(std::int32_t unit, std::size_t nbytes);
     // The bytes at pos into out, with the status of vtio::stream_peek; the unit is left after them.
     int peek(std::int64_t pos, std::byte* out);
+    // Positions asked of the system so far (each a read of its own, guessed wrong or not).
+    std::int64_t reads() const { return reads_; }
 
 private:
+    // The cycle of the latest lengths (1 or 2 when none shows twice).
+    std::size_t cycle();
     std::int32_t unit_;
     std::size_t n_;
+    std::size_t w_ = 0;                // bytes read at each position of the batch
     std::vector<std::int64_t> pos_;
     std::vector<std::byte> bytes_;
-    std::size_t next_ = 0, have_ = 0, batch_ = 2;
-    std::int32_t lens_[2] = {0, 0};  // the lengths of the last two records seen, the newer second
-    int known_ = 0;
+    std::size_t next_ = 0, have_ = 0, batch_ = 2;  // next_: the batch's position after the one in use
+    std::vector<std::int32_t> lens_;  // the lengths of the latest records seen, the newest last
+    std::vector<std::int32_t> back_;  // cycle's scratch: the latest lengths newest first
+    std::vector<std::size_t> border_;
+    std::int64_t reads_ = 0;
 };
 
 // ---- header names ---------------------------------------------------------------------------

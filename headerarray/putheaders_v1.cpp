@@ -123,9 +123,10 @@ void write_matrix(std::int32_t unit, ha_view<const S> a, indexing_types::indexer
             }
         }
     });
+    // A record left short is never sent.
+    if (icount > 0) vt_output::direct_stop(bad_count);
     out.flush();
     indexing_types::indexer_restart(&ix);
-    if (icount > 0) vt_output::direct_stop(bad_count);
     if (nleft != 0 || total != m * k) vt_output::direct_stop("BAD 1I");
 }
 

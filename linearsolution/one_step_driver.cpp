@@ -31,6 +31,7 @@
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
+#include "platform/large_pages.hpp"
 #include "programs/program_blocks.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
@@ -42,6 +43,7 @@
 #include "runtime/vt_say.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "sparselu/lu_controls.hpp"
+#include "sparselu/ma48a_clean.hpp"
 #include "sparselu/m_ma50flo.hpp"
 
 namespace {
@@ -66,12 +68,23 @@ void refill_columns(std::int32_t ncol, const std::int32_t* colptr, std::int32_t*
         for (std::int32_t k = colptr[j - 1]; k < colptr[j]; ++k) icn[k - 1] = j;
 }
 
+// Grows a working array to n elements, asking for its storage in large pages first: the
+// arrays span the whole nonzero storage, and storage brought in by pages of 4 KiB costs more
+// than setting it.
+template <typename T>
+void grow_in_large_pages(vt::array1<T>& v, std::int64_t n) {
+    if (v.size() >= n) return;
+    v.vec().reserve(static_cast<std::size_t>(n));
+    vtkern::prefer_large_pages(v.data(), v.vec().capacity() * sizeof(T));
+    v.resize(n);
+}
+
 // The working arrays of the equation matrix hold at least the nonzero storage's lengths.
 void size_equation_matrix() {
     auto& m = kxsim_vt::eqmat;
-    if (m.a.size() < kxmnz::mmnz1) m.a.resize(kxmnz::mmnz1);
-    if (m.irn.size() < kxmnz::mmnz) m.irn.resize(kxmnz::mmnz);
-    if (m.icn.size() < kxmnz::mmnz2) m.icn.resize(kxmnz::mmnz2);
+    grow_in_large_pages(m.a, kxmnz::mmnz1);
+    grow_in_large_pages(m.irn, kxmnz::mmnz);
+    grow_in_large_pages(m.icn, kxmnz::mmnz2);
 }
 
 // The left-hand side between the nonzero storage and the working arrays (n entries).
@@ -557,6 +570,9 @@ bool step_state::factorise() {
     bool ok = false;
     kxsim_vt::factorize_matrix(lhsnz, a.caller, a.autacc, kxpf1::uma28, info, icntl, cntl, kxpf1::rcpu, ok,
                                a.ludecomposetranspose, tables(), errmes);
+    // The analysis keeps its working storage for the next step's; the run's last step gives it back.
+    if (a.kstepa >= a.npassa && kxrun1::kmstsl >= a.nmstsl && kxrun1::ksint >= kxrun1::nsint && a.newtan != "n")
+        ma48mod::release_analysis_storage();
     if (!ok) return false;
     if (a.autacc && firstcalcinsint && kxdebg::debg(53) == 0) {
         vt::array1<std::int32_t> prow, pcol;

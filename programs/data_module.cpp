@@ -1,8 +1,6 @@
 // The generated data module, its allocator and descriptors, and the fixed callbacks.
 #include "programs/data_module.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -15,6 +13,7 @@
 #include "modeltables/kxincf.hpp"
 #include "modeltables/program_callbacks.hpp"
 #include "modeltables/table_alloc.hpp"
+#include "platform/large_pages.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 
@@ -35,26 +34,15 @@ namespace {
 
 using namespace model_c1;
 
-// The storage of a coefficient is asked for in large pages (2 MiB) where the system gives them on
-// request, for the whole large pages it spans: over a set of millions of elements, storage
-// brought in page by page of 4 KiB costs more than reading the values into it. The advice
-// changes no value, and a system that refuses it keeps small pages.
-template <typename T>
-void prefer_large_pages(std::vector<T>& v) {
-    constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20;
-    const std::size_t bytes = v.capacity() * sizeof(T);
-    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t from = (start + large_page - 1) & ~(large_page - 1), to = (start + bytes) & ~(large_page - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 template <typename T>
 bool allocate(vt::array1<T>& a, std::int64_t n) {
     if (!vt_alloc_seam::allocation_allowed()) return false;
     try {
-        // Reserved first, so that the advice is in place before the first page is touched.
+        // The storage of a coefficient is asked for in large pages: over a set of millions of
+        // elements, storage brought in page by page of 4 KiB costs more than reading the values
+        // into it. Reserved first, so that the advice is in place before the first page is touched.
         a.vec().reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
-        prefer_large_pages(a.vec());
+        vtkern::prefer_large_pages(a.data(), a.vec().capacity() * sizeof(T));
         a.assign(n, T());
     } catch (const std::bad_alloc&) {
         return false;

@@ -1,7 +1,7 @@
 // Storage for the many small, growing lists of the analyse phase (the active rows and columns
 // and their indexes): blocks in size classes carved from large chunks, freed blocks kept on a
 // list per class. The chunks stay from one analysis to the next, so a repeated analysis neither
-// asks the system for memory nor touches new pages.
+// asks the system for memory nor touches new pages, until release() gives them back.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
+#include "platform/large_pages.hpp"
 
 namespace sparselu {
 
@@ -50,6 +50,13 @@ class block_pool {
         chunk_ = 0;
         used_ = 0;
     }
+    // Gives every chunk back to the system; only when no block is in use.
+    void release() noexcept {
+        if (live_ != 0) return;
+        reset();
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+    }
     std::size_t live_blocks() const noexcept { return live_; }
     std::size_t reserved_bytes() const noexcept {
         std::size_t s = 0;
@@ -71,7 +78,7 @@ class block_pool {
   private:
     static constexpr std::size_t min_block = 16;
     static constexpr std::size_t chunk_bytes = std::size_t{8} << 20;
-    static constexpr std::size_t large_page = std::size_t{2} << 20;
+    static constexpr std::size_t large_page = vtkern::large_page_bytes;
     struct chunk_free {
         void operator()(std::byte* p) const noexcept { std::free(p); }
     };
@@ -90,7 +97,7 @@ class block_pool {
         std::unique_ptr<std::byte[], chunk_free> data(
             static_cast<std::byte*>(std::aligned_alloc(large_page, bytes)));
         if (!data) throw std::bad_alloc();
-        ::madvise(data.get(), bytes, MADV_HUGEPAGE);
+        vtkern::prefer_large_pages(data.get(), bytes);
         chunks_.push_back({std::move(data), bytes});
         chunk_ = chunks_.size() - 1;
     }

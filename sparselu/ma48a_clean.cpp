@@ -47,6 +47,12 @@ struct analysis_arrays {
     }
 };
 
+// Gives the storage of vectors back.
+template <class... V>
+void drop_storage(V&... v) {
+    ((V().swap(v)), ...);
+}
+
 // Result of the pivot search of a block: rows and columns in their new order (local numbers),
 // np sparse pivots, and the first column found without pivot (-1 for none) with its
 // dependent pivotal columns.
@@ -86,6 +92,20 @@ public:
     static markowitz& workspace() {
         thread_local markowitz mk;
         return mk;
+    }
+
+    // Gives back all storage kept for the next search; the lists go first, then the pool's chunks.
+    void release_storage() {
+        release_all(col_);
+        release_all(cidx_);
+        release_all(rowpat_);
+        release_all(passing_);
+        release(rowp_);
+        drop_storage(col_, cidx_, rowpat_, passing_, state_, row_done_, pos_, head_, next_, prev_, linked_count_,
+                     deferred_order_, rowlen_, cmax_, probe_, hit_, colmark_, colhit_, apj_, lstart_, lrow_, pivcol_,
+                     pivrow_, lval_, origmax_);
+        b_ = nullptr;
+        sparselu::analysis_pool().release();
     }
 
     // Sets up the search of block b, dropping all state of the previous one.
@@ -607,6 +627,11 @@ private:
 }  // namespace
 
 namespace ma48mod {
+
+void release_analysis_storage() {
+    markowitz::workspace().release_storage();
+    analysis_arrays::get() = analysis_arrays{};
+}
 
 void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32* jcn, i32* keep_, const float* cntl_,
                  const i32* icntl_, i32* info_, float& rinfo, std::vector<i32>& lindepj) {

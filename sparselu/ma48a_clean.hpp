@@ -32,6 +32,12 @@ void ma48a_clean(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t j
                  std::int32_t* irn, std::int32_t* jcn, std::int32_t* keep, const float* cntl,
                  const std::int32_t* icntl, std::int32_t* info, float& rinfo, std::vector<std::int32_t>& lindepj);
 
+// The analysis keeps its working storage on the thread from one call to the next (a repeated
+// analysis then neither asks for nor first touches memory); this gives it back, for use after a
+// run's last analysis. The kept pivot order (m_ma50flo) stays. The next analysis simply starts
+// afresh.
+void release_analysis_storage();
+
 // Length of KEEP for an m x n matrix (enough for any block structure and changed-columns mode).
 inline std::int64_t keep_length(std::int32_t m, std::int32_t n) { return std::int64_t(m) + 9 * std::int64_t(n) + 2; }
 

@@ -754,9 +754,10 @@ TEST_F(Targeted, VersionThreeBlockSkipChecksEveryRecord) {
     }
 }
 
-// The opener walks long blocks reading the ends of many records at once: damage to a record in
-// the middle of such a walk, and a file cut there, end in the stop that record gives, in old-layout
-// matrices and slabs and in a version-3 block.
+// The opener walks long blocks reading the ends of many records at once (and a short bounds
+// record with the end of the values record before it): damage to a record in the middle of such
+// a walk, and a file cut there, end in the stop that record gives, in old-layout matrices and
+// slabs and in a version-3 block.
 TEST_F(Targeted, OpenersWalkOverLongBlocksChecksEveryRecord) {
     const std::string path = (dir / "long.har").string();
     std::string good;
@@ -788,6 +789,10 @@ TEST_F(Targeted, OpenersWalkOverLongBlocksChecksEveryRecord) {
         {"trailing length of an RL values record", "RLBG", 4 + 2 * 35, 0, true, 9, 4, "E-Record length mismatch",
          "parse_next_header"},
         {"trailing length of an RL bounds record", "RLBG", 3 + 2 * 36, 0, true, 9, 4, "E-Record length mismatch",
+         "parse_next_header"},
+        {"leading length of an RL bounds record", "RLBG", 3 + 2 * 36, 0, false, 60, 4, "E-Record length mismatch",
+         "parse_next_header"},
+        {"RL file cut inside a bounds record", "RLBG", 3 + 2 * 36, 30, false, 0, 0, "E-End of file during read",
          "parse_next_header"},
         {"trailing length of a block record", "DATA", 3 + 36, 0, true, 1000, 4, "E-Record length mismatch",
          "skip_data_block_v3"},

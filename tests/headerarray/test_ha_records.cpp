@@ -149,49 +149,94 @@ TEST_F(Records, WalkByLengthsAndHeads) {
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(file.size()) + 1);
 }
 
-// A walk over records of lengths in runs (alike, two in turn, then others) far beyond one buffer:
-// the peeker's guessed batches give at every record's end what a single peek gives, also where
-// a guess was wrong and at the end of the file.
-TEST_F(Records, TailPeeksAgreeWithSinglePeeks) {
+namespace {
+
+// A file of records of the given lengths, each payload filled with bytes that tell it apart.
+std::string records_of_lengths(const std::vector<std::int32_t>& lens) {
     std::string bytes;
-    std::vector<std::int32_t> lens;
-    for (int k = 0; k < 300; ++k) lens.push_back(32004);
-    for (int k = 0; k < 300; ++k) lens.push_back(k % 2 == 0 ? 64 : 32000);
-    for (int k = 0; k < 200; ++k) lens.push_back(16 + (k * 37) % 5000);
-    for (int k = 0; k < 100; ++k) lens.push_back(15984);
     for (std::int32_t len : lens) {
         bytes.append(reinterpret_cast<const char*>(&len), 4);
         for (std::int32_t i = 0; i < len; ++i) bytes.push_back(static_cast<char>((i * 7 + len) & 0xff));
         bytes.append(reinterpret_cast<const char*>(&len), 4);
     }
-    { std::ofstream(path, std::ios::binary) << bytes; }
-    constexpr std::int32_t other = 62;
-    vtio::OpenOptions o = opts("old");
-    o.read_only = true;
-    ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
-    ASSERT_EQ(vtio::open_unit(other, path.string(), o, msg), 0) << msg;
-    for (std::size_t width : {std::size_t{8}, std::size_t{24}}) {
-        tail_peeker tails(unit, width);
-        std::int64_t tail = 1 + 4 + lens[0];
-        for (std::size_t k = 0; k < lens.size(); ++k) {
-            std::byte got[24], want[24];
-            const int s = tails.peek(tail, got);
-            const int w = vtio::stream_peek(other, tail, want, width, msg);
-            ASSERT_EQ(s, w) << width << " " << k;
-            if (w != vtio::st_ok) {
-                EXPECT_EQ(k, lens.size() - 1);
-                EXPECT_EQ(w, vtio::st_eof);
-                break;
-            }
-            ASSERT_EQ(std::memcmp(got, want, width), 0) << width << " " << k;
-            EXPECT_EQ(vtio::stream_position(unit), tail + static_cast<std::int64_t>(width));
-            std::int32_t next = 0;
-            std::memcpy(&next, got + 4, 4);
-            ASSERT_EQ(next, k + 1 < lens.size() ? lens[k + 1] : next) << k;
-            tail += 8 + next;
+    return bytes;
+}
+
+// Walks the records' ends on unit with a peeker of width bytes, each peek against a single peek
+// on unit other, through the end of the file; returns the peeker's reads.
+std::int64_t walk_tails_checked(std::int32_t unit, std::int32_t other, const std::vector<std::int32_t>& lens,
+                                std::size_t width) {
+    std::string msg;
+    tail_peeker tails(unit, width);
+    std::int64_t tail = 1 + 4 + lens[0];
+    for (std::size_t k = 0; k < lens.size(); ++k) {
+        std::byte got[24], want[24];
+        const int s = tails.peek(tail, got);
+        const int w = vtio::stream_peek(other, tail, want, width, msg);
+        EXPECT_EQ(s, w) << width << " " << k;
+        if (s != w) break;
+        if (w != vtio::st_ok) {
+            EXPECT_EQ(k, lens.size() - 1);
+            EXPECT_EQ(w, vtio::st_eof);
+            break;
         }
+        EXPECT_EQ(std::memcmp(got, want, width), 0) << width << " " << k;
+        EXPECT_EQ(vtio::stream_position(unit), tail + static_cast<std::int64_t>(width));
+        std::int32_t next = 0;
+        std::memcpy(&next, got + 4, 4);
+        EXPECT_EQ(next, k + 1 < lens.size() ? lens[k + 1] : next) << k;
+        if (next != (k + 1 < lens.size() ? lens[k + 1] : next)) break;
+        tail += 8 + next;
     }
-    vtio::close_unit(other, false, msg);
+    return tails.reads();
+}
+
+}  // namespace
+
+// Walks over records of lengths in runs far beyond one buffer: the peeker's guessed batches give
+// at every record's end what a single peek gives, also where a guess was wrong, where the ends
+// of short records come with the bytes read for the one before, and at the end of the file.
+// - alike, two in turn (short and long), others, short records;
+// - columns: slabs of two records (a short bounds record, values) with a shorter last slab, and
+//   runs of alike records ending in a shorter one.
+// The reads are bounded too: the ends of short records come with the read before (without
+// that: 1,589 and 1,086), and the columns' cycle is learnt from the first two columns, so
+// guesses stop missing at every column's end (without that: 804 for the columns).
+TEST_F(Records, TailPeeksAgreeWithSinglePeeks) {
+    std::vector<std::int32_t> runs;
+    for (int k = 0; k < 300; ++k) runs.push_back(32004);
+    for (int k = 0; k < 300; ++k) runs.push_back(k % 2 == 0 ? 64 : 32000);
+    for (int k = 0; k < 200; ++k) runs.push_back(16 + (k * 37) % 5000);
+    for (int k = 0; k < 60; ++k) runs.push_back(k % 3 == 0 ? 40 : 12);
+    for (int k = 0; k < 100; ++k) runs.push_back(15984);
+    for (int k = 0; k < 30; ++k) runs.push_back(20);  // the file ends within what one peek reads
+    std::vector<std::int32_t> columns;
+    for (int c = 0; c < 20; ++c) {
+        for (int k = 0; k < 12; ++k) columns.insert(columns.end(), {64, 32000});
+        columns.insert(columns.end(), {64, 2008});
+    }
+    for (int c = 0; c < 8; ++c) {
+        columns.insert(columns.end(), 40, 15984);
+        columns.push_back(8000);
+    }
+    struct Case {
+        const char* what;
+        const std::vector<std::int32_t>& lens;
+        std::int64_t most_reads;
+    } cases[] = {{"runs", runs, 1300}, {"columns", columns, 720}};
+    constexpr std::int32_t other = 62;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(path, std::ios::binary) << records_of_lengths(c.lens); }
+        vtio::OpenOptions o = opts("old");
+        o.read_only = true;
+        ASSERT_EQ(vtio::open_unit(unit, path.string(), o, msg), 0) << msg;
+        ASSERT_EQ(vtio::open_unit(other, path.string(), o, msg), 0) << msg;
+        for (std::size_t width : {std::size_t{8}, std::size_t{24}})
+            EXPECT_LE(walk_tails_checked(unit, other, c.lens, width), c.most_reads) << width;
+        vtio::close_unit(other, false, msg);
+        vtio::close_unit(unit, false, msg);
+    }
 }
 
 TEST(LongNameCode, CountsInBase100AboveCode128) {

@@ -19,6 +19,7 @@
 #include "memory/kxrun1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "runfiles/kxun1.hpp"
+#include "sparselu/block_pool.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "support/stop_cases.hpp"
 #include "linearsolution/older_lu_solve.hpp"
@@ -621,6 +622,38 @@ TEST_F(Step, OneStepSolvesLikeLapack) {
         float sum = 0.0f;
         for (const float v : solution()) sum += std::fabs(v);
         EXPECT_EQ(a.prevas, sum);
+    }
+}
+
+// The analysis keeps its storage for the next step's; the run's last step gives it back.
+TEST_F(Step, TheRunsLastStepGivesTheAnalysisStorageBack) {
+    struct release_case {
+        const char* name;
+        std::int32_t kstepa, npassa;
+        const char* newtan;
+        bool released;
+    };
+    // The Newton correction comes last: it renames the third component.
+    const release_case cases[] = {{"first of two passes", 1, 2, " ", false},
+                                  {"last pass", 2, 2, " ", true},
+                                  {"a one-pass run", 1, 1, " ", true},
+                                  {"a Newton correction after the last pass", 2, 2, "n", false}};
+    for (const release_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        equation_matrix();
+        a.kstepa = c.kstepa;
+        a.npassa = c.npassa;
+        a.newtan = c.newtan;
+        if (a.newtan == "n") {
+            qrinc1::cvcnam(3) = "$del_newton";
+            a.newtcn = 1;
+        }
+        a.prevas = 0.0f;
+        err.clear();
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err << cap.text();
+        EXPECT_EQ(sparselu::analysis_pool().reserved_bytes() == 0, c.released);
     }
 }
 

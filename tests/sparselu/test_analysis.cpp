@@ -507,7 +507,9 @@ TEST_F(Analysis, AnalysesInTurnGiveWhatEachGivesAlone) {
         s.analyse(4 * s.ne() + 200);
         EXPECT_GE(s.info[0], 0);
     }
+    // Again in reverse order, the kept storage given back before every other system.
     for (int which = 4; which >= 0; --which) {
+        if (which % 2 == 0) ma48mod::release_analysis_storage();
         const outcome again = analyse(which);
         EXPECT_TRUE(again == first[which]) << "system " << which;
     }

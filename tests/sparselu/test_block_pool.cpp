@@ -1,5 +1,5 @@
-// The pool of the analysis lists: size classes, reuse of freed blocks, and a restart that
-// leaves blocks in use alone.
+// The pool of the analysis lists: size classes, reuse of freed blocks, and a restart and a
+// release that leave blocks in use alone.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,6 +66,28 @@ TEST(BlockPool, BlocksDoNotOverlapAndFreedOnesAreReused) {
     for (std::size_t k = 0; k < first.size(); ++k) EXPECT_EQ(fresh.allocate(sizes[k]), first[k]) << k;
     EXPECT_EQ(fresh.reserved_bytes(), kept);
     EXPECT_GE(reserved, std::size_t{9} << 20);
+}
+
+TEST(BlockPool, ReleaseGivesTheChunksBackOnlyWhenNoBlockIsInUse) {
+    block_pool pool;
+    void* p = pool.allocate(5000);
+    void* q = pool.allocate(10u << 20);
+    const std::size_t reserved = pool.reserved_bytes();
+    ASSERT_GE(reserved, std::size_t{10} << 20);
+    pool.deallocate(q, 10u << 20);
+    pool.release();
+    EXPECT_EQ(pool.reserved_bytes(), reserved);
+    EXPECT_EQ(pool.allocate(10u << 20), q);
+    pool.deallocate(q, 10u << 20);
+    pool.deallocate(p, 5000);
+    pool.release();
+    EXPECT_EQ(pool.reserved_bytes(), 0u);
+    EXPECT_EQ(pool.live_blocks(), 0u);
+    // The pool serves again afterwards, from new storage.
+    auto* r = static_cast<unsigned char*>(pool.allocate(300));
+    std::memset(r, 7, 300);
+    EXPECT_GT(pool.reserved_bytes(), 0u);
+    pool.deallocate(r, 300);
 }
 
 }  // namespace
