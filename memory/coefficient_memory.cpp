@@ -141,13 +141,6 @@ inline bool pass_current() {
 // What an examined group makes of a coefficient in its list.
 enum mark_code : char { mark_none, mark_need, mark_header_write };
 
-// Whether coefficients may be freed after statement g: a DISPLAY, FORMULA, SET or WRITE outside
-// every LOOP (the tables' loop records are checked when the statement's call comes).
-bool frees_after(std::int32_t g) {
-    const kind_code kind = kind_of(g);
-    return (kind == k_fm || kind == k_ds || kind == k_st || kind == k_wr) && st.depth[static_cast<std::size_t>(g)] == 0;
-}
-
 // What examined group g marks as a later use (a WRITE's row and file are checked here).
 inline mark_code mark_of(std::string_view routine, std::int32_t g, bool skip_wr_ds) {
     using namespace kdkxcom1;
@@ -163,52 +156,102 @@ inline mark_code mark_of(std::string_view routine, std::int32_t g, bool skip_wr_
     return flfm(file) == 'h' ? mark_header_write : mark_need;
 }
 
+// Whether coefficients may be freed after statement g: a DISPLAY, FORMULA, SET or WRITE outside
+// every LOOP (the tables' loop records are checked when the statement's call comes).
+bool frees_after(std::int32_t g) {
+    const kind_code kind = kind_of(g);
+    return (kind == k_fm || kind == k_ds || kind == k_st || kind == k_wr) && st.depth[static_cast<std::size_t>(g)] == 0;
+}
+
+// Marks, for each entry of list[from..n-1] in range, group g as the last later use when no group
+// after it uses the coefficient. ncsu is NUMCS (at least 0): an entry is in range when cs - 1 <
+// ncsu as unsigned numbers.
+inline void mark_uses(std::int32_t* last, const std::int32_t* list, std::int32_t from, std::int32_t n, std::int32_t g,
+                      std::uint32_t ncsu) {
+    for (std::int32_t k = from; k < n; ++k) {
+        const std::int32_t cs = list[k];
+        if (static_cast<std::uint32_t>(cs) - 1u < ncsu && last[cs] == 0) last[cs] = g;
+    }
+}
+
 // The needed-later index of this pass and each statement's candidates to free, in one walk over
 // all lists from the last group back: when an entry of a group's list is read, the marks hold
-// the uses by the groups after it (a repeat of a coefficient in the same list, which would see
-// this group's own mark, is skipped as a repeat first).
+// the uses by the groups after it. A repeat of a coefficient in the same list is skipped: in a
+// group that marks its entries as needed, the repeat finds the group's own mark; in any other,
+// seen_in records the group that listed it last.
 [[gnu::noinline]] void build_pass(std::string_view routine) {
     using namespace kdkxcom1;
     const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
     const auto ncs = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
     st.last_need.assign(ncs, 0);
     st.last_header_write.assign(ncs, 0);
-    st.seen_in.assign(ncs, 0);
+    bool seen_clear = false;  // seen_in is cleared for this pass on first use
     // At most one candidate per list entry: room for all of them, left uninitialised.
     const auto room = static_cast<std::size_t>(st.skip[static_cast<std::size_t>(numig) + 1]);
     if (st.free_room < room || !st.free_list) {
         st.free_list = std::make_unique_for_overwrite<std::int32_t[]>(std::max<std::size_t>(room, 1));
         st.free_room = room;
     }
-    st.free_at.assign(static_cast<std::size_t>(numig) + 2, 0);
+    // Every entry from 1 to numig is written below.
+    st.free_at.resize(static_cast<std::size_t>(numig) + 2);
+    st.free_at[0] = 0;
+    st.free_at[static_cast<std::size_t>(numig) + 1] = 0;
     std::int32_t* const need = st.last_need.data();
     std::int32_t* const header_write = st.last_header_write.data();
-    std::int32_t* const seen = st.seen_in.data();
     std::int32_t* const out = st.free_list.get();
     const std::int32_t* const lists = csrig.data();  // statement g's list starts at lists[skip(g)]
     const std::int32_t ncsmax = numcs;
+    const auto ncsu = static_cast<std::uint32_t>(ncs - 1);
     std::int32_t nout = 0;
     for (std::int32_t g = numig; g >= 1; --g) {
         const std::int32_t n = ncsrig(g);
         const std::int32_t* const list = lists + st.skip[static_cast<std::size_t>(g)];
         const mark_code mark = examined_group(g) ? mark_of(routine, g, skip_wr_ds) : mark_none;
         std::int32_t* const last = mark == mark_need ? need : mark == mark_header_write ? header_write : nullptr;
-        bool collect = frees_after(g);
-        const bool formula = kind_of(g) == k_fm;
-        for (std::int32_t k = 0; k < n; ++k) {
-            const std::int32_t cs = list[k];
-            if (collect) {
-                if (cs < 1) {
-                    // In a FORMULA an entry below 1 ends the list.
-                    if (formula) collect = false;
-                } else if (cs > ncsmax) {
-                    out[nout++] = cs;
-                } else if (seen[cs] != g) {
-                    seen[cs] = g;
-                    if (need[cs] == 0) out[nout++] = header_write[cs] != 0 ? -cs : cs;
+        if (!frees_after(g)) {
+            if (last != nullptr) mark_uses(last, list, 0, n, g, ncsu);
+        } else if (mark == mark_need) {
+            // The common case (a FORMULA, SET or counted WRITE or DISPLAY): a candidate is an
+            // entry with no later need, and marking it needed here skips its repeats.
+            const bool formula = kind_of(g) == k_fm;
+            for (std::int32_t k = 0; k < n; ++k) {
+                const std::int32_t cs = list[k];
+                if (static_cast<std::uint32_t>(cs) - 1u < ncsu) [[likely]] {
+                    if (need[cs] == 0) {
+                        need[cs] = g;
+                        out[nout++] = header_write[cs] != 0 ? -cs : cs;
+                    }
+                } else if (cs >= 1) {
+                    out[nout++] = cs;  // above NUMCS
+                } else if (formula) {
+                    // In a FORMULA an entry below 1 ends the list; the rest is only marked.
+                    mark_uses(need, list, k + 1, n, g, ncsu);
+                    break;
                 }
             }
-            if (last != nullptr && cs >= 1 && cs <= ncsmax && last[cs] == 0) last[cs] = g;
+        } else {
+            if (!seen_clear) {
+                st.seen_in.assign(ncs, 0);
+                seen_clear = true;
+            }
+            std::int32_t* const seen = st.seen_in.data();
+            bool collect = true;
+            const bool formula = kind_of(g) == k_fm;
+            for (std::int32_t k = 0; k < n; ++k) {
+                const std::int32_t cs = list[k];
+                if (collect) {
+                    if (cs < 1) {
+                        // In a FORMULA an entry below 1 ends the list.
+                        if (formula) collect = false;
+                    } else if (cs > ncsmax) {
+                        out[nout++] = cs;
+                    } else if (seen[cs] != g) {
+                        seen[cs] = g;
+                        if (need[cs] == 0) out[nout++] = header_write[cs] != 0 ? -cs : cs;
+                    }
+                }
+                if (last != nullptr && static_cast<std::uint32_t>(cs) - 1u < ncsu && last[cs] == 0) last[cs] = g;
+            }
         }
         st.free_at[static_cast<std::size_t>(g)] = nout;
     }
@@ -283,7 +326,7 @@ void ensure_pass(std::string_view routine, std::int32_t thisigno) {
 }
 
 // Stops the run when a coefficient about to be freed fails its range test.
-void range_test_before_free(std::int32_t csno, std::string& errmes) {
+[[gnu::noinline]] void range_test_before_free(std::int32_t csno, std::string& errmes) {
     bool rtsiok = true, contsi = true;
     kxpcuv(csno, "s", 1, 1, 1, false, false, 1.0, 0.1f, "s", kxrcw2::udrtst, kxrcw2::inrtst, rtsiok, contsi, errmes);
     if (rtsiok && contsi) return;
@@ -293,7 +336,7 @@ void range_test_before_free(std::int32_t csno, std::string& errmes) {
 
 // Writes a coefficient about to be freed to the CVL file: header its number in four digits, long
 // name its trimmed name, a blank and its label, cut to 70 characters.
-void cvl_write_before_free(std::int32_t csno, std::string& errmes) {
+[[gnu::noinline]] void cvl_write_before_free(std::int32_t csno, std::string& errmes) {
     using namespace kdkxcom1;
     std::string header;
     // A fifth digit would put two coefficients under one header.
@@ -315,7 +358,7 @@ bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool assigns, std::
 }
 
 // Bytes that an allocated coefficient adds to the counters (0 when not allocated or empty).
-inline std::int64_t bytes_counted(std::int32_t cs) {
+[[gnu::always_inline]] inline std::int64_t bytes_counted(std::int32_t cs) {
     using namespace kdkxcom1;
     if (cs > cssize.size() || cs > csisallocated.size() || cs > cstp.size() || cssize(cs) <= 0 || !csisallocated(cs))
         return 0;
@@ -330,10 +373,74 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
     for (std::int32_t cs = 1; cs <= numcs; ++cs) {
         const std::int64_t b = bytes_counted(cs);
         if (b == 0) continue;
-        (cspostsim(cs) == 'y' ? post : pre) += b;
+        (cs <= cspostsim.size() && cspostsim(cs) == 'y' ? post : pre) += b;
     }
 }
 #endif
+
+// The sums over every coefficient, counted afresh (the first count of a run, or after the number
+// of coefficients or the size of a real value changed).
+[[gnu::noinline]] void count_every_coefficient() {
+    using namespace kdkxcom1;
+    const std::int32_t ncs = std::max(numcs, 0);
+    const auto n = static_cast<std::size_t>(ncs) + 1;
+    // Every entry is written below.
+    st.sums_valid = false;
+    st.counted = std::make_unique_for_overwrite<coefficient_memory::state::counted_entry[]>(n);
+    st.changed_list = std::make_unique_for_overwrite<std::int32_t[]>(n);
+    st.nchanged = 0;
+    st.sum[0] = st.sum[1] = 0;
+    // Coefficients past the end of a shorter column count nothing (as bytes_counted says).
+    const auto sized =
+        static_cast<std::int32_t>(std::min<std::int64_t>({ncs, cssize.size(), csisallocated.size(), cstp.size()}));
+    const auto post_rows = static_cast<std::int32_t>(std::min<std::int64_t>(ncs, cspostsim.size()));
+    const bool usedoublec = kxbas1::usedoublec;
+    st.counted[0] = {};
+    for (std::int32_t cs = 1; cs <= ncs; ++cs) {
+        coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
+        c = {};
+        if (cs > sized) continue;
+        const std::int64_t size = cssize(cs);
+        if (size <= 0 || !csisallocated(cs)) continue;
+        c.bytes = size * cs_value_bytes(cstp(cs), usedoublec);
+        c.post = cs <= post_rows && cspostsim(cs) == 'y';
+        st.sum[c.post] += c.bytes;
+    }
+    st.sums_numcs = numcs;
+    st.sums_usedoublec = usedoublec;
+    st.sums_valid = true;
+}
+
+// kxcsmem, inline in the routines of this file that call it once per statement.
+[[gnu::always_inline]] inline void count_coefficient_memory() {
+    vt_callinfo::scope ci("KXCSMEM");
+    using namespace kdkxcom1;
+    if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
+        count_every_coefficient();
+    } else {
+        for (std::int32_t i = 0; i < st.nchanged; ++i) {
+            const std::int32_t cs = st.changed_list[static_cast<std::size_t>(i)];
+            coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
+            st.sum[c.post] -= c.bytes;
+            c.bytes = bytes_counted(cs);
+            c.post = cs <= cspostsim.size() && cspostsim(cs) == 'y';
+            st.sum[c.post] += c.bytes;
+            c.changed = false;
+        }
+        st.nchanged = 0;
+#ifdef VT_BOUNDS_CHECK
+        std::int64_t pre = 0, post = 0;
+        count_all(pre, post);
+        if (pre != st.sum[0] || post != st.sum[1])
+            internal_stop("KXCSMEM", "E-Coefficient allocated or freed other than through KXAL1C or KXDA1C");
+#endif
+    }
+    totucmem = 0;
+    totprecsmemnow = st.sum[0];
+    totpostcsmemnow = st.sum[1];
+    maxprecsmem = std::max(maxprecsmem, totprecsmemnow);
+    maxpostcsmem = std::max(maxpostcsmem, totpostcsmemnow);
+}
 
 }  // namespace
 
@@ -361,6 +468,54 @@ void reset() { st = state{}; }
 
 }  // namespace coefficient_memory
 
+namespace {
+
+// Entry k of statement igno's list, stopping the run when it is above NUMCS (an entry below 1
+// is returned as it is).
+std::int32_t checked_entry(std::string_view routine, std::int32_t igno, std::int32_t k) {
+    const std::int32_t cs = list_entry(igno, k);
+    if (cs >= 1) check_csno(routine, cs);
+    return cs;
+}
+
+// Minimum-memory mode before statement thisigno (its list has n > 1 entries): the copies read
+// back for earlier statements are not current for this one, and the other coefficients of the
+// list come back from their scratch copies. Whether any was allocated.
+[[gnu::noinline]] bool read_back_list(std::string_view routine, std::int32_t thisigno, std::int32_t n,
+                                      std::string& errmes) {
+    using namespace kdkxcom1;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        const std::int32_t cs = checked_entry(routine, thisigno, k);
+        if (cs < 1) continue;
+        scratch_coefficients::forget_readback(cs);
+    }
+    bool allocated = false;
+    for (std::int32_t k = 2; k <= n; ++k) {
+        const std::int32_t cs = checked_entry(routine, thisigno, k);
+        if (cs < 1) continue;
+        if (csisallocated(cs)) continue;
+        kxal1c(cs);
+        scratch_coefficients::read_back(cs, thisigno, errmes);
+        allocated = true;
+    }
+    return allocated;
+}
+
+// Minimum-memory mode after statement thisigno: every coefficient of its list (own is the one it
+// assigns, 0 none) is spilled and freed.
+[[gnu::noinline]] void spill_list(std::string_view routine, std::int32_t thisigno, std::int32_t n, std::int32_t own,
+                                  std::string& errmes) {
+    using namespace kdkxcom1;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        const std::int32_t cs = checked_entry(routine, thisigno, k);
+        if (cs < 1) continue;
+        if (csisallocated(cs)) scratch_coefficients::save_before_free(cs, thisigno, cs == own, errmes);
+        kxda1c(cs);
+    }
+}
+
+}  // namespace
+
 void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     constexpr std::string_view routine = "KXCHMEMBEFIG";
     vt_callinfo::scope ci(routine);
@@ -368,7 +523,6 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     ensure_tables(routine);
     check_igno(routine, thisigno);
     const std::int32_t n = ncsrig(thisigno);
-    const bool minmem = kxbas1::datamanipminmem;
 
     // 1-4. The statement's own coefficient.
     std::int32_t own = 0;
@@ -379,33 +533,12 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
         if (!csisallocated(own)) {
             kxal1c(own);
             allocated = true;
-            if (!minmem || n <= 1) {
-                kxcsmem(errmes);
-                return;
-            }
         }
     }
-    if (!minmem || n <= 1) return;
-
-    // 5. Copies read back for earlier statements are not current for this one.
-    for (std::int32_t k = 1; k <= n; ++k) {
-        const std::int32_t cs = list_entry(thisigno, k);
-        if (cs < 1) continue;
-        check_csno(routine, cs);
-        scratch_coefficients::forget_readback(cs);
-    }
-    // Minimum-memory mode: the other coefficients come back from their scratch copies.
-    for (std::int32_t k = 2; k <= n; ++k) {
-        const std::int32_t cs = list_entry(thisigno, k);
-        if (cs < 1) continue;
-        check_csno(routine, cs);
-        if (csisallocated(cs)) continue;
-        kxal1c(cs);
-        scratch_coefficients::read_back(cs, thisigno, errmes);
-        allocated = true;
-    }
+    // 5. Minimum-memory mode: the other coefficients come back from their scratch copies.
+    if (kxbas1::datamanipminmem && n > 1 && read_back_list(routine, thisigno, n, errmes)) allocated = true;
     // 6.
-    if (allocated) kxcsmem(errmes);
+    if (allocated) count_coefficient_memory();
 }
 
 void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
@@ -423,7 +556,8 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     // 4. Nothing is freed inside a LOOP.
     if (st.first_bad_loop_group != 0 && st.first_bad_loop_group <= thisigno)
         internal_stop(routine, "E-Expect begin or end");
-    const std::int32_t depth = st.depth[static_cast<std::size_t>(thisigno)];
+    const auto g = static_cast<std::size_t>(thisigno);
+    const std::int32_t depth = st.depth[g];
     if (depth > 0) return;
     if (depth < 0) internal_stop(routine, "E-Expect LoopDepth non-negative");
 
@@ -434,9 +568,8 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     check_free_list(routine, thisigno);
 #endif
     const std::int32_t n = ncsrig(thisigno);
-    const std::int32_t own = formula && n >= 1 ? list_entry(thisigno, 1) : 0;
-    bool freed = false;
-    const auto g = static_cast<std::size_t>(thisigno);
+    const std::int32_t own = formula && n >= 1 ? csrig(st.skip[g] + 1) : 0;
+    bool count = false;
     const std::int32_t end = st.free_at[g];
     for (std::int32_t at = st.free_at[g + 1]; at < end; ++at) {
         const std::int32_t entry = st.free_list[static_cast<std::size_t>(at)];
@@ -446,76 +579,21 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
         if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
         // Kept for a later WRITE to a header-array file: this one and the rest of the list stay.
         if (entry < 0) return;
-        if (free_unneeded(thisigno, cs, cs == own, errmes)) freed = true;
+        if (free_unneeded(thisigno, cs, cs == own, errmes)) count = true;
     }
 
     // 8. Minimum-memory mode: every coefficient of the list is spilled and freed.
     if (kxbas1::datamanipminmem) {
-        for (std::int32_t k = 1; k <= n; ++k) {
-            const std::int32_t cs = list_entry(thisigno, k);
-            if (cs < 1) continue;
-            check_csno(routine, cs);
-            if (csisallocated(cs)) scratch_coefficients::save_before_free(cs, thisigno, cs == own, errmes);
-            kxda1c(cs);
-        }
-        if (n >= 1) kxcsmem(errmes);
-        return;
+        spill_list(routine, thisigno, n, own, errmes);
+        count = n >= 1;
     }
     // 9.
-    if (freed) kxcsmem(errmes);
+    if (count) count_coefficient_memory();
 }
-
-namespace {
-
-// The sums over every coefficient, counted afresh (the first count of a run, or after the number
-// of coefficients or the size of a real value changed).
-[[gnu::noinline]] void count_every_coefficient() {
-    using namespace kdkxcom1;
-    const auto n = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
-    st.counted.assign(n, {});
-    st.changed_list.clear();
-    st.pre_sum = st.post_sum = 0;
-    for (std::int32_t cs = 1; cs <= numcs; ++cs) {
-        coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
-        c.bytes = bytes_counted(cs);
-        c.post = cspostsim(cs) == 'y';
-        (c.post ? st.post_sum : st.pre_sum) += c.bytes;
-    }
-    st.sums_numcs = numcs;
-    st.sums_usedoublec = kxbas1::usedoublec;
-    st.sums_valid = true;
-}
-
-}  // namespace
 
 void kxcsmem(std::string& errmes) {
     (void)errmes;
-    vt_callinfo::scope ci("KXCSMEM");
-    using namespace kdkxcom1;
-    if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
-        count_every_coefficient();
-    } else {
-        for (std::int32_t cs : st.changed_list) {
-            coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
-            (c.post ? st.post_sum : st.pre_sum) -= c.bytes;
-            c.bytes = bytes_counted(cs);
-            c.post = cspostsim(cs) == 'y';
-            (c.post ? st.post_sum : st.pre_sum) += c.bytes;
-            c.changed = false;
-        }
-        st.changed_list.clear();
-#ifdef VT_BOUNDS_CHECK
-        std::int64_t pre = 0, post = 0;
-        count_all(pre, post);
-        if (pre != st.pre_sum || post != st.post_sum)
-            internal_stop("KXCSMEM", "E-Coefficient allocated or freed other than through KXAL1C or KXDA1C");
-#endif
-    }
-    totucmem = 0;
-    totprecsmemnow = st.pre_sum;
-    totpostcsmemnow = st.post_sum;
-    maxprecsmem = std::max(maxprecsmem, totprecsmemnow);
-    maxpostcsmem = std::max(maxpostcsmem, totpostcsmemnow);
+    count_coefficient_memory();
 }
 
 void kxalanpc(std::string& errmes) {

@@ -73,29 +73,33 @@ struct state {
     std::unique_ptr<std::int32_t[]> free_list;
     std::size_t free_room = 0;  // entries free_list has room for
     std::vector<std::int32_t> free_at;
-    std::vector<std::int32_t> seen_in;    // the group whose list last listed each coefficient
-    // The counters as sums over the coefficients: the bytes each one adds now, and those that
-    // were allocated or freed since the last count.
+    // The group whose list last listed each coefficient, among the statements that do not mark
+    // their entries as needed (cleared when the first of them comes in a pass).
+    std::vector<std::int32_t> seen_in;
+    // The counters as sums over the coefficients: the bytes each one adds now (sum[0] before the
+    // simulation, sum[1] after it), and those that were allocated or freed since the last count
+    // (each listed once, so the list has room for every coefficient).
     bool sums_valid = false;
     std::int32_t sums_numcs = -1;
     bool sums_usedoublec = false;
-    std::int64_t pre_sum = 0, post_sum = 0;
+    std::int64_t sum[2] = {0, 0};
     struct counted_entry {
         std::int64_t bytes = 0;  // bytes counted for the coefficient
         bool post = false;       // counted in the post-simulation sum
         bool changed = false;    // listed in changed_list
     };
-    std::vector<counted_entry> counted;
-    std::vector<std::int32_t> changed_list;
+    std::unique_ptr<counted_entry[]> counted;  // 0..sums_numcs
+    std::unique_ptr<std::int32_t[]> changed_list;
+    std::int32_t nchanged = 0;
 };
 inline state st;
 
-inline void allocation_changed(std::int32_t csno) {
-    if (!st.sums_valid || csno < 1 || static_cast<std::size_t>(csno) >= st.counted.size()) return;
+[[gnu::always_inline]] inline void allocation_changed(std::int32_t csno) {
+    if (!st.sums_valid || csno < 1 || csno > st.sums_numcs) return;
     bool& c = st.counted[static_cast<std::size_t>(csno)].changed;
     if (c) return;
     c = true;
-    st.changed_list.push_back(csno);
+    st.changed_list[static_cast<std::size_t>(st.nchanged++)] = csno;
 }
 
 // Restores everything to its start (start of a run, test fixtures).

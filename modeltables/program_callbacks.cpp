@@ -9,23 +9,7 @@
 
 namespace {
 
-// One forward, set at registration: the program's plain function when it registered one (the
-// model programs do), else a function and its context. Unregistered, that function is the stop
-// and the context the callback's name; a registered std::function of another kind is called
-// through the stored object. Some callbacks run once per statement or per coefficient, so a
-// forward is a single indirect call.
-template <class Sig>
-struct callback_forward;
-template <class R, class... A>
-struct callback_forward<R(A...)> {
-    R (*plain)(A... a);
-    R (*fn)(const void* ctx, A... a);
-    const void* ctx;
-    R operator()(A... a) const {
-        if (plain != nullptr) return plain(static_cast<A>(a)...);
-        return fn(ctx, static_cast<A>(a)...);
-    }
-};
+using program_callbacks::detail::callback_forward;
 
 // When the stop returns (a run that goes on after errors), nothing was done.
 template <class R, class... A>
@@ -67,8 +51,6 @@ constinit callback_forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&
     stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&>("KXUTP");
 constinit callback_forward<void(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&)> to_kxvtp =
     stop_forward<void, std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&>("KXVTP");
-constinit int_fn to_kxal1c = stop_forward<void, std::int32_t>("KXAL1C");
-constinit int_fn to_kxda1c = stop_forward<void, std::int32_t>("KXDA1C");
 constinit psim_fn to_kdsstp = stop_forward<void, std::int32_t, char&, std::string&>("KDSSTP");
 constinit psim_fn to_kdsssp = stop_forward<void, std::int32_t, char&, std::string&>("KDSSSP");
 constinit psim_fn to_kdscsp = stop_forward<void, std::int32_t, char&, std::string&>("KDSCSP");
@@ -80,6 +62,11 @@ constinit int_fn to_ssdauc = stop_forward<void, std::int32_t>("SSDAUC");
 }  // namespace
 
 namespace program_callbacks {
+namespace detail {
+constinit int_fn kxal1c_forward = stop_forward<void, std::int32_t>("KXAL1C");
+constinit int_fn kxda1c_forward = stop_forward<void, std::int32_t>("KXDA1C");
+}  // namespace detail
+
 namespace {
 callbacks& table() {
     static callbacks cb;
@@ -92,8 +79,8 @@ void bind_all() {
     bind_forward(to_kxctp, t.kxctp, "KXCTP");
     bind_forward(to_kxutp, t.kxutp, "KXUTP");
     bind_forward(to_kxvtp, t.kxvtp, "KXVTP");
-    bind_forward(to_kxal1c, t.kxal1c, "KXAL1C");
-    bind_forward(to_kxda1c, t.kxda1c, "KXDA1C");
+    bind_forward(detail::kxal1c_forward, t.kxal1c, "KXAL1C");
+    bind_forward(detail::kxda1c_forward, t.kxda1c, "KXDA1C");
     bind_forward(to_kdsstp, t.kdsstp, "KDSSTP");
     bind_forward(to_kdsssp, t.kdsssp, "KDSSSP");
     bind_forward(to_kdscsp, t.kdscsp, "KDSCSP");
@@ -124,15 +111,6 @@ void kxutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std:
 }
 void kxvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes) {
     to_kxvtp(vcno, cvrp, cvdp, errmes);
-}
-// The coefficient memory counters recount the coefficients reported here.
-void kxal1c(std::int32_t csno) {
-    to_kxal1c(csno);
-    coefficient_memory::allocation_changed(csno);
-}
-void kxda1c(std::int32_t csno) {
-    to_kxda1c(csno);
-    coefficient_memory::allocation_changed(csno);
 }
 void kdsstp(std::int32_t stno, char& psimch, std::string& errmes) { to_kdsstp(stno, psimch, errmes); }
 void kdsssp(std::int32_t ssno, char& psimch, std::string& errmes) { to_kdsssp(ssno, psimch, errmes); }

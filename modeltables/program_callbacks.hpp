@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "memory/coefficient_memory.hpp"
 #include "modeltables/pointer_holders.hpp"
 
 namespace program_callbacks {
@@ -44,14 +45,44 @@ const callbacks& registered();
 // Forgets every registration (test fixtures).
 void reset();
 
+namespace detail {
+// What a callback is forwarded to, set at registration: the program's plain function when it
+// registered one (the model programs do), else a function and its context. Unregistered, that
+// function is the stop and the context the callback's name; a registered std::function of
+// another kind is called through the stored object. Some callbacks run once per statement or
+// per coefficient, so a forward is a single indirect call.
+template <class Sig>
+struct callback_forward;
+template <class R, class... A>
+struct callback_forward<R(A...)> {
+    R (*plain)(A... a);
+    R (*fn)(const void* ctx, A... a);
+    const void* ctx;
+    R operator()(A... a) const {
+        if (plain != nullptr) return plain(static_cast<A>(a)...);
+        return fn(ctx, static_cast<A>(a)...);
+    }
+};
+// The forwards of the two callbacks that run once per statement, called inline below.
+extern callback_forward<void(std::int32_t)> kxal1c_forward;
+extern callback_forward<void(std::int32_t)> kxda1c_forward;
+}  // namespace detail
+
 }  // namespace program_callbacks
 
 void kxctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, tpcsvcipointers& cvip,
            tpcscpointers& cscp, std::string& errmes);
 void kxutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes);
 void kxvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes);
-void kxal1c(std::int32_t csno);
-void kxda1c(std::int32_t csno);
+// The coefficient memory counters recount the coefficients reported here.
+[[gnu::always_inline]] inline void kxal1c(std::int32_t csno) {
+    program_callbacks::detail::kxal1c_forward(csno);
+    coefficient_memory::allocation_changed(csno);
+}
+[[gnu::always_inline]] inline void kxda1c(std::int32_t csno) {
+    program_callbacks::detail::kxda1c_forward(csno);
+    coefficient_memory::allocation_changed(csno);
+}
 void kdsstp(std::int32_t stno, char& psimch, std::string& errmes);
 void kdsssp(std::int32_t ssno, char& psimch, std::string& errmes);
 void kdscsp(std::int32_t csno, char& psimch, std::string& errmes);

@@ -256,6 +256,43 @@ TEST_F(CoefMemory, Counters) {
     EXPECT_EQ(kdkxcom1::maxprecsmem, 180);
 }
 
+// A coefficient column shorter than NUMCS (the number comes from the model's files): the
+// counters read no row past its end. Rows 1-2 are kept; coefficient 3 (3 bytes, after the
+// simulation) lies past the end.
+TEST_F(CoefMemory, CountersReadNoRowPastAShortColumn) {
+    struct short_case {
+        const char* column;
+        std::int64_t pre, post;  // after the first count
+    };
+    const short_case cases[] = {
+        {"cssize", 180, 0},
+        {"csisallocated", 180, 0},
+        {"cstp", 180, 0},
+        {"cspostsim", 183, 0},  // counted, but not known to be a post-simulation one
+    };
+    for (const short_case& c : cases) {
+        SCOPED_TRACE(c.column);
+        model({plain, {25}, {3, false, 'y'}}, {});
+        kdkxcom1::cstp(2) = 'i';
+        kdkxcom1::cstp(3) = 's';
+        kxbas1::usedoublec = true;
+        allocate_all();
+        const std::string column = c.column;
+        if (column == "cssize") kdkxcom1::cssize.resize(2);
+        if (column == "csisallocated") kdkxcom1::csisallocated.resize(2);
+        if (column == "cstp") kdkxcom1::cstp.resize(2);
+        if (column == "cspostsim") kdkxcom1::cspostsim.resize(2);
+        kxcsmem(e);
+        EXPECT_EQ(kdkxcom1::totprecsmemnow, c.pre);
+        EXPECT_EQ(kdkxcom1::totpostcsmemnow, c.post);
+        // A recount after freeing coefficient 1 (80 bytes) takes exactly those bytes off.
+        kxda1c(1);
+        kxcsmem(e);
+        EXPECT_EQ(kdkxcom1::totprecsmemnow, c.pre - 80);
+        EXPECT_EQ(kdkxcom1::totpostcsmemnow, c.post);
+    }
+}
+
 TEST_F(CoefMemory, WholeModelOperations) {
     model({plain, {5, false, 'y'}, plain}, {});
     kxal1c(3);
