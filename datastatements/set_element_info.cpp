@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "datastatements/item_tables.hpp"
 #include "headerarray/ha_set_element_records.hpp"
@@ -39,6 +40,17 @@ const char* element_names(std::int32_t s, std::int64_t n, std::string& errmes) {
     if (n < 1) return nullptr;
     if (element_name(s, 1, errmes).data() == nullptr || element_name(s, n, errmes).data() == nullptr) return nullptr;
     return qrinc3::stel.data() + (std::int64_t{kdkxcom1::stadd(s)} - 1) * qrinc3::stel.width();
+}
+
+// n names of the element store, sw characters apart, to out, w apart (w < sw), writing nothing
+// at or beyond out + room. A name goes in one copy of the store's width where that fits (what
+// lies beyond its w characters is written again by what comes after it), else cut to w.
+void copy_cut_names(char* out, std::size_t room, const char* p, std::size_t n, std::size_t w, std::size_t sw) {
+    constexpr auto full = static_cast<std::size_t>(qrinc3::stel_width);
+    std::size_t k = 0;
+    if (sw == full)
+        for (; k < n && k * w + full <= room; ++k) std::memcpy(out + k * w, p + k * sw, full);
+    for (; k < n; ++k) std::memcpy(out + k * w, p + k * sw, w);
 }
 
 }  // namespace
@@ -125,19 +137,24 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     h.numstringsinstel = nstrings;
     h.lenstringsinstel = static_cast<std::int32_t>(longest);
     h.totalsizestel = nstrings > 0 ? nstrings * h.lenstringsinstel : 1;
+    std::vector<char> names;
     try {
         if (!vt_alloc_seam::allocation_allowed()) throw std::bad_alloc();
-        h.stel.emplace(static_cast<std::size_t>(h.totalsizestel), ' ');
+        names.resize(static_cast<std::size_t>(h.totalsizestel));
     } catch (const std::bad_alloc&) {
         errmes = "E-Allocation of the element list failed";
         return termination::error_stop(me, errmes, termination::alloc_err_id, alloc_status);
     }
 
-    // The names, argument by argument.
-    char* out = h.stel->data();
+    // The names, argument by argument, each cut or blank-padded to the longest; every byte up
+    // to the end is written in order.
+    char* out = names.data();
+    const char* const end = out + names.size();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
     auto append = [&](std::string_view name) {
-        std::copy_n(name.data(), std::min(name.size(), w), out);
+        const std::size_t n = std::min(name.size(), w);
+        std::copy_n(name.data(), n, out);
+        std::fill_n(out + n, w - n, ' ');
         out += w;
     };
     std::int64_t c = 0;
@@ -154,20 +171,22 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             h.argelad[u] = c + 1;
             // No name is longer than w, and the store pads every name with blanks: the first w
             // characters of each are its name and its padding.
-            const std::int64_t sw = qrinc3::stel.width();
+            const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
+            const auto n = static_cast<std::size_t>(sizes[u]);
             if (const char* p = element_names(sets[u], sizes[u], errmes)) {
-                if (static_cast<std::int64_t>(w) == sw)
-                    std::memcpy(out, p, static_cast<std::size_t>(sizes[u] * sw));
-                else
-                    for (std::int64_t k = 0; k < sizes[u]; ++k)
-                        std::memcpy(out + k * static_cast<std::int64_t>(w), p + k * sw, std::min<std::size_t>(w, static_cast<std::size_t>(sw)));
+                if (w == sw) std::memcpy(out, p, n * w);
+                else copy_cut_names(out, static_cast<std::size_t>(end - out), p, n, w, sw);
+            } else {
+                std::fill_n(out, n * w, ' ');
             }
-            out += sizes[u] * static_cast<std::int64_t>(w);
+            out += n * w;
             c += sizes[u];
         } else {
             h.argelad[u] = 0;
         }
     }
+    std::fill(out, names.data() + names.size(), ' ');  // the one blank when there are no names
+    h.stel = std::move(names);
     h.numargwhichareelements = nume;
 
     if (complete && nume + numk != nind) {

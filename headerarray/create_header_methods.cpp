@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,15 +60,45 @@ void attach_strings(header_info* hinfo, std::string_view role, std::vector<str> 
 }
 
 // The names of one set packed at the width of the longest, blank-padded: a set of a million
-// elements is one block of characters, not a million strings.
+// elements is one block of characters, not a million strings. chars owns (or shares) the
+// block; the names are only read.
 struct packed_names {
-    std::shared_ptr<std::vector<char>> chars;
+    std::shared_ptr<const char> chars;
     std::int32_t width = 0;
     std::int64_t count = 0;
     std::string_view name(std::int64_t k) const {  // from 1, without trailing blanks
-        return vt::trim_right(std::string_view(chars->data() + (k - 1) * width, static_cast<std::size_t>(width)));
+        return vt::trim_right(std::string_view(chars.get() + (k - 1) * width, static_cast<std::size_t>(width)));
     }
 };
+
+// Names first .. first + count - 1 (count >= 0, within a.elements) of len characters each,
+// packed at the width of their longest: the caller's buffer itself when they already have that
+// width and the caller shares it, else one block of exactly that size, each byte written once.
+packed_names pack_set_names(const setel_args& a, std::int32_t len, std::int64_t first, std::int64_t count) {
+    packed_names els;
+    els.count = std::max<std::int64_t>(count, 0);
+    const auto ulen = static_cast<std::size_t>(len);
+    const char* from = a.elements.data() + (els.count > 0 ? (first - 1) * len : 0);
+    for (std::int64_t k = 0; k < els.count; ++k)
+        els.width = std::max(els.width, static_cast<std::int32_t>(vt::len_trim(std::string_view(from + k * len, ulen))));
+    const auto bytes = static_cast<std::size_t>(els.count * els.width);
+    const std::vector<char>* owner = a.elements_owner.get();
+    const std::less_equal<const char*> le;
+    if (els.width == len && els.count > 0 && owner != nullptr && le(owner->data(), from) &&
+        le(from + bytes, owner->data() + owner->size())) {
+        els.chars = std::shared_ptr<const char>(a.elements_owner, from);
+        return els;
+    }
+    const std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(std::max<std::size_t>(bytes, 1));
+    if (els.width == len) {
+        if (bytes > 0) std::memcpy(block.get(), from, bytes);
+    } else {
+        const auto w = static_cast<std::size_t>(els.width);
+        for (std::int64_t k = 0; k < els.count; ++k) std::memcpy(block.get() + k * els.width, from + k * len, w);
+    }
+    els.chars = std::shared_ptr<const char>(block, block.get());
+    return els;
+}
 
 // The strings of a sub-header that holds str values (empty when it holds none).
 std::vector<str> strings_of(const header_info* h) {
@@ -140,10 +171,10 @@ str new_names_subheader(header_index* h, std::string_view role, const packed_nam
     header_index_types::add_generic_subheader(h, s, name);
     header_info_types::set_header_info(s, "c", role);
     data_container_types::data_args a;
-    a.cdat = data_container_types::fixed_strings{names.chars->data(), names.width, names.count};
+    a.cdat = data_container_types::fixed_strings{const_cast<char*>(names.chars.get()), names.width, names.count};
     a.c_len = names.width;
     a.should_release = true;
-    a.storage = names.chars;
+    a.storage = std::const_pointer_cast<char>(names.chars);
     a.data_dim = std::vector<std::int32_t>{static_cast<std::int32_t>(names.count)};
     header_info_types::set_header_data(s, true, a);
     header_info_types::header_info_release(s);
@@ -336,23 +367,8 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
         if (status == 'k') {
             const std::int64_t first = a.elemaddr[i], count = a.arraydims[i];
             if (first < 1 || first + count - 1 > nnames) stop("set_header_setel_info", "Bad Dim for elements");
-            // The set's names in one copy, then packed closer when the longest is shorter.
-            packed_names els;
-            els.count = std::max<std::int64_t>(count, 0);
-            const auto ulen = static_cast<std::size_t>(len);
-            const std::string_view names =
-                els.count > 0 ? a.elements.substr(static_cast<std::size_t>((first - 1) * len),
-                                                  static_cast<std::size_t>(els.count * len))
-                              : std::string_view();
-            els.chars = std::make_shared<std::vector<char>>(names.begin(), names.end());
-            char* p = els.chars->data();
-            for (std::int64_t k = 0; k < els.count; ++k)
-                els.width = std::max(els.width, static_cast<std::int32_t>(vt::len_trim(std::string_view(p + k * len, ulen))));
+            const packed_names els = pack_set_names(a, len, first, count);
             if (els.width > static_cast<std::int32_t>(set_name_limit)) need_v3(hindex);
-            if (els.width < len) {
-                for (std::int64_t k = 1; k < els.count; ++k) std::memmove(p + k * els.width, p + k * len, static_cast<std::size_t>(els.width));
-                els.chars->resize(static_cast<std::size_t>(els.count * els.width));
-            }
             link = generate_set_match(hindex, pairs, set, "ElementSet", &els);
         } else if (status == 'u') {
             link = generate_set_match(hindex, pairs, set, "IntegerSet", nullptr);

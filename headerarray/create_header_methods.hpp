@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "headerarray/data_container.hpp"
 #include "headerarray/header_records.hpp"
@@ -30,7 +32,8 @@ void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, s
 // Set and element information of a header of n = setnames.size() arguments. elements holds
 // names of lenelements characters one after another; elemaddr(i) is the first name (from 1)
 // of argument i, arraydims(i) the names of a 'k' argument, elementnums(i) the element number
-// of an 'e' argument.
+// of an 'e' argument. elements_owner, when given, is the buffer that elements lies in: a set's
+// names that are already packed at the width of their longest are kept by sharing it, not copied.
 struct setel_args {
     std::span<const std::string> setnames;
     std::string_view argstatus;
@@ -39,6 +42,7 @@ struct setel_args {
     std::span<const std::int32_t> elemaddr;
     std::span<const std::int32_t> arraydims;
     std::span<const std::int32_t> elementnums;
+    std::shared_ptr<const std::vector<char>> elements_owner;
 };
 void set_header_setel_info_via_hname(std::int32_t unitnr, std::string_view header, const setel_args& a, str& subhead);
 void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a, str& subhead);

@@ -154,6 +154,7 @@ void write_selection(const putv3haess_args& a, char from, std::string& errmes) {
         se.elemaddr = elad;
         se.arraydims = dims;
         se.elementnums = elno;
+        se.elements_owner = h.stel.share();
         chm::set_header_setel_info_via_hname(a.unitnr, a.header, se, sub);
         chm::add_header_friend(a.unitnr, a.header, str("DATA"), sub);
     }

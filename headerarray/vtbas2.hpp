@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,42 @@ namespace vtbas2 {
 inline constexpr int max_ha_args = 15;
 inline constexpr std::size_t ha_name_width = 40;          // coefficient, set and element names
 inline constexpr std::size_t coeff_args_text_width = 128;
+
+// The packed element names of a header's set and element information: held like an optional
+// vector, but copies share one buffer until one of them is changed through non-const access
+// (which first takes a private copy), and share() hands the header layer a reference to it, so
+// that the names of a large set are kept there without being copied. Pointers into the buffer
+// from non-const access last until the next copy or share.
+class shared_names {
+public:
+    shared_names() = default;
+    shared_names(std::vector<char> v) : p_(std::make_shared<std::vector<char>>(std::move(v))) {}
+    shared_names& operator=(std::vector<char> v) {
+        p_ = std::make_shared<std::vector<char>>(std::move(v));
+        return *this;
+    }
+    bool has_value() const noexcept { return p_ != nullptr; }
+    explicit operator bool() const noexcept { return has_value(); }
+    void reset() noexcept { p_.reset(); }
+    void swap(shared_names& o) noexcept { p_.swap(o.p_); }
+    std::vector<char>& emplace(std::size_t n, char c) {
+        p_ = std::make_shared<std::vector<char>>(n, c);
+        return *p_;
+    }
+    const std::vector<char>& operator*() const { return *p_; }
+    const std::vector<char>* operator->() const { return p_.get(); }
+    std::vector<char>& operator*() { return own(); }
+    std::vector<char>* operator->() { return &own(); }
+    // The buffer itself (null when there is none); it does not change while shared.
+    std::shared_ptr<const std::vector<char>> share() const { return p_; }
+
+private:
+    std::vector<char>& own() {
+        if (p_ && p_.use_count() > 1) p_ = std::make_shared<std::vector<char>>(*p_);
+        return *p_;
+    }
+    std::shared_ptr<std::vector<char>> p_;
+};
 
 // Set and element information of one header. Texts hold their values without padding; their
 // fields are 40 characters wide.
@@ -27,7 +63,7 @@ struct tphasetandeltinfo {
     std::array<std::int64_t, max_ha_args> argelno{};              // element number in its set
     std::int32_t numargwhichareelements = -1;
     std::array<std::string, max_ha_args> argeltnames{};
-    std::optional<std::vector<char>> stel;                        // names packed, lenstringsinstel each
+    shared_names stel;                                            // names packed, lenstringsinstel each
     std::int64_t totalsizestel = 0;
     std::int64_t numstringsinstel = -1;
     std::int32_t lenstringsinstel = -1;

@@ -25,6 +25,7 @@
 #include "runfiles/kxun1.hpp"
 #include "tests/runfiles/cvl_fixture.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/datastatements/golden_hex.hpp"
 
 namespace {
 
@@ -340,6 +341,20 @@ TEST_F(CoefficientValueFiles, CoefficientBeyondFourDigitsIsRefusedBeforeWriting)
     kxwacv_args a = cvl_call();
     a.stssact = "none";
     VT_EXPECT_STOP(kxwacv(a, e), 4, "E-Not enough headers");
+}
+
+// The whole CVL file, byte for byte against a golden file (no creation information, so nothing
+// in it depends on the day): the set headers, the directory and the value headers with their
+// set and element information, one set's longest name filling the element store's width.
+TEST_F(CoefficientValueFiles, CvlFileIsTheGoldenBytes) {
+    using namespace kdkxcom1;
+    qrinc3::stel.set(stadd(SECTOR) + 2, "zzzzzzzzzzzz");
+    vtuni2("new", kxslc1::slcun, "CVLUN ", e);
+    bool ok = false;
+    opflpn(kxslc1::slcun, name, "new", "header", ok, e);
+    ASSERT_TRUE(ok);
+    kxwacv(cvl_call(), e);
+    expect_golden_bytes(name, "cvl_file.hex");
 }
 
 // ---- the AVC file ------------------------------------------------------------------------------

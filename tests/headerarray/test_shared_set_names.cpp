@@ -1,0 +1,129 @@
+// Packed element names shared between the set and element information of a writer and the
+// header layer: copies share one buffer until one is changed; a header keeps the writer's names
+// without a copy when they are at their own width, and copies them when they are narrower or
+// lie outside the buffer offered; the file is the same either way.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+#include "ha_test_util.hpp"
+#include "headerarray/create_header_methods.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/putheaders.hpp"
+#include "headerarray/vtbas2.hpp"
+
+namespace {
+
+using chars = std::vector<char>;
+
+TEST(SharedNames, CopiesShareOneBufferUntilOneIsChanged) {
+    vtbas2::shared_names a;
+    EXPECT_FALSE(a.has_value());
+    EXPECT_EQ(a.share(), nullptr);
+    a = chars{'a', 'b'};
+    vtbas2::shared_names b = a;
+    const std::shared_ptr<const chars> held = a.share();
+    EXPECT_EQ(b.share(), held);
+    (*b)[0] = 'x';  // b takes its own copy first
+    EXPECT_NE(b.share(), held);
+    EXPECT_EQ(*std::as_const(b), (chars{'x', 'b'}));
+    EXPECT_EQ(*held, (chars{'a', 'b'}));
+    a->push_back('c');  // a's buffer is held elsewhere: a changes a copy too
+    EXPECT_EQ(*std::as_const(a), (chars{'a', 'b', 'c'}));
+    EXPECT_EQ(*held, (chars{'a', 'b'}));
+    const chars* own = &*std::as_const(a);
+    a->push_back('d');  // held by nobody else: changed in place
+    EXPECT_EQ(&*std::as_const(a), own);
+    const std::shared_ptr<const chars> mine = a.share();
+    a.reset();
+    EXPECT_FALSE(a);
+    EXPECT_EQ(*mine, (chars{'a', 'b', 'c', 'd'}));
+    a.swap(b);
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(b);
+}
+
+struct SharedSetNames : ha_test::IndexedHaFile {
+    // COEF(COM, REG, "mining" of IND): COM's names (2 characters) are narrower than the 12 of
+    // the list, REG's fill them.
+    const std::vector<std::string> sets{"COM", "REG", "IND"};
+    const std::vector<std::int32_t> addr{1, 3, 5}, dims{2, 2, 1}, nums{0, 0, 4};
+    std::vector<float> values{1, 2, 3, 4};
+
+    create_header_methods::setel_args args(const std::shared_ptr<const chars>& names) const {
+        create_header_methods::setel_args a;
+        a.setnames = sets;
+        a.argstatus = "kke";
+        a.elements = std::string_view(names->data(), names->size());
+        a.lenelements = 12;
+        a.elemaddr = addr;
+        a.arraydims = dims;
+        a.elementnums = nums;
+        return a;
+    }
+    // Writes COEF to a fresh file: the file, and how many more holders the buffer owner had
+    // while the header was indexed.
+    std::pair<std::string, long> write(const create_header_methods::setel_args& a, const std::shared_ptr<const chars>& owner) {
+        data_container_types::data_args d;
+        d.rdat = ha_view<float>(values.data(), 4);
+        d.data_dim = std::vector<std::int32_t>{2, 2, 1};
+        const long before = owner.use_count();
+        ha_test::put_header(unit, "COEF", 'r', d, "coef values", "coef", &a);
+        const long held = owner.use_count() - before;
+        har_files::remove_har_file_index(unit);
+        EXPECT_EQ(owner.use_count(), before) << "released with the index";
+        std::string bytes = written();
+        open_new();
+        har_files::ensure_har_file_index(unit);
+        return {bytes, held};
+    }
+};
+
+TEST_F(SharedSetNames, HeaderKeepsNamesAtTheirWidthWithoutACopyAndWritesTheSameFile) {
+    const std::string text = "c1          c2          north_regionsouth_regionmining      ";
+    const auto names = std::make_shared<const chars>(text.begin(), text.end());
+    const auto elsewhere = std::make_shared<const chars>(text.begin(), text.end());
+    const auto [copied, copied_held] = write(args(names), names);
+    EXPECT_EQ(copied_held, 0);
+
+    create_header_methods::setel_args shared = args(names);
+    shared.elements_owner = names;
+    const auto [kept, kept_held] = write(shared, names);
+    EXPECT_EQ(kept_held, 1) << "REG's names, not COM's";
+    EXPECT_EQ(kept, copied);
+
+    // A buffer that does not hold the names is not taken for theirs.
+    create_header_methods::setel_args other = args(names);
+    other.elements_owner = elsewhere;
+    const auto [apart, apart_held] = write(other, elsewhere);
+    EXPECT_EQ(apart_held, 0);
+    EXPECT_EQ(apart, copied);
+    EXPECT_NE(copied.find("north_regionsouth_region"), std::string::npos);
+}
+
+// The general writer hands the header the writer's own buffer.
+TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
+    vtbas2::tphasetandeltinfo se = ha_test::coef_sets("north_regionsouth_regionmining      ", 'e', 5, 4);
+    putheaders::putv3haess_args a;
+    a.unitnr = unit;
+    a.header = "COEF";
+    a.numdims = 3;
+    a.dimarray = {2, 2, 1};
+    a.stposarray = {1, 1, 1};
+    a.hmtowritearray = {2, 2, 1};
+    a.writefromsingle = true;
+    a.singlearr = values;
+    a.lname = "coef values";
+    a.writse = true;
+    a.hsei = &se;
+    const std::shared_ptr<const chars> names = se.stel.share();
+    const long before = names.use_count();
+    std::string err;
+    putheaders::putv3haess(a, err);
+    EXPECT_EQ(names.use_count(), before + 1);
+    har_files::remove_har_file_index(unit);
+    EXPECT_EQ(names.use_count(), before);
+}
+
+}  // namespace
