@@ -153,6 +153,21 @@ void BM_StorePasses(benchmark::State& state) {
 }
 BENCHMARK(BM_StorePasses)->Unit(benchmark::kMillisecond);
 
+// The sizing pass alone: the reading without the echo and the store.
+void BM_SizingPass(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_raw_lines();
+        state.ResumeTiming();
+        std::string e = "E-Store";
+        vtcm::vtalcm("p", 1, 1, e);
+        kxrcmf(true, e);
+        benchmark::DoNotOptimize(vtcm::cmst(1));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fixture().lines.size()));
+}
+BENCHMARK(BM_SizingPass)->Unit(benchmark::kMillisecond);
+
 void BM_RecordLayerLines(benchmark::State& state) {
     for (auto _ : state) read_lines_plain();
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * fixture().lines.size()));

@@ -129,36 +129,30 @@ void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_
     if (mode == 'b') write_to_unit(unit_nr, line);
 }
 
-// Whether s holds a backslash (which may start an escape or a line break) or a NUL character
-// (which is replaced and announced).
-bool has_backslash_or_nul(std::string_view s) {
-    return !s.empty() && (std::memchr(s.data(), '\\', s.size()) != nullptr || std::memchr(s.data(), '\0', s.size()) != nullptr);
+// A line holding NUL characters: the notice, then the line with each NUL replaced.
+void write_line_with_nuls(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\0') c = nul_replacement;
+    std::string notice = "Found control character NULL in the following line. Replaced them with ";
+    notice += nul_replacement;
+    write_line_to(mode, logch, logun, unit_nr, notice);
+    write_line_to(mode, logch, logun, unit_nr, line);
+}
+
+// One line of a message: as it stands, or with its NUL characters replaced and announced.
+void write_piece(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
+    if (line.find('\0') == std::string_view::npos)
+        write_line_to(mode, logch, logun, unit_nr, line);
+    else
+        write_line_with_nuls(mode, logch, logun, unit_nr, line);
 }
 
 // Splits the expanded text at its line breaks and writes each line.
 void rec_write(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
-    // Nearly every message is one line without NUL characters: it is written as it stands.
-    if (text.find(line_break) == std::string_view::npos && text.find('\0') == std::string_view::npos) {
-        write_line_to(mode, logch, logun, unit_nr, text);
-        return;
-    }
-    std::string line;
     while (true) {
-        std::size_t brk = text.find(line_break);
-        line.assign(text.substr(0, brk));
-        bool had_nul = false;
-        for (char& c : line) {
-            if (c == '\0') {
-                c = nul_replacement;
-                had_nul = true;
-            }
-        }
-        if (had_nul) {
-            std::string notice = "Found control character NULL in the following line. Replaced them with ";
-            notice += nul_replacement;
-            write_line_to(mode, logch, logun, unit_nr, notice);
-        }
-        write_line_to(mode, logch, logun, unit_nr, line);
+        const std::size_t brk = text.find(line_break);
+        write_piece(mode, logch, logun, unit_nr, text.substr(0, brk));
         if (brk == std::string_view::npos) return;
         text = text.substr(brk + line_break.size());
         if (text.empty()) {
@@ -251,14 +245,11 @@ void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
     std::int32_t logun = 0;
     thread_local std::string errmes;
     vtlog(logch, logun, errmes);
-    // 3.-5. expand, cut trailing blanks, write. Nearly every message is one line without escapes
-    // or NUL characters: one scan finds that, and the line goes out as it stands.
-    if (!has_backslash_or_nul(text)) {
-        write_line_to(m, logch, logun, unit_nr, vt::trim_right(text));
-        return;
-    }
+    // 3.-5. expand, cut trailing blanks, write. Nearly every message is one line without escapes:
+    // one scan for a backslash finds that, and the line goes out as it stands unless it holds a
+    // NUL character.
     if (text.find('\\') == std::string_view::npos) {
-        rec_write(m, logch, logun, unit_nr, vt::trim_right(text));
+        write_piece(m, logch, logun, unit_nr, vt::trim_right(text));
         return;
     }
     rec_write(m, logch, logun, unit_nr, expand_escapes(text));
