@@ -7,10 +7,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -64,16 +66,23 @@ constexpr std::int64_t block = 16;
 // Work over many entries is cut into chunks of this many, shared among threads.
 constexpr std::int64_t chunk = std::int64_t(1) << 15;
 
-// Chunks of one call, taken in turn by whichever thread comes first.
+// Chunks of one call, taken in turn by whichever thread comes first. The first failure of a
+// chunk is kept for the caller; the other chunks are still done.
 struct chunk_queue {
     std::int64_t n = 0;
     const std::function<void(std::int64_t)>* work = nullptr;
     std::atomic<std::int64_t> next{0}, done{0};
     std::mutex m;
     std::condition_variable all_done;
+    std::exception_ptr failure;
     void take() {
         for (std::int64_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
-            (*work)(c);
+            try {
+                (*work)(c);
+            } catch (...) {
+                const std::lock_guard<std::mutex> l(m);
+                if (!failure) failure = std::current_exception();
+            }
             if (done.fetch_add(1) + 1 == n) {
                 const std::lock_guard<std::mutex> l(m);
                 all_done.notify_all();
@@ -83,23 +92,24 @@ struct chunk_queue {
 };
 
 // Runs work(c) for c = 0..n-1, on the calling thread and on helper threads started for the call
-// (the OpenMP thread count less one, at most one for each chunk after the first). It returns when
-// every chunk is done, without waiting for a helper that has not started: on a busy machine the
-// caller goes on alone rather than wait for a processor. A late helper finds no chunk left and
-// ends without touching the work.
+// (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
+// system starts no more). It returns when every chunk is done, without waiting for a helper that
+// has not started: on a busy machine the caller goes on alone rather than wait for a processor.
+// A late helper finds no chunk left and ends without touching the work.
 void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
-    if (helpers <= 0) {
-        for (std::int64_t c = 0; c < n; ++c) work(c);
-        return;
-    }
     const auto q = std::make_shared<chunk_queue>();
     q->n = n;
     q->work = &work;
-    for (std::int64_t h = 0; h < helpers; ++h) std::thread([q] { q->take(); }).detach();
+    try {
+        for (std::int64_t h = 0; h < helpers; ++h) std::thread([q] { q->take(); }).detach();
+    } catch (const std::system_error&) {
+        // the threads started so far share the chunks
+    }
     q->take();
     std::unique_lock<std::mutex> l(q->m);
     q->all_done.wait(l, [&] { return q->done.load() == n; });
+    if (q->failure) std::rethrow_exception(q->failure);
 }
 
 // The column number of every entry of columns j0..j1 (ptr[j - 1]: the first position of column
