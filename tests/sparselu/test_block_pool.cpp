@@ -109,7 +109,9 @@ TEST(BlockPool, LargeArraysKeepTheirValuesAcrossTheLargePageSize) {
         for (std::size_t k = old; k < n; ++k) v[k] = static_cast<std::int32_t>(k * 2654435761u);
         v.shrink_to_fit();
         expect_values(n);
-        if (v.capacity() >= ints) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % page, 0u) << n;
+        if (v.capacity() >= ints) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % page, 0u) << n;
+        }
     }
     // Elements of other sizes: the boundary counts in bytes, not elements.
     sparselu::large_vector<double> d(page / sizeof(double), 1.5);
