@@ -180,10 +180,7 @@ int tail_peeker::peek(std::int64_t pos, std::byte* out) {
         // cycle the latest ones show; ends that fall within the bytes read at a position before
         // need none of their own.
         const std::int64_t size = vtio::file_size(unit_);
-        // Reading beyond the bytes asked for pays only while short records come by: for long
-        // records alone it would fetch more of each record's page for nothing.
-        const bool reach = seen_ < 2 || (short_at_ >= 0 && seen_ - short_at_ <= static_cast<std::int64_t>(peek_history));
-        w_ = reach && pos + static_cast<std::int64_t>(peek_reach) - 1 <= size ? std::max(n_, peek_reach) : n_;
+        w_ = pos + static_cast<std::int64_t>(peek_reach) - 1 <= size ? std::max(n_, peek_reach) : n_;
         const auto w = static_cast<std::int64_t>(w_);
         pos_.assign(1, pos);
         if (!lens_.empty()) {
@@ -211,8 +208,6 @@ int tail_peeker::peek(std::int64_t pos, std::byte* out) {
     std::memcpy(&len, out + 4, 4);
     if (lens_.size() >= 2 * peek_history) lens_.erase(lens_.begin(), lens_.end() - static_cast<std::ptrdiff_t>(peek_history));
     lens_.push_back(len);
-    if (len >= 0 && 8 + static_cast<std::size_t>(len) + n_ <= peek_reach) short_at_ = seen_;
-    ++seen_;
     return vtio::stream_read(unit_, pos + n, nullptr, 0, msg);
 }
 

@@ -159,9 +159,9 @@ std::int32_t read_record_head(std::int32_t unit, std::int64_t pos, std::span<std
 // follow are guessed from the lengths seen and read with the one asked for in one batch of the
 // system's (vtio::stream_peek_many); a wrong guess only costs the batch. The guess repeats the
 // shortest cycle of lengths that the latest records show twice over (records alike, two in turn,
-// or the slabs of a column that ends in a shorter one), else the last two lengths in turn. While
-// short records come by, each position is read some way beyond the bytes asked for, so that the
-// ends of short records that follow (the bounds record before each values record) come with it.
+// or the slabs of a column that ends in a shorter one), else the last two lengths in turn. Each
+// position is read some way beyond the bytes asked for, so that the ends of short records that
+// follow (the bounds record before each values record) come with it.
 // Each peek gives what vtio::stream_peek gives.
 class tail_peeker {
 public:
@@ -185,8 +185,6 @@ private:
     std::vector<std::int32_t> back_;  // cycle's scratch: the latest lengths newest first
     std::vector<std::size_t> border_;
     std::int64_t reads_ = 0;
-    std::int64_t seen_ = 0;       // lengths seen so far
-    std::int64_t short_at_ = -1;  // the latest of them whose record ends within a read's reach
 };
 
 // ---- header names ---------------------------------------------------------------------------
