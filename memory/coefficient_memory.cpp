@@ -368,13 +368,16 @@ void ensure_pass(std::string_view routine, std::int32_t thisigno) {
     kxwcuvv("cs", csno, "har", kxslc1::slcun, header, lname, false, false, errmes);
 }
 
-// Range test, CVL record, then release of one coefficient that no later statement needs.
-bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool assigns, std::string& errmes) {
+// Range test, CVL record, then release of one coefficient that no later statement needs (an entry
+// of the list of statement thisigno, a FORMULA when formula: its first entry is the coefficient it
+// assigns).
+bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool formula, std::string& errmes) {
     using namespace kdkxcom1;
     if (!csisallocated(csno)) return false;
     if (csvrp(csno) != 0) range_test_before_free(csno, errmes);
     if (kxrun1::wrcvl && !qrinc1::prelim) cvl_write_before_free(csno, errmes);
-    if (kxbas1::datamanipminmem) scratch_coefficients::save_before_free(csno, thisigno, assigns, errmes);
+    if (kxbas1::datamanipminmem)
+        scratch_coefficients::save_before_free(csno, thisigno, formula && csno == list_entry(thisigno, 1), errmes);
     kxda1c(csno);
     return true;
 }
@@ -605,8 +608,6 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
 #ifdef VT_BOUNDS_CHECK
     check_free_list(routine, thisigno);
 #endif
-    const std::int32_t n = ncsrig(thisigno);
-    const std::int32_t own = formula && n >= 1 ? csrig(st.skip[g] + 1) : 0;
     bool count = false;
     const std::int32_t end = st.free_at[g];
     for (std::int32_t at = st.free_at[g + 1]; at < end; ++at) {
@@ -617,12 +618,13 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
         if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
         // Kept for a later WRITE to a header-array file: this one and the rest of the list stay.
         if (entry < 0) return;
-        if (free_unneeded(thisigno, cs, cs == own, errmes)) count = true;
+        if (free_unneeded(thisigno, cs, formula, errmes)) count = true;
     }
 
     // 8. Minimum-memory mode: every coefficient of the list is spilled and freed.
     if (kxbas1::datamanipminmem) {
-        spill_list(routine, thisigno, n, own, errmes);
+        const std::int32_t n = ncsrig(thisigno);
+        spill_list(routine, thisigno, n, formula && n >= 1 ? list_entry(thisigno, 1) : 0, errmes);
         count = n >= 1;
     }
     // 9.
