@@ -39,6 +39,13 @@ using coefficient_memory::st;
 
 // Statement kinds, coded once per group when the tables are built.
 enum kind_code : char { k_other, k_fm, k_rd, k_ds, k_wr, k_st, k_ss, k_lp };
+// With the kind, each group's code holds its place relative to the LOOPs: inside one (loop depth
+// above 0 after the group) or after more LOOP ends than begins (depth below 0).
+constexpr char kind_mask = 0x0f;
+constexpr char in_loop = 0x10;
+constexpr char below_zero = 0x20;
+// And whether a LOOP group without a begin or end record comes at or before it.
+constexpr char after_bad_loop = 0x40;
 
 kind_code code_of(std::string_view igtp) {
     if (igtp.size() != 2) return k_other;
@@ -54,10 +61,12 @@ kind_code code_of(std::string_view igtp) {
     }
 }
 
-kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[static_cast<std::size_t>(igno)]); }
+char code_at(std::int32_t igno) { return st.kinds[static_cast<std::size_t>(igno)]; }
+kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(code_at(igno) & kind_mask); }
 
-// Builds the start of every statement's list and the loop depth after every group. Positions
-// from the tables are checked here once, so the per-statement calls index them directly.
+// Builds the start of every statement's list and the code of every group (its kind and its place
+// relative to the LOOPs). Positions from the tables are checked here once, so the per-statement
+// calls index them directly.
 [[gnu::noinline]] void build_tables(std::string_view routine) {
     using namespace kdkxcom1;
     st.tables_built = false;
@@ -65,18 +74,21 @@ kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[st
     const std::int32_t n = numig;
     if (n < 0 || ncsrig.size() < n || igtp.size() < n || igtbn.size() < n)
         internal_stop(routine, "E-Instruction-group table shorter than NUMIG");
-    st.skip.assign(static_cast<std::size_t>(n) + 2, 0);
-    st.depth.assign(static_cast<std::size_t>(n) + 1, 0);
-    st.kinds.assign(static_cast<std::size_t>(n) + 1, k_other);
+    // Every entry from 0 to n + 1 is written below.
+    std::int32_t* const skip = st.skip.ensure(static_cast<std::size_t>(n) + 2);
+    char* const kinds = st.kinds.ensure(static_cast<std::size_t>(n) + 1);
+    skip[0] = 0;
+    kinds[0] = k_other;
     st.first_bad_loop_group = 0;
     std::int64_t total = 0;
     std::int32_t depth = 0;
     for (std::int32_t g = 1; g <= n; ++g) {
-        st.skip[static_cast<std::size_t>(g)] = total;
-        if (ncsrig(g) < 0) internal_stop(routine, "E-Negative NCSRIG");
-        total += ncsrig(g);
+        // Past TCSRIG (checked below) a start may not fit: the run stops before it is read.
+        skip[g] = static_cast<std::int32_t>(total);
+        const std::int32_t count = ncsrig(g);
+        if (count < 0) internal_stop(routine, "E-Negative NCSRIG");
+        total += count;
         const kind_code kind = code_of(igtp(g));
-        st.kinds[static_cast<std::size_t>(g)] = kind;
         if (kind == k_lp && st.first_bad_loop_group == 0) {
             const std::int32_t row = igtbn(g);
             const char be = row >= 1 && row <= numloopig && row <= mmnloopig
@@ -86,10 +98,12 @@ kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[st
             else if (be == 'e') --depth;
             else st.first_bad_loop_group = g;
         }
-        st.depth[static_cast<std::size_t>(g)] = depth;
+        kinds[g] = static_cast<char>(kind | (depth > 0 ? in_loop : depth < 0 ? below_zero : 0));
     }
-    st.skip[static_cast<std::size_t>(n) + 1] = total;
     if (total > tcsrig || total > csrig.size()) internal_stop(routine, "E-Coefficient lists run past TCSRIG");
+    skip[n + 1] = static_cast<std::int32_t>(total);
+    if (st.first_bad_loop_group != 0)
+        for (std::int32_t g = st.first_bad_loop_group; g <= n; ++g) kinds[g] = static_cast<char>(kinds[g] | after_bad_loop);
     st.built_numig = n;
     st.built_tcsrig = tcsrig;
     st.built_numcs = numcs;
@@ -99,13 +113,16 @@ kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(st.kinds[st
 
 inline void ensure_tables(std::string_view routine) {
     using namespace kdkxcom1;
-    if (!st.tables_built || st.built_numig != numig || st.built_tcsrig != tcsrig || st.built_numcs != numcs ||
-        st.built_numloopig != numloopig)
+    // One branch for the five comparisons, all true once per run.
+    if (!st.tables_built | (st.built_numig != numig) | (st.built_tcsrig != tcsrig) | (st.built_numcs != numcs) |
+        (st.built_numloopig != numloopig)) [[unlikely]]
         build_tables(routine);
 }
 
+// NUMIG is at least 0 once the tables are built: one unsigned comparison tests 1..NUMIG.
 void check_igno(std::string_view routine, std::int32_t thisigno) {
-    if (thisigno < 1 || thisigno > kdkxcom1::numig) internal_stop(routine, "E-Unexpected THISIGNO");
+    if (static_cast<std::uint32_t>(thisigno) - 1u >= static_cast<std::uint32_t>(kdkxcom1::numig)) [[unlikely]]
+        internal_stop(routine, "E-Unexpected THISIGNO");
 }
 
 // Coefficient at position k of statement igno's list (no bounds beyond the list are possible:
@@ -134,8 +151,8 @@ inline int pass_flags() {
 
 // Whether the per-pass index was built under the flags in force now.
 inline bool pass_current() {
-    return st.pass_built && st.pass_prelim == qrinc1::prelim && st.pass_postsim == pass_flags() &&
-           st.pass_debug234 == (kxdebg::debg(debug_skip_writes_displays) != 0);
+    return st.pass_built & (st.pass_prelim == qrinc1::prelim) & (st.pass_postsim == pass_flags()) &
+           (st.pass_debug234 == (kxdebg::debg(debug_skip_writes_displays) != 0));
 }
 
 // What an examined group makes of a coefficient in its list.
@@ -159,8 +176,9 @@ inline mark_code mark_of(std::string_view routine, std::int32_t g, bool skip_wr_
 // Whether coefficients may be freed after statement g: a DISPLAY, FORMULA, SET or WRITE outside
 // every LOOP (the tables' loop records are checked when the statement's call comes).
 bool frees_after(std::int32_t g) {
-    const kind_code kind = kind_of(g);
-    return (kind == k_fm || kind == k_ds || kind == k_st || kind == k_wr) && st.depth[static_cast<std::size_t>(g)] == 0;
+    const char code = code_at(g);
+    const kind_code kind = static_cast<kind_code>(code & kind_mask);
+    return (kind == k_fm || kind == k_ds || kind == k_st || kind == k_wr) && (code & (in_loop | below_zero)) == 0;
 }
 
 // Marks, for each entry of list[from..n-1] in range, group g as the last later use when no group
@@ -184,29 +202,32 @@ inline void mark_uses(std::int32_t* last, const std::int32_t* list, std::int32_t
     const bool skip_wr_ds = kxdebg::debg(debug_skip_writes_displays) != 0;
     const auto ncs = static_cast<std::size_t>(std::max(numcs, 0)) + 1;
     st.last_need.assign(ncs, 0);
-    st.last_header_write.assign(ncs, 0);
+    // The marks of WRITEs to header-array files are cleared when the first of them comes (walking
+    // back, no group after it has any); until then every coefficient reads as having none.
+    st.pass_header_writes = false;
     bool seen_clear = false;  // seen_in is cleared for this pass on first use
     // At most one candidate per list entry: room for all of them, left uninitialised.
-    const auto room = static_cast<std::size_t>(st.skip[static_cast<std::size_t>(numig) + 1]);
-    if (st.free_room < room || !st.free_list) {
-        st.free_list = std::make_unique_for_overwrite<std::int32_t[]>(std::max<std::size_t>(room, 1));
-        st.free_room = room;
-    }
-    // Every entry from 1 to numig is written below.
-    st.free_at.resize(static_cast<std::size_t>(numig) + 2);
-    st.free_at[0] = 0;
-    st.free_at[static_cast<std::size_t>(numig) + 1] = 0;
+    std::int32_t* const out = st.free_list.ensure(static_cast<std::size_t>(st.skip[static_cast<std::size_t>(numig) + 1]));
+    // Every entry from 0 to numig + 1 is written below.
+    std::int32_t* const free_at = st.free_at.ensure(static_cast<std::size_t>(numig) + 2);
+    free_at[0] = 0;
+    free_at[numig + 1] = 0;
     std::int32_t* const need = st.last_need.data();
-    std::int32_t* const header_write = st.last_header_write.data();
-    std::int32_t* const out = st.free_list.get();
+    std::int32_t* header_write = nullptr;
     const std::int32_t* const lists = csrig.data();  // statement g's list starts at lists[skip(g)]
+    const std::int32_t* const skip = st.skip.data.get();
     const std::int32_t ncsmax = numcs;
     const auto ncsu = static_cast<std::uint32_t>(ncs - 1);
     std::int32_t nout = 0;
     for (std::int32_t g = numig; g >= 1; --g) {
         const std::int32_t n = ncsrig(g);
-        const std::int32_t* const list = lists + st.skip[static_cast<std::size_t>(g)];
+        const std::int32_t* const list = lists + skip[g];
         const mark_code mark = examined_group(g) ? mark_of(routine, g, skip_wr_ds) : mark_none;
+        if (mark == mark_header_write && header_write == nullptr) {
+            st.last_header_write.assign(ncs, 0);
+            header_write = st.last_header_write.data();
+            st.pass_header_writes = true;
+        }
         std::int32_t* const last = mark == mark_need ? need : mark == mark_header_write ? header_write : nullptr;
         if (!frees_after(g)) {
             if (last != nullptr) mark_uses(last, list, 0, n, g, ncsu);
@@ -219,7 +240,7 @@ inline void mark_uses(std::int32_t* last, const std::int32_t* list, std::int32_t
                 if (static_cast<std::uint32_t>(cs) - 1u < ncsu) [[likely]] {
                     if (need[cs] == 0) {
                         need[cs] = g;
-                        out[nout++] = header_write[cs] != 0 ? -cs : cs;
+                        out[nout++] = header_write != nullptr && header_write[cs] != 0 ? -cs : cs;
                     }
                 } else if (cs >= 1) {
                     out[nout++] = cs;  // above NUMCS
@@ -247,13 +268,13 @@ inline void mark_uses(std::int32_t* last, const std::int32_t* list, std::int32_t
                         out[nout++] = cs;
                     } else if (seen[cs] != g) {
                         seen[cs] = g;
-                        if (need[cs] == 0) out[nout++] = header_write[cs] != 0 ? -cs : cs;
+                        if (need[cs] == 0) out[nout++] = header_write != nullptr && header_write[cs] != 0 ? -cs : cs;
                     }
                 }
                 if (last != nullptr && static_cast<std::uint32_t>(cs) - 1u < ncsu && last[cs] == 0) last[cs] = g;
             }
         }
-        st.free_at[static_cast<std::size_t>(g)] = nout;
+        free_at[g] = nout;
     }
     st.pass_prelim = qrinc1::prelim;
     st.pass_postsim = pass_flags();
@@ -313,7 +334,8 @@ void check_free_list(std::string_view routine, std::int32_t thisigno) {
         expected.push_back(u.header_write ? -cs : cs);
     }
     const auto g = static_cast<std::size_t>(thisigno);
-    const std::vector<std::int32_t> built(st.free_list.get() + st.free_at[g + 1], st.free_list.get() + st.free_at[g]);
+    const std::int32_t* const list = st.free_list.data.get();
+    const std::vector<std::int32_t> built(list + st.free_at[g + 1], list + st.free_at[g]);
     if (built != expected) internal_stop(routine, "E-Needed-later index out of step with the instruction-group table");
 }
 #endif
@@ -346,13 +368,16 @@ void ensure_pass(std::string_view routine, std::int32_t thisigno) {
     kxwcuvv("cs", csno, "har", kxslc1::slcun, header, lname, false, false, errmes);
 }
 
-// Range test, CVL record, then release of one coefficient that no later statement needs.
-bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool assigns, std::string& errmes) {
+// Range test, CVL record, then release of one coefficient that no later statement needs (an entry
+// of the list of statement thisigno, a FORMULA when formula: its first entry is the coefficient it
+// assigns).
+bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool formula, std::string& errmes) {
     using namespace kdkxcom1;
     if (!csisallocated(csno)) return false;
     if (csvrp(csno) != 0) range_test_before_free(csno, errmes);
     if (kxrun1::wrcvl && !qrinc1::prelim) cvl_write_before_free(csno, errmes);
-    if (kxbas1::datamanipminmem) scratch_coefficients::save_before_free(csno, thisigno, assigns, errmes);
+    if (kxbas1::datamanipminmem)
+        scratch_coefficients::save_before_free(csno, thisigno, formula && csno == list_entry(thisigno, 1), errmes);
     kxda1c(csno);
     return true;
 }
@@ -384,10 +409,13 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
     using namespace kdkxcom1;
     const std::int32_t ncs = std::max(numcs, 0);
     const auto n = static_cast<std::size_t>(ncs) + 1;
-    // Every entry is written below.
+    using coefficient_memory::state;
     st.sums_valid = false;
-    st.counted = std::make_unique_for_overwrite<coefficient_memory::state::counted_entry[]>(n);
-    st.changed_list = std::make_unique_for_overwrite<std::int32_t[]>(n);
+    std::int64_t* const bytes = st.counted_bytes.ensure(n);
+    std::uint8_t* const flags = st.counted_flags.ensure(n);
+    std::fill_n(bytes, n, 0);
+    std::fill_n(flags, n, 0);
+    st.changed_list.ensure(n);
     st.nchanged = 0;
     st.sum[0] = st.sum[1] = 0;
     // Coefficients past the end of a shorter column count nothing (as bytes_counted says).
@@ -395,16 +423,14 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
         static_cast<std::int32_t>(std::min<std::int64_t>({ncs, cssize.size(), csisallocated.size(), cstp.size()}));
     const auto post_rows = static_cast<std::int32_t>(std::min<std::int64_t>(ncs, cspostsim.size()));
     const bool usedoublec = kxbas1::usedoublec;
-    st.counted[0] = {};
-    for (std::int32_t cs = 1; cs <= ncs; ++cs) {
-        coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
-        c = {};
-        if (cs > sized) continue;
+    for (std::int32_t cs = 1; cs <= sized; ++cs) {
         const std::int64_t size = cssize(cs);
         if (size <= 0 || !csisallocated(cs)) continue;
-        c.bytes = size * cs_value_bytes(cstp(cs), usedoublec);
-        c.post = cs <= post_rows && cspostsim(cs) == 'y';
-        st.sum[c.post] += c.bytes;
+        const std::int64_t b = size * cs_value_bytes(cstp(cs), usedoublec);
+        const bool post = cs <= post_rows && cspostsim(cs) == 'y';
+        bytes[cs] = b;
+        flags[cs] = post ? state::counted_post : 0;
+        st.sum[post] += b;
     }
     st.sums_numcs = numcs;
     st.sums_usedoublec = usedoublec;
@@ -418,28 +444,42 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
     if (!st.sums_valid || st.sums_numcs != numcs || st.sums_usedoublec != kxbas1::usedoublec) {
         count_every_coefficient();
     } else {
-        for (std::int32_t i = 0; i < st.nchanged; ++i) {
-            const std::int32_t cs = st.changed_list[static_cast<std::size_t>(i)];
-            coefficient_memory::state::counted_entry& c = st.counted[static_cast<std::size_t>(cs)];
-            st.sum[c.post] -= c.bytes;
-            c.bytes = bytes_counted(cs);
-            c.post = cs <= cspostsim.size() && cspostsim(cs) == 'y';
-            st.sum[c.post] += c.bytes;
-            c.changed = false;
+        // The sums are kept in registers: the flag stores below may alias any memory.
+        using coefficient_memory::state;
+        std::int64_t pre = st.sum[0], post = st.sum[1];
+        const std::int32_t* const changed = st.changed_list.data.get();
+        std::int64_t* const bytes = st.counted_bytes.data.get();
+        std::uint8_t* const flags = st.counted_flags.data.get();
+        const std::int32_t nchanged = st.nchanged;
+        for (std::int32_t i = 0; i < nchanged; ++i) {
+            const std::int32_t cs = changed[i];
+            const std::int64_t was = bytes[cs];
+            const bool was_post = (flags[cs] & state::counted_post) != 0;
+            pre -= was_post ? 0 : was;
+            post -= was_post ? was : 0;
+            const std::int64_t now = bytes_counted(cs);
+            const bool now_post = cs <= cspostsim.size() && cspostsim(cs) == 'y';
+            bytes[cs] = now;
+            flags[cs] = now_post ? state::counted_post : 0;
+            pre += now_post ? 0 : now;
+            post += now_post ? now : 0;
         }
         st.nchanged = 0;
+        st.sum[0] = pre;
+        st.sum[1] = post;
 #ifdef VT_BOUNDS_CHECK
-        std::int64_t pre = 0, post = 0;
-        count_all(pre, post);
-        if (pre != st.sum[0] || post != st.sum[1])
+        std::int64_t all_pre = 0, all_post = 0;
+        count_all(all_pre, all_post);
+        if (all_pre != st.sum[0] || all_post != st.sum[1])
             internal_stop("KXCSMEM", "E-Coefficient allocated or freed other than through KXAL1C or KXDA1C");
 #endif
     }
+    const std::int64_t pre = st.sum[0], post = st.sum[1];
     totucmem = 0;
-    totprecsmemnow = st.sum[0];
-    totpostcsmemnow = st.sum[1];
-    maxprecsmem = std::max(maxprecsmem, totprecsmemnow);
-    maxpostcsmem = std::max(maxpostcsmem, totpostcsmemnow);
+    totprecsmemnow = pre;
+    totpostcsmemnow = post;
+    maxprecsmem = std::max(maxprecsmem, pre);
+    maxpostcsmem = std::max(maxpostcsmem, post);
 }
 
 }  // namespace
@@ -454,7 +494,7 @@ later_use needed_later(std::int32_t csno, std::int32_t thisigno) {
     if (!pass_current()) build_pass(routine);
     later_use u;
     u.needed = st.last_need[static_cast<std::size_t>(csno)] > thisigno;
-    u.header_write = st.last_header_write[static_cast<std::size_t>(csno)] > thisigno;
+    u.header_write = st.pass_header_writes && st.last_header_write[static_cast<std::size_t>(csno)] > thisigno;
     return u;
 }
 
@@ -549,17 +589,18 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     ensure_tables(routine);
     check_igno(routine, thisigno);
     igdone(thisigno) = true;
-    const kind_code kind = kind_of(thisigno);
+    const char code = code_at(thisigno);
+    const auto kind = static_cast<kind_code>(code & kind_mask);
     const bool formula = kind == k_fm;
     if (!formula && kind != k_ds && kind != k_st && kind != k_wr) return;
 
     // 4. Nothing is freed inside a LOOP.
-    if (st.first_bad_loop_group != 0 && st.first_bad_loop_group <= thisigno)
-        internal_stop(routine, "E-Expect begin or end");
+    if (code & (after_bad_loop | in_loop | below_zero)) [[unlikely]] {
+        if (code & after_bad_loop) internal_stop(routine, "E-Expect begin or end");
+        if (code & in_loop) return;
+        internal_stop(routine, "E-Expect LoopDepth non-negative");
+    }
     const auto g = static_cast<std::size_t>(thisigno);
-    const std::int32_t depth = st.depth[g];
-    if (depth > 0) return;
-    if (depth < 0) internal_stop(routine, "E-Expect LoopDepth non-negative");
 
     // 5-7. Each coefficient of the list once: kept when a later statement needs it. The pass's
     // index lists, in order, the coefficients of the list that no later statement needs.
@@ -567,8 +608,6 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
 #ifdef VT_BOUNDS_CHECK
     check_free_list(routine, thisigno);
 #endif
-    const std::int32_t n = ncsrig(thisigno);
-    const std::int32_t own = formula && n >= 1 ? csrig(st.skip[g] + 1) : 0;
     bool count = false;
     const std::int32_t end = st.free_at[g];
     for (std::int32_t at = st.free_at[g + 1]; at < end; ++at) {
@@ -579,12 +618,13 @@ void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
         if (csmpdm(cs) >= 1 && csmpcd(cs) >= 1) continue;
         // Kept for a later WRITE to a header-array file: this one and the rest of the list stay.
         if (entry < 0) return;
-        if (free_unneeded(thisigno, cs, cs == own, errmes)) count = true;
+        if (free_unneeded(thisigno, cs, formula, errmes)) count = true;
     }
 
     // 8. Minimum-memory mode: every coefficient of the list is spilled and freed.
     if (kxbas1::datamanipminmem) {
-        spill_list(routine, thisigno, n, own, errmes);
+        const std::int32_t n = ncsrig(thisigno);
+        spill_list(routine, thisigno, n, formula && n >= 1 ? list_entry(thisigno, 1) : 0, errmes);
         count = n >= 1;
     }
     // 9.

@@ -46,20 +46,38 @@ inline void allocation_changed(std::int32_t csno);
 // are read once at start-up; a caller that rewrites them in place (tests) calls this.
 void forget_tables();
 
+// An array of trivial values whose storage is kept while it is large enough; new entries are not
+// initialised (every user writes the entries it reads).
+template <class T>
+struct kept_array {
+    std::unique_ptr<T[]> data;
+    std::size_t room = 0;
+    // Room for at least n entries.
+    T* ensure(std::size_t n) {
+        if (room < n || !data) {
+            data = std::make_unique_for_overwrite<T[]>(n > 0 ? n : 1);
+            room = n;
+        }
+        return data.get();
+    }
+    T& operator[](std::size_t i) { return data[i]; }
+};
+
 // State of the routines above (indexes and the scratch-copy bookkeeping).
 struct state {
-    // Built from the instruction-group table: start of each statement's list (skip(g) = sum of
-    // ncsrig over the groups before g, g = 1..numig + 1) and the loop depth after each group.
+    // Built from the instruction-group table: start of each statement's list (skip[g] = sum of
+    // ncsrig over the groups before g, g = 1..numig + 1; the lists end within TCSRIG, so the
+    // starts fit 4 bytes) and each group's statement kind and place relative to LOOPs, coded.
     bool tables_built = false;
     std::int32_t built_numig = -1, built_tcsrig = -1, built_numcs = -1, built_numloopig = -1;
-    std::vector<std::int64_t> skip;
-    std::vector<std::int32_t> depth;
-    std::vector<char> kinds;  // statement kind of each group, coded
+    kept_array<std::int32_t> skip;
+    kept_array<char> kinds;
     std::int32_t first_bad_loop_group = 0;  // first LOOP group without a begin or end record (0 none)
     // Built once per pass: the last later group that needs each coefficient and the last WRITE to
-    // a header-array file of it (0 none).
+    // a header-array file of it (0 none; the second only when the pass has such a WRITE).
     bool pass_built = false;
     bool pass_prelim = false, pass_debug234 = false;
+    bool pass_header_writes = false;  // last_header_write was filled for this pass
     int pass_postsim = 0;  // the post-simulation pass flags the index was built under
     std::int32_t pass_last_igno = 0;  // last statement scanned in this pass
     std::vector<std::int32_t> last_need;
@@ -70,9 +88,8 @@ struct state {
     // to keep for a later WRITE to a header-array file (-cs); a number above NUMCS is kept
     // (it stops the run when reached). Statement g's entries are
     // free_list[free_at[g + 1]] .. free_list[free_at[g] - 1] (free_at has numig + 2 entries).
-    std::unique_ptr<std::int32_t[]> free_list;
-    std::size_t free_room = 0;  // entries free_list has room for
-    std::vector<std::int32_t> free_at;
+    kept_array<std::int32_t> free_list;
+    kept_array<std::int32_t> free_at;
     // The group whose list last listed each coefficient, among the statements that do not mark
     // their entries as needed (cleared when the first of them comes in a pass).
     std::vector<std::int32_t> seen_in;
@@ -83,22 +100,20 @@ struct state {
     std::int32_t sums_numcs = -1;
     bool sums_usedoublec = false;
     std::int64_t sum[2] = {0, 0};
-    struct counted_entry {
-        std::int64_t bytes = 0;  // bytes counted for the coefficient
-        bool post = false;       // counted in the post-simulation sum
-        bool changed = false;    // listed in changed_list
-    };
-    std::unique_ptr<counted_entry[]> counted;  // 0..sums_numcs
-    std::unique_ptr<std::int32_t[]> changed_list;
+    static constexpr std::uint8_t counted_post = 1;     // counted in the post-simulation sum
+    static constexpr std::uint8_t counted_changed = 2;  // listed in changed_list
+    kept_array<std::int64_t> counted_bytes;   // 0..sums_numcs: bytes counted for each coefficient
+    kept_array<std::uint8_t> counted_flags;   // 0..sums_numcs: counted_post, counted_changed
+    kept_array<std::int32_t> changed_list;
     std::int32_t nchanged = 0;
 };
 inline state st;
 
 [[gnu::always_inline]] inline void allocation_changed(std::int32_t csno) {
     if (!st.sums_valid || csno < 1 || csno > st.sums_numcs) return;
-    bool& c = st.counted[static_cast<std::size_t>(csno)].changed;
-    if (c) return;
-    c = true;
+    std::uint8_t& f = st.counted_flags[static_cast<std::size_t>(csno)];
+    if (f & state::counted_changed) return;
+    f |= state::counted_changed;
     st.changed_list[static_cast<std::size_t>(st.nchanged++)] = csno;
 }
 

@@ -150,6 +150,13 @@ void write_call_graph(const std::vector<accum_value>& totals,
 
 namespace detail {
 
+// The inline path of pushes and pops serves the stack's room while no routine of level 1 or more
+// is traced (the trace level is read only by init_callinfo).
+void set_inline_room() {
+    callinfo& c = cinfo;
+    c.inline_room = c.info_limit < 1 ? static_cast<std::int32_t>(c.stack_name.size()) : 0;
+}
+
 void report_mismatch(std::string_view rname) {
     const std::string top = stack_entry(cinfo.stack_ptr);
     const std::string stars(60, '*');
@@ -179,6 +186,7 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep, const std:
     c.time_limit = time_limit;
     c.tr_mx_depth = mx_dep;
     read_trace_option(args);
+    detail::set_inline_room();
 }
 
 namespace detail {
@@ -239,8 +247,24 @@ void account_pop() {
     }
 }
 
-void grow_stack(std::int32_t depth) {
-    cinfo.stack_name.resize(static_cast<std::size_t>(depth));
+void push_full(std::string_view rname, std::int32_t info_level) {
+    callinfo& c = cinfo;
+    const std::int32_t d = ++c.stack_ptr;
+    if (d > static_cast<std::int32_t>(c.stack_name.size())) {
+        c.stack_name.resize(static_cast<std::size_t>(d));
+        set_inline_room();
+    }
+    c.stack_name[static_cast<std::size_t>(d - 1)] = stack_form(rname);
+    if (info_level <= c.info_limit) account_push();
+}
+
+void pop_full(std::string_view rname, std::int32_t info_level) {
+    callinfo& c = cinfo;
+    // A pop on an empty stack is a mismatch as well.
+    if (c.stack_ptr < 1 || c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)].data() != rname.data())
+        report_mismatch(rname);
+    --c.stack_ptr;
+    if (info_level <= c.info_limit) account_pop();
 }
 
 }  // namespace detail

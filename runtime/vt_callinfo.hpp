@@ -24,6 +24,10 @@ struct callinfo {
     // until the matching pop. The blank-padded form is made only when the stack is printed.
     std::vector<std::string_view> stack_name;
     std::int32_t stack_ptr = 0;
+    // The depth a push may reach, and a pop leave, on the inline path: the stack's room while no
+    // routine of level 1 or more is traced, else 0 (every push and pop then takes the full path).
+    // Kept by init_callinfo and the growth of the stack.
+    std::int32_t inline_room = 0;
     vt_list_ch32::list_ch32 callstack;
     // [callee id, caller id] -> [calls, self, total, largest self] in milliseconds
     vt_dict_ivec_ivec::dict_ivec_ivec accum_info;
@@ -47,8 +51,8 @@ void init_callinfo(float time_limit, bool trace, std::int32_t mx_dep,
 // pop (a literal, a constant or a name that outlives the routine): the stack keeps a view of it.
 // Inline: routines that run once per statement push and pop; only growth beyond the reserved
 // depth, tracing and a mismatch leave the common path.
-inline void callinfo_push(std::string_view rname, std::int32_t info_level = 1);
-inline void callinfo_pop(std::string_view rname, std::int32_t info_level = 1);
+[[gnu::always_inline]] inline void callinfo_push(std::string_view rname, std::int32_t info_level = 1);
+[[gnu::always_inline]] inline void callinfo_pop(std::string_view rname, std::int32_t info_level = 1);
 
 // The stack on the terminal and/or log; caller is named last when it is not on top.
 void print_callstack(std::string_view caller = {});
@@ -62,39 +66,50 @@ void print_time_summary();
 void destroy_callinfo();
 
 namespace detail {
-[[gnu::cold]] void grow_stack(std::int32_t depth);
-[[gnu::cold]] void account_push();
-[[gnu::cold]] void account_pop();
+// The full push and pop: growth of the stack, tracing, timing and the mismatch report.
+[[gnu::cold, gnu::noinline]] void push_full(std::string_view rname, std::int32_t info_level);
+[[gnu::cold, gnu::noinline]] void pop_full(std::string_view rname, std::int32_t info_level);
 [[noreturn, gnu::cold]] void report_mismatch(std::string_view rname);
+
+inline std::string_view stack_form(std::string_view rname) {
+    return std::string_view(rname.data(), rname.size() < std::size_t{name_width} ? rname.size() : std::size_t{name_width});
+}
 }  // namespace detail
 
+// The inline path tests a depth within the room that no trace uses (a level below 1 always takes
+// the full path), and for a pop the identity of the top name as well.
 inline void callinfo_push(std::string_view rname, std::int32_t info_level) {
     callinfo& c = cinfo;
-    const std::int32_t d = ++c.stack_ptr;
-    if (d > static_cast<std::int32_t>(c.stack_name.size())) detail::grow_stack(d);
-    const std::size_t n = rname.size() < std::size_t{name_width} ? rname.size() : std::size_t{name_width};
-    c.stack_name[static_cast<std::size_t>(d - 1)] = std::string_view(rname.data(), n);
-    if (info_level <= c.info_limit) detail::account_push();
+    const std::int32_t d = c.stack_ptr + 1;
+    if (info_level < 1 || d > c.inline_room) [[unlikely]] {
+        detail::push_full(rname, info_level);
+        return;
+    }
+    c.stack_ptr = d;
+    c.stack_name.data()[d - 1] = detail::stack_form(rname);
 }
 
 inline void callinfo_pop(std::string_view rname, std::int32_t info_level) {
     callinfo& c = cinfo;
-    // A pop on an empty stack is a mismatch as well.
-    if (c.stack_ptr < 1 || c.stack_name[static_cast<std::size_t>(c.stack_ptr - 1)].data() != rname.data())
-        detail::report_mismatch(rname);
-    --c.stack_ptr;
-    if (info_level <= c.info_limit) detail::account_pop();
+    const std::int32_t d = c.stack_ptr;
+    // A pop on an empty stack (d - 1 below 0) takes the full path, which reports the mismatch.
+    if (info_level < 1 || static_cast<std::uint32_t>(d - 1) >= static_cast<std::uint32_t>(c.inline_room) ||
+        c.stack_name.data()[d - 1].data() != rname.data()) [[unlikely]] {
+        detail::pop_full(rname, info_level);
+        return;
+    }
+    c.stack_ptr = d - 1;
 }
 
 // Pushes on construction and pops on destruction, so every return of a routine pops:
 //   vt_callinfo::scope ci("VTBNF1", 2);
 class scope {
 public:
-    explicit scope(std::string_view rname, std::int32_t info_level = 1)
+    [[gnu::always_inline]] explicit scope(std::string_view rname, std::int32_t info_level = 1)
         : rname_(rname), level_(info_level) {
         callinfo_push(rname_, level_);
     }
-    ~scope() { callinfo_pop(rname_, level_); }
+    [[gnu::always_inline]] ~scope() { callinfo_pop(rname_, level_); }
     scope(const scope&) = delete;
     scope& operator=(const scope&) = delete;
 

@@ -158,6 +158,40 @@ TEST(CallInfo, PopMismatchAndEmptyPopEndTheRun) {
     EXPECT_NE(e.out.find(" ERROR:Something went wrong with the callinfo counting:\n"), std::string::npos);
 }
 
+// Routines of level 0 run within every trace level, so without a trace they are still timed;
+// between them, routines of other levels are neither traced nor timed, and the stack stays right.
+TEST(CallInfo, RoutinesOfLevelZeroAmongOthers) {
+    start_run();
+    static const std::string zero = "ZERO";
+    static const std::string one = "ONE";
+    vt_callinfo::callinfo_push(zero, 0);
+    vt_callinfo::callinfo_push(one, 1);
+    vt_callinfo::callinfo_push(zero, 0);
+    EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 4);
+    EXPECT_EQ(vt_callinfo::stack_entry(2), "ZERO" + std::string(28, ' '));
+    EXPECT_EQ(vt_callinfo::stack_entry(3), "ONE" + std::string(29, ' '));
+    EXPECT_EQ(vt_callinfo::stack_entry(4), "ZERO" + std::string(28, ' '));
+    vt_callinfo::callinfo_pop(zero, 0);
+    vt_callinfo::callinfo_pop(one, 1);
+    vt_callinfo::callinfo_pop(zero, 0);
+    EXPECT_EQ(vt_callinfo::cinfo.stack_ptr, 1);
+    const auto& c = vt_callinfo::cinfo;
+    ASSERT_EQ(vt_list_str::list_str_size(c.id_to_name_list), 1);
+    EXPECT_EQ(vt_list_str::list_str_get(c.id_to_name_list, 1).chars(), "ZERO");
+    const std::int32_t key[2] = {1, 1};
+    EXPECT_EQ(vt_dict_ivec_ivec::dict_ivec_ivec_get(c.accum_info, key)[0], 2);
+
+    // A level-0 pop of another routine's name ends the run as any mismatch does.
+    auto r = run_in_child([] {
+        start_run();
+        vt_callinfo::callinfo_push(one, 1);
+        vt_callinfo::callinfo_pop(zero, 0);
+    });
+    EXPECT_EQ(r.code, 4);
+    EXPECT_NE(r.out.find(" Last Push From: ONE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Pop From : ZERO\n ABORT NOW\n"), std::string::npos) << r.out;
+}
+
 TEST(CallInfo, CallStackNamesTheCallerLast) {
     start_run();
     vt_callinfo::scope a("ROUTA");
