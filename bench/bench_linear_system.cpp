@@ -4,7 +4,13 @@
 // times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
 // each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
 // record_reads_s: the matrix's three arrays read by the record readers alone.
+// Threads: znflhm's row marks and column numbers are shared, chunk by chunk, between the calling
+// thread and up to threads - 1 helper threads (counter threads: the OpenMP thread count, as many
+// as the cores the process may run on unless OMP_NUM_THREADS says fewer); everything else in
+// ours, and the whole plain read, runs on the calling thread. Pin the run to the cores it may
+// use, e.g. taskset -c 5,6 for two threads.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,6 +121,7 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     std::filesystem::remove(path);
     vt_output::set_terminal_sink(nullptr);
     state.counters["equations"] = n;
+    state.counters["threads"] = omp_get_max_threads();
     state.counters["entries"] = static_cast<double>(nz);
     state.counters["step_s"] = ours.least();
     state.counters["plain_read_s"] = plain.least();

@@ -1,9 +1,19 @@
 // cntpos, zncolp and znflhm: the left-hand-side matrix of a step.
 #include "linearsolution/lhs_matrix.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "programs/program_blocks.hpp"
@@ -53,18 +63,67 @@ namespace {
 // shorter, and their numbers go out without a loop whose end the processor must guess.
 constexpr std::int64_t block = 16;
 
-// The column number of every entry of columns 1..ncol (ptr: their first positions, 1-based,
-// then the closing one). Where a block of column numbers fits before the last entry it is
-// written whole: what it writes beyond its column's end belongs to later columns, which
-// overwrite it. With marks, whether each column has entries.
+// Work over many entries is cut into chunks of this many, shared among threads.
+constexpr std::int64_t chunk = std::int64_t(1) << 15;
+
+// Chunks of one call, taken in turn by whichever thread comes first. The first failure of a
+// chunk is kept for the caller; the other chunks are still done.
+struct chunk_queue {
+    std::int64_t n = 0;
+    const std::function<void(std::int64_t)>* work = nullptr;
+    std::atomic<std::int64_t> next{0}, done{0};
+    std::mutex m;
+    std::condition_variable all_done;
+    std::exception_ptr failure;
+    void take() {
+        for (std::int64_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
+            try {
+                (*work)(c);
+            } catch (...) {
+                const std::lock_guard<std::mutex> l(m);
+                if (!failure) failure = std::current_exception();
+            }
+            if (done.fetch_add(1) + 1 == n) {
+                const std::lock_guard<std::mutex> l(m);
+                all_done.notify_all();
+            }
+        }
+    }
+};
+
+// Runs work(c) for c = 0..n-1, on the calling thread and on helper threads started for the call
+// (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
+// system starts no more). It returns when every chunk is done, without waiting for a helper that
+// has not started: on a busy machine the caller goes on alone rather than wait for a processor.
+// A late helper finds no chunk left and ends without touching the work.
+void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
+    const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
+    const auto q = std::make_shared<chunk_queue>();
+    q->n = n;
+    q->work = &work;
+    try {
+        for (std::int64_t h = 0; h < helpers; ++h) std::thread([q] { q->take(); }).detach();
+    } catch (const std::system_error&) {
+        // the threads started so far share the chunks
+    }
+    q->take();
+    std::unique_lock<std::mutex> l(q->m);
+    q->all_done.wait(l, [&] { return q->done.load() == n; });
+    if (q->failure) std::rethrow_exception(q->failure);
+}
+
+// The column number of every entry of columns j0..j1 (ptr[j - 1]: the first position of column
+// j, 1-based; ptr[j1] closes them), which lie before entry end (0-based). Where a block of
+// column numbers fits before end it is written whole: what it writes beyond its column's end
+// belongs to later columns, which overwrite it. With marks, whether each column has entries.
 template <bool mark>
-void column_numbers(std::int64_t nz, std::int32_t ncol, const std::int32_t* ptr, std::int32_t* icn,
-                    std::uint8_t* entry) {
-    for (std::int32_t j = 1; j <= ncol; ++j) {
+void column_range(std::int64_t end, std::int32_t j0, std::int32_t j1, const std::int32_t* ptr, std::int32_t* icn,
+                  std::uint8_t* entry) {
+    for (std::int32_t j = j0; j <= j1; ++j) {
         const std::int64_t from = ptr[j - 1] - 1, n = ptr[j] - ptr[j - 1];
         std::int32_t* out = icn + from;
         std::int64_t k = 0;
-        if (from + block <= nz) {
+        if (from + block <= end) {
             for (std::int64_t l = 0; l < block; ++l) out[l] = j;
             k = block;
         }
@@ -73,21 +132,46 @@ void column_numbers(std::int64_t nz, std::int32_t ncol, const std::int32_t* ptr,
     }
 }
 
+// column_range over columns 1..ncol, whose pointers never decrease and close at nz + 1, in
+// chunks of entries shared among threads: a chunk takes the columns that start in it, so no two
+// write the same entry (their blocks stop at the first entry of the next chunk's columns) or mark.
+void column_numbers_shared(std::int64_t nz, std::int32_t ncol, const std::int32_t* ptr, std::int32_t* icn,
+                           std::uint8_t* entry) {
+    const std::int64_t chunks = (nz + chunk - 1) / chunk;
+    if (chunks <= 1) return column_range<true>(nz, 1, ncol, ptr, icn, entry);
+    // The first column that starts at or after entry e (0-based); ncol + 1 when none does.
+    auto first_from = [&](std::int64_t e) {
+        return static_cast<std::int32_t>(std::lower_bound(ptr, ptr + ncol, e + 1) - ptr) + 1;
+    };
+    share_chunks(chunks, [&](std::int64_t c) {
+        const std::int32_t j0 = c == 0 ? 1 : first_from(c * chunk);
+        const std::int32_t j1 = c == chunks - 1 ? ncol + 1 : first_from((c + 1) * chunk);
+        column_range<true>(ptr[j1 - 1] - 1, j0, j1 - 1, ptr, icn, entry);
+    });
+}
+
 }  // namespace
 
 void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32_t>& colptr,
             vt::array1<std::int32_t>& icn, std::int64_t& nz) {
     nz = lhsnz;
-    column_numbers<false>(lhsnz, nendog, colptr.data(), icn.data(), nullptr);
+    column_range<false>(lhsnz, 1, nendog, colptr.data(), icn.data(), nullptr);
 }
 
 namespace {
+
+// Sets mark r. Where threads mark parts of one run (shared), they may set the same mark at once.
+template <bool shared>
+inline void set_mark(std::uint8_t* m, std::int32_t r) {
+    if constexpr (shared) std::atomic_ref<std::uint8_t>(m[r]).store(1, std::memory_order_relaxed);
+    else m[r] = 1;
+}
 
 // Entries from..to-1 (0-based) of one run of consecutive endogenous columns, one by one: their
 // values and rows move shift places forward (the ranges may overlap), and their rows are marked
 // for the report of empty rows: rn for a value that is not zero (a NaN is not zero), re for one
 // that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets out.
-template <bool move>
+template <bool move, bool shared>
 void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
                std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
     for (std::int64_t s = from; s < to; ++s) {
@@ -97,9 +181,9 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
         out |= !in;
         // Mostly not zero: one store per value; the places of zeros are kept.
         if (x != 0.0f) {
-            rn[in ? r : 0] = 1;
+            set_mark<shared>(rn, in ? r : 0);
         } else {
-            re[in ? r : 0] = 1;
+            set_mark<shared>(re, in ? r : 0);
             zeros.push_back(s - shift);
         }
         if constexpr (move) {
@@ -109,36 +193,64 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
     }
 }
 
-// One run as mark_each does it. Where nothing moves, which blocks of entries hold a zero value
-// is found first, in one pass over the values alone, and the rows of a block without one are
-// marked from the rows alone: the marks are scattered over the rows, and beside them a pass
-// that reads one array runs faster than one that reads two.
+// Entries of a run that stays in place, zero_block at a time from from (the last block ends at
+// to), blocks b0..b1-1, as mark_each marks them. Which blocks hold a zero value is found first,
+// in one pass over the values alone; the rows of a block without one are marked from the rows
+// alone: the marks are scattered over the rows, and beside them a pass that reads one array
+// runs faster than one that reads two.
+constexpr std::int64_t zero_block = 4096;
+template <bool shared>
+void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t b0, std::int64_t b1,
+                 std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
+    std::vector<std::uint8_t> has_zero(static_cast<std::size_t>(std::max<std::int64_t>(b1 - b0, 0)));
+    for (std::int64_t b = b0; b < b1; ++b) {
+        const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
+        std::uint32_t z = 0;
+        for (std::int64_t s = lo; s < hi; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
+        has_zero[static_cast<std::size_t>(b - b0)] = static_cast<std::uint8_t>(z);
+    }
+    for (std::int64_t b = b0; b < b1; ++b) {
+        const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
+        if (has_zero[static_cast<std::size_t>(b - b0)] != 0) {
+            mark_each<false, shared>(av, rv, lo, hi, 0, nrow, re, rn, zeros, out);
+            continue;
+        }
+        for (std::int64_t s = lo; s < hi; ++s) {
+            const std::int32_t r = rv[s];
+            const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
+            out |= !in;
+            set_mark<shared>(rn, in ? r : 0);
+        }
+    }
+}
+
+// One run as mark_each does it. Where nothing moves, its blocks are marked in chunks shared
+// among threads, each chunk keeping the places of its zeros, which are then joined in order: the
+// marks and the places are the same for any number of threads.
 template <bool move>
 void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
               std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& outside) {
     bool out = false;
     if constexpr (move) {
-        mark_each<true>(av, rv, from, to, shift, nrow, re, rn, zeros, out);
+        mark_each<true, false>(av, rv, from, to, shift, nrow, re, rn, zeros, out);
     } else {
-        constexpr std::int64_t zero_block = 4096;
-        std::vector<std::uint8_t> has_zero(static_cast<std::size_t>((to - from + zero_block - 1) / zero_block));
-        for (std::size_t b = 0; b < has_zero.size(); ++b) {
-            const std::int64_t lo = from + static_cast<std::int64_t>(b) * zero_block, hi = std::min(to, lo + zero_block);
-            std::uint32_t z = 0;
-            for (std::int64_t s = lo; s < hi; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
-            has_zero[b] = static_cast<std::uint8_t>(z);
-        }
-        for (std::size_t b = 0; b < has_zero.size(); ++b) {
-            const std::int64_t lo = from + static_cast<std::int64_t>(b) * zero_block, hi = std::min(to, lo + zero_block);
-            if (has_zero[b] != 0) {
-                mark_each<false>(av, rv, lo, hi, 0, nrow, re, rn, zeros, out);
-                continue;
-            }
-            for (std::int64_t s = lo; s < hi; ++s) {
-                const std::int32_t r = rv[s];
-                const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
-                out |= !in;
-                rn[in ? r : 0] = 1;
+        const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
+        constexpr std::int64_t per_chunk = chunk / zero_block;
+        const std::int64_t chunks = (blocks + per_chunk - 1) / per_chunk;
+        if (chunks <= 1) {
+            mark_blocks<false>(av, rv, from, to, 0, blocks, nrow, re, rn, zeros, out);
+        } else {
+            std::vector<std::vector<std::int64_t>> part(static_cast<std::size_t>(chunks));
+            std::vector<std::uint8_t> part_out(static_cast<std::size_t>(chunks));
+            share_chunks(chunks, [&](std::int64_t c) {
+                bool o = false;
+                mark_blocks<true>(av, rv, from, to, c * per_chunk, std::min(blocks, (c + 1) * per_chunk), nrow, re, rn,
+                                  part[static_cast<std::size_t>(c)], o);
+                part_out[static_cast<std::size_t>(c)] = o;
+            });
+            for (std::size_t c = 0; c < part.size(); ++c) {
+                out |= part_out[c] != 0;
+                zeros.insert(zeros.end(), part[c].begin(), part[c].end());
             }
         }
     }
@@ -263,7 +375,7 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     // zncolp, marking the columns that have entries on the way. Only a column holding a zero
     // can have nothing but zeros: those are looked at whole.
     nz = lhsnz;
-    column_numbers<true>(lhsnz, nendog, colptr.data(), icn.data(), marks.col_entry.data());
+    column_numbers_shared(lhsnz, nendog, colptr.data(), icn.data(), marks.col_entry.data());
     marks.col_nonzero = marks.col_entry;
     for (std::size_t i = 0; i < zeros.size(); ++i) {
         const std::int32_t j = icn(zeros[i] + 1);

@@ -1,7 +1,8 @@
 // Storage for the many small, growing lists of the analyse phase (the active rows and columns
 // and their indexes): blocks in size classes carved from large chunks, freed blocks kept on a
 // list per class. The chunks stay from one analysis to the next, so a repeated analysis neither
-// asks the system for memory nor touches new pages, until release() gives them back.
+// asks the system for memory nor touches new pages, until release() gives them back. Also the
+// allocator of the analysis's large arrays, in large pages.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -126,5 +128,43 @@ struct pool_allocator {
         return true;
     }
 };
+
+// An allocator for the large arrays of the analysis: a request of a large page (2 MiB) or more
+// gets whole large pages, advised as such before their first use, so that fresh storage is
+// brought in by a fault per large page instead of one per 4 KiB; smaller requests go to the
+// ordinary heap.
+template <class T>
+struct large_page_allocator {
+    using value_type = T;
+    large_page_allocator() noexcept = default;
+    template <class U>
+    large_page_allocator(const large_page_allocator<U>&) noexcept {}
+    static bool in_large_pages(std::size_t n) noexcept { return n >= vtkern::large_page_bytes / sizeof(T); }
+    T* allocate(std::size_t n) {
+        if (!in_large_pages(n)) return std::allocator<T>().allocate(n);
+        constexpr std::size_t page = vtkern::large_page_bytes;
+        if (n > (std::numeric_limits<std::size_t>::max() - page) / sizeof(T))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = (n * sizeof(T) + page - 1) & ~(page - 1);
+        void* p = std::aligned_alloc(page, bytes);
+        if (!p) throw std::bad_alloc();
+        vtkern::prefer_large_pages(p, bytes);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (in_large_pages(n))
+            std::free(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const large_page_allocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// A growable array of the analysis kept from call to call (see large_page_allocator).
+template <class T>
+using large_vector = std::vector<T, large_page_allocator<T>>;
 
 }  // namespace sparselu

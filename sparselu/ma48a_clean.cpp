@@ -23,22 +23,24 @@ namespace {
 
 using i64 = std::int64_t;
 using i32 = std::int32_t;
+template <class T>
+using large_vector = sparselu::large_vector<T>;
 
 // A block given by columns, local numbering from 0.
 struct local_matrix {
     i32 nr = 0, nc = 0;
-    std::vector<i64> colstart;  // nc + 1
-    std::vector<i32> row;
-    std::vector<float> val;
+    large_vector<i64> colstart;  // nc + 1
+    large_vector<i32> row;
+    large_vector<float> val;
 };
 
 // The arrays of one analysis, kept from one call to the next on the same thread: a repeated
 // analysis reuses their storage instead of asking for (and first touching) new memory.
 struct analysis_arrays {
-    std::vector<i64> cstart, fillp, ustart;
-    std::vector<i32> order, uid, urow, ucolof, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+    large_vector<i64> cstart, fillp, ustart;
+    large_vector<i32> order, uid, urow, ucolof, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
         bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_local_row, blockof_pos, newpos;
-    std::vector<float> uval;
+    large_vector<float> uval;
     local_matrix lm;
 
     static analysis_arrays& get() {
@@ -79,7 +81,7 @@ class markowitz {
         list<T>().swap(v);
     }
     template <class T>
-    static void release_all(std::vector<list<T>>& vs) {
+    static void release_all(large_vector<list<T>>& vs) {
         for (auto& v : vs) release(v);
     }
 
@@ -600,28 +602,28 @@ private:
     const local_matrix* b_ = nullptr;
     float u_ = 0.0f;
     i32 max_search_ = 1;
-    std::vector<list<ent>> col_;
-    std::vector<list<rent>> rowpat_;
-    std::vector<list<std::uint64_t>> cidx_;  // index of a long column (see index_build)
-    std::vector<char> state_, row_done_;
-    std::vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
+    large_vector<list<ent>> col_;
+    large_vector<list<rent>> rowpat_;
+    large_vector<list<std::uint64_t>> cidx_;  // index of a long column (see index_build)
+    large_vector<char> state_, row_done_;
+    large_vector<i32> pos_, head_, next_, prev_, linked_count_, deferred_order_;
     struct passing {
         i32 r;
         float v;
     };
-    std::vector<list<passing>> passing_;  // per column the entries that pass the threshold
-    std::vector<i32> rowlen_;   // active entries of every row
-    std::vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
-    std::vector<i64> probe_;    // per multiplier: its home slot, then its place in the column (-1 none)
-    std::vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row
-    std::vector<i32> colmark_;  // place of a column in the pivot row, -1 elsewhere
-    std::vector<i64> colhit_;   // the last multiplier (by its place) whose row met the column
+    large_vector<list<passing>> passing_;  // per column the entries that pass the threshold
+    large_vector<i32> rowlen_;   // active entries of every row
+    large_vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
+    large_vector<i64> probe_;    // per multiplier: its home slot, then its place in the column (-1 none)
+    large_vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row
+    large_vector<i32> colmark_;  // place of a column in the pivot row, -1 elsewhere
+    large_vector<i64> colhit_;   // the last multiplier (by its place) whose row met the column
     list<rent> rowp_;                    // the pivot row of the step
-    std::vector<float> apj_;             // its values
+    large_vector<float> apj_;            // its values
     i32 deferred_since_ = 0;
-    std::vector<i64> lstart_;
-    std::vector<i32> lrow_, pivcol_, pivrow_;
-    std::vector<float> lval_, origmax_;
+    large_vector<i64> lstart_;
+    large_vector<i32> lrow_, pivcol_, pivrow_;
+    large_vector<float> lval_, origmax_;
 };
 
 }  // namespace
@@ -631,6 +633,7 @@ namespace ma48mod {
 void release_analysis_storage() {
     markowitz::workspace().release_storage();
     analysis_arrays::get() = analysis_arrays{};
+    mc21_methods::release_storage();
 }
 
 void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32* jcn, i32* keep_, const float* cntl_,

@@ -187,26 +187,45 @@ void ms_bfs_graft(const graph& g, const std::vector<std::int32_t>& matei, std::v
 
 namespace mc21_methods {
 
+namespace {
+
+// The graph and the work arrays keep their storage from one call to the next on the thread: a
+// repeated analysis then touches no new memory for them.
+struct transversal_work {
+    graph g;
+    std::vector<std::int32_t> rowof, degree, fill, matei, mate;
+    static transversal_work& of_thread() {
+        thread_local transversal_work work;
+        return work;
+    }
+};
+
+}  // namespace
+
+void release_storage() { transversal_work::of_thread() = transversal_work{}; }
+
 void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn, const std::int32_t* ip,
                      const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz) {
     (void)lenr;
-    graph g;
+    auto& work = transversal_work::of_thread();
+    auto& g = work.g;
+    auto &rowof = work.rowof, &degree = work.degree, &fill = work.fill, &matei = work.matei, &mate = work.mate;
     g.nrows = n;
     g.n = 2 * n;
     g.m = 2 * licn;
-    std::vector<std::int32_t> rowof(licn > 0 ? licn : 0);
+    rowof.assign(licn > 0 ? licn : 0, 0);
     for (std::int32_t i = 1; i <= n; ++i) {
         const std::int32_t b = ip[i - 1], e = i < n ? ip[i] - 1 : licn;
         for (std::int32_t k = b; k <= e; ++k) rowof[k - 1] = i;
     }
-    std::vector<std::int32_t> degree(g.n + 1, 0);
+    degree.assign(g.n + 1, 0);
     for (std::int32_t k = 1; k <= licn; ++k) {
         ++degree[rowof[k - 1]];
         ++degree[n + icn[k - 1]];
     }
     g.vtx_pointer.assign(g.n + 1, 1);
     for (std::int32_t v = 1; v <= g.n; ++v) g.vtx_pointer[v] = g.vtx_pointer[v - 1] + degree[v];
-    std::vector<std::int32_t> fill(g.n + 1);
+    fill.assign(g.n + 1, 0);
     for (std::int32_t v = 1; v <= g.n; ++v) fill[v] = g.vtx_pointer[v - 1] - 1;
     g.endv.assign(g.m, 0);
     for (std::int32_t k = 1; k <= licn; ++k) {
@@ -214,7 +233,6 @@ void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn,
         g.endv[fill[r]++] = c;
         g.endv[fill[c]++] = r;
     }
-    std::vector<std::int32_t> matei, mate;
     graphgenbp::karpsipserinits(g, matei);
     graphgenbp::ms_bfs_graft(g, matei, mate, numnz);
     for (std::int32_t i = 1; i <= n; ++i)

@@ -1,9 +1,11 @@
 // The linear system of a step: labels and the empty row and column report, the left-hand side,
 // scaling, the LU status report, the singularity reports, the LU file and the pivot work file.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <fstream>
 #include <iterator>
@@ -367,6 +369,137 @@ TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
     }
     EXPECT_GT(reports, 0);
     EXPECT_GT(moved, 0);
+}
+
+// A matrix large enough that the row marks and column numbers are shared among threads: two
+// variables of 30,000 components, all endogenous, over 60,000 equations; column j holds row j
+// first, then 0 to 11 rows of the first half drawn at random, so that a row of the second half
+// has one entry, whose mark nothing else sets. The marks look at blocks of 4,096 entries whole:
+// zero values lie at both edges of two blocks in three, so the blocks at the edges of the
+// threads' shares hold zeros and blocks between have none.
+struct SharedPacking : Labels {
+    static constexpr std::int32_t half = 30000, nequat = 2 * half;
+    ivec ncomp = iv({half, half}), colptr;
+    vt::array1<std::string> vnam = vt::array1<std::string>(2, "v");
+    ivec endlst = iv({0});
+    std::vector<std::int32_t> rows;
+    std::vector<float> vals;
+    lhs_label_tables t;
+    znflhm_args z;
+    // empty: every 9,973rd column empty and column half + 1 only zeros; beyond: an entry near
+    // the end in a row beyond the equations.
+    void build(bool empty, bool beyond) {
+        std::mt19937 g(11);
+        colptr = ivec(nequat + 1);
+        rows.clear();
+        vals.clear();
+        for (std::int32_t j = 1; j <= nequat; ++j) {
+            colptr(j) = static_cast<std::int32_t>(rows.size()) + 1;
+            if (empty && j % 9973 == 0) continue;
+            const std::int32_t len = 1 + static_cast<std::int32_t>(g() % 12);
+            for (std::int32_t k = 0; k < len; ++k) {
+                const auto s = static_cast<std::int64_t>(rows.size());
+                const bool edge = (s % 4096 == 0 || s % 4096 == 4095) && (s / 4096) % 3 != 1;
+                rows.push_back(k == 0 ? j : 1 + static_cast<std::int32_t>(g() % half));
+                vals.push_back(edge || (empty && j == half + 1) ? 0.0f : static_cast<float>(1 + g() % 9));
+            }
+        }
+        colptr(nequat + 1) = static_cast<std::int32_t>(rows.size()) + 1;
+        if (beyond) rows[rows.size() - 5] = nequat + 1;
+        vnam(2) = "w";
+        t.mmnvar = t.mmnvr2 = t.nvar = 2;
+        t.vnam = &vnam;
+        t.ncomp = t.endcmp = &ncomp;
+        t.mmlist = 1;
+        t.endlst = &endlst;
+        z.nvar = 2;
+        z.vectle = z.orendc = &ncomp;
+        z.nequat = nequat;
+        z.orendl = &endlst;
+        z.drowp = z.dcolp = nequat + 2;
+        z.labels = &t;
+    }
+    struct packed {
+        std::vector<float> a;
+        std::vector<std::int32_t> irn, icn, colptr;
+        std::int64_t nz = 0;
+        std::int32_t nendog = 0;
+        std::string text, err;
+    };
+    // The terminal's text is kept unless a stop is to show it.
+    packed pack(int threads, bool captured = true) {
+        omp_set_num_threads(threads);
+        const auto n = static_cast<std::int64_t>(rows.size());
+        rvec a(n);
+        ivec irn(n), icn(n, -1), ptr = colptr;
+        for (std::int64_t k = 1; k <= n; ++k) {
+            a(k) = vals[static_cast<std::size_t>(k - 1)];
+            irn(k) = rows[static_cast<std::size_t>(k - 1)];
+        }
+        packed p;
+        if (!captured) {
+            znflhm(z, a, irn, icn, ptr, p.nz, p.nendog, p.err);
+        } else {
+            vt_output::terminal_capture cap;
+            znflhm(z, a, irn, icn, ptr, p.nz, p.nendog, p.err);
+            p.text = cap.text();
+        }
+        omp_set_num_threads(omp_get_num_procs());
+        p.a.assign(a.data(), a.data() + n);
+        p.irn.assign(irn.data(), irn.data() + n);
+        p.icn.assign(icn.data(), icn.data() + n);
+        p.colptr.assign(ptr.data(), ptr.data() + nequat + 1);
+        return p;
+    }
+};
+
+// One thread and four give the same packed arrays, report and stop as the report on the
+// matrix in coordinate form: with only zeros or nothing in some rows and columns (the stop for
+// an empty one returns here), and without.
+TEST_F(SharedPacking, OneThreadAndFourGiveTheReportOfTheWholeMatrix) {
+    termination_types::activate_error_handling("kxgseqb1_sing");
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty);
+        build(empty, false);
+        std::vector<std::int32_t> cols;
+        for (std::int32_t j = 1; j <= nequat; ++j) cols.insert(cols.end(), colptr(j + 1) - colptr(j), j);
+        std::string reference;
+        {
+            vt_output::terminal_capture cap;
+            eqrcz2_flags f;
+            std::string e;
+            eqrcz2(nequat, nequat, "lhs", static_cast<std::int64_t>(rows.size()), vals.data(), rows.data(), cols.data(),
+                   t, nequat + 2, nequat + 2, f, e);
+            reference = cap.text();
+        }
+        if (empty) {
+            EXPECT_FALSE(reference.empty());
+        }
+        const packed one = pack(1), four = pack(4);
+        EXPECT_EQ(one.text.substr(0, reference.size()), reference);
+        EXPECT_EQ(one.err, empty ? "E-One row or column of LHS matrix has no entries" : "");
+        EXPECT_EQ(one.icn, cols);
+        EXPECT_EQ(one.nz, static_cast<std::int64_t>(rows.size()));
+        EXPECT_EQ(one.nendog, nequat);
+        EXPECT_EQ(std::memcmp(one.a.data(), vals.data(), vals.size() * sizeof(float)), 0);
+        EXPECT_EQ(one.irn, rows);
+        EXPECT_EQ(std::tie(four.text, four.err, four.nz, four.nendog), std::tie(one.text, one.err, one.nz, one.nendog));
+        EXPECT_EQ(std::memcmp(four.a.data(), one.a.data(), vals.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::tie(four.irn, four.icn, four.colptr), std::tie(one.irn, one.icn, one.colptr));
+    }
+}
+
+// A row beyond the equations in the last thread's share stops as it does on one thread.
+// The stop's run starts afresh: a forked copy of a process whose threads have run cannot
+// start its own.
+TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    build(false, true);
+    const vt_test::stop_case cases[] = {
+        {"one thread", [&](std::string&) { pack(1, false); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
+        {"four threads", [&](std::string&) { pack(4, false); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
+    };
+    vt_test::expect_stops(cases, err);
 }
 
 TEST_F(Lhs, EmptyColumnOrOneEndogenousTooManyStops) {

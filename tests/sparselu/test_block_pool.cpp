@@ -1,7 +1,8 @@
 // The pool of the analysis lists: size classes, reuse of freed blocks, and a restart and a
-// release that leave blocks in use alone.
+// release that leave blocks in use alone. The allocator of the analysis's large arrays.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -88,6 +89,38 @@ TEST(BlockPool, ReleaseGivesTheChunksBackOnlyWhenNoBlockIsInUse) {
     std::memset(r, 7, 300);
     EXPECT_GT(pool.reserved_bytes(), 0u);
     pool.deallocate(r, 300);
+}
+
+// Arrays growing and shrinking across the large-page size keep their values; storage of a
+// large page or more starts on a large-page boundary.
+TEST(BlockPool, LargeArraysKeepTheirValuesAcrossTheLargePageSize) {
+    constexpr std::size_t page = vtkern::large_page_bytes;
+    constexpr std::size_t ints = page / sizeof(std::int32_t);
+    const std::size_t steps[] = {1, ints - 1, ints, ints + 1, 3 * ints + 5, ints - 1, 7, 2 * ints};
+    sparselu::large_vector<std::int32_t> v;
+    const auto expect_values = [&](std::size_t n) {
+        ASSERT_EQ(v.size(), n);
+        for (std::size_t k = 0; k < n; k += (k < 64 || n - k < 64) ? 1 : 4093)
+            ASSERT_EQ(v[k], static_cast<std::int32_t>(k * 2654435761u)) << n << " " << k;
+    };
+    for (const std::size_t n : steps) {
+        const std::size_t old = v.size();
+        v.resize(n);
+        for (std::size_t k = old; k < n; ++k) v[k] = static_cast<std::int32_t>(k * 2654435761u);
+        v.shrink_to_fit();
+        expect_values(n);
+        if (v.capacity() >= ints) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % page, 0u) << n;
+        }
+    }
+    // Elements of other sizes: the boundary counts in bytes, not elements.
+    sparselu::large_vector<double> d(page / sizeof(double), 1.5);
+    d.push_back(2.5);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d.data()) % page, 0u);
+    EXPECT_EQ(d.front(), 1.5);
+    EXPECT_EQ(d.back(), 2.5);
+    sparselu::large_vector<char> c(page - 1, 'x');
+    EXPECT_EQ(c.back(), 'x');
 }
 
 }  // namespace
