@@ -138,7 +138,7 @@ void column_range(std::int64_t end, std::int32_t j0, std::int32_t j1, const std:
 void column_numbers_shared(std::int64_t nz, std::int32_t ncol, const std::int32_t* ptr, std::int32_t* icn,
                            std::uint8_t* entry) {
     const std::int64_t chunks = (nz + chunk - 1) / chunk;
-    if (chunks <= 1) return column_range<true>(nz, 1, ncol, ptr, icn, entry);
+    if (chunks <= 1 || omp_get_max_threads() == 1) return column_range<true>(nz, 1, ncol, ptr, icn, entry);
     // The first column that starts at or after entry e (0-based); ncol + 1 when none does.
     auto first_from = [&](std::int64_t e) {
         return static_cast<std::int32_t>(std::lower_bound(ptr, ptr + ncol, e + 1) - ptr) + 1;
@@ -224,9 +224,9 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
     }
 }
 
-// One run as mark_each does it. Where nothing moves, its blocks are marked in chunks shared
-// among threads, each chunk keeping the places of its zeros, which are then joined in order: the
-// marks and the places are the same for any number of threads.
+// One run as mark_each does it. Where nothing moves and there are threads to share them, its
+// blocks are marked in chunks, each chunk keeping the places of its zeros, which are then joined
+// in order: the marks and the places are the same for any number of threads.
 template <bool move>
 void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
               std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& outside) {
@@ -237,7 +237,7 @@ void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, s
         const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
         constexpr std::int64_t per_chunk = chunk / zero_block;
         const std::int64_t chunks = (blocks + per_chunk - 1) / per_chunk;
-        if (chunks <= 1) {
+        if (chunks <= 1 || omp_get_max_threads() == 1) {
             mark_blocks<false>(av, rv, from, to, 0, blocks, nrow, re, rn, zeros, out);
         } else {
             std::vector<std::vector<std::int64_t>> part(static_cast<std::size_t>(chunks));

@@ -385,8 +385,9 @@ bool free_unneeded(std::int32_t thisigno, std::int32_t csno, bool formula, std::
 // Bytes that an allocated coefficient adds to the counters (0 when not allocated or empty).
 [[gnu::always_inline]] inline std::int64_t bytes_counted(std::int32_t cs) {
     using namespace kdkxcom1;
-    if (cs > cssize.size() || cs > csisallocated.size() || cs > cstp.size() || cssize(cs) <= 0 || !csisallocated(cs))
-        return 0;
+    // A freed coefficient, the common case after a statement, needs no other column.
+    if (cs > csisallocated.size() || !csisallocated(cs)) return 0;
+    if (cs > cssize.size() || cs > cstp.size() || cssize(cs) <= 0) return 0;
     return cssize(cs) * cs_value_bytes(cstp(cs), kxbas1::usedoublec);
 }
 
@@ -458,7 +459,8 @@ void count_all(std::int64_t& pre, std::int64_t& post) {
             pre -= was_post ? 0 : was;
             post -= was_post ? was : 0;
             const std::int64_t now = bytes_counted(cs);
-            const bool now_post = cs <= cspostsim.size() && cspostsim(cs) == 'y';
+            // Where a coefficient that counts no bytes would be counted does not matter.
+            const bool now_post = now != 0 && cs <= cspostsim.size() && cspostsim(cs) == 'y';
             bytes[cs] = now;
             flags[cs] = now_post ? state::counted_post : 0;
             pre += now_post ? 0 : now;
