@@ -28,6 +28,11 @@ namespace vtio {
 namespace {
 
 constexpr std::size_t buffer_capacity = std::size_t{1} << 20;
+// A small read outside the window fills this much of it, and twice as much each time the reads
+// run on from the window's end, up to the whole window: a reader that moves on through small
+// records soon reads the file in large pieces, while the head of a large array (a few small
+// fields before it) does not pull a whole window of its values through the buffer.
+constexpr std::size_t first_fill = std::size_t{1} << 16;
 // Pieces at least this long go to the system without passing through the buffer.
 constexpr std::size_t bypass_threshold = 16384;
 // A large read also fetches this many following bytes into the window: the trailing length, the
@@ -68,6 +73,9 @@ struct UnitFile {
     bool writing = false;    // sequential: the last transfer was a write
     bool open_line = false;  // formatted: the position follows a last line read without its line end
     bool nowait_reads = true;  // reads that fail instead of waiting for the disk are offered
+    // Bytes the last small read outside the window asked for; 0 after a large read, which
+    // shows a reader of large pieces: its next small read starts small again.
+    std::size_t fill = 0;
 };
 
 std::map<std::int32_t, std::unique_ptr<UnitFile>>* table_ptr = nullptr;
@@ -214,12 +222,15 @@ int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::si
             u.pos += static_cast<std::int64_t>(mine);
             u.buf_off = u.pos;
             u.buf_len = total - mine;
+            u.fill = 0;
             if (mine < want) break;
             continue;
         }
         ensure_buffer(u);
+        const bool onward = u.fill > 0 && u.buf_len > 0 && u.pos == u.buf_off + static_cast<std::int64_t>(u.buf_len);
+        u.fill = onward ? std::min(2 * u.fill, buffer_capacity) : first_fill;
         std::size_t r = 0;
-        if (int e = pread_all(u.fd, u.buf.get(), buffer_capacity, u.pos, r); e != 0)
+        if (int e = pread_all(u.fd, u.buf.get(), u.fill, u.pos, r); e != 0)
             return sys_fail(e, msg, "Read", unit, &u);
         u.buf_off = u.pos;
         u.buf_len = r;
@@ -295,6 +306,7 @@ int read_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<std::b
         u.pos += static_cast<std::int64_t>(mine);
         u.buf_off = u.pos;
         u.buf_len = last ? total - mine : 0;
+        u.fill = 0;
         if (mine < want) break;
         k = k2;
         at = 0;

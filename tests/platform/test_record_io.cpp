@@ -749,7 +749,7 @@ TEST_F(IoDir, StreamAgreesWithMemoryModel) {
     const std::string f = at("model.bin");
     ASSERT_EQ(open_unit(51, f, opts("replace", Access::stream, Form::unformatted), msg), st_ok);
     std::string model, d;
-    std::mt19937 rng(12345);
+    std::mt19937 rng(12345), walk_rng(54321);
     for (int step = 0; step < 250; ++step) {
         const std::size_t len = rng() % 6 == 0 ? rng() % 1500000 : rng() % 5000;
         const std::size_t pos = model.empty() ? 0 : rng() % (model.size() + 1);
@@ -776,6 +776,19 @@ TEST_F(IoDir, StreamAgreesWithMemoryModel) {
             const std::size_t have = std::min(len, model.size() - pos);
             ASSERT_EQ(s, have == len ? st_ok : st_eof) << "step " << step;
             ASSERT_EQ(d.compare(0, have, model, pos, have), 0) << "step " << step;
+            if (step % 7 == 0) {
+                // A walk of small reads on from one another, across several fills of the buffer
+                // (each larger than the one before), to the end of the file.
+                for (std::size_t at = pos; at < model.size();) {
+                    const std::size_t n = 1 + walk_rng() % 3000;
+                    d.assign(n, '?');
+                    const int w = stream_read(51, at == pos ? static_cast<std::int64_t>(at) + 1 : 0, d.data(), n, msg);
+                    const std::size_t got = std::min(n, model.size() - at);
+                    ASSERT_EQ(w, got == n ? st_ok : st_eof) << "step " << step << " at " << at;
+                    ASSERT_EQ(d.compare(0, got, model, at, got), 0) << "step " << step << " at " << at;
+                    at += n;
+                }
+            }
         }
         ASSERT_EQ(file_size(51), static_cast<std::int64_t>(model.size()));
     }
