@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -355,6 +356,67 @@ void cvl_file(benchmark::State& state) {
     for (const std::string& f : {ours, direct, plain, sets}) std::filesystem::remove(f);
 }
 
+// ---- the element list of a value header ----------------------------------------------------------
+
+// kxhasecv's list for V (the 10^6 names of set 3), made and let go as a value header does, against
+// a plain loop over the same names that a program would write: the longest name, then a fresh
+// block of blanks with each name copied in at that width. The two take turns at going first.
+// Counters: ratio and pair_ratio (ours / plain, least times and median of the pairs), spread.
+void value_list(benchmark::State& state) {
+    std::string e;
+    start_library(e);
+    const auto n = static_cast<std::int32_t>(bench_raw::values(1'000'000));
+    build_model(n);
+    const char* store = qrinc3::stel.data() + (std::int64_t{kdkxcom1::stadd(3)} - 1) * qrinc3::stel.width();
+    const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
+    bench_raw::timings w, p;
+    std::size_t sink = 0;
+    auto run_ours = [&] {
+        const double t0 = bench_raw::now();
+        vtbas2::tphasetandeltinfo se;
+        kxhasecv("cs", 1, false, {}, {}, se, e);
+        sink += se.stel->size();
+        se = vtbas2::tphasetandeltinfo{};
+        w.add(bench_raw::now() - t0);
+    };
+    auto run_plain = [&] {
+        const double t0 = bench_raw::now();
+        std::size_t width = 1;
+        for (std::int32_t k = 0; k < n; ++k) {
+            std::size_t len = sw;
+            while (len > 0 && store[static_cast<std::size_t>(k) * sw + len - 1] == ' ') --len;
+            width = std::max(width, len);
+        }
+        std::vector<char> names(static_cast<std::size_t>(n) * width, ' ');
+        for (std::int32_t k = 0; k < n; ++k)
+            std::memcpy(names.data() + static_cast<std::size_t>(k) * width, store + static_cast<std::size_t>(k) * sw, width);
+        benchmark::DoNotOptimize(names.data());
+        sink += names.size();
+        p.add(bench_raw::now() - t0);
+    };
+    std::int32_t iteration = 0;
+    for (auto _ : state) {
+        if (iteration++ % 2 == 0) {
+            run_ours();
+            run_plain();
+        } else {
+            run_plain();
+            run_ours();
+        }
+        state.SetIterationTime(w.s.back());
+    }
+    benchmark::DoNotOptimize(sink);
+    bench_raw::timings pairs;
+    for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / p.s[i]);
+    state.counters["ratio"] = w.least() / p.least();
+    state.counters["pair_ratio"] = pairs.median();
+    state.counters["pair_min"] = pairs.least();
+    state.counters["pair_max"] = *std::max_element(pairs.s.begin(), pairs.s.end());
+    state.counters["ours_ms"] = w.least() * 1e3;
+    state.counters["ours_median_ms"] = w.median() * 1e3;
+    state.counters["plain_ms"] = p.least() * 1e3;
+}
+
 // ---- the AVC file ------------------------------------------------------------------------------
 
 // Values of V, W and K as header "0001" .. "0003", each plus `shift` (a second file differs).
@@ -501,6 +563,7 @@ void avc_file(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(value_list)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 BENCHMARK(avc_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -51,6 +53,49 @@ void copy_cut_names(char* out, std::size_t room, const char* p, std::size_t n, s
     if (sw == full)
         for (; k < n && k * w + full <= room; ++k) std::memcpy(out + k * w, p + k * sw, full);
     for (; k < n; ++k) std::memcpy(out + k * w, p + k * sw, w);
+}
+
+// The storage of a large element list is kept after its last holder lets go and taken by the
+// next large list: the names of a big set are written into pages touched before, not into fresh
+// ones (whose first touch costs far more than the copy). One buffer is kept, the largest let go,
+// and none beyond list_keep_at_most bytes; small lists come from the heap as before.
+constexpr std::size_t list_reuse_from = std::size_t{64} << 10;
+constexpr std::size_t list_keep_at_most = std::size_t{64} << 20;
+
+struct element_list_spare {
+    std::mutex m;
+    std::vector<char> v;
+};
+// Never destroyed: a list may be let go of by an object destroyed at exit.
+element_list_spare& spare_element_list() {
+    static auto* s = new element_list_spare;
+    return *s;
+}
+
+void keep_element_list(std::vector<char>* p) noexcept {
+    const std::unique_ptr<std::vector<char>> owned(p);
+    if (p->capacity() > list_keep_at_most) return;
+    element_list_spare& s = spare_element_list();
+    const std::lock_guard<std::mutex> lock(s.m);
+    if (p->capacity() > s.v.capacity()) s.v.swap(*p);
+}
+
+// A list of n characters held by no one else. Above list_reuse_from its characters are what the
+// kept buffer held (the caller writes every one of them) and it goes back to keep_element_list; only
+// growth beyond the kept buffer's size is filled. Throws std::bad_alloc.
+std::shared_ptr<std::vector<char>> new_element_list(std::size_t n) {
+    if (n < list_reuse_from) return std::make_shared<std::vector<char>>(n);
+    std::vector<char> v;
+    {
+        element_list_spare& s = spare_element_list();
+        const std::lock_guard<std::mutex> lock(s.m);
+        v.swap(s.v);
+    }
+    if (n > v.capacity()) v = std::vector<char>();  // no copy of what it held
+    v.resize(n);
+    // On a failed allocation of its count the shared_ptr hands the list to its deleter.
+    return std::shared_ptr<std::vector<char>>(std::make_unique<std::vector<char>>(std::move(v)).release(),
+                                              keep_element_list);
 }
 
 }  // namespace
@@ -129,18 +174,17 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             nstrings += sizes[u];
             const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
             if (const char* p = element_names(sets[u], sizes[u], errmes))
-                for (std::int64_t k = 0; k < sizes[u]; ++k)
-                    longest = std::max(longest, vt::len_trim(std::string_view(p + k * qrinc3::stel.width(), sw)));
+                longest = std::max(longest, vtbas2::longest_name(p, sizes[u], sw));
         }
     }
     h.numsetargwitheltshere = numk;
     h.numstringsinstel = nstrings;
     h.lenstringsinstel = static_cast<std::int32_t>(longest);
     h.totalsizestel = nstrings > 0 ? nstrings * h.lenstringsinstel : 1;
-    std::vector<char> names;
+    std::shared_ptr<std::vector<char>> list;
     try {
         if (!vt_alloc_seam::allocation_allowed()) throw std::bad_alloc();
-        names.resize(static_cast<std::size_t>(h.totalsizestel));
+        list = new_element_list(static_cast<std::size_t>(h.totalsizestel));
     } catch (const std::bad_alloc&) {
         errmes = "E-Allocation of the element list failed";
         return termination::error_stop(me, errmes, termination::alloc_err_id, alloc_status);
@@ -148,6 +192,7 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
 
     // The names, argument by argument, each cut or blank-padded to the longest; every byte up
     // to the end is written in order.
+    std::vector<char>& names = *list;
     char* out = names.data();
     const char* const end = out + names.size();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
@@ -186,7 +231,7 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         }
     }
     std::fill(out, names.data() + names.size(), ' ');  // the one blank when there are no names
-    h.stel = std::move(names);
+    h.stel = vtbas2::shared_names(std::move(list));
     h.numargwhichareelements = nume;
 
     if (complete && nume + numk != nind) {

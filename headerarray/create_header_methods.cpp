@@ -13,6 +13,7 @@
 #include "headerarray/har_data_read.hpp"
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/vtbas2.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_error_classes.hpp"
@@ -79,8 +80,7 @@ packed_names pack_set_names(const setel_args& a, std::int32_t len, std::int64_t 
     els.count = std::max<std::int64_t>(count, 0);
     const auto ulen = static_cast<std::size_t>(len);
     const char* from = a.elements.data() + (els.count > 0 ? (first - 1) * len : 0);
-    for (std::int64_t k = 0; k < els.count; ++k)
-        els.width = std::max(els.width, static_cast<std::int32_t>(vt::len_trim(std::string_view(from + k * len, ulen))));
+    els.width = static_cast<std::int32_t>(vtbas2::longest_name(from, els.count, ulen));
     const auto bytes = static_cast<std::size_t>(els.count * els.width);
     const std::vector<char>* owner = a.elements_owner.get();
     const std::less_equal<const char*> le;

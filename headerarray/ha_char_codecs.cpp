@@ -111,16 +111,18 @@ fixed_chars fixed_string(const ha_view<const char>& a, std::int64_t first, std::
 
 // Visits the fixed-length strings of s characters the indexer lists, in its order: f(p, len)
 // with each string's characters and stored length. When whole strings lie side by side in
-// memory, a block of them at a time; else string by string. Does not restart the indexer.
-template <class F>
+// memory, a block of them at a time, len(p, s) giving the length passed (a caller that only asks
+// whether a string is blank may pass a cheaper one); else string by string. Does not restart
+// the indexer.
+template <class F, class L = std::int32_t (*)(const char*, std::int64_t)>
 void visit_fixed_strings(const ha_view<const char>& a, indexing_types::indexer& ix, std::int64_t s,
-                         std::string_view caller, F&& f) {
+                         std::string_view caller, F&& f, L len = stored_length) {
     if (ix.nmemcontdim >= 1 && a.stride == 1 && s > 0) {
         // The character dimension is whole, so every block is a whole number of strings.
         walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
             check_span(a, first, cnt, caller);
             const char* p = &a(first);
-            for (std::int64_t k = 0; k < cnt; k += s) f(p + k, stored_length(p + k, s));
+            for (std::int64_t k = 0; k < cnt; k += s) f(p + k, len(p + k, s));
         });
         return;
     }
@@ -385,9 +387,15 @@ void compute_sparsity_c(ha_view<const char> array, indexing_types::indexer& inde
     nnon_zero = 0;
     if (index.ndim >= 1) {
         const std::int64_t s = index.inds(1).dim_size;
-        visit_fixed_strings(array, index, s, "compute_sparsity_c", [&](const char*, std::int32_t len) {
-            if (len > 0) ++nnon_zero;
-        });
+        // Only whether a string is blank counts: one that starts with a character is not, and
+        // then nothing more of it is looked at.
+        auto nonblank = [](const char* p, std::int64_t n) { return p[0] != ' ' ? 1 : stored_length(p, n); };
+        visit_fixed_strings(
+            array, index, s, "compute_sparsity_c",
+            [&](const char*, std::int32_t len) {
+                if (len > 0) ++nnon_zero;
+            },
+            nonblank);
     }
     indexing_types::indexer_restart(&index);
 }

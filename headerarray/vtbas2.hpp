@@ -1,17 +1,55 @@
 // Records through which the typed header reads and writes exchange what they know of a header.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "runtime/vt_text.hpp"
 
 namespace vtbas2 {
 
 inline constexpr int max_ha_args = 15;
 inline constexpr std::size_t ha_name_width = 40;          // coefficient, set and element names
 inline constexpr std::size_t coeff_args_text_width = 128;
+
+// The length without trailing blanks of the longest of count names of width characters side by
+// side at p (0 when every one is blank): one pass that marks, column by column, whether any name
+// has a character there, eight columns at a time, instead of trimming every name.
+inline std::size_t longest_name(const char* p, std::int64_t count, std::size_t width) {
+    if (width < 8 || width > 64) {
+        std::size_t m = 0;
+        for (std::int64_t k = 0; k < count; ++k) m = std::max(m, vt::len_trim(std::string_view(p + k * width, width)));
+        return m;
+    }
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t blanks8 = 0x2020202020202020ULL;
+    // Columns [8j, 8j + 8) for j < words, and the last eight [width - 8, width); a byte that is
+    // not a blank leaves its byte of the mark nonzero.
+    const std::size_t words = (width - 1) / 8;
+    std::array<std::uint64_t, 7> marks{};
+    std::uint64_t last = 0;
+    for (std::int64_t k = 0; k < count; ++k) {
+        const char* q = p + k * static_cast<std::int64_t>(width);
+        for (std::size_t j = 0; j < words; ++j) {
+            std::uint64_t w;
+            std::memcpy(&w, q + 8 * j, 8);
+            marks[j] |= w ^ blanks8;
+        }
+        std::uint64_t w;
+        std::memcpy(&w, q + width - 8, 8);
+        last |= w ^ blanks8;
+    }
+    if (last != 0) return width - static_cast<std::size_t>(std::countl_zero(last)) / 8;
+    for (std::size_t j = words; j-- > 0;)
+        if (marks[j] != 0) return 8 * j + 8 - static_cast<std::size_t>(std::countl_zero(marks[j])) / 8;
+    return 0;
+}
 
 // The packed element names of a header's set and element information: held like an optional
 // vector, but copies share one buffer until one of them is changed through non-const access
@@ -22,6 +60,8 @@ class shared_names {
 public:
     shared_names() = default;
     shared_names(std::vector<char> v) : p_(std::make_shared<std::vector<char>>(std::move(v))) {}
+    // Takes over a buffer held by no one else (its deleter may keep its storage for later use).
+    explicit shared_names(std::shared_ptr<std::vector<char>> p) noexcept : p_(std::move(p)) {}
     shared_names& operator=(std::vector<char> v) {
         p_ = std::make_shared<std::vector<char>>(std::move(v));
         return *this;

@@ -1,10 +1,17 @@
 // Set and element information of written headers: statuses, strings argument by argument, the
-// longest name, fixed elements and the refusals.
+// longest name, fixed elements, the refusals, and large lists that take the storage of one let go.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "datastatements/set_element_info.hpp"
 #include "ds_fixture.hpp"
+#include "memory/qrinc3.hpp"
 #include "modeltables/table_alloc.hpp"
+#include "runtime/vt_text.hpp"
 #include "tests/support/death_helpers.hpp"
 
 namespace {
@@ -98,6 +105,87 @@ TEST_F(SetElementInfo, Refusals) {
             kxhasecv("cs", R3, false, {}, {}, h, err);
         },
         1, "Unable to allocate sufficient memory.*IOSTAT value is 5014.*KXHASECV");
+}
+
+// ---- large element lists: the storage of one let go is taken by the next ----------------------
+
+// Set P grown to 20000 names p1 .. p20000 (6 characters at most), placed after the other sets.
+struct LargeElementLists : SetElementInfo {
+    static constexpr std::int32_t big = 20000;
+    void SetUp() override {
+        SetElementInfo::SetUp();
+        const std::int64_t at = qrinc3::stel.size() + 1;
+        ASSERT_TRUE(qrinc3::stel.grow(at + big - 1));
+        qrinc3::mmel = static_cast<std::int32_t>(qrinc3::stel.size());
+        kdkxcom1::stadd(P) = static_cast<std::int32_t>(at);
+        kdkxcom1::ssz(P) = big;
+        for (std::int32_t k = 1; k <= big; ++k) qrinc3::stel.set(at + k - 1, "p" + std::to_string(k));
+    }
+    // The list for R3 over these sets: every name of each, blank-padded to the longest of all.
+    static std::string expected(const std::array<std::int32_t, 3>& sets) {
+        std::vector<std::string_view> names;
+        std::size_t w = 1;
+        for (std::int32_t s : sets)
+            for (std::int32_t k = 1; k <= kdkxcom1::ssz(s); ++k) {
+                names.push_back(vt::trim_right(qrinc3::stel(kdkxcom1::stadd(s) + k - 1)));
+                w = std::max(w, names.back().size());
+            }
+        std::string out;
+        for (std::string_view n : names) out += std::string(n) + std::string(w - n.size(), ' ');
+        return out;
+    }
+    // kxhasecv of R3 over sets into into; checks the list against expected().
+    void list_of(const std::array<std::int32_t, 3>& sets, vtbas2::tphasetandeltinfo& into) {
+        const std::int32_t elts[] = {0, 0, 0};
+        kxhasecv("cs", R3, true, sets, elts, into, err);
+        ASSERT_TRUE(into.stel);
+        EXPECT_EQ(std::string(into.stel->begin(), into.stel->end()), expected(sets));
+        EXPECT_EQ(static_cast<std::int64_t>(into.stel->size()), into.totalsizestel);
+    }
+};
+
+// One holder after another: each list is exactly its names, whatever the storage held before
+// (a longer list of other names, a shorter one, the same one) and whatever width the names have.
+TEST_F(LargeElementLists, EachListIsItsOwnNamesWhateverCameBefore) {
+    const std::array<std::int32_t, 3> order[] = {
+        {P, SECTOR, TIME},  // 6 wide
+        {TIME, S, P},       // the same size, other names at every place
+        {P, TIME, P},       // longer
+        {SECTOR, P, P},     // shorter again
+        {S, SECTOR, TIME},  // a small list in between
+        {P, P, P},          // longer than any before
+        {TIME, P, TIME},
+    };
+    for (const auto& sets : order) {
+        SCOPED_TRACE(testing::Message() << sets[0] << " " << sets[1] << " " << sets[2]);
+        list_of(sets, h);
+    }
+}
+
+// The storage of a list let go is used again; a list still held, by the header or by a copy, is
+// never handed out again and keeps its names.
+TEST_F(LargeElementLists, StorageIsTakenOnlyWhenNoOneHoldsIt) {
+    list_of({P, SECTOR, TIME}, h);
+    const char* first = h.stel->data();
+    h.stel.reset();
+    list_of({TIME, S, P}, h);
+    EXPECT_EQ(h.stel->data(), first) << "a list let go is used again";
+
+    const std::shared_ptr<const std::vector<char>> held = h.stel.share();  // as the header layer holds it
+    vtbas2::tphasetandeltinfo other;
+    list_of({P, TIME, SECTOR}, other);
+    EXPECT_NE(other.stel->data(), held->data());
+    const char* others = other.stel->data();
+    other.stel.reset();
+    list_of({SECTOR, P, TIME}, h);  // h lets go, but the copy still holds its list
+    EXPECT_EQ(h.stel->data(), others);
+    EXPECT_NE(h.stel->data(), held->data());
+    EXPECT_EQ(std::string(held->begin(), held->end()), expected({TIME, S, P}));
+
+    // A copy of the header's information shares the list; changing it takes a copy first.
+    vtbas2::tphasetandeltinfo copy = h;
+    (*copy.stel)[0] = '#';
+    EXPECT_EQ(std::string(h.stel->begin(), h.stel->end()), expected({SECTOR, P, TIME}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Packed element names shared between the set and element information of a writer and the
 // header layer: copies share one buffer until one is changed; a header keeps the writer's names
 // without a copy when they are at their own width, and copies them when they are narrower or
-// lie outside the buffer offered; the file is the same either way.
+// lie outside the buffer offered; the file is the same either way. The width of the longest of
+// a block of names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
 #include <utility>
 
 #include "ha_test_util.hpp"
@@ -124,6 +128,35 @@ TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
     EXPECT_EQ(names.use_count(), before + 1);
     har_files::remove_har_file_index(unit);
     EXPECT_EQ(names.use_count(), before);
+}
+
+// ---- the longest of a block of names ----------------------------------------------------------
+
+// Widths below, at and around each eight columns (narrow and very wide ones trim name by name);
+// in each, the longest name ends in every column in turn, at the start, the middle and the end of
+// the block, with blanks inside names and names of blanks around it.
+TEST(LongestName, IsTheLastColumnAnyNameReaches) {
+    std::mt19937 rng(7);
+    for (std::size_t width : {1u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 24u, 40u, 63u, 64u, 65u, 80u}) {
+        for (std::size_t longest = 0; longest <= width; ++longest) {
+            for (std::int64_t where : {0, 1, 2}) {
+                const std::int64_t count = 9;
+                std::string block(static_cast<std::size_t>(count) * width, ' ');
+                for (std::int64_t k = 0; k < count; ++k) {
+                    // Shorter names, some blank, some with blanks inside.
+                    const std::size_t n = longest == 0 ? 0 : rng() % longest;
+                    for (std::size_t c = 0; c < n; ++c) block[static_cast<std::size_t>(k) * width + c] = rng() % 3 ? 'x' : ' ';
+                }
+                if (longest > 0) {
+                    const std::int64_t k = where * (count - 1) / 2;
+                    block[static_cast<std::size_t>(k) * width + longest - 1] = 'z';
+                }
+                SCOPED_TRACE(testing::Message() << "width " << width << " longest " << longest << " at " << where);
+                EXPECT_EQ(vtbas2::longest_name(block.data(), count, width), longest);
+            }
+        }
+        EXPECT_EQ(vtbas2::longest_name(nullptr, 0, width), 0u);
+    }
 }
 
 }  // namespace
