@@ -168,7 +168,7 @@ TEST_F(LargeElementLists, StorageIsTakenOnlyWhenNoOneHoldsIt) {
     list_of({P, SECTOR, TIME}, h);
     const char* first = h.stel->data();
     h.stel.reset();
-    list_of({TIME, S, P}, h);
+    list_of({SECTOR, TIME, P}, h);  // the same size, other names at every place
     EXPECT_EQ(h.stel->data(), first) << "a list let go is used again";
 
     const std::shared_ptr<const std::vector<char>> held = h.stel.share();  // as the header layer holds it
@@ -180,7 +180,7 @@ TEST_F(LargeElementLists, StorageIsTakenOnlyWhenNoOneHoldsIt) {
     list_of({SECTOR, P, TIME}, h);  // h lets go, but the copy still holds its list
     EXPECT_EQ(h.stel->data(), others);
     EXPECT_NE(h.stel->data(), held->data());
-    EXPECT_EQ(std::string(held->begin(), held->end()), expected({TIME, S, P}));
+    EXPECT_EQ(std::string(held->begin(), held->end()), expected({SECTOR, TIME, P}));
 
     // A copy of the header's information shares the list; changing it takes a copy first.
     vtbas2::tphasetandeltinfo copy = h;
