@@ -491,13 +491,18 @@ TEST_F(SharedPacking, OneThreadAndFourGiveTheReportOfTheWholeMatrix) {
 
 // A row beyond the equations in the last thread's share stops as it does on one thread.
 // The stop's run starts afresh: a forked copy of a process whose threads have run cannot
-// start its own.
+// start its own. That run made its own scratch folder, which no TearDown removes after the stop:
+// it goes before the packing (which uses no file).
 TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     build(false, true);
+    const auto packed_alone = [&](std::int32_t threads) {
+        std::filesystem::remove_all(dir);
+        pack(threads, false);
+    };
     const vt_test::stop_case cases[] = {
-        {"one thread", [&](std::string&) { pack(1, false); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
-        {"four threads", [&](std::string&) { pack(4, false); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
+        {"one thread", [&](std::string&) { packed_alone(1); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
+        {"four threads", [&](std::string&) { packed_alone(4); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
     };
     vt_test::expect_stops(cases, err);
 }
