@@ -2,7 +2,6 @@
 #include "datastatements/set_element_info.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -42,17 +41,6 @@ const char* element_names(std::int32_t s, std::int64_t n, std::string& errmes) {
     if (n < 1) return nullptr;
     if (element_name(s, 1, errmes).data() == nullptr || element_name(s, n, errmes).data() == nullptr) return nullptr;
     return qrinc3::stel.data() + (std::int64_t{kdkxcom1::stadd(s)} - 1) * qrinc3::stel.width();
-}
-
-// n names of the element store, sw characters apart, to out, w apart (w < sw), writing nothing
-// at or beyond out + room. A name goes in one copy of the store's width where that fits (what
-// lies beyond its w characters is written again by what comes after it), else cut to w.
-void copy_cut_names(char* out, std::size_t room, const char* p, std::size_t n, std::size_t w, std::size_t sw) {
-    constexpr auto full = static_cast<std::size_t>(qrinc3::stel_width);
-    std::size_t k = 0;
-    if (sw == full)
-        for (; k < n && k * w + full <= room; ++k) std::memcpy(out + k * w, p + k * sw, full);
-    for (; k < n; ++k) std::memcpy(out + k * w, p + k * sw, w);
 }
 
 // The storage of a large element list is kept after its last holder lets go and taken by the
@@ -194,7 +182,6 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     // to the end is written in order.
     std::vector<char>& names = *list;
     char* out = names.data();
-    const char* const end = out + names.size();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
     auto append = [&](std::string_view name) {
         const std::size_t n = std::min(name.size(), w);
@@ -219,8 +206,7 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
             const auto n = static_cast<std::size_t>(sizes[u]);
             if (const char* p = element_names(sets[u], sizes[u], errmes)) {
-                if (w == sw) std::memcpy(out, p, n * w);
-                else copy_cut_names(out, static_cast<std::size_t>(end - out), p, n, w, sw);
+                vtbas2::cut_names(out, p, sizes[u], w, sw);
             } else {
                 std::fill_n(out, n * w, ' ');
             }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,12 +89,7 @@ packed_names pack_set_names(const setel_args& a, std::int32_t len, std::int64_t 
         return els;
     }
     const std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(std::max<std::size_t>(bytes, 1));
-    if (els.width == len) {
-        if (bytes > 0) std::memcpy(block.get(), from, bytes);
-    } else {
-        const auto w = static_cast<std::size_t>(els.width);
-        for (std::int64_t k = 0; k < els.count; ++k) std::memcpy(block.get() + k * els.width, from + k * len, w);
-    }
+    vtbas2::cut_names(block.get(), from, els.count, static_cast<std::size_t>(els.width), ulen);
     els.chars = std::shared_ptr<const char>(block, block.get());
     return els;
 }

@@ -51,6 +51,39 @@ inline std::size_t longest_name(const char* p, std::int64_t count, std::size_t w
     return 0;
 }
 
+namespace detail {
+// cut_names for names Width characters apart: each name but the last few goes in one copy of
+// its whole width (a few moves, no call), and what lies beyond its w characters is written over
+// by the names after it; the last ones, whose whole copy would pass out + count * w, are cut.
+template <std::size_t Width>
+void cut_names_from(char* out, const char* p, std::size_t count, std::size_t w) {
+    const std::size_t bytes = count * w;
+    const std::size_t whole = bytes >= Width ? (bytes - Width) / w + 1 : 0;  // names k < whole
+    std::size_t k = 0;
+    for (; k < whole; ++k) std::memcpy(out + k * w, p + k * Width, Width);
+    for (; k < count; ++k) std::memcpy(out + k * w, p + k * Width, w);
+}
+}  // namespace detail
+
+// The first w characters of each of count names of width characters side by side at p
+// (w <= width), side by side at out: exactly count * w bytes are written, nothing beyond them.
+// Names as wide as the element store's (12) or as the name fields (40) move a whole name at a
+// time; other widths one call per name.
+inline void cut_names(char* out, const char* p, std::int64_t count, std::size_t w, std::size_t width) {
+    if (count <= 0 || w == 0) return;
+    const auto n = static_cast<std::size_t>(count);
+    if (w == width) {
+        std::memcpy(out, p, n * w);
+        return;
+    }
+    switch (width) {
+    case 12: return detail::cut_names_from<12>(out, p, n, w);
+    case ha_name_width: return detail::cut_names_from<ha_name_width>(out, p, n, w);
+    default:
+        for (std::size_t k = 0; k < n; ++k) std::memcpy(out + k * w, p + k * width, w);
+    }
+}
+
 // The packed element names of a header's set and element information: held like an optional
 // vector, but copies share one buffer until one of them is changed through non-const access
 // (which first takes a private copy), and share() hands the header layer a reference to it, so

@@ -2,7 +2,7 @@
 // header layer: copies share one buffer until one is changed; a header keeps the writer's names
 // without a copy when they are at their own width, and copies them when they are narrower or
 // lie outside the buffer offered; the file is the same either way. The width of the longest of
-// a block of names.
+// a block of names, and names cut to a narrower width.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,6 +156,28 @@ TEST(LongestName, IsTheLastColumnAnyNameReaches) {
             }
         }
         EXPECT_EQ(vtbas2::longest_name(nullptr, 0, width), 0u);
+    }
+}
+
+// Every source width the copy treats on its own (12, 40) and others around them, each cut to
+// widths from 1 to its own, for counts short of and past a whole copy's reach: the bytes are the
+// first w characters of each name in turn, and the guard bytes after count * w stay untouched.
+TEST(CutNames, AreTheFirstCharactersOfEachNameAndNothingMore) {
+    for (std::size_t width : {1u, 5u, 11u, 12u, 13u, 39u, 40u, 41u}) {
+        for (std::size_t w = 1; w <= width; ++w) {
+            for (std::int64_t count : {0, 1, 2, 3, 7, 50}) {
+                std::string names(static_cast<std::size_t>(count) * width, ' ');
+                for (std::size_t c = 0; c < names.size(); ++c) names[c] = static_cast<char>('!' + c % 90);
+                std::string want;
+                for (std::int64_t k = 0; k < count; ++k) want += names.substr(static_cast<std::size_t>(k) * width, w);
+                const std::string guard(width + 8, '#');
+                std::string out(want.size(), '?');
+                out += guard;
+                SCOPED_TRACE(testing::Message() << "width " << width << " w " << w << " count " << count);
+                vtbas2::cut_names(out.data(), names.data(), count, w, width);
+                EXPECT_EQ(out, want + guard);
+            }
+        }
     }
 }
 
