@@ -264,98 +264,152 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
     if (nrec != 1 || ndone != ntodo) block_fault(st.rname, st.rrun, ha_codec::msg_long_block);
 }
 
-// 1C records: P strings of L characters per record, filled as the caller's characters arrive
-// in order (add), so that strings move in record-sized pieces without a copy of the whole array.
+// The first k characters of a name (k <= 16 moved inline, without a call).
+inline void copy_name(char* out, const char* p, std::size_t k) {
+    if (k >= 8 && k <= 16) {
+        std::memcpy(out, p, 8);
+        std::memcpy(out + k - 8, p + k - 8, 8);
+    } else if (k >= 4 && k < 8) {
+        std::memcpy(out, p, 4);
+        std::memcpy(out + k - 4, p + k - 4, 4);
+    } else if (k < 4) {
+        for (std::size_t i = 0; i < k; ++i) out[i] = p[i];
+    } else {
+        std::memcpy(out, p, k);
+    }
+}
+
+// 1C records: P strings of L characters per record, the last record what is left. Every record's
+// size is known when it begins: a record that the caller's characters fill whole goes out from
+// them without a copy, any other is filled in place in the gather's pool; the records go to the
+// file many per system call. Characters handed to add and add_fixed stay as they are until finish.
 class string_writer {
 public:
     string_writer(std::int32_t unit, std::int64_t total, std::int64_t len, std::string_view caller, std::int32_t lfull,
                   std::int32_t llast, std::int32_t lempty)
-        : unit_(unit), total_(total), len_(len), caller_(caller), lfull_(lfull), llast_(llast), lempty_(lempty) {
+        : out_(unit), total_(total), len_(len), caller_(caller), lfull_(lfull), llast_(llast), lempty_(lempty) {
         if (total == 0) return;
         per_ = len > 0 ? std::min(total, string_record_chars / len) : total;
         if (per_ < 1) ha_codec::internal_stop(caller, "E-String longer than a 1C record");
         nleft_ = (total + per_ - 1) / per_;
-        chars_.reserve(static_cast<std::size_t>(per_ * len));
     }
     // n characters of the strings, in order.
-    void add(const char* p, std::int64_t n) {
-        while (n > 0) {
-            const std::int64_t room = per_ * len_ - static_cast<std::int64_t>(chars_.size());
-            const std::int64_t k = std::min(n, room);
-            chars_.append(p, static_cast<std::size_t>(k));
-            p += k;
-            n -= k;
-            if (static_cast<std::int64_t>(chars_.size()) == per_ * len_) emit(per_, lfull_);
-        }
-    }
-    // One string, blank-padded or cut to L characters.
+    void add(const char* p, std::int64_t n) { put(p, n, true); }
+    // One string, blank-padded or cut to L characters (copied: it need not outlive the call).
     void add_string(std::string_view v) {
         const std::int64_t k = std::min(static_cast<std::int64_t>(v.size()), len_);
-        add(v.data(), k);
+        put(v.data(), k, false);
         add_blanks(len_ - k);
     }
     // count strings of w characters side by side at p, each cut or padded to L characters: a
     // record's worth at a time.
     void add_fixed(const char* p, std::int64_t w, std::int64_t count) {
-        const std::int64_t k = std::min(w, len_);
-        while (count > 0 && len_ > 0 && chars_.size() % static_cast<std::size_t>(len_) == 0) {
-            const std::size_t at = chars_.size();
-            const std::int64_t m = std::min(count, per_ - static_cast<std::int64_t>(at) / len_);
-            chars_.resize(at + static_cast<std::size_t>(m * len_), ' ');
-            char* out = chars_.data() + at;
-            if (k == w && w == len_) std::memcpy(out, p, static_cast<std::size_t>(m * w));
-            else
-                for (std::int64_t i = 0; i < m; ++i) std::memcpy(out + i * len_, p + i * w, static_cast<std::size_t>(k));
+        if (w == len_) {
+            add(p, count * w);
+            return;
+        }
+        const auto k = static_cast<std::size_t>(std::min(w, len_));
+        const auto ul = static_cast<std::size_t>(len_);
+        while (count > 0 && len_ > 0 && fill_ % len_ == 0) {
+            if (fill_ == room_) begin();
+            const std::int64_t m = std::min(count, (room_ - fill_) / len_);
+            char* out = rec_ + fill_;
+            if (k < ul) std::memset(out, ' ', static_cast<std::size_t>(m) * ul);
+            for (std::int64_t i = 0; i < m; ++i) copy_name(out + i * len_, p + i * w, k);
+            fill_ += m * len_;
             p += m * w;
             count -= m;
-            if (static_cast<std::int64_t>(chars_.size()) == per_ * len_) emit(per_, lfull_);
         }
         for (; count > 0; --count, p += w) add_string(std::string_view(p, static_cast<std::size_t>(w)));
     }
     // n blanks, in order.
     void add_blanks(std::int64_t n) {
         while (n > 0) {
-            const std::int64_t k = std::min(n, per_ * len_ - static_cast<std::int64_t>(chars_.size()));
-            chars_.append(static_cast<std::size_t>(k), ' ');
+            if (fill_ == room_) begin();
+            const std::int64_t k = std::min(n, room_ - fill_);
+            std::memset(rec_ + fill_, ' ', static_cast<std::size_t>(k));
+            fill_ += k;
             n -= k;
-            if (static_cast<std::int64_t>(chars_.size()) == per_ * len_) emit(per_, lfull_);
         }
     }
     void finish() {
         if (total_ == 0) {
-            emit(0, lempty_);
+            head(0, 0, lempty_);
+            out_.flush();
             return;
         }
-        if (!chars_.empty()) {
-            if (len_ == 0 || chars_.size() % static_cast<std::size_t>(len_) != 0) vt_output::direct_stop("BAD 1C");
-            emit(static_cast<std::int64_t>(chars_.size()) / len_, llast_);
-        }
-        if (len_ == 0 && written_ < total_) emit(total_ - written_, llast_);
+        // A record begun and not filled holds fewer strings than its count says.
+        if (fill_ != room_) vt_output::direct_stop("BAD 1C");
+        if (len_ == 0 && written_ < total_) head(total_ - written_, 0, llast_);
         if (nleft_ != 0 || written_ != total_) vt_output::direct_stop("BAD 1C");
+        out_.flush();
     }
 
 private:
-    void emit(std::int64_t n, std::int32_t line) {
-        w_.clear();
-        w_.put_blanks(4);
-        w_.put_i32(static_cast<std::int32_t>(total_ == 0 ? 1 : nleft_));
-        w_.put_i32(static_cast<std::int32_t>(total_));
-        w_.put_i32(static_cast<std::int32_t>(n));
-        const std::span<const std::byte> parts[2] = {
-            w_.bytes(), {reinterpret_cast<const std::byte*>(chars_.data()), chars_.size()}};
-        ha_records::write_record_parts(unit_, parts, caller_, line);
-        if (total_ == 0) return;
-        --nleft_;
-        written_ += n;
-        chars_.clear();
+    // n characters in order; whole records of them go out from p when send allows.
+    void put(const char* p, std::int64_t n, bool send_from_p) {
+        if (n > 0 && len_ < 1) vt_output::direct_stop("BAD 1C");  // characters for strings of none
+        while (n > 0) {
+            if (fill_ == room_) {
+                const std::int64_t bytes = next_strings() * len_;
+                if (send_from_p && n >= bytes) {
+                    send(p, next_strings());
+                    p += bytes;
+                    n -= bytes;
+                    continue;
+                }
+                begin();
+            }
+            const std::int64_t k = std::min(n, room_ - fill_);
+            std::memcpy(rec_ + fill_, p, static_cast<std::size_t>(k));
+            fill_ += k;
+            p += k;
+            n -= k;
+        }
     }
-    std::int32_t unit_;
+    // Strings in the next record: P, or what is left for the last one.
+    std::int64_t next_strings() const { return std::min(per_, total_ - written_); }
+    // The fields of the next record of n strings; the payload is its fields and then their
+    // characters, chars of them sent from p (null: filled in place, returned).
+    char* head(std::int64_t n, std::int64_t chars, std::int32_t line, const char* p = nullptr) {
+        if (total_ != 0 && (n < 1 || nleft_ < 1)) vt_output::direct_stop("BAD 1C");
+        std::byte f[fields_bytes];
+        std::memset(f, ' ', 4);
+        const std::int32_t v[3] = {static_cast<std::int32_t>(total_ == 0 ? 1 : nleft_), static_cast<std::int32_t>(total_),
+                                   static_cast<std::int32_t>(n)};
+        std::memcpy(f + 4, v, sizeof v);
+        if (total_ != 0) {
+            --nleft_;
+            written_ += n;
+        }
+        const auto uc = static_cast<std::size_t>(chars);
+        if (p != nullptr) {
+            out_.direct_record(std::span<const std::byte>(f, fields_bytes), p, uc, caller_, line);
+            return nullptr;
+        }
+        std::byte* r = out_.staged_record(fields_bytes + uc, fields_bytes, caller_, line);
+        std::memcpy(r, f, fields_bytes);
+        return reinterpret_cast<char*>(r + fields_bytes);
+    }
+    std::int32_t line_of(std::int64_t n) const { return n == per_ ? lfull_ : llast_; }
+    // The next record, filled in place by what follows.
+    void begin() {
+        const std::int64_t n = next_strings();
+        room_ = n * len_;
+        rec_ = head(n, room_, line_of(n));
+        fill_ = 0;
+    }
+    // The next record, n strings straight from p.
+    void send(const char* p, std::int64_t n) { head(n, n * len_, line_of(n), p); }
+
+    static constexpr std::size_t fields_bytes = 16;
+    ha_codec::record_gather out_;
     std::int64_t total_, len_;
     std::string_view caller_;
     std::int32_t lfull_, llast_, lempty_;
     std::int64_t per_ = 0, nleft_ = 0, written_ = 0;
-    std::string chars_;
-    payload_writer w_;
+    char* rec_ = nullptr;              // the record being filled: room_ characters, fill_ of them so far
+    std::int64_t room_ = 0, fill_ = 0;
 };
 
 // 1C records read one at a time; take(strings, count) stores the record's strings in order
