@@ -2,6 +2,7 @@
 #include "headerarray/putheaders_v1.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -264,6 +265,8 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
     if (nrec != 1 || ndone != ntodo) block_fault(st.rname, st.rrun, ha_codec::msg_long_block);
 }
 
+constexpr std::array<char, 16> name_blanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 // The first k characters of a name (k <= 16 moved inline, without a call).
 inline void copy_name(char* out, const char* p, std::size_t k) {
     if (k >= 8 && k <= 16) {
@@ -314,8 +317,17 @@ public:
             if (fill_ == room_) begin();
             const std::int64_t m = std::min(count, (room_ - fill_) / len_);
             char* out = rec_ + fill_;
-            if (k < ul) std::memset(out, ' ', static_cast<std::size_t>(m) * ul);
-            for (std::int64_t i = 0; i < m; ++i) copy_name(out + i * len_, p + i * w, k);
+            if (k == ul) {
+                for (std::int64_t i = 0; i < m; ++i) copy_name(out + i * len_, p + i * w, k);
+            } else if (ul - k <= name_blanks.size()) {
+                for (std::int64_t i = 0; i < m; ++i) {
+                    copy_name(out + i * len_, p + i * w, k);
+                    copy_name(out + i * len_ + k, name_blanks.data(), ul - k);
+                }
+            } else {
+                std::memset(out, ' ', static_cast<std::size_t>(m) * ul);
+                for (std::int64_t i = 0; i < m; ++i) copy_name(out + i * len_, p + i * w, k);
+            }
             fill_ += m * len_;
             p += m * w;
             count -= m;
