@@ -7,7 +7,8 @@
 // of the ratios of the runs next to each other), plain_ratio and plain_pair_ratio (ours / the plain
 // write of the same bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
 // headers carry their set and element information as ours do: what kxwacv adds beyond the header
-// layer), sets_same_bytes (1 when that file equals ours byte for byte), and the sizes of the files.
+// layer), sets_median_ratio (the same of the median times), sets_same_bytes (1 when that file
+// equals ours byte for byte), and the sizes of the files.
 // Environment: VT_BENCH_VALUES (elements of set 3, default 10^6).
 #include <benchmark/benchmark.h>
 
@@ -348,6 +349,11 @@ void cvl_file(benchmark::State& state) {
     for (std::size_t i = 0; i < w.s.size(); ++i) set_pairs.add(w.s[i] / s.s[i]);
     state.counters["sets_pair_ratio"] = set_pairs.median();
     state.counters["sets_s"] = s.least();
+    // The least of nine runs picks a writer's luckiest one; the medians show where each one
+    // usually lies (sets_median_ratio: ours / the direct writes with sets, median times).
+    state.counters["ours_median_s"] = w.median();
+    state.counters["sets_median_s"] = s.median();
+    state.counters["sets_median_ratio"] = w.median() / s.median();
     state.counters["sets_MB"] = static_cast<double>(std::filesystem::file_size(sets)) / 1e6;
     state.counters["ours_s"] = w.least();
     state.counters["direct_s"] = d.least();
