@@ -315,6 +315,14 @@ void cvl_file(benchmark::State& state) {
         vtunit("end", u, e);
         (with_sets ? s : d).add(bench_raw::now() - t0);
     };
+    // One untimed round first: every timed run then replaces a file of its own from the round
+    // before (a first run that creates its file neither empties an old one at the open nor
+    // has it flushed at the close, and would be the least time of whichever writer had it),
+    // and finds the buffers the library keeps between headers already made.
+    run_ours();
+    run_direct(false);
+    run_direct(true);
+    w = d = s = bench_raw::timings{};
     std::int32_t iteration = 0;
     for (auto _ : state) {
         // The three take turns at going first.
