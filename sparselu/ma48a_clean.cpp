@@ -412,6 +412,11 @@ private:
     // Each column of the pivot row is updated either by scanning it (when the columns are the
     // shorter lists) or through the rows of the multipliers (when those are shorter); both give
     // the same values and the same order of entries in every list.
+    // These values serve the choice of pivots only and are not kept as factors: the factorize
+    // phase forms each column left-looking, takes its updates in the order of the column's
+    // depth-first search (not in pivot order) and its multipliers from the row through the
+    // pivot's reciprocal, so its sums round differently. Taking its multipliers here instead
+    // would change the values the search compares, and with them the pivots.
     i64 eliminate(i32 p, i32 q, float apq, block_order& out) {
         i64 removed = 0;
         unlink(q);
