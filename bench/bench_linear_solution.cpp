@@ -12,13 +12,17 @@
 // relres_klu_single (that solution rounded to single: the least any single-precision solution
 // can be expected to reach), relres_job4 (the step's right-hand side solved again with its factors
 // and the LU package's own refinement, whose residuals are formed in double), refine_iters
-// (corrections the step's refinement accepted), absax_over_b (max |A||x| / max |b|).
+// (corrections the step's refinement accepted), absax_over_b (max |A||x| / max |b|). check_s: one
+// residual check of the step's solution through its factors' layout (the refinement makes one
+// per correction), check_ratio: that over a plain loop forming b - A x over the columns.
+// solution_hash: 48 bits of a hash of the step's solution, to compare builds and thread counts.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -246,6 +250,41 @@ void linear_solution_step(benchmark::State& state, i32 n) {
     ma48c(n, n, false, 4, kxmnz::mmnz48, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), qrinc5::ikeep1.data(), cntl,
           icntl, qrinc5::rhs.data(), x4.data(), err, wk.data(), iwk.data(), info);
     state.counters["relres_job4"] = relres_of([&](i32 j) { return x4[j - 1]; });
+    // The step's residual check of its solution with the factors' layout (sums of terms and of
+    // their absolute values, largest solution values, ratios), against a plain loop forming
+    // b - A x over the columns of the same matrix in double; the least of 5 runs of each.
+    {
+        lhs_view v;
+        v.neq = n;
+        v.lhsnz = kxmnz::eqnz;
+        v.coefor = kxmnz::eqcoef.data();
+        v.dimcor = kxmnz::mmnz1;
+        v.color = kxmnz::eqcol.data();
+        v.dimcolor = kxmnz::mmnz2;
+        v.rowor = kxmnz::eqrow.data();
+        v.dimror = kxmnz::mmnz;
+        v.keep = qrinc5::ikeep1.data();
+        v.dkeep = qrinc5::ikeep1.size();
+        std::vector<float> rhs(b.begin(), b.end()), resid(n), abv(n), mx(n);
+        std::vector<double> val(n), plainres(n);
+        const residual_vectors out{resid.data(), val.data(), abv.data(), mx.data()};
+        double check = 1e30, plain_check = 1e30;
+        for (int rep = 0; rep < 5; ++rep) {
+            double s = 0, mr = 0, t0 = bench_raw::now();
+            znrsid(v, false, "bench", rhs.data(), qrinc5::cumcol.data(), out, 0, s, mr, errmes);
+            check = std::min(check, bench_raw::now() - t0);
+            t0 = bench_raw::now();
+            std::copy(b.begin(), b.end(), plainres.begin());
+            for (i32 j = 1; j <= n; ++j) {
+                const double xj = qrinc5::cumcol(j);
+                for (i32 k = m.colptr(j); k < m.colptr(j + 1); ++k) plainres[m.irn(k) - 1] -= double(m.a(k)) * xj;
+            }
+            plain_check = std::min(plain_check, bench_raw::now() - t0);
+            benchmark::DoNotOptimize(plainres.data());
+        }
+        state.counters["check_s"] = check;
+        state.counters["check_ratio"] = check / plain_check;
+    }
     state.counters["relres_klu"] = relres_klu;
     state.counters["relres_klu_single"] = relres_klu_single;
     state.counters["absax_over_b"] = size_ratio;
@@ -262,6 +301,13 @@ void linear_solution_step(benchmark::State& state, i32 n) {
     state.counters["step_ratio"] = ours / (klu + plain);  // target: at most 1.5
     state.counters["relres"] = relres;                     // target: at most 1e-6
     state.counters["relres_step"] = relres_step;
+    // 48 bits of an FNV-1a hash of the step's solution: equal across builds and thread counts
+    // when the solution is the same to the bit.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto* bytes_of = reinterpret_cast<const unsigned char*>(qrinc5::cumcol.data());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n) * sizeof(float); ++i)
+        hash = (hash ^ bytes_of[i]) * 1099511628211ull;
+    state.counters["solution_hash"] = static_cast<double>(hash >> 16);
     state.SetLabel(errmes.empty() ? "ok" : errmes);
 }
 

@@ -2,8 +2,11 @@
 // to the solutions of every right-hand side, and kxsim_vt::output_sim_info.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "closure/run_state.hpp"
 #include "closure/shocks.hpp"
@@ -15,6 +18,7 @@
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/header_lookup.hpp"
+#include "headerarray/vt_header_interface.hpp"
 #include "linearsolution/equation_scaling.hpp"
 #include "linearsolution/equations_matrix.hpp"
 #include "linearsolution/kxsim_vt.hpp"
@@ -79,12 +83,42 @@ void grow_in_large_pages(vt::array1<T>& v, std::int64_t n) {
     v.resize(n);
 }
 
-// The working arrays of the equation matrix hold at least the nonzero storage's lengths.
-void size_equation_matrix() {
+// The working arrays of the equation matrix hold the nonzero storage's lengths, or as many of
+// them as the entries the step puts in them when it knows these (entries not negative). They
+// only grow: what is in them stays.
+void size_equation_matrix(std::int64_t entries = -1) {
     auto& m = kxsim_vt::eqmat;
-    grow_in_large_pages(m.a, kxmnz::mmnz1);
-    grow_in_large_pages(m.irn, kxmnz::mmnz);
-    grow_in_large_pages(m.icn, kxmnz::mmnz2);
+    const auto length = [entries](std::int32_t room) {
+        return entries < 0 ? std::int64_t(room) : std::min<std::int64_t>(room, entries);
+    };
+    grow_in_large_pages(m.a, length(kxmnz::mmnz1));
+    grow_in_large_pages(m.irn, length(kxmnz::mmnz));
+    grow_in_large_pages(m.icn, length(kxmnz::mmnz2));
+}
+
+// The entries of the equation matrix on a header-array Equations file, as the headers of its
+// values and rows declare them (their reader checks them against the nonzero storage); -1 for
+// a file of another form or headers the reader does not take as vectors. The step's arrays then
+// take only the pages the entries need instead of the whole storage's.
+std::int64_t entries_declared(std::int32_t unit, std::string& errmes) {
+    std::string form;
+    vtflwt("rd", unit, form, errmes);
+    if (form != "ha") return -1;
+    std::int64_t most = 0;
+    for (const std::string_view header : {"NONZ", "RPOS"}) {
+        // A header the reader would stop on is left for it to report in its own place.
+        if (!har_files::file_has_header(unit, header, "DATA")) return -1;
+        std::vector<std::int32_t> dims;
+        vt_header_interface::get_header_info(unit, header, std::nullopt, nullptr, &dims);
+        std::int64_t count = 1;
+        for (const std::int32_t d : dims) {
+            if (d < 0) return -1;
+            count *= d;
+            if (count > INT32_MAX) return -1;
+        }
+        most = std::max(most, count);
+    }
+    return most;
 }
 
 // The left-hand side between the nonzero storage and the working arrays (n entries).
@@ -248,8 +282,11 @@ bool step_state::condensed_lists() {
 
 bool step_state::read_equations() {
     if (!(kxrun1::ksint == 1 && a.kstepa == 1 &&
-          (a.usoebc || (kxrun1::kmstsl == 1 && a.rustp1 && !a.rhonew))))
+          (a.usoebc || (kxrun1::kmstsl == 1 && a.rustp1 && !a.rhonew)))) {
+        size_equation_matrix();
         return true;
+    }
+    size_equation_matrix(entries_declared(kxun1::eqsun, errmes));
     vtrew(kxun1::eqsun, errmes);
     rdeq4_limits lim;
     lim.mmvnme = qrinc1::numcvc;
@@ -279,6 +316,7 @@ bool step_state::read_equations_work_file() {
     vtrew(kxun1::ewkun, errmes);
     if (a.strhnz > kxmnz::mmnz || a.strhnz > kxmnz::mmnz1 || a.strhnz > kxmnz::mmnz2 || a.strhnz < 0)
         return stop("E-STRHNZ exceeds MMNZ", termination::prog_err_id, errmes);
+    size_equation_matrix(a.strhnz);
     auto& m = kxsim_vt::eqmat;
     std::string rec;
     for (std::int32_t i = 1; i <= a.strhnz; ++i) {
@@ -522,7 +560,6 @@ step_state::next step_state::attempt() {
         if (stopped(errmes)) return next::leave;
     }
     if (!condensed_lists()) return next::leave;
-    size_equation_matrix();
     if (!read_equations()) return next::leave;
     kxsim_vt::output_sim_info(a.kstepa, kxmnz::eqnz, kxrun1::nsint, a.npassa, kxrun1::ksint);
     if (!read_equations_work_file()) return next::leave;

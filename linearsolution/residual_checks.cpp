@@ -39,6 +39,14 @@ inline void add_term(const residual_vectors& out, std::int64_t eq, float value, 
     if (value != 0.0f && sol > out.mxsleq[eq]) out.mxsleq[eq] = sol;
 }
 
+// The sums of one equation: of its terms, of their absolute values, and the largest solution
+// value with a nonzero coefficient.
+struct term_sums {
+    double value = 0.0;
+    float absolute = 0.0f;
+    float largest = 0.0f;
+};
+
 // Unscaled value of an entry when the factors are given.
 inline float unscaled(float value, const float* rscal, const float* cscal, std::int64_t eq, std::int64_t col) {
     return rscal ? value / (rscal[eq] * cscal[col]) : value;
@@ -129,17 +137,46 @@ bool sums_of_factor_layout(const lhs_view& lhs, const float* soln, const residua
         }
         bad = badflag != 0;
     } else {
-        for (std::int64_t j = 1; j <= n; ++j) {
+        // The sums of an equation are formed at its stored row, all three in one place, and
+        // moved to the equation's place at the end: the terms come in column order, so each
+        // would otherwise reach three arrays and the inverse permutation at a random place.
+        // Every equation's terms still add up in the same order.
+        static thread_local std::vector<term_sums> acc;
+        try {
+            acc.assign(static_cast<std::size_t>(n), term_sums{});
+        } catch (const std::bad_alloc&) {
+            errmes = "E-Allocation of the sums of the residual check failed";
+            termination::error_stop("ZNRSID", errmes, termination::alloc_err_id, 5014);
+            return false;
+        }
+        for (std::int64_t j = 1; j <= n && !bad; ++j) {
             const std::int64_t col = keep[n + j - 1] - 1;
+            if (col < 0 || col >= n) {
+                bad = true;
+                break;
+            }
+            const float sol = soln[col];
             for (const std::int64_t p : {iptrd, iptro})
                 for (std::int64_t k = keep[p + j - 1]; k < keep[p + j]; ++k) {
-                    const std::int64_t eq = row_of(lhs.rowor[k - 1]);
-                    if (eq < 0) {
+                    const std::int32_t stored = lhs.rowor[k - 1];
+                    if (stored < 1 || stored > n) {
                         bad = true;
                         continue;
                     }
-                    add_term(out, eq, unscaled(lhs.coefor[k - 1], rscal, cscal, eq, col), soln[col]);
+                    float value = lhs.coefor[k - 1];
+                    if (rscal) value = unscaled(value, rscal, cscal, row_of(stored), col);
+                    term_sums& t = acc[static_cast<std::size_t>(stored - 1)];
+                    const float prod = value * sol;
+                    t.value += static_cast<double>(prod);
+                    t.absolute += std::fabs(prod);
+                    if (value != 0.0f && sol > t.largest) t.largest = sol;
                 }
+        }
+        for (std::int32_t i = 0; i < n && !bad; ++i) {
+            const term_sums& t = acc[static_cast<std::size_t>(std::abs(keep[i]) - 1)];
+            out.lhsval[i] = t.value;
+            out.lhsabv[i] = t.absolute;
+            out.mxsleq[i] = t.largest;
         }
     }
     if (bad) {

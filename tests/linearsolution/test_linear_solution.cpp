@@ -845,6 +845,44 @@ TEST_F(Step, RerunFromTheLuFileAndThePivotWorkFileIsBitIdentical) {
     EXPECT_EQ(solution(), first);
 }
 
+// The first step reads the Equations file into arrays of the entries it declares, whatever the
+// room of the nonzero storage: the same solution as from the equation matrix the step loop
+// gives, and a storage too small for the entries stops as the reader does.
+TEST_F(Step, TheEquationsFileTakesTheRoomOfItsEntries) {
+    equation_matrix();
+    kxsim_vt::kxsim_opt(a, err);
+    ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+    const std::vector<float> given = solution();
+    const auto read_step = [&](std::int32_t room) {
+        kxsim_vt::eqmat = {};
+        if (kxmnz::eqcoef.allocated()) kxmnz::reset();
+        kxmnz::allmnz("p", room, room, err);
+        kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
+        const std::int32_t eqs = open_new("eq.dat", "ha");
+        equations_file::write(eqs, "ha", equations_file_model(m), err);
+        reopen(eqs, "eq.dat", "ha");
+        kxun1::eqsun = eqs;
+        a.usoebc = true;
+        qrinc5::cumcol.assign(30, 0.0f);
+        kxsim_vt::kxsim_opt(a, err);
+    };
+    // 21 entries on the file; the left-hand side and its factors need room for 34.
+    for (const std::int32_t room : {40, 5000}) {
+        SCOPED_TRACE(room);
+        read_step(room);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err;
+        EXPECT_EQ(solution(), given);
+        for (const std::int64_t length : {kxsim_vt::eqmat.a.size(), kxsim_vt::eqmat.irn.size(),
+                                          kxsim_vt::eqmat.icn.size()})
+            EXPECT_EQ(length, 21);
+        close(kxun1::eqsun, "ha");
+        kxun1::eqsun = 0;
+    }
+    const vt_test::stop_case cases[] = {
+        {"storage smaller than the entries", [&](std::string&) { read_step(20); }, 1, "NONZ"}};
+    vt_test::expect_stops(cases, err);
+}
+
 TEST_F(Step, SingularOrBadLeftHandSidesStop) {
     const vt_test::stop_case cases[] = {
         {"empty column",
