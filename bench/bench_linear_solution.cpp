@@ -15,12 +15,14 @@
 // (corrections the step's refinement accepted), absax_over_b (max |A||x| / max |b|). check_s: one
 // residual check of the step's solution through its factors' layout (the refinement makes one
 // per correction), check_ratio: that over a plain loop forming b - A x over the columns.
+// solution_hash: 48 bits of a hash of the step's solution, to compare builds and thread counts.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -299,6 +301,13 @@ void linear_solution_step(benchmark::State& state, i32 n) {
     state.counters["step_ratio"] = ours / (klu + plain);  // target: at most 1.5
     state.counters["relres"] = relres;                     // target: at most 1e-6
     state.counters["relres_step"] = relres_step;
+    // 48 bits of an FNV-1a hash of the step's solution: equal across builds and thread counts
+    // when the solution is the same to the bit.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto* bytes_of = reinterpret_cast<const unsigned char*>(qrinc5::cumcol.data());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n) * sizeof(float); ++i)
+        hash = (hash ^ bytes_of[i]) * 1099511628211ull;
+    state.counters["solution_hash"] = static_cast<double>(hash >> 16);
     state.SetLabel(errmes.empty() ? "ok" : errmes);
 }
 
