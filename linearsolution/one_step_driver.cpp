@@ -106,7 +106,8 @@ std::int64_t entries_declared(std::int32_t unit, std::string& errmes) {
     if (form != "ha") return -1;
     std::int64_t most = 0;
     for (const std::string_view header : {"NONZ", "RPOS"}) {
-        if (!har_files::file_has_header(unit, header)) return -1;
+        // A header the reader would stop on is left for it to report in its own place.
+        if (!har_files::file_has_header(unit, header, "DATA")) return -1;
         std::vector<std::int32_t> dims;
         vt_header_interface::get_header_info(unit, header, std::nullopt, nullptr, &dims);
         std::int64_t count = 1;
