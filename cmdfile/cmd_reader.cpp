@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_control_chars.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_output_lines.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_words.hpp"
 #include "runtime/vtrcon.hpp"
@@ -136,7 +139,7 @@ inline const alternative* match_fixed(const packed_word& w, std::string_view wor
 
 struct keyword_match {
     std::int32_t row = 0;  // template row; 0 none, -1 ambiguous
-    const std::string* alt = nullptr;
+    const alternative* alt = nullptr;
     bool any = false;
 };
 
@@ -160,7 +163,7 @@ public:
                     const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
                     slot& s = slots_[slot_of(p)];
                     if (!s.used) s = {p.lo, p.hi, p.len, true, 0, nullptr, 0, nullptr, 0, 0};
-                    add(s, static_cast<std::int32_t>(r + 1), &a.text);
+                    add(s, static_cast<std::int32_t>(r + 1), &a);
                 }
             }
         }
@@ -181,15 +184,15 @@ private:
         std::uint32_t len = 0;
         bool used = false;
         std::int32_t row = 0;  // the template selected (when selected is 1)
-        const std::string* alt = nullptr;
+        const alternative* alt = nullptr;
         std::int32_t open_row = 0;  // the template being added, its alternative and their number
-        const std::string* open_alt = nullptr;
+        const alternative* open_alt = nullptr;
         std::int32_t open_count = 0;
         std::int32_t selected = 0;
     };
 
     // Templates are added in list order, each with all its alternatives.
-    static void add(slot& s, std::int32_t row, const std::string* alt) {
+    static void add(slot& s, std::int32_t row, const alternative* alt) {
         if (s.open_row != row) {
             close_row(s);
             s.open_row = row;
@@ -225,7 +228,8 @@ private:
 // Where the lines come from: the raw lines of the store, or a text file on a unit.
 class line_source {
 public:
-    explicit line_source(std::int32_t unit) : unit_(unit) {}
+    // echo: the echo so far, written out before a read error is reported.
+    line_source(std::int32_t unit, vt_output::terminal_lines& echo) : unit_(unit), echo_(echo) {}
     // The next line, at most 512 characters; false at the end of the input. The view lasts
     // until the next call.
     bool next(std::string_view& line) {
@@ -239,6 +243,7 @@ public:
         const int st = vtio::read_line(unit_, buffer_, msg);
         if (st == -1) return false;
         if (st != 0) {
+            echo_.flush();
             std::string errmes = "E-Error reading the Command file";
             termination::error_stop("CMRDF", errmes, termination::read_err_id, st, unit_);
             return false;
@@ -249,6 +254,7 @@ public:
 
 private:
     std::int32_t unit_;
+    vt_output::terminal_lines& echo_;
     std::int32_t next_ = 1;
     std::string buffer_;
 };
@@ -370,7 +376,7 @@ public:
         if (!prelim_) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
-        line_source src(unit);
+        line_source src(unit, echo_);
         std::string_view raw;
         while (src.next(raw)) {
             ++line_number_;
@@ -386,7 +392,7 @@ public:
             // doubled comment marks is cleaned first.
             std::string_view text;
             if (split_words(b, n, raw_chars)) {
-                if (!prelim_) vt_output::vt_to_out_text('t', 0, std::string_view(b, n));
+                if (!prelim_) echo_.add(std::string_view(b, n));
                 if (comment_at_ == 0) continue;
                 text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
                        : n > 0         ? std::string_view(b, n)
@@ -416,16 +422,27 @@ public:
                 // Reports the quote without its match; the rest of the line is left.
                 bool found = false;
                 std::int32_t ts = 0, te = 0;
+                echo_.flush();
                 vtgnw3(text, quote_at_, true, "=;", true, found, ts, te, errmes_);
             }
         }
         if (!at_.start) word_error("Last command not complete", last_word_, false);
         if (!prelim_) {
+            echo_.flush();
             vt_output::vt_to_out_1('t', 0, str("\\\\n (Finished reading the command file.)"));
             if (unit != 0) clseq(unit, "keep", errmes_);
         } else if (vtcm::cmst.size() >= 1) {
             vtcm::cmst(1) = at_.next - 1;
         }
+#if defined(VT_BOUNDS_CHECK)
+        // The store is allocated unset: every position a reader can reach must have been written.
+        if (!prelim_) {
+            if (const std::int64_t p = vtcm::first_unset_position(); p != 0) {
+                std::fprintf(stderr, "cmrdf: store position %lld left unwritten\n", static_cast<long long>(p));
+                std::abort();
+            }
+        }
+#endif
         return doneok_;
     }
 
@@ -473,8 +490,19 @@ private:
         }
     }
 
+    // Whether s[0..n) holds no control character (below 32, or 127): eight characters at a time.
     static bool without_controls(const char* s, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, s + i, 8);
+            // A byte below 32 (high bit clear) or equal to 127 sets its high bit.
+            const std::uint64_t below = (x - 32 * ones) & ~x;
+            const std::uint64_t del = x ^ (127 * ones);
+            if (((below | ((del - ones) & ~del)) & highs) != 0) return false;
+        }
+        for (; i < n; ++i) {
             const auto c = static_cast<unsigned char>(s[i]);
             if (c < 32 || c == 127) return false;
         }
@@ -485,6 +513,7 @@ private:
     // characters reported, the line echoed, the comment taken off. The cleaned text goes to b;
     // its length (before any comment), 0 when nothing is left.
     std::size_t clean_line(std::string_view raw, char* b) {
+        echo_.flush();
         unsigned has = 0;  // 1 tabulator, 2 other control character
         for (const char ch : raw) {
             const auto c = static_cast<unsigned char>(ch);
@@ -510,7 +539,7 @@ private:
             ctrlz_line_ = line_number_;
         }
         if (!prelim_) {
-            vt_output::vt_to_out_text('t', 0, vt::trim_right(clean_));
+            echo_.add(clean_);
         }
         std::int32_t newlen = static_cast<std::int32_t>(clean_.size());
         if (clean_.find('!') != std::string::npos) vtisex(clean_, newlen, errmes_);
@@ -558,6 +587,7 @@ private:
                 continue;
             }
             if (c.word == c.end) {
+                echo_.flush();
                 errmes_ = "E-Word not found in prototype command";
                 termination::error_stop("CMRDF", errmes_, termination::prog_err_id);
                 continue;
@@ -613,7 +643,7 @@ private:
             const alternative* alt = any ? nullptr : match_fixed(packed, word, w0);
             if (!any && alt == nullptr) continue;
             if (m.row != 0) return {-1, nullptr, false};
-            m = {c + 1, alt == nullptr ? nullptr : &alt->text, any};
+            m = {c + 1, alt, any};
         }
         return m;
     }
@@ -632,15 +662,22 @@ private:
         verbal_ = t.verbal;
         ++vtcm::ncm;
         if (!prelim_) {
-            if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
+            if (vtcm::ncm > vtcm::mmcm) {
+                echo_.flush();
+                incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
+            }
             vtcm::cmst(vtcm::ncm) = at_.next;
         }
         at_.start = false;
         at_.twn = 1;
         at_.word = t.words.data();
         at_.end = at_.word + t.words.size();
-        // Words that accept any input keep the word as typed.
-        store(m.any ? word : std::string_view(*m.alt), false);
+        // Words that accept any input keep the word as typed (in the line buffer, with sixteen
+        // characters readable from it).
+        if (m.any)
+            store_first(word.data(), word.size());
+        else
+            store_first(m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(), m.alt->text.size());
         if (at_.word->kind != template_word::dots) {
             ++at_.twn;
             ++at_.word;
@@ -653,6 +690,19 @@ private:
         verbal_ = false;
     }
 
+    // The first word of a statement, from text with sixteen characters readable from it when it
+    // is no longer: copied sixteen at a time while the store has room for that.
+    void store_first(const char* text, std::size_t size) {
+        if (!prelim_ && size <= packed_max &&
+            at_.next - 1 + static_cast<std::int64_t>(packed_max) <=
+                std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size())) {
+            std::memcpy(vtcm::cmch.data() + (at_.next - 1), text, packed_max);
+            at_.next += static_cast<std::int32_t>(size);
+            return;
+        }
+        store(std::string_view(text, size), false);
+    }
+
     void store(std::string_view text, bool blank_before) {
         const auto size = static_cast<std::int32_t>(text.size());
         if (prelim_) {
@@ -660,13 +710,17 @@ private:
             return;
         }
         if (blank_before) {
-            if (at_.next > vtcm::mmcmch) incpar(at_.next, vtcm::mmcmch, "MMCMCH", errmes_);
+            if (at_.next > vtcm::mmcmch) {
+                echo_.flush();
+                incpar(at_.next, vtcm::mmcmch, "MMCMCH", errmes_);
+            }
             vtcm::cmch(at_.next) = ' ';
             ++at_.next;
         }
         const std::int32_t skip = at_.next - 1;
         if (skip + size > vtcm::mmcmch || skip + size > vtcm::cmch.size()) {
             // Reports the store that is too small.
+            echo_.flush();
             vtcsca(text, vtcm::mmcmch, "MMCMCH", vtcm::cmch, skip, errmes_);
         } else if (size > 0) {
             std::memcpy(vtcm::cmch.data() + skip, text.data(), text.size());
@@ -709,12 +763,14 @@ private:
 
     void word_error(std::string_view what, std::string_view word, bool resync) {
         doneok_ = false;
+        echo_.flush();
         if (!prelim_)
             vt_output::vt_to_out_5('t', 0, " %% ", std::string(what), " '", std::string(word), "'");
         if (resync) at_.resync = true;
     }
 
     void control_character_report(std::int32_t pos, std::int32_t line, char c) {
+        echo_.flush();
         vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control Character in the Command file\\\\n   at character position ",
                                m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
                                ".\\\\n   Please remove this character and try again.\\\\n");
@@ -725,6 +781,7 @@ private:
     }
 
     void control_z_report(std::int32_t pos, std::int32_t line) {
+        echo_.flush();
         vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
                                m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
                                ".\\\\n   Please remove this character and try again.\\\\n");
@@ -736,6 +793,7 @@ private:
     }
 
     void line_too_long(std::string_view text) {
+        echo_.flush();
         const std::string_view t = vt::trim_right(text);
         const std::string_view last = t.size() > 41 ? t.substr(t.size() - 41) : t;
         vt_output::vt_to_out_5('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
@@ -752,6 +810,8 @@ private:
     bool use_index_ = false;
     bool prelim_;
     std::string& errmes_;
+    // The echo of the lines (storing pass), written before anything else is.
+    vt_output::terminal_lines echo_;
     // The line being read, in one of two buffers: the other keeps the last word so far.
     std::array<std::array<char, line_room>, 2> lines_{};
     int last_in_ = 0;

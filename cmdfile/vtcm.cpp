@@ -1,6 +1,7 @@
 // The command-file store: allocation of its arrays and of the raw lines.
 #include "cmdfile/vtcm.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include "runtime/termination.hpp"
@@ -40,7 +41,10 @@ void vtalcm(std::string_view action, std::int32_t nstat, std::int32_t nchar, std
     try {
         cmst.assign(nstat, 0);
         cmen.assign(nstat, 0);
-        cmch.assign(nchar, ' ');
+        cmch.allocate_unset(nchar);
+#if defined(VT_BOUNDS_CHECK)
+        std::fill(cmch.begin(), cmch.end(), unset_mark);
+#endif
     } catch (const std::bad_alloc&) {
         termination::error_stop("VTALCM", errmes, termination::alloc_err_id, alloc_fail_status);
         return;
@@ -76,6 +80,17 @@ std::string_view statement_text(std::int32_t k) {
     const std::int32_t e = cmen(k);
     if (s < 1 || e < s) return {};
     return std::string_view(cmch.data() + (s - 1), static_cast<std::size_t>(e - s + 1));
+}
+
+std::int64_t first_unset_position() {
+    const std::int64_t n = std::min<std::int64_t>({ncm, cmst.size(), cmen.size()});
+    for (std::int64_t k = 1; k <= n; ++k) {
+        const std::int64_t s = cmst(k) < 0 ? -static_cast<std::int64_t>(cmst(k)) : cmst(k);
+        const std::int64_t e = std::min<std::int64_t>(cmen(k), cmch.size());
+        for (std::int64_t i = std::max<std::int64_t>(s, 1); i <= e; ++i)
+            if (cmch(i) == unset_mark) return i;
+    }
+    return 0;
 }
 
 void reset() {

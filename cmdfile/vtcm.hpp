@@ -98,13 +98,22 @@ inline std::int32_t dimcmflines = 0;
 inline bool cmflines_allocated = false;
 
 // action "p": allocate statement and character arrays of the given sizes; "d": release them
-// first. Stops on a failed or repeated allocation (24200), a missing release (24300) or
+// first. The character array is left unset (the storing reading writes every position of its
+// statements); a checking build fills it with unset_mark. Stops on a failed or repeated allocation (24200), a missing release (24300) or
 // another action (15300); errmes is the caller's text for the stop.
 void vtalcm(std::string_view action, std::int32_t nstat, std::int32_t nchar, std::string& errmes);
 // (Re)allocates room for nlines raw lines; numcmflines is left for the caller.
 void vtalcmfl(std::int32_t nlines, std::string& errmes);
 // Releases the raw lines (the storing reading does this); stops with 24300 when there are none.
 void release_cmflines(std::string_view caller, std::string& errmes);
+
+// What a checking build fills a new character array with, so that a position of a statement
+// that the storing reading leaves unwritten shows. The reading never stores it: a line holding a
+// control character is refused.
+inline constexpr char unset_mark = '\0';
+// The first position of a complete statement (1..ncm, from |cmst| to cmen) holding unset_mark;
+// 0 when there is none.
+std::int64_t first_unset_position();
 
 // Reading the store (for the settings readers of every subsystem).
 // The text of statement k (1..ncm), whether or not it has been found.

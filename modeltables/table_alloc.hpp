@@ -75,8 +75,8 @@ T start_value() {
 }
 
 // Sizes `v` to n elements of `init` through the seam; false on a shortage.
-template <typename T>
-bool checked_assign(std::vector<T>& v, std::int64_t n, const T& init) {
+template <typename T, typename A>
+bool checked_assign(std::vector<T, A>& v, std::int64_t n, const T& init) {
     if (!vt_alloc_seam::allocation_allowed()) return false;
     const std::int64_t count = n > 0 ? n : 0;
     if (count >= (std::int64_t{1} << 56) || static_cast<std::uint64_t>(count) > v.max_size()) return false;

@@ -1,5 +1,6 @@
 // The message writer: mode resolution, escape expansion and line writing.
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_output_lines.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -253,6 +254,53 @@ void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
         return;
     }
     rec_write(m, logch, logun, unit_nr, expand_escapes(text));
+}
+
+void terminal_lines::add(std::string_view line) {
+    // The checks of vt_to_out_text: escapes and NUL characters take the full path.
+    if (line.find('\\') != std::string_view::npos) {
+        flush();
+        vt_to_out_text('t', 0, line);
+        return;
+    }
+    line = vt::trim_right(line);
+    if (line.find('\0') != std::string_view::npos) {
+        flush();
+        vt_to_out_text('t', 0, line);
+        return;
+    }
+    constexpr std::size_t flush_size = std::size_t{1} << 16;
+    if (text_.capacity() < flush_size + 1024) text_.reserve(flush_size + 1024);
+    text_ += ' ';
+    text_ += line;
+    text_ += '\n';
+    if (text_.size() >= flush_size) flush();
+}
+
+void terminal_lines::flush() {
+    if (text_.empty()) return;
+    char logch = 'n';
+    std::int32_t logun = 0;
+    thread_local std::string errmes;
+    vtlog(logch, logun, errmes);
+    // Taken out first: a failed write stops the run, and nothing is written twice.
+    std::string all;
+    all.swap(text_);
+    if (logch == 'n' || logch == 'b') {
+        if (terminal_sink()) {
+            for (std::size_t at = 0; at < all.size();) {
+                const std::size_t end = all.find('\n', at);
+                terminal_sink()(std::string_view(all).substr(at, end - at));
+                at = end + 1;
+            }
+        } else if (std::fwrite(all.data(), 1, all.size(), stdout) != all.size()) {
+            write_failed(1, 0, "the terminal");
+        }
+    }
+    // The record layer ends what it writes with a line end: the lines go without the last one.
+    if (logch == 'l' || logch == 'b') write_to_unit(logun, std::string_view(all).substr(0, all.size() - 1), true);
+    all.clear();
+    all.swap(text_);  // the buffer is kept for the next lines
 }
 
 void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }

@@ -4,6 +4,7 @@
 // message writer, and statements in error. Both passes are compared with a recorded result: the
 // counts of the sizing pass, the stored text with its positions, the errors found and every line
 // written (echo, error lines, quote reports). VT_UPDATE_GOLDEN=1 records it afresh.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -224,6 +225,96 @@ TEST_F(ReaderMix, GeneratedFileGivesItsRecordedStoreAndOutput) {
     const std::int32_t u = open_text("mix.cmf", text);
     vtcm::reset();
     EXPECT_EQ(read_both_passes(u, scmd, out), got);
+}
+
+// Both passes with the store filled with `filler` between them (the storing pass writes over an
+// unset store): the statements with their positions, and the first position of a statement left
+// holding the unset mark.
+struct over_filler_result {
+    std::string statements;
+    std::int64_t unset_at = 0;
+};
+
+over_filler_result store_over(char filler, const vt::array1<std::string>& scmd) {
+    std::string e = "E-Store";
+    const auto n = static_cast<std::int32_t>(scmd.size());
+    bool ok = true;
+    vtcm::vtalcm("p", 1, 1, e);
+    cmrdf(0, n, scmd, true, ok, e);
+    vtcm::vtalcm("d", vtcm::ncm, vtcm::cmst(1), e);
+    std::fill(vtcm::cmch.begin(), vtcm::cmch.end(), filler);
+    cmrdf(0, n, scmd, false, ok, e);
+    over_filler_result r;
+    std::ostringstream o;
+    o << "ok " << ok << ", size " << vtcm::cmch.size() << "\n";
+    for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
+        o << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
+    r.statements = o.str();
+    r.unset_at = filler == vtcm::unset_mark ? vtcm::first_unset_position() : 0;
+    return r;
+}
+
+// The store is allocated unset: the storing pass writes every position of every statement, so
+// what a reader sees does not depend on what the memory held, whatever the input: words of up to
+// and over sixteen characters at the store's end, verbal text, statements in error, comments,
+// tabulators, a control-Z at the end, and generated files of every kind.
+TEST_F(ReaderMix, StoringPassWritesEveryPositionOfItsStatements) {
+    std::string e;
+    vt::array1<std::string> scmd;
+    std::int32_t n = 0;
+    input_options(scmd, n, e);
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"one statement", "NDS = yes ;"},
+        {"last word of sixteen", "file x = abcdefghijklmnop ;\nfile y = abcdefghijklmnop"},
+        {"last word over sixteen", "file x = abcdefghijklmnopqrstuvwxyz0123456789 ;"},
+        {"alternatives at the end", "WriteHAV2 = always ; WriteHAV3 = ifn ;"},
+        {"verbal", "verbal description =\nFirst line\n\n  last line ;\nNDS = y ;"},
+        {"verbal at the end", "NDS = y ;\nverbal description = Run\none\n;"},
+        {"errors between statements", "zzz = 1 ;\nNDS = yes no ;\nmethod = path ;\nsteps = 2 4 ; ; NWR = no ;"},
+        {"incomplete last statement", "NDS = yes ;\nfile x = a"},
+        {"comments, tabulators and control-Z", "! c\nfile x = a!!b ; ! rest\nNDS\t=\tyes;\x1a\n"},
+        {"quotes", "file x = \"a b.har\" ; file y = \"unclosed ;\nNDS = yes ;"},
+        {"only comments", "! nothing\n\n"},
+    };
+    for (const std::uint64_t seed : {2024U, 7U, 1999U})
+        inputs.emplace_back("generated " + std::to_string(seed), mix_writer(seed, scmd).file(600));
+    for (const auto& [name, text] : inputs) {
+        SCOPED_TRACE(name);
+        SetUp();
+        set_lines(text);
+        const over_filler_result unset = store_over(vtcm::unset_mark, scmd);
+        EXPECT_EQ(unset.unset_at, 0);
+        vtcm::reset();
+        set_lines(text);
+        const over_filler_result blanks = store_over(' ', scmd);
+        EXPECT_EQ(unset.statements, blanks.statements);
+        vtcm::reset();
+        set_lines(text);
+        EXPECT_EQ(store_over('x', scmd).statements, blanks.statements);
+    }
+}
+
+// The check finds the unset mark at any position of a statement, found or not, and only there.
+TEST_F(ReaderMix, UnsetPositionIsFoundInsideStatementsOnly) {
+    std::string e;
+    set_lines("NDS = yes ;\nmethod = euler ;\nfile x = a ;");
+    vtcm::vtalcm("p", 1, 1, e);
+    kxrcmf(true, e);
+    vtcm::vtalcm("d", vtcm::ncm, vtcm::cmst(1) + 5, e);
+    std::fill(vtcm::cmch.begin(), vtcm::cmch.end(), ' ');
+    kxrcmf(false, e);
+    ASSERT_EQ(vtcm::ncm, 3);
+    vtcm::cmst(2) = -vtcm::cmst(2);  // found
+    const std::int64_t end = vtcm::cmen(3);
+    const struct {
+        std::int64_t at, want;
+    } cases[] = {{1, 1}, {5, 5}, {11, 11}, {12, 12}, {20, 20}, {-vtcm::cmst(2) + 3, -vtcm::cmst(2) + 3},
+                 {end, end}, {end + 1, 0}, {end + 5, 0}};
+    for (const auto& c : cases) {
+        vtcm::cmch(c.at) = vtcm::unset_mark;
+        EXPECT_EQ(vtcm::first_unset_position(), c.want) << "at " << c.at;
+        vtcm::cmch(c.at) = 'z';
+    }
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// Echo lines collected and written together: the terminal and the log get the same lines, in the
+// same order, as when each line goes out by itself, whatever the lines hold and whatever is
+// written between them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/record_io.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_output_lines.hpp"
+#include "runtime/vtrcon.hpp"
+
+namespace {
+
+class OutputLines : public testing::Test {
+protected:
+    void SetUp() override {
+        vtrun::apply_defaults(1);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vt_output_lines_" + std::to_string(::getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::string msg;
+        vtio::close_unit(log_unit, false, msg);
+        std::filesystem::remove_all(dir_);
+        vtrun::apply_defaults(1);
+    }
+
+    // What the terminal and the log get from `write`, with the log routed as outch says.
+    std::pair<std::string, std::string> run(const char* outch, const std::function<void()>& write) {
+        std::string msg, e;
+        vtio::OpenOptions o;
+        o.status = "replace";
+        const std::filesystem::path file = dir_ / "log.txt";
+        EXPECT_EQ(vtio::open_unit(log_unit, file.string(), o, msg), 0) << msg;
+        vtslog(outch[0] != 'n', log_unit, outch, e);
+        vt_output::terminal_capture cap;
+        write();
+        vtslog(false, 0, "n", e);
+        vtio::close_unit(log_unit, false, msg);
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return {cap.text(), ss.str()};
+    }
+
+    static constexpr std::int32_t log_unit = 63;
+    std::filesystem::path dir_;
+};
+
+// An action of a sequence: a line for the echo, or another message written between lines.
+struct echo_step {
+    std::string text;
+    bool other = false;
+};
+
+TEST_F(OutputLines, SameLinesAsOneMessageForEachLine) {
+    const std::string bs2 = "\\\\";
+    std::vector<std::pair<const char*, std::vector<echo_step>>> cases = {
+        {"plain lines", {{"file x = a ;"}, {"NDS = yes ;"}, {"   indented"}}},
+        {"empty and blank lines", {{""}, {"    "}, {"a  "}, {""}}},
+        {"high bytes", {{"h\xDC\x80\xFF"}, {"\xFF"}}},
+        {"escapes and lone backslashes", {{"a\\b"}, {"one" + bs2 + "ntwo"}, {"x"}, {"tab" + bs2 + "ty"}, {"\\"}}},
+        {"NUL characters", {{"p"}, {std::string("a\0b", 3)}, {std::string(1, '\0')}, {"q"}}},
+        {"other messages between lines",
+         {{"l1"}, {" %% Unknown keyword 'zz'", true}, {"l2"}, {"l3"}, {"\\\\n %% report\\\\n", true}, {"l4"}}},
+        {"long lines", {{std::string(5000, 'v') + "  "}, {std::string(600, 'w')}}},
+        {"only another message", {{"m", true}}},
+        {"nothing", {}},
+    };
+    // More than one collection's worth: written in several pieces.
+    std::vector<echo_step> many;
+    for (int i = 0; i < 4000; ++i) many.push_back({"line " + std::to_string(i) + std::string(i % 50, 'x')});
+    many.insert(many.begin() + 2500, {"between", true});
+    cases.emplace_back("many lines", many);
+
+    for (const auto& [name, steps] : cases) {
+        for (const char* outch : {"n", "l", "b"}) {
+            const auto each = run(outch, [&steps = steps] {
+                for (const echo_step& s : steps) vt_output::vt_to_out_text('t', 0, s.text);
+            });
+            const auto together = run(outch, [&steps = steps] {
+                vt_output::terminal_lines lines;
+                for (const echo_step& s : steps) {
+                    if (s.other) {
+                        lines.flush();
+                        vt_output::vt_to_out_text('t', 0, s.text);
+                    } else {
+                        lines.add(s.text);
+                    }
+                }
+                lines.flush();
+            });
+            EXPECT_EQ(together.first, each.first) << name << ", log " << outch;
+            EXPECT_EQ(together.second, each.second) << name << ", log " << outch;
+            EXPECT_EQ(each.first.empty(), outch[0] == 'l' || steps.empty()) << name << ", log " << outch;
+            EXPECT_EQ(each.second.empty(), outch[0] == 'n' || steps.empty()) << name << ", log " << outch;
+        }
+    }
+}
+
+}  // namespace
