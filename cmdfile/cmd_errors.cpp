@@ -18,12 +18,15 @@ void cmsep(std::string_view type, std::int32_t, std::int32_t cmdnum, const vt::a
     vt_callinfo::scope ci("CMSEP");
     const std::int32_t s = cmst(cmdnum) < 0 ? -cmst(cmdnum) : cmst(cmdnum);
     const std::int32_t e = cmen(cmdnum);
+    // The position shown (0: none). A statement stored without text (one in error, whose end
+    // lies before its start) has no position to show.
     std::int32_t p = 0;
-    if (s <= cmchps && cmchps <= e) {
+    if (s <= e && s <= cmchps && cmchps <= e) {
         p = cmchps;
-    } else if (e < cmchps && cmchps <= e + 3) {
+    } else if (s <= e && e < cmchps && cmchps <= e + 3) {
         p = e;
-    } else {
+    }
+    if (p < 1) {
         vt_output::vt_to_out_4('t', 0, "\\\\n %% START=", m_str::str_from_int(s), ", END=", m_str::str_from_int(e));
         vt_output::vt_to_out_2('t', 0, " but CMCHPS=", m_str::str_from_int(cmchps));
         errmes = "E-CMCHPS is out of range";

@@ -85,6 +85,9 @@ struct alternative {
 
 struct template_word {
     enum kind_t : unsigned char { fixed, star, dots } kind = fixed;
+    // A fixed word of one character that is not a letter ("=", ";"): only that character
+    // abbreviates it. 0 for any other word.
+    char single = 0;
     std::vector<alternative> alts;
 };
 
@@ -112,6 +115,10 @@ template_word parse_template_word(std::string_view w) {
             t.alts.push_back(std::move(a));
             if (bar == std::string_view::npos) break;
             from = bar + 1;
+        }
+        if (t.alts.size() == 1 && t.alts[0].text.size() == 1) {
+            const char c = t.alts[0].text[0];
+            if (vt::to_lower_ascii(c) == c && vt::to_upper_ascii(c) == c) t.single = c;
         }
     }
     return t;
@@ -596,7 +603,8 @@ private:
             const char* text = w;
             std::size_t size = p.len;
             if (tw.kind == template_word::fixed) {
-                const alternative* alt = match_fixed(pack_at(w, p.len), word, tw);
+                const alternative* alt = tw.single != 0 ? (p.len == 1 && w[0] == tw.single ? tw.alts.data() : nullptr)
+                                                        : match_fixed(pack_at(w, p.len), word, tw);
                 if (alt == nullptr) {
                     at_ = c;
                     word_error("Unexpected input", word, true);

@@ -144,6 +144,11 @@ TEST_F(Lookup, ErrorReportShowsTheStatementAroundThePosition) {
     EXPECT_NE(out.text().find("character number 10."), std::string::npos);
     VT_EXPECT_STOP(cmsep("sy", 1, 20, e), 4, "START=1, END=10(.|\n)*but CMCHPS=20(.|\n)*E-CMCHPS is out of range");
     VT_EXPECT_STOP(cmsep("xx", 1, 2, e), 4, "E-Unexpected TYPE");
+    // A statement stored without text (its end 0) has no position to show: the same report as a
+    // position outside the statement, for positions inside and just past the end alike.
+    vtcm::cmen(1) = 0;
+    VT_EXPECT_STOP(cmsep("sy", 1, 2, e), 4, "START=1, END=0(.|\n)*but CMCHPS=2(.|\n)*E-CMCHPS is out of range");
+    VT_EXPECT_STOP(cmsep("sm", 1, 1, e), 4, "START=1, END=0(.|\n)*but CMCHPS=1(.|\n)*E-CMCHPS is out of range");
 }
 
 TEST_F(Lookup, DebugOptions) {
