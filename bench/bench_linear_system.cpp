@@ -1,18 +1,14 @@
 // The linear system of a step from its Equations file: rdeq4 then znflhm on a generated file
 // of 10^6 equations (VT_BENCH_EQUATIONS overrides), in both forms, against a plain read of the
-// file's bytes in the same run, the two interleaved. Ours is what the step does: rdeq4, then
-// znflhm. Counter step_ratio: ours / plain of the least times, target at most 2; pair_ratio_min,
-// _median and _max: the ratios of the runs next to each other, for their spread on a busy
-// machine. rdeq4_s and znflhm_s: the two parts; record_reads_s: the matrix's three arrays read by
-// the record readers alone. one_pass_s and one_pass_ratio: rdeq4_znflhm, the one pass that reads
-// and packs, in the same run.
-// Threads (counter threads: the OpenMP thread count, as many as the cores the process may run
-// on unless OMP_NUM_THREADS says fewer): in ours, znflhm's row marks and column numbers are
-// shared, chunk by chunk, between the calling thread and up to threads - 1 helpers; in the one
-// pass, a helper looks at the values and rows already read while the calling thread reads the
-// rest, and counts the rows beside it once the reading is done. Everything else, and the whole
-// plain read, runs on the calling thread. Run it on two cores, e.g. taskset -c 5,6; with
-// OMP_NUM_THREADS=1 both run on the calling thread alone, the one pass as rdeq4 then znflhm.
+// file's bytes in the same run, the two interleaved. Counter step_ratio: ours / plain of the least
+// times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
+// each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
+// record_reads_s: the matrix's three arrays read by the record readers alone.
+// Threads: znflhm's row marks and column numbers are shared, chunk by chunk, between the calling
+// thread and up to threads - 1 helper threads (counter threads: the OpenMP thread count, as many
+// as the cores the process may run on unless OMP_NUM_THREADS says fewer); everything else in
+// ours, and the whole plain read, runs on the calling thread. Pin the run to the cores it may
+// use, e.g. taskset -c 5,6 for two threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -90,39 +86,32 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     labels.vnam = &m.var;
     labels.ncomp = &m.ncomp;
     labels.endcmp = &m.endcmp;
-    // What the step knows before it reads the file: the model's variables and closure.
-    znflhm_args z;
-    z.nvar = 2;
-    z.vectle = &m.ncomp;
-    z.nequat = n;
-    z.orendc = &m.endcmp;
-    z.drowp = n + 2;
-    z.dcolp = static_cast<std::int32_t>(ncol) + 2;
-    z.labels = &labels;
-    bench_raw::timings ours, plain, one_pass, read_part, lhs_part, records;  // parts: rdeq4, znflhm
+    bench_raw::timings ours, plain, read_part, lhs_part, records;  // parts: rdeq4, znflhm
     for (auto _ : state) {
         for (int r = 0; r < 5; ++r) {
-            std::int64_t lhsnz = 0;
-            std::int32_t nendog = 0;
             double t0 = bench_raw::now();
-            std::int32_t unit = equations_file::open(path, form, false, errmes);
+            const std::int32_t unit = equations_file::open(path, form, false, errmes);
             rdeq4_model mod;
-            rdeq4_znflhm(unit, lim, 1, 1, mod, z, a, irn, icn, colptr, lhsnz, nendog, errmes);
-            equations_file::close(unit, form);
-            one_pass.add(bench_raw::now() - t0);
-            benchmark::DoNotOptimize(lhsnz);
-            plain.add(bench_raw::plain_read(path, bytes.data(), bytes.size()));
-            t0 = bench_raw::now();
-            unit = equations_file::open(path, form, false, errmes);
             rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, errmes);
             equations_file::close(unit, form);
             const double t1 = bench_raw::now();
+            znflhm_args z;
+            z.nvar = mod.nvar;
+            z.vectle = &mod.ncomp;
+            z.nequat = mod.nequat;
+            z.orendc = &m.endcmp;
+            z.drowp = n + 2;
+            z.dcolp = static_cast<std::int32_t>(ncol) + 2;
+            z.labels = &labels;
+            std::int64_t lhsnz = 0;
+            std::int32_t nendog = 0;
             znflhm(z, a, irn, icn, colptr, lhsnz, nendog, errmes);
             benchmark::DoNotOptimize(lhsnz);
             const double t2 = bench_raw::now();
             ours.add(t2 - t0);
             read_part.add(t1 - t0);
             lhs_part.add(t2 - t1);
+            plain.add(bench_raw::plain_read(path, bytes.data(), bytes.size()));
             const double t3 = bench_raw::now();
             read_arrays(path, form, a, irn, colptr, errmes);
             records.add(bench_raw::now() - t3);
@@ -136,8 +125,6 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(nz);
     state.counters["step_s"] = ours.least();
     state.counters["plain_read_s"] = plain.least();
-    state.counters["one_pass_s"] = one_pass.least();
-    state.counters["one_pass_ratio"] = one_pass.least() / plain.least();
     state.counters["rdeq4_s"] = read_part.least();
     state.counters["znflhm_s"] = lhs_part.least();
     state.counters["record_reads_s"] = records.least();

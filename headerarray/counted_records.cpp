@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "headerarray/read_progress.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
@@ -164,8 +163,7 @@ struct batch_plan {
     std::size_t records() const { return krec.size(); }
 
     // At most `ask` records after one with `prevkrec` records left: `width` values each, the last
-    // the `left` values still to come, while they fit in the array up to `last`; at least two,
-    // then as many as fit the most bytes of a batch.
+    // the `left` values still to come, while they fit in the array up to `last`.
     void make(std::size_t ask, std::int32_t prevkrec, std::int32_t width, std::int64_t left, std::int64_t next,
               std::int64_t last, std::size_t at, std::size_t size) {
         krec.clear();
@@ -174,8 +172,7 @@ struct batch_plan {
         values_at = at;
         elem = size;
         std::int64_t bytes = 0;
-        const auto most = static_cast<std::int64_t>(read_progress::batch_bytes(most_bytes));
-        for (std::int32_t k = prevkrec - 1; k >= 1 && krec.size() < ask && (krec.size() < 2 || bytes < most); --k) {
+        for (std::int32_t k = prevkrec - 1; k >= 1 && krec.size() < ask && bytes < most_bytes; --k) {
             const std::int64_t c = std::min<std::int64_t>(width, left);
             if (c <= 0 || next + c - 1 > last) break;
             krec.push_back(k);
@@ -248,7 +245,6 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
                         next += plan.count[k];
                         prevkrec = plan.krec[k];
                     }
-                    if (taken > 0) read_progress::filled(arr.base + (next - 1));
                     if (taken > 0 && prevkrec <= 1) break;
                     if (taken == plan.records()) {
                         ask = std::min(ask * 2, batch_plan::most_records);

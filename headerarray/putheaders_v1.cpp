@@ -13,7 +13,6 @@
 #include "platform/record_io.hpp"
 #include "headerarray/ha_records.hpp"
 #include "headerarray/ha_slices.hpp"
-#include "headerarray/read_progress.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_error_classes.hpp"
 #include "runtime/vt_output.hpp"
@@ -187,17 +186,10 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
                 // Records like the one before go straight into the caller's array, hundreds per
                 // system read; each is checked as below.
                 if (regular && a.stride == 1 && have && ndone == ntodo && nrec > 1 && ntodo <= cnt - i) {
-                    // Under a progress watch, a batch of about its size at a time, each reported
-                    // once taken: the view is filled in order, so every value before it is final.
-                    std::int64_t ask = std::min({(cnt - i) / ntodo, std::int64_t{nrec} - 1, like_left()});
-                    if (read_progress::current != nullptr)
-                        ask = std::min(ask, std::max<std::int64_t>(1, static_cast<std::int64_t>(
-                                                                          read_progress::batch_bytes(SIZE_MAX) /
-                                                                          (static_cast<std::size_t>(ntodo) * sizeof(FT)))));
-                    const std::int64_t k =
-                        read_like_matrix_records<FT>(unit, a.base + (first - 1 + i), ask, ntodo, nrec, hi1, hi2, regular);
+                    const std::int64_t k = read_like_matrix_records<FT>(
+                        unit, a.base + (first - 1 + i), std::min({(cnt - i) / ntodo, std::int64_t{nrec} - 1, like_left()}),
+                        ntodo, nrec, hi1, hi2, regular);
                     i += k * ntodo;
-                    if (k > 0) read_progress::filled(a.base + (first - 1 + i));
                     if (k > 0) continue;
                 }
             }

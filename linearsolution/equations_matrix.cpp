@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "closure/solution_records.hpp"
 #include "headerarray/counted_records.hpp"
@@ -56,7 +55,7 @@ bool row_outside(const std::int32_t* rows, i64 n, std::int32_t nequat) {
 
 void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std::int32_t ptrst, rdeq4_model& mod,
            vt::array1<float>& a, vt::array1<std::int32_t>& irn, vt::array1<std::int32_t>& colptr,
-           std::string& errmes, rdeq4_watch* watch) {
+           std::string& errmes) {
     using m_str::str_from_int;
     vt_callinfo::scope ci("RDEQ4");
     std::string readtype;
@@ -94,7 +93,6 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     if (lim.mmtote < mod.nequat) return stop("E-MMTOTE too small", termination::prog_err_id, errmes);
     vt_output::vt_to_out_5('t', 0, " The model has ", m_str::str_from_int8(totnum), " variables and ",
                            str_from_int(mod.nequat), " equations.");
-    if (watch) watch->equations(mod.nequat);
 
     // Values, rows and column pointers. Whether a row lies outside the equations is found
     // while the rows are fresh, but reported after the column pointers' count has been checked.
@@ -102,29 +100,22 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     const std::int32_t mmtcol = room(lim.mmtcol, colptr.size() - 1);
     std::int32_t nrows = 0, ncptr = 0;
     bool rows_outside = false;
-    {
-        std::optional<read_progress::scope> progress;
-        if (watch) progress.emplace(watch->progress());
-        if (!ha) {
-            posfil(eqsuni, "NONZ", tf, errmes);
-            r1r1bd(eqsuni, llicn, lim.name4, a, entst, mod.totnz, "    ", tf, errmes);
-            if (watch) watch->values_read(mod.totnz);
-            posfil(eqsuni, "RPOS", tf, errmes);
-            r1i1bd(eqsuni, llirn, lim.name5, irn, entst, nrows, "    ", tf, errmes);
-        } else {
-            std::string lname;
-            std::int32_t nc = 0;
-            getrvn(eqsuni, "NONZ", a, llicn, entst, mod.totnz, nc, lname, errmes);
-            if (watch) watch->values_read(mod.totnz);
-            getivn(eqsuni, "RPOS", irn, llirn, entst, nrows, nc, lname, errmes);
-        }
-        if (watch) watch->rows_read(nrows);
+    if (!ha) {
+        posfil(eqsuni, "NONZ", tf, errmes);
+        r1r1bd(eqsuni, llicn, lim.name4, a, entst, mod.totnz, "    ", tf, errmes);
+        posfil(eqsuni, "RPOS", tf, errmes);
+        r1i1bd(eqsuni, llirn, lim.name5, irn, entst, nrows, "    ", tf, errmes);
+    } else {
+        std::string lname;
+        std::int32_t nc = 0;
+        getrvn(eqsuni, "NONZ", a, llicn, entst, mod.totnz, nc, lname, errmes);
+        getivn(eqsuni, "RPOS", irn, llirn, entst, nrows, nc, lname, errmes);
     }
     if (stopped(tsteqi_explain(nrows, mod.totnz, "E 2 120", errmes), errmes)) return;
     const i64 nz = mod.totnz;
     // The readers have stopped already when the values do not fit.
     if (nz < 0 || entst - 1 + nz > std::min(a.size(), irn.size())) return;
-    if (!watch) rows_outside = row_outside(irn.data() + (entst - 1), nz, mod.nequat);
+    rows_outside = row_outside(irn.data() + (entst - 1), nz, mod.nequat);
     if (!ha) {
         posfil(eqsuni, "CPTR", tf, errmes);
         r1i1bd(eqsuni, mmtcol, lim.name6, colptr, ptrst, ncptr, "    ", tf, errmes);
@@ -136,8 +127,6 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     // totnum fits in 32 bits here (it is within mmtcol).
     if (stopped(tsteqi_explain(ncptr, static_cast<std::int32_t>(totnum), "E 4 130", errmes), errmes)) return;
     colptr(ptrst + totnum) = static_cast<std::int32_t>(nz + 1);
-    // A watch looks at the rows while the pointers are read.
-    if (watch) rows_outside = watch->rows_outside(nz);
 
     // Every row inside the equations, every column pointer inside the values, in order; the
     // place of a fault is looked for only when there is one.

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "headerarray/read_progress.hpp"
 #include "runtime/vt_array1.hpp"
 
 // The sizes rdeq4 may fill, each with the name the user knows it by.
@@ -35,22 +34,9 @@ struct rdeq4_model {
     std::int64_t totnum = 0;       // columns: the components of all variables
 };
 
-// What a caller may do with the matrix while rdeq4 reads it (rdeq4_znflhm). rdeq4 tells it the
-// number of equations before the values are read and how many values and rows it has read once
-// each array is read, sets its progress watch on the reads of the values and the rows, and asks
-// it whether some row of the n read lies outside the equations instead of looking for itself.
-struct rdeq4_watch {
-    virtual ~rdeq4_watch() = default;
-    virtual void equations(std::int32_t nequat) = 0;
-    virtual const read_progress::watch& progress() = 0;
-    virtual void values_read(std::int64_t n) = 0;
-    virtual void rows_read(std::int64_t n) = 0;
-    virtual bool rows_outside(std::int64_t n) = 0;
-};
-
 // Reads and checks the equation matrix of the Equations file on eqsuni in compressed-column
 // form: values a and rows irn from position entst, column pointers colptr from ptrst, the
 // closing one included, all counting from the start of a.
 void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std::int32_t ptrst, rdeq4_model& mod,
            vt::array1<float>& a, vt::array1<std::int32_t>& irn, vt::array1<std::int32_t>& colptr,
-           std::string& errmes, rdeq4_watch* watch = nullptr);
+           std::string& errmes);

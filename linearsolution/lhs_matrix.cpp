@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -259,46 +257,6 @@ void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, s
     outside |= out;
 }
 
-// The rows of the matrix as read (rdeq4_znflhm), entries first..end-1 (0-based): count(r) the
-// values that are not zero in row r of 1..nrow, count(0) those in rows outside; zeros the places
-// of the values that are zero, in order. With it znflhm marks the rows of the left-hand side by
-// taking the entries outside it off the counts, instead of marking every entry inside it.
-struct row_tally {
-    std::int32_t nrow = 0;
-    std::int64_t first = 0, end = 0;
-    std::vector<std::uint32_t> count, count2;  // the counts are their sum (modulo 2^32), count2 may be empty
-    std::vector<std::int64_t> zeros;
-};
-
-inline std::size_t tally_row(std::int32_t r, std::uint32_t nrow) {
-    return static_cast<std::uint32_t>(r) - 1u < nrow ? static_cast<std::size_t>(r) : 0;
-}
-
-// The part of one run and of the entries before it (from covered on) that the tally leaves:
-// the values before the run that are not zero come off the counts; the run's zero values mark
-// their rows and their new places go to zeros; the run moves shift places forward. zi: the
-// first zero of the tally not yet passed.
-void tally_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, row_tally& t,
-               std::int64_t& covered, std::size_t& zi, std::uint8_t* re, std::vector<std::int64_t>& zeros,
-               bool& outside) {
-    const auto nrow = static_cast<std::uint32_t>(t.nrow);
-    for (std::int64_t s = covered; s < from; ++s)
-        if (av[s] != 0.0f) --t.count[tally_row(rv[s], nrow)];
-    while (zi < t.zeros.size() && t.zeros[zi] < from) ++zi;
-    for (; zi < t.zeros.size() && t.zeros[zi] < to; ++zi) {
-        const std::int64_t s = t.zeros[zi];
-        const std::size_t r = tally_row(rv[s], nrow);
-        outside |= r == 0;
-        re[r] = 1;
-        zeros.push_back(s - shift);
-    }
-    if (shift != 0 && to > from) {
-        std::memmove(av + (from - shift), av + from, static_cast<std::size_t>(to - from) * sizeof(float));
-        std::memmove(rv + (from - shift), rv + from, static_cast<std::size_t>(to - from) * sizeof(std::int32_t));
-    }
-    covered = std::max(covered, to);
-}
-
 // Whether the n + 1 pointers from p[0] on never decrease.
 bool pointers_in_order(const std::int32_t* p, std::int64_t n) {
     std::uint32_t down = 0;
@@ -313,11 +271,9 @@ void fail(std::string_view text, std::int32_t cls, std::string& errmes) {
 
 }  // namespace
 
-namespace {
-
-void znflhm_marked(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
-                   vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
-                   std::int32_t& nendog, std::string& errmes, row_tally* tally) {
+void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
+            vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
+            std::int32_t& nendog, std::string& errmes) {
     vt_callinfo::scope ci("ZNFLHM");
     const std::string_view caller = vt::trim_right(z.caller);
     if (caller != "zn" && caller != "kx") return fail("E-Unexpected CALLER", termination::prog_err_id, errmes);
@@ -356,13 +312,10 @@ void znflhm_marked(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::i
     bool outside = false;
     std::vector<std::int64_t> zeros;  // packed places of values that are zero, in order
     std::int64_t run_from = -1, run_to = 0, run_shift = 0;
-    std::int64_t covered = tally ? tally->first : 0;  // entries the tally has been taken to
-    std::size_t zi = 0;
     auto end_run = [&] {
         if (run_from < 0) return;
         std::uint8_t *re = marks.row_entry.data(), *rn = marks.row_nonzero.data();
-        if (tally) tally_run(av, rv, run_from, run_to, run_shift, *tally, covered, zi, re, zeros, outside);
-        else if (run_shift == 0) mark_run<false>(av, rv, run_from, run_to, 0, nrow, re, rn, zeros, outside);
+        if (run_shift == 0) mark_run<false>(av, rv, run_from, run_to, 0, nrow, re, rn, zeros, outside);
         else mark_run<true>(av, rv, run_from, run_to, run_shift, nrow, re, rn, zeros, outside);
         run_from = -1;
     };
@@ -409,18 +362,6 @@ void znflhm_marked(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::i
         base += len;
     }
     end_run();
-    if (tally) {
-        // The entries after the last run; what is left on the counts lies in the left-hand side.
-        tally_run(av, rv, tally->end, tally->end, 0, *tally, covered, zi, marks.row_entry.data(), zeros, outside);
-        const std::vector<std::uint32_t>& c = tally->count;
-        if (tally->count2.size() == c.size()) {
-            const std::vector<std::uint32_t>& c2 = tally->count2;
-            for (std::size_t r = 0; r < c.size(); ++r) marks.row_nonzero[r] = c[r] + c2[r] != 0;
-        } else {
-            for (std::size_t r = 0; r < c.size(); ++r) marks.row_nonzero[r] = c[r] != 0;
-        }
-        outside |= marks.row_nonzero[0] != 0;
-    }
     marks.outside = outside;
     colptr(nendog + 1) = static_cast<std::int32_t>(lhsnz + 1);
     if (tstlei_explain(nendog, z.drowp - 1, "E 3 250", errmes)) {
@@ -474,302 +415,4 @@ void znflhm_marked(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::i
         vt_output::vt_to_out_1('t', 0, " DO NOT do LU decomposition.");
         return fail("E-NENDOG does not equal NEQUAT", termination::user_err_id, errmes);
     }
-}
-
-// ---- the matrix read and packed in one pass: rdeq4_znflhm ------------------------------------
-
-// What a helper thread does while rdeq4 reads: it looks for the zero values among the values read
-// so far, then counts the rows read so far (rdeq4's progress watch tells it how far each array is
-// final), in pieces, so that it works on values and rows the reader has just brought into the
-// cache. Once the reader has read everything it counts the pieces left too, beside the helper:
-// each thread into its own counts, whose sum is the tally. On a stop that ends the run, the exit
-// first waits until the helper has left the caller's arrays.
-class tally_worker {
-public:
-    static constexpr std::int64_t piece = std::int64_t(1) << 14;
-
-    tally_worker(const float* a, std::int64_t asize, const std::int32_t* irn, std::int64_t isize, std::int64_t first)
-        : a_(a), irn_(irn), asize_(std::max<std::int64_t>(asize, 0)), isize_(std::max<std::int64_t>(isize, 0)) {
-        t_.first = t_.end = std::max<std::int64_t>(first, 0);
-    }
-
-    // Starts the helper for nrow equations. False when no thread could be started.
-    bool start(std::int32_t nrow) {
-        t_.nrow = std::max(nrow, 0);
-        t_.count.assign(static_cast<std::size_t>(t_.nrow) + 1, 0);
-        t_.count2.assign(static_cast<std::size_t>(t_.nrow) + 1, 0);
-        // Busy from here: a stop that comes before the thread runs still waits for it.
-        busy_.store(true);
-        try {
-            enlist(this);
-            thread_ = std::thread([this] { run(); });
-            return true;
-        } catch (const std::system_error&) {
-            delist(this);
-            busy_.store(false);
-            return false;
-        }
-    }
-
-    // The values or rows before end (a place in one of the two arrays) are final.
-    void filled(const void* end) {
-        const auto e = reinterpret_cast<std::uintptr_t>(end);
-        const auto in = [&](const void* base, std::int64_t size, std::size_t width, std::atomic<std::int64_t>& upto) {
-            const auto b = reinterpret_cast<std::uintptr_t>(base);
-            if (e <= b || e > b + static_cast<std::uintptr_t>(size) * width) return false;
-            const auto n = static_cast<std::int64_t>((e - b) / width);
-            if (n > upto.load(std::memory_order_relaxed)) {
-                const std::lock_guard<std::mutex> l(m_);
-                upto.store(n, std::memory_order_relaxed);
-                more_.notify_all();
-            }
-            return true;
-        };
-        if (!in(a_, asize_, sizeof(float), values_) && irn_) in(irn_, isize_, sizeof(std::int32_t), rows_);
-    }
-
-    // All the values (or rows) are read: n from the first place.
-    void values_read(std::int64_t n) { close(values_, values_closed_, n, asize_); }
-    void rows_read(std::int64_t n) { close(rows_, rows_closed_, n, isize_); }
-
-    // Counts the pieces of rows the helper has not taken, beside it, waits for it to finish and
-    // ends it. True when every one of the values and rows read was tallied, as many of each.
-    bool finish() {
-        bool scanned = false;
-        {
-            std::unique_lock<std::mutex> l(m_);
-            more_.wait(l, [&] { return cancel_.load() || values_scanned_; });
-            scanned = values_scanned_ && rows_closed_;
-        }
-        bool out = false;
-        if (scanned) {
-            const std::int64_t u = rows_.load();
-            for (std::int64_t lo = claim(); lo < u && !cancel_.load(std::memory_order_relaxed); lo = claim())
-                count_piece(lo, std::min(u, lo + piece), t_.count2.data(), out);
-        }
-        end_thread(false);
-        outside_ = outside_ || out;
-        return scanned && !cancelled_ && values_closed_ && values_done_ == values_.load() && rows_.load() == values_done_;
-    }
-
-    // Asks the helper to stop and waits until it has.
-    void stop() { end_thread(true); }
-
-    // Whether some of the rows tallied lies outside 1..nrow (after finish).
-    bool outside() const { return outside_; }
-    row_tally& tally() {
-        t_.end = std::min(values_done_, rows_.load());
-        return t_;
-    }
-
-    ~tally_worker() { end_thread(true); }
-    tally_worker(const tally_worker&) = delete;
-    tally_worker& operator=(const tally_worker&) = delete;
-
-private:
-    const float* a_;
-    const std::int32_t* irn_;
-    std::int64_t asize_, isize_;
-    row_tally t_;
-    std::thread thread_;
-    std::mutex m_;
-    std::condition_variable more_;
-    std::atomic<std::int64_t> values_{0}, rows_{0};
-    std::atomic<std::int64_t> next_piece_{0};
-    bool values_closed_ = false, rows_closed_ = false, values_scanned_ = false;  // under m_
-    std::atomic<bool> cancel_{false}, busy_{false};
-    bool cancelled_ = false;
-    std::int64_t values_done_ = 0;  // the helper's, read after values_scanned_
-    bool outside_ = false;
-
-    void close(std::atomic<std::int64_t>& upto, bool& closed, std::int64_t n, std::int64_t size) {
-        const std::lock_guard<std::mutex> l(m_);
-        upto.store(std::clamp<std::int64_t>(t_.first + n, t_.first, size), std::memory_order_relaxed);
-        closed = true;
-        more_.notify_all();
-    }
-
-    // The first place of the next piece of rows, for whichever thread asks first.
-    std::int64_t claim() { return t_.first + next_piece_.fetch_add(1) * piece; }
-
-    // Rows lo..hi-1 onto count, the zero values among them taken off again.
-    void count_piece(std::int64_t lo, std::int64_t hi, std::uint32_t* count, bool& out) const {
-        const auto nrow = static_cast<std::uint32_t>(t_.nrow);
-        for (std::int64_t s = lo; s < hi; ++s) {
-            const std::size_t r = tally_row(irn_[s], nrow);
-            out |= r == 0;
-            ++count[r];
-        }
-        for (auto z = std::lower_bound(t_.zeros.begin(), t_.zeros.end(), lo); z != t_.zeros.end() && *z < hi; ++z)
-            --count[tally_row(irn_[*z], nrow)];
-    }
-
-    void run() {
-        // The values: the places of zeros, looked for 64 values at a time.
-        std::int64_t done = t_.first;
-        while (true) {
-            std::int64_t u = 0;
-            {
-                std::unique_lock<std::mutex> l(m_);
-                more_.wait(l, [&] { return cancel_.load() || values_closed_ || values_.load() > done; });
-                u = values_.load();
-                if (cancel_.load() || (values_closed_ && u <= done)) break;
-            }
-            for (; done < u && !cancel_.load(std::memory_order_relaxed);) {
-                const std::int64_t hi = std::min(u, done + piece);
-                for (std::int64_t s = done; s < hi; s += 64) {
-                    const std::int64_t e = std::min(hi, s + 64);
-                    std::uint32_t z = 0;
-                    for (std::int64_t k = s; k < e; ++k) z |= static_cast<std::uint32_t>(a_[k] == 0.0f);
-                    if (z != 0)
-                        for (std::int64_t k = s; k < e; ++k)
-                            if (a_[k] == 0.0f) t_.zeros.push_back(k);
-                }
-                done = hi;
-            }
-        }
-        {
-            const std::lock_guard<std::mutex> l(m_);
-            values_done_ = done;
-            values_scanned_ = true;
-            more_.notify_all();
-        }
-        // The rows, a piece at a time once it is final.
-        bool out = false;
-        while (!cancel_.load(std::memory_order_relaxed)) {
-            const std::int64_t lo = claim();
-            std::int64_t u = 0;
-            {
-                std::unique_lock<std::mutex> l(m_);
-                more_.wait(l, [&] { return cancel_.load() || rows_closed_ || rows_.load() >= lo + piece; });
-                u = rows_.load();
-            }
-            if (cancel_.load() || lo >= u) break;
-            count_piece(lo, std::min(u, lo + piece), t_.count.data(), out);
-        }
-        {
-            const std::lock_guard<std::mutex> l(m_);
-            outside_ = outside_ || out;
-        }
-        busy_.store(false);
-    }
-
-    void end_thread(bool cancel) {
-        if (cancel) {
-            cancel_.store(true);
-            const std::lock_guard<std::mutex> l(m_);
-            more_.notify_all();
-        }
-        if (thread_.joinable()) {
-            thread_.join();
-            delist(this);
-        }
-        cancelled_ = cancelled_ || cancel_.load();
-    }
-
-    // Helpers at work, for a stop that ends the run while one is: it asks them to stop and
-    // waits until they have left the arrays.
-    static std::mutex& list_lock() {
-        static std::mutex l;
-        return l;
-    }
-    static std::vector<tally_worker*>& active() {
-        static std::vector<tally_worker*> v;
-        return v;
-    }
-    static void enlist(tally_worker* w) {
-        // The list is made before the exit handler is set, so that it is still there when the
-        // handler runs.
-        std::vector<tally_worker*>& list = active();
-        std::mutex& lock = list_lock();
-        static std::once_flag once;
-        std::call_once(once, [] { std::atexit(stop_all); });
-        const std::lock_guard<std::mutex> l(lock);
-        list.push_back(w);
-    }
-    static void delist(tally_worker* w) {
-        const std::lock_guard<std::mutex> l(list_lock());
-        std::erase(active(), w);
-    }
-    static void stop_all() {
-        const std::lock_guard<std::mutex> l(list_lock());
-        for (tally_worker* w : active()) {
-            w->cancel_.store(true);
-            {
-                const std::lock_guard<std::mutex> lm(w->m_);
-                w->more_.notify_all();
-            }
-            while (w->busy_.load()) std::this_thread::yield();
-        }
-    }
-};
-
-// rdeq4's watch over a tally_worker.
-class tally_watch final : public rdeq4_watch {
-public:
-    tally_watch(tally_worker& w, const std::int32_t* irn) : w_(w), irn_(irn) {
-        progress_.filled = [](void* c, const void* end) { static_cast<tally_worker*>(c)->filled(end); };
-        progress_.context = &w;
-        progress_.batch_bytes = rdeq4_znflhm_batch_bytes;
-        idle_.batch_bytes = SIZE_MAX;
-    }
-    void equations(std::int32_t nequat) override {
-        nrow_ = static_cast<std::uint32_t>(std::max(nequat, 0));
-        started_ = w_.start(nequat);
-    }
-    const read_progress::watch& progress() override { return started_ ? progress_ : idle_; }
-    void values_read(std::int64_t n) override {
-        if (started_) w_.values_read(n);
-    }
-    void rows_read(std::int64_t n) override {
-        if (started_) w_.rows_read(n);
-    }
-    bool rows_outside(std::int64_t n) override {
-        if (started_ && w_.finish() && w_.tally().end - w_.tally().first == n) {
-            tallied_ = true;
-            return w_.outside();
-        }
-        // Looked for here, as rdeq4 would.
-        started_ = false;
-        bool out = false;
-        const std::int32_t* rows = irn_ + w_.tally().first;
-        for (std::int64_t k = 0; k < n; ++k) out |= tally_row(rows[k], nrow_) == 0;
-        return out;
-    }
-    bool tallied() const { return tallied_; }
-
-private:
-    tally_worker& w_;
-    const std::int32_t* irn_;
-    std::uint32_t nrow_ = 0;
-    read_progress::watch progress_, idle_;
-    bool started_ = false, tallied_ = false;
-};
-
-}  // namespace
-
-void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
-            vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
-            std::int32_t& nendog, std::string& errmes) {
-    znflhm_marked(z, a, irn, icn, colptr, nz, nendog, errmes, nullptr);
-}
-
-std::size_t rdeq4_znflhm_batch_bytes = std::size_t{1} << 20;
-
-void rdeq4_znflhm(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std::int32_t ptrst,
-                  rdeq4_model& mod, const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
-                  vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
-                  std::int32_t& nendog, std::string& errmes) {
-    if (omp_get_max_threads() == 1 || entst < 1) {
-        rdeq4(eqsuni, lim, entst, ptrst, mod, a, irn, colptr, errmes);
-        if (!errmes.empty() && errmes[0] == 'E') return;
-        return znflhm(z, a, irn, icn, colptr, nz, nendog, errmes);
-    }
-    tally_worker w(a.data(), a.size(), irn.data(), irn.size(), entst - 1);
-    tally_watch watch(w, irn.data());
-    rdeq4(eqsuni, lim, entst, ptrst, mod, a, irn, colptr, errmes, &watch);
-    w.stop();
-    if (!errmes.empty() && errmes[0] == 'E') return;
-    const bool tallied = watch.tallied() && z.nequat == mod.nequat;
-    znflhm_marked(z, a, irn, icn, colptr, nz, nendog, errmes, tallied ? &w.tally() : nullptr);
 }

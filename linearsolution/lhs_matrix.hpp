@@ -2,12 +2,10 @@
 // place, with a column number per entry, checked for empty rows and columns.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "linearsolution/equations_matrix.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "runtime/vt_array1.hpp"
 
@@ -44,16 +42,3 @@ struct znflhm_args {
 void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
             vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
             std::int32_t& nendog, std::string& errmes);
-
-// rdeq4 then znflhm on the matrix it read (entst, ptrst, the limits and the model as for rdeq4;
-// z as for znflhm, z.nequat the equations of the file), with the same stops in the same order
-// and the same results. Where there are threads (the OpenMP count), a helper thread looks at the
-// values and rows while the rest of the file is read, so that znflhm need not pass over the
-// entries of the left-hand side to mark their rows; it has ended when this returns or stops.
-void rdeq4_znflhm(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std::int32_t ptrst,
-                  rdeq4_model& mod, const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
-                  vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
-                  std::int32_t& nendog, std::string& errmes);
-// The bytes of values rdeq4_znflhm has read at a time, at most: what the helper looks at while
-// it is still in the cache.
-extern std::size_t rdeq4_znflhm_batch_bytes;
