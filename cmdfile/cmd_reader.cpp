@@ -235,8 +235,7 @@ private:
 // Where the lines come from: the raw lines of the store, or a text file on a unit.
 class line_source {
 public:
-    // echo: the echo so far, written out before a read error is reported.
-    line_source(std::int32_t unit, vt_output::terminal_lines& echo) : unit_(unit), echo_(echo) {}
+    explicit line_source(std::int32_t unit) : unit_(unit) {}
     // The next line, at most 512 characters; false at the end of the input. The view lasts
     // until the next call.
     bool next(std::string_view& line) {
@@ -250,7 +249,6 @@ public:
         const int st = vtio::read_line(unit_, buffer_, msg);
         if (st == -1) return false;
         if (st != 0) {
-            echo_.flush();
             std::string errmes = "E-Error reading the Command file";
             termination::error_stop("CMRDF", errmes, termination::read_err_id, st, unit_);
             return false;
@@ -261,7 +259,6 @@ public:
 
 private:
     std::int32_t unit_;
-    vt_output::terminal_lines& echo_;
     std::int32_t next_ = 1;
     std::string buffer_;
 };
@@ -383,7 +380,7 @@ public:
         if (!prelim_) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
-        line_source src(unit, echo_);
+        line_source src(unit);
         std::string_view raw;
         while (src.next(raw)) {
             ++line_number_;
@@ -429,7 +426,6 @@ public:
                 // Reports the quote without its match; the rest of the line is left.
                 bool found = false;
                 std::int32_t ts = 0, te = 0;
-                echo_.flush();
                 vtgnw3(text, quote_at_, true, "=;", true, found, ts, te, errmes_);
             }
         }
@@ -520,7 +516,6 @@ private:
     // characters reported, the line echoed, the comment taken off. The cleaned text goes to b;
     // its length (before any comment), 0 when nothing is left.
     std::size_t clean_line(std::string_view raw, char* b) {
-        echo_.flush();
         unsigned has = 0;  // 1 tabulator, 2 other control character
         for (const char ch : raw) {
             const auto c = static_cast<unsigned char>(ch);
@@ -594,7 +589,6 @@ private:
                 continue;
             }
             if (c.word == c.end) {
-                echo_.flush();
                 errmes_ = "E-Word not found in prototype command";
                 termination::error_stop("CMRDF", errmes_, termination::prog_err_id);
                 continue;
@@ -670,10 +664,7 @@ private:
         verbal_ = t.verbal;
         ++vtcm::ncm;
         if (!prelim_) {
-            if (vtcm::ncm > vtcm::mmcm) {
-                echo_.flush();
-                incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
-            }
+            if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
             vtcm::cmst(vtcm::ncm) = at_.next;
         }
         at_.start = false;
@@ -718,17 +709,13 @@ private:
             return;
         }
         if (blank_before) {
-            if (at_.next > vtcm::mmcmch) {
-                echo_.flush();
-                incpar(at_.next, vtcm::mmcmch, "MMCMCH", errmes_);
-            }
+            if (at_.next > vtcm::mmcmch) incpar(at_.next, vtcm::mmcmch, "MMCMCH", errmes_);
             vtcm::cmch(at_.next) = ' ';
             ++at_.next;
         }
         const std::int32_t skip = at_.next - 1;
         if (skip + size > vtcm::mmcmch || skip + size > vtcm::cmch.size()) {
             // Reports the store that is too small.
-            echo_.flush();
             vtcsca(text, vtcm::mmcmch, "MMCMCH", vtcm::cmch, skip, errmes_);
         } else if (size > 0) {
             std::memcpy(vtcm::cmch.data() + skip, text.data(), text.size());
@@ -771,14 +758,12 @@ private:
 
     void word_error(std::string_view what, std::string_view word, bool resync) {
         doneok_ = false;
-        echo_.flush();
         if (!prelim_)
             vt_output::vt_to_out_5('t', 0, " %% ", std::string(what), " '", std::string(word), "'");
         if (resync) at_.resync = true;
     }
 
     void control_character_report(std::int32_t pos, std::int32_t line, char c) {
-        echo_.flush();
         vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control Character in the Command file\\\\n   at character position ",
                                m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
                                ".\\\\n   Please remove this character and try again.\\\\n");
@@ -789,7 +774,6 @@ private:
     }
 
     void control_z_report(std::int32_t pos, std::int32_t line) {
-        echo_.flush();
         vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
                                m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
                                ".\\\\n   Please remove this character and try again.\\\\n");
@@ -801,7 +785,6 @@ private:
     }
 
     void line_too_long(std::string_view text) {
-        echo_.flush();
         const std::string_view t = vt::trim_right(text);
         const std::string_view last = t.size() > 41 ? t.substr(t.size() - 41) : t;
         vt_output::vt_to_out_5('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
@@ -818,7 +801,7 @@ private:
     bool use_index_ = false;
     bool prelim_;
     std::string& errmes_;
-    // The echo of the lines (storing pass), written before anything else is.
+    // The echo of the lines (storing pass); any other message writes it first.
     vt_output::terminal_lines echo_;
     // The line being read, in one of two buffers: the other keeps the last word so far.
     std::array<std::array<char, line_room>, 2> lines_{};

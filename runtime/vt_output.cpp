@@ -29,6 +29,13 @@ std::function<void(std::string_view)>& terminal_sink() {
 }
 
 bool reporting_write_failure = false;
+// Lines collected for the terminal and the log and not yet written: whatever else goes there
+// writes them first, so that every line keeps its place.
+thread_local terminal_lines* pending_lines = nullptr;
+
+void write_pending_lines() {
+    if (pending_lines != nullptr) pending_lines->flush();
+}
 
 // A memory shortage that no routine handles itself ends the process with exit code 1.
 std::terminate_handler previous_terminate = nullptr;
@@ -112,6 +119,7 @@ void write_terminal_text(std::string_view line, std::string_view with_end) {
 }
 
 void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
+    write_pending_lines();
     if (mode == 'f') {
         write_to_unit(unit_nr, line);
         return;
@@ -257,17 +265,16 @@ void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
 }
 
 void terminal_lines::add(std::string_view line) {
-    // The checks of vt_to_out_text: escapes and NUL characters take the full path.
-    if (line.find('\\') != std::string_view::npos) {
-        flush();
+    // The checks of vt_to_out_text: escapes and NUL characters take the full path (which writes
+    // the lines collected so far first).
+    if (line.find('\\') != std::string_view::npos || vt::trim_right(line).find('\0') != std::string_view::npos) {
         vt_to_out_text('t', 0, line);
         return;
     }
     line = vt::trim_right(line);
-    if (line.find('\0') != std::string_view::npos) {
-        flush();
-        vt_to_out_text('t', 0, line);
-        return;
+    if (pending_lines != this) {
+        write_pending_lines();
+        pending_lines = this;
     }
     constexpr std::size_t flush_size = std::size_t{1} << 16;
     if (text_.capacity() < flush_size + 1024) text_.reserve(flush_size + 1024);
@@ -277,7 +284,12 @@ void terminal_lines::add(std::string_view line) {
     if (text_.size() >= flush_size) flush();
 }
 
+terminal_lines::~terminal_lines() {
+    if (pending_lines == this) pending_lines = nullptr;
+}
+
 void terminal_lines::flush() {
+    if (pending_lines == this) pending_lines = nullptr;
     if (text_.empty()) return;
     char logch = 'n';
     std::int32_t logun = 0;
@@ -306,6 +318,7 @@ void terminal_lines::flush() {
 void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }
 
 void write_terminal_line(std::string_view line) {
+    write_pending_lines();
     thread_local std::string t;
     t.assign(line);
     t += '\n';

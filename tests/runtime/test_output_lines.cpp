@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,11 +57,18 @@ protected:
     std::filesystem::path dir_;
 };
 
-// An action of a sequence: a line for the echo, or another message written between lines.
+// An action of a sequence: a line for the echo, or another message (or a terminal line, such as
+// a trace line) written between lines, which needs no flush before it.
 struct echo_step {
     std::string text;
     bool other = false;
+    bool terminal_line = false;
 };
+
+void write_other(const echo_step& s) {
+    if (s.terminal_line) vt_output::write_terminal_line(s.text);
+    else vt_output::vt_to_out_text('t', 0, s.text);
+}
 
 TEST_F(OutputLines, SameLinesAsOneMessageForEachLine) {
     const std::string bs2 = "\\\\";
@@ -73,6 +81,7 @@ TEST_F(OutputLines, SameLinesAsOneMessageForEachLine) {
         {"other messages between lines",
          {{"l1"}, {" %% Unknown keyword 'zz'", true}, {"l2"}, {"l3"}, {"\\\\n %% report\\\\n", true}, {"l4"}}},
         {"long lines", {{std::string(5000, 'v') + "  "}, {std::string(600, 'w')}}},
+        {"terminal lines between lines", {{"l1"}, {" 3 >>>VTISEX", true, true}, {"l2"}, {" 3 <<<VTISEX", true, true}}},
         {"only another message", {{"m", true}}},
         {"nothing", {}},
     };
@@ -85,25 +94,45 @@ TEST_F(OutputLines, SameLinesAsOneMessageForEachLine) {
     for (const auto& [name, steps] : cases) {
         for (const char* outch : {"n", "l", "b"}) {
             const auto each = run(outch, [&steps = steps] {
-                for (const echo_step& s : steps) vt_output::vt_to_out_text('t', 0, s.text);
+                for (const echo_step& s : steps) {
+                    if (s.other) write_other(s);
+                    else vt_output::vt_to_out_text('t', 0, s.text);
+                }
             });
             const auto together = run(outch, [&steps = steps] {
                 vt_output::terminal_lines lines;
                 for (const echo_step& s : steps) {
-                    if (s.other) {
-                        lines.flush();
-                        vt_output::vt_to_out_text('t', 0, s.text);
-                    } else {
-                        lines.add(s.text);
-                    }
+                    if (s.other) write_other(s);
+                    else lines.add(s.text);
                 }
                 lines.flush();
             });
             EXPECT_EQ(together.first, each.first) << name << ", log " << outch;
             EXPECT_EQ(together.second, each.second) << name << ", log " << outch;
-            EXPECT_EQ(each.first.empty(), outch[0] == 'l' || steps.empty()) << name << ", log " << outch;
+            // Terminal lines reach the terminal whatever the log's routing.
+            const bool to_terminal = std::any_of(steps.begin(), steps.end(), [](const echo_step& s) { return s.terminal_line; });
+            EXPECT_EQ(each.first.empty(), (outch[0] == 'l' && !to_terminal) || steps.empty()) << name << ", log " << outch;
             EXPECT_EQ(each.second.empty(), outch[0] == 'n' || steps.empty()) << name << ", log " << outch;
         }
+    }
+}
+
+TEST_F(OutputLines, AnotherCollectionWritesTheFirstOnesLinesFirst) {
+    for (const char* outch : {"n", "l", "b"}) {
+        const auto each = run(outch, [] {
+            for (const char* t : {"a1", "b1", "a2", "b2"}) vt_output::vt_to_out_text('t', 0, t);
+        });
+        const auto together = run(outch, [] {
+            vt_output::terminal_lines a, b;
+            a.add("a1");
+            b.add("b1");
+            a.add("a2");
+            b.add("b2");
+            b.flush();
+            a.flush();
+        });
+        EXPECT_EQ(together.first, each.first) << "log " << outch;
+        EXPECT_EQ(together.second, each.second) << "log " << outch;
     }
 }
 
