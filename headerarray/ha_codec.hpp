@@ -654,7 +654,7 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
 }
 
 // Bytes of alike sparse records read in one system read.
-inline constexpr std::size_t sparse_batch_bytes = std::size_t{512} << 10;
+inline constexpr std::size_t sparse_batch_bytes = std::size_t{2048} << 10;
 
 // Sparse block: stored values at their ordinals, zero everywhere else.
 template <class X, class Y>
