@@ -64,22 +64,6 @@ void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t
     ha_records::write_record(unit, std::span<const std::byte>(payload, nbytes), caller, line);
 }
 
-void write_block_record(std::int32_t unit, std::int64_t nrec, std::int64_t n, std::int64_t first,
-                        const std::int64_t* pos, const void* vals, std::size_t width, std::string_view caller,
-                        std::int32_t line) {
-    std::byte fields[ha_v3_block::fields_bytes];
-    std::memset(fields, ' ', 8);
-    std::memcpy(fields + 8, &nrec, 8);
-    std::memcpy(fields + 16, &n, 8);
-    std::memcpy(fields + 24, &first, 8);
-    const auto count = static_cast<std::size_t>(n);
-    std::span<const std::byte> parts[3] = {{fields, sizeof fields}, {}, {}};
-    std::size_t k = 1;
-    if (pos != nullptr) parts[k++] = {reinterpret_cast<const std::byte*>(pos), count * ha_v3_block::pos_bytes};
-    parts[k++] = {static_cast<const std::byte*>(vals), count * width};
-    ha_records::write_record_parts(unit, std::span<const std::span<const std::byte>>(parts, k), caller, line);
-}
-
 namespace {
 constexpr std::size_t gather_pool_bytes = std::size_t{4} << 20;
 constexpr std::size_t gather_max_pieces = 1020;

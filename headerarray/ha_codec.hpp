@@ -284,35 +284,6 @@ std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::inde
 void write_block_record(std::int32_t unit, const std::byte* payload, std::size_t nbytes, std::string_view caller,
                         std::int32_t line);
 
-// Writes one block record: the fixed fields, then (sparse) n positions, then n values of type T,
-// each part from where it lies, in one gathered write (defined in ha_codec.cpp).
-void write_block_record(std::int32_t unit, std::int64_t nrec, std::int64_t n, std::int64_t first,
-                        const std::int64_t* pos, const void* vals, std::size_t width, std::string_view caller,
-                        std::int32_t line);
-
-// One record under construction: (sparse) positions and values.
-template <class YF>
-class record_builder {
-public:
-    record_builder(std::int64_t maxwrt, bool sparse) : sparse_(sparse) {
-        vals_.resize(static_cast<std::size_t>(maxwrt));
-        if (sparse) pos_.resize(static_cast<std::size_t>(maxwrt));
-    }
-    YF* vals() { return vals_.data(); }
-    std::int64_t* pos() { return pos_.data(); }
-    // Writes a record of n values with the given records left and first index.
-    void emit(std::int32_t unit, std::int64_t n, std::int64_t nrec, std::int64_t first, std::string_view caller,
-              std::int32_t line) {
-        write_block_record(unit, nrec, n, first, sparse_ ? pos_.data() : nullptr, vals_.data(), sizeof(YF), caller,
-                           line);
-    }
-
-private:
-    bool sparse_;
-    std::vector<YF> vals_;
-    std::vector<std::int64_t> pos_;
-};
-
 // The records of a block gathered into few large system writes (ha_codec.cpp). Each record's
 // leading length, fixed fields and trailing length, and any values that had to be converted, are
 // carved from a pool; values that need no conversion are sent from where they lie in the
@@ -330,7 +301,8 @@ public:
     // A record of the given fields followed by vb bytes sent from vals, which stay valid until flush.
     void direct_record(std::span<const std::byte> fields, const void* vals, std::size_t vb, std::string_view caller,
                        std::int32_t line);
-    // Version-3 block records: n values of width w, staged or sent from vals.
+    // Version-3 block records: n entries of w bytes (values, or a sparse record's positions then
+    // values), staged or sent from vals.
     std::byte* staged(std::int64_t nrec, std::int64_t n, std::int64_t first, std::size_t w, std::string_view caller,
                       std::int32_t line);
     void direct(std::int64_t nrec, std::int64_t n, std::int64_t first, const void* vals, std::size_t w,
@@ -416,29 +388,39 @@ void write_full(std::int32_t unit, ha_view<const typename X::mem> a, indexing_ty
     if (nrec != 0) internal_stop(rn.write_full, msg_nrec);
 }
 
-// Sparse block: the stored values with their ordinals, records of maxwrt entries.
+// Sparse block: the stored values with their ordinals, records of maxwrt entries, the last one
+// what is left. Each record's positions and values are put straight into the gather's pool.
 template <class X, class Y>
 void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_types::indexer& ix,
                   std::int64_t m, std::int64_t nnon_zero, const member_info& mi, const routine_names& rn) {
     using YF = typename Y::file;
+    constexpr std::size_t entry = ha_v3_block::pos_bytes + sizeof(YF);
     const std::int64_t maxwrt = ha_v3_block::sparse_maxwrt(m, nnon_zero);
     std::int64_t nrec = ha_v3_block::sparse_nrec(nnon_zero, maxwrt);
-    record_builder<YF> rec(maxwrt, true);
-    YF* vals = rec.vals();
-    std::int64_t* pos = rec.pos();
-    std::int64_t total = 0, icount = 0, ordinal = 0;
+    record_gather out(unit);
+    YF* vals = nullptr;
+    std::int64_t* pos = nullptr;
+    std::int64_t total = 0, icount = 0, ordinal = 0, rec_n = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, rn.write_sparse);
         const std::int64_t s = a.stride;
         const typename X::mem* src = a.base + (first - 1) * s;
         const std::int32_t line = run ? mi.sites.wsparse_run : mi.sites.wsparse_elem;
         auto keep = [&](const typename X::mem& x, std::int64_t ord) {
+            if (icount == 0) {
+                // A new record; more stored values than announced stop here.
+                rec_n = std::min(maxwrt, nnon_zero - total);
+                if (nrec < 1 || rec_n < 1) internal_stop(rn.write_sparse, msg_total);
+                std::byte* p = out.staged(nrec, rec_n, total + 1, entry, rn.write_sparse,
+                                          rec_n < maxwrt ? mi.sites.wsparse_last : line);
+                pos = reinterpret_cast<std::int64_t*>(p);
+                vals = reinterpret_cast<YF*>(p + static_cast<std::size_t>(rec_n) * ha_v3_block::pos_bytes);
+            }
             vals[icount] = to_file<Y>(convert_or_stop<X, Y>(x, rn.write_sparse, ord));
             pos[icount] = ord;
-            if (++icount == maxwrt) {
-                rec.emit(unit, maxwrt, nrec, total + 1, rn.write_sparse, line);
+            if (++icount == rec_n) {
                 --nrec;
-                total += maxwrt;
+                total += rec_n;
                 icount = 0;
             }
         };
@@ -458,12 +440,13 @@ void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_
             if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
         ordinal += cnt;
     });
-    if (nnon_zero == 0 || icount > 0) {
-        rec.emit(unit, icount, nrec, total + 1, rn.write_sparse, mi.sites.wsparse_last);
+    if (nnon_zero == 0) {
+        out.staged(nrec, 0, 1, entry, rn.write_sparse, mi.sites.wsparse_last);
         --nrec;
-        total += icount;
     }
-    if (total != nnon_zero) internal_stop(rn.write_sparse, msg_total);
+    // A record left short (fewer stored values than announced) is never sent.
+    if (total != nnon_zero || icount != 0) internal_stop(rn.write_sparse, msg_total);
+    out.flush();
     if (nrec != 0) internal_stop(rn.write_sparse, msg_nrec);
 }
 

@@ -333,13 +333,18 @@ TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
         }
         expect_read_stops(bad, *ix, v.size(), true, d.regex, d.at);
     }
-    // Doubles: sixteen bytes an entry.
-    std::vector<double> dv(3 * 3996 * 14, 0.0);
+    // Doubles, sixteen bytes an entry: a block larger than the writer's gather pool, so written
+    // in several system writes.
+    constexpr std::int64_t drecords = 80;
+    std::vector<double> dv(3 * 3996 * drecords, 0.0);
     for (std::size_t i = 2; i < dv.size(); i += 3) dv[i] = -static_cast<double>(i);
     open_new();
     ix_holder dix({static_cast<std::int64_t>(dv.size())});
     har_data_write_d_d::write_header_d_d(unit, cview(dv), *dix, static_cast<std::int64_t>(dv.size() / 3), true);
     const std::string dbytes = written();
+    std::vector<rec_fields> want;
+    for (std::int64_t k = 0; k < drecords; ++k) want.push_back({32 + 16 * 3996, drecords - k, 3996, 1 + 3996 * k});
+    EXPECT_EQ(block_records(dbytes), want);
     open_with(dbytes);
     std::vector<double> dback(dv.size(), 9.0);
     har_data_write_d_d::read_header_d_d(unit, view(dback), *dix, true);
@@ -783,16 +788,20 @@ TEST_F(CodecDeath, LastRecordStillAnnouncingMoreStops) {
         ::testing::ExitedWithCode(4), "read_header_r_r_full(.|\n)*E-Data block holds more values than the array");
 }
 
+// Four stored values announced as five, or as three.
 TEST_F(CodecDeath, WrongNonzeroCountStopsAfterWriting) {
-    EXPECT_EXIT(
-        ([&] {
-            vt_test::terminal_to_stderr();
-            open_new();
-            const std::vector<float> v{1, 2, 0, 3, 4};
-            ix_holder ix({5});
-            har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, 5, true);
-        }()),
-        ::testing::ExitedWithCode(4), "write_header_r_r_sparse(.|\n)*Total output /= WriteSize");
+    for (const std::int64_t announced : {5, 3}) {
+        EXPECT_EXIT(
+            ([&] {
+                vt_test::terminal_to_stderr();
+                open_new();
+                const std::vector<float> v{1, 2, 0, 3, 4};
+                ix_holder ix({5});
+                har_data_write_r_r::write_header_r_r(unit, cview(v), *ix, announced, true);
+            }()),
+            ::testing::ExitedWithCode(4), "write_header_r_r_sparse(.|\n)*Total output /= WriteSize")
+            << announced;
+    }
 }
 
 TEST_F(CodecDeath, RealThatDoesNotFitAnIntegerStopsAsUserError) {
