@@ -169,35 +169,64 @@ void write_sparse_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexi
     w.put_i32(4);
     w.put_blanks(80);
     ha_records::write_record(unit, w.bytes(), nm.write_sparse, st.wcount);
-    std::vector<std::int32_t> pos(static_cast<std::size_t>(maxwrt));
-    std::vector<float> vals(static_cast<std::size_t>(maxwrt));
-    std::int64_t icount = 0, total = 0, ordinal = 0;
-    auto emit = [&](std::int32_t line) {
-        w.clear();
-        w.put_blanks(4);
-        w.put_i32(static_cast<std::int32_t>(nleft));
-        w.put_i32(static_cast<std::int32_t>(nnz));
-        w.put_i32(static_cast<std::int32_t>(icount));
-        w.put_array(pos.data(), static_cast<std::size_t>(icount));
-        w.put_array(vals.data(), static_cast<std::size_t>(icount));
-        ha_records::write_record(unit, w.bytes(), nm.write_sparse, line);
-        --nleft;
-        total += icount;
-        icount = 0;
+    // Data records of maxwrt values, the last one what is left, gathered into few system writes:
+    // each record's positions and values go straight into the gather's pool.
+    record_gather out(unit);
+    std::int32_t* pos = nullptr;
+    float* vals = nullptr;
+    std::int64_t icount = 0, total = 0, ordinal = 0, rec_n = 0;
+    auto stage = [&](std::int64_t n, std::int32_t line) {
+        std::byte* p = out.staged_record(16 + 8 * static_cast<std::size_t>(n), 16, nm.write_sparse, line);
+        std::memset(p, ' ', 4);
+        const std::int32_t f[3] = {static_cast<std::int32_t>(nleft), static_cast<std::int32_t>(nnz),
+                                   static_cast<std::int32_t>(n)};
+        std::memcpy(p + 4, f, sizeof f);
+        pos = reinterpret_cast<std::int32_t*>(p + 16);
+        vals = reinterpret_cast<float*>(p + 16 + 4 * static_cast<std::size_t>(n));
     };
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.write_sparse);
-        for (std::int64_t i = 0; i < cnt; ++i) {
-            const typename X::mem x = a(first + i);
-            ++ordinal;
-            if (!X::stored(x)) continue;
-            vals[static_cast<std::size_t>(icount)] = convert_or_stop<X, kind_r>(x, nm.write_sparse, ordinal);
-            pos[static_cast<std::size_t>(icount)] = static_cast<std::int32_t>(ordinal);
-            if (++icount == maxwrt) emit(run ? st.wdata_run : st.wdata_elem);
+        const std::int64_t s = a.stride;
+        const typename X::mem* src = a.base + (first - 1) * s;
+        const std::int32_t line = run ? st.wdata_run : st.wdata_elem;
+        auto keep = [&](const typename X::mem& x, std::int64_t ord) {
+            if (icount == 0) {
+                // A new record; more stored values than announced stop here.
+                rec_n = std::min(maxwrt, nnz - total);
+                if (nleft < 1 || rec_n < 1) internal_stop(nm.write_sparse, msg_total);
+                stage(rec_n, rec_n < maxwrt ? st.wdata_last : line);
+            }
+            vals[icount] = convert_or_stop<X, kind_r>(x, nm.write_sparse, ord);
+            pos[icount] = static_cast<std::int32_t>(ord);
+            if (++icount == rec_n) {
+                --nleft;
+                total += rec_n;
+                icount = 0;
+            }
+        };
+        std::int64_t i = 0;
+        if (s == 1) {
+            // Contiguous: test 64 values at a time into a bit mask, then visit its set bits.
+            for (; i + 64 <= cnt; i += 64) {
+                std::uint64_t mask = stored_mask64<X>(src + i);
+                while (mask != 0) {
+                    const int j = std::countr_zero(mask);
+                    mask &= mask - 1;
+                    keep(src[i + j], ordinal + i + j + 1);
+                }
+            }
         }
+        for (; i < cnt; ++i)
+            if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
+        ordinal += cnt;
     });
-    if (icount > 0 || nnz == 0) emit(st.wdata_last);
-    if (total != nnz) internal_stop(nm.write_sparse, msg_total);
+    if (nnz == 0) {
+        stage(0, st.wdata_last);
+        --nleft;
+    }
+    // A record left short (fewer stored values than announced) is never sent.
+    if (total != nnz || icount != 0) internal_stop(nm.write_sparse, msg_total);
+    out.flush();
     if (nleft != 0) internal_stop(nm.write_sparse, msg_nrec);
 }
 

@@ -288,7 +288,7 @@ TEST_F(Codec, AlikeGroupsReadAcrossWindowAndSystemReads) {
 // blank field, count, records left or positions, and a file cut inside it, end in their stops,
 // in the first record of a batch, inside one and in the last record before the block's last.
 TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
-    constexpr std::size_t records = 26;
+    constexpr std::size_t records = 60;  // two batches after the first record
     std::vector<float> v(2 * (3996 * (records - 1) + 5), 0.0f);
     for (std::size_t i = 1; i < v.size(); i += 2) v[i] = static_cast<float>(i);
     const auto nnz = static_cast<std::int64_t>(v.size() / 2);
@@ -310,7 +310,7 @@ TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
         const char* regex;
     };
     std::vector<damage> cases;
-    for (const std::size_t r : {std::size_t{2}, std::size_t{6}, std::size_t{11}, records - 2}) {
+    for (const std::size_t r : {std::size_t{1}, std::size_t{6}, std::size_t{44}, records - 2}) {
         const std::size_t at = r * rec;
         cases.insert(cases.end(), {damage{at + rec - 4, 0x11, "E-Record length mismatch"},
                                    damage{at + 5, 0x11, "E-Nonblank at start of record"},

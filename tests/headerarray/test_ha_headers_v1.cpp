@@ -670,12 +670,13 @@ TEST_F(OldLayout, ManyRecordsReadInGroupsAndCheckedOneByOne) {
     }
 }
 
-// An old-layout sparse block of many records: those that follow the first are read several per
-// system read, each still checked: damage to a record's trailing length, blank field, records
-// left, total, count or positions, and a file cut inside it, end in their stops, in the first
-// record of a batch, inside one and in the last record before the block's last.
+// An old-layout sparse block of many records, larger than the writer's gather pool: those that
+// follow the first are read several per system read, each still checked: damage to a record's
+// trailing length, blank field, records left, total, count or positions, and a file cut inside
+// it, end in their stops, in the first record of a batch, inside one and in the last record
+// before the block's last.
 TEST_F(OldLayout, SparseRecordsReadInBatchesAndCheckedOneByOne) {
-    constexpr std::size_t records = 26, per = 3996;
+    constexpr std::size_t records = 140, per = 3996;
     std::vector<float> v(3 * (per * (records - 1) + 7), 0.0f);
     for (std::size_t i = 2; i < v.size(); i += 3) v[i] = 0.5f + static_cast<float>(i);
     const auto nnz = static_cast<std::int64_t>(v.size() / 3);
@@ -709,7 +710,7 @@ TEST_F(OldLayout, SparseRecordsReadInBatchesAndCheckedOneByOne) {
         {"position repeated", 20 + 4 * 9, -3, "E-Sparse position not increasing"},
         {"position beyond", 20 + 4 * (per - 1), static_cast<std::int32_t>(v.size()), "E-Sparse position beyond the array"},
     };
-    for (const std::size_t r : {std::size_t{2}, std::size_t{6}, std::size_t{11}, records - 2}) {
+    for (const std::size_t r : {std::size_t{2}, std::size_t{6}, std::size_t{66}, records - 2}) {
         const std::size_t at = head + r * rec;
         for (const damage& d : damages) {
             std::string bad = bytes;
