@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,11 +85,23 @@ inline void cut_names(char* out, const char* p, std::int64_t count, std::size_t 
     }
 }
 
+// The longest name (without trailing blanks) of count names, from name first (from 1), of a
+// names buffer whose names lie width characters apart: what the writer of the buffer found
+// while filling it, so that a reader need not scan the names again.
+struct longest_of_names {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+    std::int32_t width = 0;
+    std::int32_t longest = 0;
+};
+
 // The packed element names of a header's set and element information: held like an optional
 // vector, but copies share one buffer until one of them is changed through non-const access
 // (which first takes a private copy), and share() hands the header layer a reference to it, so
 // that the names of a large set are kept there without being copied. Pointers into the buffer
-// from non-const access last until the next copy or share.
+// from non-const access last until the next copy or share. What the buffer's writer noted of
+// its names' lengths (note_longest) goes with the buffer and is dropped by any change to it:
+// every non-const access, assignment, reset or emplace.
 class shared_names {
 public:
     shared_names() = default;
@@ -97,14 +110,22 @@ public:
     explicit shared_names(std::shared_ptr<std::vector<char>> p) noexcept : p_(std::move(p)) {}
     shared_names& operator=(std::vector<char> v) {
         p_ = std::make_shared<std::vector<char>>(std::move(v));
+        longest_.clear();
         return *this;
     }
     bool has_value() const noexcept { return p_ != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }
-    void reset() noexcept { p_.reset(); }
-    void swap(shared_names& o) noexcept { p_.swap(o.p_); }
+    void reset() noexcept {
+        p_.reset();
+        longest_.clear();
+    }
+    void swap(shared_names& o) noexcept {
+        p_.swap(o.p_);
+        longest_.swap(o.longest_);
+    }
     std::vector<char>& emplace(std::size_t n, char c) {
         p_ = std::make_shared<std::vector<char>>(n, c);
+        longest_.clear();
         return *p_;
     }
     const std::vector<char>& operator*() const { return *p_; }
@@ -113,13 +134,22 @@ public:
     std::vector<char>* operator->() { return &own(); }
     // The buffer itself (null when there is none); it does not change while shared.
     std::shared_ptr<const std::vector<char>> share() const { return p_; }
+    // Notes the longest of a run of the buffer's names, as its writer found it (call after
+    // the last change to the buffer).
+    void note_longest(const longest_of_names& l) {
+        if (p_) longest_.push_back(l);
+    }
+    // What was noted since the buffer's last change.
+    std::span<const longest_of_names> longest_noted() const noexcept { return longest_; }
 
 private:
     std::vector<char>& own() {
+        longest_.clear();
         if (p_ && p_.use_count() > 1) p_ = std::make_shared<std::vector<char>>(*p_);
         return *p_;
     }
     std::shared_ptr<std::vector<char>> p_;
+    std::vector<longest_of_names> longest_;
 };
 
 // Set and element information of one header. Texts hold their values without padding; their
