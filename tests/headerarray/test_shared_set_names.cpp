@@ -224,15 +224,16 @@ TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
 
 // ---- the longest of a block of names ----------------------------------------------------------
 
-// Widths below, at and around each eight columns (narrow and very wide ones trim name by name);
-// in each, the longest name ends in every column in turn, at the start, the middle and the end of
-// the block, with blanks inside names and names of blanks around it.
+// Widths below, at and around each eight columns (very wide ones trim name by name), in blocks
+// shorter than the scan's period and of several periods and a part; in each, the longest name ends
+// in every column in turn, at the start, the middle and the end of the block, with blanks inside
+// names and names of blanks around it.
 TEST(LongestName, IsTheLastColumnAnyNameReaches) {
     std::mt19937 rng(7);
     for (std::size_t width : {1u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 24u, 40u, 63u, 64u, 65u, 80u}) {
         for (std::size_t longest = 0; longest <= width; ++longest) {
-            for (std::int64_t where : {0, 1, 2}) {
-                const std::int64_t count = 9;
+            for (const auto& [count, where] : {std::pair<std::int64_t, std::int64_t>{9, 0}, {9, 1}, {9, 2}, {70, 0},
+                                               {70, 1}, {70, 2}, {1, 0}}) {
                 std::string block(static_cast<std::size_t>(count) * width, ' ');
                 for (std::int64_t k = 0; k < count; ++k) {
                     // Shorter names, some blank, some with blanks inside.
@@ -243,7 +244,8 @@ TEST(LongestName, IsTheLastColumnAnyNameReaches) {
                     const std::int64_t k = where * (count - 1) / 2;
                     block[static_cast<std::size_t>(k) * width + longest - 1] = 'z';
                 }
-                SCOPED_TRACE(testing::Message() << "width " << width << " longest " << longest << " at " << where);
+                SCOPED_TRACE(testing::Message() << "width " << width << " longest " << longest << " count " << count
+                                                << " at " << where);
                 EXPECT_EQ(vtbas2::longest_name(block.data(), count, width), longest);
             }
         }
