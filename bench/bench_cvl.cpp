@@ -5,9 +5,9 @@
 // could write without the library at all: one plain write(2) of the bytes of our file, from memory.
 // Counters: ratio (ours / direct of the least times; the goal is at most 1.2), median_ratio (the
 // same of the median times: the least of a few runs swings with the luck of each writer's best
-// one), pair_ratio (median of the ratios of the runs next to each other), ratio_spread (the
-// pairs' least and greatest ratio: pair_ratio_least, pair_ratio_most), plain_ratio and plain_pair_ratio (ours / the plain
-// write of the same bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
+// one), pair_ratio (median of the ratios of the runs next to each other) with pair_ratio_least
+// and pair_ratio_most, plain_ratio and plain_pair_ratio (ours / the plain write of the same
+// bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
 // headers carry their set and element information as ours do: what kxwacv adds beyond the header
 // layer), sets_median_ratio (the same of the median times), sets_same_bytes (1 when that file
 // equals ours byte for byte), and the sizes of the files.
