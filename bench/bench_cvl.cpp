@@ -430,10 +430,6 @@ void value_list(benchmark::State& state) {
     for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / p.s[i]);
     state.counters["ratio"] = w.least() / p.least();
     state.counters["pair_ratio"] = pairs.median();
-    state.counters["pair_ratio_least"] = pairs.least();
-    state.counters["pair_ratio_most"] = *std::max_element(pairs.s.begin(), pairs.s.end());
-    state.counters["median_ratio"] = w.median() / d.median();
-    state.counters["direct_median_s"] = d.median();
     state.counters["pair_min"] = pairs.least();
     state.counters["pair_max"] = *std::max_element(pairs.s.begin(), pairs.s.end());
     state.counters["ours_ms"] = w.least() * 1e3;
