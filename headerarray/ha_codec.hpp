@@ -572,12 +572,13 @@ std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t g
                                std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
                                bool& regular);
 
-// Reads the records that follow a full block record of n values of width w straight into dst:
-// only records with the records-left counts that follow nrec down to 2, each of n values, as
-// many as fit want values and the file. A record is taken only when its lengths, blank field,
+// Reads the records that follow a block record of n entries of w bytes (a full record's values,
+// or a sparse record's positions and values) straight into dst, each record's entries after the
+// one before: only records with the records-left counts that follow nrec down to 2, each of n
+// entries, as many as fit want entries and the file. A record is taken only when its lengths, blank field,
 // records left and count are what the one before promised; the first that is not is left
 // unread, at the unit's position, for the record-by-record reader to judge, and regular turns
-// false (the block is then read record by record). Returns the values placed (whole records);
+// false (the block is then read record by record). Returns the entries placed (whole records);
 // nrec becomes the records left of the last record taken.
 std::int64_t read_like_records(std::int32_t unit, void* dst, std::int64_t want, std::int64_t n, std::int64_t& nrec,
                                std::size_t w, bool& regular);
@@ -652,15 +653,29 @@ void read_full(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::in
     if (!have_record || r.nrec != 1 || ndone != r.n) block_fault(rn.read_full, mi.sites.rfull_run, msg_long_block);
 }
 
+// Bytes of alike sparse records read in one system read.
+inline constexpr std::size_t sparse_batch_bytes = std::size_t{2048} << 10;
+
 // Sparse block: stored values at their ordinals, zero everywhere else.
 template <class X, class Y>
 void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::indexer& ix, const member_info& mi,
                  const routine_names& rn) {
     using YM = typename Y::mem;
-    record_reader<typename X::file> r;
+    using XF = typename X::file;
+    constexpr std::size_t entry = ha_v3_block::pos_bytes + sizeof(XF);
+    record_reader<XF> r;
     const std::int64_t nelem = ix.nitertot;
-    bool do_read = true, pending = false;
+    bool do_read = true, pending = false, regular = true;
     std::int64_t ipos = 0, ordinal = 0, last_pos = 0, nrec_before = 0;
+    // Records like the one before, all but the block's last, are read several per system read
+    // into batch (8 bytes of room before the first, for the positions' slot 0); each is taken
+    // from there in turn and checked as one read alone is.
+    std::unique_ptr<std::byte[]> batch;
+    std::size_t batch_size = 0;
+    std::int64_t batch_left = 0;
+    const std::byte* batch_next = nullptr;
+    const std::int64_t* rpos = nullptr;  // slots 1..r.n
+    const XF* rvals = nullptr;           // slots 0..r.n-1
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, rn.read_sparse);
         const std::int64_t s = a.stride;
@@ -678,10 +693,32 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
         while (i < cnt) {
             if (do_read) {
                 const std::int32_t line = run ? mi.sites.rsparse_run : mi.sites.rsparse_elem;
-                read_numeric_record(unit, r, true, rn.read_sparse, line);
+                const auto vb = static_cast<std::size_t>(r.n) * entry;
+                if (batch_left == 0 && regular && r.n > 0 && r.nrec > 2 && vb % 8 == 0) {
+                    const std::int64_t per = std::max<std::int64_t>(1, static_cast<std::int64_t>(sparse_batch_bytes / vb));
+                    if (batch_size < static_cast<std::size_t>(per) * vb + 8) {
+                        batch_size = static_cast<std::size_t>(per) * vb + 8;
+                        batch = std::make_unique_for_overwrite<std::byte[]>(batch_size);
+                    }
+                    std::int64_t nrec = r.nrec;
+                    batch_left = read_like_records(unit, batch.get() + 8, per * r.n, r.n, nrec, entry, regular) / r.n;
+                    batch_next = batch.get() + 8;
+                }
+                if (batch_left > 0) {
+                    // Its lengths, blank field, count and records left were judged as it was read.
+                    rpos = reinterpret_cast<const std::int64_t*>(batch_next) - 1;
+                    rvals = reinterpret_cast<const XF*>(batch_next + static_cast<std::size_t>(r.n) * ha_v3_block::pos_bytes);
+                    batch_next += vb;
+                    --batch_left;
+                    --r.nrec;
+                } else {
+                    read_numeric_record(unit, r, true, rn.read_sparse, line);
+                    rpos = r.pos.data();
+                    rvals = r.vals.data();
+                }
                 for (std::int64_t k = 1; k <= r.n; ++k) {
-                    if (r.pos[k] <= last_pos) block_fault(rn.read_sparse, line, msg_pos_order);
-                    last_pos = r.pos[k];
+                    if (rpos[k] <= last_pos) block_fault(rn.read_sparse, line, msg_pos_order);
+                    last_pos = rpos[k];
                 }
                 if (r.n > 0 && last_pos > nelem) block_fault(rn.read_sparse, line, msg_pos_range);
                 if (r.n == 0 && r.nrec != 1) block_fault(rn.read_sparse, line, msg_records_left);
@@ -698,8 +735,8 @@ void read_sparse(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types::
             }
             // The record's values that fall in this run, each after the zeros before it (the
             // positions were checked to increase when the record was read).
-            const std::int64_t* pos = r.pos.data();
-            const typename X::file* vals = r.vals.data();
+            const std::int64_t* pos = rpos;
+            const XF* vals = rvals;
             const std::int64_t n = r.n;
             std::int64_t k = ipos;
             if (s == 1) {

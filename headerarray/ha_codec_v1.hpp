@@ -418,8 +418,38 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
     const std::int64_t nelem = walk_size(ix);
     std::vector<std::int32_t> pos;
     std::vector<float> vals;
-    bool do_read = true, pending = false;
+    bool do_read = true, pending = false, regular = true;
     std::int64_t n = 0, ipos = 0, ntotal = 0, ordinal = 0, last_pos = 0, nleft = 0;
+    // Records like the one before, all but the block's last, are read several per system read
+    // into batch; each is taken from there in turn and checked as one read alone is.
+    std::unique_ptr<std::byte[]> batch;
+    std::size_t batch_size = 0;
+    std::int64_t batch_left = 0;
+    const std::byte* batch_next = nullptr;
+    const std::int32_t* rpos = nullptr;  // the record's n positions
+    const float* rvals = nullptr;        // and values
+    // One record read alone and checked; its positions and values go to pos and vals.
+    auto read_one = [&](std::int32_t line) {
+        ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
+        ha_records::payload_reader p(payload, nm.read_sparse, line);
+        p.skip(4);
+        // Records left count down to 1; every record repeats the count record's total.
+        const std::int64_t left = p.get_i32();
+        if (left < 1 || (nleft > 0 && left != nleft - 1)) block_fault(nm.read_sparse, line, msg_records_left);
+        nleft = left;
+        if (p.get_i32() != nnz) block_fault(nm.read_sparse, line, msg_long_block);
+        p.check_count(nnz, 0, std::numeric_limits<std::int32_t>::max());
+        n = p.get_i32();
+        p.check_count(n, 0, v1_sparse_read_capacity);
+        const std::int64_t nn = std::max<std::int64_t>(n, 0);
+        if (static_cast<std::int64_t>(p.remaining()) != 8 * nn) p.fault(ha_records::length_mismatch);
+        pos.resize(static_cast<std::size_t>(nn));
+        vals.resize(static_cast<std::size_t>(nn));
+        p.get_array(pos.data(), static_cast<std::size_t>(nn));
+        p.get_array(vals.data(), static_cast<std::size_t>(nn));
+        rpos = pos.data();
+        rvals = vals.data();
+    };
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.read_sparse);
         const std::int64_t s = a.stride;
@@ -438,26 +468,44 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
         while (i < cnt) {
             if (do_read) {
                 const std::int32_t line = run ? st.rdata_run : st.rdata_elem;
-                ha_records::read_record(unit, payload, 4, nm.read_sparse, line);
-                ha_records::payload_reader p(payload, nm.read_sparse, line);
-                p.skip(4);
-                // Records left count down to 1; every record repeats the count record's total.
-                const std::int64_t left = p.get_i32();
-                if (left < 1 || (nleft > 0 && left != nleft - 1)) block_fault(nm.read_sparse, line, msg_records_left);
-                nleft = left;
-                if (p.get_i32() != nnz) block_fault(nm.read_sparse, line, msg_long_block);
-                p.check_count(nnz, 0, std::numeric_limits<std::int32_t>::max());
-                n = p.get_i32();
-                p.check_count(n, 0, v1_sparse_read_capacity);
-                const std::int64_t nn = std::max<std::int64_t>(n, 0);
-                if (static_cast<std::int64_t>(p.remaining()) != 8 * nn) p.fault(ha_records::length_mismatch);
-                pos.resize(static_cast<std::size_t>(nn));
-                vals.resize(static_cast<std::size_t>(nn));
-                p.get_array(pos.data(), static_cast<std::size_t>(nn));
-                p.get_array(vals.data(), static_cast<std::size_t>(nn));
-                for (std::int32_t q : pos) {
-                    if (q <= last_pos) block_fault(nm.read_sparse, line, msg_pos_order);
-                    last_pos = q;
+                const auto vb = static_cast<std::size_t>(n) * 8;
+                if (batch_left == 0 && regular && n > 0 && nleft > 2) {
+                    const std::int64_t per = std::max<std::int64_t>(1, static_cast<std::int64_t>(sparse_batch_bytes / vb));
+                    if (batch_size < static_cast<std::size_t>(per) * vb) {
+                        batch_size = static_cast<std::size_t>(per) * vb;
+                        batch = std::make_unique_for_overwrite<std::byte[]>(batch_size);
+                    }
+                    // Leading length, blank field, records left, total and count; trailing length.
+                    const auto len = static_cast<std::int32_t>(16 + vb);
+                    std::int64_t left = nleft;
+                    batch_left = read_alike_groups(
+                        unit, batch.get(), std::min(per, nleft - 2), 20, vb, 4,
+                        [&](const std::byte* head, const std::byte* tail) {
+                            std::int32_t f[5], len1 = 0;
+                            std::memcpy(f, head, sizeof f);
+                            std::memcpy(&len1, tail, 4);
+                            if (f[0] != len || len1 != len || !vt::is_blank(std::string_view(
+                                                                     reinterpret_cast<const char*>(head) + 4, 4)) ||
+                                f[2] != left - 1 || f[3] != nnz || f[4] != n)
+                                return false;
+                            --left;
+                            return true;
+                        },
+                        regular);
+                    batch_next = batch.get();
+                }
+                if (batch_left > 0) {
+                    rpos = reinterpret_cast<const std::int32_t*>(batch_next);
+                    rvals = reinterpret_cast<const float*>(batch_next + static_cast<std::size_t>(n) * 4);
+                    batch_next += vb;
+                    --batch_left;
+                    --nleft;
+                } else {
+                    read_one(line);
+                }
+                for (std::int64_t k = 0; k < n; ++k) {
+                    if (rpos[k] <= last_pos) block_fault(nm.read_sparse, line, msg_pos_order);
+                    last_pos = rpos[k];
                 }
                 if (last_pos > nelem) block_fault(nm.read_sparse, line, msg_pos_range);
                 if (n == 0 && nleft != 1) block_fault(nm.read_sparse, line, msg_records_left);
@@ -470,8 +518,8 @@ void read_sparse_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_type
                 break;
             }
             // The record's values that fall in this run, each after the zeros before it.
-            const std::int32_t* pp = pos.data();
-            const float* vv = vals.data();
+            const std::int32_t* pp = rpos;
+            const float* vv = rvals;
             std::int64_t k = ipos;
             if (s == 1 && (k == n || pp[k] - start >= i)) {
                 // Contiguous: the stretch of the run that this record's values reach is zeroed in

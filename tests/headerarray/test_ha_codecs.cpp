@@ -283,11 +283,13 @@ TEST_F(Codec, AlikeGroupsReadAcrossWindowAndSystemReads) {
     }
 }
 
-// Sparse records read their positions and values straight into place, each still checked:
-// damage to the third record's trailing length, blank field or count, and a file cut inside it,
-// end in their stops.
+// Sparse records read their positions and values straight into place, those that follow the
+// first several per system read, each still checked: damage to a record's trailing length,
+// blank field, count, records left or positions, and a file cut inside it, end in their stops,
+// in the first record of a batch, inside one and in the last record before the block's last.
 TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
-    std::vector<float> v(2 * (3996 * 3 + 5), 0.0f);
+    constexpr std::size_t records = 26;
+    std::vector<float> v(2 * (3996 * (records - 1) + 5), 0.0f);
     for (std::size_t i = 1; i < v.size(); i += 2) v[i] = static_cast<float>(i);
     const auto nnz = static_cast<std::int64_t>(v.size() / 2);
     open_new();
@@ -300,20 +302,50 @@ TEST_F(Codec, SparseRecordsReadInPlaceAndCheckedOneByOne) {
     EXPECT_EQ(back, v);
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
     vtio::close_unit(unit, false, msg);
-    const std::size_t rec = 8 + 32 + 12 * 3996, third = 2 * rec;
+    const std::size_t rec = 8 + 32 + 12 * 3996;
+    auto position_at = [&](std::size_t r, std::size_t k) { return r * rec + 36 + 8 * k; };
     struct damage {
         std::size_t at;
-        char x;
+        char x;  // 0: the file ends at `at`; 'p': the position there repeats the one before; 'b': beyond
         const char* regex;
     };
-    for (const damage& d : {damage{third + rec - 4, 0x11, "E-Record length mismatch"},
-                            damage{third + 5, 0x11, "E-Nonblank at start of record"},
-                            damage{third + 20, 0x01, "E-Record length mismatch"}, damage{third + 100, 0, "E-End of file"}}) {
+    std::vector<damage> cases;
+    for (const std::size_t r : {std::size_t{2}, std::size_t{6}, std::size_t{11}, records - 2}) {
+        const std::size_t at = r * rec;
+        cases.insert(cases.end(), {damage{at + rec - 4, 0x11, "E-Record length mismatch"},
+                                   damage{at + 5, 0x11, "E-Nonblank at start of record"},
+                                   damage{at + 20, 0x01, "E-Record length mismatch"},
+                                   damage{at + 12, 0x01, "E-Records left do not count down by one"},
+                                   damage{at + 100, 0, "E-End of file"},
+                                   damage{position_at(r, 7), 'p', "E-Sparse position not increasing"},
+                                   damage{position_at(r, 3995), 'b', "E-Sparse position beyond the array"}});
+    }
+    for (const damage& d : cases) {
         std::string bad = bytes;
-        if (d.x == 0) bad.resize(d.at);
-        else bad[d.at] = static_cast<char>(bad[d.at] ^ d.x);
+        if (d.x == 0) {
+            bad.resize(d.at);
+        } else if (d.x == 'p' || d.x == 'b') {
+            std::int64_t p = static_cast<std::int64_t>(v.size()) + 1;
+            if (d.x == 'p') std::memcpy(&p, bad.data() + d.at - 8, 8);
+            std::memcpy(bad.data() + d.at, &p, 8);
+        } else {
+            bad[d.at] = static_cast<char>(bad[d.at] ^ d.x);
+        }
         expect_read_stops(bad, *ix, v.size(), true, d.regex, d.at);
     }
+    // Doubles: sixteen bytes an entry.
+    std::vector<double> dv(3 * 3996 * 14, 0.0);
+    for (std::size_t i = 2; i < dv.size(); i += 3) dv[i] = -static_cast<double>(i);
+    open_new();
+    ix_holder dix({static_cast<std::int64_t>(dv.size())});
+    har_data_write_d_d::write_header_d_d(unit, cview(dv), *dix, static_cast<std::int64_t>(dv.size() / 3), true);
+    const std::string dbytes = written();
+    open_with(dbytes);
+    std::vector<double> dback(dv.size(), 9.0);
+    har_data_write_d_d::read_header_d_d(unit, view(dback), *dix, true);
+    EXPECT_EQ(dback, dv);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(dbytes.size()) + 1);
+    vtio::close_unit(unit, false, msg);
 }
 
 TEST_F(Codec, AllZeroSparseBlockIsEmptyAndReadsBackAsZeros) {

@@ -670,6 +670,69 @@ TEST_F(OldLayout, ManyRecordsReadInGroupsAndCheckedOneByOne) {
     }
 }
 
+// An old-layout sparse block of many records: those that follow the first are read several per
+// system read, each still checked: damage to a record's trailing length, blank field, records
+// left, total, count or positions, and a file cut inside it, end in their stops, in the first
+// record of a batch, inside one and in the last record before the block's last.
+TEST_F(OldLayout, SparseRecordsReadInBatchesAndCheckedOneByOne) {
+    constexpr std::size_t records = 26, per = 3996;
+    std::vector<float> v(3 * (per * (records - 1) + 7), 0.0f);
+    for (std::size_t i = 2; i < v.size(); i += 3) v[i] = 0.5f + static_cast<float>(i);
+    const auto nnz = static_cast<std::int64_t>(v.size() / 3);
+    ix_holder ix({static_cast<std::int64_t>(v.size())});
+    open_new();
+    har_data_write_r_r::write_header_r_r_v1(unit, cview(v), *ix, nnz, true);
+    const std::string bytes = written();
+    const std::size_t head = 104, rec = 8 + 16 + 8 * per;
+    ASSERT_EQ(bytes.size(), head + (records - 1) * rec + 8 + 16 + 8 * 7);
+    auto read_back = [&](const std::string& b) {
+        open_with(b);
+        std::vector<float> back(v.size(), 9.0f);
+        har_data_write_r_r::read_header_r_r_v1(unit, view(back), *ix, true);
+        return back;
+    };
+    EXPECT_EQ(read_back(bytes), v);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+    vtio::close_unit(unit, false, msg);
+    struct damage {
+        const char* what;
+        std::size_t at;  // in the record
+        std::int32_t add;
+        const char* regex;
+    };
+    const damage damages[] = {
+        {"trailing length", rec - 4, 8, "E-Record length mismatch"},
+        {"blank field", 4, 0x41, "E-Nonblank at start of record"},
+        {"records left", 8, 1, "E-Block record without values while records are left"},
+        {"total", 12, 1, "E-Data block holds more values than the array"},
+        {"count", 16, -1, "E-Record length mismatch"},
+        {"position repeated", 20 + 4 * 9, -3, "E-Sparse position not increasing"},
+        {"position beyond", 20 + 4 * (per - 1), static_cast<std::int32_t>(v.size()), "E-Sparse position beyond the array"},
+    };
+    for (const std::size_t r : {std::size_t{2}, std::size_t{6}, std::size_t{11}, records - 2}) {
+        const std::size_t at = head + r * rec;
+        for (const damage& d : damages) {
+            std::string bad = bytes;
+            std::int32_t x = 0;
+            std::memcpy(&x, bad.data() + at + d.at, 4);
+            x += d.add;
+            std::memcpy(bad.data() + at + d.at, &x, 4);
+            EXPECT_EXIT(([&] {
+                            vt_test::terminal_to_stderr();
+                            read_back(bad);
+                        }()),
+                        ::testing::ExitedWithCode(4), d.regex)
+                << r << " " << d.what;
+        }
+        EXPECT_EXIT(([&] {
+                        vt_test::terminal_to_stderr();
+                        read_back(bytes.substr(0, at + 1000));
+                    }()),
+                    ::testing::ExitedWithCode(4), "E-End of file during read")
+            << r;
+    }
+}
+
 TEST_F(OldLayout, SparseIntoIntegersIsRounded) {
     // positions 2 and 5 holding 1.5 and -4.0: 1.5 rounds to 2
     open_with(golden("v1_re_sparse_5.hex"));
