@@ -3,9 +3,11 @@
 // information), against the same headers written one by one through putim, putcv and putrm, in
 // one process on the same file system, each with its open and its close; and against what a user
 // could write without the library at all: one plain write(2) of the bytes of our file, from memory.
-// Counters: ratio (ours / direct of the least times; the goal is at most 1.2), pair_ratio (median
-// of the ratios of the runs next to each other), plain_ratio and plain_pair_ratio (ours / the plain
-// write of the same bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
+// Counters: ratio (ours / direct of the least times; the goal is at most 1.2), median_ratio (the
+// same of the median times: the least of a few runs swings with the luck of each writer's best
+// one), pair_ratio (median of the ratios of the runs next to each other) with pair_ratio_least
+// and pair_ratio_most, plain_ratio and plain_pair_ratio (ours / the plain write of the same
+// bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
 // headers carry their set and element information as ours do: what kxwacv adds beyond the header
 // layer), sets_median_ratio (the same of the median times), sets_same_bytes (1 when that file
 // equals ours byte for byte), and the sizes of the files.
@@ -350,6 +352,10 @@ void cvl_file(benchmark::State& state) {
     bench_raw::timings pairs;
     for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / d.s[i]);
     state.counters["pair_ratio"] = pairs.median();
+    state.counters["pair_ratio_least"] = pairs.least();
+    state.counters["pair_ratio_most"] = *std::max_element(pairs.s.begin(), pairs.s.end());
+    state.counters["median_ratio"] = w.median() / d.median();
+    state.counters["direct_median_s"] = d.median();
     // What the value headers' set and element information costs by itself: the direct writes
     // with it (sets_ratio: ours / those, least times; sets_pair_ratio: median of the pairs).
     state.counters["sets_ratio"] = w.least() / s.least();
@@ -357,7 +363,7 @@ void cvl_file(benchmark::State& state) {
     for (std::size_t i = 0; i < w.s.size(); ++i) set_pairs.add(w.s[i] / s.s[i]);
     state.counters["sets_pair_ratio"] = set_pairs.median();
     state.counters["sets_s"] = s.least();
-    // The least of nine runs picks a writer's luckiest one; the medians show where each one
+    // The least of the runs picks a writer's luckiest one; the medians show where each one
     // usually lies (sets_median_ratio: ours / the direct writes with sets, median times).
     state.counters["ours_median_s"] = w.median();
     state.counters["sets_median_s"] = s.median();
@@ -569,6 +575,10 @@ void avc_file(benchmark::State& state) {
     bench_raw::timings pairs;
     for (std::size_t i = 0; i < w.s.size(); ++i) pairs.add(w.s[i] / d.s[i]);
     state.counters["pair_ratio"] = pairs.median();
+    state.counters["pair_ratio_least"] = pairs.least();
+    state.counters["pair_ratio_most"] = *std::max_element(pairs.s.begin(), pairs.s.end());
+    state.counters["median_ratio"] = w.median() / d.median();
+    state.counters["direct_median_s"] = d.median();
     state.counters["ours_s"] = w.least();
     state.counters["direct_s"] = d.least();
     for (const std::string& f : {slc, udc, ours, direct}) std::filesystem::remove(f);
@@ -576,7 +586,7 @@ void avc_file(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(cvl_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(value_list)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 BENCHMARK(avc_file)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -242,6 +242,7 @@ public:
         if (unit_ == 0) {
             if (next_ > vtcm::numcmflines) return false;
             const std::string_view raw = vtcm::cmflines.line(next_++);
+            in_place_ = raw.size() <= static_cast<std::size_t>(vtcm::rdwid);
             line = raw.substr(0, std::min<std::size_t>(raw.size(), vtcm::rdwid));
             return true;
         }
@@ -257,9 +258,14 @@ public:
         return true;
     }
 
+    // Whether the last line is whole in the raw lines of the store, where a NUL character and
+    // the store's padding follow it.
+    bool in_place() const { return in_place_; }
+
 private:
     std::int32_t unit_;
     std::int32_t next_ = 1;
+    bool in_place_ = false;
     std::string buffer_;
 };
 
@@ -306,8 +312,9 @@ constexpr char_table raw_chars = make_table(false);
 constexpr char_table cleaned_chars = make_table(true);
 
 // Room for the widest line, the NUL after it and the loads of eight and sixteen characters at
-// a time that begin in it.
+// a time that begin in it. The raw lines of the store have as much after each line.
 constexpr std::size_t line_room = vtcm::rdwid + 1 + 2 * packed_max;
+static_assert(vtcm::raw_lines::padding >= 2 * packed_max);
 
 // The line into buf followed by a NUL, eight characters at a time.
 inline void copy_line(char* buf, std::string_view line) {
@@ -384,11 +391,15 @@ public:
         std::string_view raw;
         while (src.next(raw)) {
             ++line_number_;
-            // The line goes into the buffer that does not hold the last word so far, followed by a
-            // NUL that ends the scan.
+            // A line of the store is scanned where it lies, up to the NUL after it. Any other
+            // goes into the buffer that does not hold the last word so far, followed by a NUL;
+            // so does a line being cleaned.
             const int in = last_in_ == 0 ? 1 : 0;
-            char* const b = lines_[in].data();
-            copy_line(b, raw);
+            const char* b = raw.data();
+            if (!src.in_place()) {
+                copy_line(lines_[in].data(), raw);
+                b = lines_[in].data();
+            }
             // The line up to its last non-blank.
             const std::size_t n = vt::len_trim(raw);
             if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
@@ -402,10 +413,11 @@ public:
                        : n > 0         ? std::string_view(b, n)
                                        : std::string_view(" ");
             } else {
-                const std::size_t len = clean_line(raw.substr(0, n), b);
+                char* const cleaned = lines_[in].data();
+                const std::size_t len = clean_line(raw.substr(0, n), cleaned);
                 if (len == 0) continue;
-                split_words(b, len, cleaned_chars);
-                text = std::string_view(b, len);
+                split_words(cleaned, len, cleaned_chars);
+                text = std::string_view(cleaned, len);
             }
             if (!prelim_ && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
             if (at_.twn > 3 && verbal_) {
@@ -469,7 +481,10 @@ private:
                 case k_mark: break;
                 case k_word:
                     while (t.in_word[static_cast<unsigned char>(b[e])]) ++e;
-                    break;
+                    words_[nwords_++] = {static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(e - i)};
+                    // Nearly every word is followed by one blank: passed over at once.
+                    i = e + (b[e] == ' ' ? 1 : 0);
+                    continue;
                 case k_quote:
                     for (;; ++e) {
                         const unsigned char q = static_cast<unsigned char>(b[e]);

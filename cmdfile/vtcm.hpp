@@ -28,7 +28,9 @@ inline bool statements_allocated = false;
 // The raw lines of the command file (without padding), one after another in one text, so that
 // filling, reading and releasing them takes no allocation for each line. cmflines(i) reads line i
 // (from 1) and is assigned to; lines are normally set in order, and one set again takes its new
-// text at the end.
+// text at the end. Every line's view is followed in the text by a NUL character and at least
+// padding more characters (of the lines after it, or zeros at the end): a reader can scan a line
+// where it lies, up to the NUL, with loads of several characters at a time.
 class raw_lines {
 public:
     // A line to be read or set.
@@ -49,13 +51,15 @@ public:
         std::int64_t i_;
     };
 
+    static constexpr std::size_t padding = 32;
+
     // n empty lines.
     void assign(std::int64_t n) {
-        text_.clear();
+        text_.assign(1 + padding, '\0');
         at_.assign(static_cast<std::size_t>(n > 0 ? n : 0), place{});
     }
     void clear() {
-        text_.clear();
+        text_.assign(1 + padding, '\0');
         at_.clear();
     }
     // Gives the memory back.
@@ -72,9 +76,13 @@ public:
     }
     void set(std::int64_t i, std::string_view text) {
         place& p = at_[index(i)];
-        p.start = text_.size();
+        // The text begins with the NUL after the lines not set (all at 0, empty), and ends with the
+        // padding: the new line goes where the padding begins, followed by its NUL and the padding.
+        p.start = text_.size() - padding;
         p.size = text.size();
+        text_.resize(p.start);
         text_.append(text);
+        text_.append(1 + padding, '\0');
     }
     line_ref operator()(std::int64_t i) { return line_ref(*this, i); }
     std::string_view operator()(std::int64_t i) const { return line(i); }
@@ -87,7 +95,8 @@ private:
         if (i < 1 || i > size()) std::abort();  // a line outside the store is a program error
         return static_cast<std::size_t>(i - 1);
     }
-    std::string text_;
+    // Empty: the NUL that follows every line not set, and the padding.
+    std::string text_ = std::string(1 + padding, '\0');
     std::vector<place> at_;
 };
 

@@ -152,6 +152,7 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     std::int32_t numk = 0;
     std::int64_t nstrings = 0;
     std::size_t longest = 1;
+    std::array<std::size_t, ds_items::max_args> set_longest{};  // of each 'k' argument's names
     for (std::int32_t i = 0; i < nind; ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (h.argstatus[u] == 'e') {
@@ -161,8 +162,8 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             ++numk;
             nstrings += sizes[u];
             const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
-            if (const char* p = element_names(sets[u], sizes[u], errmes))
-                longest = std::max(longest, vtbas2::longest_name(p, sizes[u], sw));
+            if (const char* p = element_names(sets[u], sizes[u], errmes)) set_longest[u] = vtbas2::longest_name(p, sizes[u], sw);
+            longest = std::max(longest, set_longest[u]);
         }
     }
     h.numsetargwitheltshere = numk;
@@ -218,6 +219,12 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     }
     std::fill(out, names.data() + names.size(), ' ');  // the one blank when there are no names
     h.stel = vtbas2::shared_names(std::move(list));
+    // The header layer packs each set's names at the width of their longest: it is known here.
+    for (std::int32_t i = 0; i < nind; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        if (h.argstatus[u] == 'k')
+            h.stel.note_longest({h.argelad[u], sizes[u], h.lenstringsinstel, static_cast<std::int32_t>(set_longest[u])});
+    }
     h.numargwhichareelements = nume;
 
     if (complete && nume + numk != nind) {

@@ -71,6 +71,19 @@ struct packed_names {
     }
 };
 
+// The length of the longest of names first .. first + count - 1 of len characters each: as the
+// writer of the caller's buffer noted it, when a note fits these names in that buffer and lies
+// within len (so that nothing is cut or padded beyond a name's field), else from the names.
+std::size_t longest_set_name(const setel_args& a, const char* from, std::int32_t len, std::int64_t first,
+                             std::int64_t count) {
+    const std::vector<char>* owner = a.elements_owner.get();
+    if (owner != nullptr && owner->data() == a.elements.data())
+        for (const vtbas2::longest_of_names& l : a.longest_noted)
+            if (l.first == first && l.count == count && l.width == len && l.longest >= 0 && l.longest <= len)
+                return static_cast<std::size_t>(l.longest);
+    return vtbas2::longest_name(from, count, static_cast<std::size_t>(len));
+}
+
 // Names first .. first + count - 1 (count >= 0, within a.elements) of len characters each,
 // packed at the width of their longest: the caller's buffer itself when they already have that
 // width and the caller shares it, else one block of exactly that size, each byte written once.
@@ -79,7 +92,7 @@ packed_names pack_set_names(const setel_args& a, std::int32_t len, std::int64_t 
     els.count = std::max<std::int64_t>(count, 0);
     const auto ulen = static_cast<std::size_t>(len);
     const char* from = a.elements.data() + (els.count > 0 ? (first - 1) * len : 0);
-    els.width = static_cast<std::int32_t>(vtbas2::longest_name(from, els.count, ulen));
+    els.width = static_cast<std::int32_t>(longest_set_name(a, from, len, first, els.count));
     const auto bytes = static_cast<std::size_t>(els.count * els.width);
     const std::vector<char>* owner = a.elements_owner.get();
     const std::less_equal<const char*> le;

@@ -12,6 +12,7 @@
 
 #include "headerarray/data_container.hpp"
 #include "headerarray/header_records.hpp"
+#include "headerarray/vtbas2.hpp"
 
 namespace create_header_methods {
 
@@ -34,6 +35,9 @@ void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, s
 // of argument i, arraydims(i) the names of a 'k' argument, elementnums(i) the element number
 // of an 'e' argument. elements_owner, when given, is the buffer that elements lies in: a set's
 // names that are already packed at the width of their longest are kept by sharing it, not copied.
+// longest_noted: what the writer of that buffer noted of its names' lengths; a note that fits
+// an argument's names (their first name and count, and lenelements) spares the scan for their
+// longest; one that does not fit, or a longest above lenelements, is not used.
 struct setel_args {
     std::span<const std::string> setnames;
     std::string_view argstatus;
@@ -43,6 +47,7 @@ struct setel_args {
     std::span<const std::int32_t> arraydims;
     std::span<const std::int32_t> elementnums;
     std::shared_ptr<const std::vector<char>> elements_owner;
+    std::span<const vtbas2::longest_of_names> longest_noted;
 };
 void set_header_setel_info_via_hname(std::int32_t unitnr, std::string_view header, const setel_args& a, str& subhead);
 void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a, str& subhead);

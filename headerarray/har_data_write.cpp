@@ -66,6 +66,7 @@ void write_header_v3(std::int32_t unit, header_index& h) {
     ha_records::write_v3_marker_record(unit, "write_header_v3", 1);
     h.hinfo_dict->for_each_in_order([&](const auto* e) {
         header_info& s = *e->val;
+        header_info_types::settle_storage(s);
         s.pos = vtio::stream_position(unit);
         ha_records::write_subheader_name_record(unit, e->key.chars(), "write_header_v3", 2);
         ha_records::subheader_meta_record meta;

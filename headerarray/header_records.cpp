@@ -58,6 +58,7 @@ void header_info_copy(const header_info* hinfoin, header_info*& hinfoout) {
     header_info_init(hinfoout);
     hinfoout->data_type = hinfoin->data_type;
     hinfoout->issparse = hinfoin->issparse;
+    hinfoout->storage_unsettled = hinfoin->storage_unsettled;
     hinfoout->onfile_storage = hinfoin->onfile_storage;
     hinfoout->onfile_dtype = hinfoin->onfile_dtype;
     hinfoout->role = hinfoin->role;
@@ -97,10 +98,17 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
     } else {
         hinfo->onfile_dim = dd;
     }
-    if (has_data) {
-        data_container_types::compute_data_sparsity(hinfo->in_data);
-        hinfo->issparse = ha_choose_sparse(hinfo->in_data.sparsity);
-    }
+    if (!has_data) return;
+    hinfo->storage_unsettled = true;
+    hinfo->issparse = false;
+    if (hinfo->in_data.thisdata != 'c') settle_storage(*hinfo);
+}
+
+void settle_storage(header_info& hinfo) {
+    if (!hinfo.storage_unsettled) return;
+    data_container_types::compute_data_sparsity(hinfo.in_data);
+    hinfo.issparse = ha_choose_sparse(hinfo.in_data.sparsity);
+    hinfo.storage_unsettled = false;
 }
 
 void dict_value_retain(header_info*& holder, header_info* value) { header_info_retain(holder, value); }

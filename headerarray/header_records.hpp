@@ -24,6 +24,10 @@ struct header_info {
     char data_type = ' ';                  // element kind on file
     char transfer_type = 't';
     bool issparse = false;
+    // Fixed-length strings handed over to be written count their non-blank strings, and choose
+    // issparse by that count, only when a version-3 write needs it (settle_storage): the old
+    // layout writes them whole.
+    bool storage_unsettled = false;
     std::int32_t onfile_clen = 0;
     std::optional<std::vector<std::int32_t>> onfile_dim;
     std::string onfile_storage = "    ";
@@ -50,8 +54,12 @@ void set_header_info(header_info*& hinfo, std::optional<std::string_view> data_t
                      std::optional<std::int32_t> onfile_clen = std::nullopt);
 
 // Attaches data (has_data: handed over to be written, else a read destination), checks its
-// size against the shape on file and, for data to be written, chooses sparse storage.
+// size against the shape on file and, for data to be written, chooses sparse storage (for
+// fixed-length strings, leaves the choice to settle_storage).
 void set_header_data(header_info* hinfo, bool has_data, const data_container_types::data_args& a);
+// Counts the values to be written and chooses sparse storage by the count, if set_header_data
+// left that to be done: before a version-3 write of the data.
+void settle_storage(header_info& hinfo);
 
 // Held as dictionary values.
 void dict_value_retain(header_info*& holder, header_info* value);

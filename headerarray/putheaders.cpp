@@ -155,6 +155,7 @@ void write_selection(const putv3haess_args& a, char from, std::string& errmes) {
         se.arraydims = dims;
         se.elementnums = elno;
         se.elements_owner = h.stel.share();
+        se.longest_noted = h.stel.longest_noted();
         chm::set_header_setel_info_via_hname(a.unitnr, a.header, se, sub);
         chm::add_header_friend(a.unitnr, a.header, str("DATA"), sub);
     }

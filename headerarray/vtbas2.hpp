@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,36 +21,52 @@ inline constexpr std::size_t ha_name_width = 40;          // coefficient, set an
 inline constexpr std::size_t coeff_args_text_width = 128;
 
 // The length without trailing blanks of the longest of count names of width characters side by
-// side at p (0 when every one is blank): one pass that marks, column by column, whether any name
-// has a character there, eight columns at a time, instead of trimming every name.
+// side at p (0 when every one is blank). The block is read as a run of periods of
+// lcm(width, 32) bytes, in each of which every byte lies in the same column of its name: one
+// pass ORs the periods together (each byte XOR a blank, so that a byte other than a blank
+// leaves a mark), eight bytes at a time in a loop the compiler vectorises, and the columns
+// marked give the answer. Names wider than 64 are trimmed one by one.
 inline std::size_t longest_name(const char* p, std::int64_t count, std::size_t width) {
-    if (width < 8 || width > 64) {
+    if (count <= 0 || width == 0) return 0;
+    if (width > 64) {
         std::size_t m = 0;
         for (std::int64_t k = 0; k < count; ++k) m = std::max(m, vt::len_trim(std::string_view(p + k * width, width)));
         return m;
     }
     static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t blanks8 = 0x2020202020202020ULL;
-    // Columns [8j, 8j + 8) for j < words, and the last eight [width - 8, width); a byte that is
-    // not a blank leaves its byte of the mark nonzero.
-    const std::size_t words = (width - 1) / 8;
-    std::array<std::uint64_t, 7> marks{};
-    std::uint64_t last = 0;
-    for (std::int64_t k = 0; k < count; ++k) {
-        const char* q = p + k * static_cast<std::int64_t>(width);
+    constexpr std::size_t most_words = 63 * 32 / 8;  // lcm(63, 32), the longest period, in words
+    const std::size_t period = std::lcm(width, std::size_t{32});
+    const std::size_t words = period / 8;
+    std::array<std::uint64_t, most_words> marks;
+    std::fill_n(marks.begin(), words, std::uint64_t{0});
+    const std::size_t bytes = static_cast<std::size_t>(count) * width;
+    const std::size_t whole = bytes / period;
+    const char* q = p;
+    for (std::size_t c = 0; c < whole; ++c, q += period)
         for (std::size_t j = 0; j < words; ++j) {
             std::uint64_t w;
             std::memcpy(&w, q + 8 * j, 8);
             marks[j] |= w ^ blanks8;
         }
+    // What is left, less than a period from its start: whole words, then the last bytes with
+    // blanks after them.
+    const std::size_t rest = bytes - whole * period;
+    std::size_t j = 0;
+    for (; 8 * j + 8 <= rest; ++j) {
         std::uint64_t w;
-        std::memcpy(&w, q + width - 8, 8);
-        last |= w ^ blanks8;
+        std::memcpy(&w, q + 8 * j, 8);
+        marks[j] |= w ^ blanks8;
     }
-    if (last != 0) return width - static_cast<std::size_t>(std::countl_zero(last)) / 8;
-    for (std::size_t j = words; j-- > 0;)
-        if (marks[j] != 0) return 8 * j + 8 - static_cast<std::size_t>(std::countl_zero(marks[j])) / 8;
-    return 0;
+    if (8 * j < rest) {
+        std::uint64_t w = blanks8;
+        std::memcpy(&w, q + 8 * j, rest - 8 * j);
+        marks[j] |= w ^ blanks8;
+    }
+    std::size_t longest = 0;
+    for (std::size_t b = 0; b < period; ++b)
+        if (((marks[b / 8] >> (8 * (b % 8))) & 0xffU) != 0) longest = std::max(longest, b % width + 1);
+    return longest;
 }
 
 namespace detail {
@@ -84,11 +102,23 @@ inline void cut_names(char* out, const char* p, std::int64_t count, std::size_t 
     }
 }
 
+// The longest name (without trailing blanks) of count names, from name first (from 1), of a
+// names buffer whose names lie width characters apart: what the writer of the buffer found
+// while filling it, so that a reader need not scan the names again.
+struct longest_of_names {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+    std::int32_t width = 0;
+    std::int32_t longest = 0;
+};
+
 // The packed element names of a header's set and element information: held like an optional
 // vector, but copies share one buffer until one of them is changed through non-const access
 // (which first takes a private copy), and share() hands the header layer a reference to it, so
 // that the names of a large set are kept there without being copied. Pointers into the buffer
-// from non-const access last until the next copy or share.
+// from non-const access last until the next copy or share. What the buffer's writer noted of
+// its names' lengths (note_longest) goes with the buffer and is dropped by any change to it:
+// every non-const access, assignment, reset or emplace.
 class shared_names {
 public:
     shared_names() = default;
@@ -97,14 +127,22 @@ public:
     explicit shared_names(std::shared_ptr<std::vector<char>> p) noexcept : p_(std::move(p)) {}
     shared_names& operator=(std::vector<char> v) {
         p_ = std::make_shared<std::vector<char>>(std::move(v));
+        longest_.clear();
         return *this;
     }
     bool has_value() const noexcept { return p_ != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }
-    void reset() noexcept { p_.reset(); }
-    void swap(shared_names& o) noexcept { p_.swap(o.p_); }
+    void reset() noexcept {
+        p_.reset();
+        longest_.clear();
+    }
+    void swap(shared_names& o) noexcept {
+        p_.swap(o.p_);
+        longest_.swap(o.longest_);
+    }
     std::vector<char>& emplace(std::size_t n, char c) {
         p_ = std::make_shared<std::vector<char>>(n, c);
+        longest_.clear();
         return *p_;
     }
     const std::vector<char>& operator*() const { return *p_; }
@@ -113,13 +151,22 @@ public:
     std::vector<char>* operator->() { return &own(); }
     // The buffer itself (null when there is none); it does not change while shared.
     std::shared_ptr<const std::vector<char>> share() const { return p_; }
+    // Notes the longest of a run of the buffer's names, as its writer found it (call after
+    // the last change to the buffer).
+    void note_longest(const longest_of_names& l) {
+        if (p_) longest_.push_back(l);
+    }
+    // What was noted since the buffer's last change.
+    std::span<const longest_of_names> longest_noted() const noexcept { return longest_; }
 
 private:
     std::vector<char>& own() {
+        longest_.clear();
         if (p_ && p_.use_count() > 1) p_ = std::make_shared<std::vector<char>>(*p_);
         return *p_;
     }
     std::shared_ptr<std::vector<char>> p_;
+    std::vector<longest_of_names> longest_;
 };
 
 // Set and element information of one header. Texts hold their values without padding; their

@@ -9,6 +9,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_text.hpp"
@@ -35,6 +39,31 @@ thread_local terminal_lines* pending_lines = nullptr;
 
 void write_pending_lines() {
     if (pending_lines != nullptr) pending_lines->flush();
+}
+
+// Whether the text holds a backslash or a NUL character: sixteen characters at a time, the last
+// sixteen (or a blank-filled copy of a shorter text) overlapping the ones before.
+inline bool holds_backslash_or_nul(std::string_view s) {
+#if defined(__SSE2__)
+    constexpr std::size_t block = 16;
+    const auto found = [](const char* p) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(x, _mm_setzero_si128()));
+        return _mm_movemask_epi8(hits) != 0;
+    };
+    const std::size_t n = s.size();
+    if (n < block) {
+        char b[block];
+        std::memset(b, ' ', block);
+        if (n > 0) std::memcpy(b, s.data(), n);
+        return found(b);
+    }
+    for (std::size_t i = 0; i + block < n; i += block)
+        if (found(s.data() + i)) return true;
+    return found(s.data() + n - block);
+#else
+    return s.find('\\') != std::string_view::npos || s.find('\0') != std::string_view::npos;
+#endif
 }
 
 // A memory shortage that no routine handles itself ends the process with exit code 1.
@@ -265,23 +294,25 @@ void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
 }
 
 void terminal_lines::add(std::string_view line) {
+    const std::string_view shown = vt::trim_right(line);
+    const std::size_t need = shown.size() + 2;
     // The checks of vt_to_out_text: escapes and NUL characters take the full path (which writes
-    // the lines collected so far first).
-    if (line.find('\\') != std::string_view::npos || vt::trim_right(line).find('\0') != std::string_view::npos) {
+    // the lines collected so far first), and so does a line longer than a collection.
+    if (need > collection_size || holds_backslash_or_nul(shown)) {
         vt_to_out_text('t', 0, line);
         return;
     }
-    line = vt::trim_right(line);
-    if (pending_lines != this) {
-        write_pending_lines();
-        pending_lines = this;
-    }
-    constexpr std::size_t flush_size = std::size_t{1} << 16;
-    if (text_.capacity() < flush_size + 1024) text_.reserve(flush_size + 1024);
-    text_ += ' ';
-    text_ += line;
-    text_ += '\n';
-    if (text_.size() >= flush_size) flush();
+    if (pending_lines != this) write_pending_lines();
+    // Collected lines go out when the next one would not fit: the log file takes a write of a
+    // megabyte for far less than the same bytes in writes of some kilobytes.
+    if (!text_) text_.reset(new char[collection_size]);
+    if (size_ + need > collection_size) flush();
+    pending_lines = this;
+    char* const at = text_.get() + size_;
+    at[0] = ' ';
+    std::memcpy(at + 1, shown.data(), shown.size());
+    at[1 + shown.size()] = '\n';
+    size_ += need;
 }
 
 terminal_lines::~terminal_lines() {
@@ -290,19 +321,19 @@ terminal_lines::~terminal_lines() {
 
 void terminal_lines::flush() {
     if (pending_lines == this) pending_lines = nullptr;
-    if (text_.empty()) return;
+    if (size_ == 0) return;
     char logch = 'n';
     std::int32_t logun = 0;
     thread_local std::string errmes;
     vtlog(logch, logun, errmes);
     // Taken out first: a failed write stops the run, and nothing is written twice.
-    std::string all;
-    all.swap(text_);
+    const std::string_view all(text_.get(), size_);
+    size_ = 0;
     if (logch == 'n' || logch == 'b') {
         if (terminal_sink()) {
             for (std::size_t at = 0; at < all.size();) {
                 const std::size_t end = all.find('\n', at);
-                terminal_sink()(std::string_view(all).substr(at, end - at));
+                terminal_sink()(all.substr(at, end - at));
                 at = end + 1;
             }
         } else if (std::fwrite(all.data(), 1, all.size(), stdout) != all.size()) {
@@ -310,9 +341,7 @@ void terminal_lines::flush() {
         }
     }
     // The record layer ends what it writes with a line end: the lines go without the last one.
-    if (logch == 'l' || logch == 'b') write_to_unit(logun, std::string_view(all).substr(0, all.size() - 1), true);
-    all.clear();
-    all.swap(text_);  // the buffer is kept for the next lines
+    if (logch == 'l' || logch == 'b') write_to_unit(logun, all.substr(0, all.size() - 1), true);
 }
 
 void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }

@@ -251,7 +251,8 @@ TEST_F(Reader, MutatedCommandFilesEndCleanly) {
 }
 
 // The raw lines keep each text as set, whatever the order, a line set again, NUL characters
-// and lines wider than the reader takes; a release leaves none.
+// and lines wider than the reader takes; in the text every line, set or not, is followed by a NUL
+// character and the padding the reader scans with; a release leaves none.
 TEST_F(Reader, RawLinesKeepTheirTexts) {
     std::string e;
     vtcm::vtalcmfl(4, e);
@@ -265,6 +266,14 @@ TEST_F(Reader, RawLinesKeepTheirTexts) {
     EXPECT_EQ(vtcm::cmflines.line(2), wide);
     EXPECT_EQ(vtcm::cmflines.line(3), "third again");
     EXPECT_EQ(vtcm::cmflines.line(4), "");
+    for (std::int64_t i = 1; i <= 4; ++i) {
+        const std::string_view v = vtcm::cmflines.line(i);
+        EXPECT_EQ(v.data()[v.size()], '\0') << "line " << i;
+    }
+    // The line set last: its NUL and the padding, all zeros.
+    const std::string_view last = vtcm::cmflines.line(3);
+    EXPECT_EQ(std::string_view(last.data() + last.size(), 1 + vtcm::raw_lines::padding),
+              std::string(1 + vtcm::raw_lines::padding, '\0'));
     vtcm::release_cmflines("TEST", e);
     EXPECT_EQ(vtcm::cmflines.size(), 0);
     EXPECT_FALSE(vtcm::cmflines_allocated);

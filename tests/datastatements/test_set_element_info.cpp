@@ -1,7 +1,9 @@
 // Set and element information of written headers: statuses, strings argument by argument, the
-// longest name, fixed elements, the refusals, and large lists that take the storage of one let go.
+// longest name and what the list notes of it, fixed elements, the refusals, and large lists that
+// take the storage of one let go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -81,6 +83,47 @@ TEST_F(SetElementInfo, ArgumentInformationAndEdgeCases) {
     EXPECT_EQ(h.argelad[2], 8);
     EXPECT_EQ(h.argelad[3], 10);
     EXPECT_EQ(h.numstringsinstel, 4 + 3 + 6 * 2);
+}
+
+// Each argument over a set's names notes the longest of them in the list, for the header layer
+// (which packs each set's names at that width); an element, or a set without names, notes
+// nothing.
+TEST_F(SetElementInfo, ListNotesTheLongestNameOfEachSetsNames) {
+    struct Case {
+        const char* what;
+        std::int32_t cs;
+        std::vector<std::int32_t> sets, elts;  // argument information when not empty
+        std::vector<std::int64_t> noted;       // the first name of each noted set, in order
+    };
+    const Case cases[] = {
+        {"three sets", R3, {}, {}, {1, 5, 8}},
+        {"an element between two sets", R3, {MID, SECTOR, FWD}, {0, 3, 0}, {1, 5}},
+        {"a set without names first", RU, {}, {}, {1}},
+        {"the same set six times", I8, {}, {}, {1, 5, 8, 10, 12, 14, 16, 18}},
+        {"no arguments", SCAL, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kxhasecv("cs", c.cs, !c.sets.empty(), c.sets, c.elts, h, err);
+        const std::string list = stel();
+        const auto w = static_cast<std::size_t>(h.lenstringsinstel);
+        std::vector<std::int64_t> firsts;
+        for (const vtbas2::longest_of_names& l : h.stel.longest_noted()) {
+            firsts.push_back(l.first);
+            EXPECT_EQ(l.width, h.lenstringsinstel);
+            // The argument the note is of: its names are those from its start in the list.
+            std::size_t u = 0;
+            while (u < vtbas2::max_ha_args && !(h.argstatus[u] == 'k' && h.argelad[u] == l.first)) ++u;
+            ASSERT_LT(u, vtbas2::max_ha_args) << l.first;
+            const std::int32_t set = c.sets.empty() ? ds_test::coef_defs()[static_cast<std::size_t>(c.cs - 1)].sets[u] : c.sets[u];
+            EXPECT_EQ(l.count, kdkxcom1::ssz(set));
+            std::size_t longest = 0;
+            for (std::int64_t k = 0; k < l.count; ++k)
+                longest = std::max(longest, vt::len_trim(list.substr((static_cast<std::size_t>(l.first + k) - 1) * w, w)));
+            EXPECT_EQ(static_cast<std::size_t>(l.longest), longest);
+        }
+        EXPECT_EQ(firsts, c.noted);
+    }
 }
 
 TEST_F(SetElementInfo, Refusals) {

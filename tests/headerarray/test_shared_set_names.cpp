@@ -1,15 +1,18 @@
 // Packed element names shared between the set and element information of a writer and the
 // header layer: copies share one buffer until one is changed; a header keeps the writer's names
 // without a copy when they are at their own width, and copies them when they are narrower or
-// lie outside the buffer offered; the file is the same either way. The width of the longest of
-// a block of names, and names cut to a narrower width.
+// lie outside the buffer offered; the file is the same either way. What the buffer's writer noted
+// of its names' lengths, and when the header takes it. The width of the longest of a block of
+// names, and names cut to a narrower width.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ha_test_util.hpp"
 #include "headerarray/create_header_methods.hpp"
@@ -46,6 +49,51 @@ TEST(SharedNames, CopiesShareOneBufferUntilOneIsChanged) {
     a.swap(b);
     EXPECT_TRUE(a);
     EXPECT_FALSE(b);
+}
+
+// What the buffer's writer noted of its names goes with copies and the shared buffer, and
+// is dropped by anything that may change the names.
+TEST(SharedNames, NotesGoWithTheBufferUntilItChanges) {
+    using notes = std::vector<std::int64_t>;  // first, count, width, longest of each note
+    auto noted = [](const vtbas2::shared_names& n) {
+        notes out;
+        for (const vtbas2::longest_of_names& l : n.longest_noted()) out.insert(out.end(), {l.first, l.count, l.width, l.longest});
+        return out;
+    };
+    const vtbas2::longest_of_names note{1, 2, 3, 2};
+    const notes one{1, 2, 3, 2};
+    vtbas2::shared_names none;
+    none.note_longest(note);  // no buffer, nothing to note
+    EXPECT_EQ(noted(none), notes{});
+    struct Change {
+        const char* what;
+        void (*change)(vtbas2::shared_names&);
+    };
+    const Change changes[] = {
+        {"element written", [](vtbas2::shared_names& n) { (*n)[0] = 'x'; }},
+        {"names added", [](vtbas2::shared_names& n) { n->push_back('x'); }},
+        {"new names", [](vtbas2::shared_names& n) { n = chars{'a', 'b'}; }},
+        {"emplaced", [](vtbas2::shared_names& n) { n.emplace(6, ' '); }},
+        {"reset", [](vtbas2::shared_names& n) { n.reset(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        vtbas2::shared_names a(chars{'a', 'b', ' ', 'c', 'd', ' '});
+        a.note_longest(note);
+        const vtbas2::shared_names copy = a;
+        EXPECT_EQ(noted(copy), one);
+        EXPECT_EQ(std::as_const(a)->size(), 6u);  // reading keeps them
+        EXPECT_EQ(noted(a), one);
+        c.change(a);
+        EXPECT_EQ(noted(a), notes{});
+        EXPECT_EQ(noted(copy), one) << "the copy's names did not change";
+        vtbas2::shared_names other;
+        other.swap(a);
+        EXPECT_EQ(noted(other), notes{});
+        a = copy;
+        a.swap(other);
+        EXPECT_EQ(noted(other), one);
+    }
 }
 
 struct SharedSetNames : ha_test::IndexedHaFile {
@@ -106,6 +154,50 @@ TEST_F(SharedSetNames, HeaderKeepsNamesAtTheirWidthWithoutACopyAndWritesTheSameF
     EXPECT_NE(copied.find("north_regionsouth_region"), std::string::npos);
 }
 
+// A note of the longest of a set's names is taken only when it fits those names in the buffer
+// offered (their first name, count and width) and lies within their width; otherwise the names
+// are scanned. REG's names (3 and 4, 12 characters) under notes claiming they are 5 long: the
+// one that fits is taken and cuts them (which shows the note is read at all); every other one
+// leaves the file as a scan makes it.
+TEST_F(SharedSetNames, NotesThatDoNotFitTheNamesAreNotUsed) {
+    const std::string text = "c1          c2          north_regionsouth_regionmining      ";
+    const auto names = std::make_shared<const chars>(text.begin(), text.end());
+    const auto elsewhere = std::make_shared<const chars>(text.begin(), text.end());
+    create_header_methods::setel_args plain = args(names);
+    plain.elements_owner = names;
+    const std::string scanned = write(plain, names).first;
+    struct Case {
+        const char* what;
+        vtbas2::longest_of_names note;
+        bool owned_elsewhere;
+        bool cuts;
+    };
+    const Case cases[] = {
+        {"fits", {3, 2, 12, 5}, false, true},
+        {"the true longest", {3, 2, 12, 12}, false, false},
+        {"another first name", {4, 2, 12, 5}, false, false},
+        {"another count", {3, 1, 12, 5}, false, false},
+        {"another width", {3, 2, 13, 5}, false, false},
+        {"longer than the width", {3, 2, 12, 13}, false, false},
+        {"below 0", {3, 2, 12, -1}, false, false},
+        {"names not in the buffer noted", {3, 2, 12, 5}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        create_header_methods::setel_args a = args(names);
+        a.elements_owner = c.owned_elsewhere ? elsewhere : names;
+        a.longest_noted = std::span<const vtbas2::longest_of_names>(&c.note, 1);
+        const std::string file = write(a, c.owned_elsewhere ? elsewhere : names).first;
+        if (c.cuts) {
+            EXPECT_NE(file, scanned);
+            EXPECT_EQ(file.find("north_region"), std::string::npos);
+            EXPECT_NE(file.find("north "), std::string::npos);
+        } else {
+            EXPECT_EQ(file, scanned);
+        }
+    }
+}
+
 // The general writer hands the header the writer's own buffer.
 TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
     vtbas2::tphasetandeltinfo se = ha_test::coef_sets("north_regionsouth_regionmining      ", 'e', 5, 4);
@@ -132,15 +224,16 @@ TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
 
 // ---- the longest of a block of names ----------------------------------------------------------
 
-// Widths below, at and around each eight columns (narrow and very wide ones trim name by name);
-// in each, the longest name ends in every column in turn, at the start, the middle and the end of
-// the block, with blanks inside names and names of blanks around it.
+// Widths below, at and around each eight columns (very wide ones trim name by name), in blocks
+// shorter than the scan's period and of several periods and a part; in each, the longest name ends
+// in every column in turn, at the start, the middle and the end of the block, with blanks inside
+// names and names of blanks around it.
 TEST(LongestName, IsTheLastColumnAnyNameReaches) {
     std::mt19937 rng(7);
     for (std::size_t width : {1u, 5u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 24u, 40u, 63u, 64u, 65u, 80u}) {
         for (std::size_t longest = 0; longest <= width; ++longest) {
-            for (std::int64_t where : {0, 1, 2}) {
-                const std::int64_t count = 9;
+            for (const auto& [count, where] : {std::pair<std::int64_t, std::int64_t>{9, 0}, {9, 1}, {9, 2}, {70, 0},
+                                               {70, 1}, {70, 2}, {1, 0}}) {
                 std::string block(static_cast<std::size_t>(count) * width, ' ');
                 for (std::int64_t k = 0; k < count; ++k) {
                     // Shorter names, some blank, some with blanks inside.
@@ -151,7 +244,8 @@ TEST(LongestName, IsTheLastColumnAnyNameReaches) {
                     const std::int64_t k = where * (count - 1) / 2;
                     block[static_cast<std::size_t>(k) * width + longest - 1] = 'z';
                 }
-                SCOPED_TRACE(testing::Message() << "width " << width << " longest " << longest << " at " << where);
+                SCOPED_TRACE(testing::Message() << "width " << width << " longest " << longest << " count " << count
+                                                << " at " << where);
                 EXPECT_EQ(vtbas2::longest_name(block.data(), count, width), longest);
             }
         }

@@ -85,11 +85,37 @@ TEST_F(OutputLines, SameLinesAsOneMessageForEachLine) {
         {"only another message", {{"m", true}}},
         {"nothing", {}},
     };
-    // More than one collection's worth: written in several pieces.
+    // More than two collections' worth: written in several pieces.
     std::vector<echo_step> many;
-    for (int i = 0; i < 4000; ++i) many.push_back({"line " + std::to_string(i) + std::string(i % 50, 'x')});
-    many.insert(many.begin() + 2500, {"between", true});
+    for (int i = 0; i < 40000; ++i) many.push_back({"line " + std::to_string(i) + std::string(i % 100, 'x')});
+    many.insert(many.begin() + 25000, {"between", true});
     cases.emplace_back("many lines", many);
+    // A backslash or a NUL character at each place of lines up to three search blocks long, with
+    // trailing blanks after some, between lines without them of the same lengths.
+    std::vector<echo_step> marked;
+    for (std::size_t len = 1; len <= 50; ++len) {
+        for (std::size_t at = 0; at < len; ++at) {
+            for (const char mark : {'\\', '\0'}) {
+                std::string line(len, static_cast<char>('a' + at % 26));
+                line[at] = mark;
+                marked.push_back({line + std::string(at % 3, ' ')});
+                marked.push_back({std::string(len, 'c')});
+            }
+        }
+        marked.push_back({std::string(len, ' ') + "e"});
+    }
+    cases.emplace_back("backslash or NUL at each place", marked);
+    // Lines that fill a collection exactly, one two characters longer than a collection can take
+    // (written at once), and one that just fits in a collection of its own.
+    constexpr std::size_t full = vt_output::terminal_lines::collection_size;
+    cases.emplace_back("lines at the size of a collection",
+                       std::vector<echo_step>{{std::string(full / 2 - 2, 'h')},
+                                              {std::string(full / 2 - 2, 'i')},
+                                              {"next"},
+                                              {std::string(full - 1, 'j')},
+                                              {"after"},
+                                              {std::string(full - 2, 'k') + "   "},
+                                              {"last"}});
 
     for (const auto& [name, steps] : cases) {
         for (const char* outch : {"n", "l", "b"}) {
