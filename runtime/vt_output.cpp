@@ -303,10 +303,10 @@ void terminal_lines::add(std::string_view line) {
         return;
     }
     if (pending_lines != this) write_pending_lines();
-    // Collected lines go out when the next one would not fit: the log file takes writes of a
-    // quarter megabyte for far less than the same bytes in writes of some kilobytes. A larger
-    // collection gains little more there, and in a new process its first touch of fresh memory
-    // costs more than that.
+    // Collected lines go out when the next one would not fit: the log file takes writes of half
+    // a megabyte for far less than the same bytes in writes of some kilobytes. A larger
+    // collection gains nothing more there, and in a new process it takes fresh memory whose
+    // first touch costs more than that.
     if (!text_) text_.reset(new char[collection_size]);
     if (size_ + need > collection_size) flush();
     pending_lines = this;

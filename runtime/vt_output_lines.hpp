@@ -23,7 +23,7 @@ public:
     void flush();
 
     // The most a collection holds: each line takes its length and two characters more.
-    static constexpr std::size_t collection_size = std::size_t{256} << 10;
+    static constexpr std::size_t collection_size = std::size_t{512} << 10;
 
 private:
     // Each line with its leading blank and its line end.
