@@ -242,6 +242,27 @@ inline std::uint64_t stored_mask64(const typename X::mem* p) {
     return mask;
 }
 
+// Calls keep(value, ordinal) for every stored value of cnt values at src, s apart, in order,
+// ordinals counting on from ordinal + 1. Contiguous values are tested 64 at a time into a bit
+// mask whose set bits are then visited.
+template <class X, class F>
+inline void for_each_stored(const typename X::mem* src, std::int64_t cnt, std::int64_t s, std::int64_t ordinal,
+                            F&& keep) {
+    std::int64_t i = 0;
+    if (s == 1) {
+        for (; i + 64 <= cnt; i += 64) {
+            std::uint64_t mask = stored_mask64<X>(src + i);
+            while (mask != 0) {
+                const int j = std::countr_zero(mask);
+                mask &= mask - 1;
+                keep(src[i + j], ordinal + i + j + 1);
+            }
+        }
+    }
+    for (; i < cnt; ++i)
+        if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
+}
+
 // ---- counting -----------------------------------------------------------------------------
 
 // Number of stored values among n contiguous values, in blocks of 64 that the compiler turns
@@ -424,20 +445,7 @@ void write_sparse(std::int32_t unit, ha_view<const typename X::mem> a, indexing_
                 icount = 0;
             }
         };
-        std::int64_t i = 0;
-        if (s == 1) {
-            // Contiguous: test 64 values at a time into a bit mask, then visit its set bits.
-            for (; i + 64 <= cnt; i += 64) {
-                std::uint64_t mask = stored_mask64<X>(src + i);
-                while (mask != 0) {
-                    const int j = std::countr_zero(mask);
-                    mask &= mask - 1;
-                    keep(src[i + j], ordinal + i + j + 1);
-                }
-            }
-        }
-        for (; i < cnt; ++i)
-            if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
+        for_each_stored<X>(src, cnt, s, ordinal, keep);
         ordinal += cnt;
     });
     if (nnon_zero == 0) {

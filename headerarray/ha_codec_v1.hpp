@@ -204,20 +204,7 @@ void write_sparse_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexi
                 icount = 0;
             }
         };
-        std::int64_t i = 0;
-        if (s == 1) {
-            // Contiguous: test 64 values at a time into a bit mask, then visit its set bits.
-            for (; i + 64 <= cnt; i += 64) {
-                std::uint64_t mask = stored_mask64<X>(src + i);
-                while (mask != 0) {
-                    const int j = std::countr_zero(mask);
-                    mask &= mask - 1;
-                    keep(src[i + j], ordinal + i + j + 1);
-                }
-            }
-        }
-        for (; i < cnt; ++i)
-            if (X::stored(src[i * s])) keep(src[i * s], ordinal + i + 1);
+        for_each_stored<X>(src, cnt, s, ordinal, keep);
         ordinal += cnt;
     });
     if (nnz == 0) {
