@@ -8,11 +8,11 @@
 namespace vt_output {
 
 // add(line) gives the same lines, in the same order, as vt_to_out_text('t', 0, line) for each:
-// they are collected and written together by flush(), which a full collection also calls. A line holding a backslash or a NUL character, or one longer than a collection, is
-// written at once, after the lines before it.
-// Any other message or terminal line (a report, a stop, a trace line), and another collection's
-// first line, write the collected lines first. The owner flushes when it is done: lines still
-// collected when it goes are not written.
+// they are collected and written together by flush(), which a full collection also calls. A
+// line holding a backslash or a NUL character, or one longer than a collection, is written at
+// once, after the lines before it. Any other message or terminal line (a report, a stop, a trace
+// line), and another collection's first line, write the collected lines first. The owner flushes
+// when it is done: lines still collected when it goes are not written.
 class terminal_lines {
 public:
     terminal_lines() = default;
