@@ -257,7 +257,8 @@ TEST_F(Lhs, PacksTheEndogenousColumnsInPlace) {
 // with only zeros are those of a plain pass followed by the report on the packed matrix in
 // coordinate form.
 // Seeds after 48 make matrices of tens of thousands of entries, many rows with one entry, and a
-// few zero values, which lie in some of the blocks that the row marks look at whole.
+// few zero values, which lie in some of the blocks that the row marks look at whole; they are
+// packed on one, two and four threads.
 TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
     int reports = 0, moved = 0;  // cases with rows or columns reported, with values that moved
     for (std::uint32_t seed = 1; seed <= 52; ++seed) {
@@ -349,51 +350,71 @@ TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
         z.dcolp = dcolp;
         z.isup26 = 1;
         z.labels = &t;
-        ivec icn(std::max<std::int64_t>(ra.size(), 1), -1);
-        std::int64_t nz = 0;
-        std::int32_t ne = 0;
-        vt_output::terminal_capture cap;
-        znflhm(z, a, irn, icn, colptr, nz, ne, err);
-        EXPECT_EQ(cap.text(), reference + shown("\n  (Total number of endogenous variables is " + std::to_string(nendog) +
-                                                ".)") +
-                                  shown("  (Total number of nonzero entries \n   in the left hand side matrix is " +
-                                        std::to_string(ra.size()) + ".)"));
-        ASSERT_EQ(ne, nendog);
-        ASSERT_EQ(nz, ra.size());
-        for (std::int64_t k = 1; k <= nz; ++k) {
-            EXPECT_TRUE(a(k) == ra(k) || (std::isnan(a(k)) && std::isnan(ra(k)))) << k;
-            EXPECT_EQ(irn(k), rirn(k)) << k;
-            EXPECT_EQ(icn(k), ricn(k)) << k;
+        // The large matrices on one, two and four threads.
+        const std::vector<int> teams = large ? std::vector<int>{1, 2, 4} : std::vector<int>{omp_get_max_threads()};
+        for (const int threads : teams) {
+            SCOPED_TRACE(threads);
+            rvec pa = a;
+            ivec pirn = irn, pptr = colptr;
+            ivec icn(std::max<std::int64_t>(ra.size(), 1), -1);
+            std::int64_t nz = 0;
+            std::int32_t ne = 0;
+            vt_output::terminal_capture cap;
+            omp_set_num_threads(threads);
+            znflhm(z, pa, pirn, icn, pptr, nz, ne, err);
+            omp_set_num_threads(omp_get_num_procs());
+            EXPECT_EQ(cap.text(), reference +
+                                      shown("\n  (Total number of endogenous variables is " + std::to_string(nendog) +
+                                            ".)") +
+                                      shown("  (Total number of nonzero entries \n   in the left hand side matrix is " +
+                                            std::to_string(ra.size()) + ".)"));
+            ASSERT_EQ(ne, nendog);
+            ASSERT_EQ(nz, ra.size());
+            for (std::int64_t k = 1; k <= nz; ++k) {
+                EXPECT_TRUE(pa(k) == ra(k) || (std::isnan(pa(k)) && std::isnan(ra(k)))) << k;
+                EXPECT_EQ(pirn(k), rirn(k)) << k;
+                EXPECT_EQ(icn(k), ricn(k)) << k;
+            }
+            EXPECT_EQ(head(pptr, nendog + 1), head(rptr, nendog + 1));
         }
-        EXPECT_EQ(head(colptr, nendog + 1), head(rptr, nendog + 1));
     }
     EXPECT_GT(reports, 0);
     EXPECT_GT(moved, 0);
 }
 
-// A matrix large enough that the row marks and column numbers are shared among threads: two
-// variables of 30,000 components, all endogenous, over 60,000 equations; column j holds row j
+// A matrix large enough that the row marks, the packing and the column numbers are shared among
+// threads: two variables of 30,000 components over 60,000 equations; column j holds row j
 // first, then 0 to 11 rows of the first half drawn at random, so that a row of the second half
 // has one entry, whose mark nothing else sets. The marks look at blocks of 4,096 entries whole:
 // zero values lie at both edges of two blocks in three, so the blocks at the edges of the
-// threads' shares hold zeros and blocks between have none.
+// threads' parts hold zeros and blocks between have none. Both variables all endogenous (in
+// place), or the first only partly (every fifth component exogenous, through the list: short
+// runs that move less and less far), so that the second moves forward by its exogenous
+// entries, and the first parts' entries lie where the next parts go.
 struct SharedPacking : Labels {
     static constexpr std::int32_t half = 30000, nequat = 2 * half;
-    ivec ncomp = iv({half, half}), colptr;
+    ivec ncomp = iv({half, half}), endcmp, colptr;
     vt::array1<std::string> vnam = vt::array1<std::string>(2, "v");
-    ivec endlst = iv({0});
+    ivec endlst;
     std::vector<std::int32_t> rows;
     std::vector<float> vals;
+    std::vector<bool> endog;  // of each column
     lhs_label_tables t;
     znflhm_args z;
     // empty: every 9,973rd column empty and column half + 1 only zeros; beyond: an entry near
     // the end in a row beyond the equations.
-    void build(bool empty, bool beyond) {
+    void build(bool empty, bool beyond, bool partly = false) {
         std::mt19937 g(11);
         colptr = ivec(nequat + 1);
         rows.clear();
         vals.clear();
+        endog.assign(nequat + 1, true);
+        std::vector<std::int32_t> list;
         for (std::int32_t j = 1; j <= nequat; ++j) {
+            if (partly && j <= half) {
+                endog[j] = j % 5 != 0;
+                if (endog[j]) list.push_back(j);
+            }
             colptr(j) = static_cast<std::int32_t>(rows.size()) + 1;
             if (empty && j % 9973 == 0) continue;
             const std::int32_t len = 1 + static_cast<std::int32_t>(g() % 12);
@@ -406,17 +427,23 @@ struct SharedPacking : Labels {
         }
         colptr(nequat + 1) = static_cast<std::int32_t>(rows.size()) + 1;
         if (beyond) rows[rows.size() - 5] = nequat + 1;
+        endcmp = iv({partly ? static_cast<std::int32_t>(list.size()) : half, half});
+        endlst = iv(partly ? list : std::vector<std::int32_t>{0});
         vnam(2) = "w";
         t.mmnvar = t.mmnvr2 = t.nvar = 2;
         t.vnam = &vnam;
-        t.ncomp = t.endcmp = &ncomp;
-        t.mmlist = 1;
+        t.ncomp = &ncomp;
+        t.endcmp = &endcmp;
+        t.mmlist = static_cast<std::int32_t>(endlst.size());
         t.endlst = &endlst;
         z.nvar = 2;
-        z.vectle = z.orendc = &ncomp;
+        z.vectle = &ncomp;
+        z.orendc = &endcmp;
+        z.torndl = partly ? static_cast<std::int32_t>(list.size()) : 0;
         z.nequat = nequat;
         z.orendl = &endlst;
         z.drowp = z.dcolp = nequat + 2;
+        z.isup26 = partly ? 1 : 0;  // fewer columns than equations: no stop for that
         z.labels = &t;
     }
     struct packed {
@@ -453,58 +480,82 @@ struct SharedPacking : Labels {
     }
 };
 
-// One thread and four give the same packed arrays, report and stop as the report on the
-// matrix in coordinate form: with only zeros or nothing in some rows and columns (the stop for
-// an empty one returns here), and without.
-TEST_F(SharedPacking, OneThreadAndFourGiveTheReportOfTheWholeMatrix) {
+// One, two and four threads give the same packed arrays (the entries beyond the packed ones
+// too), report and stop, and one gives the endogenous columns' entries in order and the report
+// on them in coordinate form: with only zeros or nothing in some rows and columns (the stop
+// for an empty one returns here), and without; with the whole matrix in place, and with the
+// first variable partly endogenous.
+TEST_F(SharedPacking, OneTwoAndFourThreadsGiveTheReportOfTheEndogenousColumns) {
     termination_types::activate_error_handling("kxgseqb1_sing");
-    for (const bool empty : {false, true}) {
-        SCOPED_TRACE(empty);
-        build(empty, false);
-        std::vector<std::int32_t> cols;
-        for (std::int32_t j = 1; j <= nequat; ++j) cols.insert(cols.end(), colptr(j + 1) - colptr(j), j);
-        std::string reference;
-        {
-            vt_output::terminal_capture cap;
-            eqrcz2_flags f;
-            std::string e;
-            eqrcz2(nequat, nequat, "lhs", static_cast<std::int64_t>(rows.size()), vals.data(), rows.data(), cols.data(),
-                   t, nequat + 2, nequat + 2, f, e);
-            reference = cap.text();
+    for (const bool partly : {false, true})
+        for (const bool empty : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "partly " << partly << " empty " << empty);
+            build(empty, false, partly);
+            std::vector<std::int32_t> cols, rirn;
+            std::vector<float> ra;
+            std::int32_t ne = 0;
+            for (std::int32_t j = 1; j <= nequat; ++j) {
+                if (!endog[j]) continue;
+                ++ne;
+                for (std::int32_t k = colptr(j); k < colptr(j + 1); ++k) {
+                    cols.push_back(ne);
+                    rirn.push_back(rows[static_cast<std::size_t>(k - 1)]);
+                    ra.push_back(vals[static_cast<std::size_t>(k - 1)]);
+                }
+            }
+            std::string reference;
+            {
+                vt_output::terminal_capture cap;
+                eqrcz2_flags f;
+                std::string e;
+                eqrcz2(nequat, ne, "lhs", static_cast<std::int64_t>(ra.size()), ra.data(), rirn.data(), cols.data(), t,
+                       nequat + 2, nequat + 2, f, e);
+                reference = cap.text();
+            }
+            if (empty) {
+                EXPECT_FALSE(reference.empty());
+            }
+            const packed one = pack(1);
+            const auto nz = static_cast<std::int64_t>(ra.size());
+            EXPECT_EQ(one.text.substr(0, reference.size()), reference);
+            EXPECT_EQ(one.err, empty ? "E-One row or column of LHS matrix has no entries" : "");
+            EXPECT_EQ(one.nz, nz);
+            EXPECT_EQ(one.nendog, ne);
+            EXPECT_EQ(std::vector<std::int32_t>(one.icn.begin(), one.icn.begin() + nz), cols);
+            EXPECT_EQ(std::memcmp(one.a.data(), ra.data(), ra.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::vector<std::int32_t>(one.irn.begin(), one.irn.begin() + nz), rirn);
+            for (const int threads : {2, 4}) {
+                SCOPED_TRACE(threads);
+                const packed many = pack(threads);
+                EXPECT_EQ(std::tie(many.text, many.err, many.nz, many.nendog),
+                          std::tie(one.text, one.err, one.nz, one.nendog));
+                EXPECT_EQ(std::memcmp(many.a.data(), one.a.data(), vals.size() * sizeof(float)), 0);
+                EXPECT_EQ(std::tie(many.irn, many.icn, many.colptr), std::tie(one.irn, one.icn, one.colptr));
+            }
         }
-        if (empty) {
-            EXPECT_FALSE(reference.empty());
-        }
-        const packed one = pack(1), four = pack(4);
-        EXPECT_EQ(one.text.substr(0, reference.size()), reference);
-        EXPECT_EQ(one.err, empty ? "E-One row or column of LHS matrix has no entries" : "");
-        EXPECT_EQ(one.icn, cols);
-        EXPECT_EQ(one.nz, static_cast<std::int64_t>(rows.size()));
-        EXPECT_EQ(one.nendog, nequat);
-        EXPECT_EQ(std::memcmp(one.a.data(), vals.data(), vals.size() * sizeof(float)), 0);
-        EXPECT_EQ(one.irn, rows);
-        EXPECT_EQ(std::tie(four.text, four.err, four.nz, four.nendog), std::tie(one.text, one.err, one.nz, one.nendog));
-        EXPECT_EQ(std::memcmp(four.a.data(), one.a.data(), vals.size() * sizeof(float)), 0);
-        EXPECT_EQ(std::tie(four.irn, four.icn, four.colptr), std::tie(one.irn, one.icn, one.colptr));
-    }
 }
 
-// A row beyond the equations in the last thread's share stops as it does on one thread.
-// The stop's run starts afresh: a forked copy of a process whose threads have run cannot
-// start its own. That run made its own scratch folder, which no TearDown removes after the stop:
-// it goes before the packing (which uses no file).
+// A row beyond the equations in the last thread's part stops as it does on one thread, with
+// the whole matrix in place and with entries that move. The stop's run starts afresh: a forked
+// copy of a process whose threads have run cannot start its own. That run made its own scratch
+// folder, which no TearDown removes after the stop: it goes before the packing (which uses no file).
 TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    build(false, true);
-    const auto packed_alone = [&](std::int32_t threads) {
-        std::filesystem::remove_all(dir);
-        pack(threads, false);
-    };
-    const vt_test::stop_case cases[] = {
-        {"one thread", [&](std::string&) { packed_alone(1); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
-        {"four threads", [&](std::string&) { packed_alone(4); }, 4, "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix"},
-    };
-    vt_test::expect_stops(cases, err);
+    for (const bool partly : {false, true}) {
+        SCOPED_TRACE(partly);
+        build(false, true, partly);
+        const auto packed_alone = [&](std::int32_t threads) {
+            std::filesystem::remove_all(dir);
+            pack(threads, false);
+        };
+        const char* stop = "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix";
+        const vt_test::stop_case cases[] = {
+            {"one thread", [&](std::string&) { packed_alone(1); }, 4, stop},
+            {"two threads", [&](std::string&) { packed_alone(2); }, 4, stop},
+            {"four threads", [&](std::string&) { packed_alone(4); }, 4, stop},
+        };
+        vt_test::expect_stops(cases, err);
+    }
 }
 
 TEST_F(Lhs, EmptyColumnOrOneEndogenousTooManyStops) {
