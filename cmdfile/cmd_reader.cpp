@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cmdfile/cmd_statements.hpp"
 #include "files/close_position.hpp"
 #include "files/file_names.hpp"
@@ -406,7 +410,7 @@ public:
             // Nearly every line is used as it stands; one with tabulators, control characters or
             // doubled comment marks is cleaned first.
             std::string_view text;
-            if (split_words(b, n, raw_chars)) {
+            if (split_raw(b, n)) {
                 if (!prelim_) echo_.add(std::string_view(b, n));
                 if (comment_at_ == 0) continue;
                 text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
@@ -462,6 +466,83 @@ public:
     }
 
 private:
+    // split_words(b, n, raw_chars), for a line of at most 64 characters sixteen characters at a
+    // time: each class of character becomes one bit for each position, and the words are read off
+    // where the runs of word characters begin and end. A line with a quote before its end (or
+    // before its comment) and a longer line take the scan of one character at a time.
+    bool split_raw(const char* b, std::size_t n) {
+#if defined(__SSE2__)
+        if (n > line_bits_max) return split_words(b, n, raw_chars);
+        const line_bits c = classify(b, n);
+        std::uint64_t in = n == line_bits_max ? ~0ULL : (1ULL << n) - 1;
+        comment_at_ = -1;
+        if (c.stop != 0) {
+            // The first character that the scan stops at: a comment mark, or one that needs
+            // cleaning (a control character, or a doubled or unclean comment).
+            const auto at = static_cast<std::size_t>(std::countr_zero(c.stop));
+            const std::uint64_t before = (1ULL << at) - 1;
+            if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
+            if (b[at] != '!' || b[at + 1] == '!' || !without_controls(b + at + 1, n - at - 1)) return false;
+            comment_at_ = static_cast<std::int32_t>(at);
+            in = before;
+        } else if (c.quote != 0) {
+            return split_words(b, n, raw_chars);
+        }
+        quote_at_ = 0;
+        // "=" and ";" are words of their own; a run of other characters that are not blanks is a
+        // word. The k-th word begins at the k-th bit of starts and ends at the k-th of ends.
+        const std::uint64_t marks = c.mark & in;
+        const std::uint64_t chars = in & ~c.blank & ~c.mark;
+        std::uint64_t starts = (chars & ~(chars << 1)) | marks;
+        std::uint64_t ends = (chars & ~(chars >> 1)) | marks;
+        std::size_t k = 0;
+        while (starts != 0) {
+            const auto from = static_cast<unsigned>(std::countr_zero(starts));
+            const auto to = static_cast<unsigned>(std::countr_zero(ends));
+            words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
+        nwords_ = k;
+        return true;
+#else
+        return split_words(b, n, raw_chars);
+#endif
+    }
+
+#if defined(__SSE2__)
+    static constexpr std::size_t line_bits_max = 64;
+    // For positions 0..n-1 of a line (n at most 64; the line's buffer readable fifteen characters
+    // past n): blanks, "=" and ";", quotes, and the characters the scan of a line as read stops
+    // at (control characters, DEL, "!").
+    struct line_bits {
+        std::uint64_t blank = 0, mark = 0, quote = 0, stop = 0;
+    };
+    static line_bits classify(const char* b, std::size_t n) {
+        const __m128i blank = _mm_set1_epi8(' '), equals = _mm_set1_epi8('='), semi = _mm_set1_epi8(';');
+        const __m128i quotes = _mm_set1_epi8(quote), bang = _mm_set1_epi8('!'), del = _mm_set1_epi8(127);
+        const __m128i last_control = _mm_set1_epi8(31);
+        line_bits r;
+        for (std::size_t i = 0; i < n; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const auto bits = [i](__m128i m) {
+                return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m))) << i;
+            };
+            r.blank |= bits(_mm_cmpeq_epi8(x, blank));
+            r.mark |= bits(_mm_or_si128(_mm_cmpeq_epi8(x, equals), _mm_cmpeq_epi8(x, semi)));
+            r.quote |= bits(_mm_cmpeq_epi8(x, quotes));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, last_control), x);
+            r.stop |= bits(_mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(x, del), _mm_cmpeq_epi8(x, bang))));
+        }
+        const std::uint64_t in = n == line_bits_max ? ~0ULL : (1ULL << n) - 1;
+        r.blank &= in;
+        r.mark &= in;
+        r.quote &= in;
+        r.stop &= in;
+        return r;
+    }
+#endif
+
     // The words of the line b[0..n), which blanks and a NUL follow, into words_ in one pass over
     // its characters: runs of word characters, "=" and ";" on their own, and quoted words. A
     // quote without its match ends the words (quote_at_ its position). A comment mark that is not

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/large_pages.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_text.hpp"
@@ -41,6 +42,11 @@ void vtalcm(std::string_view action, std::int32_t nstat, std::int32_t nchar, std
     try {
         cmst.assign(nstat, 0);
         cmen.assign(nstat, 0);
+        // A large store is asked for in large pages before its first touch: the storing reading
+        // then takes a fault per 2 MiB instead of one per 4 KiB page.
+        cmch.vec().clear();
+        cmch.vec().reserve(static_cast<std::size_t>(std::max<std::int32_t>(nchar, 0)));
+        vtkern::prefer_large_pages(cmch.data(), cmch.vec().capacity());
         cmch.allocate_unset(nchar);
 #if defined(VT_BOUNDS_CHECK)
         std::fill(cmch.begin(), cmch.end(), unset_mark);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "headerarray/ha_codec.hpp"
@@ -283,6 +284,27 @@ inline void copy_name(char* out, const char* p, std::size_t k) {
     }
 }
 
+// m names of K characters side by side at p, each followed by blanks to L characters, side by
+// side at out: with the sizes constants, every name is a few moves.
+template <std::size_t K, std::size_t L>
+void pad_names(char* out, const char* p, std::int64_t m) {
+    static_assert(K >= 1 && K < L && L - K <= name_blanks.size());
+    for (std::int64_t i = 0; i < m; ++i, out += L, p += K) {
+        std::memcpy(out, p, K);
+        std::memcpy(out + K, name_blanks.data(), L - K);
+    }
+}
+
+// The names of a set go to the old layout's set records at the element-name width, padded from
+// the width of their longest: pad_to_names_field[K - 1] pads names of K characters to it.
+constexpr std::size_t names_field = ha_records::se_name_width;
+using pad_names_fn = void (*)(char*, const char*, std::int64_t);
+template <std::size_t... K>
+constexpr std::array<pad_names_fn, sizeof...(K)> pads_to_names_field(std::index_sequence<K...>) {
+    return {&pad_names<K + 1, names_field>...};
+}
+constexpr auto pad_to_names_field = pads_to_names_field(std::make_index_sequence<names_field - 1>());
+
 // 1C records: P strings of L characters per record, the last record what is left. Every record's
 // size is known when it begins: a record that the caller's characters fill whole goes out from
 // them without a copy, any other is filled in place in the gather's pool; the records go to the
@@ -320,6 +342,8 @@ public:
             char* out = rec_ + fill_;
             if (k == ul) {
                 for (std::int64_t i = 0; i < m; ++i) copy_name(out + i * len_, p + i * w, k);
+            } else if (ul == names_field && k >= 1) {
+                pad_to_names_field[k - 1](out, p, m);  // k < ul: k == w
             } else if (ul - k <= name_blanks.size()) {
                 for (std::int64_t i = 0; i < m; ++i) {
                     copy_name(out + i * len_, p + i * w, k);

@@ -295,6 +295,80 @@ TEST_F(ReaderMix, StoringPassWritesEveryPositionOfItsStatements) {
 }
 
 // The check finds the unset mark at any position of a statement, found or not, and only there.
+class ReaderSplit : public CmdFileTest {
+protected:
+    // Both passes over text as the raw lines of the store: the counts, whether it was read
+    // without an error, and the stored statements with their positions (not the echo).
+    static std::string statements_read(const std::string& text, const vt::array1<std::string>& scmd);
+};
+
+std::string ReaderSplit::statements_read(const std::string& text, const vt::array1<std::string>& scmd) {
+    std::ostringstream r;
+    std::string e = "E-Store";
+    const auto n = static_cast<std::int32_t>(scmd.size());
+    vtcm::reset();
+    set_lines(text);
+    bool ok = true;
+    vtcm::vtalcm("p", 1, 1, e);
+    cmrdf(0, n, scmd, true, ok, e);
+    r << "sizing: ok " << ok << ", statements " << vtcm::ncm << ", characters " << vtcm::cmst(1) << "\n";
+    vtcm::vtalcm("d", std::max(vtcm::ncm, 1), std::max(vtcm::cmst(1), 1), e);
+    cmrdf(0, n, scmd, false, ok, e);
+    r << "storing: ok " << ok << ", statements " << vtcm::ncm << "\n";
+    for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
+        r << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
+    return r.str();
+}
+
+// A short line is split into words a block of characters at a time, a long one a character at a
+// time. Lines with words, "=", ";", comment marks (single, doubled, at a word's end, last) and
+// quotes (in a word, in a comment, unmatched) at every place of the blocks and around the
+// longest short line give the same statements as the same lines made long by leading blanks.
+TEST_F(ReaderSplit, ShortLinesGiveTheSameStatementsAsLongOnes) {
+    std::string e;
+    vt::array1<std::string> scmd;
+    std::int32_t n = 0;
+    input_options(scmd, n, e);
+    const char* const bases[] = {
+        "file iodata = data/in.har ;",
+        "NDS = yes ; NWR = no ; ! two statements",
+        "NDS=yes;NWR=no;!x",
+        "xwrite (all,c,COM) v(c) to file out ;",
+        "steps = 2 4 6 ; !! not a comment",
+        "steps = 2 4 6 ;!",
+        "NDS = yes ; ! \"a quote in a comment",
+        "file x = \"a b; c\" ;",
+        "exogenous p_x a1 ! after a blank",
+        "exogenous p_y a2! at the end of a word",
+        "shock x\"y = 1 ;",
+        "file z = \"unclosed",
+        "updated file f = g ; NDS = yes ; NWR = no ; SSL = all ; SUP = last ;",
+    };
+    std::string short_lines, long_lines;
+    for (const char* base : bases) {
+        for (std::size_t width = 1; width <= 3; ++width) {
+            for (std::size_t pad = 0; pad <= 50; ++pad) {
+                std::string line(pad, ' ');
+                for (const char ch : std::string_view(base)) line.append(ch == ' ' ? width : 1, ch);
+                short_lines += line + "\n";
+                long_lines += std::string(80, ' ') + line + "\n";
+            }
+        }
+    }
+    const std::string want = statements_read(long_lines, scmd);
+    const std::string got = statements_read(short_lines, scmd);
+    EXPECT_NE(want.find("storing: ok 0, statements"), std::string::npos);  // the unmatched quote
+    EXPECT_GT(std::count(want.begin(), want.end(), '\n'), 1000);
+    std::istringstream gs(got), ws(want);
+    std::string gl, wl;
+    for (int line = 1;; ++line) {
+        const bool g = static_cast<bool>(std::getline(gs, gl));
+        const bool w = static_cast<bool>(std::getline(ws, wl));
+        if (!g && !w) break;
+        ASSERT_EQ(g ? gl : "<end>", w ? wl : "<end>") << "line " << line;
+    }
+}
+
 TEST_F(ReaderMix, UnsetPositionIsFoundInsideStatementsOnly) {
     std::string e;
     set_lines("NDS = yes ;\nmethod = euler ;\nfile x = a ;");

@@ -73,15 +73,19 @@ struct StringRecords : ha_test::HaFile {
 };
 
 // Names of w characters written at L: as many as L (sent from the names), shorter ones padded
-// (names and paddings of each of the inline copies' lengths, and longer ones), longer ones cut; blocks of one record,
-// of whole records only and with a short last one; all of them one after another in one file.
+// (names and paddings of each of the inline copies' lengths, and longer ones; to the element-name
+// field of 12 from every width below it), longer ones cut; blocks of one record, of whole records
+// only and with a short last one; all of them one after another in one file.
 TEST_F(StringRecords, FixedNamesPaddedOrCutToTheLengthWritten) {
     struct block_case {
         std::int32_t count, w, L;
     };
     const block_case cases[] = {{5000, 12, 12}, {4998, 12, 12}, {1, 12, 12},  {6000, 8, 12}, {6000, 13, 16},
                                 {5000, 5, 12},  {3000, 2, 12},  {3000, 20, 12}, {2000, 20, 30}, {1000, 3, 40}, {40000, 1, 1},
-                                {0, 12, 12}};
+                                {0, 12, 12},
+                                // every width below the element-name field, padded to it
+                                {2600, 1, 12}, {2499, 3, 12}, {2500, 4, 12}, {4998, 6, 12}, {7, 7, 12}, {2498, 9, 12},
+                                {300, 10, 12}, {5100, 11, 12}};
     std::vector<std::vector<char>> held;
     std::vector<header_info*> headers;
     std::string expect;
