@@ -4,10 +4,17 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "programs/program_blocks.hpp"
@@ -57,15 +64,59 @@ namespace {
 // shorter, and their numbers go out without a loop whose end the processor must guess.
 constexpr std::int64_t block = 16;
 
-// Below this many entries a pass runs on the calling thread alone: a team costs more.
+// Below this many entries the packing runs on the calling thread alone: threads cost more.
 constexpr std::int64_t team_entries = std::int64_t(1) << 15;
 
 // The threads for a pass over n entries.
 int threads_for(std::int64_t n) { return n < team_entries ? 1 : std::max(1, omp_get_max_threads()); }
 
-// The first of the n things that part t of parts takes (part parts: n).
-std::int64_t part_start(std::int64_t n, std::int64_t t, std::int64_t parts) {
-    return n / parts * t + std::min(t, n % parts);
+// Work over many entries is cut into chunks of this many, shared among threads.
+constexpr std::int64_t chunk = std::int64_t(1) << 15;
+
+// Chunks of one call, taken in turn by whichever thread comes first. The first failure of a
+// chunk is kept for the caller; the other chunks are still done.
+struct chunk_queue {
+    std::int64_t n = 0;
+    const std::function<void(std::int64_t)>* work = nullptr;
+    std::atomic<std::int64_t> next{0}, done{0};
+    std::mutex m;
+    std::condition_variable all_done;
+    std::exception_ptr failure;
+    void take() {
+        for (std::int64_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
+            try {
+                (*work)(c);
+            } catch (...) {
+                const std::lock_guard<std::mutex> l(m);
+                if (!failure) failure = std::current_exception();
+            }
+            if (done.fetch_add(1) + 1 == n) {
+                const std::lock_guard<std::mutex> l(m);
+                all_done.notify_all();
+            }
+        }
+    }
+};
+
+// Runs work(c) for c = 0..n-1, on the calling thread and on helper threads started for the call
+// (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
+// system starts no more). It returns when every chunk is done, without waiting for a helper that
+// has not started: on a busy machine the caller goes on alone rather than wait for a processor.
+// A late helper finds no chunk left and ends without touching the work.
+void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
+    const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
+    const auto q = std::make_shared<chunk_queue>();
+    q->n = n;
+    q->work = &work;
+    try {
+        for (std::int64_t h = 0; h < helpers; ++h) std::thread([q] { q->take(); }).detach();
+    } catch (const std::system_error&) {
+        // the threads started so far share the chunks
+    }
+    q->take();
+    std::unique_lock<std::mutex> l(q->m);
+    q->all_done.wait(l, [&] { return q->done.load() == n; });
+    if (q->failure) std::rethrow_exception(q->failure);
 }
 
 // The column number of every entry of columns j0..j1 (ptr[j - 1]: the first position of column
@@ -98,11 +149,18 @@ void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32
 
 namespace {
 
+// Sets mark r. Where threads mark parts of the entries (shared), they may set the same mark at once.
+template <bool shared>
+inline void set_mark(std::uint8_t* m, std::int32_t r) {
+    if constexpr (shared) std::atomic_ref<std::uint8_t>(m[r]).store(1, std::memory_order_relaxed);
+    else m[r] = 1;
+}
+
 // Entries from..to-1 (0-based) of one run of consecutive endogenous columns, one by one: their
 // values and rows move shift places forward (the ranges may overlap), and their rows are marked
 // for the report of empty rows: rn for a value that is not zero (a NaN is not zero), re for one
 // that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets out.
-template <bool move>
+template <bool move, bool shared = false>
 void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
                std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
     for (std::int64_t s = from; s < to; ++s) {
@@ -112,9 +170,9 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
         out |= !in;
         // Mostly not zero: one store per value; the places of zeros are kept.
         if (x != 0.0f) {
-            rn[in ? r : 0] = 1;
+            set_mark<shared>(rn, in ? r : 0);
         } else {
-            re[in ? r : 0] = 1;
+            set_mark<shared>(re, in ? r : 0);
             zeros.push_back(s - shift);
         }
         if constexpr (move) {
@@ -130,6 +188,7 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
 // one are marked from the rows alone: the marks are scattered over the rows, and beside them a
 // pass that reads one array runs faster than one that reads two.
 constexpr std::int64_t zero_block = 4096;
+template <bool shared = false>
 void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift,
                  std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
     const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
@@ -143,14 +202,14 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
         if (has_zero[static_cast<std::size_t>(b)] != 0) {
-            mark_each<false>(av, rv, lo, hi, shift, nrow, re, rn, zeros, out);
+            mark_each<false, shared>(av, rv, lo, hi, shift, nrow, re, rn, zeros, out);
             continue;
         }
         for (std::int64_t s = lo; s < hi; ++s) {
             const std::int32_t r = rv[s];
             const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
             out |= !in;
-            rn[in ? r : 0] = 1;
+            set_mark<shared>(rn, in ? r : 0);
         }
     }
 }
@@ -170,26 +229,26 @@ void pack_alone(const std::vector<lhs_run>& runs, float* av, std::int32_t* rv, s
     }
 }
 
-// The runs as pack_alone does them, on the team: the packed entries are cut into one contiguous
-// part a thread. First each thread marks the rows of its part's entries where they lie and keeps
-// the places of its zeros, and copies aside those of its entries that lie where a later part
-// goes; after all have done so, each moves its entries forward, in order (a target never lies
+// The runs as pack_alone does them, shared among threads: the packed entries are cut into
+// parts of chunk entries. First each part's rows are marked where its entries lie, the places
+// of its zeros kept, and those of its entries that lie where a later part goes copied aside;
+// once every part is done, each part's entries move forward, in order (a target never lies
 // beyond its source, and no other part's target lies among the sources it reads in place).
 // The marks are the same (each only ever set), and so are the places of zeros, joined in the
 // order of the parts. Runs abut and follow one another (ends the caller has checked).
-// With columns (the packed pointers of its ncol columns, closing at total + 1), each thread
-// then also writes the column numbers of the columns that start in its part, and marks them as
-// column_range does: no two write the same number (a block stops at the first entry of the next
-// part's columns) or mark.
+// With columns (the packed pointers of its ncol columns, closing at total + 1), each part then
+// also gets the column numbers of the columns that start in it, and their marks, as
+// column_range does: no two write the same number (a block stops at the first entry of the
+// next part's columns) or mark.
 struct lhs_columns {
     std::int32_t ncol;
     const std::int32_t* ptr;
     std::int32_t* icn;
     std::uint8_t* entry;
 };
-void pack_team(const std::vector<lhs_run>& runs, std::int64_t total, int nt, float* av, std::int32_t* rv,
-               std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out,
-               const lhs_columns* columns) {
+void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av, std::int32_t* rv,
+                 std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out,
+                 const lhs_columns* columns) {
     // first[k]: the packed place of run k's first entry.
     std::vector<std::int64_t> first(runs.size() + 1);
     for (std::size_t k = 0; k < runs.size(); ++k) first[k + 1] = first[k] + (runs[k].to - runs[k].from);
@@ -198,95 +257,62 @@ void pack_team(const std::vector<lhs_run>& runs, std::int64_t total, int nt, flo
         std::vector<float> a;
         std::vector<std::int32_t> irn;
         std::int64_t aside = 0;  // the first packed place whose entry was copied aside
-        std::vector<std::uint8_t> re, rn;  // marks of a thread after the first, joined later
         bool out = false;
-        std::exception_ptr failure;
     };
-    std::vector<part> parts(static_cast<std::size_t>(nt));
-    std::int64_t team = nt;
-#pragma omp parallel num_threads(nt)
-    {
-        const std::int64_t t = omp_get_thread_num();
-#pragma omp single
-        team = omp_get_num_threads();
-        part& mine = parts[static_cast<std::size_t>(t)];
-        const std::int64_t p0 = part_start(total, t, team), p1 = part_start(total, t + 1, team);
-        // Sources at or after p1 are the next parts' targets (none after the last part).
-        const std::int64_t later = t == team - 1 ? INT64_MAX : p1;
+    const std::int64_t nparts = (total + chunk - 1) / chunk;
+    std::vector<part> parts(static_cast<std::size_t>(nparts));
+    // Each run's piece in places p0..p1-1, in order, given to f with its sources s0..s1-1.
+    auto pieces = [&](std::int64_t p0, std::int64_t p1, auto&& f) {
+        auto k = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), p0) - first.begin()) - 1;
+        for (; k < runs.size() && first[k] < p1; ++k) {
+            const std::int64_t q0 = std::max(p0, first[k]), q1 = std::min(p1, first[k + 1]);
+            if (q0 < q1) f(runs[k], q0 - first[k] + runs[k].from, q1 - first[k] + runs[k].from);
+        }
+    };
+    share_chunks(nparts, [&](std::int64_t c) {
+        part& mine = parts[static_cast<std::size_t>(c)];
+        const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
+        // Sources at or after p1 are later parts' targets (none after the last part).
+        const std::int64_t later = c == nparts - 1 ? INT64_MAX : p1;
         mine.aside = p1;
-        // Each run's piece in this part, in order: places q0..q1-1.
-        auto pieces = [&](auto&& f) {
-            auto k = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), p0) - first.begin()) - 1;
-            for (; k < runs.size() && first[k] < p1; ++k) {
-                const std::int64_t q0 = std::max(p0, first[k]), q1 = std::min(p1, first[k + 1]);
-                if (q0 < q1) f(runs[k], q0 - first[k] + runs[k].from, q1 - first[k] + runs[k].from);
+        pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
+            mark_blocks<true>(av, rv, s0, s1, r.shift, nrow, re, rn, mine.zeros, mine.out);
+            const std::int64_t c0 = std::max(s0, later);
+            if (r.shift == 0 || c0 >= s1) return;
+            if (mine.a.empty()) mine.aside = c0 - r.shift;
+            mine.a.insert(mine.a.end(), av + c0, av + s1);
+            mine.irn.insert(mine.irn.end(), rv + c0, rv + s1);
+        });
+    });
+    share_chunks(nparts, [&](std::int64_t c) {
+        part& mine = parts[static_cast<std::size_t>(c)];
+        const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
+        std::size_t next = 0;  // the next entry copied aside
+        pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
+            if (r.shift == 0) return;
+            const std::int64_t q0 = s0 - r.shift, q1 = s1 - r.shift, mid = std::clamp(mine.aside, q0, q1);
+            if (mid > q0) {
+                std::memmove(av + q0, av + s0, static_cast<std::size_t>(mid - q0) * sizeof(float));
+                std::memmove(rv + q0, rv + s0, static_cast<std::size_t>(mid - q0) * sizeof(std::int32_t));
             }
-        };
-        try {
-            // Marks of its own: threads that store to the same marks take their lines from each other.
-            std::uint8_t *mre = re, *mrn = rn;
-            if (t > 0 && p0 < p1) {
-                mine.re.assign(std::size_t(nrow) + 1, 0);
-                mine.rn.assign(std::size_t(nrow) + 1, 0);
-                mre = mine.re.data();
-                mrn = mine.rn.data();
-            }
-            if (p0 < p1) {
-                pieces([&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
-                    mark_blocks(av, rv, s0, s1, r.shift, nrow, mre, mrn, mine.zeros, mine.out);
-                    const std::int64_t c0 = std::max(s0, later);
-                    if (r.shift == 0 || c0 >= s1) return;
-                    if (mine.a.empty()) mine.aside = c0 - r.shift;
-                    mine.a.insert(mine.a.end(), av + c0, av + s1);
-                    mine.irn.insert(mine.irn.end(), rv + c0, rv + s1);
-                });
-            }
-        } catch (...) {
-            mine.failure = std::current_exception();
-        }
-#pragma omp barrier
-        {
-            // The other threads' marks joined into the first's, each thread one part of the rows.
-            const auto rows = std::int64_t(nrow) + 1;
-            const std::int64_t r0 = part_start(rows, t, team), r1 = part_start(rows, t + 1, team);
-            for (std::int64_t o = 1; o < team; ++o) {
-                const part& other = parts[static_cast<std::size_t>(o)];
-                if (other.re.empty()) continue;
-                for (std::int64_t i = r0; i < r1; ++i) {
-                    re[i] |= other.re[static_cast<std::size_t>(i)];
-                    rn[i] |= other.rn[static_cast<std::size_t>(i)];
-                }
-            }
-        }
-        if (!mine.failure && p0 < p1) {
-            std::size_t next = 0;  // the next entry copied aside
-            pieces([&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
-                if (r.shift == 0) return;
-                const std::int64_t q0 = s0 - r.shift, q1 = s1 - r.shift, mid = std::clamp(mine.aside, q0, q1);
-                if (mid > q0) {
-                    std::memmove(av + q0, av + s0, static_cast<std::size_t>(mid - q0) * sizeof(float));
-                    std::memmove(rv + q0, rv + s0, static_cast<std::size_t>(mid - q0) * sizeof(std::int32_t));
-                }
-                const auto n = static_cast<std::size_t>(q1 - mid);
-                if (n == 0) return;
-                std::memcpy(av + mid, mine.a.data() + next, n * sizeof(float));
-                std::memcpy(rv + mid, mine.irn.data() + next, n * sizeof(std::int32_t));
-                next += n;
-            });
-        }
-        if (columns && !mine.failure) {
-            const lhs_columns& c = *columns;
+            const auto n = static_cast<std::size_t>(q1 - mid);
+            if (n == 0) return;
+            std::memcpy(av + mid, mine.a.data() + next, n * sizeof(float));
+            std::memcpy(rv + mid, mine.irn.data() + next, n * sizeof(std::int32_t));
+            next += n;
+        });
+        if (columns) {
+            const lhs_columns& cl = *columns;
             // The first column that starts at or after packed place e; ncol + 1 when none does.
             auto first_from = [&](std::int64_t e) {
-                return static_cast<std::int32_t>(std::lower_bound(c.ptr, c.ptr + c.ncol, e + 1) - c.ptr) + 1;
+                return static_cast<std::int32_t>(std::lower_bound(cl.ptr, cl.ptr + cl.ncol, e + 1) - cl.ptr) + 1;
             };
-            const std::int32_t j0 = t == 0 ? 1 : first_from(p0);
-            const std::int32_t j1 = t == team - 1 ? c.ncol + 1 : first_from(p1);
-            column_range<true>(c.ptr[j1 - 1] - 1, j0, j1 - 1, c.ptr, c.icn, c.entry);
+            const std::int32_t j0 = c == 0 ? 1 : first_from(p0);
+            const std::int32_t j1 = c == nparts - 1 ? cl.ncol + 1 : first_from(p1);
+            column_range<true>(cl.ptr[j1 - 1] - 1, j0, j1 - 1, cl.ptr, cl.icn, cl.entry);
         }
-    }
-    for (part& p : parts) {
-        if (p.failure) std::rethrow_exception(p.failure);
+    });
+    for (const part& p : parts) {
         out |= p.out;
         zeros.insert(zeros.end(), p.zeros.begin(), p.zeros.end());
     }
@@ -398,8 +424,8 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     end_run();
     bool columns_done = false;
     {
-        // On a team where there are entries enough and the runs are as the pointers make them:
-        // each abuts the one before it where it goes, and none reaches back.
+        // Shared among threads where there are entries enough and the runs are as the pointers
+        // make them: each abuts the one before it where it goes, and none reaches back.
         std::int64_t total = 0, after = 0;
         bool abut = true;
         for (const lhs_run& r : runs) {
@@ -410,11 +436,11 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
         std::uint8_t *re = marks.row_entry.data(), *rn = marks.row_nonzero.data();
         const int nt = threads_for(total);
         if (abut && nt > 1) {
-            // The column numbers too, by the same team, where the checks below will pass.
+            // The column numbers too, part by part, where the checks below will pass.
             const lhs_columns columns{nendog, colptr.data(), icn.data(), marks.col_entry.data()};
             columns_done = std::int64_t(nendog) <= std::int64_t(z.drowp) - 1 && lhsnz <= icn.size();
             if (columns_done) colptr(nendog + 1) = static_cast<std::int32_t>(lhsnz + 1);
-            pack_team(runs, total, nt, av, rv, nrow, re, rn, zeros, outside, columns_done ? &columns : nullptr);
+            pack_shared(runs, total, av, rv, nrow, re, rn, zeros, outside, columns_done ? &columns : nullptr);
         } else {
             pack_alone(runs, av, rv, nrow, re, rn, zeros, outside);
         }
