@@ -275,14 +275,20 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
         // Sources at or after p1 are later parts' targets (none after the last part).
         const std::int64_t later = c == nparts - 1 ? INT64_MAX : p1;
         mine.aside = p1;
+        // The flag and the places on this thread's own stack until the part is done: the flag is
+        // stored at every entry, and parts lie side by side.
+        bool o = false;
+        std::vector<std::int64_t> z;
         pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
-            mark_blocks<true>(av, rv, s0, s1, r.shift, nrow, re, rn, mine.zeros, mine.out);
+            mark_blocks<true>(av, rv, s0, s1, r.shift, nrow, re, rn, z, o);
             const std::int64_t c0 = std::max(s0, later);
             if (r.shift == 0 || c0 >= s1) return;
             if (mine.a.empty()) mine.aside = c0 - r.shift;
             mine.a.insert(mine.a.end(), av + c0, av + s1);
             mine.irn.insert(mine.irn.end(), rv + c0, rv + s1);
         });
+        mine.out = o;
+        mine.zeros = std::move(z);
     });
     share_chunks(nparts, [&](std::int64_t c) {
         part& mine = parts[static_cast<std::size_t>(c)];
