@@ -404,13 +404,13 @@ public:
                 copy_line(lines_[in].data(), raw);
                 b = lines_[in].data();
             }
-            // The line up to its last non-blank.
-            const std::size_t n = vt::len_trim(raw);
-            if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             // Nearly every line is used as it stands; one with tabulators, control characters or
-            // doubled comment marks is cleaned first.
+            // doubled comment marks is cleaned first. n: the line up to its last non-blank.
+            std::size_t n = 0;
+            const bool as_it_stands = split_raw(b, raw.size(), n);
+            if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             std::string_view text;
-            if (split_raw(b, n)) {
+            if (as_it_stands) {
                 if (!prelim_) echo_.add(std::string_view(b, n));
                 if (comment_at_ == 0) continue;
                 text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
@@ -466,23 +466,32 @@ public:
     }
 
 private:
-    // split_words(b, n, raw_chars), for a line of at most 64 characters sixteen characters at a
-    // time: each class of character becomes one bit for each position, and the words are read off
-    // where the runs of word characters begin and end. A line with a quote before its end (or
-    // before its comment) and a longer line take the scan of one character at a time.
-    bool split_raw(const char* b, std::size_t n) {
+    // The line b[0..size) up to its last non-blank (n), and split_words(b, n, raw_chars); for a
+    // line of at most 64 characters sixteen characters at a time: each class of character
+    // becomes one bit for each position, and the words are read off where the runs of word
+    // characters begin and end. A line with a quote before its end (or before its comment) and a
+    // longer line take the scan of one character at a time.
+    bool split_raw(const char* b, std::size_t size, std::size_t& n) {
 #if defined(__SSE2__)
-        if (n > line_bits_max) return split_words(b, n, raw_chars);
-        const line_bits c = classify(b, n);
-        std::uint64_t in = n == line_bits_max ? ~0ULL : (1ULL << n) - 1;
+        if (size > line_bits_max) {
+            n = vt::len_trim(std::string_view(b, size));
+            return split_words(b, n, raw_chars);
+        }
+        const line_bits c = classify(b, size);
+        const std::uint64_t shown = c.in & ~c.blank;
+        n = shown == 0 ? 0 : line_bits_max - static_cast<std::size_t>(std::countl_zero(shown));
+        // Past n there are only blanks.
+        std::uint64_t in = c.in;
         comment_at_ = -1;
-        if (c.stop != 0) {
+        const std::uint64_t stop = c.control | c.bang;
+        if (stop != 0) {
             // The first character that the scan stops at: a comment mark, or one that needs
-            // cleaning (a control character, or a doubled or unclean comment).
-            const auto at = static_cast<std::size_t>(std::countr_zero(c.stop));
+            // cleaning (a control character, or a doubled comment mark, or one with a control
+            // character after it).
+            const auto at = static_cast<std::size_t>(std::countr_zero(stop));
             const std::uint64_t before = (1ULL << at) - 1;
             if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
-            if (b[at] != '!' || b[at + 1] == '!' || !without_controls(b + at + 1, n - at - 1)) return false;
+            if ((c.control & ~before) != 0 || ((c.bang >> at) & 3) == 3) return false;
             comment_at_ = static_cast<std::int32_t>(at);
             in = before;
         } else if (c.quote != 0) {
@@ -506,24 +515,25 @@ private:
         nwords_ = k;
         return true;
 #else
+        n = vt::len_trim(std::string_view(b, size));
         return split_words(b, n, raw_chars);
 #endif
     }
 
 #if defined(__SSE2__)
     static constexpr std::size_t line_bits_max = 64;
-    // For positions 0..n-1 of a line (n at most 64; the line's buffer readable fifteen characters
-    // past n): blanks, "=" and ";", quotes, and the characters the scan of a line as read stops
-    // at (control characters, DEL, "!").
+    // For positions 0..size-1 of a line (size at most 64; the line's buffer readable fifteen
+    // characters past it): blanks, "=" and ";", quotes, control characters and DEL, and "!".
     struct line_bits {
-        std::uint64_t blank = 0, mark = 0, quote = 0, stop = 0;
+        std::uint64_t in = 0;  // the positions of the line
+        std::uint64_t blank = 0, mark = 0, quote = 0, control = 0, bang = 0;
     };
-    static line_bits classify(const char* b, std::size_t n) {
+    static line_bits classify(const char* b, std::size_t size) {
         const __m128i blank = _mm_set1_epi8(' '), equals = _mm_set1_epi8('='), semi = _mm_set1_epi8(';');
         const __m128i quotes = _mm_set1_epi8(quote), bang = _mm_set1_epi8('!'), del = _mm_set1_epi8(127);
         const __m128i last_control = _mm_set1_epi8(31);
         line_bits r;
-        for (std::size_t i = 0; i < n; i += 16) {
+        for (std::size_t i = 0; i < size; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             const auto bits = [i](__m128i m) {
                 return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m))) << i;
@@ -531,14 +541,15 @@ private:
             r.blank |= bits(_mm_cmpeq_epi8(x, blank));
             r.mark |= bits(_mm_or_si128(_mm_cmpeq_epi8(x, equals), _mm_cmpeq_epi8(x, semi)));
             r.quote |= bits(_mm_cmpeq_epi8(x, quotes));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, last_control), x);
-            r.stop |= bits(_mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(x, del), _mm_cmpeq_epi8(x, bang))));
+            r.control |= bits(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, last_control), x), _mm_cmpeq_epi8(x, del)));
+            r.bang |= bits(_mm_cmpeq_epi8(x, bang));
         }
-        const std::uint64_t in = n == line_bits_max ? ~0ULL : (1ULL << n) - 1;
-        r.blank &= in;
-        r.mark &= in;
-        r.quote &= in;
-        r.stop &= in;
+        r.in = size == line_bits_max ? ~0ULL : (1ULL << size) - 1;
+        r.blank &= r.in;
+        r.mark &= r.in;
+        r.quote &= r.in;
+        r.control &= r.in;
+        r.bang &= r.in;
         return r;
     }
 #endif
