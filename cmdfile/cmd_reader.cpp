@@ -154,9 +154,22 @@ struct keyword_match {
     bool any = false;
 };
 
+// What a keyword of the index selects: all that the start of its statement needs, in one place.
+struct keyword_answer {
+    std::uint64_t lo = 0, hi = 0;  // the keyword, packed
+    std::uint32_t len = 0;          // its length; 0 for an empty slot
+    std::int32_t row = 0;           // the template selected; 0 none, -1 more than one
+    const char* text = nullptr;     // what is stored for it (sixteen characters readable when no longer)
+    std::uint32_t size = 0;
+    bool verbal = false;
+    const template_word* next = nullptr;  // the template's second word
+    const template_word* end = nullptr;   // after its last word
+};
+
 // The answer for every keyword of up to sixteen characters, worked out from the templates'
-// first words: each of their leading parts, in lower case, with the template it selects (a
-// template whose first word it abbreviates in exactly one way), none or more than one.
+// first words (which are all fixed): each of their leading parts, in lower case, with the
+// template it selects (a template whose first word it abbreviates in exactly one way), none or
+// more than one.
 class keyword_index {
 public:
     void build(const std::vector<parsed_template>& templates) {
@@ -166,68 +179,85 @@ public:
         std::size_t size = 64;
         while (size < 2 * count) size *= 2;
         slots_.assign(size, slot{});
+        std::vector<selection> sel(size);
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
         for (std::size_t r = 0; r < templates.size(); ++r) {
             const template_word& w0 = templates[r].words[0];
             for (const alternative& a : w0.alts) {
                 for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
                     const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
-                    slot& s = slots_[slot_of(p)];
-                    if (!s.used) s = {p.lo, p.hi, p.len, true, 0, nullptr, 0, nullptr, 0, 0};
-                    add(s, static_cast<std::int32_t>(r + 1), &a);
+                    const std::size_t i = slot_of(p);
+                    if (slots_[i].len == 0) {
+                        slots_[i].lo = p.lo;
+                        slots_[i].hi = p.hi;
+                        slots_[i].len = p.len;
+                    }
+                    sel[i].add(static_cast<std::int32_t>(r + 1), &a);
                 }
             }
         }
-        for (slot& s : slots_)
-            if (s.used) close_row(s);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (slots_[i].len == 0) continue;
+            selection& c = sel[i];
+            c.close_row();
+            slot& s = slots_[i];
+            s.row = c.selected > 1 ? -1 : c.row;
+            if (s.row <= 0) continue;
+            const parsed_template& t = templates[static_cast<std::size_t>(s.row - 1)];
+            s.size = static_cast<std::uint32_t>(c.alt->text.size());
+            s.text = s.size <= packed_max ? c.alt->head.data() : c.alt->text.data();
+            s.verbal = t.verbal;
+            s.next = t.words.data() + 1;
+            s.end = t.words.data() + t.words.size();
+        }
     }
 
-    // Not found: no template begins with the word.
-    keyword_match find(const packed_word& w) const {
+    // The answer for the word; nullptr when no template begins with it.
+    const keyword_answer* find(const packed_word& w) const {
         const slot& s = slots_[slot_of(w)];
-        if (!s.used) return {};
-        return {s.selected > 1 ? -1 : s.row, s.alt, false};
+        return s.len == 0 ? nullptr : &s;
     }
 
 private:
-    struct slot {
-        std::uint64_t lo = 0, hi = 0;
-        std::uint32_t len = 0;
-        bool used = false;
-        std::int32_t row = 0;  // the template selected (when selected is 1)
+    // One cache line each.
+    struct alignas(64) slot : keyword_answer {};
+
+    // Which templates a keyword selects: templates are added in list order, each with all its
+    // alternatives that the keyword abbreviates.
+    struct selection {
+        std::int32_t row = 0;  // the template selected (when selected is 1) and its alternative
         const alternative* alt = nullptr;
         std::int32_t open_row = 0;  // the template being added, its alternative and their number
         const alternative* open_alt = nullptr;
         std::int32_t open_count = 0;
         std::int32_t selected = 0;
-    };
 
-    // Templates are added in list order, each with all its alternatives.
-    static void add(slot& s, std::int32_t row, const alternative* alt) {
-        if (s.open_row != row) {
-            close_row(s);
-            s.open_row = row;
-            s.open_count = 0;
-            s.open_alt = alt;
-        }
-        ++s.open_count;
-    }
-    static void close_row(slot& s) {
-        if (s.open_count == 1) {
-            if (++s.selected == 1) {
-                s.row = s.open_row;
-                s.alt = s.open_alt;
+        void add(std::int32_t r, const alternative* a) {
+            if (open_row != r) {
+                close_row();
+                open_row = r;
+                open_count = 0;
+                open_alt = a;
             }
+            ++open_count;
         }
-        s.open_count = 0;
-    }
+        void close_row() {
+            if (open_count == 1) {
+                if (++selected == 1) {
+                    row = open_row;
+                    alt = open_alt;
+                }
+            }
+            open_count = 0;
+        }
+    };
 
     // The slot of the word, or the empty slot where it would go.
     std::size_t slot_of(const packed_word& w) const {
         const std::uint64_t h = (w.lo ^ (w.hi * 0x9E3779B97F4A7C15ULL) ^ w.len) * 0xBF58476D1CE4E5B9ULL;
         for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
             const slot& s = slots_[i];
-            if (!s.used || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
+            if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
         }
     }
 
@@ -741,9 +771,9 @@ private:
         at_ = c;
     }
 
-    // The template whose first word the word matches: its row, 0 for none, -1 when two match.
+    // The template whose first word the word matches, for a keyword the index does not answer:
+    // its row, 0 for none, -1 when two match.
     keyword_match find_keyword(std::string_view word, const packed_word& packed) {
-        if (use_index_ && word.size() <= packed_max) return keywords_.find(packed);
         const auto& cands = by_letter_[static_cast<unsigned char>(vt::to_lower_ascii(word[0]))];
         keyword_match m;
         for (std::int32_t c : cands) {
@@ -758,6 +788,26 @@ private:
     }
 
     void start_statement(std::string_view word, const packed_word& packed) {
+        if (use_index_ && word.size() <= packed_max) {
+            const keyword_answer* a = keywords_.find(packed);
+            const std::int32_t row = a == nullptr ? 0 : a->row;
+            if (row <= 0) {
+                word_error(row < 0 ? "Ambiguous keyword" : "Unknown keyword", word, true);
+                return;
+            }
+            verbal_ = a->verbal;
+            ++vtcm::ncm;
+            if (!prelim_) {
+                if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
+                vtcm::cmst(vtcm::ncm) = at_.next;
+            }
+            at_.start = false;
+            at_.twn = 2;
+            at_.word = a->next;
+            at_.end = a->end;
+            store_first(a->text, a->size);
+            return;
+        }
         const keyword_match m = find_keyword(word, packed);
         if (m.row < 0) {
             word_error("Ambiguous keyword", word, true);
