@@ -707,10 +707,31 @@ private:
         const std::int64_t copy_to =
             storing ? std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size()) - static_cast<std::int64_t>(packed_max)
                     : 0;
+        // A word (or the alternative it stands for) into the store after a blank.
+        const auto put = [&](const char* text, std::size_t size) {
+            if constexpr (storing) {
+                if (c.next <= copy_to && size <= packed_max) {
+                    store_chars[c.next - 1] = ' ';
+                    std::memcpy(store_chars + c.next, text, packed_max);
+                    c.next += static_cast<std::int32_t>(size) + 1;
+                } else {
+                    at_ = c;
+                    store(std::string_view(text, size), true);
+                    c = at_;
+                }
+            } else {
+                c.next += static_cast<std::int32_t>(size) + 1;
+            }
+        };
+        const auto complete_here = [&] {
+            if (storing) vtcm::cmen(vtcm::ncm) = c.next - 1;
+            c.start = true;
+            verbal_ = false;
+        };
         for (std::size_t k = 0; k < nwords_; ++k) {
-            const word_pos p = words_[k];
-            const char* const w = b + p.start;
-            const bool semicolon = p.len == 1 && w[0] == ';';
+            word_pos p = words_[k];
+            const char* w = b + p.start;
+            bool semicolon = p.len == 1 && w[0] == ';';
             if (c.resync) {
                 if (semicolon) {
                     c.resync = false;
@@ -731,6 +752,21 @@ private:
                 continue;
             }
             const template_word& tw = *c.word;
+            if (tw.kind == template_word::dots) {
+                // The words of the line up to the ";" that ends the statement, as typed.
+                for (;;) {
+                    put(w, p.len);
+                    if (semicolon) {
+                        complete_here();
+                        break;
+                    }
+                    if (k + 1 == nwords_) break;
+                    p = words_[++k];
+                    w = b + p.start;
+                    semicolon = p.len == 1 && w[0] == ';';
+                }
+                continue;
+            }
             const char* text = w;
             std::size_t size = p.len;
             if (tw.kind == template_word::fixed) {
@@ -746,24 +782,10 @@ private:
                 size = alt->text.size();
                 text = size <= packed_max ? alt->head.data() : alt->text.data();
             }
-            if constexpr (storing) {
-                if (c.next <= copy_to && size <= packed_max) {
-                    store_chars[c.next - 1] = ' ';
-                    std::memcpy(store_chars + c.next, text, packed_max);
-                    c.next += static_cast<std::int32_t>(size) + 1;
-                } else {
-                    at_ = c;
-                    store(std::string_view(text, size), true);
-                    c = at_;
-                }
-            } else {
-                c.next += static_cast<std::int32_t>(size) + 1;
-            }
+            put(text, size);
             if (semicolon) {
-                if (storing) vtcm::cmen(vtcm::ncm) = c.next - 1;
-                c.start = true;
-                verbal_ = false;
-            } else if (tw.kind != template_word::dots) {
+                complete_here();
+            } else {
                 ++c.twn;
                 ++c.word;
             }
