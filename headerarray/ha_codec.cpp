@@ -181,8 +181,10 @@ void record_gather::flush() {
 std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
                                std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
                                bool& regular) {
-    constexpr std::int64_t per_call = 340;  // three pieces a group within one gathered read
     const auto group_bytes = static_cast<std::int64_t>(pre + vb + post);
+    // Groups a call: those of one gathered system read (three pieces a group), or about 64 MiB
+    // when that is more, a read large enough for the record layer to share it among threads.
+    const std::int64_t per_call = std::max<std::int64_t>(340, (std::int64_t{64} << 20) / std::max<std::int64_t>(group_bytes, 1));
     const std::size_t framing = pre + post;
     std::vector<std::byte> frames;
     std::vector<std::span<std::byte>> pieces;

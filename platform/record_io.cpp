@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vtio {
@@ -181,6 +186,185 @@ void ensure_buffer(UnitFile& u) {
     if (!u.buf) u.buf = std::make_unique_for_overwrite<std::byte[]>(buffer_capacity);
 }
 
+// Reads into the iovecs until want bytes are in (a last iovec beyond them takes what comes with
+// the same system read) or the end of the file; total gets every byte read.
+int preadv_upto(int fd, iovec* iov, int cnt, std::int64_t off, std::size_t want, std::size_t& total) {
+    total = 0;
+    while (cnt > 0 && total < want) {
+        ssize_t r = ::preadv(fd, iov, cnt, static_cast<off_t>(off));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (r == 0) break;
+        total += static_cast<std::size_t>(r);
+        off += r;
+        advance_iov(iov, cnt, static_cast<std::size_t>(r));
+    }
+    return 0;
+}
+
+// A read of at least this many bytes is shared among threads when the process may run on more
+// than one processor, each thread taking at least parallel_share of it: copies out of the page
+// cache (and reads from the device) then run side by side.
+constexpr std::size_t parallel_read_min = std::size_t{2} << 20;
+constexpr std::size_t parallel_share = std::size_t{1} << 20;
+constexpr std::size_t max_read_threads = 4;
+
+std::atomic<std::size_t> read_threads_setting{0};
+
+// Threads that share a read of n bytes: 1 reads alone.
+std::size_t read_threads(std::size_t n) {
+    if (n < parallel_read_min) return 1;
+    std::size_t threads = read_threads_setting.load(std::memory_order_relaxed);
+    if (threads == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        threads = std::min(static_cast<std::size_t>(std::max(cpus, 1)), max_read_threads);
+    }
+    return std::clamp<std::size_t>(n / parallel_share, 1, threads);
+}
+
+// One thread's run of a shared read: its own iovecs and where they start in the file.
+struct read_share {
+    std::vector<iovec> iov;
+    std::int64_t off = 0;
+    std::size_t want = 0;
+    std::size_t got = 0;
+    int err = 0;
+
+    void run(int fd) {
+        iovec* v = iov.data();
+        int left = static_cast<int>(iov.size());
+        std::int64_t at = off;
+        while (left > 0) {
+            const int cnt = std::min(left, max_gather);
+            std::size_t batch = 0;
+            for (int i = 0; i < cnt; ++i) batch += v[i].iov_len;
+            std::size_t r = 0;
+            if ((err = preadv_upto(fd, v, cnt, at, batch, r)) != 0) return;
+            got += r;
+            if (r < batch) return;  // end of file
+            at += static_cast<std::int64_t>(r);
+            v += cnt;
+            left -= cnt;
+        }
+    }
+};
+
+// Threads kept for shared reads, started when first needed and waiting between reads: a read of
+// a few megabytes is shared without the cost of starting threads. One read at a time uses them;
+// a read that finds them busy (a read on another thread) runs its shares alone. A child process
+// made by fork has none of its parent's threads and starts its own.
+class read_pool {
+public:
+    static read_pool& get() {
+        static std::once_flag once;
+        std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { instance() = nullptr; }); });
+        read_pool*& p = instance();
+        if (p == nullptr) p = new read_pool();  // never destroyed: its threads wait until the process ends
+        return *p;
+    }
+
+    // Runs every share, on the calling thread and on the pool's threads.
+    void run(std::vector<read_share>& shares, int fd) {
+        std::unique_lock one(busy_, std::try_to_lock);
+        std::unique_lock lk(m_);
+        if (one.owns_lock()) {
+            while (workers_ + 1 < shares.size()) {
+                try {
+                    std::thread(&read_pool::work, this).detach();
+                    ++workers_;
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            shares_ = shares.data();
+            count_ = shares.size();
+            fd_ = fd;
+            next_ = finished_ = 0;
+            if (workers_ > 0) wake_.notify_all();
+        } else {
+            lk.unlock();
+            for (read_share& s : shares) s.run(fd);
+            return;
+        }
+        while (next_ < count_) {
+            read_share& s = shares_[next_++];
+            lk.unlock();
+            s.run(fd);
+            lk.lock();
+            ++finished_;
+        }
+        done_.wait(lk, [&] { return finished_ == count_; });
+        shares_ = nullptr;
+        count_ = next_ = finished_ = 0;
+    }
+
+private:
+    static read_pool*& instance() {
+        static read_pool* p = nullptr;
+        return p;
+    }
+
+    void work() {
+        std::unique_lock lk(m_);
+        for (;;) {
+            wake_.wait(lk, [&] { return next_ < count_; });
+            read_share& s = shares_[next_++];
+            const int fd = fd_;
+            lk.unlock();
+            s.run(fd);
+            lk.lock();
+            if (++finished_ == count_) done_.notify_one();
+        }
+    }
+
+    std::mutex busy_;  // held by the read using the pool
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::size_t workers_ = 0;
+    read_share* shares_ = nullptr;
+    std::size_t count_ = 0, next_ = 0, finished_ = 0;
+    int fd_ = -1;
+};
+
+// Reads the iovecs' bytes from off on with `threads` threads, each a run of about equal size.
+// total counts the bytes read from the start without a gap: below the iovecs' total only at the
+// end of the file. The first failing run's error is returned.
+int preadv_shared(int fd, std::span<const iovec> iov, std::int64_t off, std::size_t threads, std::size_t& total) {
+    std::size_t all = 0;
+    for (const iovec& v : iov) all += v.iov_len;
+    std::vector<read_share> shares(threads);
+    std::size_t k = 0, in = 0, done = 0;  // next iovec, bytes of it taken, bytes handed out
+    for (std::size_t t = 0; t < threads; ++t) {
+        read_share& s = shares[t];
+        s.off = off + static_cast<std::int64_t>(done);
+        s.want = t + 1 == threads ? all - done : all / threads;
+        std::size_t need = s.want;
+        while (need > 0) {
+            const std::size_t c = std::min(need, iov[k].iov_len - in);
+            s.iov.push_back({static_cast<char*>(iov[k].iov_base) + in, c});
+            need -= c;
+            in += c;
+            if (in == iov[k].iov_len) {
+                ++k;
+                in = 0;
+            }
+        }
+        done += s.want;
+    }
+    read_pool::get().run(shares, fd);
+    total = 0;
+    for (const read_share& s : shares) {
+        if (s.err != 0) return s.err;
+        total += s.got;
+        if (s.got < s.want) break;
+    }
+    return 0;
+}
+
 // Reads up to n bytes at the current position; `got` < n only at end of file.
 int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::size_t& got, std::string& msg) {
     got = 0;
@@ -196,6 +380,19 @@ int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::si
         }
         if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
         std::size_t want = n - got;
+        if (const std::size_t threads = read_threads(want); threads > 1) {
+            const iovec v{out + got, want};
+            std::size_t total = 0;
+            if (int e = preadv_shared(u.fd, std::span<const iovec>(&v, 1), u.pos, threads, total); e != 0)
+                return sys_fail(e, msg, "Read", unit, &u);
+            got += total;
+            u.pos += static_cast<std::int64_t>(total);
+            u.buf_off = u.pos;
+            u.buf_len = 0;
+            u.fill = 0;
+            if (total < want) break;
+            continue;
+        }
         if (want >= bypass_threshold) {
             // Large read: straight into the caller's memory, and whatever follows into the window.
             ensure_buffer(u);
@@ -239,24 +436,6 @@ int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::si
     return st_ok;
 }
 
-// Reads into the iovecs until want bytes are in (a last iovec beyond them takes what comes with
-// the same system read) or the end of the file; total gets every byte read.
-int preadv_upto(int fd, iovec* iov, int cnt, std::int64_t off, std::size_t want, std::size_t& total) {
-    total = 0;
-    while (cnt > 0 && total < want) {
-        ssize_t r = ::preadv(fd, iov, cnt, static_cast<off_t>(off));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (r == 0) break;
-        total += static_cast<std::size_t>(r);
-        off += r;
-        advance_iov(iov, cnt, static_cast<std::size_t>(r));
-    }
-    return 0;
-}
-
 // Reads consecutive bytes at the current position into pieces, back to back: what the window
 // holds from it, the rest in gathered system reads straight into the pieces; the bytes after the
 // last piece go into the window. got < the pieces' total only at the end of the file.
@@ -283,6 +462,24 @@ int read_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<std::b
     }
     if (k == pieces.size()) return st_ok;
     if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+    std::size_t rest = pieces[k].size() - at;
+    for (std::size_t i = k + 1; i < pieces.size(); ++i) rest += pieces[i].size();
+    if (const std::size_t threads = read_threads(rest); threads > 1) {
+        std::vector<iovec> v;
+        v.reserve(pieces.size() - k);
+        for (std::size_t i = k; i < pieces.size(); ++i) {
+            const std::size_t from = i == k ? at : 0;
+            if (pieces[i].size() > from) v.push_back({pieces[i].data() + from, pieces[i].size() - from});
+        }
+        std::size_t total = 0;
+        if (int e = preadv_shared(u.fd, v, u.pos, threads, total); e != 0) return sys_fail(e, msg, "Read", unit, &u);
+        got += total;
+        u.pos += static_cast<std::int64_t>(total);
+        u.buf_off = u.pos;
+        u.buf_len = 0;
+        u.fill = 0;
+        return st_ok;
+    }
     ensure_buffer(u);
     while (k < pieces.size()) {
         iovec v[max_gather];
@@ -961,6 +1158,8 @@ int stream_write_parts(std::int32_t unit, std::int64_t pos, std::span<const std:
     if (pos > 0) u->pos = pos - 1;
     return write_pieces(unit, *u, pieces, msg);
 }
+
+void set_read_threads(std::size_t threads) { read_threads_setting.store(threads, std::memory_order_relaxed); }
 
 int stream_read(std::int32_t unit, std::int64_t pos, void* data, std::size_t nbytes, std::string& msg) {
     msg.clear();

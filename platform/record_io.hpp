@@ -99,6 +99,10 @@ int read_record(std::int32_t unit, void* data, std::size_t nbytes, std::size_t& 
 // the file are err_corrupt, never end of file.
 int read_record_all(std::int32_t unit, std::vector<std::byte>& data, std::string& msg);
 
+// Threads that share one large read (of 2 MiB or more, at least 1 MiB each): 0, the default,
+// takes the processors this process may run on, at most 4; 1 reads on the calling thread alone.
+void set_read_threads(std::size_t threads);
+
 // Stream access: 1-based byte positions; pos 0 means "at the current position".
 int stream_write(std::int32_t unit, std::int64_t pos, const void* data, std::size_t nbytes, std::string& msg);
 // Several pieces written back to back, in one system call when they are large together.

@@ -552,6 +552,87 @@ TEST_F(IoDir, StreamReadIntoManyPieces) {
     EXPECT_EQ(tail.substr(0, 3), bytes.substr(bytes.size() - 3));
 }
 
+// Reads of 16 MiB or more are shared among threads: every byte lands where it belongs whatever
+// the number of threads, with pieces split inside and between the threads' runs and the first
+// bytes taken from the buffer; a file that ends inside a later thread's run gives what is there
+// and st_eof; a large record is read whole, and one cut short stays an error.
+TEST_F(IoDir, LargeReadsSharedAmongThreads) {
+    struct automatic_after {
+        ~automatic_after() { set_read_threads(0); }
+    } restore;
+    const std::string f = at("big.bin");
+    const std::size_t size = (std::size_t{41} << 20) + 12345;
+    std::string bytes(size, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : bytes) c = static_cast<char>(rng());
+    spit(f, bytes);
+    const std::size_t cycle[] = {1, 4093, 0, (std::size_t{9} << 20) + 11, 65543, 3, std::size_t{17} << 20};
+    const std::size_t tail = 100;
+    // the pieces lie one after another in one buffer, a '#' after each: no piece overruns
+    std::vector<std::size_t> lengths;
+    for (std::size_t k = 0, left = size - 5 - tail; left > 0; ++k) {
+        lengths.push_back(std::min(cycle[k % std::size(cycle)], left));
+        left -= lengths.back();
+    }
+    std::string buf(size + lengths.size(), '?'), one(size - 777, '?');
+    const auto same = [&](const char* p, std::size_t from, std::size_t n) {
+        return std::memcmp(p, bytes.data() + from, n) == 0;
+    };
+    for (const std::size_t threads : {1, 2, 3, 4, 0}) {
+        SCOPED_TRACE(threads);
+        set_read_threads(threads);
+        std::fill(buf.begin(), buf.end(), '#');
+        ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted, true), msg), st_ok);
+        ASSERT_EQ(stream_read(53, 1, buf.data(), 5, msg), st_ok);  // the buffer holds what follows
+        std::vector<std::span<std::byte>> pieces;
+        for (std::size_t k = 0, at = 5; k < lengths.size(); at += lengths[k++] + 1)
+            pieces.emplace_back(reinterpret_cast<std::byte*>(buf.data() + at), lengths[k]);
+        ASSERT_EQ(stream_read_parts(53, 0, pieces, msg), st_ok) << msg;
+        EXPECT_TRUE(same(buf.data(), 0, 5));
+        for (std::size_t k = 0, from = 5; k < lengths.size(); from += lengths[k++]) {
+            EXPECT_TRUE(same(reinterpret_cast<const char*>(pieces[k].data()), from, lengths[k])) << k;
+            EXPECT_EQ(*(reinterpret_cast<const char*>(pieces[k].data()) + lengths[k]), '#') << k;
+        }
+        EXPECT_EQ(stream_position(53), static_cast<std::int64_t>(size - tail + 1));
+        // beyond the end: the last bytes, then st_eof
+        std::span<std::byte> over[2] = {{reinterpret_cast<std::byte*>(one.data()), tail},
+                                        {reinterpret_cast<std::byte*>(one.data()) + tail, std::size_t{20} << 20}};
+        EXPECT_EQ(stream_read_parts(53, 0, over, msg), st_eof);
+        EXPECT_TRUE(same(one.data(), size - tail, tail));
+        // one large read straight into the caller's memory, from a position inside the file
+        ASSERT_EQ(stream_read(53, 778, one.data(), one.size(), msg), st_ok) << msg;
+        EXPECT_TRUE(same(one.data(), 777, one.size()));
+        ASSERT_EQ(close_unit(53, false, msg), st_ok);
+    }
+    // records: a large one read whole between small ones; a large one whose file is cut short
+    const std::string r = at("rec.bin");
+    const std::string_view big(bytes.data(), std::size_t{24} << 20);
+    ASSERT_EQ(open_unit(54, r, opts("new", Access::sequential, Form::unformatted), msg), st_ok);
+    ASSERT_EQ(write_record(54, "ab", 2, msg), st_ok);
+    ASSERT_EQ(write_record(54, big.data(), big.size(), msg), st_ok);
+    ASSERT_EQ(write_record(54, "cd", 2, msg), st_ok);
+    ASSERT_EQ(close_unit(54, false, msg), st_ok);
+    for (const std::size_t threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        set_read_threads(threads);
+        ASSERT_EQ(open_unit(54, r, opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+        std::vector<std::byte> rec;
+        ASSERT_EQ(read_record_all(54, rec, msg), st_ok);
+        ASSERT_EQ(read_record_all(54, rec, msg), st_ok) << msg;
+        EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(rec.data()), rec.size()) == big);
+        ASSERT_EQ(read_record_all(54, rec, msg), st_ok);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data()), rec.size()), "cd");
+        ASSERT_EQ(close_unit(54, false, msg), st_ok);
+    }
+    fs::resize_file(r, 10 + (std::size_t{20} << 20));
+    set_read_threads(3);
+    ASSERT_EQ(open_unit(54, r, opts("old", Access::sequential, Form::unformatted, true), msg), st_ok);
+    std::vector<std::byte> rec;
+    ASSERT_EQ(read_record_all(54, rec, msg), st_ok);
+    EXPECT_EQ(read_record_all(54, rec, msg), err_corrupt);
+    EXPECT_NE(msg.find("runs past the end"), std::string::npos) << msg;
+}
+
 // Byte ranges copied between stream units: pending writes of both units reach the files first,
 // the destination's buffer never hides the copy, positions move past the bytes; a range beyond
 // the source's end, overlapping ranges of one file and a read-only target are refused. A copy
