@@ -154,9 +154,22 @@ struct keyword_match {
     bool any = false;
 };
 
+// What a keyword of the index selects: all that the start of its statement needs, in one place.
+struct keyword_answer {
+    std::uint64_t lo = 0, hi = 0;  // the keyword, packed
+    std::uint32_t len = 0;          // its length; 0 for an empty slot
+    std::int32_t row = 0;           // the template selected; 0 none, -1 more than one
+    const char* text = nullptr;     // what is stored for it (sixteen characters readable when no longer)
+    std::uint32_t size = 0;
+    bool verbal = false;
+    const template_word* next = nullptr;  // the template's second word
+    const template_word* end = nullptr;   // after its last word
+};
+
 // The answer for every keyword of up to sixteen characters, worked out from the templates'
-// first words: each of their leading parts, in lower case, with the template it selects (a
-// template whose first word it abbreviates in exactly one way), none or more than one.
+// first words (which are all fixed): each of their leading parts, in lower case, with the
+// template it selects (a template whose first word it abbreviates in exactly one way), none or
+// more than one.
 class keyword_index {
 public:
     void build(const std::vector<parsed_template>& templates) {
@@ -166,68 +179,85 @@ public:
         std::size_t size = 64;
         while (size < 2 * count) size *= 2;
         slots_.assign(size, slot{});
+        std::vector<selection> sel(size);
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
         for (std::size_t r = 0; r < templates.size(); ++r) {
             const template_word& w0 = templates[r].words[0];
             for (const alternative& a : w0.alts) {
                 for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
                     const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
-                    slot& s = slots_[slot_of(p)];
-                    if (!s.used) s = {p.lo, p.hi, p.len, true, 0, nullptr, 0, nullptr, 0, 0};
-                    add(s, static_cast<std::int32_t>(r + 1), &a);
+                    const std::size_t i = slot_of(p);
+                    if (slots_[i].len == 0) {
+                        slots_[i].lo = p.lo;
+                        slots_[i].hi = p.hi;
+                        slots_[i].len = p.len;
+                    }
+                    sel[i].add(static_cast<std::int32_t>(r + 1), &a);
                 }
             }
         }
-        for (slot& s : slots_)
-            if (s.used) close_row(s);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (slots_[i].len == 0) continue;
+            selection& c = sel[i];
+            c.close_row();
+            slot& s = slots_[i];
+            s.row = c.selected > 1 ? -1 : c.row;
+            if (s.row <= 0) continue;
+            const parsed_template& t = templates[static_cast<std::size_t>(s.row - 1)];
+            s.size = static_cast<std::uint32_t>(c.alt->text.size());
+            s.text = s.size <= packed_max ? c.alt->head.data() : c.alt->text.data();
+            s.verbal = t.verbal;
+            s.next = t.words.data() + 1;
+            s.end = t.words.data() + t.words.size();
+        }
     }
 
-    // Not found: no template begins with the word.
-    keyword_match find(const packed_word& w) const {
+    // The answer for the word; nullptr when no template begins with it.
+    const keyword_answer* find(const packed_word& w) const {
         const slot& s = slots_[slot_of(w)];
-        if (!s.used) return {};
-        return {s.selected > 1 ? -1 : s.row, s.alt, false};
+        return s.len == 0 ? nullptr : &s;
     }
 
 private:
-    struct slot {
-        std::uint64_t lo = 0, hi = 0;
-        std::uint32_t len = 0;
-        bool used = false;
-        std::int32_t row = 0;  // the template selected (when selected is 1)
+    // One cache line each.
+    struct alignas(64) slot : keyword_answer {};
+
+    // Which templates a keyword selects: templates are added in list order, each with all its
+    // alternatives that the keyword abbreviates.
+    struct selection {
+        std::int32_t row = 0;  // the template selected (when selected is 1) and its alternative
         const alternative* alt = nullptr;
         std::int32_t open_row = 0;  // the template being added, its alternative and their number
         const alternative* open_alt = nullptr;
         std::int32_t open_count = 0;
         std::int32_t selected = 0;
-    };
 
-    // Templates are added in list order, each with all its alternatives.
-    static void add(slot& s, std::int32_t row, const alternative* alt) {
-        if (s.open_row != row) {
-            close_row(s);
-            s.open_row = row;
-            s.open_count = 0;
-            s.open_alt = alt;
-        }
-        ++s.open_count;
-    }
-    static void close_row(slot& s) {
-        if (s.open_count == 1) {
-            if (++s.selected == 1) {
-                s.row = s.open_row;
-                s.alt = s.open_alt;
+        void add(std::int32_t r, const alternative* a) {
+            if (open_row != r) {
+                close_row();
+                open_row = r;
+                open_count = 0;
+                open_alt = a;
             }
+            ++open_count;
         }
-        s.open_count = 0;
-    }
+        void close_row() {
+            if (open_count == 1) {
+                if (++selected == 1) {
+                    row = open_row;
+                    alt = open_alt;
+                }
+            }
+            open_count = 0;
+        }
+    };
 
     // The slot of the word, or the empty slot where it would go.
     std::size_t slot_of(const packed_word& w) const {
         const std::uint64_t h = (w.lo ^ (w.hi * 0x9E3779B97F4A7C15ULL) ^ w.len) * 0xBF58476D1CE4E5B9ULL;
         for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
             const slot& s = slots_[i];
-            if (!s.used || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
+            if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
         }
     }
 
@@ -404,13 +434,13 @@ public:
                 copy_line(lines_[in].data(), raw);
                 b = lines_[in].data();
             }
-            // The line up to its last non-blank.
-            const std::size_t n = vt::len_trim(raw);
-            if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             // Nearly every line is used as it stands; one with tabulators, control characters or
-            // doubled comment marks is cleaned first.
+            // doubled comment marks is cleaned first. n: the line up to its last non-blank.
+            std::size_t n = 0;
+            const bool as_it_stands = split_raw(b, raw.size(), n);
+            if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             std::string_view text;
-            if (split_raw(b, n)) {
+            if (as_it_stands) {
                 if (!prelim_) echo_.add(std::string_view(b, n));
                 if (comment_at_ == 0) continue;
                 text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
@@ -466,23 +496,32 @@ public:
     }
 
 private:
-    // split_words(b, n, raw_chars), for a line of at most 64 characters sixteen characters at a
-    // time: each class of character becomes one bit for each position, and the words are read off
-    // where the runs of word characters begin and end. A line with a quote before its end (or
-    // before its comment) and a longer line take the scan of one character at a time.
-    bool split_raw(const char* b, std::size_t n) {
+    // The line b[0..size) up to its last non-blank (n), and split_words(b, n, raw_chars); for a
+    // line of at most 64 characters sixteen characters at a time: each class of character
+    // becomes one bit for each position, and the words are read off where the runs of word
+    // characters begin and end. A line with a quote before its end (or before its comment) and a
+    // longer line take the scan of one character at a time.
+    bool split_raw(const char* b, std::size_t size, std::size_t& n) {
 #if defined(__SSE2__)
-        if (n > line_bits_max) return split_words(b, n, raw_chars);
-        const line_bits c = classify(b, n);
-        std::uint64_t in = n == line_bits_max ? ~0ULL : (1ULL << n) - 1;
+        if (size > line_bits_max) {
+            n = vt::len_trim(std::string_view(b, size));
+            return split_words(b, n, raw_chars);
+        }
+        const line_bits c = classify(b, size);
+        const std::uint64_t shown = c.in & ~c.blank;
+        n = shown == 0 ? 0 : line_bits_max - static_cast<std::size_t>(std::countl_zero(shown));
+        // Past n there are only blanks.
+        std::uint64_t in = c.in;
         comment_at_ = -1;
-        if (c.stop != 0) {
+        const std::uint64_t stop = c.control | c.bang;
+        if (stop != 0) {
             // The first character that the scan stops at: a comment mark, or one that needs
-            // cleaning (a control character, or a doubled or unclean comment).
-            const auto at = static_cast<std::size_t>(std::countr_zero(c.stop));
+            // cleaning (a control character, or a doubled comment mark, or one with a control
+            // character after it).
+            const auto at = static_cast<std::size_t>(std::countr_zero(stop));
             const std::uint64_t before = (1ULL << at) - 1;
             if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
-            if (b[at] != '!' || b[at + 1] == '!' || !without_controls(b + at + 1, n - at - 1)) return false;
+            if ((c.control & ~before) != 0 || ((c.bang >> at) & 3) == 3) return false;
             comment_at_ = static_cast<std::int32_t>(at);
             in = before;
         } else if (c.quote != 0) {
@@ -506,24 +545,25 @@ private:
         nwords_ = k;
         return true;
 #else
+        n = vt::len_trim(std::string_view(b, size));
         return split_words(b, n, raw_chars);
 #endif
     }
 
 #if defined(__SSE2__)
     static constexpr std::size_t line_bits_max = 64;
-    // For positions 0..n-1 of a line (n at most 64; the line's buffer readable fifteen characters
-    // past n): blanks, "=" and ";", quotes, and the characters the scan of a line as read stops
-    // at (control characters, DEL, "!").
+    // For positions 0..size-1 of a line (size at most 64; the line's buffer readable fifteen
+    // characters past it): blanks, "=" and ";", quotes, control characters and DEL, and "!".
     struct line_bits {
-        std::uint64_t blank = 0, mark = 0, quote = 0, stop = 0;
+        std::uint64_t in = 0;  // the positions of the line
+        std::uint64_t blank = 0, mark = 0, quote = 0, control = 0, bang = 0;
     };
-    static line_bits classify(const char* b, std::size_t n) {
+    static line_bits classify(const char* b, std::size_t size) {
         const __m128i blank = _mm_set1_epi8(' '), equals = _mm_set1_epi8('='), semi = _mm_set1_epi8(';');
         const __m128i quotes = _mm_set1_epi8(quote), bang = _mm_set1_epi8('!'), del = _mm_set1_epi8(127);
         const __m128i last_control = _mm_set1_epi8(31);
         line_bits r;
-        for (std::size_t i = 0; i < n; i += 16) {
+        for (std::size_t i = 0; i < size; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
             const auto bits = [i](__m128i m) {
                 return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m))) << i;
@@ -531,14 +571,15 @@ private:
             r.blank |= bits(_mm_cmpeq_epi8(x, blank));
             r.mark |= bits(_mm_or_si128(_mm_cmpeq_epi8(x, equals), _mm_cmpeq_epi8(x, semi)));
             r.quote |= bits(_mm_cmpeq_epi8(x, quotes));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, last_control), x);
-            r.stop |= bits(_mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(x, del), _mm_cmpeq_epi8(x, bang))));
+            r.control |= bits(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, last_control), x), _mm_cmpeq_epi8(x, del)));
+            r.bang |= bits(_mm_cmpeq_epi8(x, bang));
         }
-        const std::uint64_t in = n == line_bits_max ? ~0ULL : (1ULL << n) - 1;
-        r.blank &= in;
-        r.mark &= in;
-        r.quote &= in;
-        r.stop &= in;
+        r.in = size == line_bits_max ? ~0ULL : (1ULL << size) - 1;
+        r.blank &= r.in;
+        r.mark &= r.in;
+        r.quote &= r.in;
+        r.control &= r.in;
+        r.bang &= r.in;
         return r;
     }
 #endif
@@ -666,10 +707,31 @@ private:
         const std::int64_t copy_to =
             storing ? std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size()) - static_cast<std::int64_t>(packed_max)
                     : 0;
+        // A word (or the alternative it stands for) into the store after a blank.
+        const auto put = [&](const char* text, std::size_t size) {
+            if constexpr (storing) {
+                if (c.next <= copy_to && size <= packed_max) {
+                    store_chars[c.next - 1] = ' ';
+                    std::memcpy(store_chars + c.next, text, packed_max);
+                    c.next += static_cast<std::int32_t>(size) + 1;
+                } else {
+                    at_ = c;
+                    store(std::string_view(text, size), true);
+                    c = at_;
+                }
+            } else {
+                c.next += static_cast<std::int32_t>(size) + 1;
+            }
+        };
+        const auto complete_here = [&] {
+            if (storing) vtcm::cmen(vtcm::ncm) = c.next - 1;
+            c.start = true;
+            verbal_ = false;
+        };
         for (std::size_t k = 0; k < nwords_; ++k) {
-            const word_pos p = words_[k];
-            const char* const w = b + p.start;
-            const bool semicolon = p.len == 1 && w[0] == ';';
+            word_pos p = words_[k];
+            const char* w = b + p.start;
+            bool semicolon = p.len == 1 && w[0] == ';';
             if (c.resync) {
                 if (semicolon) {
                     c.resync = false;
@@ -690,6 +752,21 @@ private:
                 continue;
             }
             const template_word& tw = *c.word;
+            if (tw.kind == template_word::dots) {
+                // The words of the line up to the ";" that ends the statement, as typed.
+                for (;;) {
+                    put(w, p.len);
+                    if (semicolon) {
+                        complete_here();
+                        break;
+                    }
+                    if (k + 1 == nwords_) break;
+                    p = words_[++k];
+                    w = b + p.start;
+                    semicolon = p.len == 1 && w[0] == ';';
+                }
+                continue;
+            }
             const char* text = w;
             std::size_t size = p.len;
             if (tw.kind == template_word::fixed) {
@@ -705,24 +782,10 @@ private:
                 size = alt->text.size();
                 text = size <= packed_max ? alt->head.data() : alt->text.data();
             }
-            if constexpr (storing) {
-                if (c.next <= copy_to && size <= packed_max) {
-                    store_chars[c.next - 1] = ' ';
-                    std::memcpy(store_chars + c.next, text, packed_max);
-                    c.next += static_cast<std::int32_t>(size) + 1;
-                } else {
-                    at_ = c;
-                    store(std::string_view(text, size), true);
-                    c = at_;
-                }
-            } else {
-                c.next += static_cast<std::int32_t>(size) + 1;
-            }
+            put(text, size);
             if (semicolon) {
-                if (storing) vtcm::cmen(vtcm::ncm) = c.next - 1;
-                c.start = true;
-                verbal_ = false;
-            } else if (tw.kind != template_word::dots) {
+                complete_here();
+            } else {
                 ++c.twn;
                 ++c.word;
             }
@@ -730,9 +793,9 @@ private:
         at_ = c;
     }
 
-    // The template whose first word the word matches: its row, 0 for none, -1 when two match.
+    // The template whose first word the word matches, for a keyword the index does not answer:
+    // its row, 0 for none, -1 when two match.
     keyword_match find_keyword(std::string_view word, const packed_word& packed) {
-        if (use_index_ && word.size() <= packed_max) return keywords_.find(packed);
         const auto& cands = by_letter_[static_cast<unsigned char>(vt::to_lower_ascii(word[0]))];
         keyword_match m;
         for (std::int32_t c : cands) {
@@ -747,6 +810,26 @@ private:
     }
 
     void start_statement(std::string_view word, const packed_word& packed) {
+        if (use_index_ && word.size() <= packed_max) {
+            const keyword_answer* a = keywords_.find(packed);
+            const std::int32_t row = a == nullptr ? 0 : a->row;
+            if (row <= 0) {
+                word_error(row < 0 ? "Ambiguous keyword" : "Unknown keyword", word, true);
+                return;
+            }
+            verbal_ = a->verbal;
+            ++vtcm::ncm;
+            if (!prelim_) {
+                if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
+                vtcm::cmst(vtcm::ncm) = at_.next;
+            }
+            at_.start = false;
+            at_.twn = 2;
+            at_.word = a->next;
+            at_.end = a->end;
+            store_first(a->text, a->size);
+            return;
+        }
         const keyword_match m = find_keyword(word, packed);
         if (m.row < 0) {
             word_error("Ambiguous keyword", word, true);
