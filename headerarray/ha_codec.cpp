@@ -178,23 +178,35 @@ void record_gather::flush() {
     bytes_ = 0;
 }
 
-std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
-                               std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
-                               bool& regular) {
-    const auto group_bytes = static_cast<std::int64_t>(pre + vb + post);
-    // Groups a call: those of one gathered system read (three pieces a group), or about 64 MiB
-    // when that is more, a read large enough for the record layer to share it among threads.
-    const std::int64_t per_call = std::max<std::int64_t>(340, (std::int64_t{64} << 20) / std::max<std::int64_t>(group_bytes, 1));
+std::int64_t read_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre,
+                         const std::function<std::size_t(std::int64_t)>& vb_of, std::size_t post,
+                         const std::function<bool(const std::byte*, const std::byte*)>& accept, bool& regular) {
+    // Groups a call: at least those of one gathered system read (three pieces a group), and up to
+    // about 64 MiB, a read large enough for the record layer to share it among threads.
+    constexpr std::int64_t least_per_call = 340;
+    constexpr std::int64_t bytes_per_call = std::int64_t{64} << 20;
     const std::size_t framing = pre + post;
     std::vector<std::byte> frames;
     std::vector<std::span<std::byte>> pieces;
+    std::vector<std::int64_t> ends;  // end of each group of the call, from the call's start
     std::int64_t taken = 0;
+    std::size_t placed = 0;  // bytes of values placed in dst
     std::string msg;
     while (taken < groups) {
         const std::int64_t pos = vtio::stream_position(unit);
-        const std::int64_t in_file = (vtio::file_size(unit) - pos + 1) / group_bytes;
-        const std::int64_t k = std::min({per_call, groups - taken, in_file});
-        if (k <= 0) {
+        const std::int64_t room = vtio::file_size(unit) - pos + 1;
+        ends.clear();
+        std::int64_t bytes = 0;
+        while (taken + static_cast<std::int64_t>(ends.size()) < groups) {
+            const std::int64_t next =
+                bytes + static_cast<std::int64_t>(framing + vb_of(taken + static_cast<std::int64_t>(ends.size())));
+            if (next > room) break;
+            if (static_cast<std::int64_t>(ends.size()) >= least_per_call && next > bytes_per_call) break;
+            ends.push_back(next);
+            bytes = next;
+        }
+        const auto k = static_cast<std::int64_t>(ends.size());
+        if (k == 0) {
             regular = false;
             break;
         }
@@ -202,11 +214,16 @@ std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t g
         pieces.clear();
         // A group's post bytes and the next group's pre bytes lie side by side in the file and
         // in frames: one piece, so that the system copies fewer, longer pieces.
+        std::size_t at = placed;
         for (std::int64_t j = 0; j < k; ++j) {
             std::byte* f = frames.data() + j * static_cast<std::int64_t>(framing);
             if (j == 0) pieces.emplace_back(f, pre);
             else pieces.back() = std::span<std::byte>(pieces.back().data(), post + pre);
-            pieces.emplace_back(dst + (taken + j) * static_cast<std::int64_t>(vb), vb);
+            const std::size_t vb = static_cast<std::size_t>(ends[static_cast<std::size_t>(j)] -
+                                                            (j == 0 ? 0 : ends[static_cast<std::size_t>(j - 1)])) -
+                                   framing;
+            pieces.emplace_back(dst + at, vb);
+            at += vb;
             pieces.emplace_back(f + pre, post);
         }
         if (vtio::stream_read_parts(unit, 0, pieces, msg) != vtio::st_ok) {
@@ -218,14 +235,22 @@ std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t g
             const std::byte* f = frames.data() + j * static_cast<std::int64_t>(framing);
             if (!accept(f, f + pre)) {
                 // Left for the record-by-record reader, from its start.
-                vtio::stream_read(unit, pos + j * group_bytes, nullptr, 0, msg);
+                vtio::stream_read(unit, pos + (j == 0 ? 0 : ends[static_cast<std::size_t>(j - 1)]), nullptr, 0, msg);
                 regular = false;
                 return taken + j;
             }
         }
         taken += k;
+        placed = at;
     }
     return taken;
+}
+
+std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
+                               std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
+                               bool& regular) {
+    return read_groups(
+        unit, dst, groups, pre, [vb](std::int64_t) { return vb; }, post, accept, regular);
 }
 
 std::int64_t read_like_records(std::int32_t unit, void* dst, std::int64_t want, std::int64_t n, std::int64_t& nrec,

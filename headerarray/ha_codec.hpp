@@ -562,6 +562,11 @@ void read_numeric_record(std::int32_t unit, record_reader<XF>& r, bool sparse, s
 std::int64_t read_alike_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre, std::size_t vb,
                                std::size_t post, const std::function<bool(const std::byte*, const std::byte*)>& accept,
                                bool& regular);
+// As read_alike_groups, with vb_of(j) bytes of values in group j (from 0): groups whose values
+// differ in length from one to the next, laid out as the caller expects them.
+std::int64_t read_groups(std::int32_t unit, std::byte* dst, std::int64_t groups, std::size_t pre,
+                         const std::function<std::size_t(std::int64_t)>& vb_of, std::size_t post,
+                         const std::function<bool(const std::byte*, const std::byte*)>& accept, bool& regular);
 
 // Reads the records that follow a block record of n entries of w bytes (a full record's values,
 // or a sparse record's positions and values) straight into dst, each record's entries after the

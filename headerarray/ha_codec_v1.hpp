@@ -240,61 +240,125 @@ void write_header_v1(std::int32_t unit, ha_view<const typename X::mem> a, indexi
 
 // ---- reading ------------------------------------------------------------------------------
 
-// Slabs of the same shape that follow the slab with these bounds in the block (of these sizes),
-// before the slicing carries into the next dimension, where a slab may be shorter.
-inline std::int64_t like_slabs_left_v1(std::int32_t nd, const std::array<std::int64_t, v1_dims>& sizes,
-                                       const std::array<std::int64_t, v1_dims>& his,
-                                       const std::array<std::int64_t, v1_dims>& extents) {
+// The dimension a block's slab is cut along: the first it does not cover whole, when those after
+// it are one element thick (the old layout's writer slices so); -1 otherwise.
+inline std::int32_t slicing_dim_v1(std::int32_t nd, const std::array<std::int64_t, v1_dims>& sizes,
+                                   const std::array<std::int64_t, v1_dims>& extents) {
     std::int32_t d0 = 0;
     while (d0 < nd && extents[static_cast<std::size_t>(d0)] == sizes[static_cast<std::size_t>(d0)]) ++d0;
-    if (d0 == nd) return 0;
+    if (d0 == nd) return -1;
     for (std::int32_t d = d0 + 1; d < nd; ++d)
-        if (extents[static_cast<std::size_t>(d)] != 1) return 0;
-    const auto k = static_cast<std::size_t>(d0);
-    return extents[k] > 0 ? std::max<std::int64_t>(0, (sizes[k] - his[k]) / extents[k]) : 0;
+        if (extents[static_cast<std::size_t>(d)] != 1) return -1;
+    return d0;
 }
 
-// Reads whole slabs that follow a slab of ntodo values straight into dst, at most `slabs`: a
-// slab is taken only when its bounds record (lengths, blank field, records left one above its
-// values record's, a count of ntodo within the capacity) and its values record (lengths, blank
-// field, records left two below the slab's before, ntodo values) are what the slab before
-// promised. The first that is not is left unread, at the unit's position, and regular turns
-// false. Returns the slabs taken; nrec and his become the records left of the last values
-// record and the upper bounds of the last slab.
-inline std::int64_t read_like_slabs_v1(std::int32_t unit, float* dst, std::int64_t slabs, std::int32_t nd,
-                                       std::int64_t ntodo, std::int32_t& nrec,
-                                       std::array<std::int64_t, v1_dims>& his, bool& regular) {
+// Bounds (low and high of each dimension) of the slabs that would follow the slab ending at his
+// in a block of these sizes cut along d0 in pieces of `slice` (each row's last piece shorter, the
+// dimensions after d0 counting on like an odometer; only up to the row's end unless cross_rows):
+// at most `most` slabs of `values` values together. Their value counts go to counts.
+inline void next_slabs_v1(std::int32_t nd, std::int32_t d0, const std::array<std::int64_t, v1_dims>& sizes,
+                          std::array<std::int64_t, v1_dims> his, std::int64_t slice, bool cross_rows,
+                          std::int64_t most, std::int64_t values,
+                          std::vector<std::array<std::int32_t, 2 * v1_dims>>& bounds, std::vector<std::int64_t>& counts) {
+    bounds.clear();
+    counts.clear();
+    const auto k0 = static_cast<std::size_t>(d0);
+    std::int64_t whole = 1;  // values of one element of d0 (the dimensions before it, whole)
+    for (std::size_t d = 0; d < k0; ++d) whole *= sizes[d];
+    std::int64_t lo0 = 0;
+    while (static_cast<std::int64_t>(counts.size()) < most) {
+        if (his[k0] < sizes[k0]) {
+            lo0 = his[k0] + 1;
+        } else {
+            if (!cross_rows) return;
+            // The row is done: the next one starts, carried into the dimensions after d0.
+            std::int32_t d = d0 + 1;
+            for (; d < nd; ++d) {
+                const auto kd = static_cast<std::size_t>(d);
+                if (his[kd] < sizes[kd]) {
+                    ++his[kd];
+                    break;
+                }
+                his[kd] = 1;
+            }
+            if (d == nd) return;  // the block is done
+            lo0 = 1;
+        }
+        his[k0] = std::min(lo0 + slice - 1, sizes[k0]);
+        const std::int64_t count = (his[k0] - lo0 + 1) * whole;
+        if (count > values) return;
+        values -= count;
+        std::array<std::int32_t, 2 * v1_dims> b{};
+        for (std::int32_t d = 0; d < nd; ++d) {
+            const auto kd = static_cast<std::size_t>(d);
+            b[2 * kd] = static_cast<std::int32_t>(d < d0 ? 1 : d == d0 ? lo0 : his[kd]);
+            b[2 * kd + 1] = static_cast<std::int32_t>(his[kd]);
+        }
+        bounds.push_back(b);
+        counts.push_back(count);
+    }
+}
+
+// Reads whole slabs that follow the slab ending at his straight into dst, as next_slabs_v1 expects
+// them (at most `most` slabs of `values` values together): a slab is taken only when its bounds
+// record (lengths, blank field, records left one above its values record's, the bounds expected)
+// and its values record (lengths, blank field, records left two below the slab's before, the
+// slab's count of values) are what the slab before promised. The first that is not is left
+// unread, at the unit's position, and regular turns false; row_start tells whether it was
+// foreseen as the first slab of a row. Returns the values placed; slabs gets the slabs taken,
+// and nrec, his, extents and ntodo become those of the last one.
+inline std::int64_t read_slabs_v1(std::int32_t unit, float* dst, std::int64_t most, std::int64_t values,
+                                  std::int32_t nd, std::int32_t d0, std::int64_t slice, bool cross_rows, bool& row_start,
+                                  const std::array<std::int64_t, v1_dims>& sizes, std::int32_t& nrec,
+                                  std::array<std::int64_t, v1_dims>& his, std::array<std::int64_t, v1_dims>& extents,
+                                  std::int64_t& ntodo, std::int64_t& slabs, bool& regular) {
     constexpr std::int32_t bounds_len = 8 + 4 * 2 * v1_dims;
     constexpr std::size_t pre = 4 + bounds_len + 4 + 4 + 8;  // bounds record, then the values record's head
-    const std::int64_t vlen = 8 + 4 * ntodo;
-    return read_alike_groups(
-        unit, reinterpret_cast<std::byte*>(dst), slabs, pre, static_cast<std::size_t>(ntodo) * 4, 4,
+    constexpr std::int64_t schedule_most = 1 << 16;           // slabs foreseen a call
+    std::vector<std::array<std::int32_t, 2 * v1_dims>> bounds;
+    std::vector<std::int64_t> counts;
+    next_slabs_v1(nd, d0, sizes, his, slice, cross_rows, std::min(most, schedule_most), values, bounds, counts);
+    std::int64_t j = 0, placed = 0;
+    row_start = false;
+    if (counts.empty()) {
+        slabs = 0;
+        return 0;
+    }
+    slabs = read_groups(
+        unit, reinterpret_cast<std::byte*>(dst), static_cast<std::int64_t>(counts.size()), pre,
+        [&](std::int64_t g) { return static_cast<std::size_t>(counts[static_cast<std::size_t>(g)]) * 4; }, 4,
         [&](const std::byte* p, const std::byte* tail) {
             std::int32_t f[4 + 2 * v1_dims + 3];
             std::memcpy(f, p, sizeof f);
             // f: bounds length, blanks, records left, the bounds, bounds length, values length,
             // blanks, records left
             const std::int32_t* b = f + 3;
+            const auto& want = bounds[static_cast<std::size_t>(j)];
+            const std::int64_t count = counts[static_cast<std::size_t>(j)];
+            const std::int64_t vlen = 8 + 4 * count;
             std::int32_t vlen1 = 0;
             std::memcpy(&vlen1, tail, 4);
             if (f[0] != bounds_len || f[3 + 2 * v1_dims] != bounds_len || f[4 + 2 * v1_dims] != vlen || vlen1 != vlen ||
                 f[6 + 2 * v1_dims] != nrec - 2 || f[2] != nrec - 1 ||
                 !vt::is_blank(std::string_view(reinterpret_cast<const char*>(p + 4), 4)) ||
-                !vt::is_blank(std::string_view(reinterpret_cast<const char*>(p + 4 + bounds_len + 8), 4)))
+                !vt::is_blank(std::string_view(reinterpret_cast<const char*>(p + 4 + bounds_len + 8), 4)) ||
+                !std::equal(b, b + 2 * nd, want.begin()))
                 return false;
-            std::int64_t count = 1;
-            for (std::int32_t d = 0; d < nd; ++d) {
-                const std::int64_t e = static_cast<std::int64_t>(b[2 * d + 1]) - b[2 * d] + 1;
-                if (e < 0 || e > v1_full_read_capacity) return false;
-                count *= e;
-                if (count > v1_full_read_capacity) return false;
-            }
-            if (count != ntodo) return false;
             nrec -= 2;
-            for (std::int32_t d = 0; d < nd; ++d) his[static_cast<std::size_t>(d)] = b[2 * d + 1];
+            for (std::int32_t d = 0; d < nd; ++d) {
+                const auto kd = static_cast<std::size_t>(d);
+                his[kd] = b[2 * d + 1];
+                extents[kd] = static_cast<std::int64_t>(b[2 * d + 1]) - b[2 * d] + 1;
+            }
+            ntodo = count;
+            placed += count;
+            ++j;
             return true;
         },
         regular);
+    row_start = !regular && slabs < static_cast<std::int64_t>(counts.size()) &&
+                bounds[static_cast<std::size_t>(slabs)][2 * static_cast<std::size_t>(d0)] == 1;
+    return placed;
 }
 
 template <class Y>
@@ -327,6 +391,8 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
     std::int64_t ntodo = 0, ndone = 0, done_before = 0;
     std::int32_t nrec = 0;
     bool have = false, regular = true;
+    std::int64_t slice = 0;  // the longest piece a slab has taken of the dimension slabs are cut along
+    bool cross_rows = true;  // batches foresee the slabs of the next rows
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, nm.read_full);
         const std::int64_t s = a.stride;
@@ -335,14 +401,25 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
             if constexpr (std::is_same_v<typename Y::mem, float>) {
                 // Slabs like the one before, all but the block's last, go straight into the
                 // caller's array, hundreds per system read; each is checked as below.
-                if (regular && s == 1 && have && ndone == ntodo && ntodo > 0 && nrec > 2 && cnt >= ntodo) {
-                    const std::int64_t like = std::min({cnt / ntodo, std::int64_t{(nrec - 1) / 2},
-                                                        like_slabs_left_v1(nd, sizes, his, extents)});
-                    const std::int64_t k = read_like_slabs_v1(unit, dst, like, nd, ntodo, nrec, his, regular);
-                    if (k > 0) {
-                        done_before += k * ntodo;
-                        dst += k * ntodo;
-                        cnt -= k * ntodo;
+                if (const std::int32_t d0 = have ? slicing_dim_v1(nd, sizes, extents) : -1;
+                    regular && s == 1 && d0 >= 0 && slice > 0 && ndone == ntodo && ntodo > 0 && nrec > 2) {
+                    const std::int64_t before = ntodo;
+                    std::int64_t slabs = 0;
+                    bool row_start = false;
+                    const std::int64_t placed =
+                        read_slabs_v1(unit, dst, (nrec - 1) / 2, cnt, nd, d0, slice, cross_rows, row_start, sizes,
+                                      nrec, his, extents, ntodo, slabs, regular);
+                    if (row_start && cross_rows) {
+                        // The next row did not start as foreseen: from here on, batches end at
+                        // each row's end, and that slab is read by itself.
+                        cross_rows = false;
+                        regular = true;
+                    }
+                    if (slabs > 0) {
+                        done_before += before + placed - ntodo;
+                        ndone = ntodo;
+                        dst += placed;
+                        cnt -= placed;
                         continue;
                     }
                 }
@@ -369,6 +446,8 @@ void read_full_v1(std::int32_t unit, ha_view<typename Y::mem> a, indexing_types:
                     }
                     p.expect_end();
                 }
+                if (const std::int32_t d0 = slicing_dim_v1(nd, sizes, extents); d0 >= 0)
+                    slice = std::max(slice, extents[static_cast<std::size_t>(d0)]);
                 // The values record: its blank field and records left first; values that fill
                 // the rest of a contiguous run of reals go straight into the caller's array,
                 // with the same checks of the record as below.

@@ -670,6 +670,73 @@ TEST_F(OldLayout, ManyRecordsReadInGroupsAndCheckedOneByOne) {
     }
 }
 
+// A block cut along its first dimension, each row's last slab shorter: slabs are read many per
+// system read across the rows, each still checked. Damage to the first slab of a row ends in its
+// stop; slabs whose bounds lie otherwise than foreseen but hold the same counts (which the
+// record-by-record reader accepts) are read as that reader reads them, at a row's start or
+// inside a row; a file cut at a row's start ends in its stop.
+TEST_F(OldLayout, SlabsReadAcrossRows) {
+    const std::int64_t n0 = 7996 * 2 + 5;
+    std::vector<float> v(static_cast<std::size_t>(n0 * 3 * 4));
+    std::iota(v.begin(), v.end(), 0.5f);
+    ix_holder vix({n0, 3, 4});
+    open_new();
+    har_data_write_r_r::write_header_r_r_v1(unit, cview(v), *vix, 0, false);
+    const std::string bytes = written();
+    std::vector<std::size_t> rec;  // where each record starts, the sizes record first
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        std::int32_t len = 0;
+        std::memcpy(&len, bytes.data() + at, 4);
+        rec.push_back(at);
+        at += 8 + static_cast<std::size_t>(len);
+    }
+    ASSERT_EQ(rec.size(), 1 + 2 * 3 * 12);  // three slabs a row, twelve rows
+    const auto bounds_of = [&](std::size_t slab) { return rec[1 + 2 * slab]; };
+    const auto get = [&](const std::string& b, std::size_t at) {
+        std::int32_t x = 0;
+        std::memcpy(&x, b.data() + at, 4);
+        return x;
+    };
+    const auto put = [](std::string b, std::size_t at, std::int32_t x) {
+        std::memcpy(b.data() + at, &x, 4);
+        return b;
+    };
+    // The slabs are as foreseen: row 2 (slabs 3 to 5) is 1..7996, 7997..15992, 15993..15997 of
+    // column 2 in layer 1.
+    ASSERT_EQ(get(bytes, bounds_of(5) + 12), 15993);
+    ASSERT_EQ(get(bytes, bounds_of(5) + 16), 15997);
+    ASSERT_EQ(get(bytes, bounds_of(5) + 20), 2);
+    const auto read_back = [&](const std::string& b) {
+        open_with(b);
+        std::vector<float> back(v.size(), 9.0f);
+        har_data_write_r_r::read_header_r_r_v1(unit, view(back), *vix, false);
+        return back;
+    };
+    EXPECT_EQ(read_back(bytes), v);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+    const std::size_t row4 = bounds_of(9), mid4 = bounds_of(10);
+    // Read as undamaged: the same counts elsewhere (another column or layer), records left.
+    const std::string same_counts[] = {
+        put(put(bytes, row4 + 28, 3), row4 + 32, 3) /* the first slab of row 4 in layer 3 */,
+        put(put(bytes, mid4 + 20, 3), mid4 + 24, 3) /* a slab inside row 4 in column 3 */,
+        put(bytes, row4 + 8, get(bytes, row4 + 8) + 4) /* records left of a row's first bounds */,
+    };
+    for (const std::string& b : same_counts) EXPECT_EQ(read_back(b), v);
+    // A row's first slab whose bounds give another count; a file cut in it.
+    const std::string bad = put(bytes, row4 + 16, 7000);
+    EXPECT_EXIT(([&] {
+                    vt_test::terminal_to_stderr();
+                    read_back(bad);
+                }()),
+                ::testing::ExitedWithCode(4), "E-Record length mismatch");
+    const std::string cut = bytes.substr(0, rec[2 + 2 * 9] + 1000);
+    EXPECT_EXIT(([&] {
+                    vt_test::terminal_to_stderr();
+                    read_back(cut);
+                }()),
+                ::testing::ExitedWithCode(4), "E-End of file during read");
+}
+
 // An old-layout sparse block of many records, larger than the writer's gather pool: those that
 // follow the first are read several per system read, each still checked: damage to a record's
 // trailing length, blank field, records left, total, count or positions, and a file cut inside
