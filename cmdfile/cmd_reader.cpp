@@ -817,16 +817,7 @@ private:
                 word_error(row < 0 ? "Ambiguous keyword" : "Unknown keyword", word, true);
                 return;
             }
-            verbal_ = a->verbal;
-            ++vtcm::ncm;
-            if (!prelim_) {
-                if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
-                vtcm::cmst(vtcm::ncm) = at_.next;
-            }
-            at_.start = false;
-            at_.twn = 2;
-            at_.word = a->next;
-            at_.end = a->end;
+            open_statement(a->verbal, a->next, a->end, 2);
             store_first(a->text, a->size);
             return;
         }
@@ -840,26 +831,29 @@ private:
             return;
         }
         const parsed_template& t = templates_[static_cast<std::size_t>(m.row - 1)];
-        verbal_ = t.verbal;
-        ++vtcm::ncm;
-        if (!prelim_) {
-            if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
-            vtcm::cmst(vtcm::ncm) = at_.next;
-        }
-        at_.start = false;
-        at_.twn = 1;
-        at_.word = t.words.data();
-        at_.end = at_.word + t.words.size();
+        // A first word "..." takes the words after it too.
+        const bool dots = t.words[0].kind == template_word::dots;
+        open_statement(t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(), dots ? 1 : 2);
         // Words that accept any input keep the word as typed (in the line buffer, with sixteen
         // characters readable from it).
         if (m.any)
             store_first(word.data(), word.size());
         else
             store_first(m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(), m.alt->text.size());
-        if (at_.word->kind != template_word::dots) {
-            ++at_.twn;
-            ++at_.word;
+    }
+
+    // A new statement, whose next word is matched with template word `word` (number twn).
+    void open_statement(bool verbal, const template_word* word, const template_word* end, std::int32_t twn) {
+        verbal_ = verbal;
+        ++vtcm::ncm;
+        if (!prelim_) {
+            if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
+            vtcm::cmst(vtcm::ncm) = at_.next;
         }
+        at_.start = false;
+        at_.twn = twn;
+        at_.word = word;
+        at_.end = end;
     }
 
     void complete() {

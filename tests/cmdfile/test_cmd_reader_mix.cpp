@@ -171,8 +171,10 @@ private:
     std::string text_;
 };
 
-// Both passes over the raw lines (unit 0) or over the file open on a unit: what each gives.
-std::string read_both_passes(std::int32_t unit, const vt::array1<std::string>& scmd, vt_output::terminal_capture& out) {
+// Both passes over the raw lines (unit 0) or over the file open on a unit: what each gives, with
+// or without what they write.
+std::string read_both_passes(std::int32_t unit, const vt::array1<std::string>& scmd, vt_output::terminal_capture& out,
+                             bool with_output = true) {
     std::ostringstream r;
     std::string e = "E-Store";
     const auto n = static_cast<std::int32_t>(scmd.size());
@@ -181,15 +183,27 @@ std::string read_both_passes(std::int32_t unit, const vt::array1<std::string>& s
     bool ok = true;
     cmrdf(unit, n, scmd, true, ok, e);
     r << "sizing: ok " << ok << ", statements " << vtcm::ncm << ", characters " << vtcm::cmst(1) << "\n";
-    r << out.text();
+    if (with_output) r << out.text();
     vtcm::vtalcm("d", std::max(vtcm::ncm, 1), std::max(vtcm::cmst(1), 1), e);
     out.clear();
     cmrdf(unit, n, scmd, false, ok, e);
     r << "storing: ok " << ok << ", statements " << vtcm::ncm << "\n";
     for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
         r << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
-    r << "output:\n" << out.text();
+    if (with_output) r << "output:\n" << out.text();
     return r.str();
+}
+
+// Line by line, so that the first difference shows where it is.
+void expect_same_lines(const std::string& got, const std::string& want, const std::string& what) {
+    std::istringstream gs(got), ws(want);
+    std::string gl, wl;
+    for (int line = 1;; ++line) {
+        const bool g = static_cast<bool>(std::getline(gs, gl));
+        const bool w = static_cast<bool>(std::getline(ws, wl));
+        if (!g && !w) break;
+        ASSERT_EQ(g ? gl : "<end>", w ? wl : "<end>") << "line " << line << " of " << what;
+    }
 }
 
 TEST_F(ReaderMix, GeneratedFileGivesItsRecordedStoreAndOutput) {
@@ -210,15 +224,7 @@ TEST_F(ReaderMix, GeneratedFileGivesItsRecordedStoreAndOutput) {
         std::ifstream in(golden, std::ios::binary);
         ASSERT_TRUE(in) << golden;
         const std::string want((std::istreambuf_iterator<char>(in)), {});
-        // Line by line, so that a difference shows where it is.
-        std::istringstream gs(got), ws(want);
-        std::string gl, wl;
-        for (int line = 1;; ++line) {
-            const bool g = static_cast<bool>(std::getline(gs, gl));
-            const bool w = static_cast<bool>(std::getline(ws, wl));
-            if (!g && !w) break;
-            ASSERT_EQ(g ? gl : "<end>", w ? wl : "<end>") << "line " << line << " of " << golden;
-        }
+        expect_same_lines(got, want, golden);
     }
 
     // The same file read from a unit gives the same.
@@ -295,36 +301,11 @@ TEST_F(ReaderMix, StoringPassWritesEveryPositionOfItsStatements) {
 }
 
 // The check finds the unset mark at any position of a statement, found or not, and only there.
-class ReaderSplit : public CmdFileTest {
-protected:
-    // Both passes over text as the raw lines of the store: the counts, whether it was read
-    // without an error, and the stored statements with their positions (not the echo).
-    static std::string statements_read(const std::string& text, const vt::array1<std::string>& scmd);
-};
-
-std::string ReaderSplit::statements_read(const std::string& text, const vt::array1<std::string>& scmd) {
-    std::ostringstream r;
-    std::string e = "E-Store";
-    const auto n = static_cast<std::int32_t>(scmd.size());
-    vtcm::reset();
-    set_lines(text);
-    bool ok = true;
-    vtcm::vtalcm("p", 1, 1, e);
-    cmrdf(0, n, scmd, true, ok, e);
-    r << "sizing: ok " << ok << ", statements " << vtcm::ncm << ", characters " << vtcm::cmst(1) << "\n";
-    vtcm::vtalcm("d", std::max(vtcm::ncm, 1), std::max(vtcm::cmst(1), 1), e);
-    cmrdf(0, n, scmd, false, ok, e);
-    r << "storing: ok " << ok << ", statements " << vtcm::ncm << "\n";
-    for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
-        r << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
-    return r.str();
-}
-
 // A short line is split into words a block of characters at a time, a long one a character at a
 // time. Lines with words, "=", ";", comment marks (single, doubled, at a word's end, last) and
 // quotes (in a word, in a comment, unmatched) at every place of the blocks and around the
 // longest short line give the same statements as the same lines made long by leading blanks.
-TEST_F(ReaderSplit, ShortLinesGiveTheSameStatementsAsLongOnes) {
+TEST_F(ReaderMix, ShortLinesGiveTheSameStatementsAsLongOnes) {
     std::string e;
     vt::array1<std::string> scmd;
     std::int32_t n = 0;
@@ -355,18 +336,15 @@ TEST_F(ReaderSplit, ShortLinesGiveTheSameStatementsAsLongOnes) {
             }
         }
     }
-    const std::string want = statements_read(long_lines, scmd);
-    const std::string got = statements_read(short_lines, scmd);
+    vtcm::reset();
+    set_lines(long_lines);
+    const std::string want = read_both_passes(0, scmd, out, false);
+    vtcm::reset();
+    set_lines(short_lines);
+    const std::string got = read_both_passes(0, scmd, out, false);
     EXPECT_NE(want.find("storing: ok 0, statements"), std::string::npos);  // the unmatched quote
     EXPECT_GT(std::count(want.begin(), want.end(), '\n'), 1000);
-    std::istringstream gs(got), ws(want);
-    std::string gl, wl;
-    for (int line = 1;; ++line) {
-        const bool g = static_cast<bool>(std::getline(gs, gl));
-        const bool w = static_cast<bool>(std::getline(ws, wl));
-        if (!g && !w) break;
-        ASSERT_EQ(g ? gl : "<end>", w ? wl : "<end>") << "line " << line;
-    }
+    expect_same_lines(got, want, "the long lines");
 }
 
 TEST_F(ReaderMix, UnsetPositionIsFoundInsideStatementsOnly) {
