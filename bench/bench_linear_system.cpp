@@ -1,5 +1,6 @@
 // The linear system of a step from its Equations file: rdeq4 then znflhm on a generated file
-// of 10^6 equations (VT_BENCH_EQUATIONS overrides), in both forms, against a plain read of the
+// of 10^6 equations (VT_BENCH_EQUATIONS overrides; VT_BENCH_MOVES=1 puts the exogenous variable
+// first, so that the packing moves every endogenous entry), in both forms, against a plain read of the
 // file's bytes in the same run, the two interleaved. Counter step_ratio: ours / plain of the least
 // times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
 // each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
@@ -55,6 +56,30 @@ void read_arrays(const std::string& path, const std::string& form, vt::array1<fl
     equations_file::close(unit, form);
 }
 
+// The model with its exogenous variable first (VT_BENCH_MOVES=1): every endogenous entry then
+// lies after the exogenous ones, and the packing moves them all forward.
+equations_file::model exogenous_first(const equations_file::model& m) {
+    equations_file::model r = m;
+    const std::int32_t n1 = m.ncomp(1), n2 = m.ncomp(2);
+    r.var = vt::array1<std::string>{m.var(2), m.var(1)};
+    r.ncomp = vt::array1<std::int32_t>{n2, n1};
+    r.endcmp = vt::array1<std::int32_t>{m.endcmp(2), m.endcmp(1)};
+    std::int32_t p = 1, c = 1;
+    auto copy_columns = [&](std::int32_t j0, std::int32_t j1) {
+        for (std::int32_t j = j0; j <= j1; ++j) {
+            r.colptr(c++) = p;
+            for (std::int32_t k = m.colptr(j); k < m.colptr(j + 1); ++k, ++p) {
+                r.a(p) = m.a(k);
+                r.irn(p) = m.irn(k);
+            }
+        }
+    };
+    copy_columns(n1 + 1, n1 + n2);
+    copy_columns(1, n1);
+    r.colptr(c) = p;
+    return r;
+}
+
 std::int32_t equations() {
     if (const char* e = std::getenv("VT_BENCH_EQUATIONS")) return std::max(std::atoi(e), 100);
     return 1000000;
@@ -69,7 +94,9 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     vtunit("begin", u, errmes);
     if (!std::getenv("VT_BENCH_VERBOSE")) vt_output::set_terminal_sink([](std::string_view) {});
     const std::int32_t n = equations();
-    const equations_file::model m = equations_file::generate(n, n / 10 + 1);
+    const equations_file::model generated = equations_file::generate(n, n / 10 + 1);
+    const char* moves = std::getenv("VT_BENCH_MOVES");
+    const equations_file::model m = moves && std::string(moves) == "1" ? exogenous_first(generated) : generated;
     const std::string path =
         (std::filesystem::temp_directory_path() / ("vt_bench_eq_" + std::to_string(::getpid()) + "." + form)).string();
     equations_file::write_file(path, form, m, errmes);
