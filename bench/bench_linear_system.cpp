@@ -5,8 +5,8 @@
 // times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
 // each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
 // record_reads_s: the matrix's three arrays read by the record readers alone.
-// Threads: znflhm's row marks and column numbers are shared, chunk by chunk, between the
-// calling thread and up to threads - 1 helper threads started for the call (counter threads:
+// Threads: znflhm's row marks, moves and column numbers are shared, chunk by chunk, between
+// the calling thread and up to threads - 1 helper threads started for the call (counter threads:
 // the OpenMP thread count, as many as the cores the process may run on unless OMP_NUM_THREADS
 // says fewer); rdeq4's large record reads are shared by the record layer's own small pool of
 // threads; everything else in ours, and the whole plain read, runs on the calling thread. Pin

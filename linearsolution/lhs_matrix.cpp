@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -62,6 +63,12 @@ namespace {
 // Column numbers are written in blocks of this many where there is room: most columns are
 // shorter, and their numbers go out without a loop whose end the processor must guess.
 constexpr std::int64_t block = 16;
+
+// Below this many entries the packing runs on the calling thread alone: threads cost more.
+constexpr std::int64_t team_entries = std::int64_t(1) << 15;
+
+// The threads for a pass over n entries.
+int threads_for(std::int64_t n) { return n < team_entries ? 1 : std::max(1, omp_get_max_threads()); }
 
 // Work over many entries is cut into chunks of this many, shared among threads.
 constexpr std::int64_t chunk = std::int64_t(1) << 15;
@@ -132,24 +139,6 @@ void column_range(std::int64_t end, std::int32_t j0, std::int32_t j1, const std:
     }
 }
 
-// column_range over columns 1..ncol, whose pointers never decrease and close at nz + 1, in
-// chunks of entries shared among threads: a chunk takes the columns that start in it, so no two
-// write the same entry (their blocks stop at the first entry of the next chunk's columns) or mark.
-void column_numbers_shared(std::int64_t nz, std::int32_t ncol, const std::int32_t* ptr, std::int32_t* icn,
-                           std::uint8_t* entry) {
-    const std::int64_t chunks = (nz + chunk - 1) / chunk;
-    if (chunks <= 1 || omp_get_max_threads() == 1) return column_range<true>(nz, 1, ncol, ptr, icn, entry);
-    // The first column that starts at or after entry e (0-based); ncol + 1 when none does.
-    auto first_from = [&](std::int64_t e) {
-        return static_cast<std::int32_t>(std::lower_bound(ptr, ptr + ncol, e + 1) - ptr) + 1;
-    };
-    share_chunks(chunks, [&](std::int64_t c) {
-        const std::int32_t j0 = c == 0 ? 1 : first_from(c * chunk);
-        const std::int32_t j1 = c == chunks - 1 ? ncol + 1 : first_from((c + 1) * chunk);
-        column_range<true>(ptr[j1 - 1] - 1, j0, j1 - 1, ptr, icn, entry);
-    });
-}
-
 }  // namespace
 
 void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32_t>& colptr,
@@ -160,7 +149,7 @@ void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32
 
 namespace {
 
-// Sets mark r. Where threads mark parts of one run (shared), they may set the same mark at once.
+// Sets mark r. Where threads mark parts of the entries (shared), they may set the same mark at once.
 template <bool shared>
 inline void set_mark(std::uint8_t* m, std::int32_t r) {
     if constexpr (shared) std::atomic_ref<std::uint8_t>(m[r]).store(1, std::memory_order_relaxed);
@@ -171,14 +160,18 @@ inline void set_mark(std::uint8_t* m, std::int32_t r) {
 // values and rows move shift places forward (the ranges may overlap), and their rows are marked
 // for the report of empty rows: rn for a value that is not zero (a NaN is not zero), re for one
 // that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets out.
-template <bool move, bool shared>
+// Not inlined, here and in mark_blocks: inlined into znflhm, whose locals are reached from its
+// closures, the mark stores could reach them, and they were loaded again at every entry.
+template <bool move, bool shared = false>
+[[gnu::noinline]]
 void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
                std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
+    bool o = false;  // not out itself: the mark stores could reach it, and it would be stored at every entry
     for (std::int64_t s = from; s < to; ++s) {
         const float x = av[s];
         const std::int32_t r = rv[s];
         const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
-        out |= !in;
+        o |= !in;
         // Mostly not zero: one store per value; the places of zeros are kept.
         if (x != 0.0f) {
             set_mark<shared>(rn, in ? r : 0);
@@ -191,70 +184,152 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
             rv[s - shift] = r;
         }
     }
+    out |= o;
 }
 
-// Entries of a run that stays in place, zero_block at a time from from (the last block ends at
-// to), blocks b0..b1-1, as mark_each marks them. Which blocks hold a zero value is found first,
-// in one pass over the values alone; the rows of a block without one are marked from the rows
-// alone: the marks are scattered over the rows, and beside them a pass that reads one array
-// runs faster than one that reads two.
+// Entries from..to-1 (0-based) of a run, zero_block at a time, marked as mark_each marks them
+// without moving them (the places of zeros are still shift places back). Which blocks hold a
+// zero value is found first, in one pass over the values alone; the rows of a block without
+// one are marked from the rows alone: the marks are scattered over the rows, and beside them a
+// pass that reads one array runs faster than one that reads two.
 constexpr std::int64_t zero_block = 4096;
-template <bool shared>
-void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t b0, std::int64_t b1,
+template <bool shared = false>
+[[gnu::noinline]]
+void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift,
                  std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
-    std::vector<std::uint8_t> has_zero(static_cast<std::size_t>(std::max<std::int64_t>(b1 - b0, 0)));
-    for (std::int64_t b = b0; b < b1; ++b) {
+    const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
+    std::vector<std::uint8_t> has_zero(static_cast<std::size_t>(std::max<std::int64_t>(blocks, 0)));
+    for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
         std::uint32_t z = 0;
         for (std::int64_t s = lo; s < hi; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
-        has_zero[static_cast<std::size_t>(b - b0)] = static_cast<std::uint8_t>(z);
+        has_zero[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(z);
     }
-    for (std::int64_t b = b0; b < b1; ++b) {
+    for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
-        if (has_zero[static_cast<std::size_t>(b - b0)] != 0) {
-            mark_each<false, shared>(av, rv, lo, hi, 0, nrow, re, rn, zeros, out);
+        if (has_zero[static_cast<std::size_t>(b)] != 0) {
+            mark_each<false, shared>(av, rv, lo, hi, shift, nrow, re, rn, zeros, out);
             continue;
         }
+        bool o = false;  // as in mark_each
         for (std::int64_t s = lo; s < hi; ++s) {
             const std::int32_t r = rv[s];
             const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
-            out |= !in;
+            o |= !in;
             set_mark<shared>(rn, in ? r : 0);
         }
+        out |= o;
     }
 }
 
-// One run as mark_each does it. Where nothing moves and there are threads to share them, its
-// blocks are marked in chunks, each chunk keeping the places of its zeros, which are then joined
-// in order: the marks and the places are the same for any number of threads.
-template <bool move>
-void mark_run(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
-              std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& outside) {
-    bool out = false;
-    if constexpr (move) {
-        mark_each<true, false>(av, rv, from, to, shift, nrow, re, rn, zeros, out);
-    } else {
-        const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
-        constexpr std::int64_t per_chunk = chunk / zero_block;
-        const std::int64_t chunks = (blocks + per_chunk - 1) / per_chunk;
-        if (chunks <= 1 || omp_get_max_threads() == 1) {
-            mark_blocks<false>(av, rv, from, to, 0, blocks, nrow, re, rn, zeros, out);
-        } else {
-            std::vector<std::vector<std::int64_t>> part(static_cast<std::size_t>(chunks));
-            std::vector<std::uint8_t> part_out(static_cast<std::size_t>(chunks));
-            share_chunks(chunks, [&](std::int64_t c) {
-                bool o = false;
-                mark_blocks<true>(av, rv, from, to, c * per_chunk, std::min(blocks, (c + 1) * per_chunk), nrow, re, rn,
-                                  part[static_cast<std::size_t>(c)], o);
-                part_out[static_cast<std::size_t>(c)] = o;
-            });
-            for (std::size_t c = 0; c < part.size(); ++c) {
-                out |= part_out[c] != 0;
-                zeros.insert(zeros.end(), part[c].begin(), part[c].end());
-            }
-        }
+// A run of consecutive endogenous columns: source entries from..to-1 (0-based) go shift places
+// forward, where the entries before them end.
+struct lhs_run {
+    std::int64_t from, to, shift;
+};
+
+// The runs on the calling thread, one after the other: a run that moves is marked as it moves.
+void pack_alone(const std::vector<lhs_run>& runs, float* av, std::int32_t* rv, std::uint32_t nrow, std::uint8_t* re,
+                std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
+    for (const lhs_run& r : runs) {
+        if (r.shift == 0) mark_blocks(av, rv, r.from, r.to, 0, nrow, re, rn, zeros, out);
+        else mark_each<true>(av, rv, r.from, r.to, r.shift, nrow, re, rn, zeros, out);
     }
-    outside |= out;
+}
+
+// The runs as pack_alone does them, shared among threads: the packed entries are cut into
+// parts of chunk entries. First each part's rows are marked where its entries lie, the places
+// of its zeros kept, and those of its entries that lie where a later part goes copied aside;
+// once every part is done, each part's entries move forward, in order (a target never lies
+// beyond its source, and no other part's target lies among the sources it reads in place).
+// The marks are the same (each only ever set), and so are the places of zeros, joined in the
+// order of the parts. Runs abut and follow one another (ends the caller has checked).
+// With columns (the packed pointers of its ncol columns, closing at total + 1), each part then
+// also gets the column numbers of the columns that start in it, and their marks, as
+// column_range does: no two write the same number (a block stops at the first entry of the
+// next part's columns) or mark.
+struct lhs_columns {
+    std::int32_t ncol;
+    const std::int32_t* ptr;
+    std::int32_t* icn;
+    std::uint8_t* entry;
+};
+void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av, std::int32_t* rv,
+                 std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out,
+                 const lhs_columns* columns) {
+    // first[k]: the packed place of run k's first entry.
+    std::vector<std::int64_t> first(runs.size() + 1);
+    for (std::size_t k = 0; k < runs.size(); ++k) first[k + 1] = first[k] + (runs[k].to - runs[k].from);
+    struct part {
+        std::vector<std::int64_t> zeros;
+        std::vector<float> a;
+        std::vector<std::int32_t> irn;
+        std::int64_t aside = 0;  // the first packed place whose entry was copied aside
+        bool out = false;
+    };
+    const std::int64_t nparts = (total + chunk - 1) / chunk;
+    std::vector<part> parts(static_cast<std::size_t>(nparts));
+    // Each run's piece in places p0..p1-1, in order, given to f with its sources s0..s1-1.
+    auto pieces = [&](std::int64_t p0, std::int64_t p1, auto&& f) {
+        auto k = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), p0) - first.begin()) - 1;
+        for (; k < runs.size() && first[k] < p1; ++k) {
+            const std::int64_t q0 = std::max(p0, first[k]), q1 = std::min(p1, first[k + 1]);
+            if (q0 < q1) f(runs[k], q0 - first[k] + runs[k].from, q1 - first[k] + runs[k].from);
+        }
+    };
+    share_chunks(nparts, [&](std::int64_t c) {
+        part& mine = parts[static_cast<std::size_t>(c)];
+        const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
+        // Sources at or after p1 are later parts' targets (none after the last part).
+        const std::int64_t later = c == nparts - 1 ? INT64_MAX : p1;
+        mine.aside = p1;
+        // The flag and the places on this thread's own stack until the part is done: the flag is
+        // stored at every entry, and parts lie side by side.
+        bool o = false;
+        std::vector<std::int64_t> z;
+        pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
+            mark_blocks<true>(av, rv, s0, s1, r.shift, nrow, re, rn, z, o);
+            const std::int64_t c0 = std::max(s0, later);
+            if (r.shift == 0 || c0 >= s1) return;
+            if (mine.a.empty()) mine.aside = c0 - r.shift;
+            mine.a.insert(mine.a.end(), av + c0, av + s1);
+            mine.irn.insert(mine.irn.end(), rv + c0, rv + s1);
+        });
+        mine.out = o;
+        mine.zeros = std::move(z);
+    });
+    share_chunks(nparts, [&](std::int64_t c) {
+        part& mine = parts[static_cast<std::size_t>(c)];
+        const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
+        std::size_t next = 0;  // the next entry copied aside
+        pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
+            if (r.shift == 0) return;
+            const std::int64_t q0 = s0 - r.shift, q1 = s1 - r.shift, mid = std::clamp(mine.aside, q0, q1);
+            if (mid > q0) {
+                std::memmove(av + q0, av + s0, static_cast<std::size_t>(mid - q0) * sizeof(float));
+                std::memmove(rv + q0, rv + s0, static_cast<std::size_t>(mid - q0) * sizeof(std::int32_t));
+            }
+            const auto n = static_cast<std::size_t>(q1 - mid);
+            if (n == 0) return;
+            std::memcpy(av + mid, mine.a.data() + next, n * sizeof(float));
+            std::memcpy(rv + mid, mine.irn.data() + next, n * sizeof(std::int32_t));
+            next += n;
+        });
+        if (columns) {
+            const lhs_columns& cl = *columns;
+            // The first column that starts at or after packed place e; ncol + 1 when none does.
+            auto first_from = [&](std::int64_t e) {
+                return static_cast<std::int32_t>(std::lower_bound(cl.ptr, cl.ptr + cl.ncol, e + 1) - cl.ptr) + 1;
+            };
+            const std::int32_t j0 = c == 0 ? 1 : first_from(p0);
+            const std::int32_t j1 = c == nparts - 1 ? cl.ncol + 1 : first_from(p1);
+            column_range<true>(cl.ptr[j1 - 1] - 1, j0, j1 - 1, cl.ptr, cl.icn, cl.entry);
+        }
+    });
+    for (const part& p : parts) {
+        out |= p.out;
+        zeros.insert(zeros.end(), p.zeros.begin(), p.zeros.end());
+    }
 }
 
 // Whether the n + 1 pointers from p[0] on never decrease.
@@ -312,11 +387,10 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     bool outside = false;
     std::vector<std::int64_t> zeros;  // packed places of values that are zero, in order
     std::int64_t run_from = -1, run_to = 0, run_shift = 0;
+    std::vector<lhs_run> runs;  // moved and marked once every column has its place
     auto end_run = [&] {
         if (run_from < 0) return;
-        std::uint8_t *re = marks.row_entry.data(), *rn = marks.row_nonzero.data();
-        if (run_shift == 0) mark_run<false>(av, rv, run_from, run_to, 0, nrow, re, rn, zeros, outside);
-        else mark_run<true>(av, rv, run_from, run_to, run_shift, nrow, re, rn, zeros, outside);
+        runs.push_back({run_from, run_to, run_shift});
         run_from = -1;
     };
     std::int32_t* ptr = colptr.data();  // ptr[c - 1] is colptr(c)
@@ -362,6 +436,29 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
         base += len;
     }
     end_run();
+    bool columns_done = false;
+    {
+        // Shared among threads where there are entries enough and the runs are as the pointers
+        // make them: each abuts the one before it where it goes, and none reaches back.
+        std::int64_t total = 0, after = 0;
+        bool abut = true;
+        for (const lhs_run& r : runs) {
+            abut = abut && r.to >= r.from && r.from >= after && r.from - r.shift == total;
+            total += r.to - r.from;
+            after = r.to;
+        }
+        std::uint8_t *re = marks.row_entry.data(), *rn = marks.row_nonzero.data();
+        const int nt = threads_for(total);
+        if (abut && nt > 1) {
+            // The column numbers too, part by part, where the checks below will pass.
+            const lhs_columns columns{nendog, colptr.data(), icn.data(), marks.col_entry.data()};
+            columns_done = std::int64_t(nendog) <= std::int64_t(z.drowp) - 1 && lhsnz <= icn.size();
+            if (columns_done) colptr(nendog + 1) = static_cast<std::int32_t>(lhsnz + 1);
+            pack_shared(runs, total, av, rv, nrow, re, rn, zeros, outside, columns_done ? &columns : nullptr);
+        } else {
+            pack_alone(runs, av, rv, nrow, re, rn, zeros, outside);
+        }
+    }
     marks.outside = outside;
     colptr(nendog + 1) = static_cast<std::int32_t>(lhsnz + 1);
     if (tstlei_explain(nendog, z.drowp - 1, "E 3 250", errmes)) {
@@ -375,7 +472,7 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     // zncolp, marking the columns that have entries on the way. Only a column holding a zero
     // can have nothing but zeros: those are looked at whole.
     nz = lhsnz;
-    column_numbers_shared(lhsnz, nendog, colptr.data(), icn.data(), marks.col_entry.data());
+    if (!columns_done) column_range<true>(lhsnz, 1, nendog, colptr.data(), icn.data(), marks.col_entry.data());
     marks.col_nonzero = marks.col_entry;
     for (std::size_t i = 0; i < zeros.size(); ++i) {
         const std::int32_t j = icn(zeros[i] + 1);

@@ -382,15 +382,15 @@ TEST_F(Labels, PackingAgreesWithAPlainPassOverRandomClosures) {
     EXPECT_GT(moved, 0);
 }
 
-// A matrix large enough that the row marks and the column numbers are shared among threads:
-// two variables of 30,000 components over 60,000 equations; column j holds row j
+// A matrix large enough that the row marks, the moves and the column numbers are shared among
+// threads: two variables of 30,000 components over 60,000 equations; column j holds row j
 // first, then 0 to 11 rows of the first half drawn at random, so that a row of the second half
 // has one entry, whose mark nothing else sets. The marks look at blocks of 4,096 entries whole:
 // zero values lie at both edges of two blocks in three, so the blocks at the edges of the
 // threads' parts hold zeros and blocks between have none. Both variables all endogenous (in
 // place), or the first only partly (every fifth component exogenous, through the list: short
 // runs that move further and further), so that the second moves forward by its exogenous
-// entries.
+// entries, and the first parts' entries lie where the next parts go.
 struct SharedPacking : Labels {
     static constexpr std::int32_t half = 30000, nequat = 2 * half;
     ivec ncomp = iv({half, half}), endcmp, colptr;
