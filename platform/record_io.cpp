@@ -365,6 +365,18 @@ int preadv_shared(int fd, std::span<const iovec> iov, std::int64_t off, std::siz
     return 0;
 }
 
+// A shared read of the iovecs at the unit's position, which moves past the bytes read (total);
+// the window then holds nothing, as after any large read straight into the caller's memory.
+int read_shared(std::int32_t unit, UnitFile& u, std::span<const iovec> iov, std::size_t threads, std::size_t& total,
+                std::string& msg) {
+    if (int e = preadv_shared(u.fd, iov, u.pos, threads, total); e != 0) return sys_fail(e, msg, "Read", unit, &u);
+    u.pos += static_cast<std::int64_t>(total);
+    u.buf_off = u.pos;
+    u.buf_len = 0;
+    u.fill = 0;
+    return st_ok;
+}
+
 // Reads up to n bytes at the current position; `got` < n only at end of file.
 int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::size_t& got, std::string& msg) {
     got = 0;
@@ -383,13 +395,8 @@ int read_bytes(std::int32_t unit, UnitFile& u, void* dst, std::size_t n, std::si
         if (const std::size_t threads = read_threads(want); threads > 1) {
             const iovec v{out + got, want};
             std::size_t total = 0;
-            if (int e = preadv_shared(u.fd, std::span<const iovec>(&v, 1), u.pos, threads, total); e != 0)
-                return sys_fail(e, msg, "Read", unit, &u);
+            if (int s = read_shared(unit, u, std::span<const iovec>(&v, 1), threads, total, msg); s != st_ok) return s;
             got += total;
-            u.pos += static_cast<std::int64_t>(total);
-            u.buf_off = u.pos;
-            u.buf_len = 0;
-            u.fill = 0;
             if (total < want) break;
             continue;
         }
@@ -472,12 +479,8 @@ int read_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<std::b
             if (pieces[i].size() > from) v.push_back({pieces[i].data() + from, pieces[i].size() - from});
         }
         std::size_t total = 0;
-        if (int e = preadv_shared(u.fd, v, u.pos, threads, total); e != 0) return sys_fail(e, msg, "Read", unit, &u);
+        if (int s = read_shared(unit, u, v, threads, total, msg); s != st_ok) return s;
         got += total;
-        u.pos += static_cast<std::int64_t>(total);
-        u.buf_off = u.pos;
-        u.buf_len = 0;
-        u.fill = 0;
         return st_ok;
     }
     ensure_buffer(u);

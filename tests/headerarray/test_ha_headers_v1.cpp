@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "ha_codec_test_util.hpp"
@@ -296,6 +297,14 @@ struct OldLayout : HaFile {
         HaFile::SetUp();
         vtbas1_variables::reset();
         read_write_error_handler::reset();
+    }
+    // The reals of the block of a file holding these bytes, read as an array of n values set to
+    // 9 before.
+    std::vector<float> read_reals(const std::string& bytes, indexing_types::indexer& ix, std::size_t n, bool sparse) {
+        open_with(bytes);
+        std::vector<float> back(n, 9.0f);
+        har_data_write_r_r::read_header_r_r_v1(unit, view(back), ix, sparse);
+        return back;
     }
     // A sub-header holding a matrix of reals or integers.
     template <class T>
@@ -614,12 +623,7 @@ TEST_F(OldLayout, ManyRecordsReadInGroupsAndCheckedOneByOne) {
         putheaders_v1::read_header_2r(unit, view(back), *mix, 0);
         return back;
     };
-    auto read_rl = [&](const std::string& b) {
-        open_with(b);
-        std::vector<float> back(v.size());
-        har_data_write_r_r::read_header_r_r_v1(unit, view(back), *vix, false);
-        return back;
-    };
+    auto read_rl = [&](const std::string& b) { return read_reals(b, *vix, v.size(), false); };
     EXPECT_EQ(read_2r(mbytes), m);
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(mbytes.size()) + 1);
     EXPECT_EQ(read_rl(vbytes), v);
@@ -706,12 +710,7 @@ TEST_F(OldLayout, SlabsReadAcrossRows) {
     ASSERT_EQ(get(bytes, bounds_of(5) + 12), 15993);
     ASSERT_EQ(get(bytes, bounds_of(5) + 16), 15997);
     ASSERT_EQ(get(bytes, bounds_of(5) + 20), 2);
-    const auto read_back = [&](const std::string& b) {
-        open_with(b);
-        std::vector<float> back(v.size(), 9.0f);
-        har_data_write_r_r::read_header_r_r_v1(unit, view(back), *vix, false);
-        return back;
-    };
+    const auto read_back = [&](const std::string& b) { return read_reals(b, *vix, v.size(), false); };
     EXPECT_EQ(read_back(bytes), v);
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
     const std::size_t row4 = bounds_of(9), mid4 = bounds_of(10);
@@ -723,18 +722,16 @@ TEST_F(OldLayout, SlabsReadAcrossRows) {
     };
     for (const std::string& b : same_counts) EXPECT_EQ(read_back(b), v);
     // A row's first slab whose bounds give another count; a file cut in it.
-    const std::string bad = put(bytes, row4 + 16, 7000);
-    EXPECT_EXIT(([&] {
-                    vt_test::terminal_to_stderr();
-                    read_back(bad);
-                }()),
-                ::testing::ExitedWithCode(4), "E-Record length mismatch");
-    const std::string cut = bytes.substr(0, rec[2 + 2 * 9] + 1000);
-    EXPECT_EXIT(([&] {
-                    vt_test::terminal_to_stderr();
-                    read_back(cut);
-                }()),
-                ::testing::ExitedWithCode(4), "E-End of file during read");
+    const std::pair<std::string, const char*> stops[] = {
+        {put(bytes, row4 + 16, 7000), "E-Record length mismatch"},
+        {bytes.substr(0, rec[2 + 2 * 9] + 1000), "E-End of file during read"},
+    };
+    for (const auto& [b, regex] : stops)
+        EXPECT_EXIT(([&] {
+                        vt_test::terminal_to_stderr();
+                        read_back(b);
+                    }()),
+                    ::testing::ExitedWithCode(4), regex);
 }
 
 // An old-layout sparse block of many records, larger than the writer's gather pool: those that
@@ -753,12 +750,7 @@ TEST_F(OldLayout, SparseRecordsReadInBatchesAndCheckedOneByOne) {
     const std::string bytes = written();
     const std::size_t head = 104, rec = 8 + 16 + 8 * per;
     ASSERT_EQ(bytes.size(), head + (records - 1) * rec + 8 + 16 + 8 * 7);
-    auto read_back = [&](const std::string& b) {
-        open_with(b);
-        std::vector<float> back(v.size(), 9.0f);
-        har_data_write_r_r::read_header_r_r_v1(unit, view(back), *ix, true);
-        return back;
-    };
+    auto read_back = [&](const std::string& b) { return read_reals(b, *ix, v.size(), true); };
     EXPECT_EQ(read_back(bytes), v);
     EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
     vtio::close_unit(unit, false, msg);
