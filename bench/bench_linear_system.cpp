@@ -4,7 +4,9 @@
 // file's bytes in the same run, the two interleaved. Counter step_ratio: ours / plain of the least
 // times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
 // each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
-// record_reads_s: the matrix's three arrays read by the record readers alone.
+// record_reads_s: the matrix's three arrays read by the record readers alone (with the file's
+// opening); open_s: the opening and closing alone, which on a header-array file walks every
+// record of every header (a part of rdeq4_s and record_reads_s the readers cannot save).
 // Threads: znflhm's row marks, moves and column numbers are shared, chunk by chunk, between
 // the calling thread and up to threads - 1 helper threads started for the call (counter threads:
 // the OpenMP thread count, as many as the cores the process may run on unless OMP_NUM_THREADS
@@ -114,7 +116,7 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     labels.vnam = &m.var;
     labels.ncomp = &m.ncomp;
     labels.endcmp = &m.endcmp;
-    bench_raw::timings ours, plain, read_part, lhs_part, records;  // parts: rdeq4, znflhm
+    bench_raw::timings ours, plain, read_part, lhs_part, records, opens;  // parts: rdeq4, znflhm
     for (auto _ : state) {
         for (int r = 0; r < 5; ++r) {
             double t0 = bench_raw::now();
@@ -143,6 +145,9 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
             const double t3 = bench_raw::now();
             read_arrays(path, form, a, irn, colptr, errmes);
             records.add(bench_raw::now() - t3);
+            const double t4 = bench_raw::now();
+            equations_file::close(equations_file::open(path, form, false, errmes), form);
+            opens.add(bench_raw::now() - t4);
         }
         state.SetIterationTime(ours.least());
     }
@@ -156,6 +161,7 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     state.counters["rdeq4_s"] = read_part.least();
     state.counters["znflhm_s"] = lhs_part.least();
     state.counters["record_reads_s"] = records.least();
+    state.counters["open_s"] = opens.least();
     state.counters["step_ratio"] = ours.least() / plain.least();  // target: at most 2
     bench_raw::timings pairs;
     for (std::size_t i = 0; i < ours.s.size() && i < plain.s.size(); ++i) pairs.add(ours.s[i] / plain.s[i]);
