@@ -1,14 +1,18 @@
 // rdeq4: the equation matrix of the Equations file.
 #include "linearsolution/equations_matrix.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "closure/solution_records.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
+#include "linearsolution/lhs_matrix.hpp"
 #include "linearsolution/work_records.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
@@ -49,6 +53,21 @@ bool row_outside(const std::int32_t* rows, i64 n, std::int32_t nequat) {
 #pragma omp simd reduction(| : bad)
     for (i64 k = n - 1; k >= 0; --k) bad |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(rows[k]) - 1u >= neq);
     return bad != 0;
+}
+
+// row_outside over parts of many rows shared among threads where the process may run on more
+// than one processor (one alone takes rows from memory at about 1 ms for 6.4M), the last part
+// first.
+bool rows_outside_shared(const std::int32_t* rows, i64 n, std::int32_t nequat) {
+    constexpr i64 part = i64{1} << 20;
+    const i64 parts = (n + part - 1) / part;
+    if (parts < 2 || omp_get_max_threads() < 2) return row_outside(rows, n, nequat);
+    std::vector<std::uint8_t> bad(static_cast<std::size_t>(parts));
+    lhs_threads::share_chunks(parts, [&](i64 c) {
+        const i64 p = parts - 1 - c, from = p * part;
+        bad[static_cast<std::size_t>(p)] = row_outside(rows + from, std::min(part, n - from), nequat);
+    });
+    return std::find(bad.begin(), bad.end(), 1) != bad.end();
 }
 
 }  // namespace
@@ -115,7 +134,7 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     const i64 nz = mod.totnz;
     // The readers have stopped already when the values do not fit.
     if (nz < 0 || entst - 1 + nz > std::min(a.size(), irn.size())) return;
-    rows_outside = row_outside(irn.data() + (entst - 1), nz, mod.nequat);
+    rows_outside = rows_outside_shared(irn.data() + (entst - 1), nz, mod.nequat);
     if (!ha) {
         posfil(eqsuni, "CPTR", tf, errmes);
         r1i1bd(eqsuni, mmtcol, lim.name6, colptr, ptrst, ncptr, "    ", tf, errmes);

@@ -98,12 +98,14 @@ struct chunk_queue {
     }
 };
 
+}  // namespace
+
 // Runs work(c) for c = 0..n-1, on the calling thread and on helper threads started for the call
 // (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
 // system starts no more). It returns when every chunk is done, without waiting for a helper that
 // has not started: on a busy machine the caller goes on alone rather than wait for a processor.
 // A late helper finds no chunk left and ends without touching the work.
-void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
+void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
     const auto q = std::make_shared<chunk_queue>();
     q->n = n;
@@ -118,6 +120,8 @@ void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work)
     q->all_done.wait(l, [&] { return q->done.load() == n; });
     if (q->failure) std::rethrow_exception(q->failure);
 }
+
+namespace {
 
 // The column number of every entry of columns j0..j1 (ptr[j - 1]: the first position of column
 // j, 1-based; ptr[j1] closes them), which lie before entry end (0-based). Where a block of
@@ -277,7 +281,7 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
             if (q0 < q1) f(runs[k], q0 - first[k] + runs[k].from, q1 - first[k] + runs[k].from);
         }
     };
-    share_chunks(nparts, [&](std::int64_t c) {
+    lhs_threads::share_chunks(nparts, [&](std::int64_t c) {
         part& mine = parts[static_cast<std::size_t>(c)];
         const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
         // Sources at or after p1 are later parts' targets (none after the last part).
@@ -298,7 +302,7 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
         mine.out = o;
         mine.zeros = std::move(z);
     });
-    share_chunks(nparts, [&](std::int64_t c) {
+    lhs_threads::share_chunks(nparts, [&](std::int64_t c) {
         part& mine = parts[static_cast<std::size_t>(c)];
         const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
         std::size_t next = 0;  // the next entry copied aside

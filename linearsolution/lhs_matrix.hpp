@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,3 +43,10 @@ struct znflhm_args {
 void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
             vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
             std::int32_t& nendog, std::string& errmes);
+
+namespace lhs_threads {
+// Runs work(c) for c = 0..n-1 on the calling thread and on up to the OpenMP thread count less one
+// helper threads started for the call; returns when every chunk is done, without waiting for a
+// helper that has not started. The first exception a chunk throws is thrown here, after all.
+void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work);
+}  // namespace lhs_threads

@@ -1261,6 +1261,55 @@ TEST_F(EqFile, DamagedMatricesStopInTheirOrder) {
     vt_test::expect_stops(cases, err);
 }
 
+// The rows are checked in parts of 2^20 entries shared among threads: a row out of range in the
+// last part, or in the first and the last, stops at the first of them as on one thread, in both
+// forms, and a matrix without one reads back. The stops come first: each one's run starts afresh
+// and runs the test up to it (a forked copy of a process whose threads have run cannot start its own).
+TEST_F(EqFile, RowsOfALargeMatrixAreCheckedAlikeOnOneAndTwoThreads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::int32_t n = (1 << 20) + 3;
+    equations_file::model e;
+    e.var = vt::array1<std::string>{"v"};
+    e.ncomp = iv({2});
+    e.nequat = 2;
+    e.a = rvec(n, 1.0f);
+    e.irn = ivec(n, 2);
+    e.colptr = iv({1, n / 2, n + 1});
+    lim.llicn = lim.llirn = n;
+    a.assign(n, 0.0f);
+    irn.assign(n, 0);
+    auto run = [&](std::int32_t threads, std::string_view form, std::string& em) {
+        omp_set_num_threads(threads);
+        const std::int32_t unit = written(e, form);
+        rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
+        close(unit, form);
+        omp_set_num_threads(omp_get_num_procs());
+    };
+    e.irn(n - 1) = 0;
+    for (const std::int32_t first : {n - 1, 5}) {
+        e.irn(5) = first == 5 ? 3 : 2;
+        const std::string text = "STOP because a row is out of range.\n  When I = " + std::to_string(first) +
+                                 " IRN\\(I\\) = " + std::to_string(e.irn(first)) + "\n(.|\n)*E--TYPE: 2";
+        const vt_test::stop_case cases[] = {
+            {"ha, one thread", [&](std::string& em) { run(1, "ha", em); }, 1, text.c_str()},
+            {"ha, two threads", [&](std::string& em) { run(2, "ha", em); }, 1, text.c_str()},
+            {"4b, one thread", [&](std::string& em) { run(1, "4b", em); }, 1, text.c_str()},
+            {"4b, two threads", [&](std::string& em) { run(2, "4b", em); }, 1, text.c_str()},
+        };
+        vt_test::expect_stops(cases, err);
+    }
+    e.irn(5) = e.irn(n - 1) = 2;
+    for (const std::int32_t threads : {1, 2}) {
+        for (const char* form : {"ha", "4b"}) {
+            SCOPED_TRACE(std::string(form) + " on " + std::to_string(threads));
+            irn.assign(n, 0);
+            run(threads, form, err);
+            EXPECT_EQ(mod.totnz, n);
+            EXPECT_EQ(head(irn, n), head(e.irn, n));
+        }
+    }
+}
+
 // An Equations file written piece by piece: fill is the fill of the "4b" NROW record, nrows the
 // number of row numbers written.
 void write_pieces(std::int32_t unit, std::string_view form, const equations_file::model& e, std::string_view fill,
