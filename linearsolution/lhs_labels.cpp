@@ -216,11 +216,13 @@ void each_unmarked(const std::vector<std::uint8_t>& v, std::int32_t n, F f) {
     }
 }
 
-// Either mark, per position.
-std::vector<std::uint8_t> either(const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y,
-                                 std::int32_t n) {
-    const std::size_t size = static_cast<std::size_t>(std::max(n, 0)) + 1;
-    std::vector<std::uint8_t> v(size);
+// Either mark, per position: y itself where it marks every position 1..n (as in a matrix without
+// empty rows or columns, which then costs no copy), else their union in v.
+const std::vector<std::uint8_t>& either(const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y,
+                                        std::int32_t n, std::vector<std::uint8_t>& v) {
+    if (n <= 0 || std::memchr(y.data() + 1, 0, static_cast<std::size_t>(n)) == nullptr) return y;
+    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    v.resize(size);
     const std::uint8_t *px = x.data(), *py = y.data();
     std::uint8_t* pv = v.data();
     for (std::size_t i = 0; i < size; ++i) pv[i] = px[i] | py[i];
@@ -229,8 +231,9 @@ std::vector<std::uint8_t> either(const std::vector<std::uint8_t>& x, const std::
 
 void eqrcz2_report(bool eqs, std::int32_t totrow, std::int32_t totcol, const eqrcz2_marks& m,
                    const lhs_label_tables& t, eqrcz2_flags& flags, std::string& errmes) {
-    const std::vector<std::uint8_t> row_any = either(m.row_entry, m.row_nonzero, totrow);
-    const std::vector<std::uint8_t> col_any = either(m.col_entry, m.col_nonzero, totcol);
+    std::vector<std::uint8_t> row_union, col_union;
+    const std::vector<std::uint8_t>& row_any = either(m.row_entry, m.row_nonzero, totrow, row_union);
+    const std::vector<std::uint8_t>& col_any = either(m.col_entry, m.col_nonzero, totcol, col_union);
     const bool labels = t.eqav && t.stav && t.stelav;
     const std::string_view usingline =
         eqs ? "   using this Equations file since any LHS Matrix will be" : "   using this closure since the LHS Matrix is";
