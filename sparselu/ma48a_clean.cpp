@@ -408,6 +408,60 @@ private:
         cj.pop_back();
     }
 
+    // The removals of a step follow chains of scattered loads (a list's header, the entry, the
+    // entry that takes its place, that entry's other list). Each removal's chain is fetched link
+    // by link for all of them ahead of the removals, which then find their lines at hand. Only
+    // loads move ahead: every list a step removes from loses one entry, so the entries that will
+    // move are the lists' last ones already now.
+    static constexpr std::size_t prefetch_from = 8;
+    // A prefetch the compiler keeps: loops of nothing but plain prefetches may be dropped.
+    static void fetch(const void* p) {
+#if defined(__x86_64__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+        __builtin_prefetch(p);
+#endif
+    }
+    void prefetch_row_removals(const list<ent>& cq) const {
+        if (cq.size() < prefetch_from) return;
+        for (const auto& e : cq) fetch(&rowpat_[e.r]);
+        for (const auto& e : cq) {
+            const auto& rp = rowpat_[e.r];
+            fetch(&rp.back());
+        }
+        for (const auto& e : cq) fetch(&col_[rowpat_[e.r].back().c]);
+        for (const auto& e : cq) {
+            const rent& last = rowpat_[e.r].back();
+            fetch(&col_[last.c][last.cp]);
+        }
+    }
+    // Likewise for the pivot row p leaving its columns (its entry in each column and the index slot
+    // of row p, the column's last entry, its slot and its row's list).
+    void prefetch_column_removals(i32 p) const {
+        if (rowp_.size() < prefetch_from) return;
+        for (const auto& re : rowp_) {
+            fetch(&col_[re.c]);
+            fetch(&cidx_[re.c]);
+        }
+        for (const auto& re : rowp_) {
+            const auto& cj = col_[re.c];
+            fetch(&cj[re.cp]);
+            fetch(&cj.back());
+            const auto& tb = cidx_[re.c];
+            if (!tb.empty()) fetch(&tb[home_of(p, shift_of(tb.size()))]);
+        }
+        for (const auto& re : rowp_) {
+            const ent& last = col_[re.c].back();
+            fetch(&rowpat_[last.r]);
+            const auto& tb = cidx_[re.c];
+            if (!tb.empty()) fetch(&tb[home_of(last.r, shift_of(tb.size()))]);
+        }
+        for (const auto& re : rowp_) {
+            const ent& last = col_[re.c].back();
+            fetch(&rowpat_[last.r][last.rp]);
+        }
+    }
+
     // One elimination step; returns the change of the active entry count (removed minus added).
     // Each column of the pivot row is updated either by scanning it (when the columns are the
     // shorter lists) or through the rows of the multipliers (when those are shorter); both give
@@ -427,6 +481,7 @@ private:
         pivcol_.push_back(q);
         pivrow_.push_back(p);
         i64 rowcost = 0;
+        prefetch_row_removals(col_[q]);
         for (const auto& e : col_[q]) {
             remove_from_row(e.r, e.rp);
             if (e.r == p) continue;
@@ -443,6 +498,7 @@ private:
         rowlen_[p] = 0;
         apj_.resize(rowp_.size());
         i64 colcost = 0;
+        prefetch_column_removals(p);
         for (std::size_t s = 0; s < rowp_.size(); ++s) {
             const i32 j = rowp_[s].c;
             apj_[s] = col_[j][rowp_[s].cp].v;

@@ -391,6 +391,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             w(i) = aa(ii);
             irnf(s.eye) = static_cast<std::int32_t>(i);
             ++s.eye;
+            // The search below starts from these rows: a pivotal one's column is fetched now.
+            if (ip(i) < 0) __builtin_prefetch(irnf_ + (i64(iptru(-ip(i))) + 1));
         }
         iptrl(s.k) = i32(s.eye - 1);
         iw(m + n + s.k) = i32(s.eye - 1);
@@ -430,7 +432,15 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier
         // (values underflow to zero along long chains of updates) adds nothing: the pattern keeps
         // its rows, their values are left as they are.
+        // The L column of the update a few places on is fetched ahead: the columns lie scattered
+        // over the factor storage, each one's first lines a miss.
+        constexpr i64 ahead = 3;
         for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
+            if (ii - ahead >= s.iu1) {
+                const i64 later = i64(iptru(-ip(irnf(ii - ahead)))) + 1;
+                __builtin_prefetch(fact_ + (later - 1));
+                __builtin_prefetch(irnf_ + (later - 1));
+            }
             const i64 i = irnf(ii);
             const i64 jst = -ip(i);
             const i64 eye1 = i64(iptru(jst)) + 1;

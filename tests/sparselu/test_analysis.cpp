@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -448,6 +449,29 @@ TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
             EXPECT_LE(rmax / bmax, 1e-6);
         }
     }
+}
+
+// The pivot order of a model-shaped system is pinned: what the analysis gives (KEEP, the rows of
+// the entries in block order, the map, INFO) hashes to the value of the order as last settled.
+// Work on the analysis's speed leaves it so; a deliberate change of the order changes the value.
+TEST_F(Analysis, ModelShapedOrderIsPinned) {
+    const auto model = lu_model_matrix::generate(3000);
+    system s(model.n, model.n);
+    for (std::size_t k = 0; k < model.row.size(); ++k) s.add(model.row[k], model.col[k], model.val[k]);
+    s.analyse(12 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    const i32 nb = s.keep[keep_offsets(s.n, s.n, 0).kblock + 3 - 1];
+    const i32 newne = s.keep[keep_offsets(s.n, s.n, nb).kblock - 1] - 1;
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const i32* p, std::size_t count) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < count * sizeof(i32); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(s.keep.data(), s.keep.size());
+    mix(kxmnz::eqrow.data(), static_cast<std::size_t>(newne));
+    mix(s.map.data(), s.map.size());
+    mix(s.info.data(), s.info.size());
+    EXPECT_EQ(h, 0x8d4a41d9978ab7beull);
 }
 
 // The analysis keeps its storage from one call to the next: systems of other sizes and shapes
