@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "datastatements/item_tables.hpp"
@@ -40,7 +41,7 @@ std::string_view element_name(std::int32_t s, std::int64_t k, std::string& errme
 const char* element_names(std::int32_t s, std::int64_t n, std::string& errmes) {
     if (n < 1) return nullptr;
     if (element_name(s, 1, errmes).data() == nullptr || element_name(s, n, errmes).data() == nullptr) return nullptr;
-    return qrinc3::stel.data() + (std::int64_t{kdkxcom1::stadd(s)} - 1) * qrinc3::stel.width();
+    return std::as_const(qrinc3::stel).data() + (std::int64_t{kdkxcom1::stadd(s)} - 1) * qrinc3::stel.width();
 }
 
 // The storage of a large element list is kept after its last holder lets go and taken by the
@@ -219,11 +220,23 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     }
     std::fill(out, names.data() + names.size(), ' ');  // the one blank when there are no names
     h.stel = vtbas2::shared_names(std::move(list));
-    // The header layer packs each set's names at the width of their longest: it is known here.
+    // The header layer packs each set's names at the width of their longest: it is known here,
+    // and so is the store's block that holds them at its width, blank beyond that longest; the
+    // header may keep them from there without a copy (the store copies its block before it
+    // changes while someone holds it).
     for (std::int32_t i = 0; i < nind; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        if (h.argstatus[u] == 'k')
-            h.stel.note_longest({h.argelad[u], sizes[u], h.lenstringsinstel, static_cast<std::int32_t>(set_longest[u])});
+        if (h.argstatus[u] != 'k') continue;
+        vtbas2::longest_of_names note;
+        note.first = h.argelad[u];
+        note.count = sizes[u];
+        note.width = h.lenstringsinstel;
+        note.longest = static_cast<std::int32_t>(set_longest[u]);
+        if (sizes[u] > 0 && element_names(sets[u], sizes[u], errmes) != nullptr) {
+            note.source = qrinc3::stel.share(kdkxcom1::stadd(sets[u]));
+            note.source_width = qrinc3::stel.width();
+        }
+        h.stel.note_longest(note);
     }
     h.numargwhichareelements = nume;
 

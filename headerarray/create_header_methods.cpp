@@ -59,40 +59,50 @@ void attach_strings(header_info* hinfo, std::string_view role, std::vector<str> 
     header_info_types::set_header_data(hinfo, true, a);
 }
 
-// The names of one set packed at the width of the longest, blank-padded: a set of a million
-// elements is one block of characters, not a million strings. chars owns (or shares) the
-// block; the names are only read.
+// The names of one set at the width of the longest, blank-padded: a set of a million elements
+// is one block of characters, not a million strings. chars owns (or shares) the block, in which
+// the names lie stride (>= width) apart, blanks beyond width; the names are only read.
 struct packed_names {
     std::shared_ptr<const char> chars;
     std::int32_t width = 0;
+    std::int32_t stride = 0;
     std::int64_t count = 0;
     std::string_view name(std::int64_t k) const {  // from 1, without trailing blanks
-        return vt::trim_right(std::string_view(chars.get() + (k - 1) * width, static_cast<std::size_t>(width)));
+        return vt::trim_right(std::string_view(chars.get() + (k - 1) * stride, static_cast<std::size_t>(width)));
     }
 };
 
-// The length of the longest of names first .. first + count - 1 of len characters each: as the
-// writer of the caller's buffer noted it, when a note fits these names in that buffer and lies
-// within len (so that nothing is cut or padded beyond a name's field), else from the names.
-std::size_t longest_set_name(const setel_args& a, const char* from, std::int32_t len, std::int64_t first,
-                             std::int64_t count) {
+// What the writer of the caller's buffer noted of names first .. first + count - 1 of len
+// characters each, when a note fits these names in that buffer and its longest lies within len
+// (so that nothing is cut or padded beyond a name's field); else null.
+const vtbas2::longest_of_names* noted_names(const setel_args& a, std::int32_t len, std::int64_t first,
+                                            std::int64_t count) {
     const std::vector<char>* owner = a.elements_owner.get();
-    if (owner != nullptr && owner->data() == a.elements.data())
-        for (const vtbas2::longest_of_names& l : a.longest_noted)
-            if (l.first == first && l.count == count && l.width == len && l.longest >= 0 && l.longest <= len)
-                return static_cast<std::size_t>(l.longest);
-    return vtbas2::longest_name(from, count, static_cast<std::size_t>(len));
+    if (owner == nullptr || owner->data() != a.elements.data()) return nullptr;
+    for (const vtbas2::longest_of_names& l : a.longest_noted)
+        if (l.first == first && l.count == count && l.width == len && l.longest >= 0 && l.longest <= len) return &l;
+    return nullptr;
 }
 
-// Names first .. first + count - 1 (count >= 0, within a.elements) of len characters each,
-// packed at the width of their longest: the caller's buffer itself when they already have that
-// width and the caller shares it, else one block of exactly that size, each byte written once.
+// Names first .. first + count - 1 (count >= 0, within a.elements) of len characters each, at
+// the width of their longest: the block the writer of the caller's buffer noted they also lie in
+// (as wide as the old layout's set records, those go out from it without a copy), else the
+// caller's buffer itself when they already have that width and the caller shares it, else one
+// block of exactly that size, each byte written once.
 packed_names pack_set_names(const setel_args& a, std::int32_t len, std::int64_t first, std::int64_t count) {
     packed_names els;
     els.count = std::max<std::int64_t>(count, 0);
     const auto ulen = static_cast<std::size_t>(len);
     const char* from = a.elements.data() + (els.count > 0 ? (first - 1) * len : 0);
-    els.width = static_cast<std::int32_t>(longest_set_name(a, from, len, first, els.count));
+    const vtbas2::longest_of_names* note = noted_names(a, len, first, els.count);
+    els.width = note != nullptr ? note->longest
+                                : static_cast<std::int32_t>(vtbas2::longest_name(from, els.count, ulen));
+    els.stride = els.width;
+    if (note != nullptr && note->source && els.count > 0 && els.width > 0 && note->source_width >= els.width) {
+        els.chars = note->source;
+        els.stride = note->source_width;
+        return els;
+    }
     const auto bytes = static_cast<std::size_t>(els.count * els.width);
     const std::vector<char>* owner = a.elements_owner.get();
     const std::less_equal<const char*> le;
@@ -121,13 +131,13 @@ std::vector<str> strings_of(const header_info* h) {
 std::int64_t names_held(const header_info* h) {
     const auto& d = h->in_data;
     if (d.thisdata == 's') return d.str_dat.size;
-    if (d.thisdata == 'c' && d.c_len > 0) return d.c_dat.size / d.c_len;
+    if (d.thisdata == 'c') return data_container_types::fixed_count(d);
     return 0;
 }
 std::string_view name_held(const header_info* h, std::int64_t k) {
     const auto& d = h->in_data;
     if (d.thisdata == 's') return vt::trim_right(d.str_dat(k).chars());
-    return vt::trim_right(std::string_view(&d.c_dat((k - 1) * d.c_len + 1), static_cast<std::size_t>(d.c_len)));
+    return vt::trim_right(data_container_types::fixed_at(d, k));
 }
 
 header_info* subheader(const header_index* h, const str& name) {
@@ -178,11 +188,22 @@ str new_names_subheader(header_index* h, std::string_view role, const packed_nam
     header_index_types::add_generic_subheader(h, s, name);
     header_info_types::set_header_info(s, "c", role);
     data_container_types::data_args a;
-    a.cdat = data_container_types::fixed_strings{const_cast<char*>(names.chars.get()), names.width, names.count};
-    a.c_len = names.width;
+    a.cdat = data_container_types::fixed_strings{const_cast<char*>(names.chars.get()), names.stride, names.count};
     a.should_release = true;
     a.storage = std::const_pointer_cast<char>(names.chars);
-    a.data_dim = std::vector<std::int32_t>{static_cast<std::int32_t>(names.count)};
+    // Names wider in memory than written: each is cut to its first width characters as it is
+    // walked (what lies beyond them is blank).
+    indexing_types::indexer* ix = nullptr;
+    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
+    if (names.stride != names.width) {
+        const std::int64_t ext[] = {names.stride, names.count}, ones[] = {1, 1}, todo[] = {names.width, names.count};
+        indexing_types::indexer_init(ix, ext, ones, todo);
+        a.index = ix;
+        a.c_blank_tail = true;
+    } else {
+        a.c_len = names.width;
+        a.data_dim = std::vector<std::int32_t>{static_cast<std::int32_t>(names.count)};
+    }
     header_info_types::set_header_data(s, true, a);
     header_info_types::header_info_release(s);
     return name;

@@ -44,6 +44,17 @@ fixed_strings char_vec_to_chlen_pointer(char* cdat, std::int32_t clen, std::int6
     return fixed_strings{cdat, clen, cdim};
 }
 
+std::int32_t fixed_stride(const data_container& dat) { return dat.c_stride >= dat.c_len ? dat.c_stride : dat.c_len; }
+
+std::int64_t fixed_count(const data_container& dat) {
+    const std::int32_t step = fixed_stride(dat);
+    return step > 0 ? dat.c_dat.size / step : 0;
+}
+
+std::string_view fixed_at(const data_container& dat, std::int64_t k) {
+    return std::string_view(dat.c_dat.base + (k - 1) * fixed_stride(dat), static_cast<std::size_t>(dat.c_len));
+}
+
 std::int64_t data_size(const data_container& dat) {
     std::int64_t n = 1;
     if (dat.data_dim)
@@ -96,6 +107,8 @@ void set_data(data_container& in_data, const data_args& a) {
         in_data.thisdata = 'l';
     } else if (a.cdat) {
         in_data.c_dat = char_array_to_pointer(a.cdat->base, a.cdat->clen, a.cdat->count);
+        in_data.c_stride = a.cdat->clen;
+        in_data.c_blank_tail = a.c_blank_tail;
         in_data.thisdata = 'c';
     } else if (a.strdat) {
         in_data.str_dat = *a.strdat;
@@ -190,6 +203,8 @@ void data_container_destroy(data_container& dat) {
         dat.c_dat = {};
         dat.str_dat = {};
     }
+    dat.c_stride = 0;
+    dat.c_blank_tail = false;
     if (dat.index != nullptr) indexing_types::indexer_release(dat.index);
     dat.data_dim.reset();
     dat.thisdata = ' ';

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "headerarray/ha_view.hpp"
@@ -29,10 +30,12 @@ struct data_container {
     ha_view<std::int32_t> i_dat;
     ha_view<std::int64_t> q_dat;
     ha_view<bool> l_dat;
-    ha_view<char> c_dat;            // strings one after another, c_len characters each
+    ha_view<char> c_dat;            // strings one after another, c_stride characters apart
     ha_view<str> str_dat;
     std::optional<std::vector<std::int32_t>> data_dim;  // extents; for kind c without the string length
-    std::int32_t c_len = 0;
+    std::int32_t c_len = 0;         // characters of a string as written
+    std::int32_t c_stride = 0;      // from one string of c_dat to the next (c_len when less)
+    bool c_blank_tail = false;      // every string's characters beyond c_len are blanks
     indexing_types::indexer* index = nullptr;
     std::int64_t nnon_zero = 0;
     float sparsity = 0.0f;
@@ -58,6 +61,7 @@ struct data_args {
     std::optional<std::vector<std::int32_t>> data_dim;
     indexing_types::indexer* index = nullptr;
     std::optional<std::int32_t> c_len;
+    bool c_blank_tail = false;      // cdat's strings are blank beyond the characters written
     std::shared_ptr<void> storage;
 };
 
@@ -77,5 +81,11 @@ fixed_strings char_vec_to_chlen_pointer(char* cdat, std::int32_t clen, std::int6
 
 // Number of elements: the product of data_dim (1 when it has no entries).
 std::int64_t data_size(const data_container& dat);
+
+// Fixed-length strings of kind c data: how many c_dat holds, and the written characters of
+// string k (from 1; k within that count).
+std::int32_t fixed_stride(const data_container& dat);
+std::int64_t fixed_count(const data_container& dat);
+std::string_view fixed_at(const data_container& dat, std::int64_t k);
 
 }  // namespace data_container_types

@@ -126,6 +126,19 @@ void visit_fixed_strings(const ha_view<const char>& a, indexing_types::indexer& 
         });
         return;
     }
+    // Strings further apart than their length (the first s characters of wider ones): one plain
+    // step apart, read in place, as the string-by-string walk would visit them.
+    if (ix.ndim == 2 && a.stride == 1 && s > 0 && ix.inds(1).kind == indexing_types::step_kind::plain &&
+        ix.inds(2).kind == indexing_types::step_kind::plain && !ix.at_end) {
+        const std::int64_t step = ix.inds(2).increment, n = ix.inds(2).dim_size, first = ix.offset;
+        if (n > 0) {
+            check_span(a, first, (n - 1) * step + s, caller);
+            const char* p = &a(first);
+            for (std::int64_t k = 0; k < n; ++k) f(p + k * step, len(p + k * step, s));
+        }
+        ix.at_end = true;
+        return;
+    }
     std::string buf;
     walk_strings(ix, [&](std::int64_t first) {
         const fixed_chars c = fixed_string(a, first, s, buf, caller);

@@ -548,11 +548,18 @@ void write_header_1c(std::int32_t unitnr, header_info_types::header_info& hinfo)
 void write_header_1c_s(std::int32_t unitnr, header_info_types::header_info& hinfo, std::int32_t len_out) {
     auto& d = hinfo.in_data;
     if (d.thisdata == 'c') {
-        // Fixed-length strings (names of a set), each cut or padded to the length written.
-        const std::int64_t w = d.c_len, n = w > 0 ? d.c_dat.size / w : 0;
+        // Fixed-length strings (names of a set), each cut or padded to the length written. Strings
+        // further apart than their length go out at that distance when what lies beyond their
+        // length is blank or is cut off anyway.
+        const std::int64_t w = d.c_len, step = data_container_types::fixed_stride(d);
+        const std::int64_t n = data_container_types::fixed_count(d);
         string_writer out(unitnr, n, len_out, "write_header_1C_S", 50, 59, 36);
-        if (n > 0) check_span(ha_view<const char>(d.c_dat), 1, n * w, "write_header_1C_S");
-        out.add_fixed(d.c_dat.base, w, n);
+        if (n > 0) check_span(ha_view<const char>(d.c_dat), 1, n * step, "write_header_1C_S");
+        if (step == w || d.c_blank_tail || len_out <= w) {
+            out.add_fixed(d.c_dat.base, step, n);
+        } else {
+            for (std::int64_t k = 1; k <= n; ++k) out.add_string(data_container_types::fixed_at(d, k));
+        }
         out.finish();
         return;
     }

@@ -38,8 +38,8 @@ std::vector<std::string> strings_in(const header_info* s) {
         for (std::int64_t k = 1; k <= d.str_dat.size; ++k) out.emplace_back(vt::trim_right(d.str_dat(k).chars()));
     // Fixed-length strings: the names of a set as they are written.
     if (d.thisdata == 'c' && d.c_len > 0)
-        for (std::int64_t k = 0; k < d.c_dat.size / d.c_len; ++k)
-            out.emplace_back(vt::trim_right(std::string_view(d.c_dat.base + k * d.c_len, static_cast<std::size_t>(d.c_len))));
+        for (std::int64_t k = 1; k <= data_container_types::fixed_count(d); ++k)
+            out.emplace_back(vt::trim_right(data_container_types::fixed_at(d, k)));
     return out;
 }
 

@@ -104,12 +104,16 @@ inline void cut_names(char* out, const char* p, std::int64_t count, std::size_t 
 
 // The longest name (without trailing blanks) of count names, from name first (from 1), of a
 // names buffer whose names lie width characters apart: what the writer of the buffer found
-// while filling it, so that a reader need not scan the names again.
+// while filling it, so that a reader need not scan the names again. source, when given, holds
+// the same names source_width (>= longest) apart, blanks beyond longest, and stays so while
+// held: a reader may keep the names from there instead of copying them out of the buffer.
 struct longest_of_names {
     std::int64_t first = 0;
     std::int64_t count = 0;
     std::int32_t width = 0;
     std::int32_t longest = 0;
+    std::shared_ptr<const char> source = nullptr;
+    std::int32_t source_width = 0;
 };
 
 // The packed element names of a header's set and element information: held like an optional

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -19,13 +21,15 @@ inline constexpr std::int32_t longstel_width = 40;
 
 // Names of one width, positions 1..size(), blank-padded; allocated and released as one block.
 // The block grows in place (the system may move it without copying), so a large store does not
-// need its old and its new size at once.
+// need its old and its new size at once. A block handed out by share() is never changed, moved or
+// freed while a holder keeps it: the store's next change (set, data(), grow, release) first
+// takes a block of its own, a copy, and leaves the shared one to its holders. Pointers from
+// data() last until the next share.
 class fixed_names {
 public:
     explicit fixed_names(std::int32_t width) : width_(width) {}
     fixed_names(const fixed_names&) = delete;
     fixed_names& operator=(const fixed_names&) = delete;
-    ~fixed_names() { std::free(buf_); }
 
     std::int32_t width() const { return width_; }
     std::int64_t size() const { return count_; }
@@ -36,24 +40,34 @@ public:
     }
     // Sets position i: cut or blank-padded to the width.
     void set(std::int64_t i, std::string_view name) {
+        own();
         char* p = buf_ + (i - 1) * width_;
         const std::size_t n = name.size() < static_cast<std::size_t>(width_) ? name.size() : width_;
         name.copy(p, n);
         std::fill(p + n, p + width_, ' ');
     }
-    char* data() { return buf_; }
+    char* data() {
+        own();
+        return buf_;
+    }
     const char* data() const { return buf_; }
     vt::fixed_names_view view() const { return {buf_, count_, width_}; }
+    // The names from position first on as they are now, kept for the holder (null when nothing
+    // is allocated).
+    std::shared_ptr<const char> share(std::int64_t first) const noexcept {
+        if (!block_) return nullptr;
+        return std::shared_ptr<const char>(block_, buf_ + (first - 1) * width_);
+    }
 
     // n positions of blanks through the allocation seam; false on a shortage or when allocated.
     bool allocate(std::int64_t n) {
         if (allocated_ || !vt_alloc_seam::allocation_allowed()) return false;
         const std::int64_t count = n > 0 ? n : 0;
         if (count > max_positions()) return false;
-        char* p = static_cast<char*>(std::malloc(bytes(count)));
-        if (p == nullptr) return false;
-        std::fill(p, p + count * width_, ' ');
-        buf_ = p;
+        std::shared_ptr<block> b = new_block(bytes(count));
+        if (!b) return false;
+        std::fill(b->p, b->p + count * width_, ' ');
+        adopt(std::move(b));
         count_ = count;
         allocated_ = true;
         return true;
@@ -64,16 +78,23 @@ public:
         if (!allocated_) return false;
         if (n <= count_) return true;
         if (n > max_positions() || !vt_alloc_seam::allocation_allowed()) return false;
-        char* p = static_cast<char*>(std::realloc(buf_, bytes(n)));
-        if (p == nullptr) return false;
-        std::fill(p + count_ * width_, p + n * width_, ' ');
-        buf_ = p;
+        if (block_.use_count() > 1) {
+            std::shared_ptr<block> b = new_block(bytes(n));
+            if (!b) return false;
+            std::copy_n(buf_, count_ * width_, b->p);
+            adopt(std::move(b));
+        } else {
+            char* p = static_cast<char*>(std::realloc(buf_, bytes(n)));
+            if (p == nullptr) return false;
+            block_->p = buf_ = p;
+        }
+        std::fill(buf_ + count_ * width_, buf_ + n * width_, ' ');
         count_ = n;
         return true;
     }
     bool release() {
         if (!allocated_) return false;
-        std::free(buf_);
+        block_.reset();
         buf_ = nullptr;
         count_ = 0;
         allocated_ = false;
@@ -82,11 +103,41 @@ public:
     void reset() { release(); }
 
 private:
+    struct block {
+        char* p = nullptr;
+        block() = default;
+        block(const block&) = delete;
+        block& operator=(const block&) = delete;
+        ~block() { std::free(p); }
+    };
+    // A block of n bytes (null on a shortage).
+    static std::shared_ptr<block> new_block(std::size_t n) {
+        try {
+            auto b = std::make_shared<block>();
+            b->p = static_cast<char*>(std::malloc(n));
+            return b->p != nullptr ? b : nullptr;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    void adopt(std::shared_ptr<block> b) {
+        block_ = std::move(b);
+        buf_ = block_->p;
+    }
+    // The block is the store's alone before a change. Throws std::bad_alloc.
+    void own() {
+        if (block_.use_count() <= 1) return;
+        std::shared_ptr<block> b = new_block(bytes(count_));
+        if (!b) throw std::bad_alloc();
+        std::copy_n(buf_, count_ * width_, b->p);
+        adopt(std::move(b));
+    }
     std::int64_t max_positions() const { return (std::int64_t{1} << 56) / width_; }
     std::size_t bytes(std::int64_t n) const {
         return static_cast<std::size_t>(n > 0 ? n : 1) * static_cast<std::size_t>(width_);
     }
     std::int32_t width_;
+    std::shared_ptr<block> block_;
     char* buf_ = nullptr;
     std::int64_t count_ = 0;
     bool allocated_ = false;

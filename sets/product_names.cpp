@@ -3,6 +3,7 @@
 // initial, the element's position and its name.
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "runtime/termination.hpp"
@@ -160,7 +161,7 @@ void kxelpr(std::int32_t eltun, std::int64_t mmel, qrinc3::fixed_names& stel, st
         if (total > 0) {
             bool isdup = false;
             std::int32_t d1 = 0, d2 = 0;
-            const vt::fixed_names_view made{stel.data() + (stelt3 - 1) * static_cast<std::int64_t>(name_width), total,
+            const vt::fixed_names_view made{std::as_const(stel).data() + (stelt3 - 1) * static_cast<std::int64_t>(name_width), total,
                                             static_cast<std::int32_t>(name_width)};
             vtcda("first", static_cast<std::int32_t>(total), made, 12, true, isdup, d1, d2, errmes);
             if (isdup) {

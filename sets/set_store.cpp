@@ -146,13 +146,15 @@ vt::fixed_names_view names_of(std::int32_t setno, const char* routine) {
         return {};
     }
     const std::int64_t n = ssz(setno) > 0 ? ssz(setno) : 0;
-    if (n == 0) return {qrinc3::stel.data(), 0, qrinc3::stel_width};
+    // Read only: the store's own data() would first take a copy of a buffer a header holds.
+    const qrinc3::fixed_names& stel = qrinc3::stel;
+    if (n == 0) return {stel.data(), 0, qrinc3::stel_width};
     const std::int64_t first = stadd(setno);
     if (first < 1 || first + n - 1 > qrinc3::stel.size()) {
         termination::error_stop(routine, "E-Set names outside the element store", termination::prog_err_id);
         return {};
     }
-    return {qrinc3::stel.data() + (first - 1) * qrinc3::stel_width, n, qrinc3::stel_width};
+    return {stel.data() + (first - 1) * qrinc3::stel_width, n, qrinc3::stel_width};
 }
 
 }  // namespace set_methods

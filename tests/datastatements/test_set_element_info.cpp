@@ -121,6 +121,15 @@ TEST_F(SetElementInfo, ListNotesTheLongestNameOfEachSetsNames) {
             for (std::int64_t k = 0; k < l.count; ++k)
                 longest = std::max(longest, vt::len_trim(list.substr((static_cast<std::size_t>(l.first + k) - 1) * w, w)));
             EXPECT_EQ(static_cast<std::size_t>(l.longest), longest);
+            // The store's block holds the same names at its width, blank beyond the longest.
+            ASSERT_NE(l.source, nullptr);
+            ASSERT_EQ(l.source_width, qrinc3::stel.width());
+            const auto sw = static_cast<std::size_t>(l.source_width);
+            for (std::int64_t k = 0; k < l.count; ++k) {
+                const std::string_view name(l.source.get() + static_cast<std::size_t>(k) * sw, sw);
+                EXPECT_EQ(name.substr(0, w), std::string_view(list).substr((static_cast<std::size_t>(l.first + k) - 1) * w, w));
+                EXPECT_EQ(vt::len_trim(name), vt::len_trim(name.substr(0, static_cast<std::size_t>(l.longest))));
+            }
         }
         EXPECT_EQ(firsts, c.noted);
     }

@@ -19,6 +19,7 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/putheaders.hpp"
 #include "headerarray/vtbas2.hpp"
+#include "runtime/vtbas1_variables.hpp"
 
 namespace {
 
@@ -196,6 +197,47 @@ TEST_F(SharedSetNames, NotesThatDoNotFitTheNamesAreNotUsed) {
             EXPECT_EQ(file, scanned);
         }
     }
+}
+
+// A set's names kept from the wider block their note offers and cut to the width of their
+// longest as they are written: the file is the one the copy makes, in both layouts and with the
+// set twice (the second's names compared with those kept), and the block is held only while
+// the header is indexed.
+TEST_F(SharedSetNames, HeaderKeepsNamesFromTheWiderBlockNotedAndWritesTheSameFile) {
+    const std::string text = "c1          c2          north_regionsouth_regionmining      ";
+    const auto names = std::make_shared<const chars>(text.begin(), text.end());
+    // COM's names, 2 long, also lie 20 apart in a block of their own.
+    const std::string wide = "c1" + std::string(18, ' ') + "c2" + std::string(18, ' ');
+    const auto block = std::make_shared<const chars>(wide.begin(), wide.end());
+    vtbas2::longest_of_names note;
+    note.first = 1;
+    note.count = 2;
+    note.width = 12;
+    note.longest = 2;
+    note.source = std::shared_ptr<const char>(block, block->data());
+    note.source_width = 20;
+    const char saved = vtbas1_variables::writehav3char;
+    for (const char layout : {saved, 'a'}) {
+        for (const bool twice : {false, true}) {
+            SCOPED_TRACE(testing::Message() << layout << (twice ? " COM twice" : ""));
+            vtbas1_variables::writehav3char = layout;
+            create_header_methods::setel_args a = args(names);
+            std::vector<std::string> sets_twice{"COM", "COM", "IND"};
+            std::vector<std::int32_t> addr_twice{1, 1, 5};
+            if (twice) {
+                a.setnames = sets_twice;
+                a.elemaddr = addr_twice;
+            }
+            const std::string copied = write(a, names).first;
+            a.elements_owner = names;
+            a.longest_noted = std::span<const vtbas2::longest_of_names>(&note, 1);
+            const auto [kept, held] = write(a, block);
+            EXPECT_EQ(held, 1);
+            EXPECT_EQ(kept, copied);
+            EXPECT_NE(kept.find("c1"), std::string::npos);
+        }
+    }
+    vtbas1_variables::writehav3char = saved;
 }
 
 // The general writer hands the header the writer's own buffer.

@@ -1,5 +1,9 @@
 // The simulation stores and their allocators, the element store and index-value stack, the
 // subset-map store, the string-valued coefficient store and the statement argument lookups.
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "memory/allocation_moments.hpp"
 #include "memory/qrinc3.hpp"
 #include "runtime/vt_labels.hpp"
@@ -111,6 +115,47 @@ TEST_F(Memory, StoreAllocatorsSizesAndFills) {
     qrinc1b::allril(2, 3, 1, e);
     EXPECT_EQ(qrinc1b::is.size(), 150);
     qrinc1b::deallril(e);
+}
+
+// Names shared out of the element store stay as they were shared, wherever the store goes
+// after: its names changed one by one or through its characters, grown while shared (a copy)
+// and after the holder let go (in place), or released.
+TEST_F(Memory, SharedElementNamesOutliveChangesOfTheStore) {
+    struct Change {
+        const char* what;
+        void (*change)();
+        const char* after;  // the store's first name afterwards; null when released
+    };
+    const Change changes[] = {
+        {"a name set", [] { qrinc3::stel.set(1, "fish"); }, "fish        "},
+        {"characters written", [] { qrinc3::stel.data()[0] = 'g'; }, "good        "},
+        {"grown", [] { ASSERT_TRUE(qrinc3::stel.grow(1 << 16)); }, "food        "},
+        {"released", [] { qrinc3::stel.release(); }, nullptr},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        qrinc3::reset();
+        qrinc3::allel("p", 3, e);
+        qrinc3::stel.set(1, "food");
+        qrinc3::stel.set(3, "drink");
+        std::shared_ptr<const char> held = qrinc3::stel.share(1);
+        const char* where = std::as_const(qrinc3::stel).data();
+        c.change();
+        EXPECT_EQ(std::string(held.get(), 36), "food                    drink       ");
+        if (c.after == nullptr) {
+            EXPECT_FALSE(qrinc3::stel.allocated());
+            continue;
+        }
+        EXPECT_NE(std::as_const(qrinc3::stel).data(), where) << "the store took a copy of its own";
+        EXPECT_EQ(qrinc3::stel(1), c.after);
+        EXPECT_EQ(qrinc3::stel(3), "drink       ");
+        held.reset();
+        where = std::as_const(qrinc3::stel).data();
+        qrinc3::stel.set(2, "salt");  // held by no one: no copy
+        EXPECT_EQ(std::as_const(qrinc3::stel).data(), where);
+        EXPECT_EQ(qrinc3::stel(2), "salt        ");
+    }
+    EXPECT_EQ(std::as_const(qrinc3::stel).share(1), nullptr);
 }
 
 TEST_F(Memory, ElementStoreAndStack) {
