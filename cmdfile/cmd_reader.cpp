@@ -279,7 +279,8 @@ private:
 
     // The slot of the word, or the empty slot where it would go.
     std::size_t slot_of(const packed_word& w) const {
-        const std::uint64_t h = (w.lo ^ (w.hi * 0x9E3779B97F4A7C15ULL) ^ w.len) * 0xBF58476D1CE4E5B9ULL;
+        // One multiplication after the start of a statement is known: most keywords fit in lo.
+        const std::uint64_t h = (w.lo ^ std::rotl(w.hi, 29) ^ w.len) * 0x9E3779B97F4A7C15ULL;
         for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
             const slot& s = slots_[i];
             if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
