@@ -255,6 +255,8 @@ over_filler_result store_over(char filler, const vt::array1<std::string>& scmd) 
     o << "ok " << ok << ", size " << vtcm::cmch.size() << "\n";
     for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
         o << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
+    // The whole store, every position: at the size of the sizing pass nothing is left as it was.
+    o << "store: " << std::string_view(vtcm::cmch.data(), static_cast<std::size_t>(vtcm::cmch.size())) << "\n";
     r.statements = o.str();
     r.unset_at = filler == vtcm::unset_mark ? vtcm::first_unset_position() : 0;
     return r;
