@@ -45,6 +45,7 @@ struct packed_word {
 
 constexpr std::size_t packed_max = 16;
 
+#if !defined(__SSE2__)
 // Eight characters in lower case at once: 0x20 added to the bytes 'A' to 'Z'.
 inline std::uint64_t lower8(std::uint64_t x) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
@@ -54,19 +55,43 @@ inline std::uint64_t lower8(std::uint64_t x) {
     const std::uint64_t upper = from_a & ~past_z & ~x & highs;
     return x | (upper >> 2);
 }
+#endif
 
-inline std::uint64_t low_bytes_mask(std::size_t n) { return n >= 8 ? ~0ULL : (1ULL << (8 * n)) - 1; }
+// The masks that keep the first n (0..16) characters of a packed text.
+struct packed_masks {
+    std::uint64_t lo = 0, hi = 0;
+};
 
-// The word at p, whose buffer has at least sixteen readable bytes from p on.
+constexpr std::array<packed_masks, packed_max + 1> make_packed_masks() {
+    std::array<packed_masks, packed_max + 1> m{};
+    const auto low = [](std::size_t n) { return n >= 8 ? ~0ULL : (1ULL << (8 * n)) - 1; };
+    for (std::size_t n = 0; n <= packed_max; ++n) m[n] = {low(n), n <= 8 ? 0 : low(n - 8)};
+    return m;
+}
+
+constexpr std::array<packed_masks, packed_max + 1> packed_mask = make_packed_masks();
+
+// The word at p, whose buffer has at least sixteen readable bytes from p on (len at most 16).
 inline packed_word pack_loaded(const char* p, std::size_t len) {
     packed_word w;
     w.len = static_cast<std::uint32_t>(len);
-    w.mlo = low_bytes_mask(len);
-    w.mhi = len <= 8 ? 0 : low_bytes_mask(len - 8);
+    w.mlo = packed_mask[len].lo;
+    w.mhi = packed_mask[len].hi;
+#if defined(__SSE2__)
+    // All sixteen in lower case at once: 0x20 added to the bytes 'A' to 'Z' (in signed
+    // comparisons the bytes from 128 on are negative, below 'A').
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i upper =
+        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('Z' + 1)));
+    x = _mm_or_si128(x, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    w.lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(x)) & w.mlo;
+    w.hi = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))) & w.mhi;
+#else
     std::memcpy(&w.lo, p, 8);
     std::memcpy(&w.hi, p + 8, 8);
     w.lo = lower8(w.lo) & w.mlo;
     w.hi = lower8(w.hi) & w.mhi;
+#endif
     return w;
 }
 
@@ -254,7 +279,8 @@ private:
 
     // The slot of the word, or the empty slot where it would go.
     std::size_t slot_of(const packed_word& w) const {
-        const std::uint64_t h = (w.lo ^ (w.hi * 0x9E3779B97F4A7C15ULL) ^ w.len) * 0xBF58476D1CE4E5B9ULL;
+        // One multiplication after the start of a statement is known: most keywords fit in lo.
+        const std::uint64_t h = (w.lo ^ std::rotl(w.hi, 29) ^ w.len) * 0x9E3779B97F4A7C15ULL;
         for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
             const slot& s = slots_[i];
             if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
@@ -437,11 +463,16 @@ public:
             // Nearly every line is used as it stands; one with tabulators, control characters or
             // doubled comment marks is cleaned first. n: the line up to its last non-blank.
             std::size_t n = 0;
-            const bool as_it_stands = split_raw(b, raw.size(), n);
+            const bool as_it_stands = prelim_ ? split_raw<false>(b, raw.size(), n) : split_raw<true>(b, raw.size(), n);
             if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             std::string_view text;
             if (as_it_stands) {
-                if (!prelim_) echo_.add(std::string_view(b, n));
+                if (!prelim_) {
+                    if (plain_)
+                        echo_.add_plain(std::string_view(b, n));
+                    else
+                        echo_.add(std::string_view(b, n));
+                }
                 if (comment_at_ == 0) continue;
                 text = comment_at_ > 0 ? std::string_view(b, static_cast<std::size_t>(comment_at_))
                        : n > 0         ? std::string_view(b, n)
@@ -475,7 +506,7 @@ public:
                 vtgnw3(text, quote_at_, true, "=;", true, found, ts, te, errmes_);
             }
         }
-        if (!at_.start) word_error("Last command not complete", last_word_, false);
+        if (!at_.start) word_error(at_, "Last command not complete", last_word_, false);
         if (!prelim_) {
             echo_.flush();
             vt_output::vt_to_out_1('t', 0, str("\\\\n (Finished reading the command file.)"));
@@ -499,48 +530,70 @@ private:
     // The line b[0..size) up to its last non-blank (n), and split_words(b, n, raw_chars); for a
     // line of at most 64 characters sixteen characters at a time: each class of character
     // becomes one bit for each position, and the words are read off where the runs of word
-    // characters begin and end. A line with a quote before its end (or before its comment) and a
-    // longer line take the scan of one character at a time.
+    // characters begin and end. A longer line takes the scan of one character at a time. The
+    // storing pass also learns whether the line holds no control character and no backslash
+    // (plain_): its echo needs no checks.
+    template <bool storing>
     bool split_raw(const char* b, std::size_t size, std::size_t& n) {
+        plain_ = false;
 #if defined(__SSE2__)
         if (size > line_bits_max) {
             n = vt::len_trim(std::string_view(b, size));
             return split_words(b, n, raw_chars);
         }
-        const line_bits c = classify(b, size);
+        const line_bits c = classify<storing>(b, size);
+        if constexpr (storing) plain_ = (c.control | c.backslash) == 0;
         const std::uint64_t shown = c.in & ~c.blank;
         n = shown == 0 ? 0 : line_bits_max - static_cast<std::size_t>(std::countl_zero(shown));
         // Past n there are only blanks.
-        std::uint64_t in = c.in;
         comment_at_ = -1;
-        const std::uint64_t stop = c.control | c.bang;
-        if (stop != 0) {
-            // The first character that the scan stops at: a comment mark, or one that needs
-            // cleaning (a control character, or a doubled comment mark, or one with a control
-            // character after it).
-            const auto at = static_cast<std::size_t>(std::countr_zero(stop));
-            const std::uint64_t before = (1ULL << at) - 1;
-            if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
-            if ((c.control & ~before) != 0 || ((c.bang >> at) & 3) == 3) return false;
-            comment_at_ = static_cast<std::int32_t>(at);
-            in = before;
-        } else if (c.quote != 0) {
-            return split_words(b, n, raw_chars);
-        }
         quote_at_ = 0;
+        if (c.control != 0) {
+            // Cleaned first, unless a quote comes before the first character that the scan
+            // stops at (a comment mark or a control character).
+            const std::uint64_t before = (1ULL << std::countr_zero(c.control | c.bang)) - 1;
+            if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
+            return false;
+        }
         // "=" and ";" are words of their own; a run of other characters that are not blanks is a
-        // word. The k-th word begins at the k-th bit of starts and ends at the k-th of ends.
-        const std::uint64_t marks = c.mark & in;
-        const std::uint64_t chars = in & ~c.blank & ~c.mark;
-        std::uint64_t starts = (chars & ~(chars << 1)) | marks;
-        std::uint64_t ends = (chars & ~(chars >> 1)) | marks;
+        // word, and so is a quote that begins a word up to the next quote. Taken in turn from
+        // the positions not yet passed (rest): the words before the first comment mark or the
+        // first quoted word.
         std::size_t k = 0;
-        while (starts != 0) {
-            const auto from = static_cast<unsigned>(std::countr_zero(starts));
-            const auto to = static_cast<unsigned>(std::countr_zero(ends));
+        std::uint64_t rest = c.in;
+        for (;;) {
+            const std::uint64_t chars = rest & ~c.blank & ~c.mark;
+            const std::uint64_t quoted = (chars & ~(chars << 1)) & c.quote;
+            const std::uint64_t bangs = c.bang & rest;
+            const std::uint64_t first_quoted = quoted & -quoted;
+            if (bangs != 0 && (first_quoted == 0 || (bangs & (first_quoted - 1)) != 0)) {
+                // A comment mark; a doubled one needs cleaning.
+                const auto at = static_cast<std::size_t>(std::countr_zero(bangs));
+                if (((c.bang >> at) & 3) == 3) return false;
+                comment_at_ = static_cast<std::int32_t>(at);
+                k = bit_words(rest & ((1ULL << at) - 1), c, k);
+                break;
+            }
+            if (first_quoted == 0) {
+                k = bit_words(rest, c, k);
+                break;
+            }
+            const auto from = static_cast<unsigned>(std::countr_zero(first_quoted));
+            k = bit_words(rest & (first_quoted - 1), c, k);
+            const std::uint64_t after = ~((2ULL << from) - 1);
+            const std::uint64_t closing = c.quote & after;
+            if (closing == 0) {
+                // A quote without its match ends the words, unless a comment mark follows it
+                // (cleaned first).
+                if ((c.bang & after) != 0) return false;
+                quote_at_ = static_cast<std::int32_t>(from + 1);
+                break;
+            }
+            const auto to = static_cast<unsigned>(std::countr_zero(closing));
+            // A comment mark inside the quotes needs cleaning.
+            if ((c.bang & after & ((1ULL << to) - 1)) != 0) return false;
             words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
-            starts &= starts - 1;
-            ends &= ends - 1;
+            rest &= ~((2ULL << to) - 1);
         }
         nwords_ = k;
         return true;
@@ -552,12 +605,34 @@ private:
 
 #if defined(__SSE2__)
     static constexpr std::size_t line_bits_max = 64;
+    struct line_bits;
+    // The words of the positions in `take` (no word among them begins with a quote) into words_
+    // from k on: "=" and ";" alone, runs of other characters that are not blanks. The k-th word
+    // begins at the k-th bit of starts and ends at the k-th of ends. The number of words after
+    // them.
+    std::size_t bit_words(std::uint64_t take, const line_bits& c, std::size_t k) {
+        const std::uint64_t marks = c.mark & take;
+        const std::uint64_t chars = take & ~c.blank & ~c.mark;
+        std::uint64_t starts = (chars & ~(chars << 1)) | marks;
+        std::uint64_t ends = (chars & ~(chars >> 1)) | marks;
+        while (starts != 0) {
+            const auto from = static_cast<unsigned>(std::countr_zero(starts));
+            const auto to = static_cast<unsigned>(std::countr_zero(ends));
+            words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
+        return k;
+    }
+
     // For positions 0..size-1 of a line (size at most 64; the line's buffer readable fifteen
-    // characters past it): blanks, "=" and ";", quotes, control characters and DEL, and "!".
+    // characters past it): blanks, "=" and ";", quotes, control characters and DEL, and "!";
+    // backslashes when asked for.
     struct line_bits {
         std::uint64_t in = 0;  // the positions of the line
-        std::uint64_t blank = 0, mark = 0, quote = 0, control = 0, bang = 0;
+        std::uint64_t blank = 0, mark = 0, quote = 0, control = 0, bang = 0, backslash = 0;
     };
+    template <bool with_backslash>
     static line_bits classify(const char* b, std::size_t size) {
         const __m128i blank = _mm_set1_epi8(' '), equals = _mm_set1_epi8('='), semi = _mm_set1_epi8(';');
         const __m128i quotes = _mm_set1_epi8(quote), bang = _mm_set1_epi8('!'), del = _mm_set1_epi8(127);
@@ -573,6 +648,7 @@ private:
             r.quote |= bits(_mm_cmpeq_epi8(x, quotes));
             r.control |= bits(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, last_control), x), _mm_cmpeq_epi8(x, del)));
             r.bang |= bits(_mm_cmpeq_epi8(x, bang));
+            if constexpr (with_backslash) r.backslash |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')));
         }
         r.in = size == line_bits_max ? ~0ULL : (1ULL << size) - 1;
         r.blank &= r.in;
@@ -580,6 +656,7 @@ private:
         r.quote &= r.in;
         r.control &= r.in;
         r.bang &= r.in;
+        r.backslash &= r.in;
         return r;
     }
 #endif
@@ -696,30 +773,38 @@ private:
     }
 
     // The words of the line in turn, against the statement's template. The cursor is kept in a
-    // local while the words are taken (what goes into the store cannot change it) and put back
-    // around whatever reports or begins a statement.
+    // local while the words are taken (what goes into the store cannot change it), in registers:
+    // it is put back around whatever is not inlined (reports, the rare ways of storing, a
+    // keyword that the index does not answer).
     template <bool storing>
     void take_words(const char* b) {
         cursor c = at_;
         char* const store_chars = storing ? vtcm::cmch.data() : nullptr;
         // Words and alternatives of up to sixteen characters are copied sixteen at a time up to
-        // this position (from 1) of their blank.
+        // this position (from 1) of their blank; words as typed of up to 32 (the line has as
+        // many readable characters from any word on) 32 at a time up to sixteen before it.
         const std::int64_t copy_to =
             storing ? std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size()) - static_cast<std::int64_t>(packed_max)
                     : 0;
         // A word (or the alternative it stands for) into the store after a blank.
-        const auto put = [&](const char* text, std::size_t size) {
+        const auto put = [&](const char* text, std::size_t size, bool typed) {
             if constexpr (storing) {
                 if (c.next <= copy_to && size <= packed_max) {
                     store_chars[c.next - 1] = ' ';
                     std::memcpy(store_chars + c.next, text, packed_max);
                     c.next += static_cast<std::int32_t>(size) + 1;
+                } else if (typed && c.next + static_cast<std::int64_t>(packed_max) <= copy_to &&
+                           size <= 2 * packed_max) {
+                    store_chars[c.next - 1] = ' ';
+                    std::memcpy(store_chars + c.next, text, 2 * packed_max);
+                    c.next += static_cast<std::int32_t>(size) + 1;
                 } else {
                     at_ = c;
-                    store(std::string_view(text, size), true);
+                    store(at_, std::string_view(text, size), true);
                     c = at_;
                 }
             } else {
+                (void)typed;
                 c.next += static_cast<std::int32_t>(size) + 1;
             }
         };
@@ -741,9 +826,7 @@ private:
             }
             const std::string_view word(w, p.len);
             if (c.start) {
-                at_ = c;
-                start_statement(word, pack_at(w, p.len));
-                c = at_;
+                start_statement(c, word, pack_at(w, p.len));
                 continue;
             }
             if (c.word == c.end) {
@@ -755,7 +838,7 @@ private:
             if (tw.kind == template_word::dots) {
                 // The words of the line up to the ";" that ends the statement, as typed.
                 for (;;) {
-                    put(w, p.len);
+                    put(w, p.len, true);
                     if (semicolon) {
                         complete_here();
                         break;
@@ -774,7 +857,7 @@ private:
                                                         : match_fixed(pack_at(w, p.len), word, tw);
                 if (alt == nullptr) {
                     at_ = c;
-                    word_error("Unexpected input", word, true);
+                    word_error(at_, "Unexpected input", word, true);
                     at_.start = false;
                     c = at_;
                     continue;
@@ -782,7 +865,7 @@ private:
                 size = alt->text.size();
                 text = size <= packed_max ? alt->head.data() : alt->text.data();
             }
-            put(text, size);
+            put(text, size, tw.kind != template_word::fixed);
             if (semicolon) {
                 complete_here();
             } else {
@@ -809,91 +892,109 @@ private:
         return m;
     }
 
-    void start_statement(std::string_view word, const packed_word& packed) {
+    // The first word of a statement: its template found, the statement opened and the word
+    // stored. A keyword of the index is answered here; any other goes through the templates.
+    [[gnu::always_inline]] void start_statement(cursor& c, std::string_view word, const packed_word& packed) {
         if (use_index_ && word.size() <= packed_max) {
             const keyword_answer* a = keywords_.find(packed);
             const std::int32_t row = a == nullptr ? 0 : a->row;
-            if (row <= 0) {
-                word_error(row < 0 ? "Ambiguous keyword" : "Unknown keyword", word, true);
+            if (row <= 0) [[unlikely]] {
+                at_ = c;
+                word_error(at_, row < 0 ? "Ambiguous keyword" : "Unknown keyword", word, true);
+                c = at_;
                 return;
             }
-            open_statement(a->verbal, a->next, a->end, 2);
-            store_first(a->text, a->size);
+            open_statement(c, a->verbal, a->next, a->end, 2);
+            store_first(c, a->text, a->size);
             return;
         }
+        at_ = c;
+        start_by_templates(at_, word, packed);
+        c = at_;
+    }
+
+    [[gnu::noinline]] void start_by_templates(cursor& c, std::string_view word, const packed_word& packed) {
         const keyword_match m = find_keyword(word, packed);
         if (m.row < 0) {
-            word_error("Ambiguous keyword", word, true);
+            word_error(c, "Ambiguous keyword", word, true);
             return;
         }
         if (m.row == 0) {
-            word_error("Unknown keyword", word, true);
+            word_error(c, "Unknown keyword", word, true);
             return;
         }
         const parsed_template& t = templates_[static_cast<std::size_t>(m.row - 1)];
         // A first word "..." takes the words after it too.
         const bool dots = t.words[0].kind == template_word::dots;
-        open_statement(t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(), dots ? 1 : 2);
+        open_statement(c, t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(), dots ? 1 : 2);
         // Words that accept any input keep the word as typed (in the line buffer, with sixteen
         // characters readable from it).
         if (m.any)
-            store_first(word.data(), word.size());
+            store_first(c, word.data(), word.size());
         else
-            store_first(m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(), m.alt->text.size());
+            store_first(c, m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(),
+                        m.alt->text.size());
     }
 
     // A new statement, whose next word is matched with template word `word` (number twn).
-    void open_statement(bool verbal, const template_word* word, const template_word* end, std::int32_t twn) {
+    [[gnu::always_inline]] void open_statement(cursor& c, bool verbal, const template_word* word,
+                                               const template_word* end, std::int32_t twn) {
         verbal_ = verbal;
         ++vtcm::ncm;
         if (!prelim_) {
-            if (vtcm::ncm > vtcm::mmcm) incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
-            vtcm::cmst(vtcm::ncm) = at_.next;
+            if (vtcm::ncm > vtcm::mmcm) [[unlikely]] incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
+            vtcm::cmst(vtcm::ncm) = c.next;
         }
-        at_.start = false;
-        at_.twn = twn;
-        at_.word = word;
-        at_.end = end;
+        c.start = false;
+        c.twn = twn;
+        c.word = word;
+        c.end = end;
     }
 
-    void complete() {
-        if (!prelim_) vtcm::cmen(vtcm::ncm) = at_.next - 1;
-        at_.start = true;
+    void complete(cursor& c) {
+        if (!prelim_) vtcm::cmen(vtcm::ncm) = c.next - 1;
+        c.start = true;
         verbal_ = false;
     }
 
     // The first word of a statement, from text with sixteen characters readable from it when it
     // is no longer: copied sixteen at a time while the store has room for that.
-    void store_first(const char* text, std::size_t size) {
-        if (!prelim_ && size <= packed_max &&
-            at_.next - 1 + static_cast<std::int64_t>(packed_max) <=
-                std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size())) {
-            std::memcpy(vtcm::cmch.data() + (at_.next - 1), text, packed_max);
-            at_.next += static_cast<std::int32_t>(size);
+    [[gnu::always_inline]] void store_first(cursor& c, const char* text, std::size_t size) {
+        if (prelim_) {
+            c.next += static_cast<std::int32_t>(size);
             return;
         }
-        store(std::string_view(text, size), false);
+        if (size <= packed_max &&
+            c.next - 1 + static_cast<std::int64_t>(packed_max) <=
+                std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size())) {
+            std::memcpy(vtcm::cmch.data() + (c.next - 1), text, packed_max);
+            c.next += static_cast<std::int32_t>(size);
+            return;
+        }
+        at_ = c;
+        store(at_, std::string_view(text, size), false);
+        c = at_;
     }
 
-    void store(std::string_view text, bool blank_before) {
+    [[gnu::noinline]] void store(cursor& c, std::string_view text, bool blank_before) {
         const auto size = static_cast<std::int32_t>(text.size());
         if (prelim_) {
-            at_.next += size + (blank_before ? 1 : 0);
+            c.next += size + (blank_before ? 1 : 0);
             return;
         }
         if (blank_before) {
-            if (at_.next > vtcm::mmcmch) incpar(at_.next, vtcm::mmcmch, "MMCMCH", errmes_);
-            vtcm::cmch(at_.next) = ' ';
-            ++at_.next;
+            if (c.next > vtcm::mmcmch) incpar(c.next, vtcm::mmcmch, "MMCMCH", errmes_);
+            vtcm::cmch(c.next) = ' ';
+            ++c.next;
         }
-        const std::int32_t skip = at_.next - 1;
+        const std::int32_t skip = c.next - 1;
         if (skip + size > vtcm::mmcmch || skip + size > vtcm::cmch.size()) {
             // Reports the store that is too small.
             vtcsca(text, vtcm::mmcmch, "MMCMCH", vtcm::cmch, skip, errmes_);
         } else if (size > 0) {
             std::memcpy(vtcm::cmch.data() + skip, text.data(), text.size());
         }
-        at_.next += size;
+        c.next += size;
     }
 
     // A whole line of the verbal description, broken into pieces of at most 79 characters.
@@ -920,20 +1021,20 @@ private:
                 ps += 49;
             }
         }
-        store(v, false);
+        store(at_, v, false);
         if (v.back() == ';') {
-            complete();
+            complete(at_);
         } else {
             const char brk[1] = {npch};
-            store(std::string_view(brk, 1), false);
+            store(at_, std::string_view(brk, 1), false);
         }
     }
 
-    void word_error(std::string_view what, std::string_view word, bool resync) {
+    [[gnu::noinline]] void word_error(cursor& c, std::string_view what, std::string_view word, bool resync) {
         doneok_ = false;
         if (!prelim_)
             vt_output::vt_to_out_5('t', 0, " %% ", std::string(what), " '", std::string(word), "'");
-        if (resync) at_.resync = true;
+        if (resync) c.resync = true;
     }
 
     void control_character_report(std::int32_t pos, std::int32_t line, char c) {
@@ -990,6 +1091,7 @@ private:
     std::int32_t line_number_ = 0;
     cursor at_;
     bool verbal_ = false;
+    bool plain_ = false;  // the line's echo needs no checks (see split_raw)
     bool ctrlz_seen_ = false;
     std::int32_t ctrlz_pos_ = 0;
     std::int32_t ctrlz_line_ = 0;

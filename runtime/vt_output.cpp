@@ -310,11 +310,7 @@ void terminal_lines::add(std::string_view line) {
     if (!text_) text_.reset(new char[collection_size]);
     if (size_ + need > collection_size) flush();
     pending_lines = this;
-    char* const at = text_.get() + size_;
-    at[0] = ' ';
-    std::memcpy(at + 1, shown.data(), shown.size());
-    at[1 + shown.size()] = '\n';
-    size_ += need;
+    put(shown);
 }
 
 terminal_lines::~terminal_lines() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -20,12 +21,29 @@ public:
     terminal_lines& operator=(const terminal_lines&) = delete;
     ~terminal_lines();
     void add(std::string_view line);
+    // The same for a line known to end in a non-blank (or to be empty) and to hold no backslash
+    // or NUL character: while lines are collected (this collection is then the one pending) it
+    // goes in without the checks.
+    void add_plain(std::string_view shown) {
+        if (size_ == 0 || size_ + shown.size() + 2 > collection_size) {
+            add(shown);
+            return;
+        }
+        put(shown);
+    }
     void flush();
 
     // The most a collection holds: each line takes its length and two characters more.
     static constexpr std::size_t collection_size = std::size_t{512} << 10;
 
 private:
+    void put(std::string_view shown) {
+        char* const at = text_.get() + size_;
+        at[0] = ' ';
+        std::memcpy(at + 1, shown.data(), shown.size());
+        at[1 + shown.size()] = '\n';
+        size_ += shown.size() + 2;
+    }
     // Each line with its leading blank and its line end.
     std::unique_ptr<char[]> text_;
     std::size_t size_ = 0;

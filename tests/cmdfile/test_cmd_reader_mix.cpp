@@ -255,6 +255,8 @@ over_filler_result store_over(char filler, const vt::array1<std::string>& scmd) 
     o << "ok " << ok << ", size " << vtcm::cmch.size() << "\n";
     for (std::int32_t k = 1; k <= vtcm::ncm; ++k)
         o << vtcm::cmst(k) << " " << vtcm::cmen(k) << " " << vtcm::statement_text(k) << "\n";
+    // The whole store, every position: at the size of the sizing pass nothing is left as it was.
+    o << "store: " << std::string_view(vtcm::cmch.data(), static_cast<std::size_t>(vtcm::cmch.size())) << "\n";
     r.statements = o.str();
     r.unset_at = filler == vtcm::unset_mark ? vtcm::first_unset_position() : 0;
     return r;
@@ -262,7 +264,7 @@ over_filler_result store_over(char filler, const vt::array1<std::string>& scmd) 
 
 // The store is allocated unset: the storing pass writes every position of every statement, so
 // what a reader sees does not depend on what the memory held, whatever the input: words of up to
-// and over sixteen characters at the store's end, verbal text, statements in error, comments,
+// and over sixteen and 32 characters at the store's end, verbal text, statements in error, comments,
 // tabulators, a control-Z at the end, and generated files of every kind.
 TEST_F(ReaderMix, StoringPassWritesEveryPositionOfItsStatements) {
     std::string e;
@@ -273,6 +275,9 @@ TEST_F(ReaderMix, StoringPassWritesEveryPositionOfItsStatements) {
         {"one statement", "NDS = yes ;"},
         {"last word of sixteen", "file x = abcdefghijklmnop ;\nfile y = abcdefghijklmnop"},
         {"last word over sixteen", "file x = abcdefghijklmnopqrstuvwxyz0123456789 ;"},
+        {"words of 17 to 33 characters",
+         "file x = abcdefghijklmnopq ;\nxwrite abcdefghijklmnopqrstuvwxyz012345 abcdefghijklmnopqrstuvwxyz0123456 ;\n"
+         "file y = abcdefghijklmnopqrstuvwxyz01234 ;\nexogenous abcdefghijklmnopqrstuvwxyz012345 ;"},
         {"alternatives at the end", "WriteHAV2 = always ; WriteHAV3 = ifn ;"},
         {"verbal", "verbal description =\nFirst line\n\n  last line ;\nNDS = y ;"},
         {"verbal at the end", "NDS = y ;\nverbal description = Run\none\n;"},
@@ -303,7 +308,8 @@ TEST_F(ReaderMix, StoringPassWritesEveryPositionOfItsStatements) {
 // The check finds the unset mark at any position of a statement, found or not, and only there.
 // A short line is split into words a block of characters at a time, a long one a character at a
 // time. Lines with words, "=", ";", comment marks (single, doubled, at a word's end, last) and
-// quotes (in a word, in a comment, unmatched) at every place of the blocks and around the
+// quotes (in a word, in a comment, unmatched, quoted words next to each other, after "=" and
+// before a word, holding a comment mark) at every place of the blocks and around the
 // longest short line give the same statements as the same lines made long by leading blanks.
 TEST_F(ReaderMix, ShortLinesGiveTheSameStatementsAsLongOnes) {
     std::string e;
@@ -323,6 +329,12 @@ TEST_F(ReaderMix, ShortLinesGiveTheSameStatementsAsLongOnes) {
         "exogenous p_y a2! at the end of a word",
         "shock x\"y = 1 ;",
         "file z = \"unclosed",
+        "file q = \"a\"\"b\" ; file r =\"x\"; file s = \"\" ;",
+        "file t = \"a;b\"x ; file u = x\"y z\" ;",
+        "file v = \"a b\" ! \"c d\"",
+        "file w = \"a!b\" ;",
+        "file y = \"a ! b",
+        "file y = \"a b ; ! c",
         "updated file f = g ; NDS = yes ; NWR = no ; SSL = all ; SUP = last ;",
     };
     std::string short_lines, long_lines;

@@ -125,16 +125,23 @@ TEST_F(OutputLines, SameLinesAsOneMessageForEachLine) {
                     else vt_output::vt_to_out_text('t', 0, s.text);
                 }
             });
-            const auto together = run(outch, [&steps = steps] {
-                vt_output::terminal_lines lines;
-                for (const echo_step& s : steps) {
-                    if (s.other) write_other(s);
-                    else lines.add(s.text);
-                }
-                lines.flush();
-            });
-            EXPECT_EQ(together.first, each.first) << name << ", log " << outch;
-            EXPECT_EQ(together.second, each.second) << name << ", log " << outch;
+            // Collected; then with every line that ends in a non-blank and holds no backslash or
+            // NUL character given as plain.
+            for (const bool plain : {false, true}) {
+                const auto together = run(outch, [&steps = steps, plain] {
+                    vt_output::terminal_lines lines;
+                    for (const echo_step& s : steps) {
+                        const bool is_plain = (s.text.empty() || s.text.back() != ' ') &&
+                                              s.text.find_first_of(std::string_view("\\\0", 2)) == std::string::npos;
+                        if (s.other) write_other(s);
+                        else if (plain && is_plain) lines.add_plain(s.text);
+                        else lines.add(s.text);
+                    }
+                    lines.flush();
+                });
+                EXPECT_EQ(together.first, each.first) << name << ", log " << outch << ", plain " << plain;
+                EXPECT_EQ(together.second, each.second) << name << ", log " << outch << ", plain " << plain;
+            }
             // Terminal lines reach the terminal whatever the log's routing.
             const bool to_terminal = std::any_of(steps.begin(), steps.end(), [](const echo_step& s) { return s.terminal_line; });
             EXPECT_EQ(each.first.empty(), (outch[0] == 'l' && !to_terminal) || steps.empty()) << name << ", log " << outch;
@@ -148,17 +155,24 @@ TEST_F(OutputLines, AnotherCollectionWritesTheFirstOnesLinesFirst) {
         const auto each = run(outch, [] {
             for (const char* t : {"a1", "b1", "a2", "b2"}) vt_output::vt_to_out_text('t', 0, t);
         });
-        const auto together = run(outch, [] {
-            vt_output::terminal_lines a, b;
-            a.add("a1");
-            b.add("b1");
-            a.add("a2");
-            b.add("b2");
-            b.flush();
-            a.flush();
-        });
-        EXPECT_EQ(together.first, each.first) << "log " << outch;
-        EXPECT_EQ(together.second, each.second) << "log " << outch;
+        // Each line given as it is, or (but the last) as plain.
+        for (const bool plain : {false, true}) {
+            const auto together = run(outch, [plain] {
+                vt_output::terminal_lines a, b;
+                const auto add = [plain](vt_output::terminal_lines& l, const char* t) {
+                    if (plain) l.add_plain(t);
+                    else l.add(t);
+                };
+                add(a, "a1");
+                add(b, "b1");
+                add(a, "a2");
+                b.add("b2");
+                b.flush();
+                a.flush();
+            });
+            EXPECT_EQ(together.first, each.first) << "log " << outch << ", plain " << plain;
+            EXPECT_EQ(together.second, each.second) << "log " << outch << ", plain " << plain;
+        }
     }
 }
 
