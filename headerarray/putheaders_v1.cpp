@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "headerarray/ha_codec.hpp"
+#include "headerarray/ha_codec_v1.hpp"
 #include "headerarray/ha_record_checks.hpp"
 #include "platform/record_io.hpp"
 #include "headerarray/ha_records.hpp"
@@ -133,33 +134,72 @@ void write_matrix(std::int32_t unit, ha_view<const S> a, indexing_types::indexer
     if (nleft != 0 || total != m * k) vt_output::direct_stop("BAD 1I");
 }
 
-// Reads the records that follow a matrix record of ntodo values straight into dst, at most
-// `records`: a record is taken only when its lengths, blank field, records left (one below the
-// record's before) and ranges (ntodo values) are what the record before promised. The first
-// that is not is left unread, at the unit's position, and regular turns false. Returns the
-// records taken; nrec, hi1 and hi2 become the records left and range ends of the last.
+// The dimension a matrix record is cut along: rows (a piece of one column), columns (whole
+// columns, not all of them), or -1 (the whole matrix, or a shape the writer does not cut).
+std::int32_t cut_dimension(std::int64_t rows, std::int64_t cols, std::int64_t e1, std::int64_t e2) {
+    if (e1 < rows) return e2 == 1 ? 0 : -1;
+    return e1 == rows && e2 < cols ? 1 : -1;
+}
+
+// Reads the records that follow the matrix record ending at (hi1, hi2) straight into dst, as
+// the writer cuts a matrix of rows x cols: pieces of `slice` along dimension d0 (rows in pieces,
+// or whole columns), the last piece of each column (d0 0) or of the matrix (d0 1) shorter, and,
+// with cross_columns, on into the next columns. At most `most` records of `values` values
+// together. A record is taken only when its lengths, blank field, records left (one below the
+// record's before), sizes and ranges are those foreseen; the first that is not is left unread, at
+// the unit's position, and regular turns false; column_start tells whether it was foreseen as
+// the first of a column. Returns the values placed; records gets the records taken, and nrec,
+// hi1, hi2, ext1, ext2 and ntodo become those of the last one.
 template <class FT>
-std::int64_t read_like_matrix_records(std::int32_t unit, FT* dst, std::int64_t records, std::int64_t ntodo,
-                                      std::int32_t& nrec, std::int64_t& hi1, std::int64_t& hi2, bool& regular) {
-    const std::int64_t len = 32 + ntodo * static_cast<std::int64_t>(sizeof(FT));
-    return ha_codec::read_alike_groups(
-        unit, reinterpret_cast<std::byte*>(dst), records, 36, static_cast<std::size_t>(ntodo) * sizeof(FT), 4,
+std::int64_t read_matrix_slabs(std::int32_t unit, FT* dst, std::int64_t most, std::int64_t values, std::int32_t d0,
+                               std::int64_t slice, bool cross_columns, bool& column_start, std::int64_t rows,
+                               std::int64_t cols, std::int32_t& nrec, std::int64_t& hi1, std::int64_t& hi2,
+                               std::int64_t& ext1, std::int64_t& ext2, std::int64_t& ntodo, std::int64_t& records,
+                               bool& regular) {
+    constexpr std::int64_t schedule_most = 1 << 16;  // records foreseen a call
+    std::array<std::int64_t, ha_codec::v1_dims> sizes{}, his{};
+    sizes[0] = rows;
+    sizes[1] = cols;
+    his[0] = hi1;
+    his[1] = hi2;
+    std::vector<std::array<std::int32_t, 2 * ha_codec::v1_dims>> bounds;
+    std::vector<std::int64_t> counts;
+    ha_codec::next_slabs_v1(2, d0, sizes, his, slice, cross_columns, std::min(most, schedule_most), values, bounds,
+                            counts);
+    column_start = false;
+    records = 0;
+    if (counts.empty()) return 0;
+    std::size_t j = 0;
+    std::int64_t placed = 0;
+    records = ha_codec::read_groups(
+        unit, reinterpret_cast<std::byte*>(dst), static_cast<std::int64_t>(counts.size()), 36,
+        [&](std::int64_t g) { return static_cast<std::size_t>(counts[static_cast<std::size_t>(g)]) * sizeof(FT); }, 4,
         [&](const std::byte* head, const std::byte* tail) {
             std::int32_t f[9], len1 = 0;
             std::memcpy(f, head, sizeof f);
             std::memcpy(&len1, tail, 4);
             // f: length, blanks, records left, the matrix's sizes, the ranges of both dimensions
-            const std::int64_t e1 = static_cast<std::int64_t>(f[6]) - f[5] + 1;
-            const std::int64_t e2 = static_cast<std::int64_t>(f[8]) - f[7] + 1;
-            if (f[0] != len || len1 != len || f[2] != nrec - 1 || e1 < 0 || e2 < 0 || e1 > len || e2 > len ||
-                e1 * e2 != ntodo || !vt::is_blank(std::string_view(reinterpret_cast<const char*>(head + 4), 4)))
+            const std::int64_t count = counts[j];
+            const std::int64_t len = 32 + count * static_cast<std::int64_t>(sizeof(FT));
+            const auto& b = bounds[j];
+            if (f[0] != len || len1 != len || f[2] != nrec - 1 || f[3] != rows || f[4] != cols ||
+                !std::equal(f + 5, f + 9, b.begin()) ||
+                !vt::is_blank(std::string_view(reinterpret_cast<const char*>(head + 4), 4)))
                 return false;
             --nrec;
             hi1 = f[6];
             hi2 = f[8];
+            ext1 = static_cast<std::int64_t>(f[6]) - f[5] + 1;
+            ext2 = static_cast<std::int64_t>(f[8]) - f[7] + 1;
+            ntodo = count;
+            placed += count;
+            ++j;
             return true;
         },
         regular);
+    column_start = !regular && records < static_cast<std::int64_t>(counts.size()) &&
+                   bounds[static_cast<std::size_t>(records)][2 * static_cast<std::size_t>(d0)] == 1;
+    return placed;
 }
 
 // Reads the matrix records into the view in visiting order; FT the values on file.
@@ -170,14 +210,12 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
     std::int64_t ntodo = 0, ndone = 0;
     std::int32_t nrec = 0;
     bool have = false, regular = true;
-    // The last record's matrix sizes, ends of its ranges and extents: records of the same shape
-    // follow it until the slicing carries into the next column (a piece of a column) or the
-    // matrix ends (whole columns), where a record may be shorter.
-    std::int64_t rows = 0, cols = 0, hi1 = 0, hi2 = 0, ext1 = 0, ext2 = 0;
-    auto like_left = [&]() -> std::int64_t {
-        if (ext1 < rows) return ext2 == 1 ? std::max<std::int64_t>(0, (rows - hi1) / ext1) : 0;
-        return std::max<std::int64_t>(0, (cols - hi2) / ext2);
-    };
+    // The last record's matrix sizes, ends of its ranges and extents, and the longest piece a
+    // record took of the dimension the matrix is cut along: the records that follow are foreseen
+    // from them as the writer cuts (read_matrix_slabs), across the columns until a column starts
+    // otherwise, and from there on up to each column's end.
+    std::int64_t rows = 0, cols = 0, hi1 = 0, hi2 = 0, ext1 = 0, ext2 = 0, slice = 0;
+    bool cross_columns = true;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool run) {
         check_span(a, first, cnt, st.rname);
         const std::int32_t line = run ? st.rrun : st.relem;
@@ -186,12 +224,24 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
             if constexpr (std::is_same_v<T, FT>) {
                 // Records like the one before go straight into the caller's array, hundreds per
                 // system read; each is checked as below.
-                if (regular && a.stride == 1 && have && ndone == ntodo && nrec > 1 && ntodo <= cnt - i) {
-                    const std::int64_t k = read_like_matrix_records<FT>(
-                        unit, a.base + (first - 1 + i), std::min({(cnt - i) / ntodo, std::int64_t{nrec} - 1, like_left()}),
-                        ntodo, nrec, hi1, hi2, regular);
-                    i += k * ntodo;
-                    if (k > 0) continue;
+                const std::int32_t d0 = have ? cut_dimension(rows, cols, ext1, ext2) : -1;
+                if (regular && a.stride == 1 && d0 >= 0 && slice > 0 && ndone == ntodo && nrec > 1) {
+                    std::int64_t records = 0;
+                    bool column_start = false;
+                    const std::int64_t placed = read_matrix_slabs<FT>(
+                        unit, a.base + (first - 1 + i), std::int64_t{nrec} - 1, cnt - i, d0, slice, cross_columns,
+                        column_start, rows, cols, nrec, hi1, hi2, ext1, ext2, ntodo, records, regular);
+                    if (column_start && cross_columns) {
+                        // The next column did not start as foreseen: from here on, batches end at
+                        // each column's end, and that record is read by itself.
+                        cross_columns = false;
+                        regular = true;
+                    }
+                    if (records > 0) {
+                        i += placed;
+                        ndone = ntodo;
+                        continue;
+                    }
                 }
             }
             if (ndone == ntodo) {
@@ -219,6 +269,7 @@ void read_matrix(std::int32_t unit, ha_view<T> a, indexing_types::indexer& ix, c
                 hi2 = f[7];
                 ext1 = e1;
                 ext2 = e2;
+                if (const std::int32_t d0 = cut_dimension(rows, cols, e1, e2); d0 >= 0) slice = std::max(slice, d0 == 0 ? e1 : e2);
                 if (len != 32 + ntodo * static_cast<std::int64_t>(sizeof(FT)))
                     read_write_error_handler::report_record_fault(st.rname, line, ha_records::length_mismatch);
                 if (pos + 8 + static_cast<std::int64_t>(len) - 1 > vtio::file_size(unit))

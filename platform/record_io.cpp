@@ -81,7 +81,29 @@ struct UnitFile {
     // Bytes the last small read outside the window asked for; 0 after a large read, which
     // shows a reader of large pieces: its next small read starts small again.
     std::size_t fill = 0;
+
+    // A read-only mapping of the file's bytes [map_off, map_off + map_len), every page of which
+    // was in memory when it was made: batches of peeks take their bytes from it (peek_mapped).
+    std::byte* map = nullptr;
+    std::int64_t map_off = 0;
+    std::size_t map_len = 0;
+    std::int64_t map_refused = -1;  // start of the last window found not wholly in memory
+    bool mappable = true;           // false once the file could not be mapped
+
+    UnitFile() = default;
+    UnitFile(const UnitFile&) = delete;
+    UnitFile& operator=(const UnitFile&) = delete;
+    ~UnitFile() {
+        if (map != nullptr) ::munmap(map, map_len);
+    }
 };
+
+// Gives up the unit's mapping (before the file is cut, when it closes).
+void drop_map(UnitFile& u) {
+    if (u.map != nullptr) ::munmap(u.map, u.map_len);
+    u.map = nullptr;
+    u.map_len = 0;
+}
 
 std::map<std::int32_t, std::unique_ptr<UnitFile>>* table_ptr = nullptr;
 
@@ -598,6 +620,7 @@ int write_bytes(std::int32_t unit, UnitFile& u, const void* src, std::size_t n, 
 // Cuts the file at the current position (sequential writes and end-of-file marks).
 int truncate_here(std::int32_t unit, UnitFile& u, std::string& msg) {
     if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
+    drop_map(u);  // its pages beyond the cut could not be read
     if (::ftruncate(u.fd, static_cast<off_t>(u.pos)) != 0) return sys_fail(errno, msg, "Truncate", unit, &u);
     u.size = u.pos;
     if (u.pos <= u.buf_off)
@@ -1385,6 +1408,107 @@ private:
     io_uring_cqe* cqes_ = nullptr;
 };
 
+// Peeks through a mapping of the file. A walk over the records of a large file reads a few bytes
+// every few kilobytes; through the system each costs a read of its own (half a microsecond or
+// more, most of it the wait for memory no cache holds), through a mapping of pages already in
+// memory a copy whose waits overlap with those of the next positions, and a fault per page
+// mapped (one per 2 MiB where the system keeps the file in such pages). Windows of map_window
+// bytes from a map_align boundary; a window is mapped only when the file is at least
+// map_least_file bytes and every page of the window is in memory, so that a walk never waits for
+// the disk page by page (a file that must come from the disk is read in order, as before).
+constexpr std::int64_t map_window = std::int64_t{16} << 20;
+constexpr std::int64_t map_align = std::int64_t{2} << 20;
+constexpr std::int64_t map_least_file = std::int64_t{4} << 20;
+// Positions ahead whose bytes are fetched while the bytes of one are copied.
+constexpr std::size_t map_prefetch = 8;
+
+std::atomic<bool> map_offered{true};  // false where the system cannot tell which pages are in memory
+
+// Whether every page of the file's bytes [off, off + len) is in memory (cachestat, Linux 6.5 on).
+// A file the system cannot tell it of is not mapped again.
+bool in_memory(UnitFile& u, std::int64_t off, std::int64_t len) {
+#ifdef __NR_cachestat
+    constexpr long nr_cachestat = __NR_cachestat;
+#elif defined(__x86_64__) || defined(__aarch64__)
+    constexpr long nr_cachestat = 451;
+#else
+    constexpr long nr_cachestat = -1;
+#endif
+    struct {
+        std::uint64_t off, len;
+    } range{static_cast<std::uint64_t>(off), static_cast<std::uint64_t>(len)};
+    struct {
+        std::uint64_t nr_cache, nr_dirty, nr_writeback, nr_evicted, nr_recently_evicted;
+    } cs{};
+    if (nr_cachestat < 0 || ::syscall(nr_cachestat, u.fd, &range, &cs, 0) != 0) {
+        if (nr_cachestat < 0 || errno == ENOSYS || errno == EPERM) map_offered.store(false, std::memory_order_relaxed);
+        u.mappable = false;
+        return false;
+    }
+    const auto page = static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+    const std::int64_t pages = (off + len + page - 1) / page - off / page;
+    return static_cast<std::int64_t>(cs.nr_cache) >= pages;
+}
+
+// Whether the unit's mapping holds the file's bytes [off, off + n), after mapping the window
+// around them if it can; size is the file's size now.
+bool mapped(UnitFile& u, std::int64_t off, std::size_t n, std::int64_t size) {
+    const auto nn = static_cast<std::int64_t>(n);
+    if (u.map != nullptr && off >= u.map_off && off + nn <= u.map_off + static_cast<std::int64_t>(u.map_len)) return true;
+    if (!u.mappable || size < map_least_file || off + nn > size || !map_offered.load(std::memory_order_relaxed))
+        return false;
+    const std::int64_t start = off / map_align * map_align;
+    if (start == u.map_refused) return false;
+    const std::int64_t len = std::min(map_window, size - start);
+    drop_map(u);
+    if (!in_memory(u, start, len)) {
+        u.map_refused = start;
+        return false;
+    }
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(len), PROT_READ, MAP_SHARED, u.fd, static_cast<off_t>(start));
+    if (p == MAP_FAILED) {
+        u.mappable = false;
+        return false;
+    }
+    u.map = static_cast<std::byte*>(p);
+    u.map_off = start;
+    u.map_len = static_cast<std::size_t>(len);
+    return true;
+}
+
+// Peeks of nbytes at the first positions (0-based offsets) whose bytes the mapping holds or
+// comes to hold, into out; returns how many. The file's size is taken anew for each batch: a
+// mapping beyond a file cut short by another process since is given up, not read.
+std::size_t peek_mapped(std::int32_t unit, UnitFile& u, std::span<const std::int64_t> offs, std::size_t nbytes,
+                        std::byte* out, std::string& msg) {
+    if (!u.mappable || u.size < map_least_file || !map_offered.load(std::memory_order_relaxed)) return 0;
+    struct stat st{};
+    if (::fstat(u.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        u.mappable = false;
+        return 0;
+    }
+    const auto size = static_cast<std::int64_t>(st.st_size);
+    if (u.map != nullptr && u.map_off + static_cast<std::int64_t>(u.map_len) > size) drop_map(u);
+    if (size < map_least_file) return 0;
+    // The window's newer bytes belong to the file before the mapping shows them.
+    if (u.dirty_hi > u.dirty_lo && flush_buffer(unit, u, msg) != st_ok) return 0;
+    const auto nn = static_cast<std::int64_t>(nbytes);
+    std::size_t k = 0;
+    for (; k < offs.size(); ++k) {
+        if (!mapped(u, offs[k], nbytes, size)) break;
+        if (k + map_prefetch < offs.size()) {
+            const std::int64_t q = offs[k + map_prefetch];
+            if (q >= u.map_off && q + nn <= u.map_off + static_cast<std::int64_t>(u.map_len)) {
+                const std::byte* a = u.map + (q - u.map_off);
+                __builtin_prefetch(a);
+                __builtin_prefetch(a + nn - 1);
+            }
+        }
+        std::memcpy(out + k * nbytes, u.map + (offs[k] - u.map_off), nbytes);
+    }
+    return k;
+}
+
 }  // namespace
 
 std::size_t stream_peek_many(std::int32_t unit, std::span<const std::int64_t> positions, std::size_t nbytes,
@@ -1409,10 +1533,14 @@ std::size_t stream_peek_many(std::int32_t unit, std::span<const std::int64_t> po
         u->pos = positions[held - 1] - 1 + static_cast<std::int64_t>(nbytes);
         return held;
     }
+    std::vector<std::int64_t> offs(positions.begin(), positions.end());
+    for (std::int64_t& o : offs) --o;
+    if (const std::size_t k = peek_mapped(unit, *u, offs, nbytes, out, msg); k > 0) {
+        u->pos = offs[k - 1] + static_cast<std::int64_t>(nbytes);
+        return k;
+    }
     read_ring* ring = positions.size() > 1 && u->nowait_reads ? read_ring::get() : nullptr;
     if (ring != nullptr && flush_buffer(unit, *u, msg) == st_ok) {
-        std::vector<std::int64_t> offs(positions.begin(), positions.end());
-        for (std::int64_t& o : offs) --o;
         std::vector<int> res(offs.size(), -1);
         bool ok = false;
         {

@@ -757,14 +757,18 @@ TEST_F(Targeted, VersionThreeBlockSkipChecksEveryRecord) {
 // The opener walks long blocks reading the ends of many records at once (and a short bounds
 // record with the end of the values record before it): damage to a record in the middle of such
 // a walk, and a file cut there, end in the stop that record gives, in old-layout matrices and
-// slabs and in a version-3 block.
-TEST_F(Targeted, OpenersWalkOverLongBlocksChecksEveryRecord) {
+// slabs and in a version-3 block. Also behind a first header of 6 MB, in a file large enough
+// (even when cut) that the walk reads the ends through a mapping of the file's pages.
+class OpenersWalkOverLongBlocks : public Targeted, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OpenersWalkOverLongBlocks, ChecksEveryRecord) {
     const std::string path = (dir / "long.har").string();
     std::string good;
     {
         writer w(path);
         // Each beyond the part of the file that one buffer of the unit holds.
-        auto m = reals(3996 * 100), rl = reals(7996 * 40), v3 = reals(7996 * 40 + 3);
+        auto m = reals(3996 * 100), rl = reals(7996 * 40), v3 = reals(7996 * 40 + 3), pad = reals(1'500'000);
+        if (GetParam()) w.put("PAD2", 'r', dims_of(pad, {15'000, 100}), "six megabytes first");
         w.put("R2BG", 'r', dims_of(m, {3996 * 25, 4}), "a hundred matrix records");
         w.put("RLBG", 'r', dims_of(rl, {7996, 5, 8}), "forty slabs");
         w.put("V3BG", 'r', dims_of(v3, {7996 * 40 + 3}), "forty-one block records", "", nullptr, 3);
@@ -815,5 +819,8 @@ TEST_F(Targeted, OpenersWalkOverLongBlocksChecksEveryRecord) {
         EXPECT_NE(got.text.find(c.caller), std::string::npos) << c.what << "\n" << got.text;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targeted, OpenersWalkOverLongBlocks, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BehindSixMegabytes" : "Alone"; });
 
 }  // namespace

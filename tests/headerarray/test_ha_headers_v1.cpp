@@ -320,6 +320,29 @@ struct OldLayout : HaFile {
     }
 };
 
+// Where each record of a block's bytes starts.
+std::vector<std::size_t> record_starts(const std::string& bytes) {
+    std::vector<std::size_t> rec;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        std::int32_t len = 0;
+        std::memcpy(&len, bytes.data() + at, 4);
+        rec.push_back(at);
+        at += 8 + static_cast<std::size_t>(len);
+    }
+    return rec;
+}
+
+// The 4-byte integer at byte `at`, and a copy of the bytes with another one there.
+std::int32_t i32_at(const std::string& b, std::size_t at) {
+    std::int32_t x = 0;
+    std::memcpy(&x, b.data() + at, 4);
+    return x;
+}
+std::string with_i32(std::string b, std::size_t at, std::int32_t x) {
+    std::memcpy(b.data() + at, &x, 4);
+    return b;
+}
+
 // Expected 2R/2I records: slabs of whole columns or pieces of columns.
 template <class T>
 std::string matrix_records(const std::vector<T>& v, std::int32_t m, std::int32_t k,
@@ -687,24 +710,11 @@ TEST_F(OldLayout, SlabsReadAcrossRows) {
     open_new();
     har_data_write_r_r::write_header_r_r_v1(unit, cview(v), *vix, 0, false);
     const std::string bytes = written();
-    std::vector<std::size_t> rec;  // where each record starts, the sizes record first
-    for (std::size_t at = 0; at + 4 <= bytes.size();) {
-        std::int32_t len = 0;
-        std::memcpy(&len, bytes.data() + at, 4);
-        rec.push_back(at);
-        at += 8 + static_cast<std::size_t>(len);
-    }
+    const std::vector<std::size_t> rec = record_starts(bytes);  // the sizes record first
     ASSERT_EQ(rec.size(), 1 + 2 * 3 * 12);  // three slabs a row, twelve rows
     const auto bounds_of = [&](std::size_t slab) { return rec[1 + 2 * slab]; };
-    const auto get = [&](const std::string& b, std::size_t at) {
-        std::int32_t x = 0;
-        std::memcpy(&x, b.data() + at, 4);
-        return x;
-    };
-    const auto put = [](std::string b, std::size_t at, std::int32_t x) {
-        std::memcpy(b.data() + at, &x, 4);
-        return b;
-    };
+    const auto get = i32_at;
+    const auto put = with_i32;
     // The slabs are as foreseen: row 2 (slabs 3 to 5) is 1..7996, 7997..15992, 15993..15997 of
     // column 2 in layer 1.
     ASSERT_EQ(get(bytes, bounds_of(5) + 12), 15993);
@@ -725,6 +735,60 @@ TEST_F(OldLayout, SlabsReadAcrossRows) {
     const std::pair<std::string, const char*> stops[] = {
         {put(bytes, row4 + 16, 7000), "E-Record length mismatch"},
         {bytes.substr(0, rec[2 + 2 * 9] + 1000), "E-End of file during read"},
+    };
+    for (const auto& [b, regex] : stops)
+        EXPECT_EXIT(([&] {
+                        vt_test::terminal_to_stderr();
+                        read_back(b);
+                    }()),
+                    ::testing::ExitedWithCode(4), regex);
+}
+
+// A 2R matrix cut in pieces of its columns, each column's last piece shorter: its records are
+// read many per system read across the columns, each still checked. Damage to the first record
+// of a column ends in its stop; records whose ranges lie otherwise than foreseen but hold the
+// same counts (which the record-by-record reader accepts) are read as that reader reads them, at
+// a column's start or inside a column; a file cut at a column's start ends in its stop.
+TEST_F(OldLayout, MatrixRecordsReadAcrossColumns) {
+    const std::int32_t rows = 3996 * 2 + 5, cols = 4;
+    std::vector<float> m(static_cast<std::size_t>(rows) * cols);
+    std::iota(m.begin(), m.end(), 0.75f);
+    header_info* h = matrix(m, {rows, cols});
+    open_new();
+    std::int64_t maxlen = 0;
+    putheaders_v1::write_header_2r(unit, *h, maxlen);
+    header_info_types::header_info_release(h);
+    const std::string bytes = written();
+    const std::vector<std::size_t> rec = record_starts(bytes);
+    ASSERT_EQ(rec.size(), 3u * cols);  // three records a column
+    const auto get = i32_at;
+    const auto put = with_i32;
+    // The records are as foreseen: column 3 starts with record 6, rows 1..3996.
+    const std::size_t col3 = rec[6], mid3 = rec[7];
+    ASSERT_EQ(get(bytes, col3 + 20), 1);
+    ASSERT_EQ(get(bytes, col3 + 24), 3996);
+    ASSERT_EQ(get(bytes, col3 + 28), 3);
+    ASSERT_EQ(get(bytes, rec[5] + 20), 7993);
+    ix_holder mix({rows, cols});
+    const auto read_back = [&](const std::string& b) {
+        open_with(b);
+        std::vector<float> back(m.size(), 9.0f);
+        putheaders_v1::read_header_2r(unit, view(back), *mix, 0);
+        return back;
+    };
+    EXPECT_EQ(read_back(bytes), m);
+    EXPECT_EQ(vtio::stream_position(unit), static_cast<std::int64_t>(bytes.size()) + 1);
+    // Read as undamaged: the same counts elsewhere (another column, other rows), records left.
+    const std::string same_counts[] = {
+        put(put(bytes, col3 + 28, 4), col3 + 32, 4) /* the first record of column 3 in column 4 */,
+        put(put(bytes, mid3 + 20, 3998), mid3 + 24, 7993) /* a record inside column 3 one row on */,
+        put(bytes, col3 + 8, get(bytes, col3 + 8) + 4) /* records left of a column's first record */,
+    };
+    for (const std::string& b : same_counts) EXPECT_EQ(read_back(b), m);
+    // A column's first record whose ranges give another count; a file cut in it.
+    const std::pair<std::string, const char*> stops[] = {
+        {put(bytes, col3 + 24, 3000), "E-Record length mismatch"},
+        {bytes.substr(0, col3 + 1000), "E-End of file during read"},
     };
     for (const auto& [b, regex] : stops)
         EXPECT_EXIT(([&] {

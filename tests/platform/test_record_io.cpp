@@ -1,6 +1,8 @@
 // Record-oriented file units: open statuses, lines, unformatted records, stream and direct access.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -706,6 +708,18 @@ std::string open_with_pending(const std::string& f, unsigned seed, std::string& 
     model.replace(2000000, 4, "PEND");
     return model;
 }
+// Peeks of 24 bytes at every position into out in as many batches as the unit gives, each
+// leaving the position after its last; returns how many positions were read.
+std::size_t peek_batches(std::int32_t unit, std::span<const std::int64_t> positions, char* out, std::string& msg) {
+    std::size_t i = 0;
+    while (i < positions.size()) {
+        const std::size_t k = stream_peek_many(unit, positions.subspan(i), 24, reinterpret_cast<std::byte*>(out + i * 24), msg);
+        if (k == 0) break;
+        EXPECT_EQ(stream_position(unit), positions[i + k - 1] + 24);
+        i += k;
+    }
+    return i;
+}
 }  // namespace
 
 TEST_F(IoDir, StreamPeeksAgreeWithReads) {
@@ -738,15 +752,7 @@ TEST_F(IoDir, StreamPeekBatchesAgreeWithPeeks) {
     positions.insert(positions.end(), {1999990, 2000001, 1999990, 40961, (3 << 20) - 23, (3 << 20) - 10, 5});
     auto peek_all = [&](std::vector<char>& out) {
         out.assign(positions.size() * 24, '\0');
-        std::size_t i = 0;
-        while (i < positions.size()) {
-            const std::size_t k = stream_peek_many(53, std::span(positions).subspan(i), 24,
-                                                   reinterpret_cast<std::byte*>(out.data() + i * 24), msg);
-            if (k == 0) break;
-            EXPECT_EQ(stream_position(53), positions[i + k - 1] + 24);
-            i += k;
-        }
-        return i;
+        return peek_batches(53, positions, out.data(), msg);
     };
     std::vector<char> got;
     const std::size_t end = positions.size() - 2;  // (3 << 20) - 10 runs past the end
@@ -767,6 +773,73 @@ TEST_F(IoDir, StreamPeekBatchesAgreeWithPeeks) {
     EXPECT_EQ(stream_peek_many(53, std::span(positions).subspan(end), 24, reinterpret_cast<std::byte*>(got.data()), msg), 0u);
     ASSERT_EQ(close_unit(53, false, msg), st_ok);
     EXPECT_EQ(slurp(f), model);
+}
+
+// Batches of peeks into a file of several windows of pages in memory, read through a mapping of
+// them, give what reads give: across the ends of windows, back in an earlier window, over bytes
+// written and not yet flushed, and after the file was cut short behind the unit's back (a peek
+// beyond the cut is at the end of the file, and nothing reads beyond it).
+TEST_F(IoDir, MappedPeeksAgreeWithReads) {
+    constexpr std::int64_t mib = std::int64_t{1} << 20;
+    const std::string f = at("big.bin");
+    std::string model(static_cast<std::size_t>(37 * mib + 1000), '\0');
+    for (std::size_t i = 0; i + 8 <= model.size(); i += 8) {
+        const std::uint64_t v = i * 0x9E3779B97F4A7C15ULL;  // no two places alike
+        std::memcpy(model.data() + i, &v, 8);
+    }
+    spit(f, model);
+    ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
+    auto peek_all = [&](const std::vector<std::int64_t>& positions, std::size_t& placed) {
+        std::vector<char> out(positions.size() * 24, '\0');
+        placed = peek_batches(53, positions, out.data(), msg);
+        for (std::size_t k = 0; k < placed; ++k)
+            EXPECT_EQ(std::string(out.data() + k * 24, 24), model.substr(static_cast<std::size_t>(positions[k] - 1), 24))
+                << positions[k];
+    };
+    const auto size = static_cast<std::int64_t>(model.size());
+    std::vector<std::int64_t> positions;
+    for (std::int64_t p = 100001; p + 24 <= size; p += 7919 * 41) positions.push_back(p);
+    for (const std::int64_t w : {2, 16, 18, 32, 34}) positions.push_back(w * mib - 9);  // across a window's end
+    positions.insert(positions.end(), {40961, 5 * mib + 3, 7, size - 23, size - 10, 9});
+    std::size_t placed = 0;
+    peek_all(positions, placed);
+    EXPECT_EQ(placed, positions.size() - 2);  // size - 10 runs past the end
+    // Where the system tells which pages are in memory, the file is mapped now.
+    struct {
+        std::uint64_t off, len;
+    } range{0, 0};
+    std::uint64_t cs[5] = {};
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    const bool told = ::syscall(451, fd, &range, cs, 0) == 0;
+    ::close(fd);
+    if (told) {
+        EXPECT_NE(slurp("/proc/self/maps").find(fs::absolute(f).string()), std::string::npos);
+    }
+    // Bytes written and still in the unit's buffer are what the peeks see; reads go on from where
+    // the last peek left off.
+    ASSERT_EQ(stream_write(53, 12 * mib + 1, "PEND", 4, msg), st_ok);
+    model.replace(static_cast<std::size_t>(12 * mib), 4, "PEND");
+    peek_all({12 * mib - 3, 30 * mib + 5, 12 * mib + 1}, placed);
+    EXPECT_EQ(placed, 3u);
+    char b[8];
+    ASSERT_EQ(stream_read(53, 0, b, 8, msg), st_ok);
+    EXPECT_EQ(std::string(b, 8), model.substr(static_cast<std::size_t>(12 * mib + 24), 8));
+    // Cut behind the unit's back while the window mapped holds bytes beyond the cut.
+    peek_all({30 * mib + 5}, placed);
+    ASSERT_EQ(::truncate(f.c_str(), 31 * mib), 0);
+    model.resize(static_cast<std::size_t>(31 * mib));
+    peek_all({30 * mib + 5, 31 * mib - 23, 31 * mib - 10, 32 * mib}, placed);
+    EXPECT_EQ(placed, 2u);
+    std::vector<char> none(24);
+    EXPECT_EQ(stream_peek_many(53, std::vector<std::int64_t>{33 * mib}, 24, reinterpret_cast<std::byte*>(none.data()), msg),
+              0u);
+    EXPECT_EQ(stream_peek(53, 32 * mib, none.data(), 24, msg), st_eof);
+    ASSERT_EQ(close_unit(53, false, msg), st_ok);
+    std::string back(model.size() + 1, '\0');
+    std::ifstream in(f, std::ios::binary);
+    in.read(back.data(), static_cast<std::streamsize>(back.size()));
+    back.resize(static_cast<std::size_t>(in.gcount()));
+    EXPECT_TRUE(back == model);
 }
 
 TEST_F(IoDir, DirectRecords) {
