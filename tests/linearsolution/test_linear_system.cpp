@@ -1278,9 +1278,12 @@ TEST_F(EqFile, RowsOfALargeMatrixAreCheckedAlikeOnOneAndTwoThreads) {
     lim.llicn = lim.llirn = n;
     a.assign(n, 0.0f);
     irn.assign(n, 0);
-    auto run = [&](std::int32_t threads, std::string_view form, std::string& em) {
+    // A stopping run starts afresh and makes its own scratch folder, which no TearDown removes
+    // after the stop: it goes once the file is open (the unit reads on from the open file).
+    auto run = [&](std::int32_t threads, std::string_view form, std::string& em, bool stops = false) {
         omp_set_num_threads(threads);
         const std::int32_t unit = written(e, form);
+        if (stops) std::filesystem::remove_all(dir);
         rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
         close(unit, form);
         omp_set_num_threads(omp_get_num_procs());
@@ -1291,10 +1294,10 @@ TEST_F(EqFile, RowsOfALargeMatrixAreCheckedAlikeOnOneAndTwoThreads) {
         const std::string text = "STOP because a row is out of range.\n  When I = " + std::to_string(first) +
                                  " IRN\\(I\\) = " + std::to_string(e.irn(first)) + "\n(.|\n)*E--TYPE: 2";
         const vt_test::stop_case cases[] = {
-            {"ha, one thread", [&](std::string& em) { run(1, "ha", em); }, 1, text.c_str()},
-            {"ha, two threads", [&](std::string& em) { run(2, "ha", em); }, 1, text.c_str()},
-            {"4b, one thread", [&](std::string& em) { run(1, "4b", em); }, 1, text.c_str()},
-            {"4b, two threads", [&](std::string& em) { run(2, "4b", em); }, 1, text.c_str()},
+            {"ha, one thread", [&](std::string& em) { run(1, "ha", em, true); }, 1, text.c_str()},
+            {"ha, two threads", [&](std::string& em) { run(2, "ha", em, true); }, 1, text.c_str()},
+            {"4b, one thread", [&](std::string& em) { run(1, "4b", em, true); }, 1, text.c_str()},
+            {"4b, two threads", [&](std::string& em) { run(2, "4b", em, true); }, 1, text.c_str()},
         };
         vt_test::expect_stops(cases, err);
     }
