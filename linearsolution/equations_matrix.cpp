@@ -40,6 +40,17 @@ bool stopped(bool fault, std::string& errmes) {
     return fault;
 }
 
+// A header-array Equations file holds each array as a matrix of one column: the values of a
+// second column would be read past without a word, and a matrix of no columns would leave the
+// array as it was. Whether ncols is 1; otherwise the run stops.
+bool one_column(std::string_view header, std::int32_t ncols, std::string& errmes) {
+    if (ncols == 1) return true;
+    stop("E-Header " + std::string(header) + " of the Equations file has " + std::to_string(ncols) +
+             " columns instead of 1",
+         termination::user_err_id, errmes);
+    return false;
+}
+
 // A declared size never beyond the array's own.
 std::int32_t room(std::int32_t declared, i64 size) {
     return static_cast<std::int32_t>(std::max<i64>(0, std::min<i64>(declared, size)));
@@ -128,7 +139,9 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
         std::string lname;
         std::int32_t nc = 0;
         getrvn(eqsuni, "NONZ", a, llicn, entst, mod.totnz, nc, lname, errmes);
+        if (!one_column("NONZ", nc, errmes)) return;
         getivn(eqsuni, "RPOS", irn, llirn, entst, nrows, nc, lname, errmes);
+        if (!one_column("RPOS", nc, errmes)) return;
     }
     if (stopped(tsteqi_explain(nrows, mod.totnz, "E 2 120", errmes), errmes)) return;
     const i64 nz = mod.totnz;
@@ -142,6 +155,7 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
         std::string lname;
         std::int32_t nc = 0;
         getivn(eqsuni, "CPTR", colptr, mmtcol, ptrst, ncptr, nc, lname, errmes);
+        if (!one_column("CPTR", nc, errmes)) return;
     }
     // totnum fits in 32 bits here (it is within mmtcol).
     if (stopped(tsteqi_explain(ncptr, static_cast<std::int32_t>(totnum), "E 4 130", errmes), errmes)) return;

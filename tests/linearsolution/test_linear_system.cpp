@@ -1314,19 +1314,28 @@ TEST_F(EqFile, RowsOfALargeMatrixAreCheckedAlikeOnOneAndTwoThreads) {
 }
 
 // An Equations file written piece by piece: fill is the fill of the "4b" NROW record, nrows the
-// number of row numbers written.
+// number of row numbers written; on a header-array file wide names the header written as a
+// matrix of two columns (its values twice over).
 void write_pieces(std::int32_t unit, std::string_view form, const equations_file::model& e, std::string_view fill,
-                  std::int32_t nrows, std::string& err) {
+                  std::int32_t nrows, std::string& err, std::string_view wide = "") {
     std::string wt(form);
     vtflwt("wr", unit, wt, err);
     wrmodel(unit, form, e.name, e.version, e.ident, err);
     wrvars(unit, form, static_cast<std::int32_t>(e.var.size()), e.var, e.ncomp, err);
     const std::int32_t nz = e.totnz(), ncol = e.totcol();
     if (form == "ha") {
+        const auto twice = [](const auto& v, std::int32_t n) {
+            std::remove_cvref_t<decltype(v)> w(2 * n);
+            for (std::int32_t k = 1; k <= n; ++k) w(k) = w(n + k) = v(k);
+            return w;
+        };
         putim(unit, "NROW", iv({e.nequat}), 1, 1, 1, 1, "", err);
-        putrm(unit, "NONZ", e.a, nz, 1, nz, 1, "", err);
-        putim(unit, "RPOS", e.irn, nrows, 1, nrows, 1, "", err);
-        putim(unit, "CPTR", e.colptr, ncol, 1, ncol, 1, "", err);
+        if (wide == "NONZ") putrm(unit, "NONZ", twice(e.a, nz), nz, 2, nz, 2, "", err);
+        else putrm(unit, "NONZ", e.a, nz, 1, nz, 1, "", err);
+        if (wide == "RPOS") putim(unit, "RPOS", twice(e.irn, nrows), nrows, 2, nrows, 2, "", err);
+        else putim(unit, "RPOS", e.irn, nrows, 1, nrows, 1, "", err);
+        if (wide == "CPTR") putim(unit, "CPTR", twice(e.colptr, ncol), ncol, 2, ncol, 2, "", err);
+        else putim(unit, "CPTR", e.colptr, ncol, 1, ncol, 1, "", err);
         return;
     }
     solution_records::write_tag(unit, "NROW", err);
@@ -1365,6 +1374,22 @@ TEST_F(EqFile, CodedChecksStopAsErrorsOfTheReader) {
          "Their values are 2 and 3.(.|\n)*ROUTINE:RDEQ4(.|\n)*E--TYPE: 2  POSITION: 120"},
     };
     vt_test::expect_stops(cases, err);
+    // A header-array file's arrays are matrices of one column.
+    auto run_wide = [&](std::string_view wide, std::string& em) {
+        const std::int32_t unit = open_new("eq.dat", "ha");
+        write_pieces(unit, "ha", e, "    ", 3, em, wide);
+        reopen(unit, "eq.dat", "ha");
+        rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
+    };
+    const vt_test::stop_case wide_cases[] = {
+        {"values of two columns", [&](std::string& em) { run_wide("NONZ", em); }, 1,
+         "ROUTINE:RDEQ4(.|\n)*E-Header NONZ of the Equations file has 2 columns instead of 1"},
+        {"rows of two columns", [&](std::string& em) { run_wide("RPOS", em); }, 1,
+         "ROUTINE:RDEQ4(.|\n)*E-Header RPOS of the Equations file has 2 columns instead of 1"},
+        {"pointers of two columns", [&](std::string& em) { run_wide("CPTR", em); }, 1,
+         "ROUTINE:RDEQ4(.|\n)*E-Header CPTR of the Equations file has 2 columns instead of 1"},
+    };
+    vt_test::expect_stops(wide_cases, err);
     // Intact pieces read as the writer's file does.
     const std::int32_t unit = open_new("eq.dat", "4b");
     write_pieces(unit, "4b", e, "    ", 3, err);
