@@ -2,6 +2,7 @@
 #include "datastatements/set_element_info.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -162,8 +163,9 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         } else if (h.argstatus[u] == 'k') {
             ++numk;
             nstrings += sizes[u];
-            const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
-            if (const char* p = element_names(sets[u], sizes[u], errmes)) set_longest[u] = vtbas2::longest_name(p, sizes[u], sw);
+            // The store keeps its names' longest as they are set: no pass over them here.
+            if (element_names(sets[u], sizes[u], errmes) != nullptr)
+                set_longest[u] = static_cast<std::size_t>(qrinc3::stel.longest(kdkxcom1::stadd(sets[u]), sizes[u]));
             longest = std::max(longest, set_longest[u]);
         }
     }
@@ -180,9 +182,13 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         return termination::error_stop(me, errmes, termination::alloc_err_id, alloc_status);
     }
 
-    // The names, argument by argument, each cut or blank-padded to the longest; every byte up
-    // to the end is written in order.
+    // The names, argument by argument, each cut or blank-padded to the longest. A set's names
+    // are left to the list's first read, from the store's block as it is now (the store copies
+    // its block before it changes while someone holds it): a header written from the list takes
+    // them from that block itself and never reads the list's copy of them.
     std::vector<char>& names = *list;
+    std::vector<vtbas2::deferred_names> later;
+    std::array<std::shared_ptr<const char>, ds_items::max_args> source{};
     char* out = names.data();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
     auto append = [&](std::string_view name) {
@@ -207,8 +213,9 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             // characters of each are its name and its padding.
             const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
             const auto n = static_cast<std::size_t>(sizes[u]);
-            if (const char* p = element_names(sets[u], sizes[u], errmes)) {
-                vtbas2::cut_names(out, p, sizes[u], w, sw);
+            if (element_names(sets[u], sizes[u], errmes) != nullptr) source[u] = qrinc3::stel.share(kdkxcom1::stadd(sets[u]));
+            if (source[u]) {
+                later.push_back({static_cast<std::size_t>(out - names.data()), source[u], sizes[u], w, sw});
             } else {
                 std::fill_n(out, n * w, ' ');
             }
@@ -219,11 +226,10 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         }
     }
     std::fill(out, names.data() + names.size(), ' ');  // the one blank when there are no names
-    h.stel = vtbas2::shared_names(std::move(list));
+    h.stel = vtbas2::shared_names(std::move(list), std::move(later));
     // The header layer packs each set's names at the width of their longest: it is known here,
     // and so is the store's block that holds them at its width, blank beyond that longest; the
-    // header may keep them from there without a copy (the store copies its block before it
-    // changes while someone holds it).
+    // header may keep them from there without a copy.
     for (std::int32_t i = 0; i < nind; ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (h.argstatus[u] != 'k') continue;
@@ -232,8 +238,8 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         note.count = sizes[u];
         note.width = h.lenstringsinstel;
         note.longest = static_cast<std::int32_t>(set_longest[u]);
-        if (sizes[u] > 0 && element_names(sets[u], sizes[u], errmes) != nullptr) {
-            note.source = qrinc3::stel.share(kdkxcom1::stadd(sets[u]));
+        if (source[u]) {
+            note.source = source[u];
             note.source_width = qrinc3::stel.width();
         }
         h.stel.note_longest(note);

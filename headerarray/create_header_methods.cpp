@@ -16,6 +16,7 @@
 #include "platform/record_io.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_error_classes.hpp"
+#include "runtime/vt_fixed_names.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -72,14 +73,32 @@ struct packed_names {
     }
 };
 
+// The caller's names (a.names read, when given), their count of characters (not read), the
+// buffer that holds them and what its writer noted of them.
+std::string_view elements_of(const setel_args& a) {
+    if (a.names == nullptr) return a.elements;
+    if (!a.names->has_value()) return {};
+    const std::vector<char>& v = **a.names;
+    return {v.data(), v.size()};
+}
+std::size_t element_chars(const setel_args& a) { return a.names != nullptr ? a.names->size() : a.elements.size(); }
+std::shared_ptr<const std::vector<char>> elements_owner_of(const setel_args& a) {
+    return a.names != nullptr ? a.names->share() : a.elements_owner;
+}
+
 // What the writer of the caller's buffer noted of names first .. first + count - 1 of len
 // characters each, when a note fits these names in that buffer and its longest lies within len
 // (so that nothing is cut or padded beyond a name's field); else null.
 const vtbas2::longest_of_names* noted_names(const setel_args& a, std::int32_t len, std::int64_t first,
                                             std::int64_t count) {
-    const std::vector<char>* owner = a.elements_owner.get();
-    if (owner == nullptr || owner->data() != a.elements.data()) return nullptr;
-    for (const vtbas2::longest_of_names& l : a.longest_noted)
+    std::span<const vtbas2::longest_of_names> notes = a.longest_noted;
+    if (a.names != nullptr) {
+        notes = a.names->longest_noted();  // its own notes: they go with its buffer
+    } else {
+        const std::vector<char>* owner = a.elements_owner.get();
+        if (owner == nullptr || owner->data() != a.elements.data()) return nullptr;
+    }
+    for (const vtbas2::longest_of_names& l : notes)
         if (l.first == first && l.count == count && l.width == len && l.longest >= 0 && l.longest <= len) return &l;
     return nullptr;
 }
@@ -93,22 +112,25 @@ packed_names pack_set_names(const setel_args& a, std::int32_t len, std::int64_t 
     packed_names els;
     els.count = std::max<std::int64_t>(count, 0);
     const auto ulen = static_cast<std::size_t>(len);
-    const char* from = a.elements.data() + (els.count > 0 ? (first - 1) * len : 0);
     const vtbas2::longest_of_names* note = noted_names(a, len, first, els.count);
-    els.width = note != nullptr ? note->longest
-                                : static_cast<std::int32_t>(vtbas2::longest_name(from, els.count, ulen));
-    els.stride = els.width;
-    if (note != nullptr && note->source && els.count > 0 && els.width > 0 && note->source_width >= els.width) {
+    if (note != nullptr && note->source && els.count > 0 && note->longest > 0 && note->source_width >= note->longest) {
+        els.width = note->longest;
         els.chars = note->source;
         els.stride = note->source_width;
         return els;
     }
+    const std::string_view elements = elements_of(a);
+    const char* from = elements.data() + (els.count > 0 ? (first - 1) * len : 0);
+    els.width = note != nullptr ? note->longest
+                                : static_cast<std::int32_t>(vt::longest_name(from, els.count, ulen));
+    els.stride = els.width;
     const auto bytes = static_cast<std::size_t>(els.count * els.width);
-    const std::vector<char>* owner = a.elements_owner.get();
+    const std::shared_ptr<const std::vector<char>> owned = elements_owner_of(a);
+    const std::vector<char>* owner = owned.get();
     const std::less_equal<const char*> le;
     if (els.width == len && els.count > 0 && owner != nullptr && le(owner->data(), from) &&
         le(from + bytes, owner->data() + owner->size())) {
-        els.chars = std::shared_ptr<const char>(a.elements_owner, from);
+        els.chars = std::shared_ptr<const char>(owned, from);
         return els;
     }
     const std::shared_ptr<char[]> block = std::make_shared_for_overwrite<char[]>(std::max<std::size_t>(bytes, 1));
@@ -372,9 +394,9 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
     subhead = str("");
     const std::size_t n = a.setnames.size();
     const std::int32_t len = a.lenelements < 1 ? 1 : a.lenelements;
-    const auto nnames = static_cast<std::int64_t>(a.elements.size()) / len;
+    const auto nnames = static_cast<std::int64_t>(element_chars(a)) / len;
     auto name_at = [&](std::int64_t k) {  // name k, from 1, trimmed
-        return str(vt::trim_right(a.elements.substr(static_cast<std::size_t>((k - 1) * len), static_cast<std::size_t>(len))));
+        return str(vt::trim_right(elements_of(a).substr(static_cast<std::size_t>((k - 1) * len), static_cast<std::size_t>(len))));
     };
     std::vector<str> pairs;
     for (std::size_t i = 0; i < n; ++i) {

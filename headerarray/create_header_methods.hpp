@@ -37,7 +37,10 @@ void set_header_sname_via_hindex(header_index* hindex, std::string_view sname, s
 // names that are already packed at the width of their longest are kept by sharing it, not copied.
 // longest_noted: what the writer of that buffer noted of its names' lengths; a note that fits
 // an argument's names (their first name and count, and lenelements) spares the scan for their
-// longest; one that does not fit, or a longest above lenelements, is not used.
+// longest; one that does not fit, or a longest above lenelements, is not used. names, when
+// given, stands for elements, elements_owner and longest_noted: a header's packed names, read
+// only when a name must come from them (a set without a note that gives the block its names lie
+// in, or an argument of one element), so that names the writer left unwritten stay so.
 struct setel_args {
     std::span<const std::string> setnames;
     std::string_view argstatus;
@@ -48,6 +51,7 @@ struct setel_args {
     std::span<const std::int32_t> elementnums;
     std::shared_ptr<const std::vector<char>> elements_owner;
     std::span<const vtbas2::longest_of_names> longest_noted;
+    const vtbas2::shared_names* names = nullptr;
 };
 void set_header_setel_info_via_hname(std::int32_t unitnr, std::string_view header, const setel_args& a, str& subhead);
 void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a, str& subhead);

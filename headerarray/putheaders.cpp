@@ -145,17 +145,14 @@ void write_selection(const putv3haess_args& a, char from, std::string& errmes) {
             dims[i] = static_cast<std::int32_t>(a.hmtowritearray[i]);
             elno[i] = static_cast<std::int32_t>(h.argelno[i]);
         }
-        const std::string_view stel = h.stel ? std::string_view(h.stel->data(), h.stel->size()) : std::string_view();
         chm::setel_args se;
         se.setnames = sets;
         se.argstatus = statuses;
-        se.elements = stel;
+        se.names = &h.stel;  // read only where a name must come from it
         se.lenelements = h.lenstringsinstel;
         se.elemaddr = elad;
         se.arraydims = dims;
         se.elementnums = elno;
-        se.elements_owner = h.stel.share();
-        se.longest_noted = h.stel.longest_noted();
         chm::set_header_setel_info_via_hname(a.unitnr, a.header, se, sub);
         chm::add_header_friend(a.unitnr, a.header, str("DATA"), sub);
     }

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <numeric>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,55 +19,6 @@ namespace vtbas2 {
 inline constexpr int max_ha_args = 15;
 inline constexpr std::size_t ha_name_width = 40;          // coefficient, set and element names
 inline constexpr std::size_t coeff_args_text_width = 128;
-
-// The length without trailing blanks of the longest of count names of width characters side by
-// side at p (0 when every one is blank). The block is read as a run of periods of
-// lcm(width, 32) bytes, in each of which every byte lies in the same column of its name: one
-// pass ORs the periods together (each byte XOR a blank, so that a byte other than a blank
-// leaves a mark), eight bytes at a time in a loop the compiler vectorises, and the columns
-// marked give the answer. Names wider than 64 are trimmed one by one.
-inline std::size_t longest_name(const char* p, std::int64_t count, std::size_t width) {
-    if (count <= 0 || width == 0) return 0;
-    if (width > 64) {
-        std::size_t m = 0;
-        for (std::int64_t k = 0; k < count; ++k) m = std::max(m, vt::len_trim(std::string_view(p + k * width, width)));
-        return m;
-    }
-    static_assert(std::endian::native == std::endian::little);
-    constexpr std::uint64_t blanks8 = 0x2020202020202020ULL;
-    constexpr std::size_t most_words = 63 * 32 / 8;  // lcm(63, 32), the longest period, in words
-    const std::size_t period = std::lcm(width, std::size_t{32});
-    const std::size_t words = period / 8;
-    std::array<std::uint64_t, most_words> marks;
-    std::fill_n(marks.begin(), words, std::uint64_t{0});
-    const std::size_t bytes = static_cast<std::size_t>(count) * width;
-    const std::size_t whole = bytes / period;
-    const char* q = p;
-    for (std::size_t c = 0; c < whole; ++c, q += period)
-        for (std::size_t j = 0; j < words; ++j) {
-            std::uint64_t w;
-            std::memcpy(&w, q + 8 * j, 8);
-            marks[j] |= w ^ blanks8;
-        }
-    // What is left, less than a period from its start: whole words, then the last bytes with
-    // blanks after them.
-    const std::size_t rest = bytes - whole * period;
-    std::size_t j = 0;
-    for (; 8 * j + 8 <= rest; ++j) {
-        std::uint64_t w;
-        std::memcpy(&w, q + 8 * j, 8);
-        marks[j] |= w ^ blanks8;
-    }
-    if (8 * j < rest) {
-        std::uint64_t w = blanks8;
-        std::memcpy(&w, q + 8 * j, rest - 8 * j);
-        marks[j] |= w ^ blanks8;
-    }
-    std::size_t longest = 0;
-    for (std::size_t b = 0; b < period; ++b)
-        if (((marks[b / 8] >> (8 * (b % 8))) & 0xffU) != 0) longest = std::max(longest, b % width + 1);
-    return longest;
-}
 
 namespace detail {
 // cut_names for names Width characters apart: each name but the last few goes in one copy of
@@ -116,21 +67,43 @@ struct longest_of_names {
     std::int32_t source_width = 0;
 };
 
+// Names left to be written into a names buffer when it is first read: count names lying
+// source_width apart from source (held while they wait, so that they do not change), each cut
+// to its first width characters, side by side from character at of the buffer.
+struct deferred_names {
+    std::size_t at = 0;
+    std::shared_ptr<const char> source;
+    std::int64_t count = 0;
+    std::size_t width = 0;
+    std::size_t source_width = 0;
+};
+
 // The packed element names of a header's set and element information: held like an optional
 // vector, but copies share one buffer until one of them is changed through non-const access
 // (which first takes a private copy), and share() hands the header layer a reference to it, so
 // that the names of a large set are kept there without being copied. Pointers into the buffer
 // from non-const access last until the next copy or share. What the buffer's writer noted of
 // its names' lengths (note_longest) goes with the buffer and is dropped by any change to it:
-// every non-const access, assignment, reset or emplace.
+// every non-const access, assignment, reset or emplace. Its writer may leave parts of the buffer
+// to be filled from where the names lie (deferred_names): the first read of any kind by any
+// copy (*, ->, share) fills them, once; size() and the notes do not, so a reader that finds
+// a set's names through a note never has them copied into the buffer at all.
 class shared_names {
 public:
     shared_names() = default;
     shared_names(std::vector<char> v) : p_(std::make_shared<std::vector<char>>(std::move(v))) {}
-    // Takes over a buffer held by no one else (its deleter may keep its storage for later use).
-    explicit shared_names(std::shared_ptr<std::vector<char>> p) noexcept : p_(std::move(p)) {}
+    // Takes over a buffer held by no one else (its deleter may keep its storage for later use);
+    // the parts later are filled on its first read, the rest is written already.
+    explicit shared_names(std::shared_ptr<std::vector<char>> p, std::vector<deferred_names> later = {})
+        : p_(std::move(p)) {
+        if (p_ && !later.empty()) {
+            pending_ = std::make_shared<pending>();
+            pending_->parts = std::move(later);
+        }
+    }
     shared_names& operator=(std::vector<char> v) {
         p_ = std::make_shared<std::vector<char>>(std::move(v));
+        pending_.reset();
         longest_.clear();
         return *this;
     }
@@ -138,23 +111,33 @@ public:
     explicit operator bool() const noexcept { return has_value(); }
     void reset() noexcept {
         p_.reset();
+        pending_.reset();
         longest_.clear();
     }
     void swap(shared_names& o) noexcept {
         p_.swap(o.p_);
+        pending_.swap(o.pending_);
         longest_.swap(o.longest_);
     }
     std::vector<char>& emplace(std::size_t n, char c) {
         p_ = std::make_shared<std::vector<char>>(n, c);
+        pending_.reset();
         longest_.clear();
         return *p_;
     }
-    const std::vector<char>& operator*() const { return *p_; }
-    const std::vector<char>* operator->() const { return p_.get(); }
+    const std::vector<char>& operator*() const { return *filled(); }
+    const std::vector<char>* operator->() const { return filled(); }
     std::vector<char>& operator*() { return own(); }
     std::vector<char>* operator->() { return &own(); }
     // The buffer itself (null when there is none); it does not change while shared.
-    std::shared_ptr<const std::vector<char>> share() const { return p_; }
+    std::shared_ptr<const std::vector<char>> share() const {
+        filled();
+        return p_;
+    }
+    // Characters in the buffer (0 when there is none), read or not.
+    std::size_t size() const noexcept { return p_ ? p_->size() : 0; }
+    // Whether every part of the buffer is written (false while parts wait for the first read).
+    bool written() const noexcept { return !pending_ || pending_->done.load(std::memory_order_acquire); }
     // Notes the longest of a run of the buffer's names, as its writer found it (call after
     // the last change to the buffer).
     void note_longest(const longest_of_names& l) {
@@ -164,12 +147,32 @@ public:
     std::span<const longest_of_names> longest_noted() const noexcept { return longest_; }
 
 private:
+    struct pending {
+        std::once_flag once;
+        std::atomic<bool> done{false};
+        std::vector<deferred_names> parts;
+    };
+    // The buffer with every part written (null when there is none).
+    const std::vector<char>* filled() const {
+        if (pending_ && !pending_->done.load(std::memory_order_acquire)) {
+            std::call_once(pending_->once, [this] {
+                for (const deferred_names& d : pending_->parts)
+                    cut_names(p_->data() + d.at, d.source.get(), d.count, d.width, d.source_width);
+                pending_->parts = std::vector<deferred_names>();  // the sources are let go
+                pending_->done.store(true, std::memory_order_release);
+            });
+        }
+        return p_.get();
+    }
     std::vector<char>& own() {
+        filled();
+        pending_.reset();
         longest_.clear();
         if (p_ && p_.use_count() > 1) p_ = std::make_shared<std::vector<char>>(*p_);
         return *p_;
     }
     std::shared_ptr<std::vector<char>> p_;
+    std::shared_ptr<pending> pending_;
     std::vector<longest_of_names> longest_;
 };
 

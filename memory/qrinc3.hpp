@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modeltables/table_alloc.hpp"
 #include "runtime/vt_fixed_names.hpp"
@@ -24,7 +25,9 @@ inline constexpr std::int32_t longstel_width = 40;
 // need its old and its new size at once. A block handed out by share() is never changed, moved or
 // freed while a holder keeps it: the store's next change (set, data(), grow, release) first
 // takes a block of its own, a copy, and leaves the shared one to its holders. Pointers from
-// data() last until the next share.
+// data() last until the next share. The store also keeps the length of the longest name of each
+// run of positions as names are set, so that the longest of a set's names is known without
+// reading them all (longest).
 class fixed_names {
 public:
     explicit fixed_names(std::int32_t width) : width_(width) {}
@@ -43,11 +46,15 @@ public:
         own();
         char* p = buf_ + (i - 1) * width_;
         const std::size_t n = name.size() < static_cast<std::size_t>(width_) ? name.size() : width_;
+        note_set(i, p, vt::len_trim(name.substr(0, n)));
         name.copy(p, n);
         std::fill(p + n, p + width_, ' ');
     }
+    // The characters to write at will (until the next share or longest): every run's longest is
+    // found again when next asked for.
     char* data() {
         own();
+        runs_unknown_ = true;
         return buf_;
     }
     const char* data() const { return buf_; }
@@ -59,6 +66,40 @@ public:
         return std::shared_ptr<const char>(block_, buf_ + (first - 1) * width_);
     }
 
+    // The length without trailing blanks of the longest name of positions first .. first +
+    // count - 1 (0 when all are blank, or when they do not lie within 1..size()). Exact: a run's
+    // longest kept by set is read as it is, a run written through data() is scanned once and
+    // kept, and the positions of a run only partly asked for are scanned.
+    std::int32_t longest(std::int64_t first, std::int64_t count) {
+        if (count <= 0 || first < 1 || first - 1 > count_ - count) return 0;
+        if (runs_unknown_) {
+            std::fill(run_longest_.begin(), run_longest_.end(), unknown);
+            runs_unknown_ = false;
+        }
+        const std::int64_t last = first + count - 1;
+        std::int32_t m = 0;
+        for (std::int64_t k = first; k <= last;) {
+            const std::int64_t r = (k - 1) >> run_shift;
+            const std::int64_t from = (r << run_shift) + 1, to = std::min(from + run_positions - 1, count_);
+            if (k == from && to <= last) {
+                std::uint8_t& kept = run_longest_[static_cast<std::size_t>(r)];
+                if (kept != unknown) {
+                    m = std::max<std::int32_t>(m, kept);
+                } else {
+                    const std::int32_t found = scan(from, to - from + 1);
+                    if (width_ < unknown) kept = static_cast<std::uint8_t>(found);
+                    m = std::max(m, found);
+                }
+                k = to + 1;
+            } else {
+                const std::int64_t end = std::min(to, last);
+                m = std::max(m, scan(k, end - k + 1));
+                k = end + 1;
+            }
+        }
+        return m;
+    }
+
     // n positions of blanks through the allocation seam; false on a shortage or when allocated.
     bool allocate(std::int64_t n) {
         if (allocated_ || !vt_alloc_seam::allocation_allowed()) return false;
@@ -66,6 +107,7 @@ public:
         if (count > max_positions()) return false;
         std::shared_ptr<block> b = new_block(bytes(count));
         if (!b) return false;
+        if (!keep_runs(count, true)) return false;
         std::fill(b->p, b->p + count * width_, ' ');
         adopt(std::move(b));
         count_ = count;
@@ -78,6 +120,7 @@ public:
         if (!allocated_) return false;
         if (n <= count_) return true;
         if (n > max_positions() || !vt_alloc_seam::allocation_allowed()) return false;
+        if (!keep_runs(n, false)) return false;
         if (block_.use_count() > 1) {
             std::shared_ptr<block> b = new_block(bytes(n));
             if (!b) return false;
@@ -98,6 +141,8 @@ public:
         buf_ = nullptr;
         count_ = 0;
         allocated_ = false;
+        run_longest_ = std::vector<std::uint8_t>();
+        runs_unknown_ = false;
         return true;
     }
     void reset() { release(); }
@@ -133,6 +178,44 @@ private:
         adopt(std::move(b));
     }
     std::int64_t max_positions() const { return (std::int64_t{1} << 56) / width_; }
+
+    // The longest of each run of run_positions positions, unknown when it must be found again
+    // (a name of that run shortened from the run's longest); all of them unknown while
+    // runs_unknown_ (characters written through data(): one flag, not a pass over the runs at
+    // every call). Widths above 254 keep no runs: their every longest is unknown.
+    static constexpr int run_shift = 10;
+    static constexpr std::int64_t run_positions = std::int64_t{1} << run_shift;
+    static constexpr std::uint8_t unknown = 0xff;
+    // Room for the runs of n positions: new runs are blank (fresh: all of them); false on a shortage.
+    bool keep_runs(std::int64_t n, bool fresh) noexcept {
+        try {
+            const auto runs = static_cast<std::size_t>((n + run_positions - 1) >> run_shift);
+            const std::uint8_t blank = width_ < unknown ? 0 : unknown;
+            if (fresh) run_longest_.assign(runs, blank);
+            else run_longest_.resize(runs, blank);
+            if (fresh) runs_unknown_ = false;
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    // Position i, whose characters are at p, is about to hold a name of len characters.
+    void note_set(std::int64_t i, const char* p, std::size_t len) {
+        const auto r = static_cast<std::size_t>((i - 1) >> run_shift);
+        if (runs_unknown_ || i < 1 || r >= run_longest_.size()) return;
+        std::uint8_t& kept = run_longest_[r];
+        if (kept == unknown) return;
+        if (len >= kept) {
+            kept = static_cast<std::uint8_t>(len);
+        } else if (vt::len_trim(std::string_view(p, static_cast<std::size_t>(width_))) == kept) {
+            kept = unknown;  // the run's longest, or one of them, gets shorter
+        }
+    }
+    // The longest of count positions from first, read from the names.
+    std::int32_t scan(std::int64_t first, std::int64_t count) const {
+        return static_cast<std::int32_t>(
+            vt::longest_name(buf_ + (first - 1) * width_, count, static_cast<std::size_t>(width_)));
+    }
     std::size_t bytes(std::int64_t n) const {
         return static_cast<std::size_t>(n > 0 ? n : 1) * static_cast<std::size_t>(width_);
     }
@@ -141,6 +224,8 @@ private:
     char* buf_ = nullptr;
     std::int64_t count_ = 0;
     bool allocated_ = false;
+    std::vector<std::uint8_t> run_longest_;
+    bool runs_unknown_ = false;
 };
 
 inline fixed_names stel{stel_width};

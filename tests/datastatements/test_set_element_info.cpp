@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -238,6 +239,38 @@ TEST_F(LargeElementLists, StorageIsTakenOnlyWhenNoOneHoldsIt) {
     vtbas2::tphasetandeltinfo copy = h;
     (*copy.stel)[0] = '#';
     EXPECT_EQ(std::string(h.stel->begin(), h.stel->end()), expected({SECTOR, P, TIME}));
+}
+
+// The sets' names go into the list on its first read, and they are the names the store held
+// when the list was made, whatever the store did in between: a name set, characters written
+// straight in, growth, release.
+TEST_F(LargeElementLists, NamesGoIntoTheListOnItsFirstReadAsTheyWere) {
+    struct Change {
+        const char* what;
+        void (*change)();
+    };
+    const Change changes[] = {
+        {"a name set", [] { qrinc3::stel.set(kdkxcom1::stadd(P) + 7, "changed"); }},
+        {"characters written", [] { qrinc3::stel.data()[(kdkxcom1::stadd(P) - 1) * qrinc3::stel_width] = '#'; }},
+        {"grown", [] { ASSERT_TRUE(qrinc3::stel.grow(qrinc3::stel.size() + (1 << 16))); }},
+        {"released", [] { qrinc3::stel.release(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::array<std::int32_t, 3> sets{SECTOR, P, TIME};
+        const std::string names = expected(sets);
+        const std::int32_t elts[] = {0, 0, 0};
+        kxhasecv("cs", R3, true, sets, elts, h, err);
+        EXPECT_FALSE(h.stel.written());
+        EXPECT_EQ(static_cast<std::int64_t>(h.stel.size()), h.totalsizestel);
+        c.change();
+        const vtbas2::tphasetandeltinfo copy = h;
+        EXPECT_EQ(std::string(copy.stel->begin(), copy.stel->end()), names);
+        EXPECT_TRUE(h.stel.written());
+        EXPECT_EQ(std::string(h.stel->begin(), h.stel->end()), names);
+        h = vtbas2::tphasetandeltinfo{};
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // names, and names cut to a narrower width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -19,6 +20,7 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/putheaders.hpp"
 #include "headerarray/vtbas2.hpp"
+#include "runtime/vt_fixed_names.hpp"
 #include "runtime/vtbas1_variables.hpp"
 
 namespace {
@@ -94,6 +96,41 @@ TEST(SharedNames, NotesGoWithTheBufferUntilItChanges) {
         a = copy;
         a.swap(other);
         EXPECT_EQ(noted(other), one);
+    }
+}
+
+// Parts of a buffer left by its writer are written from their sources on the first read of any
+// kind, by any copy, once; the size and the notes read nothing. The sources are let go then.
+TEST(SharedNames, PartsLeftByTheWriterAreWrittenOnTheFirstRead) {
+    const std::string wide = "ab    c     de    ";  // three names 6 apart, 2 long at most
+    struct Read {
+        const char* what;
+        std::string (*read)(vtbas2::shared_names&);
+    };
+    const Read reads[] = {
+        {"*", [](vtbas2::shared_names& n) { const chars& v = *std::as_const(n); return std::string(v.begin(), v.end()); }},
+        {"->", [](vtbas2::shared_names& n) { return std::string(std::as_const(n)->data(), std::as_const(n)->size()); }},
+        {"share", [](vtbas2::shared_names& n) { const auto p = n.share(); return std::string(p->begin(), p->end()); }},
+        {"changed", [](vtbas2::shared_names& n) { n->push_back('!'); return std::string(n->begin(), n->end() - 1); }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        const auto block = std::make_shared<const chars>(wide.begin(), wide.end());
+        const auto list = std::make_shared<chars>(chars{'x', 'y', '?', '?', '?', '?', '?', '?', 'z'});
+        vtbas2::shared_names a(list, {{2, std::shared_ptr<const char>(block, block->data()), 3, 2, 6}});
+        a.note_longest({2, 3, 2, 2});
+        const long holders = block.use_count();
+        EXPECT_FALSE(a.written());
+        EXPECT_EQ(a.size(), 9u);
+        EXPECT_EQ(a.longest_noted().size(), 1u);
+        vtbas2::shared_names copy = a;
+        EXPECT_EQ(std::string(list->begin(), list->end()), "xy??????z") << "nothing read yet";
+        EXPECT_EQ(r.read(copy), "xyabc dez");
+        EXPECT_TRUE(copy.written());
+        EXPECT_TRUE(a.written()) << "one buffer, written once for every copy";
+        EXPECT_EQ(block.use_count(), holders - 1) << "the source is let go";
+        const chars& v = *std::as_const(a);
+        EXPECT_EQ(std::string(v.begin(), v.end()), "xyabc dez");
     }
 }
 
@@ -264,6 +301,58 @@ TEST_F(SharedSetNames, GeneralWriterSharesTheValueWritersNames) {
     EXPECT_EQ(names.use_count(), before);
 }
 
+// A header written from a buffer whose names wait for its first read takes each set's names
+// from the block its note gives and leaves the buffer unwritten, unless an element argument's
+// name must be read from it; the file is the one its written buffer gives, either way.
+TEST_F(SharedSetNames, HeaderFromNamesNotYetWrittenLeavesThemSoAndWritesTheSameFile) {
+    const std::string text = "c1          c2          north_regionsouth_regionmining      ";
+    const auto block = std::make_shared<const chars>(text.begin(), text.end());  // where they lie
+    auto at = [&](std::size_t k) { return std::shared_ptr<const char>(block, block->data() + 12 * (k - 1)); };
+    for (const char third : {'e', 'k'}) {
+        SCOPED_TRACE(third);
+        auto header = [&](vtbas2::tphasetandeltinfo& se) {
+            putheaders::putv3haess_args a;
+            a.unitnr = unit;
+            a.header = "COEF";
+            a.numdims = 3;
+            a.dimarray = {2, 2, third == 'e' ? 1 : 2};
+            a.stposarray = {1, 1, 1};
+            a.hmtowritearray = a.dimarray;
+            a.writefromsingle = true;
+            std::vector<float> v(8, 1.5f);
+            a.singlearr = v;
+            a.lname = "coef values";
+            a.writse = true;
+            a.hsei = &se;
+            std::string err;
+            putheaders::putv3haess(a, err);
+            har_files::remove_har_file_index(unit);
+            std::string bytes = written();
+            open_new();
+            har_files::ensure_har_file_index(unit);
+            return bytes;
+        };
+        auto sets = [&](bool later) {
+            vtbas2::tphasetandeltinfo se = ha_test::coef_sets("north_regionsouth_regionmining      ", third, 5, 4);
+            se.argelad[2] = third == 'e' ? 5 : 3;
+            se.argelno[2] = third == 'e' ? 4 : 0;
+            auto list = std::make_shared<chars>(later ? chars(text.size(), '?') : chars(text.begin(), text.end()));
+            std::vector<vtbas2::deferred_names> parts;
+            if (later) parts.push_back({0, at(1), 5, 12, 12});
+            se.stel = vtbas2::shared_names(list, std::move(parts));
+            se.stel.note_longest({1, 2, 12, 2, at(1), 12});
+            se.stel.note_longest({3, 2, 12, 12, at(3), 12});
+            return se;
+        };
+        vtbas2::tphasetandeltinfo now = sets(false), later = sets(true);
+        const std::string expected = header(now);
+        EXPECT_EQ(header(later), expected);
+        EXPECT_EQ(later.stel.written(), third == 'e');
+        EXPECT_EQ(std::string(later.stel->begin(), later.stel->end()), text);
+        EXPECT_NE(expected.find("north_region"), std::string::npos);
+    }
+}
+
 // ---- the longest of a block of names ----------------------------------------------------------
 
 // Widths below, at and around each eight columns (very wide ones trim name by name), in blocks
@@ -288,10 +377,10 @@ TEST(LongestName, IsTheLastColumnAnyNameReaches) {
                 }
                 SCOPED_TRACE(testing::Message() << "width " << width << " longest " << longest << " count " << count
                                                 << " at " << where);
-                EXPECT_EQ(vtbas2::longest_name(block.data(), count, width), longest);
+                EXPECT_EQ(vt::longest_name(block.data(), count, width), longest);
             }
         }
-        EXPECT_EQ(vtbas2::longest_name(nullptr, 0, width), 0u);
+        EXPECT_EQ(vt::longest_name(nullptr, 0, width), 0u);
     }
 }
 

@@ -1,5 +1,7 @@
 // The simulation stores and their allocators, the element store and index-value stack, the
 // subset-map store, the string-valued coefficient store and the statement argument lookups.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -156,6 +158,54 @@ TEST_F(Memory, SharedElementNamesOutliveChangesOfTheStore) {
         EXPECT_EQ(qrinc3::stel(2), "salt        ");
     }
     EXPECT_EQ(std::as_const(qrinc3::stel).share(1), nullptr);
+}
+
+// The longest name of a range of the element store, as the store keeps it, against a scan of
+// the names after each change: names set longer and shorter (the run's longest among them),
+// characters written straight in, growth, ranges over several runs and parts of runs.
+TEST_F(Memory, ElementStoreKnowsTheLongestNameOfARange) {
+    constexpr std::int64_t n = 5000;  // runs of 1024 positions: four whole, one part
+    qrinc3::reset();
+    qrinc3::allel("p", static_cast<std::int32_t>(n), e);
+    auto scanned = [](std::int64_t first, std::int64_t count) {
+        std::int32_t m = 0;
+        for (std::int64_t k = first; k < first + count; ++k)
+            m = std::max(m, static_cast<std::int32_t>(vt::len_trim(qrinc3::stel(k))));
+        return m;
+    };
+    const std::pair<std::int64_t, std::int64_t> ranges[] = {{1, n}, {1, 1024}, {1025, 2048}, {700, 1}, {1000, 3000},
+                                                            {2049, 2951}, {4097, 904}, {4999, 2}};
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (const auto& [first, count] : ranges) {
+            SCOPED_TRACE(first);
+            EXPECT_EQ(qrinc3::stel.longest(first, count), scanned(first, count));
+        }
+    };
+    check("all blank");
+    for (std::int64_t k = 1; k <= n; ++k) qrinc3::stel.set(k, std::string(static_cast<std::size_t>(1 + k % 5), 'a'));
+    check("names set");
+    qrinc3::stel.set(1004, "the longest name");  // longer than the store: cut
+    qrinc3::stel.set(3000, "ten chars ");
+    check("two longer ones");
+    qrinc3::stel.set(1004, "x");  // the run's only longest gets shorter
+    qrinc3::stel.set(3000, "");
+    check("both shortened again");
+    for (std::int64_t k = 2049; k <= 3072; ++k) qrinc3::stel.set(k, "");
+    check("a run emptied");
+    std::memcpy(qrinc3::stel.data() + 2500 * 12, "written in", 10);  // position 2501
+    check("characters written");
+    qrinc3::stel.set(2501, "w");
+    check("set after characters were written");
+    ASSERT_TRUE(qrinc3::stel.grow(n + 3000));
+    qrinc3::stel.set(n + 2000, "grown name");
+    EXPECT_EQ(qrinc3::stel.longest(n + 1, 3000), 10);
+    check("grown");
+    EXPECT_EQ(qrinc3::stel.longest(n, 3001), 10);
+    EXPECT_EQ(qrinc3::stel.longest(n + 2, 3000), 0) << "a range beyond the store";
+    EXPECT_EQ(qrinc3::stel.longest(0, 2), 0);
+    qrinc3::longstel.set(3, std::string(40, 'q'));
+    EXPECT_EQ(qrinc3::longstel.longest(1, n), 40);
 }
 
 TEST_F(Memory, ElementStoreAndStack) {
