@@ -10,13 +10,17 @@
 // bytes), sets_ratio and sets_pair_ratio (ours / the direct writes whose value
 // headers carry their set and element information as ours do: what kxwacv adds beyond the header
 // layer), sets_median_ratio (the same of the median times), sets_same_bytes (1 when that file
-// equals ours byte for byte), and the sizes of the files.
+// equals ours byte for byte), ours_cpu_median_s, direct_cpu_median_s, sets_cpu_median_s and
+// cpu_median_ratio (ours / direct of the median processor times of this thread: each writer's
+// own work, apart from its waits on the disk, which are much of the times and most of their
+// spread), and the sizes of the files.
 // Environment: VT_BENCH_VALUES (elements of set 3, default 10^6).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -285,6 +289,13 @@ void direct_headers(std::int32_t u, std::string& e, bool with_sets = false) {
     putim(u, "0003", k, 3, 1, 3, 1, "K Values of K", e);
 }
 
+// CPU time of this thread in seconds: a writer's own work, apart from its waits on the disk.
+double thread_cpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void cvl_file(benchmark::State& state) {
     std::string e;
     start_library(e);
@@ -297,9 +308,9 @@ void cvl_file(benchmark::State& state) {
     const std::string plain = bench_stream::file_name("vt_bench_cvl_", "plain");
     const std::string sets = bench_stream::file_name("vt_bench_cvl_", "sets");
     std::vector<char> bytes;
-    bench_raw::timings w, d, p, s;
+    bench_raw::timings w, d, p, s, wc, dc, sc;
     auto run_ours = [&] {
-        const double t0 = bench_raw::now();
+        const double t0 = bench_raw::now(), c0 = thread_cpu();
         kxslc1::slcun = open_new(ours);
         kxwacv_args a;
         a.acttp = "slc";
@@ -308,14 +319,16 @@ void cvl_file(benchmark::State& state) {
         a.wrcvl = true;
         kxwacv(a, e);
         w.add(bench_raw::now() - t0);
+        wc.add(thread_cpu() - c0);
     };
     auto run_direct = [&](bool with_sets) {
-        const double t0 = bench_raw::now();
+        const double t0 = bench_raw::now(), c0 = thread_cpu();
         std::int32_t u = open_new(with_sets ? sets : direct);
         direct_headers(u, e, with_sets);
         clnwhf(u, "keep", e);
         vtunit("end", u, e);
         (with_sets ? s : d).add(bench_raw::now() - t0);
+        (with_sets ? sc : dc).add(thread_cpu() - c0);
     };
     // One untimed round first: every timed run then replaces a file of its own from the round
     // before (a first run that creates its file neither empties an old one at the open nor
@@ -324,7 +337,7 @@ void cvl_file(benchmark::State& state) {
     run_ours();
     run_direct(false);
     run_direct(true);
-    w = d = s = bench_raw::timings{};
+    w = d = s = wc = dc = sc = bench_raw::timings{};
     std::int32_t iteration = 0;
     for (auto _ : state) {
         // The three take turns at going first.
@@ -368,6 +381,10 @@ void cvl_file(benchmark::State& state) {
     state.counters["ours_median_s"] = w.median();
     state.counters["sets_median_s"] = s.median();
     state.counters["sets_median_ratio"] = w.median() / s.median();
+    state.counters["ours_cpu_median_s"] = wc.median();
+    state.counters["direct_cpu_median_s"] = dc.median();
+    state.counters["cpu_median_ratio"] = wc.median() / dc.median();
+    state.counters["sets_cpu_median_s"] = sc.median();
     state.counters["sets_MB"] = static_cast<double>(std::filesystem::file_size(sets)) / 1e6;
     state.counters["ours_s"] = w.least();
     state.counters["direct_s"] = d.least();
