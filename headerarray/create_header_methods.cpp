@@ -73,8 +73,8 @@ struct packed_names {
     }
 };
 
-// The caller's names (a.names read, when given), their count of characters (not read), the
-// buffer that holds them and what its writer noted of them.
+// The caller's names (a.names read, when given), their count of characters (not read) and the
+// buffer that holds them.
 std::string_view elements_of(const setel_args& a) {
     if (a.names == nullptr) return a.elements;
     if (!a.names->has_value()) return {};
