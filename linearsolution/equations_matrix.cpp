@@ -66,19 +66,40 @@ bool row_outside(const std::int32_t* rows, i64 n, std::int32_t nequat) {
     return bad != 0;
 }
 
-// row_outside over parts of many rows shared among threads where the process may run on more
-// than one processor (one alone takes rows from memory at about 1 ms for 6.4M), the last part
-// first.
-bool rows_outside_shared(const std::int32_t* rows, i64 n, std::int32_t nequat) {
+// Whether some pointer of n is below 1 or beyond the one after it (ptr[n] closes them).
+bool pointers_out_of_order(const std::int32_t* ptr, i64 n) {
+    std::uint32_t bad = 0;
+    for (i64 k = 0; k < n; ++k) bad |= static_cast<std::uint32_t>((ptr[k] < 1) | (ptr[k] > ptr[k + 1]));
+    return bad != 0;
+}
+
+// Whether some row lies outside the equations (rows_out) and whether some column pointer is out
+// of order (ptrs_out), over parts of many rows and pointers shared among threads where the process
+// may run on more than one processor (one alone takes rows from memory at about 1 ms for 6.4M),
+// the last part of the rows first and the pointers after them.
+struct matrix_faults {
+    bool rows_out = false, ptrs_out = false;
+};
+matrix_faults faults_shared(const std::int32_t* rows, i64 n, std::int32_t nequat, const std::int32_t* ptr,
+                            i64 np) {
     constexpr i64 part = i64{1} << 20;
-    const i64 parts = (n + part - 1) / part;
-    if (parts < 2 || omp_get_max_threads() < 2) return row_outside(rows, n, nequat);
+    const i64 row_parts = (n + part - 1) / part, ptr_parts = (np + part - 1) / part;
+    const i64 parts = row_parts + ptr_parts;
+    if (parts < 2 || omp_get_max_threads() < 2)
+        return {row_outside(rows, n, nequat), pointers_out_of_order(ptr, np)};
     std::vector<std::uint8_t> bad(static_cast<std::size_t>(parts));
     lhs_threads::share_chunks(parts, [&](i64 c) {
-        const i64 p = parts - 1 - c, from = p * part;
-        bad[static_cast<std::size_t>(p)] = row_outside(rows + from, std::min(part, n - from), nequat);
+        if (c < row_parts) {
+            const i64 from = (row_parts - 1 - c) * part;
+            bad[static_cast<std::size_t>(c)] = row_outside(rows + from, std::min(part, n - from), nequat);
+        } else {
+            const i64 from = (c - row_parts) * part;
+            bad[static_cast<std::size_t>(c)] = pointers_out_of_order(ptr + from, std::min(part, np - from));
+        }
     });
-    return std::find(bad.begin(), bad.end(), 1) != bad.end();
+    const auto first_ptr = bad.begin() + row_parts;
+    return {std::find(bad.begin(), first_ptr, 1) != first_ptr,
+            std::find(first_ptr, bad.end(), 1) != bad.end()};
 }
 
 }  // namespace
@@ -124,12 +145,10 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     vt_output::vt_to_out_5('t', 0, " The model has ", m_str::str_from_int8(totnum), " variables and ",
                            str_from_int(mod.nequat), " equations.");
 
-    // Values, rows and column pointers. Whether a row lies outside the equations is found
-    // while the rows are fresh, but reported after the column pointers' count has been checked.
+    // Values, rows and column pointers.
     const std::int32_t llicn = room(lim.llicn, a.size()), llirn = room(lim.llirn, irn.size());
     const std::int32_t mmtcol = room(lim.mmtcol, colptr.size() - 1);
     std::int32_t nrows = 0, ncptr = 0;
-    bool rows_outside = false;
     if (!ha) {
         posfil(eqsuni, "NONZ", tf, errmes);
         r1r1bd(eqsuni, llicn, lim.name4, a, entst, mod.totnz, "    ", tf, errmes);
@@ -147,7 +166,6 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     const i64 nz = mod.totnz;
     // The readers have stopped already when the values do not fit.
     if (nz < 0 || entst - 1 + nz > std::min(a.size(), irn.size())) return;
-    rows_outside = rows_outside_shared(irn.data() + (entst - 1), nz, mod.nequat);
     if (!ha) {
         posfil(eqsuni, "CPTR", tf, errmes);
         r1i1bd(eqsuni, mmtcol, lim.name6, colptr, ptrst, ncptr, "    ", tf, errmes);
@@ -163,17 +181,16 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
 
     // Every row inside the equations, every column pointer inside the values, in order; the
     // place of a fault is looked for only when there is one.
-    for (i64 i = entst; rows_outside && i <= entst + nz - 1; ++i) {
+    const std::int32_t* ptr = colptr.data() + (ptrst - 1);
+    const matrix_faults faults = faults_shared(irn.data() + (entst - 1), nz, mod.nequat, ptr, totnum);
+    for (i64 i = entst; faults.rows_out && i <= entst + nz - 1; ++i) {
         if (irn(i) >= 1 && irn(i) <= mod.nequat) continue;
         vt_output::vt_to_out_1('t', 0, "\\\\n **STOP because a row is out of range.");
         vt_output::vt_to_out_4('t', 0, " When I = ", m_str::str_from_int8(i), " IRN(I) = ", str_from_int(irn(i)));
         vt_output::vt_to_out_3('t', 0, " but number of equations is ", str_from_int(mod.nequat), ".\\\\n");
         return stop("E--TYPE: 2", termination::user_err_id, errmes);
     }
-    const std::int32_t* ptr = colptr.data() + (ptrst - 1);
-    std::uint32_t ptrs_bad = 0;
-    for (i64 k = 0; k < totnum; ++k) ptrs_bad |= static_cast<std::uint32_t>((ptr[k] < 1) | (ptr[k] > ptr[k + 1]));
-    for (i64 j = ptrst; ptrs_bad != 0 && j <= ptrst + totnum - 1; ++j) {
+    for (i64 j = ptrst; faults.ptrs_out && j <= ptrst + totnum - 1; ++j) {
         if (colptr(j) >= 1 && colptr(j) <= colptr(j + 1)) continue;
         vt_output::vt_to_out_1('t', 0, " **STOP because inconsistent column pointer (COLPTR) input.");
         vt_output::vt_to_out_4('t', 0, " When I = ", m_str::str_from_int8(j), " COLPTR(I) = ", str_from_int(colptr(j)));

@@ -1158,6 +1158,28 @@ struct EqFile : Labels {
         reopen(unit, "eq.dat", form);
         return unit;
     }
+    // rdeq4 on e written in the form, on the threads. A stopping run starts afresh and makes its
+    // own scratch folder, which no TearDown removes after the stop: it goes once the file is open
+    // (the unit reads on from the open file).
+    void read_on(const equations_file::model& e, std::int32_t threads, std::string_view form, std::string& em,
+                 bool stops) {
+        omp_set_num_threads(threads);
+        const std::int32_t unit = written(e, form);
+        if (stops) std::filesystem::remove_all(dir);
+        rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
+        close(unit, form);
+        omp_set_num_threads(omp_get_num_procs());
+    }
+    // read_on stops with a text matching pattern in both forms on one thread and on two.
+    void expect_stops_on_one_and_two(const equations_file::model& e, const std::string& pattern) {
+        const vt_test::stop_case cases[] = {
+            {"ha, one thread", [&](std::string& em) { read_on(e, 1, "ha", em, true); }, 1, pattern.c_str()},
+            {"ha, two threads", [&](std::string& em) { read_on(e, 2, "ha", em, true); }, 1, pattern.c_str()},
+            {"4b, one thread", [&](std::string& em) { read_on(e, 1, "4b", em, true); }, 1, pattern.c_str()},
+            {"4b, two threads", [&](std::string& em) { read_on(e, 2, "4b", em, true); }, 1, pattern.c_str()},
+        };
+        vt_test::expect_stops(cases, err);
+    }
 };
 
 TEST_F(EqFile, BothFormsReadBackTheMatrix) {
@@ -1278,37 +1300,70 @@ TEST_F(EqFile, RowsOfALargeMatrixAreCheckedAlikeOnOneAndTwoThreads) {
     lim.llicn = lim.llirn = n;
     a.assign(n, 0.0f);
     irn.assign(n, 0);
-    // A stopping run starts afresh and makes its own scratch folder, which no TearDown removes
-    // after the stop: it goes once the file is open (the unit reads on from the open file).
-    auto run = [&](std::int32_t threads, std::string_view form, std::string& em, bool stops = false) {
-        omp_set_num_threads(threads);
-        const std::int32_t unit = written(e, form);
-        if (stops) std::filesystem::remove_all(dir);
-        rdeq4(unit, lim, 1, 1, mod, a, irn, colptr, em);
-        close(unit, form);
-        omp_set_num_threads(omp_get_num_procs());
-    };
     e.irn(n - 1) = 0;
     for (const std::int32_t first : {n - 1, 5}) {
         e.irn(5) = first == 5 ? 3 : 2;
-        const std::string text = "STOP because a row is out of range.\n  When I = " + std::to_string(first) +
-                                 " IRN\\(I\\) = " + std::to_string(e.irn(first)) + "\n(.|\n)*E--TYPE: 2";
-        const vt_test::stop_case cases[] = {
-            {"ha, one thread", [&](std::string& em) { run(1, "ha", em, true); }, 1, text.c_str()},
-            {"ha, two threads", [&](std::string& em) { run(2, "ha", em, true); }, 1, text.c_str()},
-            {"4b, one thread", [&](std::string& em) { run(1, "4b", em, true); }, 1, text.c_str()},
-            {"4b, two threads", [&](std::string& em) { run(2, "4b", em, true); }, 1, text.c_str()},
-        };
-        vt_test::expect_stops(cases, err);
+        expect_stops_on_one_and_two(
+            e, "STOP because a row is out of range.\n  When I = " + std::to_string(first) +
+                   " IRN\\(I\\) = " + std::to_string(e.irn(first)) + "\n(.|\n)*E--TYPE: 2");
     }
     e.irn(5) = e.irn(n - 1) = 2;
     for (const std::int32_t threads : {1, 2}) {
         for (const char* form : {"ha", "4b"}) {
             SCOPED_TRACE(std::string(form) + " on " + std::to_string(threads));
             irn.assign(n, 0);
-            run(threads, form, err);
+            read_on(e, threads, form, err, false);
             EXPECT_EQ(mod.totnz, n);
             EXPECT_EQ(head(irn, n), head(e.irn, n));
+        }
+    }
+}
+
+// The column pointers are checked in parts of 2^20 along with the rows: a pointer out of order in
+// the last part, or in the first and the last, stops at the first of them as on one thread, in
+// both forms; a row out of range stops before a pointer out of order; a matrix without faults
+// reads back. Each stop's run starts afresh, as above.
+TEST_F(EqFile, ColumnPointersOfALargeMatrixAreCheckedAlikeOnOneAndTwoThreads) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::int32_t n = (1 << 20) + 3;  // columns, one entry each
+    equations_file::model e;
+    e.var = vt::array1<std::string>{"v"};
+    e.ncomp = iv({n});
+    e.nequat = 2;
+    e.a = rvec(n, 1.0f);
+    e.irn = ivec(n, 2);
+    e.colptr = ivec(n + 1);
+    lim.llicn = lim.llirn = lim.mmtcol = n;
+    a.assign(n, 0.0f);
+    irn.assign(n, 0);
+    colptr.assign(n + 1, 0);
+    auto in_order = [&] {
+        for (std::int32_t j = 1; j <= n + 1; ++j) e.colptr(j) = j;
+    };
+    // Column j's pointer beyond the next one.
+    auto down = [&](std::int32_t j) { e.colptr(j) = e.colptr(j + 1) + 1; };
+    const std::string pointer_stop = "inconsistent column pointer \\(COLPTR\\) input.\n  When I = ";
+    for (const std::int32_t first : {n - 1, 7}) {
+        in_order();
+        down(n - 1);
+        if (first == 7) down(7);
+        expect_stops_on_one_and_two(e, pointer_stop + std::to_string(first) + " COLPTR\\(I\\) = " +
+                                           std::to_string(e.colptr(first)) + "\n(.|\n)*E--TYPE: 2");
+    }
+    in_order();
+    down(n - 1);
+    e.irn(3) = 3;
+    expect_stops_on_one_and_two(
+        e, "STOP because a row is out of range.\n  When I = 3 IRN\\(I\\) = 3\n(.|\n)*E--TYPE: 2");
+    in_order();
+    e.irn(3) = 2;
+    for (const std::int32_t threads : {1, 2}) {
+        for (const char* form : {"ha", "4b"}) {
+            SCOPED_TRACE(std::string(form) + " on " + std::to_string(threads));
+            colptr.assign(n + 1, 0);
+            read_on(e, threads, form, err, false);
+            EXPECT_EQ(mod.totnum, n);
+            EXPECT_EQ(head(colptr, n + 1), head(e.colptr, n + 1));
         }
     }
 }
