@@ -390,6 +390,35 @@ struct word_pos {
     std::uint16_t start, len;
 };
 
+// The words of a line of at most 64 characters: the k-th word begins at the k-th bit of starts
+// and ends at the k-th bit of ends.
+struct word_bits {
+    std::uint64_t starts = 0, ends = 0;
+
+    bool more() const { return starts != 0; }
+    word_pos take() {
+        const auto from = static_cast<unsigned>(std::countr_zero(starts));
+        const auto to = static_cast<unsigned>(std::countr_zero(ends));
+        starts &= starts - 1;
+        ends &= ends - 1;
+        return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+    }
+    word_pos last() const {
+        const auto from = static_cast<unsigned>(63 - std::countl_zero(starts));
+        const auto to = static_cast<unsigned>(63 - std::countl_zero(ends));
+        return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+    }
+};
+
+// The words of any line, in a list.
+struct word_list {
+    const word_pos* at;
+    const word_pos* end;
+
+    bool more() const { return at != end; }
+    word_pos take() { return *at++; }
+};
+
 // Where the reading is: the next free position of the store (the sizing pass only counts it),
 // and the template word that the next word of the statement is matched with.
 struct cursor {
@@ -443,8 +472,13 @@ public:
         use_index_ = fixed_keywords;
     }
 
-    bool run(std::int32_t unit) {
-        if (!prelim_) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
+    bool run(std::int32_t unit) { return prelim_ ? run_pass<false>(unit) : run_pass<true>(unit); }
+
+private:
+    // One pass over the lines; each pass is compiled on its own.
+    template <bool storing>
+    bool run_pass(std::int32_t unit) {
+        if (storing) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
         line_source src(unit);
@@ -463,11 +497,11 @@ public:
             // Nearly every line is used as it stands; one with tabulators, control characters or
             // doubled comment marks is cleaned first. n: the line up to its last non-blank.
             std::size_t n = 0;
-            const bool as_it_stands = prelim_ ? split_raw<false>(b, raw.size(), n) : split_raw<true>(b, raw.size(), n);
+            const bool as_it_stands = split_raw<storing>(b, raw.size(), n);
             if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             std::string_view text;
             if (as_it_stands) {
-                if (!prelim_) {
+                if constexpr (storing) {
                     if (plain_)
                         echo_.add_plain(std::string_view(b, n));
                     else
@@ -484,17 +518,20 @@ public:
                 split_words(cleaned, len, cleaned_chars);
                 text = std::string_view(cleaned, len);
             }
-            if (!prelim_ && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
+            if (storing && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
             if (at_.twn > 3 && verbal_) {
                 verbal_line(text);
                 continue;
             }
-            if (prelim_) {
-                take_words<false>(text.data());
-            } else {
-                take_words<true>(text.data());
-            }
-            if (nwords_ > 0) {
+            if (by_bits_) {
+                if (line_words_.more()) {
+                    take_words<storing>(text.data(), line_words_);
+                    last_in_ = in;
+                    const word_pos w = line_words_.last();
+                    last_word_ = text.substr(w.start, w.len);
+                }
+            } else if (nwords_ > 0) {
+                take_words<storing>(text.data(), word_list{words_.data(), words_.data() + nwords_});
                 last_in_ = in;
                 const word_pos& w = words_[nwords_ - 1];
                 last_word_ = text.substr(w.start, w.len);
@@ -507,7 +544,7 @@ public:
             }
         }
         if (!at_.start) word_error(at_, "Last command not complete", last_word_, false);
-        if (!prelim_) {
+        if constexpr (storing) {
             echo_.flush();
             vt_output::vt_to_out_1('t', 0, str("\\\\n (Finished reading the command file.)"));
             if (unit != 0) clseq(unit, "keep", errmes_);
@@ -516,7 +553,7 @@ public:
         }
 #if defined(VT_BOUNDS_CHECK)
         // The store is allocated unset: every position a reader can reach must have been written.
-        if (!prelim_) {
+        if (storing) {
             if (const std::int64_t p = vtcm::first_unset_position(); p != 0) {
                 std::fprintf(stderr, "cmrdf: store position %lld left unwritten\n", static_cast<long long>(p));
                 std::abort();
@@ -526,7 +563,6 @@ public:
         return doneok_;
     }
 
-private:
     // The line b[0..size) up to its last non-blank (n), and split_words(b, n, raw_chars); for a
     // line of at most 64 characters sixteen characters at a time: each class of character
     // becomes one bit for each position, and the words are read off where the runs of word
@@ -559,7 +595,7 @@ private:
         // word, and so is a quote that begins a word up to the next quote. Taken in turn from
         // the positions not yet passed (rest): the words before the first comment mark or the
         // first quoted word.
-        std::size_t k = 0;
+        word_bits words;
         std::uint64_t rest = c.in;
         for (;;) {
             const std::uint64_t chars = rest & ~c.blank & ~c.mark;
@@ -571,15 +607,15 @@ private:
                 const auto at = static_cast<std::size_t>(std::countr_zero(bangs));
                 if (((c.bang >> at) & 3) == 3) return false;
                 comment_at_ = static_cast<std::int32_t>(at);
-                k = bit_words(rest & ((1ULL << at) - 1), c, k);
+                bit_words(rest & ((1ULL << at) - 1), c, words);
                 break;
             }
             if (first_quoted == 0) {
-                k = bit_words(rest, c, k);
+                bit_words(rest, c, words);
                 break;
             }
             const auto from = static_cast<unsigned>(std::countr_zero(first_quoted));
-            k = bit_words(rest & (first_quoted - 1), c, k);
+            bit_words(rest & (first_quoted - 1), c, words);
             const std::uint64_t after = ~((2ULL << from) - 1);
             const std::uint64_t closing = c.quote & after;
             if (closing == 0) {
@@ -592,10 +628,12 @@ private:
             const auto to = static_cast<unsigned>(std::countr_zero(closing));
             // A comment mark inside the quotes needs cleaning.
             if ((c.bang & after & ((1ULL << to) - 1)) != 0) return false;
-            words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+            words.starts |= first_quoted;
+            words.ends |= 1ULL << to;
             rest &= ~((2ULL << to) - 1);
         }
-        nwords_ = k;
+        line_words_ = words;
+        by_bits_ = true;
         return true;
 #else
         n = vt::len_trim(std::string_view(b, size));
@@ -606,23 +644,14 @@ private:
 #if defined(__SSE2__)
     static constexpr std::size_t line_bits_max = 64;
     struct line_bits;
-    // The words of the positions in `take` (no word among them begins with a quote) into words_
-    // from k on: "=" and ";" alone, runs of other characters that are not blanks. The k-th word
-    // begins at the k-th bit of starts and ends at the k-th of ends. The number of words after
-    // them.
-    std::size_t bit_words(std::uint64_t take, const line_bits& c, std::size_t k) {
+    // The words of the positions in `take` (no word among them begins with a quote) added to
+    // `words`: "=" and ";" alone, runs of other characters that are not blanks. They lie after
+    // the words there already.
+    static void bit_words(std::uint64_t take, const line_bits& c, word_bits& words) {
         const std::uint64_t marks = c.mark & take;
         const std::uint64_t chars = take & ~c.blank & ~c.mark;
-        std::uint64_t starts = (chars & ~(chars << 1)) | marks;
-        std::uint64_t ends = (chars & ~(chars >> 1)) | marks;
-        while (starts != 0) {
-            const auto from = static_cast<unsigned>(std::countr_zero(starts));
-            const auto to = static_cast<unsigned>(std::countr_zero(ends));
-            words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
-            starts &= starts - 1;
-            ends &= ends - 1;
-        }
-        return k;
+        words.starts |= (chars & ~(chars << 1)) | marks;
+        words.ends |= (chars & ~(chars >> 1)) | marks;
     }
 
     // For positions 0..size-1 of a line (size at most 64; the line's buffer readable fifteen
@@ -668,6 +697,7 @@ private:
     // False when the line holds another character that the table stops at: it needs cleaning
     // first.
     bool split_words(const char* b, std::size_t n, const char_table& t) {
+        by_bits_ = false;
         nwords_ = 0;
         quote_at_ = 0;
         comment_at_ = -1;
@@ -776,8 +806,8 @@ private:
     // local while the words are taken (what goes into the store cannot change it), in registers:
     // it is put back around whatever is not inlined (reports, the rare ways of storing, a
     // keyword that the index does not answer).
-    template <bool storing>
-    void take_words(const char* b) {
+    template <bool storing, typename Words>
+    void take_words(const char* b, Words words) {
         cursor c = at_;
         char* const store_chars = storing ? vtcm::cmch.data() : nullptr;
         // Words and alternatives of up to sixteen characters are copied sixteen at a time up to
@@ -813,8 +843,8 @@ private:
             c.start = true;
             verbal_ = false;
         };
-        for (std::size_t k = 0; k < nwords_; ++k) {
-            word_pos p = words_[k];
+        while (words.more()) {
+            word_pos p = words.take();
             const char* w = b + p.start;
             bool semicolon = p.len == 1 && w[0] == ';';
             if (c.resync) {
@@ -826,7 +856,7 @@ private:
             }
             const std::string_view word(w, p.len);
             if (c.start) {
-                start_statement(c, word, pack_at(w, p.len));
+                start_statement<storing>(c, word, pack_at(w, p.len));
                 continue;
             }
             if (c.word == c.end) {
@@ -843,8 +873,8 @@ private:
                         complete_here();
                         break;
                     }
-                    if (k + 1 == nwords_) break;
-                    p = words_[++k];
+                    if (!words.more()) break;
+                    p = words.take();
                     w = b + p.start;
                     semicolon = p.len == 1 && w[0] == ';';
                 }
@@ -894,6 +924,7 @@ private:
 
     // The first word of a statement: its template found, the statement opened and the word
     // stored. A keyword of the index is answered here; any other goes through the templates.
+    template <bool storing>
     [[gnu::always_inline]] void start_statement(cursor& c, std::string_view word, const packed_word& packed) {
         if (use_index_ && word.size() <= packed_max) {
             const keyword_answer* a = keywords_.find(packed);
@@ -904,15 +935,16 @@ private:
                 c = at_;
                 return;
             }
-            open_statement(c, a->verbal, a->next, a->end, 2);
-            store_first(c, a->text, a->size);
+            open_statement<storing>(c, a->verbal, a->next, a->end, 2);
+            store_first<storing>(c, a->text, a->size);
             return;
         }
         at_ = c;
-        start_by_templates(at_, word, packed);
+        start_by_templates<storing>(at_, word, packed);
         c = at_;
     }
 
+    template <bool storing>
     [[gnu::noinline]] void start_by_templates(cursor& c, std::string_view word, const packed_word& packed) {
         const keyword_match m = find_keyword(word, packed);
         if (m.row < 0) {
@@ -926,22 +958,25 @@ private:
         const parsed_template& t = templates_[static_cast<std::size_t>(m.row - 1)];
         // A first word "..." takes the words after it too.
         const bool dots = t.words[0].kind == template_word::dots;
-        open_statement(c, t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(), dots ? 1 : 2);
+        open_statement<storing>(c, t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(),
+                                dots ? 1 : 2);
         // Words that accept any input keep the word as typed (in the line buffer, with sixteen
         // characters readable from it).
         if (m.any)
-            store_first(c, word.data(), word.size());
+            store_first<storing>(c, word.data(), word.size());
         else
-            store_first(c, m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(),
-                        m.alt->text.size());
+            store_first<storing>(c,
+                                 m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(),
+                                 m.alt->text.size());
     }
 
     // A new statement, whose next word is matched with template word `word` (number twn).
+    template <bool storing>
     [[gnu::always_inline]] void open_statement(cursor& c, bool verbal, const template_word* word,
                                                const template_word* end, std::int32_t twn) {
         verbal_ = verbal;
         ++vtcm::ncm;
-        if (!prelim_) {
+        if constexpr (storing) {
             if (vtcm::ncm > vtcm::mmcm) [[unlikely]] incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
             vtcm::cmst(vtcm::ncm) = c.next;
         }
@@ -959,8 +994,9 @@ private:
 
     // The first word of a statement, from text with sixteen characters readable from it when it
     // is no longer: copied sixteen at a time while the store has room for that.
+    template <bool storing>
     [[gnu::always_inline]] void store_first(cursor& c, const char* text, std::size_t size) {
-        if (prelim_) {
+        if constexpr (!storing) {
             c.next += static_cast<std::int32_t>(size);
             return;
         }
@@ -1082,6 +1118,9 @@ private:
     int last_in_ = 0;
     std::array<word_pos, vtcm::rdwid + 1> words_{};
     std::size_t nwords_ = 0;
+    // The words of a line split by its bits (by_bits_), else in words_.
+    word_bits line_words_;
+    bool by_bits_ = false;
     std::int32_t quote_at_ = 0;  // a quote without its match (from 1), 0 none
     std::int32_t comment_at_ = -1;  // where a comment begins (from 0), -1 none
     std::string clean_;          // a line being cleaned

@@ -189,6 +189,11 @@ TEST_F(Reader, StatementErrorsStopAfterTheReading) {
         {"semicolon where = is due", "NDS;=n ;", " %% Unexpected input ';'"},
         {"display without its word", "display = 100 ;", " %% Unexpected input '='"},
         {"incomplete last statement", "method = euler", " %% Last command not complete 'euler'"},
+        {"incomplete after a quoted word and a comment", "file \"a b\" = \"c d\" ! no end",
+         " %% Last command not complete '\"c d\"'"},
+        {"incomplete on a line of more than 64 characters",
+         "exogenous a01 a02 a03 a04 a05 a06 a07 a08 a09 a10 a11 a12 a13 a14 a15 \"last one\"",
+         " %% Last command not complete '\"last one\"'"},
         {"path without the debug switch", "method = path ;", " %% Unexpected input 'path'"},
     };
     for (const auto& c : cases) {
