@@ -385,33 +385,67 @@ inline void copy_line(char* buf, std::string_view line) {
     buf[n] = '\0';
 }
 
+// The position of the lowest or the highest bit set in x, which is not 0: the processor's count
+// alone (std::countr_zero and std::countl_zero test for 0 first where the build may not assume the
+// counting instructions that give 64 for it).
+inline unsigned lowest_bit(std::uint64_t x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
+inline unsigned highest_bit(std::uint64_t x) { return 63U - static_cast<unsigned>(__builtin_clzll(x)); }
+
 // The words of one line: positions in the line buffer.
 struct word_pos {
     std::uint16_t start, len;
 };
 
+// The positions 0..to of a line of at most 64 characters.
+inline std::uint64_t up_to(unsigned to) { return (2ULL << to) - 1; }
+
 // The words of a line of at most 64 characters: the k-th word begins at the k-th bit of starts
-// and ends at the k-th bit of ends.
+// and ends at the k-th bit of ends; blanks and marks ("=" and ";") where the line has them.
 struct word_bits {
+    static constexpr bool runs = true;
     std::uint64_t starts = 0, ends = 0;
+    std::uint64_t blanks = 0, marks = 0;
 
     bool more() const { return starts != 0; }
     word_pos take() {
-        const auto from = static_cast<unsigned>(std::countr_zero(starts));
-        const auto to = static_cast<unsigned>(std::countr_zero(ends));
+        const unsigned from = lowest_bit(starts), to = lowest_bit(ends);
         starts &= starts - 1;
         ends &= ends - 1;
         return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
     }
     word_pos last() const {
-        const auto from = static_cast<unsigned>(63 - std::countl_zero(starts));
-        const auto to = static_cast<unsigned>(63 - std::countl_zero(ends));
+        const unsigned from = highest_bit(starts), to = highest_bit(ends);
         return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+    }
+    // The words from `first` (just taken) on, up to the first ";" among them or else the line's
+    // last word, when one blank and no more follows each but the last: then they read in the
+    // line as they are to be stored, and are taken. `to` is the run's last position, and
+    // `semicolon` whether it ends with ";". Otherwise nothing is taken.
+    bool take_run(const char* b, word_pos first, unsigned& to, bool& semicolon) {
+        const unsigned first_end = first.start + first.len - 1U;
+        to = first_end;
+        semicolon = false;
+        if (starts != 0) {
+            to = highest_bit(ends);
+            for (std::uint64_t m = marks & starts; m != 0; m &= m - 1)
+                if (b[lowest_bit(m)] == ';') {
+                    to = lowest_bit(m);
+                    semicolon = true;
+                    break;
+                }
+        }
+        const std::uint64_t span = up_to(to) & ~((1ULL << first.start) - 1);
+        const std::uint64_t gaps = ((1ULL << first_end) | (ends & up_to(to))) & ~(1ULL << to);
+        if ((blanks & span) != gaps << 1) return false;
+        starts &= ~up_to(to);
+        ends &= ~up_to(to);
+        return true;
     }
 };
 
 // The words of any line, in a list.
 struct word_list {
+    static constexpr bool runs = false;
     const word_pos* at;
     const word_pos* end;
 
@@ -523,18 +557,23 @@ private:
                 verbal_line(text);
                 continue;
             }
+            // The last word so far is shown only by the storing pass.
             if (by_bits_) {
                 if (line_words_.more()) {
                     take_words<storing>(text.data(), line_words_);
-                    last_in_ = in;
-                    const word_pos w = line_words_.last();
-                    last_word_ = text.substr(w.start, w.len);
+                    if constexpr (storing) {
+                        last_in_ = in;
+                        const word_pos w = line_words_.last();
+                        last_word_ = text.substr(w.start, w.len);
+                    }
                 }
             } else if (nwords_ > 0) {
                 take_words<storing>(text.data(), word_list{words_.data(), words_.data() + nwords_});
-                last_in_ = in;
-                const word_pos& w = words_[nwords_ - 1];
-                last_word_ = text.substr(w.start, w.len);
+                if constexpr (storing) {
+                    last_in_ = in;
+                    const word_pos& w = words_[nwords_ - 1];
+                    last_word_ = text.substr(w.start, w.len);
+                }
             }
             if (quote_at_ != 0) {
                 // Reports the quote without its match; the rest of the line is left.
@@ -580,14 +619,14 @@ private:
         const line_bits c = classify<storing>(b, size);
         if constexpr (storing) plain_ = (c.control | c.backslash) == 0;
         const std::uint64_t shown = c.in & ~c.blank;
-        n = shown == 0 ? 0 : line_bits_max - static_cast<std::size_t>(std::countl_zero(shown));
+        n = shown == 0 ? 0 : highest_bit(shown) + 1;
         // Past n there are only blanks.
         comment_at_ = -1;
         quote_at_ = 0;
         if (c.control != 0) {
             // Cleaned first, unless a quote comes before the first character that the scan
             // stops at (a comment mark or a control character).
-            const std::uint64_t before = (1ULL << std::countr_zero(c.control | c.bang)) - 1;
+            const std::uint64_t before = (1ULL << lowest_bit(c.control | c.bang)) - 1;
             if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
             return false;
         }
@@ -604,7 +643,7 @@ private:
             const std::uint64_t first_quoted = quoted & -quoted;
             if (bangs != 0 && (first_quoted == 0 || (bangs & (first_quoted - 1)) != 0)) {
                 // A comment mark; a doubled one needs cleaning.
-                const auto at = static_cast<std::size_t>(std::countr_zero(bangs));
+                const std::size_t at = lowest_bit(bangs);
                 if (((c.bang >> at) & 3) == 3) return false;
                 comment_at_ = static_cast<std::int32_t>(at);
                 bit_words(rest & ((1ULL << at) - 1), c, words);
@@ -614,7 +653,7 @@ private:
                 bit_words(rest, c, words);
                 break;
             }
-            const auto from = static_cast<unsigned>(std::countr_zero(first_quoted));
+            const unsigned from = lowest_bit(first_quoted);
             bit_words(rest & (first_quoted - 1), c, words);
             const std::uint64_t after = ~((2ULL << from) - 1);
             const std::uint64_t closing = c.quote & after;
@@ -625,13 +664,15 @@ private:
                 quote_at_ = static_cast<std::int32_t>(from + 1);
                 break;
             }
-            const auto to = static_cast<unsigned>(std::countr_zero(closing));
+            const unsigned to = lowest_bit(closing);
             // A comment mark inside the quotes needs cleaning.
             if ((c.bang & after & ((1ULL << to) - 1)) != 0) return false;
             words.starts |= first_quoted;
             words.ends |= 1ULL << to;
             rest &= ~((2ULL << to) - 1);
         }
+        words.blanks = c.blank;
+        words.marks = c.mark;
         line_words_ = words;
         by_bits_ = true;
         return true;
@@ -811,8 +852,8 @@ private:
         cursor c = at_;
         char* const store_chars = storing ? vtcm::cmch.data() : nullptr;
         // Words and alternatives of up to sixteen characters are copied sixteen at a time up to
-        // this position (from 1) of their blank; words as typed of up to 32 (the line has as
-        // many readable characters from any word on) 32 at a time up to sixteen before it.
+        // this position (from 1) of their blank; longer words as typed (and runs of them) too, to
+        // end by it (the line has sixteen readable characters after any of its words).
         const std::int64_t copy_to =
             storing ? std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size()) - static_cast<std::int64_t>(packed_max)
                     : 0;
@@ -823,10 +864,10 @@ private:
                     store_chars[c.next - 1] = ' ';
                     std::memcpy(store_chars + c.next, text, packed_max);
                     c.next += static_cast<std::int32_t>(size) + 1;
-                } else if (typed && c.next + static_cast<std::int64_t>(packed_max) <= copy_to &&
-                           size <= 2 * packed_max) {
+                } else if (typed && c.next + static_cast<std::int64_t>(size) <= copy_to) {
                     store_chars[c.next - 1] = ' ';
-                    std::memcpy(store_chars + c.next, text, 2 * packed_max);
+                    for (std::size_t i = 0; i < size; i += packed_max)
+                        std::memcpy(store_chars + c.next + i, text + i, packed_max);
                     c.next += static_cast<std::int32_t>(size) + 1;
                 } else {
                     at_ = c;
@@ -866,7 +907,17 @@ private:
             }
             const template_word& tw = *c.word;
             if (tw.kind == template_word::dots) {
-                // The words of the line up to the ";" that ends the statement, as typed.
+                // The words of the line up to the ";" that ends the statement, as typed: at once
+                // when they stand one blank apart.
+                if constexpr (Words::runs) {
+                    unsigned to = 0;
+                    bool ends_statement = false;
+                    if (!semicolon && words.take_run(b, p, to, ends_statement)) {
+                        put(w, to - p.start + 1U, true);
+                        if (ends_statement) complete_here();
+                        continue;
+                    }
+                }
                 for (;;) {
                     put(w, p.len, true);
                     if (semicolon) {

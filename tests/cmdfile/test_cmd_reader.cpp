@@ -18,6 +18,7 @@ struct stored_case {
 
 TEST_F(Reader, StoredTextOfEachKindOfInput) {
     const std::string b(1, npch);
+    const std::string list = "exogenous v1 v2 v3 v4 v5 v6 v7 v8 v9 v10 v11 v12 v13 v14 v15";
     const stored_case cases[] = {
         {"two statements over two lines", "Method=Euler;\nsteps = 2  4 6;",
          {"method = euler ;", "steps = 2 4 6 ;"}},
@@ -54,6 +55,9 @@ TEST_F(Reader, StoredTextOfEachKindOfInput) {
          {"final_level x ;", "final_level y ;"}},
         {"tabulator, control and comment on one line", "NDS\t= yes ; ! note\t", {"NDS = yes ;"}},
         {"quote then words", "file x = \"a;b\" ; NDS=yes;", {"file x = \"a;b\" ;", "NDS = yes ;"}},
+        {"lists one blank apart and not", "exogenous a b c\n d  e f=g \"h i\" j ;  shock x = 1 ;",
+         {"exogenous a b c d e f = g \"h i\" j ;", "shock x = 1 ;"}},
+        {"lists on lines of 64 characters", list + "xy ;\n" + list + "xyza\n;", {list + "xy ;", list + "xyza ;"}},
     };
     for (const auto& c : cases) {
         SetUp();
