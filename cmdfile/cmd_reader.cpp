@@ -516,6 +516,9 @@ private:
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
         line_source src(unit);
+        // The reading position, in registers across the lines: at_ holds it around whatever is
+        // not inlined.
+        cursor c = at_;
         std::string_view raw;
         while (src.next(raw)) {
             ++line_number_;
@@ -531,7 +534,8 @@ private:
             // Nearly every line is used as it stands; one with tabulators, control characters or
             // doubled comment marks is cleaned first. n: the line up to its last non-blank.
             std::size_t n = 0;
-            const bool as_it_stands = split_raw<storing>(b, raw.size(), n);
+            word_bits line_words;
+            const bool as_it_stands = split_raw<storing>(b, raw.size(), n, line_words);
             if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             std::string_view text;
             if (as_it_stands) {
@@ -553,22 +557,24 @@ private:
                 text = std::string_view(cleaned, len);
             }
             if (storing && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
-            if (at_.twn > 3 && verbal_) {
+            if (c.twn > 3 && verbal_) {
+                at_ = c;
                 verbal_line(text);
+                c = at_;
                 continue;
             }
             // The last word so far is shown only by the storing pass.
             if (by_bits_) {
-                if (line_words_.more()) {
-                    take_words<storing>(text.data(), line_words_);
+                if (line_words.more()) {
+                    take_words<storing>(text.data(), line_words, c);
                     if constexpr (storing) {
                         last_in_ = in;
-                        const word_pos w = line_words_.last();
+                        const word_pos w = line_words.last();
                         last_word_ = text.substr(w.start, w.len);
                     }
                 }
             } else if (nwords_ > 0) {
-                take_words<storing>(text.data(), word_list{words_.data(), words_.data() + nwords_});
+                take_words<storing>(text.data(), word_list{words_.data(), words_.data() + nwords_}, c);
                 if constexpr (storing) {
                     last_in_ = in;
                     const word_pos& w = words_[nwords_ - 1];
@@ -582,6 +588,7 @@ private:
                 vtgnw3(text, quote_at_, true, "=;", true, found, ts, te, errmes_);
             }
         }
+        at_ = c;
         if (!at_.start) word_error(at_, "Last command not complete", last_word_, false);
         if constexpr (storing) {
             echo_.flush();
@@ -607,9 +614,10 @@ private:
     // becomes one bit for each position, and the words are read off where the runs of word
     // characters begin and end. A longer line takes the scan of one character at a time. The
     // storing pass also learns whether the line holds no control character and no backslash
-    // (plain_): its echo needs no checks.
+    // (plain_): its echo needs no checks. The words of a short line go to `words` (by_bits_),
+    // of any other to words_.
     template <bool storing>
-    bool split_raw(const char* b, std::size_t size, std::size_t& n) {
+    bool split_raw(const char* b, std::size_t size, std::size_t& n, word_bits& words) {
         plain_ = false;
 #if defined(__SSE2__)
         if (size > line_bits_max) {
@@ -634,7 +642,6 @@ private:
         // word, and so is a quote that begins a word up to the next quote. Taken in turn from
         // the positions not yet passed (rest): the words before the first comment mark or the
         // first quoted word.
-        word_bits words;
         std::uint64_t rest = c.in;
         for (;;) {
             const std::uint64_t chars = rest & ~c.blank & ~c.mark;
@@ -673,10 +680,10 @@ private:
         }
         words.blanks = c.blank;
         words.marks = c.mark;
-        line_words_ = words;
         by_bits_ = true;
         return true;
 #else
+        (void)words;
         n = vt::len_trim(std::string_view(b, size));
         return split_words(b, n, raw_chars);
 #endif
@@ -843,13 +850,12 @@ private:
         return pw;
     }
 
-    // The words of the line in turn, against the statement's template. The cursor is kept in a
-    // local while the words are taken (what goes into the store cannot change it), in registers:
-    // it is put back around whatever is not inlined (reports, the rare ways of storing, a
-    // keyword that the index does not answer).
+    // The words of the line in turn, against the statement's template, from the reading position
+    // c (the pass's local: what goes into the store cannot change it). It is put into at_ around
+    // whatever is not inlined (reports, the rare ways of storing, a keyword that the index does
+    // not answer).
     template <bool storing, typename Words>
-    void take_words(const char* b, Words words) {
-        cursor c = at_;
+    void take_words(const char* b, Words words, cursor& c) {
         char* const store_chars = storing ? vtcm::cmch.data() : nullptr;
         // Words and alternatives of up to sixteen characters are copied sixteen at a time up to
         // this position (from 1) of their blank; longer words as typed (and runs of them) too, to
@@ -954,7 +960,6 @@ private:
                 ++c.word;
             }
         }
-        at_ = c;
     }
 
     // The template whose first word the word matches, for a keyword the index does not answer:
@@ -1169,9 +1174,7 @@ private:
     int last_in_ = 0;
     std::array<word_pos, vtcm::rdwid + 1> words_{};
     std::size_t nwords_ = 0;
-    // The words of a line split by its bits (by_bits_), else in words_.
-    word_bits line_words_;
-    bool by_bits_ = false;
+    bool by_bits_ = false;       // the line's words were split by its bits, not into words_
     std::int32_t quote_at_ = 0;  // a quote without its match (from 1), 0 none
     std::int32_t comment_at_ = -1;  // where a comment begins (from 0), -1 none
     std::string clean_;          // a line being cleaned
