@@ -104,6 +104,26 @@ inline packed_word pack_copy(std::string_view s) {
     return w;
 }
 
+// The slot of a packed word in an open-addressed table of 2^(64 - shift) slots that hold packed
+// words (lo, hi, len; len 0 for an empty slot), or the empty slot where it would go.
+template <typename Slot>
+std::size_t slot_of(const std::vector<Slot>& slots, unsigned shift, const packed_word& w) {
+    // One multiplication once the word is known: most words fit in lo.
+    const std::uint64_t h = (w.lo ^ std::rotl(w.hi, 29) ^ w.len) * 0x9E3779B97F4A7C15ULL;
+    for (std::size_t i = static_cast<std::size_t>(h >> shift);; i = (i + 1) & (slots.size() - 1)) {
+        const Slot& s = slots[i];
+        if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
+    }
+}
+
+// The size (a power of 2, at least 8) and shift of a table for n words.
+inline std::size_t table_size(std::size_t n, unsigned& shift) {
+    std::size_t size = 8;
+    while (size < 2 * n) size *= 2;
+    shift = 64 - static_cast<unsigned>(std::countr_zero(size));
+    return size;
+}
+
 // ---- the templates, compiled ----
 // A template word: fixed alternatives, "*" or "...".
 struct alternative {
@@ -112,12 +132,48 @@ struct alternative {
     std::array<char, packed_max> head{};  // its first sixteen characters, zeros after its end
 };
 
+// For a fixed template word, the alternative that each word of up to sixteen characters
+// abbreviates: every leading part of each alternative, in lower case, with the alternative, or
+// none when it begins more than one.
+class alternative_index {
+public:
+    void build(const std::vector<alternative>& alts) {
+        std::size_t count = 0;
+        for (const alternative& a : alts) count += std::min(a.text.size(), packed_max);
+        slots_.assign(table_size(count, shift_), slot{});
+        for (const alternative& a : alts) {
+            for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
+                const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
+                slot& s = slots_[slot_of(slots_, shift_, p)];
+                if (s.len == 0)
+                    s = {p.lo, p.hi, p.len, &a};
+                else
+                    s.alt = nullptr;
+            }
+        }
+    }
+    bool built() const { return !slots_.empty(); }
+    // The alternative the word (of at most sixteen characters) abbreviates; nullptr for none or
+    // more than one.
+    const alternative* find(const packed_word& w) const { return slots_[slot_of(slots_, shift_, w)].alt; }
+
+private:
+    struct slot {
+        std::uint64_t lo = 0, hi = 0;
+        std::uint32_t len = 0;
+        const alternative* alt = nullptr;
+    };
+    std::vector<slot> slots_;
+    unsigned shift_ = 61;
+};
+
 struct template_word {
     enum kind_t : unsigned char { fixed, star, dots } kind = fixed;
     // A fixed word of one character that is not a letter ("=", ";"): only that character
     // abbreviates it. 0 for any other word.
     char single = 0;
     std::vector<alternative> alts;
+    alternative_index index;  // built by the reader, once the templates lie where they stay
 };
 
 struct parsed_template {
@@ -164,6 +220,7 @@ inline bool abbreviates(const packed_word& w, std::string_view word, const alter
 // The matching rule of cmmat on a fixed template word: the alternative abbreviated by the
 // word, nullptr when none or more than one.
 inline const alternative* match_fixed(const packed_word& w, std::string_view word, const template_word& t) {
+    if (w.len <= packed_max && t.index.built()) return t.index.find(w);
     const alternative* hit = nullptr;
     for (const alternative& a : t.alts) {
         if (!abbreviates(w, word, a)) continue;
@@ -201,17 +258,15 @@ public:
         std::size_t count = 0;
         for (const parsed_template& t : templates)
             for (const alternative& a : t.words[0].alts) count += std::min(a.text.size(), packed_max);
-        std::size_t size = 64;
-        while (size < 2 * count) size *= 2;
+        const std::size_t size = table_size(std::max<std::size_t>(count, 32), shift_);
         slots_.assign(size, slot{});
         std::vector<selection> sel(size);
-        shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
         for (std::size_t r = 0; r < templates.size(); ++r) {
             const template_word& w0 = templates[r].words[0];
             for (const alternative& a : w0.alts) {
                 for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
                     const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
-                    const std::size_t i = slot_of(p);
+                    const std::size_t i = slot_of(slots_, shift_, p);
                     if (slots_[i].len == 0) {
                         slots_[i].lo = p.lo;
                         slots_[i].hi = p.hi;
@@ -239,7 +294,7 @@ public:
 
     // The answer for the word; nullptr when no template begins with it.
     const keyword_answer* find(const packed_word& w) const {
-        const slot& s = slots_[slot_of(w)];
+        const slot& s = slots_[slot_of(slots_, shift_, w)];
         return s.len == 0 ? nullptr : &s;
     }
 
@@ -276,16 +331,6 @@ private:
             open_count = 0;
         }
     };
-
-    // The slot of the word, or the empty slot where it would go.
-    std::size_t slot_of(const packed_word& w) const {
-        // One multiplication after the start of a statement is known: most keywords fit in lo.
-        const std::uint64_t h = (w.lo ^ std::rotl(w.hi, 29) ^ w.len) * 0x9E3779B97F4A7C15ULL;
-        for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
-            const slot& s = slots_[i];
-            if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
-        }
-    }
 
     std::vector<slot> slots_;
     unsigned shift_ = 58;
@@ -500,6 +545,9 @@ public:
                 }
             }
         }
+        for (parsed_template& t : templates_)
+            for (template_word& w : t.words)
+                if (w.kind == template_word::fixed && w.single == 0) w.index.build(w.alts);
         // A template beginning with "*" or "..." takes any keyword: then every keyword is matched
         // against every template.
         if (fixed_keywords) keywords_.build(templates_);
