@@ -104,6 +104,26 @@ inline packed_word pack_copy(std::string_view s) {
     return w;
 }
 
+// The slot of a packed word in an open-addressed table of 2^(64 - shift) slots that hold packed
+// words (lo, hi, len; len 0 for an empty slot), or the empty slot where it would go.
+template <typename Slot>
+std::size_t slot_of(const std::vector<Slot>& slots, unsigned shift, const packed_word& w) {
+    // One multiplication once the word is known: most words fit in lo.
+    const std::uint64_t h = (w.lo ^ std::rotl(w.hi, 29) ^ w.len) * 0x9E3779B97F4A7C15ULL;
+    for (std::size_t i = static_cast<std::size_t>(h >> shift);; i = (i + 1) & (slots.size() - 1)) {
+        const Slot& s = slots[i];
+        if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
+    }
+}
+
+// The size (a power of 2, at least 8) and shift of a table for n words.
+inline std::size_t table_size(std::size_t n, unsigned& shift) {
+    std::size_t size = 8;
+    while (size < 2 * n) size *= 2;
+    shift = 64 - static_cast<unsigned>(std::countr_zero(size));
+    return size;
+}
+
 // ---- the templates, compiled ----
 // A template word: fixed alternatives, "*" or "...".
 struct alternative {
@@ -112,12 +132,48 @@ struct alternative {
     std::array<char, packed_max> head{};  // its first sixteen characters, zeros after its end
 };
 
+// For a fixed template word, the alternative that each word of up to sixteen characters
+// abbreviates: every leading part of each alternative, in lower case, with the alternative, or
+// none when it begins more than one.
+class alternative_index {
+public:
+    void build(const std::vector<alternative>& alts) {
+        std::size_t count = 0;
+        for (const alternative& a : alts) count += std::min(a.text.size(), packed_max);
+        slots_.assign(table_size(count, shift_), slot{});
+        for (const alternative& a : alts) {
+            for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
+                const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
+                slot& s = slots_[slot_of(slots_, shift_, p)];
+                if (s.len == 0)
+                    s = {p.lo, p.hi, p.len, &a};
+                else
+                    s.alt = nullptr;
+            }
+        }
+    }
+    bool built() const { return !slots_.empty(); }
+    // The alternative the word (of at most sixteen characters) abbreviates; nullptr for none or
+    // more than one.
+    const alternative* find(const packed_word& w) const { return slots_[slot_of(slots_, shift_, w)].alt; }
+
+private:
+    struct slot {
+        std::uint64_t lo = 0, hi = 0;
+        std::uint32_t len = 0;
+        const alternative* alt = nullptr;
+    };
+    std::vector<slot> slots_;
+    unsigned shift_ = 61;
+};
+
 struct template_word {
     enum kind_t : unsigned char { fixed, star, dots } kind = fixed;
     // A fixed word of one character that is not a letter ("=", ";"): only that character
     // abbreviates it. 0 for any other word.
     char single = 0;
     std::vector<alternative> alts;
+    alternative_index index;  // built by the reader, once the templates lie where they stay
 };
 
 struct parsed_template {
@@ -164,6 +220,7 @@ inline bool abbreviates(const packed_word& w, std::string_view word, const alter
 // The matching rule of cmmat on a fixed template word: the alternative abbreviated by the
 // word, nullptr when none or more than one.
 inline const alternative* match_fixed(const packed_word& w, std::string_view word, const template_word& t) {
+    if (w.len <= packed_max && t.index.built()) return t.index.find(w);
     const alternative* hit = nullptr;
     for (const alternative& a : t.alts) {
         if (!abbreviates(w, word, a)) continue;
@@ -201,17 +258,15 @@ public:
         std::size_t count = 0;
         for (const parsed_template& t : templates)
             for (const alternative& a : t.words[0].alts) count += std::min(a.text.size(), packed_max);
-        std::size_t size = 64;
-        while (size < 2 * count) size *= 2;
+        const std::size_t size = table_size(std::max<std::size_t>(count, 32), shift_);
         slots_.assign(size, slot{});
         std::vector<selection> sel(size);
-        shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
         for (std::size_t r = 0; r < templates.size(); ++r) {
             const template_word& w0 = templates[r].words[0];
             for (const alternative& a : w0.alts) {
                 for (std::size_t len = 1; len <= std::min(a.text.size(), packed_max); ++len) {
                     const packed_word p = pack_copy(std::string_view(a.text).substr(0, len));
-                    const std::size_t i = slot_of(p);
+                    const std::size_t i = slot_of(slots_, shift_, p);
                     if (slots_[i].len == 0) {
                         slots_[i].lo = p.lo;
                         slots_[i].hi = p.hi;
@@ -239,7 +294,7 @@ public:
 
     // The answer for the word; nullptr when no template begins with it.
     const keyword_answer* find(const packed_word& w) const {
-        const slot& s = slots_[slot_of(w)];
+        const slot& s = slots_[slot_of(slots_, shift_, w)];
         return s.len == 0 ? nullptr : &s;
     }
 
@@ -276,16 +331,6 @@ private:
             open_count = 0;
         }
     };
-
-    // The slot of the word, or the empty slot where it would go.
-    std::size_t slot_of(const packed_word& w) const {
-        // One multiplication after the start of a statement is known: most keywords fit in lo.
-        const std::uint64_t h = (w.lo ^ std::rotl(w.hi, 29) ^ w.len) * 0x9E3779B97F4A7C15ULL;
-        for (std::size_t i = static_cast<std::size_t>(h >> shift_);; i = (i + 1) & (slots_.size() - 1)) {
-            const slot& s = slots_[i];
-            if (s.len == 0 || (s.lo == w.lo && s.hi == w.hi && s.len == w.len)) return i;
-        }
-    }
 
     std::vector<slot> slots_;
     unsigned shift_ = 58;
@@ -385,9 +430,72 @@ inline void copy_line(char* buf, std::string_view line) {
     buf[n] = '\0';
 }
 
+// The position of the lowest or the highest bit set in x, which is not 0: the processor's count
+// alone (std::countr_zero and std::countl_zero test for 0 first where the build may not assume the
+// counting instructions that give 64 for it).
+inline unsigned lowest_bit(std::uint64_t x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
+inline unsigned highest_bit(std::uint64_t x) { return 63U - static_cast<unsigned>(__builtin_clzll(x)); }
+
 // The words of one line: positions in the line buffer.
 struct word_pos {
     std::uint16_t start, len;
+};
+
+// The positions 0..to of a line of at most 64 characters.
+inline std::uint64_t up_to(unsigned to) { return (2ULL << to) - 1; }
+
+// The words of a line of at most 64 characters: the k-th word begins at the k-th bit of starts
+// and ends at the k-th bit of ends; blanks and marks ("=" and ";") where the line has them.
+struct word_bits {
+    static constexpr bool runs = true;
+    std::uint64_t starts = 0, ends = 0;
+    std::uint64_t blanks = 0, marks = 0;
+
+    bool more() const { return starts != 0; }
+    word_pos take() {
+        const unsigned from = lowest_bit(starts), to = lowest_bit(ends);
+        starts &= starts - 1;
+        ends &= ends - 1;
+        return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+    }
+    word_pos last() const {
+        const unsigned from = highest_bit(starts), to = highest_bit(ends);
+        return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+    }
+    // The words from `first` (just taken) on, up to the first ";" among them or else the line's
+    // last word, when one blank and no more follows each but the last: then they read in the
+    // line as they are to be stored, and are taken. `to` is the run's last position, and
+    // `semicolon` whether it ends with ";". Otherwise nothing is taken.
+    bool take_run(const char* b, word_pos first, unsigned& to, bool& semicolon) {
+        const unsigned first_end = first.start + first.len - 1U;
+        to = first_end;
+        semicolon = false;
+        if (starts != 0) {
+            to = highest_bit(ends);
+            for (std::uint64_t m = marks & starts; m != 0; m &= m - 1)
+                if (b[lowest_bit(m)] == ';') {
+                    to = lowest_bit(m);
+                    semicolon = true;
+                    break;
+                }
+        }
+        const std::uint64_t span = up_to(to) & ~((1ULL << first.start) - 1);
+        const std::uint64_t gaps = ((1ULL << first_end) | (ends & up_to(to))) & ~(1ULL << to);
+        if ((blanks & span) != gaps << 1) return false;
+        starts &= ~up_to(to);
+        ends &= ~up_to(to);
+        return true;
+    }
+};
+
+// The words of any line, in a list.
+struct word_list {
+    static constexpr bool runs = false;
+    const word_pos* at;
+    const word_pos* end;
+
+    bool more() const { return at != end; }
+    word_pos take() { return *at++; }
 };
 
 // Where the reading is: the next free position of the store (the sizing pass only counts it),
@@ -437,17 +545,28 @@ public:
                 }
             }
         }
+        for (parsed_template& t : templates_)
+            for (template_word& w : t.words)
+                if (w.kind == template_word::fixed && w.single == 0) w.index.build(w.alts);
         // A template beginning with "*" or "..." takes any keyword: then every keyword is matched
         // against every template.
         if (fixed_keywords) keywords_.build(templates_);
         use_index_ = fixed_keywords;
     }
 
-    bool run(std::int32_t unit) {
-        if (!prelim_) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
+    bool run(std::int32_t unit) { return prelim_ ? run_pass<false>(unit) : run_pass<true>(unit); }
+
+private:
+    // One pass over the lines; each pass is compiled on its own.
+    template <bool storing>
+    bool run_pass(std::int32_t unit) {
+        if (storing) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
         line_source src(unit);
+        // The reading position, in registers across the lines: at_ holds it around whatever is
+        // not inlined.
+        cursor c = at_;
         std::string_view raw;
         while (src.next(raw)) {
             ++line_number_;
@@ -463,11 +582,12 @@ public:
             // Nearly every line is used as it stands; one with tabulators, control characters or
             // doubled comment marks is cleaned first. n: the line up to its last non-blank.
             std::size_t n = 0;
-            const bool as_it_stands = prelim_ ? split_raw<false>(b, raw.size(), n) : split_raw<true>(b, raw.size(), n);
+            word_bits line_words;
+            const bool as_it_stands = split_raw<storing>(b, raw.size(), n, line_words);
             if (ctrlz_seen_ && n > 0) control_z_report(ctrlz_pos_, ctrlz_line_);
             std::string_view text;
             if (as_it_stands) {
-                if (!prelim_) {
+                if constexpr (storing) {
                     if (plain_)
                         echo_.add_plain(std::string_view(b, n));
                     else
@@ -484,20 +604,30 @@ public:
                 split_words(cleaned, len, cleaned_chars);
                 text = std::string_view(cleaned, len);
             }
-            if (!prelim_ && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
-            if (at_.twn > 3 && verbal_) {
+            if (storing && text.size() > static_cast<std::size_t>(vtcm::mwidok)) line_too_long(text);
+            if (c.twn > 3 && verbal_) {
+                at_ = c;
                 verbal_line(text);
+                c = at_;
                 continue;
             }
-            if (prelim_) {
-                take_words<false>(text.data());
-            } else {
-                take_words<true>(text.data());
-            }
-            if (nwords_ > 0) {
-                last_in_ = in;
-                const word_pos& w = words_[nwords_ - 1];
-                last_word_ = text.substr(w.start, w.len);
+            // The last word so far is shown only by the storing pass.
+            if (by_bits_) {
+                if (line_words.more()) {
+                    take_words<storing>(text.data(), line_words, c);
+                    if constexpr (storing) {
+                        last_in_ = in;
+                        const word_pos w = line_words.last();
+                        last_word_ = text.substr(w.start, w.len);
+                    }
+                }
+            } else if (nwords_ > 0) {
+                take_words<storing>(text.data(), word_list{words_.data(), words_.data() + nwords_}, c);
+                if constexpr (storing) {
+                    last_in_ = in;
+                    const word_pos& w = words_[nwords_ - 1];
+                    last_word_ = text.substr(w.start, w.len);
+                }
             }
             if (quote_at_ != 0) {
                 // Reports the quote without its match; the rest of the line is left.
@@ -506,8 +636,9 @@ public:
                 vtgnw3(text, quote_at_, true, "=;", true, found, ts, te, errmes_);
             }
         }
+        at_ = c;
         if (!at_.start) word_error(at_, "Last command not complete", last_word_, false);
-        if (!prelim_) {
+        if constexpr (storing) {
             echo_.flush();
             vt_output::vt_to_out_1('t', 0, str("\\\\n (Finished reading the command file.)"));
             if (unit != 0) clseq(unit, "keep", errmes_);
@@ -516,7 +647,7 @@ public:
         }
 #if defined(VT_BOUNDS_CHECK)
         // The store is allocated unset: every position a reader can reach must have been written.
-        if (!prelim_) {
+        if (storing) {
             if (const std::int64_t p = vtcm::first_unset_position(); p != 0) {
                 std::fprintf(stderr, "cmrdf: store position %lld left unwritten\n", static_cast<long long>(p));
                 std::abort();
@@ -526,15 +657,15 @@ public:
         return doneok_;
     }
 
-private:
     // The line b[0..size) up to its last non-blank (n), and split_words(b, n, raw_chars); for a
     // line of at most 64 characters sixteen characters at a time: each class of character
     // becomes one bit for each position, and the words are read off where the runs of word
     // characters begin and end. A longer line takes the scan of one character at a time. The
     // storing pass also learns whether the line holds no control character and no backslash
-    // (plain_): its echo needs no checks.
+    // (plain_): its echo needs no checks. The words of a short line go to `words` (by_bits_),
+    // of any other to words_.
     template <bool storing>
-    bool split_raw(const char* b, std::size_t size, std::size_t& n) {
+    bool split_raw(const char* b, std::size_t size, std::size_t& n, word_bits& words) {
         plain_ = false;
 #if defined(__SSE2__)
         if (size > line_bits_max) {
@@ -544,14 +675,14 @@ private:
         const line_bits c = classify<storing>(b, size);
         if constexpr (storing) plain_ = (c.control | c.backslash) == 0;
         const std::uint64_t shown = c.in & ~c.blank;
-        n = shown == 0 ? 0 : line_bits_max - static_cast<std::size_t>(std::countl_zero(shown));
+        n = shown == 0 ? 0 : highest_bit(shown) + 1;
         // Past n there are only blanks.
         comment_at_ = -1;
         quote_at_ = 0;
         if (c.control != 0) {
             // Cleaned first, unless a quote comes before the first character that the scan
             // stops at (a comment mark or a control character).
-            const std::uint64_t before = (1ULL << std::countr_zero(c.control | c.bang)) - 1;
+            const std::uint64_t before = (1ULL << lowest_bit(c.control | c.bang)) - 1;
             if ((c.quote & before) != 0) return split_words(b, n, raw_chars);
             return false;
         }
@@ -559,7 +690,6 @@ private:
         // word, and so is a quote that begins a word up to the next quote. Taken in turn from
         // the positions not yet passed (rest): the words before the first comment mark or the
         // first quoted word.
-        std::size_t k = 0;
         std::uint64_t rest = c.in;
         for (;;) {
             const std::uint64_t chars = rest & ~c.blank & ~c.mark;
@@ -568,18 +698,18 @@ private:
             const std::uint64_t first_quoted = quoted & -quoted;
             if (bangs != 0 && (first_quoted == 0 || (bangs & (first_quoted - 1)) != 0)) {
                 // A comment mark; a doubled one needs cleaning.
-                const auto at = static_cast<std::size_t>(std::countr_zero(bangs));
+                const std::size_t at = lowest_bit(bangs);
                 if (((c.bang >> at) & 3) == 3) return false;
                 comment_at_ = static_cast<std::int32_t>(at);
-                k = bit_words(rest & ((1ULL << at) - 1), c, k);
+                bit_words(rest & ((1ULL << at) - 1), c, words);
                 break;
             }
             if (first_quoted == 0) {
-                k = bit_words(rest, c, k);
+                bit_words(rest, c, words);
                 break;
             }
-            const auto from = static_cast<unsigned>(std::countr_zero(first_quoted));
-            k = bit_words(rest & (first_quoted - 1), c, k);
+            const unsigned from = lowest_bit(first_quoted);
+            bit_words(rest & (first_quoted - 1), c, words);
             const std::uint64_t after = ~((2ULL << from) - 1);
             const std::uint64_t closing = c.quote & after;
             if (closing == 0) {
@@ -589,15 +719,19 @@ private:
                 quote_at_ = static_cast<std::int32_t>(from + 1);
                 break;
             }
-            const auto to = static_cast<unsigned>(std::countr_zero(closing));
+            const unsigned to = lowest_bit(closing);
             // A comment mark inside the quotes needs cleaning.
             if ((c.bang & after & ((1ULL << to) - 1)) != 0) return false;
-            words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
+            words.starts |= first_quoted;
+            words.ends |= 1ULL << to;
             rest &= ~((2ULL << to) - 1);
         }
-        nwords_ = k;
+        words.blanks = c.blank;
+        words.marks = c.mark;
+        by_bits_ = true;
         return true;
 #else
+        (void)words;
         n = vt::len_trim(std::string_view(b, size));
         return split_words(b, n, raw_chars);
 #endif
@@ -606,23 +740,14 @@ private:
 #if defined(__SSE2__)
     static constexpr std::size_t line_bits_max = 64;
     struct line_bits;
-    // The words of the positions in `take` (no word among them begins with a quote) into words_
-    // from k on: "=" and ";" alone, runs of other characters that are not blanks. The k-th word
-    // begins at the k-th bit of starts and ends at the k-th of ends. The number of words after
-    // them.
-    std::size_t bit_words(std::uint64_t take, const line_bits& c, std::size_t k) {
+    // The words of the positions in `take` (no word among them begins with a quote) added to
+    // `words`: "=" and ";" alone, runs of other characters that are not blanks. They lie after
+    // the words there already.
+    static void bit_words(std::uint64_t take, const line_bits& c, word_bits& words) {
         const std::uint64_t marks = c.mark & take;
         const std::uint64_t chars = take & ~c.blank & ~c.mark;
-        std::uint64_t starts = (chars & ~(chars << 1)) | marks;
-        std::uint64_t ends = (chars & ~(chars >> 1)) | marks;
-        while (starts != 0) {
-            const auto from = static_cast<unsigned>(std::countr_zero(starts));
-            const auto to = static_cast<unsigned>(std::countr_zero(ends));
-            words_[k++] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to - from + 1)};
-            starts &= starts - 1;
-            ends &= ends - 1;
-        }
-        return k;
+        words.starts |= (chars & ~(chars << 1)) | marks;
+        words.ends |= (chars & ~(chars >> 1)) | marks;
     }
 
     // For positions 0..size-1 of a line (size at most 64; the line's buffer readable fifteen
@@ -668,6 +793,7 @@ private:
     // False when the line holds another character that the table stops at: it needs cleaning
     // first.
     bool split_words(const char* b, std::size_t n, const char_table& t) {
+        by_bits_ = false;
         nwords_ = 0;
         quote_at_ = 0;
         comment_at_ = -1;
@@ -772,17 +898,16 @@ private:
         return pw;
     }
 
-    // The words of the line in turn, against the statement's template. The cursor is kept in a
-    // local while the words are taken (what goes into the store cannot change it), in registers:
-    // it is put back around whatever is not inlined (reports, the rare ways of storing, a
-    // keyword that the index does not answer).
-    template <bool storing>
-    void take_words(const char* b) {
-        cursor c = at_;
+    // The words of the line in turn, against the statement's template, from the reading position
+    // c (the pass's local: what goes into the store cannot change it). It is put into at_ around
+    // whatever is not inlined (reports, the rare ways of storing, a keyword that the index does
+    // not answer).
+    template <bool storing, typename Words>
+    void take_words(const char* b, Words words, cursor& c) {
         char* const store_chars = storing ? vtcm::cmch.data() : nullptr;
         // Words and alternatives of up to sixteen characters are copied sixteen at a time up to
-        // this position (from 1) of their blank; words as typed of up to 32 (the line has as
-        // many readable characters from any word on) 32 at a time up to sixteen before it.
+        // this position (from 1) of their blank; longer words as typed (and runs of them) too, to
+        // end by it (the line has sixteen readable characters after any of its words).
         const std::int64_t copy_to =
             storing ? std::min<std::int64_t>(vtcm::mmcmch, vtcm::cmch.size()) - static_cast<std::int64_t>(packed_max)
                     : 0;
@@ -793,10 +918,10 @@ private:
                     store_chars[c.next - 1] = ' ';
                     std::memcpy(store_chars + c.next, text, packed_max);
                     c.next += static_cast<std::int32_t>(size) + 1;
-                } else if (typed && c.next + static_cast<std::int64_t>(packed_max) <= copy_to &&
-                           size <= 2 * packed_max) {
+                } else if (typed && c.next + static_cast<std::int64_t>(size) <= copy_to) {
                     store_chars[c.next - 1] = ' ';
-                    std::memcpy(store_chars + c.next, text, 2 * packed_max);
+                    for (std::size_t i = 0; i < size; i += packed_max)
+                        std::memcpy(store_chars + c.next + i, text + i, packed_max);
                     c.next += static_cast<std::int32_t>(size) + 1;
                 } else {
                     at_ = c;
@@ -813,8 +938,8 @@ private:
             c.start = true;
             verbal_ = false;
         };
-        for (std::size_t k = 0; k < nwords_; ++k) {
-            word_pos p = words_[k];
+        while (words.more()) {
+            word_pos p = words.take();
             const char* w = b + p.start;
             bool semicolon = p.len == 1 && w[0] == ';';
             if (c.resync) {
@@ -826,7 +951,7 @@ private:
             }
             const std::string_view word(w, p.len);
             if (c.start) {
-                start_statement(c, word, pack_at(w, p.len));
+                start_statement<storing>(c, word, pack_at(w, p.len));
                 continue;
             }
             if (c.word == c.end) {
@@ -836,15 +961,25 @@ private:
             }
             const template_word& tw = *c.word;
             if (tw.kind == template_word::dots) {
-                // The words of the line up to the ";" that ends the statement, as typed.
+                // The words of the line up to the ";" that ends the statement, as typed: at once
+                // when they stand one blank apart.
+                if constexpr (Words::runs) {
+                    unsigned to = 0;
+                    bool ends_statement = false;
+                    if (!semicolon && words.take_run(b, p, to, ends_statement)) {
+                        put(w, to - p.start + 1U, true);
+                        if (ends_statement) complete_here();
+                        continue;
+                    }
+                }
                 for (;;) {
                     put(w, p.len, true);
                     if (semicolon) {
                         complete_here();
                         break;
                     }
-                    if (k + 1 == nwords_) break;
-                    p = words_[++k];
+                    if (!words.more()) break;
+                    p = words.take();
                     w = b + p.start;
                     semicolon = p.len == 1 && w[0] == ';';
                 }
@@ -873,7 +1008,6 @@ private:
                 ++c.word;
             }
         }
-        at_ = c;
     }
 
     // The template whose first word the word matches, for a keyword the index does not answer:
@@ -894,6 +1028,7 @@ private:
 
     // The first word of a statement: its template found, the statement opened and the word
     // stored. A keyword of the index is answered here; any other goes through the templates.
+    template <bool storing>
     [[gnu::always_inline]] void start_statement(cursor& c, std::string_view word, const packed_word& packed) {
         if (use_index_ && word.size() <= packed_max) {
             const keyword_answer* a = keywords_.find(packed);
@@ -904,15 +1039,16 @@ private:
                 c = at_;
                 return;
             }
-            open_statement(c, a->verbal, a->next, a->end, 2);
-            store_first(c, a->text, a->size);
+            open_statement<storing>(c, a->verbal, a->next, a->end, 2);
+            store_first<storing>(c, a->text, a->size);
             return;
         }
         at_ = c;
-        start_by_templates(at_, word, packed);
+        start_by_templates<storing>(at_, word, packed);
         c = at_;
     }
 
+    template <bool storing>
     [[gnu::noinline]] void start_by_templates(cursor& c, std::string_view word, const packed_word& packed) {
         const keyword_match m = find_keyword(word, packed);
         if (m.row < 0) {
@@ -926,22 +1062,25 @@ private:
         const parsed_template& t = templates_[static_cast<std::size_t>(m.row - 1)];
         // A first word "..." takes the words after it too.
         const bool dots = t.words[0].kind == template_word::dots;
-        open_statement(c, t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(), dots ? 1 : 2);
+        open_statement<storing>(c, t.verbal, t.words.data() + (dots ? 0 : 1), t.words.data() + t.words.size(),
+                                dots ? 1 : 2);
         // Words that accept any input keep the word as typed (in the line buffer, with sixteen
         // characters readable from it).
         if (m.any)
-            store_first(c, word.data(), word.size());
+            store_first<storing>(c, word.data(), word.size());
         else
-            store_first(c, m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(),
-                        m.alt->text.size());
+            store_first<storing>(c,
+                                 m.alt->text.size() <= packed_max ? m.alt->head.data() : m.alt->text.data(),
+                                 m.alt->text.size());
     }
 
     // A new statement, whose next word is matched with template word `word` (number twn).
+    template <bool storing>
     [[gnu::always_inline]] void open_statement(cursor& c, bool verbal, const template_word* word,
                                                const template_word* end, std::int32_t twn) {
         verbal_ = verbal;
         ++vtcm::ncm;
-        if (!prelim_) {
+        if constexpr (storing) {
             if (vtcm::ncm > vtcm::mmcm) [[unlikely]] incpar(vtcm::ncm, vtcm::mmcm, "MMCM", errmes_);
             vtcm::cmst(vtcm::ncm) = c.next;
         }
@@ -959,8 +1098,9 @@ private:
 
     // The first word of a statement, from text with sixteen characters readable from it when it
     // is no longer: copied sixteen at a time while the store has room for that.
+    template <bool storing>
     [[gnu::always_inline]] void store_first(cursor& c, const char* text, std::size_t size) {
-        if (prelim_) {
+        if constexpr (!storing) {
             c.next += static_cast<std::int32_t>(size);
             return;
         }
@@ -1082,6 +1222,7 @@ private:
     int last_in_ = 0;
     std::array<word_pos, vtcm::rdwid + 1> words_{};
     std::size_t nwords_ = 0;
+    bool by_bits_ = false;       // the line's words were split by its bits, not into words_
     std::int32_t quote_at_ = 0;  // a quote without its match (from 1), 0 none
     std::int32_t comment_at_ = -1;  // where a comment begins (from 0), -1 none
     std::string clean_;          // a line being cleaned

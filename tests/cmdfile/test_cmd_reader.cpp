@@ -18,6 +18,7 @@ struct stored_case {
 
 TEST_F(Reader, StoredTextOfEachKindOfInput) {
     const std::string b(1, npch);
+    const std::string list = "exogenous v1 v2 v3 v4 v5 v6 v7 v8 v9 v10 v11 v12 v13 v14 v15";
     const stored_case cases[] = {
         {"two statements over two lines", "Method=Euler;\nsteps = 2  4 6;",
          {"method = euler ;", "steps = 2 4 6 ;"}},
@@ -54,6 +55,14 @@ TEST_F(Reader, StoredTextOfEachKindOfInput) {
          {"final_level x ;", "final_level y ;"}},
         {"tabulator, control and comment on one line", "NDS\t= yes ; ! note\t", {"NDS = yes ;"}},
         {"quote then words", "file x = \"a;b\" ; NDS=yes;", {"file x = \"a;b\" ;", "NDS = yes ;"}},
+        {"alternatives abbreviated to 16 and given in 20 characters, and one beginning another",
+         "complementarity redo_step_min_fr = 1 ; complementarity EXPRESSION_tolerance = 2 ;\n"
+         "complementarity redo_steps = 3 ;",
+         {"complementarity redo_step_min_fraction = 1 ;", "complementarity expression_tolerance = 2 ;",
+          "complementarity redo_steps = 3 ;"}},
+        {"lists one blank apart and not", "exogenous a b c\n d  e f=g \"h i\" j ;  shock x = 1 ;",
+         {"exogenous a b c d e f = g \"h i\" j ;", "shock x = 1 ;"}},
+        {"lists on lines of 64 characters", list + "xy ;\n" + list + "xyza\n;", {list + "xy ;", list + "xyza ;"}},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -186,9 +195,15 @@ TEST_F(Reader, StatementErrorsStopAfterTheReading) {
         {"ambiguous keyword", "e file = x ;", " %% Ambiguous keyword 'e'"},
         {"unknown keyword", "zzz = 1 ;", " %% Unknown keyword 'zzz'"},
         {"ambiguous alternative", "ma48 compress = f ;", " %% Unexpected input 'f'"},
+        {"alternative that two begin with", "complementarity redo_step = 1 ;", " %% Unexpected input 'redo_step'"},
         {"semicolon where = is due", "NDS;=n ;", " %% Unexpected input ';'"},
         {"display without its word", "display = 100 ;", " %% Unexpected input '='"},
         {"incomplete last statement", "method = euler", " %% Last command not complete 'euler'"},
+        {"incomplete after a quoted word and a comment", "file \"a b\" = \"c d\" ! no end",
+         " %% Last command not complete '\"c d\"'"},
+        {"incomplete on a line of more than 64 characters",
+         "exogenous a01 a02 a03 a04 a05 a06 a07 a08 a09 a10 a11 a12 a13 a14 a15 \"last one\"",
+         " %% Last command not complete '\"last one\"'"},
         {"path without the debug switch", "method = path ;", " %% Unexpected input 'path'"},
     };
     for (const auto& c : cases) {
