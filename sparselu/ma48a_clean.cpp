@@ -104,8 +104,8 @@ public:
         release_all(passing_);
         release(rowp_);
         drop_storage(col_, cidx_, rowpat_, passing_, state_, row_done_, pos_, head_, next_, prev_, linked_count_,
-                     deferred_order_, rowlen_, cmax_, probe_, ahead_probe_, hit_, colmark_, colhit_, apj_, lstart_,
-                     lrow_, pivcol_, pivrow_, lval_, origmax_);
+                     deferred_order_, rowlen_, cmax_, probe_, hit_, colmark_, colhit_, apj_, lstart_, lrow_, pivcol_,
+                     pivrow_, lval_, origmax_);
         b_ = nullptr;
         sparselu::analysis_pool().release();
     }
@@ -519,28 +519,7 @@ private:
                 // added in the order of the multipliers.
                 hit_.assign(static_cast<std::size_t>(l1 - l0), -1);
                 probe_.resize(static_cast<std::size_t>(l1 - l0));
-                ahead_probe_.resize(static_cast<std::size_t>(l1 - l0));
                 for (i64 t = l0; t < l1; ++t) pos_[lrow_[t]] = static_cast<i32>(t - l0);
-                // The multiplier rows' home slots in the index of the pivot-row column at place s,
-                // fetched: one indexed column ahead of its update, so that they have arrived.
-                const auto indexed_at = [&](std::size_t s) {
-                    return apj_[s] != 0.0f && !cidx_[rowp_[s].c].empty();
-                };
-                const auto next_indexed = [&](std::size_t s) {
-                    while (s < rowp_.size() && !indexed_at(s)) ++s;
-                    return s;
-                };
-                const auto fetch_slots = [&](std::size_t s, large_vector<i64>& homes) {
-                    const auto& tb = cidx_[rowp_[s].c];
-                    const int sh = shift_of(tb.size());
-                    for (i64 t = l0; t < l1; ++t) {
-                        const std::size_t h = home_of(lrow_[t], sh);
-                        homes[t - l0] = static_cast<i64>(h);
-                        __builtin_prefetch(&tb[h]);
-                    }
-                };
-                std::size_t ahead = next_indexed(0);
-                if (ahead < rowp_.size()) fetch_slots(ahead, ahead_probe_);
                 for (std::size_t s = 0; s < rowp_.size(); ++s) {
                     const float apj = apj_[s];
                     if (apj == 0.0f) continue;
@@ -548,13 +527,14 @@ private:
                     out.ops += 2.0 * double(l1 - l0);
                     if (!cidx_[j].empty()) {
                         // Through the column's index, fill appended in the order of the multipliers.
-                        // The slots and then the entries are fetched ahead of their use (an update
-                        // changes no other column, so the slots fetched ahead stay where they are).
+                        // The slots and then the entries are fetched ahead of their use.
                         const auto& tb = cidx_[j];
-                        if (ahead != s) fetch_slots(s, ahead_probe_);
-                        probe_.swap(ahead_probe_);
-                        ahead = next_indexed(s + 1);
-                        if (ahead < rowp_.size()) fetch_slots(ahead, ahead_probe_);
+                        const int sh = shift_of(tb.size());
+                        for (i64 t = l0; t < l1; ++t) {
+                            const std::size_t h = home_of(lrow_[t], sh);
+                            probe_[t - l0] = static_cast<i64>(h);
+                            __builtin_prefetch(&tb[h]);
+                        }
                         for (i64 t = l0; t < l1; ++t) {
                             const i64 h = index_probe(tb, lrow_[t], static_cast<std::size_t>(probe_[t - l0]));
                             probe_[t - l0] = h < 0 ? -1 : static_cast<i64>(static_cast<std::uint32_t>(tb[static_cast<std::size_t>(h)]));
@@ -696,7 +676,6 @@ private:
     large_vector<i32> rowlen_;   // active entries of every row
     large_vector<float> cmax_;   // largest magnitude of every column, -1 when to be found again
     large_vector<i64> probe_;    // per multiplier: its home slot, then its place in the column (-1 none)
-    large_vector<i64> ahead_probe_;  // the home slots of the next indexed column to update
     large_vector<i32> hit_;      // the pivot-row place of the column that last met a multiplier row
     large_vector<i32> colmark_;  // place of a column in the pivot row, -1 elsewhere
     large_vector<i64> colhit_;   // the last multiplier (by its place) whose row met the column
