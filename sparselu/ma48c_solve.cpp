@@ -213,56 +213,72 @@ void block_solve(std::int32_t m, std::int32_t n, bool trans, const float* a, con
         for (i64 i = 1; i <= m; ++i) x[i - 1] = xh[keep(i)];
 }
 
-// Residual r = rhs - op(A) x in 8 bytes, and the row sums |op(A)| |x| for the error estimates.
+// Per equation of op(A) x = rhs: the residual rhs - op(A) x in 8 bytes, the sum |op(A)| |x| and
+// the largest |op(A)| of the row, side by side (an entry's three updates meet one line).
+struct row_sums {
+    double r = 0.0, ax = 0.0, rownorm = 0.0;
+};
+
+// The sums of every equation, in the caller's numbering. Without transposition they are formed
+// at the rows' positions in block order (the entries' own row numbers) and moved back at the end;
+// transposed, an equation is a column, summed in one place. Each sum takes its terms in the
+// same order either way.
 void residual(std::int32_t m, std::int32_t n, bool trans, const float* a, const std::int32_t* irn,
-              view1<const std::int32_t> keep, const float* rhs, const float* x, std::vector<double>& r,
-              std::vector<double>& ax, std::vector<double>& rownorm) {
+              view1<const std::int32_t> keep, const float* rhs, const float* x, std::vector<row_sums>& sums,
+              std::vector<row_sums>& work, std::vector<float>& xwork) {
     const std::int32_t nb = keep(i64(m) + 5 * i64(n) + 2 + 3);
     const keep_offsets ko(m, n, nb);
     const std::int32_t len = trans ? n : m;
-    r.assign(len, 0.0);
-    ax.assign(len, 0.0);
-    rownorm.assign(len, 0.0);
-    for (i64 i = 0; i < len; ++i) r[i] = rhs[i];
-    // Entry positions in block order, permuted rows and columns: old row of new i and old column of new j.
-    std::vector<std::int32_t> oldrow(m + 1);
-    for (i64 i = 1; i <= m; ++i) oldrow[keep(i)] = static_cast<std::int32_t>(i);
+    sums.assign(len, row_sums{});
+    auto each_entry = [&](i64 j, auto&& f) {
+        for (i64 p = keep(ko.iptrd + j); p < keep(ko.iptrd + j + 1); ++p) f(irn[p - 1], double(a[p - 1]));
+        for (i64 p = keep(ko.iptro + j); p < keep(ko.iptro + j + 1); ++p) f(irn[p - 1], double(a[p - 1]));
+    };
+    if (!trans) {
+        work.assign(m + 1, row_sums{});
+        for (i64 i = 1; i <= m; ++i) work[keep(i)].r = rhs[i - 1];
+        for (i64 j = 1; j <= n; ++j) {
+            const float xj = x[keep(i64(m) + j) - 1];
+            each_entry(j, [&](std::int32_t row, double v) {
+                row_sums& s = work[row];
+                s.r -= v * xj;
+                s.ax += std::fabs(v * xj);
+                s.rownorm = std::max(s.rownorm, std::fabs(v));
+            });
+        }
+        for (i64 i = 1; i <= m; ++i) sums[i - 1] = work[keep(i)];
+        return;
+    }
+    // x by the rows' positions in block order.
+    xwork.assign(m + 1, 0.0f);
+    for (i64 i = 1; i <= m; ++i) xwork[keep(i)] = x[i - 1];
     for (i64 j = 1; j <= n; ++j) {
         const i64 oc = keep(i64(m) + j);
-        for (int part = 0; part < 2; ++part) {
-            const i64 p0 = part == 0 ? keep(ko.iptrd + j) : keep(ko.iptro + j);
-            const i64 p1 = part == 0 ? keep(ko.iptrd + j + 1) : keep(ko.iptro + j + 1);
-            for (i64 p = p0; p < p1; ++p) {
-                const i64 orow = oldrow[irn[p - 1]];
-                const double v = a[p - 1];
-                if (!trans) {
-                    r[orow - 1] -= v * x[oc - 1];
-                    ax[orow - 1] += std::fabs(v * x[oc - 1]);
-                    rownorm[orow - 1] = std::max(rownorm[orow - 1], std::fabs(v));
-                } else {
-                    r[oc - 1] -= v * x[orow - 1];
-                    ax[oc - 1] += std::fabs(v * x[orow - 1]);
-                    rownorm[oc - 1] = std::max(rownorm[oc - 1], std::fabs(v));
-                }
-            }
-        }
+        row_sums s{rhs[oc - 1], 0.0, 0.0};
+        each_entry(j, [&](std::int32_t row, double v) {
+            s.r -= v * xwork[row];
+            s.ax += std::fabs(v * xwork[row]);
+            s.rownorm = std::max(s.rownorm, std::fabs(v));
+        });
+        sums[oc - 1] = s;
     }
 }
 
 // Componentwise backward errors of x (Oettli-Prager) from the residual: omega1 over the
 // equations with a nonzero scale |op(A)||x| + |rhs|, omega2 over the others.
-void backward_errors(const std::vector<double>& r, const std::vector<double>& ax, const std::vector<double>& rownorm,
-                     const float* rhs, const float* x, std::int32_t xlen, double& omega1, double& omega2) {
+void backward_errors(const std::vector<row_sums>& sums, const float* rhs, const float* x, std::int32_t xlen,
+                     double& omega1, double& omega2) {
     double xmax = 0.0;
     for (i64 i = 0; i < xlen; ++i) xmax = std::max(xmax, double(std::fabs(x[i])));
     omega1 = omega2 = 0.0;
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        const double d1 = ax[i] + std::fabs(double(rhs[i]));
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const row_sums& s = sums[i];
+        const double d1 = s.ax + std::fabs(double(rhs[i]));
         if (d1 > 0.0) {
-            omega1 = std::max(omega1, std::fabs(r[i]) / d1);
-        } else if (r[i] != 0.0) {
-            const double d2 = ax[i] + rownorm[i] * xmax;
-            omega2 = std::max(omega2, d2 > 0.0 ? std::fabs(r[i]) / d2 : 1.0);
+            omega1 = std::max(omega1, std::fabs(s.r) / d1);
+        } else if (s.r != 0.0) {
+            const double d2 = s.ax + s.rownorm * xmax;
+            omega2 = std::max(omega2, d2 > 0.0 ? std::fabs(s.r) / d2 : 1.0);
         }
     }
 }
@@ -290,10 +306,11 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
     block_solve(m, n, trans, a, irn, keep, rhs, x, bh, xh, wk);
     if (job == 1) return;
 
-    std::vector<double> r, ax, rownorm;
+    std::vector<row_sums> sums, work;
+    std::vector<float> xwork;
     double omega1 = 0, omega2 = 0;
-    residual(m, n, trans, a, irn, keep, rhs, x, r, ax, rownorm);
-    backward_errors(r, ax, rownorm, rhs, x, xlen, omega1, omega2);
+    residual(m, n, trans, a, irn, keep, rhs, x, sums, work, xwork);
+    backward_errors(sums, rhs, x, xlen, omega1, omega2);
     if (job == 2) {
         error[0] = static_cast<float>(omega1);
         error[1] = static_cast<float>(omega2);
@@ -307,7 +324,7 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
     bool converged = last <= eps;
     double dxnorm = 0.0;
     while (!converged && steps < icntl(9)) {
-        for (i64 i = 0; i < rlen; ++i) rf[i] = static_cast<float>(r[i]);
+        for (i64 i = 0; i < rlen; ++i) rf[i] = static_cast<float>(sums[i].r);
         block_solve(m, n, trans, a, irn, keep, rf.data(), dx.data(), bh, xh, wk);
         ++steps;
         dxnorm = 0.0;
@@ -315,15 +332,15 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
             x[j] += dx[j];
             dxnorm = std::max(dxnorm, double(std::fabs(dx[j])));
         }
-        residual(m, n, trans, a, irn, keep, rhs, x, r, ax, rownorm);
-        backward_errors(r, ax, rownorm, rhs, x, xlen, omega1, omega2);
+        residual(m, n, trans, a, irn, keep, rhs, x, sums, work, xwork);
+        backward_errors(sums, rhs, x, xlen, omega1, omega2);
         const double now = omega1 + omega2;
         if (now > cntl(5) * last) {
             // The step no longer pays: keep the better of the last two and stop.
             if (now > last) {
                 std::copy(best.begin(), best.end(), x);
-                residual(m, n, trans, a, irn, keep, rhs, x, r, ax, rownorm);
-                backward_errors(r, ax, rownorm, rhs, x, xlen, omega1, omega2);
+                residual(m, n, trans, a, irn, keep, rhs, x, sums, work, xwork);
+                backward_errors(sums, rhs, x, xlen, omega1, omega2);
             }
             converged = true;
             break;

@@ -343,6 +343,49 @@ TEST_F(Analysis, RandomSystemsSolveBothWaysLikeLapack) {
     EXPECT_NE(lines.back().find("[MA48C. Iterative refinement took "), std::string::npos);
 }
 
+// JOB 2's backward error is the componentwise one of the solution it returns, formed here from
+// the matrix (duplicates summed in single precision in input order, as the analysis sums them).
+TEST_F(Analysis, BackwardErrorOfJobTwoIsThatOfItsSolution) {
+    struct sample {
+        int n;
+        std::uint32_t seed;
+        int dense_lines;
+    };
+    for (const sample& c : {sample{40, 9, 1}, sample{90, 21, 2}, sample{150, 5, 3}}) {
+        system s = random_system(c.n, c.seed, c.dense_lines);
+        s.analyse();
+        ASSERT_EQ(s.info[0], 0);
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0);
+        const int n = c.n;
+        std::vector<float> af(static_cast<std::size_t>(n) * n, 0.0f);
+        for (int k = 0; k < s.ne(); ++k) af[(s.irn[k] - 1) + static_cast<std::size_t>(s.jcn[k] - 1) * n] += s.a[k];
+        for (bool trans : {false, true}) {
+            std::vector<float> b(n);
+            for (int i = 0; i < n; ++i) b[i] = 1.0f + 0.25f * static_cast<float>(i % 7);
+            float err[3] = {};
+            i32 st = 0;
+            const auto x = s.solve(b, trans, 2, err, st);
+            ASSERT_EQ(st, 0);
+            double omega = 0.0;
+            for (int i = 0; i < n; ++i) {
+                double r = b[i], ax = 0.0;
+                for (int j = 0; j < n; ++j) {
+                    const std::size_t row = trans ? j : i, col = trans ? i : j;
+                    const std::size_t at = row + col * static_cast<std::size_t>(n);
+                    const double v = af[at];
+                    r -= v * x[j];
+                    ax += std::fabs(v * x[j]);
+                }
+                omega = std::max(omega, std::fabs(r) / (ax + std::fabs(double(b[i]))));
+            }
+            ASSERT_GT(omega, 0.0) << n << trans;
+            EXPECT_NEAR(err[0], omega, 1e-4 * omega) << n << trans;
+            EXPECT_EQ(err[1], 0.0f) << n << trans;
+        }
+    }
+}
+
 TEST_F(Analysis, SingularMatricesAndBadArguments) {
     {  // structurally singular: column 3 has entries only in rows 1 and 2, as do 1 and 2... rank 3 of 4
         system s(4, 4);
