@@ -101,6 +101,34 @@ TEST(HaSparseChoice, StrictlyAboveTheFractionInSinglePrecision) {
     vtbas1_variables::reset();
 }
 
+// The count at which a block turns full, for the settings a run may have: every count below it
+// is written sparse, it and every count above full (beyond the elements: always sparse).
+TEST(HaSparseChoice, FullFromIsTheFirstFullCount) {
+    struct Setting { bool on; float fraction; };
+    const Setting settings[] = {{true, 0.4f}, {false, 0.4f}, {true, 0.0f}, {true, 0.99f}, {true, -1.0f}};
+    const std::int64_t sizes[] = {0, 1, 2, 3, 10, 1000, 65537, 300000, 123456789, 2147483647};
+    for (const Setting& st : settings) {
+        vtbas1_variables::writesparseha = st.on;
+        vtbas1_variables::sparsehamaxfraction = st.fraction;
+        for (std::int64_t n : sizes) {
+            const std::int64_t c = ha_full_from(n);
+            auto full = [&](std::int64_t k) { return !ha_choose_sparse(ha_sparsity(k, n)); };
+            ASSERT_GE(c, 0) << n;
+            ASSERT_LE(c, n + 1) << n;
+            if (c <= n) {
+                EXPECT_TRUE(full(c)) << n << " " << st.fraction;
+            }
+            if (c > 0) {
+                EXPECT_FALSE(full(c - 1)) << n << " " << st.fraction;
+            }
+            if (c > n) {
+                EXPECT_FALSE(full(n)) << n;
+            }
+        }
+    }
+    vtbas1_variables::reset();
+}
+
 // ---- golden bytes and round trips -----------------------------------------------------------
 
 struct Codec : HaFile {
