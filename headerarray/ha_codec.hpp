@@ -364,6 +364,8 @@ public:
 private:
     std::byte* carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
                      std::int32_t line);
+    // Writes what is gathered up to the file's last 2 MiB boundary within it (or nothing).
+    void flush_to_boundary();
     std::int32_t unit_;
     // Not cleared: every byte handed out is written before it is sent. The thread's spare pool
     // is borrowed when free, so that a file of many headers does not touch fresh memory for each.
