@@ -3,7 +3,8 @@
 // memory already touched, in the same process. Each iteration runs, interleaved: our write, the
 // plain write, our read (open, parse, read every header), the plain read; the counters are the
 // ratios plain / ours of the least times (raw_ratio_write, raw_ratio_read), so 1 is "as fast as
-// plain system calls".
+// plain system calls". cpu_ratio_write is the same for the writes' processor time, which the
+// waits for write-back (most of the spread of write times on a busy machine) leave out.
 //
 // Layouts: version-3 full blocks of reals, integers and doubles, the old-layout RL block and 2R
 // matrix, and sparse blocks of 10% density, version 3 and old-layout RL (their baseline: the full
@@ -101,7 +102,7 @@ void run(benchmark::State& state, layout l) {
         src[static_cast<std::size_t>(k)] = keep ? static_cast<T>(1 + k % 1013) : T{};
     }
     const std::string ours = bench_file("ours"), plain = bench_file("plain");
-    bench_raw::timings w, pw, r, pr;
+    bench_raw::timings w, pw, r, pr, cw, cpw;
     std::int64_t round = 0;
     for (auto _ : state) {
         // Which of the pair goes first alternates, so that neither always meets the other's
@@ -110,10 +111,14 @@ void run(benchmark::State& state, layout l) {
         const std::size_t plain_bytes = is_sparse(l) ? static_cast<std::size_t>(n) * sizeof(T) : 0;
         auto plain_write = [&] {
             const std::size_t b = plain_bytes > 0 ? plain_bytes : std::filesystem::file_size(ours);
+            const double c0 = bench_raw::thread_cpu();
             pw.add(bench_raw::plain_write(plain, src.data(), b));
+            cpw.add(bench_raw::thread_cpu() - c0);
         };
         if (!ours_first) plain_write();
+        const double c0 = bench_raw::thread_cpu();
         w.add(write_file(ours, src, nh, per, l));
+        cw.add(bench_raw::thread_cpu() - c0);
         if (ours_first) plain_write();
         auto plain_read = [&] {
             if (bench_raw::uncached()) bench_raw::drop_cache(plain);
@@ -129,6 +134,10 @@ void run(benchmark::State& state, layout l) {
     }
     bench_raw::report(state, "write", w, pw);
     bench_raw::report(state, "read", r, pr);
+    // Processor time of the writes (the waits for write-back left out), least of the runs.
+    state.counters["cpu_ratio_write"] = cpw.least() / cw.least();
+    state.counters["cpu_write_s"] = cw.least();
+    state.counters["plain_cpu_write_s"] = cpw.least();
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
     std::filesystem::remove(ours);
     std::filesystem::remove(plain);

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,14 @@ inline constexpr std::size_t piece = std::size_t{8} << 20;
 
 inline double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds of the calling thread (system time included), blind to waits for the disk
+// and for other processes: a steadier measure of the work a transfer costs on a busy machine.
+inline double thread_cpu() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Values per benchmark array: 10^8 unless VT_BENCH_VALUES says otherwise.

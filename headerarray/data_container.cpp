@@ -1,6 +1,8 @@
 // Data containers of sub-headers: attaching, counting, copying and emptying.
 #include "headerarray/data_container.hpp"
 
+#include <limits>
+
 #include "headerarray/ha_char_codecs.hpp"
 #include "headerarray/ha_codecs.hpp"
 #include "runtime/termination.hpp"
@@ -119,15 +121,17 @@ void set_data(data_container& in_data, const data_args& a) {
     if (a.storage) in_data.owned = a.storage;
 }
 
-void compute_data_sparsity(data_container& in_data) {
+void compute_data_sparsity(data_container& in_data, bool for_choice) {
+    const std::int64_t size = data_size(in_data);
+    const std::int64_t enough = for_choice ? ha_full_from(size) : std::numeric_limits<std::int64_t>::max();
     indexing_types::indexer* ix = in_data.index;
     if (ix != nullptr) {
         switch (in_data.thisdata) {
-        case 'r': har_data_write_r_r::compute_sparsity_r(in_data.r_dat, *ix, in_data.nnon_zero); break;
-        case 'd': har_data_write_d_d::compute_sparsity_d(in_data.d_dat, *ix, in_data.nnon_zero); break;
-        case 'i': har_data_write_i_i::compute_sparsity_i(in_data.i_dat, *ix, in_data.nnon_zero); break;
-        case 'q': har_data_write_q_q::compute_sparsity_q(in_data.q_dat, *ix, in_data.nnon_zero); break;
-        case 'l': har_data_write_l_l::compute_sparsity_l(in_data.l_dat, *ix, in_data.nnon_zero); break;
+        case 'r': har_data_write_r_r::compute_sparsity_r(in_data.r_dat, *ix, in_data.nnon_zero, enough); break;
+        case 'd': har_data_write_d_d::compute_sparsity_d(in_data.d_dat, *ix, in_data.nnon_zero, enough); break;
+        case 'i': har_data_write_i_i::compute_sparsity_i(in_data.i_dat, *ix, in_data.nnon_zero, enough); break;
+        case 'q': har_data_write_q_q::compute_sparsity_q(in_data.q_dat, *ix, in_data.nnon_zero, enough); break;
+        case 'l': har_data_write_l_l::compute_sparsity_l(in_data.l_dat, *ix, in_data.nnon_zero, enough); break;
         case 'c':
             har_data_write_c_c::compute_sparsity_c(in_data.c_dat, *ix, in_data.nnon_zero);
             in_data.c_len = ix->ndim >= 1 ? static_cast<std::int32_t>(ix->inds(1).dim_size) : 0;
@@ -138,9 +142,7 @@ void compute_data_sparsity(data_container& in_data) {
         default: break;
         }
     }
-    const std::int64_t size = data_size(in_data);
-    in_data.sparsity = size == 0 ? 0.0f
-                                 : 1.0f - static_cast<float>(in_data.nnon_zero) / static_cast<float>(size);
+    in_data.sparsity = ha_sparsity(in_data.nnon_zero, size);
 }
 
 void copy_data_if_possible(const data_container& datain, data_container& dataout) {

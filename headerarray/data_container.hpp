@@ -37,7 +37,7 @@ struct data_container {
     std::int32_t c_stride = 0;      // from one string of c_dat to the next (c_len when less)
     bool c_blank_tail = false;      // every string's characters beyond c_len are blanks
     indexing_types::indexer* index = nullptr;
-    std::int64_t nnon_zero = 0;
+    std::int64_t nnon_zero = 0;     // stored values (of a full block, perhaps only a part's)
     float sparsity = 0.0f;
     std::shared_ptr<void> owned;    // storage held while should_release
 
@@ -67,8 +67,10 @@ struct data_args {
 
 // Attaches data (emptying the container first when it held some).
 void set_data(data_container& in_data, const data_args& a);
-// nnon_zero, sparsity and, for kinds c and s, c_len.
-void compute_data_sparsity(data_container& in_data);
+// nnon_zero, sparsity and, for kinds c and s, c_len. for_choice: only as far as the choice of
+// storage needs, so that numbers stop being counted once the block is sure to be full (its
+// nnon_zero and sparsity are then those of the part counted, enough to choose it full).
+void compute_data_sparsity(data_container& in_data, bool for_choice = false);
 // dataout gets an owned copy of the data of datain, in the indexer's visiting order.
 void copy_data_if_possible(const data_container& datain, data_container& dataout);
 // Back to empty; owned storage is freed.

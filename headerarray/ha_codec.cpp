@@ -94,8 +94,11 @@ std::byte* record_gather::carve(std::size_t nbytes, std::size_t npieces, std::si
     // Room for the piece and for putting its byte align_at on an 8-byte boundary (the pool's
     // start is one).
     nbytes += 8;
-    if (used_ + nbytes > pool_size_ || pieces_.size() + npieces > gather_max_pieces || bytes_ >= gather_max_bytes)
-        flush();
+    auto full = [&] {
+        return used_ + nbytes > pool_size_ || pieces_.size() + npieces > gather_max_pieces || bytes_ >= gather_max_bytes;
+    };
+    if (full()) flush_to_boundary();
+    if (full()) flush();
     // The pool is sized once (larger only for a record beyond it) and never moves while pieces
     // point into it.
     if (pool_size_ < std::max(nbytes, gather_pool_bytes)) {
@@ -165,6 +168,46 @@ void record_gather::direct(std::int64_t nrec, std::int64_t n, std::int64_t first
     const std::size_t vb = static_cast<std::size_t>(n) * w;
     ha_v3_block::put_head(head, static_cast<std::int32_t>(ha_v3_block::fields_bytes + vb), nrec, n, first);
     direct_record(std::span<const std::byte>(head + 4, ha_v3_block::fields_bytes), vals, vb, caller, line);
+}
+
+void record_gather::flush_to_boundary() {
+    // A system write that ends inside a 2 MiB stretch of the file leaves the pages about its end
+    // in small pieces of memory, which a later walk maps one by one; the bytes beyond the last
+    // such boundary wait for the next write, their pool bytes moved to the pool's start (values
+    // staged in the pool are moved only while few).
+    constexpr std::int64_t boundary = std::int64_t{2} << 20;
+    constexpr std::size_t most_moved = std::size_t{256} << 10;
+    const std::int64_t start = vtio::stream_position(unit_) - 1;
+    const std::int64_t cut = (start + static_cast<std::int64_t>(bytes_)) / boundary * boundary;
+    if (start < 0 || cut <= start) return;
+    auto send = static_cast<std::size_t>(cut - start);
+    std::size_t k = 0;
+    for (; k < pieces_.size() && pieces_[k].size() <= send; ++k) send -= pieces_[k].size();
+    if (k == pieces_.size()) return;
+    const std::byte* pool = pool_.get();
+    auto in_pool = [&](const std::byte* p) { return p >= pool && p < pool + pool_size_; };
+    // The kept pieces in the pool lie at its end, in the order they were carved.
+    std::size_t from = used_;
+    for (std::size_t j = k; j < pieces_.size(); ++j)
+        if (in_pool(pieces_[j].data())) from = std::min(from, static_cast<std::size_t>(pieces_[j].data() + (j == k ? send : 0) - pool));
+    from -= from % 8;  // staged values keep their alignment
+    if (used_ - from > most_moved) return;
+    std::vector<std::span<const std::byte>> kept(pieces_.begin() + static_cast<std::ptrdiff_t>(k), pieces_.end());
+    kept.front() = kept.front().subspan(send);
+    pieces_.resize(k + 1);
+    pieces_.back() = pieces_.back().first(send);
+    if (pieces_.back().empty()) pieces_.pop_back();
+    std::string msg;
+    const int ios = vtio::stream_write_parts(unit_, 0, pieces_, msg);
+    read_write_error_handler::check_write(caller_, line_, ios);
+    std::memmove(pool_.get(), pool_.get() + from, used_ - from);
+    bytes_ = 0;
+    for (auto& piece : kept) {
+        if (in_pool(piece.data())) piece = std::span<const std::byte>(piece.data() - from, piece.size());
+        bytes_ += piece.size();
+    }
+    used_ -= from;
+    pieces_ = std::move(kept);
 }
 
 void record_gather::flush() {

@@ -195,21 +195,30 @@ inline constexpr std::string_view msg_outside = "E-Copy reaches outside the arra
 
 // Visits the elements the indexer lists, in its order: f(first, count, in_run) with count
 // consecutive view elements from element number first. Whole runs when the indexer has
-// contiguous leading dimensions, else one element per call. Does not restart the indexer.
+// contiguous leading dimensions, else one element per call. An f that returns bool ends the
+// walk by returning false. Does not restart the indexer.
 template <class F>
 inline void walk(indexing_types::indexer& ix, F&& f) {
+    auto visit = [&f](std::int64_t first, std::int64_t cnt, bool run) {
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, std::int64_t, std::int64_t, bool>, bool>) {
+            return f(first, cnt, run);
+        } else {
+            f(first, cnt, run);
+            return true;
+        }
+    };
     const std::int32_t k = ix.nmemcontdim;
     if (k > 0) {
         const std::int64_t cnt = ix.nmemcontel;
         auto& step = ix.inds(k + 1);
         while (!ix.at_end) {
-            f(ix.offset, cnt, true);
+            if (!visit(ix.offset, cnt, true)) return;
             step.do_increment();
         }
     } else {
         auto& step = ix.inds(1);
         while (!ix.at_end) {
-            f(ix.offset, std::int64_t{1}, false);
+            if (!visit(ix.offset, std::int64_t{1}, false)) return;
             step.do_increment();
         }
     }
@@ -265,35 +274,56 @@ inline void for_each_stored(const typename X::mem* src, std::int64_t cnt, std::i
 
 // ---- counting -----------------------------------------------------------------------------
 
+// 1 when x is stored, else 0, in the width of x: for 8-byte values an arithmetic test (v or -v
+// has its top bit set unless v is 0) that the compiler turns into vector steps, which it does
+// not for the compare (a real's bits without the sign are 0 only for the two zeros).
+template <class X>
+inline auto stored_bit(typename X::mem x) {
+    using M = typename X::mem;
+    if constexpr (sizeof(M) == 8) {
+        std::uint64_t v = std::bit_cast<std::uint64_t>(x);
+        if constexpr (std::is_floating_point_v<M>) v <<= 1;
+        return (v | (0 - v)) >> 63;
+    } else {
+        return static_cast<std::uint32_t>(X::stored(x) ? 1 : 0);
+    }
+}
+
 // Number of stored values among n contiguous values, in blocks of 64 that the compiler turns
-// into vector compares.
+// into vector steps.
 template <class X>
 inline std::int64_t count_stored_run(const typename X::mem* p, std::int64_t n) {
     std::int64_t c = 0, i = 0;
     for (; i + 64 <= n; i += 64) {
-        std::uint32_t k = 0;
-        for (int j = 0; j < 64; ++j) k += X::stored(p[i + j]) ? 1 : 0;
-        c += k;
+        decltype(stored_bit<X>(p[0])) k = 0;
+        for (int j = 0; j < 64; ++j) k += stored_bit<X>(p[i + j]);
+        c += static_cast<std::int64_t>(k);
     }
     for (; i < n; ++i) c += X::stored(p[i]) ? 1 : 0;
     return c;
 }
 
-// Number of stored values among the elements the indexer visits; restarts the indexer.
+// Number of stored values among the elements the indexer visits, or, once enough of them are
+// found, that many or a little more (the rest is not looked at); restarts the indexer.
 template <class X>
-std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::indexer& ix) {
+std::int64_t count_stored(ha_view<const typename X::mem> a, indexing_types::indexer& ix,
+                          std::int64_t enough = std::numeric_limits<std::int64_t>::max()) {
+    // Long runs are counted in pieces, so that the count can stop soon after it has enough.
+    constexpr std::int64_t piece = std::int64_t{1} << 16;
     std::int64_t nnz = 0;
     walk(ix, [&](std::int64_t first, std::int64_t cnt, bool) {
         check_span(a, first, cnt, "compute_sparsity");
         const std::int64_t s = a.stride;
         const typename X::mem* p = a.base + (first - 1) * s;
         if (s == 1) {
-            nnz += count_stored_run<X>(p, cnt);
-            return;
+            for (std::int64_t at = 0; at < cnt && nnz < enough; at += piece)
+                nnz += count_stored_run<X>(p + at, std::min(piece, cnt - at));
+        } else {
+            std::int64_t c = 0;
+            for (std::int64_t i = 0; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
+            nnz += c;
         }
-        std::int64_t c = 0;
-        for (std::int64_t i = 0; i < cnt; ++i) c += X::stored(p[i * s]) ? 1 : 0;
-        nnz += c;
+        return nnz < enough;
     });
     indexing_types::indexer_restart(&ix);
     return nnz;
@@ -334,6 +364,8 @@ public:
 private:
     std::byte* carve(std::size_t nbytes, std::size_t npieces, std::size_t align_at, std::string_view caller,
                      std::int32_t line);
+    // Writes what is gathered up to the file's last 2 MiB boundary within it (or nothing).
+    void flush_to_boundary();
     std::int32_t unit_;
     // Not cleared: every byte handed out is written before it is sent. The thread's spare pool
     // is borrowed when free, so that a file of many headers does not touch fresh memory for each.

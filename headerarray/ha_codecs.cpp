@@ -110,36 +110,55 @@ HA_MEMBER(q, q, kind_q, kind_q, std::int64_t, std::int64_t)
 
 // The counters of the kinds that keep their own.
 namespace har_data_write_r_r {
-void compute_sparsity_r(ha_view<const float> array, indexing_types::indexer& index, std::int64_t& nnon_zero) {
-    nnon_zero = count_stored<kind_r>(array, index);
+void compute_sparsity_r(ha_view<const float> array, indexing_types::indexer& index, std::int64_t& nnon_zero,
+                        std::int64_t enough) {
+    nnon_zero = count_stored<kind_r>(array, index, enough);
 }
 }  // namespace har_data_write_r_r
 namespace har_data_write_d_d {
-void compute_sparsity_d(ha_view<const double> array, indexing_types::indexer& index, std::int64_t& nnon_zero) {
-    nnon_zero = count_stored<kind_d>(array, index);
+void compute_sparsity_d(ha_view<const double> array, indexing_types::indexer& index, std::int64_t& nnon_zero,
+                        std::int64_t enough) {
+    nnon_zero = count_stored<kind_d>(array, index, enough);
 }
 }  // namespace har_data_write_d_d
 namespace har_data_write_i_i {
-void compute_sparsity_i(ha_view<const std::int32_t> array, indexing_types::indexer& index, std::int64_t& nnon_zero) {
-    nnon_zero = count_stored<kind_i>(array, index);
+void compute_sparsity_i(ha_view<const std::int32_t> array, indexing_types::indexer& index, std::int64_t& nnon_zero,
+                        std::int64_t enough) {
+    nnon_zero = count_stored<kind_i>(array, index, enough);
 }
 }  // namespace har_data_write_i_i
 namespace har_data_write_l_l {
-void compute_sparsity_l(ha_view<const bool> array, indexing_types::indexer& index, std::int64_t& nnon_zero) {
-    nnon_zero = count_stored<kind_l>(array, index);
+void compute_sparsity_l(ha_view<const bool> array, indexing_types::indexer& index, std::int64_t& nnon_zero,
+                        std::int64_t enough) {
+    nnon_zero = count_stored<kind_l>(array, index, enough);
 }
 }  // namespace har_data_write_l_l
 namespace har_data_write_q_q {
-void compute_sparsity_q(ha_view<const std::int64_t> array, indexing_types::indexer& index, std::int64_t& nnon_zero) {
-    nnon_zero = count_stored<kind_q>(array, index);
+void compute_sparsity_q(ha_view<const std::int64_t> array, indexing_types::indexer& index, std::int64_t& nnon_zero,
+                        std::int64_t enough) {
+    nnon_zero = count_stored<kind_q>(array, index, enough);
 }
 }  // namespace har_data_write_q_q
 
-float ha_sparsity(std::int64_t nnon_zero, std::int32_t nelements) {
+float ha_sparsity(std::int64_t nnon_zero, std::int64_t nelements) {
     if (nelements == 0) return 0.0f;
     return 1.0f - static_cast<float>(nnon_zero) / static_cast<float>(nelements);
 }
 
 bool ha_choose_sparse(float sparsity) {
     return vtbas1_variables::writesparseha && sparsity > vtbas1_variables::sparsehamaxfraction;
+}
+
+std::int64_t ha_full_from(std::int64_t nelements) {
+    // The choice only turns from sparse to full as the count grows (every step of the share is
+    // monotone), so the first full count is found by halving.
+    auto full = [&](std::int64_t c) { return !ha_choose_sparse(ha_sparsity(c, nelements)); };
+    if (!full(nelements)) return nelements + 1;
+    std::int64_t lo = 0, hi = nelements;  // full(hi); the answer lies in [lo, hi]
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (full(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
 }

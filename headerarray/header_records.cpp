@@ -106,7 +106,7 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
 
 void settle_storage(header_info& hinfo) {
     if (!hinfo.storage_unsettled) return;
-    data_container_types::compute_data_sparsity(hinfo.in_data);
+    data_container_types::compute_data_sparsity(hinfo.in_data, true);
     hinfo.issparse = ha_choose_sparse(hinfo.in_data.sparsity);
     hinfo.storage_unsettled = false;
 }

@@ -1423,6 +1423,10 @@ constexpr std::int64_t map_least_file = std::int64_t{4} << 20;
 constexpr std::size_t map_prefetch = 8;
 
 std::atomic<bool> map_offered{true};  // false where the system cannot tell which pages are in memory
+std::atomic<bool> populate_offered{true};  // false where a mapping cannot be read in (MADV_POPULATE_READ)
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
 
 // Whether every page of the file's bytes [off, off + len) is in memory (cachestat, Linux 6.5 on).
 // A file the system cannot tell it of is not mapped again.
@@ -1461,7 +1465,8 @@ bool mapped(UnitFile& u, std::int64_t off, std::size_t n, std::int64_t size) {
     if (start == u.map_refused) return false;
     const std::int64_t len = std::min(map_window, size - start);
     drop_map(u);
-    if (!in_memory(u, start, len)) {
+    const bool held = in_memory(u, start, len);
+    if (!held && (!u.mappable || !populate_offered.load(std::memory_order_relaxed))) {
         u.map_refused = start;
         return false;
     }
@@ -1469,6 +1474,22 @@ bool mapped(UnitFile& u, std::int64_t off, std::size_t n, std::int64_t size) {
     if (p == MAP_FAILED) {
         u.mappable = false;
         return false;
+    }
+    if (!held) {
+        // A window that must come from the disk is read into memory through the mapping, in the
+        // large transfers the system reads ahead with: peeks a few tens of kilobytes apart would
+        // bring in a page at a time (read-ahead does not take them for a run) and leave the file
+        // in pieces for the reads that follow. The size is taken again afterwards, so that the
+        // copies from the window follow a size check as closely as for a window found in memory.
+        ::madvise(p, static_cast<std::size_t>(len), MADV_SEQUENTIAL);
+        const int e = ::madvise(p, static_cast<std::size_t>(len), MADV_POPULATE_READ) == 0 ? 0 : errno;
+        struct stat st{};
+        if (e != 0 || ::fstat(u.fd, &st) != 0 || static_cast<std::int64_t>(st.st_size) < start + len) {
+            if (e == EINVAL) populate_offered.store(false, std::memory_order_relaxed);
+            ::munmap(p, static_cast<std::size_t>(len));
+            u.map_refused = start;
+            return false;
+        }
     }
     u.map = static_cast<std::byte*>(p);
     u.map_off = start;

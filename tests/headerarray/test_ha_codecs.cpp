@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -98,6 +100,34 @@ TEST(HaSparseChoice, StrictlyAboveTheFractionInSinglePrecision) {
     EXPECT_EQ(ha_sparsity(0, 0), 0.0f);
     vtbas1_variables::writesparseha = false;
     EXPECT_FALSE(ha_choose_sparse(ha_sparsity(0, 10)));
+    vtbas1_variables::reset();
+}
+
+// The count at which a block turns full, for the settings a run may have: every count below it
+// is written sparse, it and every count above full (beyond the elements: always sparse).
+TEST(HaSparseChoice, FullFromIsTheFirstFullCount) {
+    struct Setting { bool on; float fraction; };
+    const Setting settings[] = {{true, 0.4f}, {false, 0.4f}, {true, 0.0f}, {true, 0.99f}, {true, -1.0f}};
+    const std::int64_t sizes[] = {0, 1, 2, 3, 10, 1000, 65537, 300000, 123456789, 2147483647};
+    for (const Setting& st : settings) {
+        vtbas1_variables::writesparseha = st.on;
+        vtbas1_variables::sparsehamaxfraction = st.fraction;
+        for (std::int64_t n : sizes) {
+            const std::int64_t c = ha_full_from(n);
+            auto full = [&](std::int64_t k) { return !ha_choose_sparse(ha_sparsity(k, n)); };
+            ASSERT_GE(c, 0) << n;
+            ASSERT_LE(c, n + 1) << n;
+            if (c <= n) {
+                EXPECT_TRUE(full(c)) << n << " " << st.fraction;
+            }
+            if (c > 0) {
+                EXPECT_FALSE(full(c - 1)) << n << " " << st.fraction;
+            }
+            if (c > n) {
+                EXPECT_FALSE(full(n)) << n;
+            }
+        }
+    }
     vtbas1_variables::reset();
 }
 
@@ -407,6 +437,57 @@ TEST_F(Codec, RecordBoundaries) {
                         har_data_write_l_l::write_header_l_l(unit, ha_view<const bool>(v.get(), c.nvalues), *ix, nnz, c.sparse); break; }
         }
         EXPECT_EQ(block_records(written()), c.want) << c.kind << " " << c.nvalues << " " << c.sparse;
+    }
+}
+
+// Blocks of 16 MB, values sent from the array (reals) or converted in the gather's pool (doubles
+// written as reals), after a first record of several lengths (some leave the bytes carried over
+// to the next system write in the pool, which is then used again): the file holds exactly the
+// block's records, however its system writes are cut.
+TEST_F(Codec, LargeGatheredBlocksByteForByte) {
+    constexpr std::int64_t n = 4'000'000;
+    std::vector<float> r(static_cast<std::size_t>(n));
+    std::vector<double> d(static_cast<std::size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k) {
+        r[static_cast<std::size_t>(k)] = static_cast<float>(k % 9973) + 0.5f;
+        d[static_cast<std::size_t>(k)] = static_cast<double>(r[static_cast<std::size_t>(k)]);
+    }
+    for (const std::size_t lead : {0, 100'000, 1'000'003, 2'000'000}) {
+        for (bool converted : {false, true}) {
+            open_new();
+            const std::vector<std::byte> first(lead, std::byte{7});
+            if (lead > 0) ha_codec::write_block_record(unit, first.data(), first.size(), "test", 1);
+            ix_holder ix({n});
+            if (converted) har_data_write_d_r::write_header_d_r(unit, cview(d), *ix, n, false);
+            else har_data_write_r_r::write_header_r_r(unit, cview(r), *ix, n, false);
+            vtio::close_unit(unit, false, msg);
+            std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+            std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            // The expected file, record by record.
+            std::string want;
+            auto i32 = [&](std::int32_t v) { want.append(reinterpret_cast<const char*>(&v), 4); };
+            if (lead > 0) {
+                i32(static_cast<std::int32_t>(lead));
+                want.append(lead, '\7');
+                i32(static_cast<std::int32_t>(lead));
+            }
+            const std::size_t at = want.size();
+            ASSERT_GT(bytes.size(), at + 24);
+            std::int64_t maxwrt = 0;
+            std::memcpy(&maxwrt, bytes.data() + at + 20, 8);
+            ASSERT_GT(maxwrt, 0);
+            std::int64_t nrec = ha_v3_block::full_nrec(n, maxwrt);
+            for (std::int64_t first_value = 0; first_value < n; first_value += maxwrt, --nrec) {
+                const std::int64_t m = std::min(maxwrt, n - first_value);
+                std::byte head[ha_v3_block::head_bytes];
+                const auto len = static_cast<std::int32_t>(ha_v3_block::fields_bytes + 4 * m);
+                ha_v3_block::put_head(head, len, nrec, m, first_value + 1);
+                want.append(reinterpret_cast<const char*>(head), sizeof head);
+                want.append(reinterpret_cast<const char*>(r.data() + first_value), static_cast<std::size_t>(4 * m));
+                i32(len);
+            }
+            EXPECT_TRUE(bytes == want) << "lead " << lead << (converted ? " converted" : "");
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ha_codec_test_util.hpp"
 #include "ha_test_util.hpp"
 #include "headerarray/data_container.hpp"
+#include "headerarray/ha_codecs.hpp"
 #include "headerarray/ha_codecs_v1.hpp"
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/har_files.hpp"
@@ -89,6 +90,57 @@ TEST_F(Settings, SparseChoiceAtTheBoundary) {
         header_info_types::set_header_data(h, false, a);
         EXPECT_EQ(h->issparse, k.sparse);
         header_info_types::header_info_release(h);
+    }
+}
+
+// Arrays of several count pieces: the count may stop once the block is sure to be full, and the
+// choice is still that of the whole count, wherever the stored values lie (reals, doubles with
+// NaNs and negative zeros, integers).
+TEST_F(Settings, SparseChoiceOfLargeArraysAtTheBoundary) {
+    constexpr std::int64_t n = 300000;
+    const std::int64_t first_full = ha_full_from(n);
+    enum class at { front, back, spread };
+    for (std::int64_t nonzero : {first_full - 1, first_full, n}) {
+        for (at where : {at::front, at::back, at::spread}) {
+            auto stored = [&](std::int64_t k) {
+                if (where == at::front) return k < nonzero;
+                if (where == at::back) return k >= n - nonzero;
+                return k * nonzero / n != (k + 1) * nonzero / n;
+            };
+            std::vector<float> r(n, 0.0f);
+            std::vector<double> d(n, -0.0);
+            std::vector<std::int32_t> i(n, 0);
+            for (std::int64_t k = 0; k < n; ++k) {
+                if (!stored(k)) continue;
+                const auto u = static_cast<std::size_t>(k);
+                r[u] = 1.0f;
+                d[u] = k % 3 == 0 ? std::nan("") : -1.0e-300;
+                i[u] = -1;
+            }
+            const bool want = ha_choose_sparse(ha_sparsity(nonzero, n));
+            EXPECT_EQ(want, nonzero < first_full);
+            auto choice = [&](data_args a) {
+                a.data_dim = std::vector<std::int32_t>{static_cast<std::int32_t>(n)};
+                header_info* h = nullptr;
+                header_info_types::header_info_init(h);
+                header_info_types::set_header_data(h, true, a);
+                const bool sparse = h->issparse;
+                // a sparse block is written with its whole count
+                if (sparse) {
+                    EXPECT_EQ(h->in_data.nnon_zero, nonzero);
+                }
+                header_info_types::header_info_release(h);
+                return sparse;
+            };
+            data_args ar, ad, ai;
+            ar.rdat = view(r);
+            ad.ddat = view(d);
+            ai.idat = view(i);
+            const int w = static_cast<int>(where);
+            EXPECT_EQ(choice(ar), want) << nonzero << " at " << w;
+            EXPECT_EQ(choice(ad), want) << nonzero << " at " << w;
+            EXPECT_EQ(choice(ai), want) << nonzero << " at " << w;
+        }
     }
 }
 

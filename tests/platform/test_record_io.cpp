@@ -720,6 +720,26 @@ std::size_t peek_batches(std::int32_t unit, std::span<const std::int64_t> positi
     }
     return i;
 }
+// n bytes with no two 8-byte places alike.
+std::string distinct_bytes(std::size_t n) {
+    std::string model(n, '\0');
+    for (std::size_t i = 0; i + 8 <= model.size(); i += 8) {
+        const std::uint64_t v = i * 0x9E3779B97F4A7C15ULL;
+        std::memcpy(model.data() + i, &v, 8);
+    }
+    return model;
+}
+// Whether the system tells which pages of the file are in memory (cachestat).
+bool pages_told(const std::string& f) {
+    struct {
+        std::uint64_t off, len;
+    } range{0, 0};
+    std::uint64_t cs[5] = {};
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    const bool told = ::syscall(451, fd, &range, cs, 0) == 0;
+    ::close(fd);
+    return told;
+}
 }  // namespace
 
 TEST_F(IoDir, StreamPeeksAgreeWithReads) {
@@ -782,11 +802,7 @@ TEST_F(IoDir, StreamPeekBatchesAgreeWithPeeks) {
 TEST_F(IoDir, MappedPeeksAgreeWithReads) {
     constexpr std::int64_t mib = std::int64_t{1} << 20;
     const std::string f = at("big.bin");
-    std::string model(static_cast<std::size_t>(37 * mib + 1000), '\0');
-    for (std::size_t i = 0; i + 8 <= model.size(); i += 8) {
-        const std::uint64_t v = i * 0x9E3779B97F4A7C15ULL;  // no two places alike
-        std::memcpy(model.data() + i, &v, 8);
-    }
+    std::string model = distinct_bytes(static_cast<std::size_t>(37 * mib + 1000));
     spit(f, model);
     ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
     auto peek_all = [&](const std::vector<std::int64_t>& positions, std::size_t& placed) {
@@ -805,14 +821,7 @@ TEST_F(IoDir, MappedPeeksAgreeWithReads) {
     peek_all(positions, placed);
     EXPECT_EQ(placed, positions.size() - 2);  // size - 10 runs past the end
     // Where the system tells which pages are in memory, the file is mapped now.
-    struct {
-        std::uint64_t off, len;
-    } range{0, 0};
-    std::uint64_t cs[5] = {};
-    const int fd = ::open(f.c_str(), O_RDONLY);
-    const bool told = ::syscall(451, fd, &range, cs, 0) == 0;
-    ::close(fd);
-    if (told) {
+    if (pages_told(f)) {
         EXPECT_NE(slurp("/proc/self/maps").find(fs::absolute(f).string()), std::string::npos);
     }
     // Bytes written and still in the unit's buffer are what the peeks see; reads go on from where
@@ -840,6 +849,39 @@ TEST_F(IoDir, MappedPeeksAgreeWithReads) {
     in.read(back.data(), static_cast<std::streamsize>(back.size()));
     back.resize(static_cast<std::size_t>(in.gcount()));
     EXPECT_TRUE(back == model);
+}
+
+// A walk over a file whose pages are not in memory reads it in through the mapping, window by
+// window, and gives what reads give; reads after it find the file whole.
+TEST_F(IoDir, PeeksIntoAFileNotInMemoryReadItInWindows) {
+    constexpr std::int64_t mib = std::int64_t{1} << 20;
+    const std::string f = at("cold.bin");
+    const std::string model = distinct_bytes(static_cast<std::size_t>(37 * mib + 1000));
+    spit(f, model);
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::fdatasync(fd);
+    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    ASSERT_EQ(open_unit(53, f, opts("old", Access::stream, Form::unformatted), msg), st_ok);
+    const auto size = static_cast<std::int64_t>(model.size());
+    std::vector<std::int64_t> positions;
+    for (std::int64_t p = 301; p + 24 <= size; p += 64016) positions.push_back(p);  // a record head's distance
+    for (const std::int64_t w : {16, 32}) positions.push_back(w * mib - 9);          // across a window's end
+    positions.insert(positions.end(), {size - 23, size - 10});
+    std::vector<char> out(positions.size() * 24, '\0');
+    const std::size_t placed = peek_batches(53, positions, out.data(), msg);
+    EXPECT_EQ(placed, positions.size() - 1);  // size - 10 runs past the end
+    for (std::size_t k = 0; k < placed; ++k)
+        EXPECT_EQ(std::string(out.data() + k * 24, 24), model.substr(static_cast<std::size_t>(positions[k] - 1), 24))
+            << positions[k];
+    if (dropped && pages_told(f)) {
+        EXPECT_NE(slurp("/proc/self/maps").find(fs::absolute(f).string()), std::string::npos);
+    }
+    std::string back(model.size(), '\0');
+    ASSERT_EQ(stream_read(53, 1, back.data(), back.size(), msg), st_ok) << msg;
+    EXPECT_TRUE(back == model);
+    ASSERT_EQ(close_unit(53, false, msg), st_ok);
 }
 
 TEST_F(IoDir, DirectRecords) {
