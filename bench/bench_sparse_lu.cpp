@@ -49,7 +49,7 @@ std::vector<int> sizes_from_env() {
 }
 
 struct ours_run {
-    double seconds = 0;
+    double seconds = 0, analyse_seconds = 0;
     i32 status_a = 0, status_b = 0, la_need = 0;
     std::vector<i32> keep, map;
 };
@@ -74,6 +74,7 @@ ours_run run_ours(const lu_model_matrix::triplets& t, i32 la) {
     const double t0 = now();
     ma48mod::ma48a_clean(n, n, ne, 1, la, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), kxmnz::eqcol.data(), r.keep.data(),
                          cntl, icntl, info.data(), rinfo, lindepj);
+    r.analyse_seconds = now() - t0;
     r.status_a = info[0];
     if (info[0] >= 0) {
         i32 job = 1;
@@ -199,6 +200,8 @@ void run_case(benchmark::State& state, const lu_model_matrix::triplets& t, const
     warm = run_ours(t, la);
 
     double best_ours = 1e30, best_klu = 1e30;
+    // The two phases on their own, least of the repetitions each (for where the time goes).
+    double best_ours_a = 1e30, best_ours_f = 1e30, best_klu_a = 1e30, best_klu_f = 1e30;
     double klu_fill = 0;
     klu_common common;
     klu_defaults(&common);
@@ -207,11 +210,16 @@ void run_case(benchmark::State& state, const lu_model_matrix::triplets& t, const
         for (int rep = 0; rep < 5; ++rep) {
             const ours_run r = run_ours(t, la);
             best_ours = std::min(best_ours, r.seconds);
+            best_ours_a = std::min(best_ours_a, r.analyse_seconds);
+            best_ours_f = std::min(best_ours_f, r.seconds - r.analyse_seconds);
             const double t0 = now();
             klu_symbolic* sym = klu_analyze(n, ap.data(), ai.data(), &common);
+            const double t1 = now();
             klu_numeric* num = sym ? klu_factor(ap.data(), ai.data(), ax.data(), sym, &common) : nullptr;
-            const double dt = now() - t0;
-            best_klu = std::min(best_klu, dt);
+            const double t2 = now();
+            best_klu = std::min(best_klu, t2 - t0);
+            best_klu_a = std::min(best_klu_a, t1 - t0);
+            best_klu_f = std::min(best_klu_f, t2 - t1);
             if (num) klu_fill = (double(num->lnz) + double(num->unz) - n + double(num->nzoff)) / nnz;
             if (num) klu_free_numeric(&num, &common);
             if (sym) klu_free_symbolic(&sym, &common);
@@ -263,6 +271,10 @@ void run_case(benchmark::State& state, const lu_model_matrix::triplets& t, const
     state.counters["time_ratio"] = best_ours / best_klu;
     state.counters["ours_s"] = best_ours;
     state.counters["klu_s"] = best_klu;
+    state.counters["ours_analyse_s"] = best_ours_a;
+    state.counters["ours_factor_s"] = best_ours_f;
+    state.counters["klu_analyse_s"] = best_klu_a;
+    state.counters["klu_factor_s"] = best_klu_f;
     state.counters["fill"] = stored / nnz;
     state.counters["klu_fill"] = klu_fill;
     state.counters["relres"] = rmax / bmax;
