@@ -12,6 +12,9 @@
 // headers of 10^5 values against one plain read of the file (raw_ratio_parse).
 // Environment: VT_BENCH_VALUES (values per case, default 10^8), VT_BENCH_UNCACHED=1 (the file's
 // pages are dropped before every read, ours and plain), VT_BENCH_RUNS (interleaved runs, default 5).
+// Our read is also timed in its two steps (read_open_s: open and parse, read_values_s: the reads
+// of the headers, least of the runs each), and resident_after_drop is the largest share of either
+// file's pages still in memory after a drop (0: every uncached read, ours and plain, began on disk).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,11 +77,14 @@ double write_file(const std::string& name, std::vector<T>& src, std::int64_t nh,
     return bench_raw::now() - t0;
 }
 
+// Seconds for the whole read; opened gets those of its first step (open and parse).
 template <class T>
-double read_file(const std::string& name, std::vector<T>& dst, std::int64_t nh, std::int64_t per, layout l) {
+double read_file(const std::string& name, std::vector<T>& dst, std::int64_t nh, std::int64_t per, layout l,
+                 double& opened) {
     const double t0 = bench_raw::now();
     bench_stream::open(unit, name, "old");
     read_header_methods::create_har_file_index(unit);
+    opened = bench_raw::now() - t0;
     for (std::int64_t h = 0; h < nh; ++h) {
         create_header_methods::register_header_data_obj(unit, header_name(h), view_of(dst.data() + h * per, per, l));
         read_header_methods::read_header_data(unit, header_name(h));
@@ -102,7 +108,12 @@ void run(benchmark::State& state, layout l) {
         src[static_cast<std::size_t>(k)] = keep ? static_cast<T>(1 + k % 1013) : T{};
     }
     const std::string ours = bench_file("ours"), plain = bench_file("plain");
-    bench_raw::timings w, pw, r, pr, cw, cpw;
+    bench_raw::timings w, pw, r, pr, cw, cpw, ro, rv;
+    double resident = 0;
+    auto drop = [&](const std::string& name) {
+        bench_raw::drop_cache(name);
+        resident = std::max(resident, bench_raw::resident_share(name));
+    };
     std::int64_t round = 0;
     for (auto _ : state) {
         // Which of the pair goes first alternates, so that neither always meets the other's
@@ -121,12 +132,15 @@ void run(benchmark::State& state, layout l) {
         cw.add(bench_raw::thread_cpu() - c0);
         if (ours_first) plain_write();
         auto plain_read = [&] {
-            if (bench_raw::uncached()) bench_raw::drop_cache(plain);
+            if (bench_raw::uncached()) drop(plain);
             pr.add(bench_raw::plain_read(plain, dst.data(), dst.size() * sizeof(T)));
         };
         if (!ours_first) plain_read();
-        if (bench_raw::uncached()) bench_raw::drop_cache(ours);
-        r.add(read_file(ours, dst, nh, per, l));
+        if (bench_raw::uncached()) drop(ours);
+        double opened = 0;
+        r.add(read_file(ours, dst, nh, per, l, opened));
+        ro.add(opened);
+        rv.add(r.s.back() - opened);
         // What was read is what was written.
         if (!std::equal(src.begin(), src.begin() + nh * per, dst.begin())) state.SkipWithError("read back differs");
         if (ours_first) plain_read();
@@ -138,6 +152,9 @@ void run(benchmark::State& state, layout l) {
     state.counters["cpu_ratio_write"] = cpw.least() / cw.least();
     state.counters["cpu_write_s"] = cw.least();
     state.counters["plain_cpu_write_s"] = cpw.least();
+    state.counters["read_open_s"] = ro.least();
+    state.counters["read_values_s"] = rv.least();
+    if (bench_raw::uncached()) state.counters["resident_after_drop"] = resident;
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1e6;
     std::filesystem::remove(ours);
     std::filesystem::remove(plain);

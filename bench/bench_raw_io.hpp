@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,6 +60,24 @@ inline bool drop_cache(const std::string& name) {
     const bool ok = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     ::close(fd);
     return ok;
+}
+
+// Share of the file's pages in memory now (mincore over a mapping of it; -1 where it cannot tell):
+// after drop_cache it tells whether an "uncached" read really starts from the disk.
+inline double resident_share(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* p = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (p == MAP_FAILED) return -1;
+    std::vector<unsigned char> in((size + page - 1) / page);
+    const bool ok = ::mincore(p, size, in.data()) == 0;
+    ::munmap(p, size);
+    if (!ok) return -1;
+    const auto held = std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+    return static_cast<double>(held) / static_cast<double>(in.size());
 }
 
 // The whole file, read once (into memory that is then touched).
