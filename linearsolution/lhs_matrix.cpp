@@ -2,6 +2,8 @@
 #include "linearsolution/lhs_matrix.hpp"
 
 #include <omp.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,8 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "programs/program_blocks.hpp"
@@ -104,16 +104,39 @@ struct chunk_queue {
 // (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
 // system starts no more). It returns when every chunk is done, without waiting for a helper that
 // has not started: on a busy machine the caller goes on alone rather than wait for a processor.
-// A late helper finds no chunk left and ends without touching the work.
+// A late helper finds no chunk left and ends without touching the work. A helper starts on the
+// processors the calling thread may run on less the one it runs on (where that leaves any): the
+// system at times put a new thread beside its busy creator and left it there for the whole call
+// (about one start in six, two threads on two processors), the two taking turns while the other
+// processor stood idle.
 void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
     const auto q = std::make_shared<chunk_queue>();
     q->n = n;
     q->work = &work;
-    try {
-        for (std::int64_t h = 0; h < helpers; ++h) std::thread([q] { q->take(); }).detach();
-    } catch (const std::system_error&) {
-        // the threads started so far share the chunks
+    pthread_attr_t attr;
+    if (helpers > 0 && ::pthread_attr_init(&attr) == 0) {
+        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        cpu_set_t others;
+        const int here = ::sched_getcpu();
+        if (here >= 0 && here < CPU_SETSIZE && ::sched_getaffinity(0, sizeof others, &others) == 0) {
+            CPU_CLR(here, &others);
+            if (CPU_COUNT(&others) > 0) ::pthread_attr_setaffinity_np(&attr, sizeof others, &others);
+        }
+        for (std::int64_t h = 0; h < helpers; ++h) {
+            auto* mine = new std::shared_ptr<chunk_queue>(q);
+            pthread_t t{};
+            const auto run = [](void* p) -> void* {
+                const std::unique_ptr<std::shared_ptr<chunk_queue>> queue(static_cast<std::shared_ptr<chunk_queue>*>(p));
+                (*queue)->take();
+                return nullptr;
+            };
+            if (::pthread_create(&t, &attr, run, mine) != 0) {
+                delete mine;  // the threads started so far share the chunks
+                break;
+            }
+        }
+        ::pthread_attr_destroy(&attr);
     }
     q->take();
     std::unique_lock<std::mutex> l(q->m);
