@@ -563,7 +563,7 @@ TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
     }
 }
 
-// Every chunk runs once, and a helper thread starts on the processors the caller may use less
+// Every chunk runs once, told which thread runs it (0 the caller), and a helper thread starts on the processors the caller may use less
 // the one the caller is on: started beside its busy creator, it was at times left there, the
 // two taking turns. The caller's first chunk waits for a helper's, so that one runs; on a process
 // that may use one processor the helpers run where the system puts them.
@@ -578,10 +578,12 @@ TEST(ShareChunks, HelpersStartAwayFromTheCallersProcessor) {
         std::condition_variable helped;
         std::vector<cpu_set_t> masks;
         std::vector<int> runs(16, 0);
-        lhs_threads::share_chunks(16, [&](std::int64_t c) {
+        lhs_threads::share_chunks(16, [&](std::int64_t c, int t) {
             std::unique_lock<std::mutex> l(m);
             ++runs[static_cast<std::size_t>(c)];
-            if (std::this_thread::get_id() != caller) {
+            EXPECT_EQ(t == 0, std::this_thread::get_id() == caller);
+            EXPECT_LT(t, threads);
+            if (t != 0) {
                 cpu_set_t mine;
                 ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
                 masks.push_back(mine);
