@@ -88,7 +88,7 @@ matrix_faults faults_shared(const std::int32_t* rows, i64 n, std::int32_t nequat
     if (parts < 2 || omp_get_max_threads() < 2)
         return {row_outside(rows, n, nequat), pointers_out_of_order(ptr, np)};
     std::vector<std::uint8_t> bad(static_cast<std::size_t>(parts));
-    lhs_threads::share_chunks(parts, [&](i64 c) {
+    lhs_threads::share_chunks(parts, [&](i64 c, int) {
         if (c < row_parts) {
             const i64 from = (row_parts - 1 - c) * part;
             bad[static_cast<std::size_t>(c)] = row_outside(rows + from, std::min(part, n - from), nequat);

@@ -2,6 +2,8 @@
 #include "linearsolution/lhs_matrix.hpp"
 
 #include <omp.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,8 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "programs/program_blocks.hpp"
@@ -77,15 +77,15 @@ constexpr std::int64_t chunk = std::int64_t(1) << 15;
 // chunk is kept for the caller; the other chunks are still done.
 struct chunk_queue {
     std::int64_t n = 0;
-    const std::function<void(std::int64_t)>* work = nullptr;
+    const std::function<void(std::int64_t, int)>* work = nullptr;
     std::atomic<std::int64_t> next{0}, done{0};
     std::mutex m;
     std::condition_variable all_done;
     std::exception_ptr failure;
-    void take() {
+    void take(int thread) {
         for (std::int64_t c = next.fetch_add(1); c < n; c = next.fetch_add(1)) {
             try {
-                (*work)(c);
+                (*work)(c, thread);
             } catch (...) {
                 const std::lock_guard<std::mutex> l(m);
                 if (!failure) failure = std::current_exception();
@@ -100,22 +100,49 @@ struct chunk_queue {
 
 }  // namespace
 
-// Runs work(c) for c = 0..n-1, on the calling thread and on helper threads started for the call
+// Runs work(c, t) for c = 0..n-1, on the calling thread and on helper threads started for the call
 // (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
 // system starts no more). It returns when every chunk is done, without waiting for a helper that
 // has not started: on a busy machine the caller goes on alone rather than wait for a processor.
-// A late helper finds no chunk left and ends without touching the work.
-void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work) {
+// A late helper finds no chunk left and ends without touching the work. A helper starts on the
+// processors the calling thread may run on less the one it runs on (where that leaves any): the
+// system at times put a new thread beside its busy creator and left it there for the whole call
+// (about one start in six, two threads on two processors), the two taking turns while the other
+// processor stood idle.
+void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int64_t, int)>& work) {
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
     const auto q = std::make_shared<chunk_queue>();
     q->n = n;
     q->work = &work;
-    try {
-        for (std::int64_t h = 0; h < helpers; ++h) std::thread([q] { q->take(); }).detach();
-    } catch (const std::system_error&) {
-        // the threads started so far share the chunks
+    pthread_attr_t attr;
+    if (helpers > 0 && ::pthread_attr_init(&attr) == 0) {
+        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        cpu_set_t others;
+        const int here = ::sched_getcpu();
+        if (here >= 0 && here < CPU_SETSIZE && ::sched_getaffinity(0, sizeof others, &others) == 0) {
+            CPU_CLR(here, &others);
+            if (CPU_COUNT(&others) > 0) ::pthread_attr_setaffinity_np(&attr, sizeof others, &others);
+        }
+        for (std::int64_t h = 0; h < helpers; ++h) {
+            struct start {
+                std::shared_ptr<chunk_queue> q;
+                int thread;
+            };
+            auto* mine = new start{q, static_cast<int>(h) + 1};
+            pthread_t t{};
+            const auto run = [](void* p) -> void* {
+                const std::unique_ptr<start> s(static_cast<start*>(p));
+                s->q->take(s->thread);
+                return nullptr;
+            };
+            if (::pthread_create(&t, &attr, run, mine) != 0) {
+                delete mine;  // the threads started so far share the chunks
+                break;
+            }
+        }
+        ::pthread_attr_destroy(&attr);
     }
-    q->take();
+    q->take(0);
     std::unique_lock<std::mutex> l(q->m);
     q->all_done.wait(l, [&] { return q->done.load() == n; });
     if (q->failure) std::rethrow_exception(q->failure);
@@ -153,12 +180,20 @@ void zncolp(std::int64_t lhsnz, std::int32_t nendog, const vt::array1<std::int32
 
 namespace {
 
-// Sets mark r. Where threads mark parts of the entries (shared), they may set the same mark at once.
-template <bool shared>
-inline void set_mark(std::uint8_t* m, std::int32_t r) {
-    if constexpr (shared) std::atomic_ref<std::uint8_t>(m[r]).store(1, std::memory_order_relaxed);
-    else m[r] = 1;
-}
+// Row marks: re for rows with a zero value, rn for rows with one that is not.
+struct row_mark_places {
+    std::uint8_t *re, *rn;
+    void entry(std::uint32_t r) const { re[r] = 1; }
+    void nonzero(std::uint32_t r) const { rn[r] = 1; }
+};
+
+// The same where threads mark at once: rn is the thread's own; zeros are few, and their marks
+// are shared (two threads may set one at once).
+struct shared_entry_marks {
+    std::uint8_t *re, *rn;
+    void entry(std::uint32_t r) const { std::atomic_ref<std::uint8_t>(re[r]).store(1, std::memory_order_relaxed); }
+    void nonzero(std::uint32_t r) const { rn[r] = 1; }
+};
 
 // Entries from..to-1 (0-based) of one run of consecutive endogenous columns, one by one: their
 // values and rows move shift places forward (the ranges may overlap), and their rows are marked
@@ -166,10 +201,10 @@ inline void set_mark(std::uint8_t* m, std::int32_t r) {
 // that is zero, whose new place goes to zeros. A row outside 1..nrow marks nothing and sets out.
 // Not inlined, here and in mark_blocks: inlined into znflhm, whose locals are reached from its
 // closures, the mark stores could reach them, and they were loaded again at every entry.
-template <bool move, bool shared = false>
+template <bool move, typename Marks>
 [[gnu::noinline]]
 void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift, std::uint32_t nrow,
-               std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
+               Marks m, std::vector<std::int64_t>& zeros, bool& out) {
     bool o = false;  // not out itself: the mark stores could reach it, and it would be stored at every entry
     for (std::int64_t s = from; s < to; ++s) {
         const float x = av[s];
@@ -177,10 +212,11 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
         const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
         o |= !in;
         // Mostly not zero: one store per value; the places of zeros are kept.
+        const auto mr = in ? static_cast<std::uint32_t>(r) : 0u;
         if (x != 0.0f) {
-            set_mark<shared>(rn, in ? r : 0);
+            m.nonzero(mr);
         } else {
-            set_mark<shared>(re, in ? r : 0);
+            m.entry(mr);
             zeros.push_back(s - shift);
         }
         if constexpr (move) {
@@ -197,10 +233,10 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
 // one are marked from the rows alone: the marks are scattered over the rows, and beside them a
 // pass that reads one array runs faster than one that reads two.
 constexpr std::int64_t zero_block = 4096;
-template <bool shared = false>
+template <typename Marks>
 [[gnu::noinline]]
 void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift,
-                 std::uint32_t nrow, std::uint8_t* re, std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
+                 std::uint32_t nrow, Marks m, std::vector<std::int64_t>& zeros, bool& out) {
     const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
     std::vector<std::uint8_t> has_zero(static_cast<std::size_t>(std::max<std::int64_t>(blocks, 0)));
     for (std::int64_t b = 0; b < blocks; ++b) {
@@ -212,7 +248,7 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
         if (has_zero[static_cast<std::size_t>(b)] != 0) {
-            mark_each<false, shared>(av, rv, lo, hi, shift, nrow, re, rn, zeros, out);
+            mark_each<false>(av, rv, lo, hi, shift, nrow, m, zeros, out);
             continue;
         }
         bool o = false;  // as in mark_each
@@ -220,10 +256,15 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
             const std::int32_t r = rv[s];
             const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
             o |= !in;
-            set_mark<shared>(rn, in ? r : 0);
+            m.nonzero(in ? static_cast<std::uint32_t>(r) : 0u);
         }
         out |= o;
     }
+}
+
+// Marks to[i] set where from[i] is, for i < n (the arrays apart).
+void join_marks(std::uint8_t* __restrict to, const std::uint8_t* __restrict from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) to[i] |= from[i];
 }
 
 // A run of consecutive endogenous columns: source entries from..to-1 (0-based) go shift places
@@ -235,9 +276,10 @@ struct lhs_run {
 // The runs on the calling thread, one after the other: a run that moves is marked as it moves.
 void pack_alone(const std::vector<lhs_run>& runs, float* av, std::int32_t* rv, std::uint32_t nrow, std::uint8_t* re,
                 std::uint8_t* rn, std::vector<std::int64_t>& zeros, bool& out) {
+    const row_mark_places m{re, rn};
     for (const lhs_run& r : runs) {
-        if (r.shift == 0) mark_blocks(av, rv, r.from, r.to, 0, nrow, re, rn, zeros, out);
-        else mark_each<true>(av, rv, r.from, r.to, r.shift, nrow, re, rn, zeros, out);
+        if (r.shift == 0) mark_blocks(av, rv, r.from, r.to, 0, nrow, m, zeros, out);
+        else mark_each<true>(av, rv, r.from, r.to, r.shift, nrow, m, zeros, out);
     }
 }
 
@@ -246,8 +288,8 @@ void pack_alone(const std::vector<lhs_run>& runs, float* av, std::int32_t* rv, s
 // of its zeros kept, and those of its entries that lie where a later part goes copied aside;
 // once every part is done, each part's entries move forward, in order (a target never lies
 // beyond its source, and no other part's target lies among the sources it reads in place).
-// The marks are the same (each only ever set), and so are the places of zeros, joined in the
-// order of the parts. Runs abut and follow one another (ends the caller has checked).
+// The marks are the same (each only ever set; a helper's of rows with values not zero joined in
+// as the parts move), and so are the places of zeros, joined in the order of the parts. Runs abut and follow one another (ends the caller has checked).
 // With columns (the packed pointers of its ncol columns, closing at total + 1), each part then
 // also gets the column numbers of the columns that start in it, and their marks, as
 // column_range does: no two write the same number (a block stops at the first entry of the
@@ -273,6 +315,21 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
     };
     const std::int64_t nparts = (total + chunk - 1) / chunk;
     std::vector<part> parts(static_cast<std::size_t>(nparts));
+    // A helper thread marks the rows of values that are not zero in marks of its own (a byte a
+    // row, kept on the calling thread between calls and cleared on the helper's first part),
+    // joined into rn part by part in the second pass. Shared, their lines went back and forth
+    // between the processors' caches, and in spells where a line took four times as long to pass
+    // (450 against 80-110 ns) the marks' pass took twice as long (9-10 against 4-5 ms of 6.4M
+    // entries on two threads).
+    struct row_marks {
+        std::vector<std::uint8_t> rn;
+        bool used = false;
+    };
+    thread_local std::vector<row_marks> kept;
+    std::vector<row_marks>& own = kept;  // the caller's, seen from the helpers
+    own.resize(static_cast<std::size_t>(std::max(omp_get_max_threads() - 1, 0)));
+    for (row_marks& m : own) m.used = false;
+    const std::size_t nmarks = std::size_t{nrow} + 1;
     // Each run's piece in places p0..p1-1, in order, given to f with its sources s0..s1-1.
     auto pieces = [&](std::int64_t p0, std::int64_t p1, auto&& f) {
         auto k = static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), p0) - first.begin()) - 1;
@@ -281,9 +338,18 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
             if (q0 < q1) f(runs[k], q0 - first[k] + runs[k].from, q1 - first[k] + runs[k].from);
         }
     };
-    lhs_threads::share_chunks(nparts, [&](std::int64_t c) {
+    lhs_threads::share_chunks(nparts, [&](std::int64_t c, int t) {
         part& mine = parts[static_cast<std::size_t>(c)];
         const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
+        std::uint8_t *me = re, *mn = rn;
+        if (t > 0) {
+            row_marks& m = own.at(static_cast<std::size_t>(t - 1));
+            if (!m.used) {
+                m.rn.assign(nmarks, 0);
+                m.used = true;
+            }
+            mn = m.rn.data();
+        }
         // Sources at or after p1 are later parts' targets (none after the last part).
         const std::int64_t later = c == nparts - 1 ? INT64_MAX : p1;
         mine.aside = p1;
@@ -292,7 +358,7 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
         bool o = false;
         std::vector<std::int64_t> z;
         pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
-            mark_blocks<true>(av, rv, s0, s1, r.shift, nrow, re, rn, z, o);
+            mark_blocks(av, rv, s0, s1, r.shift, nrow, shared_entry_marks{me, mn}, z, o);
             const std::int64_t c0 = std::max(s0, later);
             if (r.shift == 0 || c0 >= s1) return;
             if (mine.a.empty()) mine.aside = c0 - r.shift;
@@ -302,9 +368,16 @@ void pack_shared(const std::vector<lhs_run>& runs, std::int64_t total, float* av
         mine.out = o;
         mine.zeros = std::move(z);
     });
-    lhs_threads::share_chunks(nparts, [&](std::int64_t c) {
+    lhs_threads::share_chunks(nparts, [&](std::int64_t c, int) {
         part& mine = parts[static_cast<std::size_t>(c)];
         const std::int64_t p0 = c * chunk, p1 = std::min(total, p0 + chunk);
+        // This part's share of the rows: the helpers' marks joined into rn.
+        const auto i0 = static_cast<std::size_t>(c) * nmarks / static_cast<std::size_t>(nparts),
+                   i1 = static_cast<std::size_t>(c + 1) * nmarks / static_cast<std::size_t>(nparts);
+        for (const row_marks& m : own) {
+            if (!m.used) continue;
+            join_marks(rn + i0, m.rn.data() + i0, i1 - i0);
+        }
         std::size_t next = 0;  // the next entry copied aside
         pieces(p0, p1, [&](const lhs_run& r, std::int64_t s0, std::int64_t s1) {
             if (r.shift == 0) return;

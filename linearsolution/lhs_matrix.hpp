@@ -45,8 +45,9 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
             std::int32_t& nendog, std::string& errmes);
 
 namespace lhs_threads {
-// Runs work(c) for c = 0..n-1 on the calling thread and on up to the OpenMP thread count less one
-// helper threads started for the call; returns when every chunk is done, without waiting for a
-// helper that has not started. The first exception a chunk throws is thrown here, after all.
-void share_chunks(std::int64_t n, const std::function<void(std::int64_t)>& work);
+// Runs work(c, t) for c = 0..n-1 on the calling thread (t = 0) and on up to the OpenMP thread
+// count less one helper threads started for the call (t = 1, 2, ...: each helper its own);
+// returns when every chunk is done, without waiting for a helper that has not started. The
+// first exception a chunk throws is thrown here, after all.
+void share_chunks(std::int64_t n, const std::function<void(std::int64_t, int)>& work);
 }  // namespace lhs_threads

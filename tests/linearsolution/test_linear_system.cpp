@@ -2,15 +2,20 @@
 // scaling, the LU status report, the singularity reports, the LU file and the pivot work file.
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sched.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <tuple>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "closure/solution_records.hpp"
@@ -555,6 +560,47 @@ TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
             {"four threads", [&](std::string&) { packed_alone(4); }, 4, stop},
         };
         vt_test::expect_stops(cases, err);
+    }
+}
+
+// Every chunk runs once, told which thread runs it (0 the caller), and a helper thread starts on the processors the caller may use less
+// the one the caller is on: started beside its busy creator, it was at times left there, the
+// two taking turns. The caller's first chunk waits for a helper's, so that one runs; on a process
+// that may use one processor the helpers run where the system puts them.
+TEST(ShareChunks, HelpersStartAwayFromTheCallersProcessor) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    for (const int threads : {2, 4}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        const auto caller = std::this_thread::get_id();
+        std::mutex m;
+        std::condition_variable helped;
+        std::vector<cpu_set_t> masks;
+        std::vector<int> runs(16, 0);
+        lhs_threads::share_chunks(16, [&](std::int64_t c, int t) {
+            std::unique_lock<std::mutex> l(m);
+            ++runs[static_cast<std::size_t>(c)];
+            EXPECT_EQ(t == 0, std::this_thread::get_id() == caller);
+            EXPECT_LT(t, threads);
+            if (t != 0) {
+                cpu_set_t mine;
+                ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+                masks.push_back(mine);
+                helped.notify_all();
+            } else if (c == 0) {
+                helped.wait_for(l, std::chrono::seconds(60), [&] { return !masks.empty(); });
+            }
+        });
+        omp_set_num_threads(omp_get_num_procs());
+        EXPECT_EQ(runs, std::vector<int>(16, 1));
+        ASSERT_FALSE(masks.empty());
+        for (const cpu_set_t& mine : masks) {
+            cpu_set_t both;
+            CPU_AND(&both, &mine, &allowed);
+            EXPECT_TRUE(CPU_EQUAL(&both, &mine));
+            EXPECT_EQ(CPU_COUNT(&mine), std::max(CPU_COUNT(&allowed) - 1, 1));
+        }
     }
 }
 
