@@ -57,8 +57,11 @@ std::int32_t room(std::int32_t declared, i64 size) {
 }
 
 // Whether some row number of n lies outside 1..nequat. The scan runs from the end, where the
-// rows just read still lie in the cache.
-bool row_outside(const std::int32_t* rows, i64 n, std::int32_t nequat) {
+// rows just read still lie in the cache. A copy for processors with AVX2: the scan is bound by its
+// instructions more than by memory (6.4M rows from memory 1.3 ms in 4-lane steps, 0.9 in 8-lane
+// steps, 0.6 from the cache).
+__attribute__((target_clones("avx2", "default"))) bool row_outside(const std::int32_t* rows, i64 n,
+                                                                   std::int32_t nequat) {
     const auto neq = static_cast<std::uint32_t>(std::max(nequat, 0));
     std::uint32_t bad = 0;
 #pragma omp simd reduction(| : bad)
