@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -289,13 +288,6 @@ void direct_headers(std::int32_t u, std::string& e, bool with_sets = false) {
     putim(u, "0003", k, 3, 1, 3, 1, "K Values of K", e);
 }
 
-// CPU time of this thread in seconds: a writer's own work, apart from its waits on the disk.
-double thread_cpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 void cvl_file(benchmark::State& state) {
     std::string e;
     start_library(e);
@@ -310,7 +302,7 @@ void cvl_file(benchmark::State& state) {
     std::vector<char> bytes;
     bench_raw::timings w, d, p, s, wc, dc, sc;
     auto run_ours = [&] {
-        const double t0 = bench_raw::now(), c0 = thread_cpu();
+        const double t0 = bench_raw::now(), c0 = bench_raw::thread_cpu();
         kxslc1::slcun = open_new(ours);
         kxwacv_args a;
         a.acttp = "slc";
@@ -319,16 +311,16 @@ void cvl_file(benchmark::State& state) {
         a.wrcvl = true;
         kxwacv(a, e);
         w.add(bench_raw::now() - t0);
-        wc.add(thread_cpu() - c0);
+        wc.add(bench_raw::thread_cpu() - c0);
     };
     auto run_direct = [&](bool with_sets) {
-        const double t0 = bench_raw::now(), c0 = thread_cpu();
+        const double t0 = bench_raw::now(), c0 = bench_raw::thread_cpu();
         std::int32_t u = open_new(with_sets ? sets : direct);
         direct_headers(u, e, with_sets);
         clnwhf(u, "keep", e);
         vtunit("end", u, e);
         (with_sets ? s : d).add(bench_raw::now() - t0);
-        (with_sets ? sc : dc).add(thread_cpu() - c0);
+        (with_sets ? sc : dc).add(bench_raw::thread_cpu() - c0);
     };
     // One untimed round first: every timed run then replaces a file of its own from the round
     // before (a first run that creates its file neither empties an old one at the open nor

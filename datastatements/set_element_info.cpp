@@ -155,6 +155,10 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     std::int64_t nstrings = 0;
     std::size_t longest = 1;
     std::array<std::size_t, ds_items::max_args> set_longest{};  // of each 'k' argument's names
+    // The store's block from each 'k' argument's first name (none when its names cannot be had):
+    // the list's names are left to come from it (the store copies its block before it changes
+    // while someone holds it).
+    std::array<std::shared_ptr<const char>, ds_items::max_args> source{};
     for (std::int32_t i = 0; i < nind; ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (h.argstatus[u] == 'e') {
@@ -164,8 +168,10 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             ++numk;
             nstrings += sizes[u];
             // The store keeps its names' longest as they are set: no pass over them here.
-            if (element_names(sets[u], sizes[u], errmes) != nullptr)
+            if (element_names(sets[u], sizes[u], errmes) != nullptr) {
                 set_longest[u] = static_cast<std::size_t>(qrinc3::stel.longest(kdkxcom1::stadd(sets[u]), sizes[u]));
+                source[u] = qrinc3::stel.share(kdkxcom1::stadd(sets[u]));
+            }
             longest = std::max(longest, set_longest[u]);
         }
     }
@@ -183,12 +189,11 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     }
 
     // The names, argument by argument, each cut or blank-padded to the longest. A set's names
-    // are left to the list's first read, from the store's block as it is now (the store copies
-    // its block before it changes while someone holds it): a header written from the list takes
-    // them from that block itself and never reads the list's copy of them.
+    // are left to the list's first read, from the store's block held in source: a header
+    // written from the list takes them from that block itself and never reads the list's copy
+    // of them.
     std::vector<char>& names = *list;
     std::vector<vtbas2::deferred_names> later;
-    std::array<std::shared_ptr<const char>, ds_items::max_args> source{};
     char* out = names.data();
     const std::size_t w = static_cast<std::size_t>(h.lenstringsinstel);
     auto append = [&](std::string_view name) {
@@ -213,7 +218,6 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
             // characters of each are its name and its padding.
             const auto sw = static_cast<std::size_t>(qrinc3::stel.width());
             const auto n = static_cast<std::size_t>(sizes[u]);
-            if (element_names(sets[u], sizes[u], errmes) != nullptr) source[u] = qrinc3::stel.share(kdkxcom1::stadd(sets[u]));
             if (source[u]) {
                 later.push_back({static_cast<std::size_t>(out - names.data()), source[u], sizes[u], w, sw});
             } else {
