@@ -228,7 +228,10 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
     const std::size_t values_at = lf + 3 * i4;
     batch_plan plan;
     std::int32_t width = 0;  // values of the first record: those of every record but the last
-    std::size_t ask = 2;     // records asked for in the next batch, doubled while they are as expected
+    // Records asked for in the next batch, eight times as many while they are as expected: the
+    // batches grow to the size the record layer shares among threads within three batches (a
+    // doubling spent the first 2 MB of every array on one thread, in five batches).
+    std::size_t ask = 2;
     while (true) {
         // After the first record of numbers on a sequential unit, the records that should follow
         // (as full as the first, the last one the rest) are read in batches straight into the
@@ -247,7 +250,7 @@ void read_counted(std::string_view name, std::int32_t unit, std::int32_t dimarr,
                     }
                     if (taken > 0 && prevkrec <= 1) break;
                     if (taken == plan.records()) {
-                        ask = std::min(ask * 2, batch_plan::most_records);
+                        ask = std::min(ask * 8, batch_plan::most_records);
                         continue;
                     }
                 }

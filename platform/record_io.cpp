@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -279,6 +280,11 @@ struct read_share {
 // a few megabytes is shared without the cost of starting threads. One read at a time uses them;
 // a read that finds them busy (a read on another thread) runs its shares alone. A child process
 // made by fork has none of its parent's threads and starts its own.
+// A large array comes in batches of records, one shared read each, a few microseconds apart: a
+// thread that has run its share, or the caller waiting for the shares, first gives its processor
+// away for a short while, looking between turns for the next batch or the last share, and only
+// then sleeps. Woken from sleep on another processor, a thread took tens of microseconds to run
+// again, twice a batch.
 class read_pool {
 public:
     static read_pool& get() {
@@ -292,34 +298,40 @@ public:
     // Runs every share, on the calling thread and on the pool's threads.
     void run(std::vector<read_share>& shares, int fd) {
         std::unique_lock one(busy_, std::try_to_lock);
-        std::unique_lock lk(m_);
-        if (one.owns_lock()) {
-            while (workers_ + 1 < shares.size()) {
-                try {
-                    std::thread(&read_pool::work, this).detach();
-                    ++workers_;
-                } catch (const std::system_error&) {
-                    break;
-                }
-            }
-            shares_ = shares.data();
-            count_ = shares.size();
-            fd_ = fd;
-            next_ = finished_ = 0;
-            if (workers_ > 0) wake_.notify_all();
-        } else {
-            lk.unlock();
+        if (!one.owns_lock()) {
             for (read_share& s : shares) s.run(fd);
             return;
         }
+        std::unique_lock lk(m_);
+        while (workers_ + 1 < shares.size()) {
+            try {
+                std::thread(&read_pool::work, this).detach();
+                ++workers_;
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        shares_ = shares.data();
+        count_ = shares.size();
+        fd_ = fd;
+        next_ = finished_ = 0;
+        finished_seen_.store(0, std::memory_order_relaxed);
+        posted_.fetch_add(1, std::memory_order_release);
+        if (workers_ > 0) wake_.notify_all();
         while (next_ < count_) {
             read_share& s = shares_[next_++];
             lk.unlock();
             s.run(fd);
             lk.lock();
-            ++finished_;
+            finished_seen_.store(++finished_, std::memory_order_release);
         }
-        done_.wait(lk, [&] { return finished_ == count_; });
+        if (finished_ < count_) {
+            const std::size_t all = count_;
+            lk.unlock();
+            yield_while([&] { return finished_seen_.load(std::memory_order_acquire) < all; });
+            lk.lock();
+            done_.wait(lk, [&] { return finished_ == count_; });
+        }
         shares_ = nullptr;
         count_ = next_ = finished_ = 0;
     }
@@ -330,16 +342,34 @@ private:
         return p;
     }
 
+    // Gives the processor away while busy() holds, for at most about yield_for.
+    static constexpr auto yield_for = std::chrono::microseconds(100);
+    template <typename F>
+    static void yield_while(F busy) {
+        const auto until = std::chrono::steady_clock::now() + yield_for;
+        while (busy()) {
+            for (int i = 0; i < 8 && busy(); ++i) std::this_thread::yield();
+            if (std::chrono::steady_clock::now() >= until) return;
+        }
+    }
+
     void work() {
         std::unique_lock lk(m_);
         for (;;) {
-            wake_.wait(lk, [&] { return next_ < count_; });
+            if (next_ >= count_) {
+                const std::uint64_t seen = posted_.load(std::memory_order_relaxed);
+                lk.unlock();
+                yield_while([&] { return posted_.load(std::memory_order_acquire) == seen; });
+                lk.lock();
+                wake_.wait(lk, [&] { return next_ < count_; });
+            }
             read_share& s = shares_[next_++];
             const int fd = fd_;
             lk.unlock();
             s.run(fd);
             lk.lock();
-            if (++finished_ == count_) done_.notify_one();
+            finished_seen_.store(++finished_, std::memory_order_release);
+            if (finished_ == count_) done_.notify_one();
         }
     }
 
@@ -350,6 +380,10 @@ private:
     read_share* shares_ = nullptr;
     std::size_t count_ = 0, next_ = 0, finished_ = 0;
     int fd_ = -1;
+    // Seen without the lock while a thread gives its processor away: the reads posted so far, and
+    // the shares of this one finished.
+    std::atomic<std::uint64_t> posted_{0};
+    std::atomic<std::size_t> finished_seen_{0};
 };
 
 // Reads the iovecs' bytes from off on with `threads` threads, each a run of about equal size.

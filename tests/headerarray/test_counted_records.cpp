@@ -267,7 +267,7 @@ struct SequentialCounts : ha_test::HaFile {
     }
 };
 
-// The records after the first are read in batches of 2, 4, 8 ... records; the values read are
+// The records after the first are read in batches of 2, 16, 128 and then 256 records; the values read are
 // those of the one-record reader, also where a record is not as the batch expects: one longer
 // than its count, one less full than the others, an array that holds only part of the values;
 // with and without fill. The unit ends just after the array.
@@ -321,7 +321,8 @@ TEST_F(SequentialCounts, RecordsReadInBatchesStoreWhatTheyHold) {
     EXPECT_TRUE(written() == f.bytes);
 }
 
-// A damaged record in the middle of a batch, at its first or last record, or a file cut there:
+// A damaged record in the middle of a batch, at its first or last record (after the first record
+// come batches of 2, 16 and 128: records 1-2, 3-18 and 19 on), or a file cut there:
 // the reader stops with the report the one-record reader gives for that record.
 TEST_F(SequentialCounts, DamageInABatchStopsAsBefore) {
     const Layout good = layout(blanks4, full_counts());
@@ -345,13 +346,13 @@ TEST_F(SequentialCounts, DamageInABatchStopsAsBefore) {
         {"trailing length in a batch", bad_trail, 1, "IOSTAT value is 5017(.|\n)*ROUTINE:R1I1BD"},
         {"records left in a batch", field(40, 4, 99), 4, "TYPE: 2  POSITION: 230"},
         {"fill in a batch", bad_fill, 4, "Unequal character variables(.|\n)*'XXXX'"},
-        {"total at a batch's first record", field(31, 8, 99999), 4, "99999 and 100000(.|\n)*TYPE: 4  POSITION: 250"},
-        {"count beyond the record at a batch's last record", field(62, 12, 997), 1, "IOSTAT value is 5016(.|\n)*ROUTINE:R1I1BD"},
+        {"total at a batch's first record", field(19, 8, 99999), 4, "99999 and 100000(.|\n)*TYPE: 4  POSITION: 250"},
+        {"count beyond the record at a batch's last record", field(18, 12, 997), 1, "IOSTAT value is 5016(.|\n)*ROUTINE:R1I1BD"},
         {"negative count in a batch", field(40, 12, -1), 4, "TYPE: 1  POSITION: 210"},
         {"file cut inside a record of a batch", good.bytes.substr(0, good.starts[40] + 100), 1, "IOSTAT value is 5017(.|\n)*ROUTINE:R1I1BD"},
-        {"file cut inside a length at a batch's first record", good.bytes.substr(0, good.starts[31] + 2), 1,
+        {"file cut inside a length at a batch's first record", good.bytes.substr(0, good.starts[19] + 2), 1,
          "IOSTAT value is 5017(.|\n)*ROUTINE:R1I1BD"},
-        {"file ends after a batch", good.bytes.substr(0, good.starts[63]), 1, "read statement from unit number 61(.|\n)*ROUTINE:R1I1BD"},
+        {"file ends after a batch", good.bytes.substr(0, good.starts[19]), 1, "read statement from unit number 61(.|\n)*ROUTINE:R1I1BD"},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
