@@ -253,6 +253,10 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
         }
         bool o = false;  // as in mark_each
         for (std::int64_t s = lo; s < hi; ++s) {
+            // The rows are fetched 8 KB ahead as passing data: in the processor's second-level
+            // cache they would push out the marks, whose stores are most of the pass's time
+            // (the pass about a tenth shorter; a fetch never faults, past the end neither).
+            if ((s & 15) == 0) __builtin_prefetch(rv + s + 2048, 0, 0);
             const std::int32_t r = rv[s];
             const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
             o |= !in;
