@@ -314,8 +314,8 @@ public:
         shares_ = shares.data();
         count_ = shares.size();
         fd_ = fd;
-        next_ = finished_ = 0;
-        finished_seen_.store(0, std::memory_order_relaxed);
+        next_ = 0;
+        finished_.store(0, std::memory_order_relaxed);
         posted_.fetch_add(1, std::memory_order_release);
         if (workers_ > 0) wake_.notify_all();
         while (next_ < count_) {
@@ -323,17 +323,18 @@ public:
             lk.unlock();
             s.run(fd);
             lk.lock();
-            finished_seen_.store(++finished_, std::memory_order_release);
+            finished_.fetch_add(1, std::memory_order_release);
         }
-        if (finished_ < count_) {
+        if (finished_.load(std::memory_order_relaxed) < count_) {
             const std::size_t all = count_;
             lk.unlock();
-            yield_while([&] { return finished_seen_.load(std::memory_order_acquire) < all; });
+            yield_while([&] { return finished_.load(std::memory_order_acquire) < all; });
             lk.lock();
-            done_.wait(lk, [&] { return finished_ == count_; });
+            done_.wait(lk, [&] { return finished_.load(std::memory_order_relaxed) == count_; });
         }
         shares_ = nullptr;
-        count_ = next_ = finished_ = 0;
+        count_ = next_ = 0;
+        finished_.store(0, std::memory_order_relaxed);
     }
 
 private:
@@ -368,8 +369,7 @@ private:
             lk.unlock();
             s.run(fd);
             lk.lock();
-            finished_seen_.store(++finished_, std::memory_order_release);
-            if (finished_ == count_) done_.notify_one();
+            if (finished_.fetch_add(1, std::memory_order_release) + 1 == count_) done_.notify_one();
         }
     }
 
@@ -378,12 +378,12 @@ private:
     std::condition_variable wake_, done_;
     std::size_t workers_ = 0;
     read_share* shares_ = nullptr;
-    std::size_t count_ = 0, next_ = 0, finished_ = 0;
+    std::size_t count_ = 0, next_ = 0;
     int fd_ = -1;
-    // Seen without the lock while a thread gives its processor away: the reads posted so far, and
-    // the shares of this one finished.
+    // Changed under m_, also read without it while a thread gives its processor away: the shares
+    // of this read finished, and the reads posted so far.
+    std::atomic<std::size_t> finished_{0};
     std::atomic<std::uint64_t> posted_{0};
-    std::atomic<std::size_t> finished_seen_{0};
 };
 
 // Reads the iovecs' bytes from off on with `threads` threads, each a run of about equal size.
