@@ -1,16 +1,15 @@
 // The linear system of a step from its Equations file: rdeq4 then znflhm on a generated file
-// of 10^6 equations (VT_BENCH_EQUATIONS overrides; VT_BENCH_MOVES=1 puts the exogenous variable
-// first, so that the packing moves every endogenous entry), in both forms, against a plain read of the
-// file's bytes in the same run, the two interleaved. Counter step_ratio: ours / plain of the least
-// times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to
-// each other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts;
-// record_reads_s: the matrix's three arrays read by the record readers alone (with the file's
-// opening); open_s: the opening and closing alone, which on a header-array file walks every
-// record of every header (a part of rdeq4_s and record_reads_s the readers cannot save).
-// Threads: znflhm's row marks, moves and column numbers are shared, chunk by chunk, between
-// the calling thread and up to threads - 1 helper threads started for the call (counter threads:
-// the OpenMP thread count, as many as the cores the process may run on unless OMP_NUM_THREADS
-// says fewer); rdeq4's large record reads are shared by the record layer's own small pool of
+// of 10^6 equations (VT_BENCH_EQUATIONS overrides; VT_BENCH_REPEATS the 5 runs of each; VT_BENCH_MOVES=1 puts
+// the exogenous variable first, so that the packing moves every endogenous entry), in both forms, against a
+// plain read of the file's bytes in the same run, the two interleaved. Counter step_ratio: ours / plain of
+// the least times, target at most 2; pair_ratio_min, _median and _max: the ratios of the runs next to each
+// other, for their spread on a busy machine. rdeq4_s and znflhm_s: the two parts; record_reads_s: the
+// matrix's three arrays read by the record readers alone (with the file's opening); open_s: the opening and
+// closing alone, which on a header-array file walks every record of every header (a part of rdeq4_s and
+// record_reads_s the readers cannot save). Threads: znflhm's row marks, moves and column numbers are shared,
+// chunk by chunk, between the calling thread and up to threads - 1 helper threads started for the call
+// (counter threads: the OpenMP thread count, as many as the cores the process may run on unless
+// OMP_NUM_THREADS says fewer); rdeq4's large record reads are shared by the record layer's own small pool of
 // threads; everything else in ours, and the whole plain read, runs on the calling thread. Pin
 // the run to the cores it may use, e.g. taskset -c 5,6 for two threads.
 #include <benchmark/benchmark.h>
@@ -87,6 +86,13 @@ std::int32_t equations() {
     return 1000000;
 }
 
+// Runs of ours and of the plain read, each (VT_BENCH_REPEATS overrides, e.g. for a profile of
+// the runs alone).
+int repeats() {
+    if (const char* e = std::getenv("VT_BENCH_REPEATS")) return std::max(std::atoi(e), 1);
+    return 5;
+}
+
 void BM_EquationsFileToLhs(benchmark::State& state) {
     const std::string form = state.range(0) == 0 ? "ha" : "4b";
     vtrun::reset();
@@ -118,7 +124,7 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     labels.endcmp = &m.endcmp;
     bench_raw::timings ours, plain, read_part, lhs_part, records, opens;  // parts: rdeq4, znflhm
     for (auto _ : state) {
-        for (int r = 0; r < 5; ++r) {
+        for (int r = 0; r < repeats(); ++r) {
             double t0 = bench_raw::now();
             const std::int32_t unit = equations_file::open(path, form, false, errmes);
             rdeq4_model mod;

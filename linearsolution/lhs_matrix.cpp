@@ -227,6 +227,42 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
     out |= o;
 }
 
+// The rows of entries from..to-1 (0-based), whose values are none of them zero, marked in rn
+// (rn[r] = 1; row 0 for a row outside 1..nrow); whether some row lies outside. Sixteen rows at a
+// time are tested together and, all inside, marked with no test of their own: the pass is bound
+// by its instructions, and a test and a choice at every entry made it take half as long again
+// (6.4M rows into 1 MB of marks, one processor: 7.8-8.6 ms against 4.7-5.1). A copy for
+// processors with AVX2, where the sixteen tests are two steps. The rows are fetched 8 KB ahead as
+// passing data: in the processor's second-level cache they would push out the marks (a fetch
+// never faults, past the end neither).
+[[gnu::noinline]] __attribute__((target_clones("avx2", "default"))) bool mark_rows(
+    const std::int32_t* rv, std::int64_t from, std::int64_t to, std::uint32_t nrow, std::uint8_t* rn) {
+    std::uint32_t o = 0;
+    std::int64_t s = from;
+    for (; s + 16 <= to; s += 16) {
+        __builtin_prefetch(rv + s + 2048, 0, 0);
+        std::uint32_t bad = 0;
+        for (int k = 0; k < 16; ++k)
+            bad |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(rv[s + k]) - 1u >= nrow);
+        if (bad == 0) [[likely]] {
+            for (int k = 0; k < 16; ++k) rn[static_cast<std::uint32_t>(rv[s + k])] = 1;
+            continue;
+        }
+        o = 1;
+        for (int k = 0; k < 16; ++k) {
+            const auto r = static_cast<std::uint32_t>(rv[s + k]);
+            rn[r - 1u < nrow ? r : 0u] = 1;
+        }
+    }
+    for (; s < to; ++s) {
+        const auto r = static_cast<std::uint32_t>(rv[s]);
+        const bool in = r - 1u < nrow;
+        o |= static_cast<std::uint32_t>(!in);
+        rn[in ? r : 0u] = 1;
+    }
+    return o != 0;
+}
+
 // Entries from..to-1 (0-based) of a run, zero_block at a time, marked as mark_each marks them
 // without moving them (the places of zeros are still shift places back). Which blocks hold a
 // zero value is found first, in one pass over the values alone; the rows of a block without
@@ -251,18 +287,7 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
             mark_each<false>(av, rv, lo, hi, shift, nrow, m, zeros, out);
             continue;
         }
-        bool o = false;  // as in mark_each
-        for (std::int64_t s = lo; s < hi; ++s) {
-            // The rows are fetched 8 KB ahead as passing data: in the processor's second-level
-            // cache they would push out the marks, whose stores are most of the pass's time
-            // (the pass about a tenth shorter; a fetch never faults, past the end neither).
-            if ((s & 15) == 0) __builtin_prefetch(rv + s + 2048, 0, 0);
-            const std::int32_t r = rv[s];
-            const bool in = static_cast<std::uint32_t>(r) - 1u < nrow;
-            o |= !in;
-            m.nonzero(in ? static_cast<std::uint32_t>(r) : 0u);
-        }
-        out |= o;
+        out |= mark_rows(rv, lo, hi, nrow, m.rn);
     }
 }
 

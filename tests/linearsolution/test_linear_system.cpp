@@ -407,8 +407,8 @@ struct SharedPacking : Labels {
     lhs_label_tables t;
     znflhm_args z;
     // empty: every 9,973rd column empty and column half + 1 only zeros; beyond: an entry near
-    // the end in a row beyond the equations.
-    void build(bool empty, bool beyond, bool partly = false) {
+    // the end (or entry beyond_at, 0-based) in a row beyond the equations.
+    void build(bool empty, bool beyond, bool partly = false, std::int64_t beyond_at = -1) {
         std::mt19937 g(11);
         colptr = ivec(nequat + 1);
         rows.clear();
@@ -431,7 +431,9 @@ struct SharedPacking : Labels {
             }
         }
         colptr(nequat + 1) = static_cast<std::int32_t>(rows.size()) + 1;
-        if (beyond) rows[rows.size() - 5] = nequat + 1;
+        if (beyond)
+            rows[static_cast<std::size_t>(beyond_at < 0 ? static_cast<std::int64_t>(rows.size()) - 5
+                                                        : beyond_at)] = nequat + 1;
         endcmp = iv({partly ? static_cast<std::int32_t>(list.size()) : half, half});
         endlst = iv(partly ? list : std::vector<std::int32_t>{0});
         vnam(2) = "w";
@@ -558,6 +560,33 @@ TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
             {"one thread", [&](std::string&) { packed_alone(1); }, 4, stop},
             {"two threads", [&](std::string&) { packed_alone(2); }, 4, stop},
             {"four threads", [&](std::string&) { packed_alone(4); }, 4, stop},
+        };
+        vt_test::expect_stops(cases, err);
+    }
+}
+
+// Rows are marked sixteen at a time where a block of 4,096 entries holds no zero value (the
+// second of every three): a row beyond the equations stops wherever it lies among the sixteen,
+// and in the entries after the last whole sixteen of the matrix (whose last block is made free of
+// zeros), on one thread and on two.
+TEST_F(SharedPacking, RowBeyondTheEquationsStopsWhereverItLiesAmongSixteen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    build(false, false);
+    const auto n = static_cast<std::int64_t>(rows.size());
+    ASSERT_NE(n % 16, 0);  // the last entries are no whole sixteen
+    const char* stop = "ROUTINE:EQRCZ2(.|\n)*E-Entry outside the matrix";
+    for (const std::int64_t at :
+         {std::int64_t{4096 + 32}, std::int64_t{4096 + 48 + 7}, std::int64_t{2 * 4096 - 1}, n - 1}) {
+        SCOPED_TRACE(at);
+        const auto packed_alone = [&](std::int32_t threads) {
+            std::filesystem::remove_all(dir);
+            build(false, true, false, at);
+            for (std::int64_t k = (n - 1) / 4096 * 4096; k < n; ++k) vals[static_cast<std::size_t>(k)] = 1.0f;
+            pack(threads, false);
+        };
+        const vt_test::stop_case cases[] = {
+            {"one thread", [&](std::string&) { packed_alone(1); }, 4, stop},
+            {"two threads", [&](std::string&) { packed_alone(2); }, 4, stop},
         };
         vt_test::expect_stops(cases, err);
     }
