@@ -232,7 +232,7 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
 // time are tested together and, all inside, marked with no test of their own: the pass is bound
 // by its instructions, and a test and a choice at every entry made it take half as long again
 // (6.4M rows into 1 MB of marks, one processor: 7.8-8.6 ms against 4.7-5.1). A copy for
-// processors with AVX2, where the sixteen tests are two steps. The rows are fetched 8 KB ahead as
+// processors with AVX2 (about a twentieth faster). The rows are fetched 8 KB ahead as
 // passing data: in the processor's second-level cache they would push out the marks (a fetch
 // never faults, past the end neither).
 [[gnu::noinline]] __attribute__((target_clones("avx2", "default"))) bool mark_rows(
@@ -263,6 +263,16 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
     return o != 0;
 }
 
+// Whether a value of from..to-1 (0-based) is zero (a NaN is not). A copy for processors with
+// AVX2 (8-lane steps: 6.4M values from memory about a sixth faster than in 4-lane steps).
+[[gnu::noinline]] __attribute__((target_clones("avx2", "default"))) bool any_zero(const float* av,
+                                                                                  std::int64_t from,
+                                                                                  std::int64_t to) {
+    std::uint32_t z = 0;
+    for (std::int64_t s = from; s < to; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
+    return z != 0;
+}
+
 // Entries from..to-1 (0-based) of a run, zero_block at a time, marked as mark_each marks them
 // without moving them (the places of zeros are still shift places back). Which blocks hold a
 // zero value is found first, in one pass over the values alone; the rows of a block without
@@ -277,9 +287,7 @@ void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to
     std::vector<std::uint8_t> has_zero(static_cast<std::size_t>(std::max<std::int64_t>(blocks, 0)));
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
-        std::uint32_t z = 0;
-        for (std::int64_t s = lo; s < hi; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
-        has_zero[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(z);
+        has_zero[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(any_zero(av, lo, hi));
     }
     for (std::int64_t b = 0; b < blocks; ++b) {
         const std::int64_t lo = from + b * zero_block, hi = std::min(to, lo + zero_block);
