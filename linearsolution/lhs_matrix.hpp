@@ -2,6 +2,7 @@
 // place, with a column number per entry, checked for empty rows and columns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,12 @@ struct znflhm_args {
 void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>& irn,
             vt::array1<std::int32_t>& icn, vt::array1<std::int32_t>& colptr, std::int64_t& nz,
             std::int32_t& nendog, std::string& errmes);
+
+namespace lhs_tuning {
+// Whether znflhm's row marks take the processor's 8-lane steps where it has them (the default);
+// false takes the plain steps on any processor, so that tests can run both on one machine.
+inline std::atomic<bool> wide_steps{true};
+}  // namespace lhs_tuning
 
 namespace lhs_threads {
 // Runs work(c, t) for c = 0..n-1 on the calling thread (t = 0) and on up to the OpenMP thread

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <string>
@@ -428,6 +429,9 @@ struct SharedPacking : Labels {
                 const bool edge = (s % 4096 == 0 || s % 4096 == 4095) && (s / 4096) % 3 != 1;
                 rows.push_back(k == 0 ? j : 1 + static_cast<std::int32_t>(g() % half));
                 vals.push_back(edge || (empty && j == half + 1) ? 0.0f : static_cast<float>(1 + g() % 9));
+                // Here and there inside a sixteen a negative zero (a zero) or a NaN (not one).
+                if (k > 0 && s % 97 == 5)
+                    vals.back() = (s / 97) % 2 == 0 ? -0.0f : std::numeric_limits<float>::quiet_NaN();
             }
         }
         colptr(nequat + 1) = static_cast<std::int32_t>(rows.size()) + 1;
@@ -461,8 +465,9 @@ struct SharedPacking : Labels {
         std::string text, err;
     };
     // The terminal's text is kept unless a stop is to show it.
-    packed pack(int threads, bool captured = true) {
+    packed pack(int threads, bool captured = true, bool wide = true) {
         omp_set_num_threads(threads);
+        lhs_tuning::wide_steps = wide;
         const auto n = static_cast<std::int64_t>(rows.size());
         rvec a(n);
         ivec irn(n), icn(n, -1), ptr = colptr;
@@ -479,6 +484,7 @@ struct SharedPacking : Labels {
             p.text = cap.text();
         }
         omp_set_num_threads(omp_get_num_procs());
+        lhs_tuning::wide_steps = true;
         p.a.assign(a.data(), a.data() + n);
         p.irn.assign(irn.data(), irn.data() + n);
         p.icn.assign(icn.data(), icn.data() + n);
@@ -487,11 +493,11 @@ struct SharedPacking : Labels {
     }
 };
 
-// One, two and four threads give the same packed arrays (the entries beyond the packed ones
-// too), report and stop, and one gives the endogenous columns' entries in order and the report
-// on them in coordinate form: with only zeros or nothing in some rows and columns (the stop
-// for an empty one returns here), and without; with the whole matrix in place, and with the
-// first variable partly endogenous.
+// One, two and four threads, in the processor's 8-lane steps and in plain ones, give the same
+// packed arrays (the entries beyond the packed ones too), report and stop, and one gives the endogenous
+// columns' entries in order and the report on them in coordinate form: with only zeros or nothing in some
+// rows and columns (the stop for an empty one returns here), and without; with the whole matrix in place, and
+// with the first variable partly endogenous.
 TEST_F(SharedPacking, OneTwoAndFourThreadsGiveTheReportOfTheEndogenousColumns) {
     termination_types::activate_error_handling("kxgseqb1_sing");
     for (const bool partly : {false, true})
@@ -531,14 +537,17 @@ TEST_F(SharedPacking, OneTwoAndFourThreadsGiveTheReportOfTheEndogenousColumns) {
             EXPECT_EQ(std::vector<std::int32_t>(one.icn.begin(), one.icn.begin() + nz), cols);
             EXPECT_EQ(std::memcmp(one.a.data(), ra.data(), ra.size() * sizeof(float)), 0);
             EXPECT_EQ(std::vector<std::int32_t>(one.irn.begin(), one.irn.begin() + nz), rirn);
-            for (const int threads : {2, 4}) {
-                SCOPED_TRACE(threads);
-                const packed many = pack(threads);
-                EXPECT_EQ(std::tie(many.text, many.err, many.nz, many.nendog),
-                          std::tie(one.text, one.err, one.nz, one.nendog));
-                EXPECT_EQ(std::memcmp(many.a.data(), one.a.data(), vals.size() * sizeof(float)), 0);
-                EXPECT_EQ(std::tie(many.irn, many.icn, many.colptr), std::tie(one.irn, one.icn, one.colptr));
-            }
+            for (const int threads : {1, 2, 4})
+                for (const bool wide : {true, false}) {
+                    if (threads == 1 && wide) continue;  // one itself
+                    SCOPED_TRACE(::testing::Message() << threads << " threads, wide steps " << wide);
+                    const packed many = pack(threads, true, wide);
+                    EXPECT_EQ(std::tie(many.text, many.err, many.nz, many.nendog),
+                              std::tie(one.text, one.err, one.nz, one.nendog));
+                    EXPECT_EQ(std::memcmp(many.a.data(), one.a.data(), vals.size() * sizeof(float)), 0);
+                    EXPECT_EQ(std::tie(many.irn, many.icn, many.colptr),
+                              std::tie(one.irn, one.icn, one.colptr));
+                }
         }
 }
 
@@ -568,7 +577,7 @@ TEST_F(SharedPacking, RowBeyondTheEquationsStopsAlikeOnAnyThreads) {
 // Rows are marked sixteen at a time where a block of 4,096 entries holds no zero value (the
 // second of every three): a row beyond the equations stops wherever it lies among the sixteen,
 // and in the entries after the last whole sixteen of the matrix (whose last block is made free of
-// zeros), on one thread and on two.
+// zeros), on one thread and on two, in 8-lane steps and in plain ones.
 TEST_F(SharedPacking, RowBeyondTheEquationsStopsWhereverItLiesAmongSixteen) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     build(false, false);
@@ -578,15 +587,16 @@ TEST_F(SharedPacking, RowBeyondTheEquationsStopsWhereverItLiesAmongSixteen) {
     for (const std::int64_t at :
          {std::int64_t{4096 + 32}, std::int64_t{4096 + 48 + 7}, std::int64_t{2 * 4096 - 1}, n - 1}) {
         SCOPED_TRACE(at);
-        const auto packed_alone = [&](std::int32_t threads) {
+        const auto packed_alone = [&](std::int32_t threads, bool wide) {
             std::filesystem::remove_all(dir);
             build(false, true, false, at);
             for (std::int64_t k = (n - 1) / 4096 * 4096; k < n; ++k) vals[static_cast<std::size_t>(k)] = 1.0f;
-            pack(threads, false);
+            pack(threads, false, wide);
         };
         const vt_test::stop_case cases[] = {
-            {"one thread", [&](std::string&) { packed_alone(1); }, 4, stop},
-            {"two threads", [&](std::string&) { packed_alone(2); }, 4, stop},
+            {"one thread", [&](std::string&) { packed_alone(1, true); }, 4, stop},
+            {"two threads", [&](std::string&) { packed_alone(2, true); }, 4, stop},
+            {"one thread, plain steps", [&](std::string&) { packed_alone(1, false); }, 4, stop},
         };
         vt_test::expect_stops(cases, err);
     }
