@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -16,8 +17,11 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/kept_threads.hpp"
 #include "programs/program_blocks.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
@@ -101,29 +105,113 @@ struct chunk_queue {
 
 }  // namespace
 
-// Runs work(c, t) for c = 0..n-1, on the calling thread and on helper threads started for the call
-// (the OpenMP thread count less one, at most one for each chunk after the first; fewer where the
-// system starts no more). It returns when every chunk is done, without waiting for a helper that
-// has not started: on a busy machine the caller goes on alone rather than wait for a processor.
-// A late helper finds no chunk left and ends without touching the work. A helper starts on the
-// processors the calling thread may run on less the one it runs on (where that leaves any): the
-// system at times put a new thread beside its busy creator and left it there for the whole call
-// (about one start in six, two threads on two processors), the two taking turns while the other
-// processor stood idle.
-void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int64_t, int)>& work) {
-    const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
-    const auto q = std::make_shared<chunk_queue>();
-    q->n = n;
-    q->work = &work;
+namespace {
+
+// The processors the calling thread may run on less the one it runs on (where that leaves any):
+// where its helpers run. The system at times put a new thread beside its busy creator and left it
+// there for the whole call (about one start in six, two threads on two processors), the two
+// taking turns while the other processor stood idle.
+bool away_from_here(cpu_set_t& others) {
+    const int here = ::sched_getcpu();
+    if (here < 0 || here >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof others, &others) != 0) return false;
+    CPU_CLR(here, &others);
+    return CPU_COUNT(&others) > 0;
+}
+
+// Helper threads kept for share_chunks, started when first needed and waiting between calls.
+// Started for each call, a helper took 160-230 us (median; 300-700 at the tenth slowest) to take
+// its first chunk of a call of 2.5-3.5 ms on two processors: the start itself, and waking the
+// other processor from its idle state. After a call a helper first gives its processor away for
+// a while, looking between turns for the next call (a step's calls follow each other within
+// that), and only then sleeps. One call at a time uses them; a call that finds them busy (a call
+// on another thread) starts helpers of its own, as before. A child process made by fork has
+// none of its parent's threads and starts its own.
+class helper_pool {
+  public:
+    static helper_pool& get() { return vtkern::per_process<helper_pool>(); }
+
+    // Shares q's chunks between the calling thread (thread 0) and helpers 1..helpers of the pool
+    // (fewer where the system starts no more); false, doing nothing, where another call uses the
+    // pool. Returns once every chunk is done.
+    bool run(const std::shared_ptr<chunk_queue>& q, std::int64_t helpers) {
+        std::unique_lock one(busy_, std::try_to_lock);
+        if (!one.owns_lock()) return false;
+        {
+            const std::lock_guard lk(m_);
+            while (started_ < helpers) {
+                try {
+                    std::thread(&helper_pool::work, this, static_cast<int>(started_) + 1).detach();
+                    ++started_;
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            job_ = q;
+            job_helpers_ = helpers;
+            away_set_ = away_from_here(away_);
+            posted_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        q->take(0);
+        std::unique_lock l(q->m);
+        q->all_done.wait(l, [&] { return q->done.load() == q->n; });
+        return true;
+    }
+
+  private:
+    // How long a helper waits awake for the next call.
+    static constexpr auto spin_for = std::chrono::microseconds(1000);
+
+    void work(int index) {
+        std::uint64_t seen = 0;
+        cpu_set_t mine;
+        bool pinned = false;  // mine holds the processors this thread was last put on
+        std::unique_lock lk(m_);
+        for (;;) {
+            if (posted_.load(std::memory_order_relaxed) == seen) {
+                lk.unlock();
+                vtkern::yield_while([&] { return posted_.load(std::memory_order_acquire) == seen; },
+                                    spin_for);
+                lk.lock();
+                wake_.wait(lk, [&] { return posted_.load(std::memory_order_relaxed) != seen; });
+            }
+            seen = posted_.load(std::memory_order_relaxed);
+            if (index > job_helpers_) continue;  // not one of this call's helpers
+            const std::shared_ptr<chunk_queue> q = job_;
+            const bool away = away_set_;
+            cpu_set_t to = away_;
+            lk.unlock();
+            if (away && (!pinned || !CPU_EQUAL(&mine, &to)) &&
+                ::pthread_setaffinity_np(::pthread_self(), sizeof to, &to) == 0) {
+                mine = to;
+                pinned = true;
+            }
+            q->take(index);
+            lk.lock();
+        }
+    }
+
+    std::mutex busy_;  // held by the call using the pool
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::int64_t started_ = 0;
+    // The call at hand, under m_: its chunks, how many helpers it takes, where they run.
+    std::shared_ptr<chunk_queue> job_;
+    std::int64_t job_helpers_ = 0;
+    cpu_set_t away_{};
+    bool away_set_ = false;
+    std::atomic<std::uint64_t> posted_{
+        0};  // calls posted so far; also read without m_ while a helper waits awake
+};
+
+// The chunks of q on helper threads started for this call, as before the pool: where the pool is
+// busy with another call.
+void run_with_own_helpers(const std::shared_ptr<chunk_queue>& q, std::int64_t helpers) {
     pthread_attr_t attr;
     if (helpers > 0 && ::pthread_attr_init(&attr) == 0) {
         ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
         cpu_set_t others;
-        const int here = ::sched_getcpu();
-        if (here >= 0 && here < CPU_SETSIZE && ::sched_getaffinity(0, sizeof others, &others) == 0) {
-            CPU_CLR(here, &others);
-            if (CPU_COUNT(&others) > 0) ::pthread_attr_setaffinity_np(&attr, sizeof others, &others);
-        }
+        if (away_from_here(others)) ::pthread_attr_setaffinity_np(&attr, sizeof others, &others);
         for (std::int64_t h = 0; h < helpers; ++h) {
             struct start {
                 std::shared_ptr<chunk_queue> q;
@@ -145,7 +233,24 @@ void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int
     }
     q->take(0);
     std::unique_lock<std::mutex> l(q->m);
-    q->all_done.wait(l, [&] { return q->done.load() == n; });
+    q->all_done.wait(l, [&] { return q->done.load() == q->n; });
+}
+
+}  // namespace
+
+// Runs work(c, t) for c = 0..n-1, on the calling thread and on helper threads (the OpenMP thread
+// count less one, at most one for each chunk after the first; fewer where the system starts no
+// more), kept between calls (helper_pool). It returns when every chunk is done, without waiting
+// for a helper that has not come: on a busy machine the caller goes on alone rather than wait
+// for a processor. A late helper finds no chunk left and goes back to waiting without touching
+// the work. A helper runs on the processors the calling thread may run on less the one it runs
+// on (where that leaves any).
+void lhs_threads::share_chunks(std::int64_t n, const std::function<void(std::int64_t, int)>& work) {
+    const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, n - 1);
+    const auto q = std::make_shared<chunk_queue>();
+    q->n = n;
+    q->work = &work;
+    if (helpers <= 0 || !helper_pool::get().run(q, helpers)) run_with_own_helpers(q, helpers);
     if (q->failure) std::rethrow_exception(q->failure);
 }
 

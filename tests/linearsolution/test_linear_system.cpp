@@ -3,36 +3,39 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
-#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "closure/shocks.hpp"
 #include "closure/solution_records.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/typed_get_put.hpp"
-#include "closure/shocks.hpp"
 #include "linearsolution/equation_scaling.hpp"
 #include "linearsolution/equations_matrix.hpp"
-#include "linearsolution/rhs_columns.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "linearsolution/lhs_matrix.hpp"
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/lu_status.hpp"
 #include "linearsolution/older_lu_solve.hpp"
+#include "linearsolution/rhs_columns.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
@@ -641,6 +644,83 @@ TEST(ShareChunks, HelpersStartAwayFromTheCallersProcessor) {
             EXPECT_EQ(CPU_COUNT(&mine), std::max(CPU_COUNT(&allowed) - 1, 1));
         }
     }
+}
+
+// The helpers are kept between calls for one call at a time. Two callers at once: the one that
+// finds them busy starts helpers of its own; each gets every chunk once, one a chunk's exception
+// back, and the kept helpers serve the call after, on any thread count.
+TEST(ShareChunks, TwoCallersAtOnceAndAFailingChunk) {
+    omp_set_num_threads(2);
+    constexpr std::int64_t n = 64;
+    std::vector<std::atomic<int>> first(n), second(n), third(n);
+    std::atomic<bool> second_done{false};
+    std::thread other;
+    EXPECT_THROW(lhs_threads::share_chunks(
+                     n,
+                     [&](std::int64_t c, int t) {
+                         EXPECT_LT(t, 2);
+                         ++first[static_cast<std::size_t>(c)];
+                         if (c == 0) {
+                             // The second call starts while this one runs.
+                             other = std::thread([&] {
+                                 omp_set_num_threads(2);  // a thread's own setting
+                                 lhs_threads::share_chunks(n, [&](std::int64_t d, int u) {
+                                     EXPECT_LT(u, 2);
+                                     ++second[static_cast<std::size_t>(d)];
+                                 });
+                                 second_done = true;
+                             });
+                             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                             while (!second_done && std::chrono::steady_clock::now() < until)
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                         }
+                         if (c == n / 2) throw std::runtime_error("chunk");
+                     }),
+                 std::runtime_error);
+    other.join();
+    EXPECT_TRUE(second_done);
+    for (const int threads : {4, 2}) {
+        omp_set_num_threads(threads);
+        for (auto& r : third) r = 0;
+        lhs_threads::share_chunks(n, [&](std::int64_t c, int t) {
+            EXPECT_LT(t, threads);
+            ++third[static_cast<std::size_t>(c)];
+        });
+        for (std::int64_t c = 0; c < n; ++c)
+            EXPECT_EQ(third[static_cast<std::size_t>(c)], 1) << threads << " " << c;
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    for (std::int64_t c = 0; c < n; ++c) {
+        EXPECT_EQ(first[static_cast<std::size_t>(c)], 1) << c;
+        EXPECT_EQ(second[static_cast<std::size_t>(c)], 1) << c;
+    }
+}
+
+// A child process made by fork after the kept helpers ran has none of them: it starts its own.
+TEST(ShareChunks, ForkedChildStartsHelpersOfItsOwn) {
+    omp_set_num_threads(2);
+    lhs_threads::share_chunks(8, [](std::int64_t, int) {});
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60);
+        std::vector<std::atomic<int>> runs(16);
+        std::atomic<int> helped{0};
+        lhs_threads::share_chunks(16, [&](std::int64_t c, int t) {
+            ++runs[static_cast<std::size_t>(c)];
+            if (t != 0) ++helped;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (t == 0 && c == 0 && helped == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        bool once = true;
+        for (const auto& r : runs) once = once && r == 1;
+        ::_exit(once && helped > 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    omp_set_num_threads(omp_get_num_procs());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(Lhs, EmptyColumnOrOneEndogenousTooManyStops) {
