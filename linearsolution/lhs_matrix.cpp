@@ -103,10 +103,6 @@ struct chunk_queue {
     }
 };
 
-}  // namespace
-
-namespace {
-
 // The processors the calling thread may run on less the one it runs on (where that leaves any):
 // where its helpers run. The system at times put a new thread beside its busy creator and left it
 // there for the whole call (about one start in six, two threads on two processors), the two
@@ -127,7 +123,7 @@ bool away_from_here(cpu_set_t& others) {
 // on another thread) starts helpers of its own, as before. A child process made by fork has
 // none of its parent's threads and starts its own.
 class helper_pool {
-  public:
+public:
     static helper_pool& get() { return vtkern::per_process<helper_pool>(); }
 
     // Shares q's chunks between the calling thread (thread 0) and helpers 1..helpers of the pool
@@ -158,7 +154,7 @@ class helper_pool {
         return true;
     }
 
-  private:
+private:
     // How long a helper waits awake for the next call.
     static constexpr auto spin_for = std::chrono::microseconds(1000);
 
@@ -200,8 +196,8 @@ class helper_pool {
     std::int64_t job_helpers_ = 0;
     cpu_set_t away_{};
     bool away_set_ = false;
-    std::atomic<std::uint64_t> posted_{
-        0};  // calls posted so far; also read without m_ while a helper waits awake
+    // Calls posted so far, changed under m_; also read without it while a helper waits awake.
+    std::atomic<std::uint64_t> posted_{0};
 };
 
 // The chunks of q on helper threads started for this call, as before the pool: where the pool is

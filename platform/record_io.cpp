@@ -289,56 +289,56 @@ struct read_share {
 // again, twice a batch.
 class read_pool {
 public:
-  static read_pool& get() { return vtkern::per_process<read_pool>(); }
+    static read_pool& get() { return vtkern::per_process<read_pool>(); }
 
-  // Runs every share, on the calling thread and on the pool's threads.
-  void run(std::vector<read_share>& shares, int fd) {
-      std::unique_lock one(busy_, std::try_to_lock);
-      if (!one.owns_lock()) {
-          for (read_share& s : shares) s.run(fd);
-          return;
-      }
-      std::unique_lock lk(m_);
-      while (workers_ + 1 < shares.size()) {
-          try {
-              std::thread(&read_pool::work, this).detach();
-              ++workers_;
-          } catch (const std::system_error&) {
-              break;
-          }
-      }
-      shares_ = shares.data();
-      count_ = shares.size();
-      fd_ = fd;
-      next_ = 0;
-      finished_.store(0, std::memory_order_relaxed);
-      posted_.fetch_add(1, std::memory_order_release);
-      if (workers_ > 0) wake_.notify_all();
-      while (next_ < count_) {
-          read_share& s = shares_[next_++];
-          lk.unlock();
-          s.run(fd);
-          lk.lock();
-          finished_.fetch_add(1, std::memory_order_release);
-      }
-      if (finished_.load(std::memory_order_relaxed) < count_) {
-          const std::size_t all = count_;
-          lk.unlock();
-          yield_while([&] { return finished_.load(std::memory_order_acquire) < all; });
-          lk.lock();
-          done_.wait(lk, [&] { return finished_.load(std::memory_order_relaxed) == count_; });
-      }
-      shares_ = nullptr;
-      count_ = next_ = 0;
-      finished_.store(0, std::memory_order_relaxed);
+    // Runs every share, on the calling thread and on the pool's threads.
+    void run(std::vector<read_share>& shares, int fd) {
+        std::unique_lock one(busy_, std::try_to_lock);
+        if (!one.owns_lock()) {
+            for (read_share& s : shares) s.run(fd);
+            return;
+        }
+        std::unique_lock lk(m_);
+        while (workers_ + 1 < shares.size()) {
+            try {
+                std::thread(&read_pool::work, this).detach();
+                ++workers_;
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        shares_ = shares.data();
+        count_ = shares.size();
+        fd_ = fd;
+        next_ = 0;
+        finished_.store(0, std::memory_order_relaxed);
+        posted_.fetch_add(1, std::memory_order_release);
+        if (workers_ > 0) wake_.notify_all();
+        while (next_ < count_) {
+            read_share& s = shares_[next_++];
+            lk.unlock();
+            s.run(fd);
+            lk.lock();
+            finished_.fetch_add(1, std::memory_order_release);
+        }
+        if (finished_.load(std::memory_order_relaxed) < count_) {
+            const std::size_t all = count_;
+            lk.unlock();
+            yield_while([&] { return finished_.load(std::memory_order_acquire) < all; });
+            lk.lock();
+            done_.wait(lk, [&] { return finished_.load(std::memory_order_relaxed) == count_; });
+        }
+        shares_ = nullptr;
+        count_ = next_ = 0;
+        finished_.store(0, std::memory_order_relaxed);
     }
 
 private:
-  // How long a thread waits awake for the next batch or the last share.
-  static constexpr auto yield_for = std::chrono::microseconds(100);
-  template <typename F>
-  static void yield_while(F busy) {
-      vtkern::yield_while(busy, yield_for);
+    // How long a thread waits awake for the next batch or the last share.
+    static constexpr auto yield_for = std::chrono::microseconds(100);
+    template <typename F>
+    static void yield_while(F busy) {
+        vtkern::yield_while(busy, yield_for);
     }
 
     void work() {

@@ -655,28 +655,27 @@ TEST(ShareChunks, TwoCallersAtOnceAndAFailingChunk) {
     std::vector<std::atomic<int>> first(n), second(n), third(n);
     std::atomic<bool> second_done{false};
     std::thread other;
-    EXPECT_THROW(lhs_threads::share_chunks(
-                     n,
-                     [&](std::int64_t c, int t) {
-                         EXPECT_LT(t, 2);
-                         ++first[static_cast<std::size_t>(c)];
-                         if (c == 0) {
-                             // The second call starts while this one runs.
-                             other = std::thread([&] {
-                                 omp_set_num_threads(2);  // a thread's own setting
-                                 lhs_threads::share_chunks(n, [&](std::int64_t d, int u) {
-                                     EXPECT_LT(u, 2);
-                                     ++second[static_cast<std::size_t>(d)];
-                                 });
-                                 second_done = true;
-                             });
-                             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                             while (!second_done && std::chrono::steady_clock::now() < until)
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                         }
-                         if (c == n / 2) throw std::runtime_error("chunk");
-                     }),
-                 std::runtime_error);
+    const auto second_call = [&] {
+        omp_set_num_threads(2);  // a thread's own setting
+        lhs_threads::share_chunks(n, [&](std::int64_t c, int t) {
+            EXPECT_LT(t, 2);
+            ++second[static_cast<std::size_t>(c)];
+        });
+        second_done = true;
+    };
+    const auto first_call = [&](std::int64_t c, int t) {
+        EXPECT_LT(t, 2);
+        ++first[static_cast<std::size_t>(c)];
+        if (c == 0) {
+            // The second call starts while this one runs.
+            other = std::thread(second_call);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!second_done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (c == n / 2) throw std::runtime_error("chunk");
+    };
+    EXPECT_THROW(lhs_threads::share_chunks(n, first_call), std::runtime_error);
     other.join();
     EXPECT_TRUE(second_done);
     for (const int threads : {4, 2}) {
