@@ -284,9 +284,12 @@ struct read_share {
 // made by fork has none of its parent's threads and starts its own.
 // A large array comes in batches of records, one shared read each, a few microseconds apart: a
 // thread that has run its share, or the caller waiting for the shares, first gives its processor
-// away for a short while, looking between turns for the next batch or the last share, and only
-// then sleeps. Woken from sleep on another processor, a thread took tens of microseconds to run
-// again, twice a batch.
+// away for a while (about 1 ms), looking between turns for the next batch or the last share, and
+// only then sleeps. Woken from sleep on another processor, a thread took tens of microseconds to
+// run again, twice a batch; waiting awake for 0.1 ms, the pool's threads still took 60-70 us
+// (the slowest quarter) to take their share of a read of three arrays' batches, as the gaps
+// between the arrays' reads and the checks between them are longer (with 1 ms: about 1 us, and
+// a shared read 0.46-0.50 ms against 0.50-0.58, median).
 class read_pool {
 public:
     static read_pool& get() { return vtkern::per_process<read_pool>(); }
@@ -335,7 +338,7 @@ public:
 
 private:
     // How long a thread waits awake for the next batch or the last share.
-    static constexpr auto yield_for = std::chrono::microseconds(100);
+    static constexpr auto yield_for = std::chrono::microseconds(1000);
     template <typename F>
     static void yield_while(F busy) {
         vtkern::yield_while(busy, yield_for);
