@@ -384,15 +384,18 @@ bool wide_steps() {
 // The rows of entries from s on (0-based, before to) marked in rn, sixteen at a time, while the
 // sixteen values are none of them zero and the sixteen rows all inside 1..nrow; returns where
 // it stopped: at the first sixteen that are not so, or at the last entries before to, fewer than
-// sixteen (from there mark_each marks them). One pass over values and rows in 8-lane steps, both
+// sixteen (from there mark_each marks them). With move, each sixteen's values and rows then go
+// shift places forward, stored from the registers they were tested in: a target that overlaps
+// the sixteen's own places is written after they were read, and never reaches a later sixteen.
+// One pass over values and rows in 8-lane steps, both
 // fetched 8 KB ahead as passing data (so that they do not push the marks out of the processor's
 // second-level cache): 6.4M entries on one processor about a fifth faster than a pass over the
 // values for zeros and another over the rows; the same loop without the 8-lane steps was slower
 // than the two passes.
-[[gnu::noinline]] __attribute__((target("avx2"))) std::int64_t mark_rows_wide(const float* av,
-                                                                              const std::int32_t* rv,
+template <bool move>
+[[gnu::noinline]] __attribute__((target("avx2"))) std::int64_t mark_rows_wide(float* av, std::int32_t* rv,
                                                                               std::int64_t s, std::int64_t to,
-                                                                              std::uint32_t nrow,
+                                                                              std::int64_t shift, std::uint32_t nrow,
                                                                               std::uint8_t* rn) {
     const __m256i one = _mm256_set1_epi32(1), top = _mm256_set1_epi32(static_cast<std::int32_t>(nrow));
     const __m256 zero = _mm256_setzero_ps();
@@ -405,34 +408,45 @@ bool wide_steps() {
         const __m256i in0 = _mm256_cmpeq_epi32(_mm256_min_epi32(_mm256_max_epi32(r0, one), top), r0);
         const __m256i in1 = _mm256_cmpeq_epi32(_mm256_min_epi32(_mm256_max_epi32(r1, one), top), r1);
         // Zero: equal to zero, ordered (a NaN is not zero).
-        const __m256 z = _mm256_or_ps(_mm256_cmp_ps(_mm256_loadu_ps(av + s), zero, _CMP_EQ_OQ),
-                                      _mm256_cmp_ps(_mm256_loadu_ps(av + s + 8), zero, _CMP_EQ_OQ));
+        const __m256 a0 = _mm256_loadu_ps(av + s), a1 = _mm256_loadu_ps(av + s + 8);
+        const __m256 z = _mm256_or_ps(_mm256_cmp_ps(a0, zero, _CMP_EQ_OQ), _mm256_cmp_ps(a1, zero, _CMP_EQ_OQ));
         const __m256i ok = _mm256_andnot_si256(_mm256_castps_si256(z), _mm256_and_si256(in0, in1));
         if (_mm256_movemask_epi8(ok) != -1) return s;
         for (int k = 0; k < 16; ++k) rn[static_cast<std::uint32_t>(rv[s + k])] = 1;
+        if constexpr (move) {
+            _mm256_storeu_ps(av + s - shift, a0);
+            _mm256_storeu_ps(av + s - shift + 8, a1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rv + s - shift), r0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rv + s - shift + 8), r1);
+        }
     }
     return s;
 }
 
-// Entries from..to-1 (0-based) of a run, marked as mark_each marks them without moving them
-// (the places of zeros are still shift places back): in 8-lane steps sixteen at a time by
-// mark_rows_wide, mark_each taking each sixteen it stops at; in plain steps zero_block at a
-// time, where which blocks hold a zero value is found first, in one pass over the values alone,
-// and the rows of a block without one are marked from the rows alone (in plain steps a pass
-// that reads one array runs faster than one that reads two).
+// Entries from..to-1 (0-based) of a run, marked as mark_each marks them, moved shift places
+// forward with move, else left where they are (the places of zeros still shift places back):
+// in 8-lane steps sixteen at a time by mark_rows_wide, mark_each taking each sixteen it stops at;
+// in plain steps by mark_each where they move, else zero_block at a time, where which blocks
+// hold a zero value is found first, in one pass over the values alone, and the rows of a block
+// without one are marked from the rows alone (in plain steps a pass that reads one array runs
+// faster than one that reads two).
 constexpr std::int64_t zero_block = 4096;
-template <typename Marks>
+template <bool move = false, typename Marks>
 [[gnu::noinline]]
 void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift,
                  std::uint32_t nrow, Marks m, std::vector<std::int64_t>& zeros, bool& out) {
     if (wide_steps()) {
         for (std::int64_t s = from; s < to;) {
-            s = mark_rows_wide(av, rv, s, to, nrow, m.rn);
+            s = mark_rows_wide<move>(av, rv, s, to, shift, nrow, m.rn);
             if (s >= to) break;
             const std::int64_t e = std::min(to, s + 16);
-            mark_each<false>(av, rv, s, e, shift, nrow, m, zeros, out);
+            mark_each<move>(av, rv, s, e, shift, nrow, m, zeros, out);
             s = e;
         }
+        return;
+    }
+    if constexpr (move) {
+        mark_each<true>(av, rv, from, to, shift, nrow, m, zeros, out);
         return;
     }
     const std::int64_t blocks = (to - from + zero_block - 1) / zero_block;
@@ -468,7 +482,7 @@ void pack_alone(const std::vector<lhs_run>& runs, float* av, std::int32_t* rv, s
     const row_mark_places m{re, rn};
     for (const lhs_run& r : runs) {
         if (r.shift == 0) mark_blocks(av, rv, r.from, r.to, 0, nrow, m, zeros, out);
-        else mark_each<true>(av, rv, r.from, r.to, r.shift, nrow, m, zeros, out);
+        else mark_blocks<true>(av, rv, r.from, r.to, r.shift, nrow, m, zeros, out);
     }
 }
 
