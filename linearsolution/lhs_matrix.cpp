@@ -435,7 +435,9 @@ template <bool move = false, typename Marks>
 [[gnu::noinline]]
 void mark_blocks(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, std::int64_t shift,
                  std::uint32_t nrow, Marks m, std::vector<std::int64_t>& zeros, bool& out) {
-    if (wide_steps()) {
+    // Without equations every row lies outside, row 0 too, which the 8-lane test (a row held
+    // between 1 and nrow is itself) would take for inside.
+    if (nrow > 0 && wide_steps()) {
         for (std::int64_t s = from; s < to;) {
             s = mark_rows_wide<move>(av, rv, s, to, shift, nrow, m.rn);
             if (s >= to) break;
