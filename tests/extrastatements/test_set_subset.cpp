@@ -194,7 +194,7 @@ TEST_F(SetTest, RefusedStatementsLeaveNoRowsAndSayWhy) {
          {" Set size fixed but not a fixed number of elements.\n   [ Use 'MAXIMUM SIZE', not 'SIZE'. ]"}},
         {"(intertemporal) s (t[0] - u[3]) ;", {" Intertemporal elements stems are different."}},
         {"(intertemporal) s (t[-NREG]) ;", {"Expecting integer as part of intertemporal element."}},
-        {"(intertemporal) s (t[2 + NREG]) ;", {"Expecting ']' as part of intertemporal element specification."}},
+        {"(intertemporal) s (t[2 + NREG]) ;", {"Expecting ']' as part of intertemporal element notation."}},
         {"(intertemporal) s SIZE NREG ;", {" Intertemporal sets must have fixed elements or intertemporal elements."}},
         {"(intertemporal) s read elements from file f ;", {" \"READ ELEMENTS\" is not allowed for intertemporal sets."}},
         {"s SIZE DISK ;", {" Coefficient 'DISK' cannot be used in the definition of\n   an \"extra\" set since it is not in memory."}},
