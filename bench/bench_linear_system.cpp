@@ -7,7 +7,7 @@
 // matrix's three arrays read by the record readers alone (with the file's opening); open_s: the opening and
 // closing alone, which on a header-array file walks every record of every header (a part of rdeq4_s and
 // record_reads_s the readers cannot save). Threads: znflhm's row marks, moves and column numbers are shared,
-// chunk by chunk, between the calling thread and up to threads - 1 helper threads started for the call
+// chunk by chunk, between the calling thread and up to threads - 1 helper threads kept between calls
 // (counter threads: the OpenMP thread count, as many as the cores the process may run on unless
 // OMP_NUM_THREADS says fewer); rdeq4's large record reads are shared by the record layer's own small pool of
 // threads; everything else in ours, and the whole plain read, runs on the calling thread. Pin
@@ -123,8 +123,9 @@ void BM_EquationsFileToLhs(benchmark::State& state) {
     labels.ncomp = &m.ncomp;
     labels.endcmp = &m.endcmp;
     bench_raw::timings ours, plain, read_part, lhs_part, records, opens;  // parts: rdeq4, znflhm
+    const int runs = repeats();
     for (auto _ : state) {
-        for (int r = 0; r < repeats(); ++r) {
+        for (int r = 0; r < runs; ++r) {
             double t0 = bench_raw::now();
             const std::int32_t unit = equations_file::open(path, form, false, errmes);
             rdeq4_model mod;

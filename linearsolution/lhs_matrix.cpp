@@ -333,12 +333,12 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
 // (rn[r] = 1; row 0 for a row outside 1..nrow); whether some row lies outside. Sixteen rows at a
 // time are tested together and, all inside, marked with no test of their own: the pass is bound
 // by its instructions, and a test and a choice at every entry made it take half as long again
-// (6.4M rows into 1 MB of marks, one processor: 7.8-8.6 ms against 4.7-5.1). A copy for
-// processors with AVX2 (about a twentieth faster). The rows are fetched 8 KB ahead as
-// passing data: in the processor's second-level cache they would push out the marks (a fetch
-// never faults, past the end neither).
-[[gnu::noinline]] __attribute__((target_clones("avx2", "default"))) bool mark_rows(
-    const std::int32_t* rv, std::int64_t from, std::int64_t to, std::uint32_t nrow, std::uint8_t* rn) {
+// (6.4M rows into 1 MB of marks, one processor: 7.8-8.6 ms against 4.7-5.1). The rows are
+// fetched 8 KB ahead as passing data: in the processor's second-level cache they would push out
+// the marks (a fetch never faults, past the end neither). The plain steps, where the processor
+// has no 8-lane ones (mark_rows_wide).
+[[gnu::noinline]] bool mark_rows(const std::int32_t* rv, std::int64_t from, std::int64_t to,
+                                 std::uint32_t nrow, std::uint8_t* rn) {
     std::uint32_t o = 0;
     std::int64_t s = from;
     for (; s + 16 <= to; s += 16) {
@@ -365,11 +365,8 @@ void mark_each(float* av, std::int32_t* rv, std::int64_t from, std::int64_t to, 
     return o != 0;
 }
 
-// Whether a value of from..to-1 (0-based) is zero (a NaN is not). A copy for processors with
-// AVX2 (8-lane steps: 6.4M values from memory about a sixth faster than in 4-lane steps).
-[[gnu::noinline]] __attribute__((target_clones("avx2", "default"))) bool any_zero(const float* av,
-                                                                                  std::int64_t from,
-                                                                                  std::int64_t to) {
+// Whether a value of from..to-1 (0-based) is zero (a NaN is not).
+[[gnu::noinline]] bool any_zero(const float* av, std::int64_t from, std::int64_t to) {
     std::uint32_t z = 0;
     for (std::int64_t s = from; s < to; ++s) z |= static_cast<std::uint32_t>(av[s] == 0.0f);
     return z != 0;

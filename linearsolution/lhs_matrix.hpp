@@ -53,7 +53,7 @@ inline std::atomic<bool> wide_steps{true};
 
 namespace lhs_threads {
 // Runs work(c, t) for c = 0..n-1 on the calling thread (t = 0) and on up to the OpenMP thread
-// count less one helper threads started for the call (t = 1, 2, ...: each helper its own);
+// count less one helper threads, kept between calls (t = 1, 2, ...: each helper its own);
 // returns when every chunk is done, without waiting for a helper that has not started. The
 // first exception a chunk throws is thrown here, after all.
 void share_chunks(std::int64_t n, const std::function<void(std::int64_t, int)>& work);

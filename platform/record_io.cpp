@@ -327,7 +327,7 @@ public:
         if (finished_.load(std::memory_order_relaxed) < count_) {
             const std::size_t all = count_;
             lk.unlock();
-            yield_while([&] { return finished_.load(std::memory_order_acquire) < all; });
+            vtkern::yield_while([&] { return finished_.load(std::memory_order_acquire) < all; }, yield_for);
             lk.lock();
             done_.wait(lk, [&] { return finished_.load(std::memory_order_relaxed) == count_; });
         }
@@ -339,10 +339,6 @@ public:
 private:
     // How long a thread waits awake for the next batch or the last share.
     static constexpr auto yield_for = std::chrono::microseconds(1000);
-    template <typename F>
-    static void yield_while(F busy) {
-        vtkern::yield_while(busy, yield_for);
-    }
 
     void work() {
         std::unique_lock lk(m_);
@@ -350,7 +346,8 @@ private:
             if (next_ >= count_) {
                 const std::uint64_t seen = posted_.load(std::memory_order_relaxed);
                 lk.unlock();
-                yield_while([&] { return posted_.load(std::memory_order_acquire) == seen; });
+                vtkern::yield_while([&] { return posted_.load(std::memory_order_acquire) == seen; },
+                                    yield_for);
                 lk.lock();
                 wake_.wait(lk, [&] { return next_ < count_; });
             }
