@@ -97,7 +97,8 @@ inline void write(std::int32_t unit, std::string_view form, const model& m, std:
     wreqmx(unit, form, m.totnz(), m.a, m.irn, m.totcol(), m.colptr, errmes);
 }
 
-// Opens path for the form ("ha": stream with its header index; "4b": sequential), new or old.
+// Opens path for the form ("ha": stream with its header index; "4b": sequential), new or old, on
+// a unit of the pool (0 and errmes where it cannot).
 inline std::int32_t open(const std::string& path, std::string_view form, bool isnew, std::string& errmes) {
     std::int32_t unit = 0;
     vtunit("new", unit, errmes);
@@ -107,6 +108,8 @@ inline std::int32_t open(const std::string& path, std::string_view form, bool is
     o.form = vtio::Form::unformatted;
     std::string msg;
     if (vtio::open_unit(unit, path, o, msg) != 0) {
+        std::string e;
+        vtunit("end", unit, e);
         errmes = "E-Cannot open " + path + ": " + msg;
         return 0;
     }
@@ -117,10 +120,12 @@ inline std::int32_t open(const std::string& path, std::string_view form, bool is
     return unit;
 }
 
+// Closes the unit and gives it back to the pool.
 inline void close(std::int32_t unit, std::string_view form) {
     std::string msg;
     if (form == "ha") har_files::remove_har_file_index(unit);
     vtio::close_unit(unit, false, msg);
+    vtunit("end", unit, msg);
 }
 
 // Writes m to a new file at path.
