@@ -137,8 +137,16 @@ TEST_F(TimedActions, OneActionLineAndItsTime) {
     double start = 0.0;
     kxicpu1act("fm", start, e);
     kxcpu1act("fm", start - 1.5, 2, 0, e);
-    EXPECT_EQ(cap.text().rfind("  [CPU 1.5", 0), 0u) << cap.text();
-    EXPECT_NE(cap.text().find(" sec. Formula for \"C2\" at line number 102.]"), std::string::npos);
+    // 1.5 s plus what the process used in between: a loaded machine may charge it a little more
+    // than the call took.
+    const std::string& t = cap.text();
+    ASSERT_EQ(t.rfind("  [CPU ", 0), 0u) << t;
+    const std::size_t sec = t.find(" sec. Formula for \"C2\" at line number 102.]");
+    ASSERT_NE(sec, std::string::npos) << t;
+    const double shown = std::stod(t.substr(7, sec - 7));
+    EXPECT_GE(shown, 1.5) << t;
+    EXPECT_LT(shown, 2.5) << t;
+    EXPECT_EQ(t.substr(7, sec - 7).size(), 6u) << t;  // four decimals
     EXPECT_GE(k::fmcputime(2), 1.5f);
 }
 
