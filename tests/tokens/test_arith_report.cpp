@@ -143,10 +143,11 @@ TEST_F(TimedActions, OneActionLineAndItsTime) {
     ASSERT_EQ(t.rfind("  [CPU ", 0), 0u) << t;
     const std::size_t sec = t.find(" sec. Formula for \"C2\" at line number 102.]");
     ASSERT_NE(sec, std::string::npos) << t;
-    const double shown = std::stod(t.substr(7, sec - 7));
+    const std::string time = t.substr(7, sec - 7);
+    EXPECT_EQ(time.size(), 6u) << t;  // four decimals
+    const double shown = std::stod(time);
     EXPECT_GE(shown, 1.5) << t;
     EXPECT_LT(shown, 2.5) << t;
-    EXPECT_EQ(t.substr(7, sec - 7).size(), 6u) << t;  // four decimals
     EXPECT_GE(k::fmcputime(2), 1.5f);
 }
 
