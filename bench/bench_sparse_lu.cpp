@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory/kxmnz.hpp"
+#include "runtime/vt_output.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48a_clean.hpp"
@@ -291,6 +293,11 @@ void BM_sparse_lu(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The library's messages go to the error stream: standard output holds the report alone.
+    vt_output::set_terminal_sink([](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    });
     // Matrices of the Matrix package of R, when unpacked there (no target: for comparison only).
     const char* dir = std::getenv("VT_BENCH_LU_MATRIX_DIR");
     for (const char* name : {"pores_1.mtx", "utm300.rua"}) {
