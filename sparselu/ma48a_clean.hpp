@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sparselu/ma50_dense.hpp"
+
 namespace ma48mod {
 
 // Density of the active part of a block above which the rest of the block is left to the
@@ -17,8 +19,9 @@ inline constexpr double dense_switch_max_entries = 2147483647.0;
 // set no column aside as dense (small blocks stay sparse).
 inline constexpr std::int32_t dense_switch_min_rows = 32;
 // A column whose active entries have all fallen to this share of its largest original entry
-// (a few rounding errors) has no pivot: it depends on the pivotal columns.
-inline constexpr float dependent_column_share = 16.0f * 1.1920929e-07f;
+// (a few rounding errors) has no pivot: it depends on the pivotal columns. The dense kernels
+// test their columns by the same share.
+inline constexpr float dependent_column_share = dense_dependent_share;
 
 // Analyses the m x n matrix with ne entries (a, irn, jcn, each of length la >= 2 ne).
 // Out: keep in the layout of the factorize driver, irn(1..newne) row numbers in block

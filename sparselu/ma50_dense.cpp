@@ -57,18 +57,30 @@ inline std::int32_t first_largest(std::int32_t len, const float* x) {
 // The shared tail of a rejection: column j zeroed from row j (when j <= m), its position
 // recorded, and the last column not yet examined brought to position j.
 inline void reject_column(dense A, std::int32_t m, std::int32_t n, std::int32_t j, std::int32_t k,
-                          std::int32_t* ipiv) {
+                          std::int32_t* ipiv, float* colbig) {
     if (j <= m) std::fill(A.at(j, j), A.at(j, j) + (m - j + 1), 0.0f);
     ipiv[n + j - k - 1] = -j;
-    if (k < n) cblas_sswap(m, A.at(1, j), 1, A.at(1, n + j - k), 1);
+    if (k < n) {
+        cblas_sswap(m, A.at(1, j), 1, A.at(1, n + j - k), 1);
+        if (colbig) std::swap(colbig[j - 1], colbig[n + j - k - 1]);
+    }
 }
 
 // The pivot search of column j (rows j..m), after the column is brought up to date:
-// ipiv(j) = first row of largest magnitude; accepted when that magnitude exceeds pivtol.
-inline bool search_pivot(dense A, std::int32_t m, std::int32_t j, float pivtol, std::int32_t* ipiv, std::int32_t& jp) {
+// ipiv(j) = first row of largest magnitude; accepted when that magnitude exceeds pivtol and,
+// when the columns' largest original entries are given, dense_dependent_share of the largest
+// entry the column has held (that one, or its U entries above row j): what is left below is
+// otherwise the rounding of a column that depends on the pivotal ones.
+inline bool search_pivot(dense A, std::int32_t m, std::int32_t j, float pivtol, const float* colbig,
+                         std::int32_t* ipiv, std::int32_t& jp) {
     jp = j - 1 + first_largest(m - j + 1, A.at(j, j));
     ipiv[j - 1] = jp;
-    return std::fabs(A(jp, j)) > pivtol;
+    const float mag = std::fabs(A(jp, j));
+    if (!(mag > pivtol)) return false;
+    if (!colbig) return true;
+    float held = colbig[j - 1];
+    if (j > 1) held = std::max(held, std::fabs(A(first_largest(j - 1, A.at(1, j)), j)));
+    return mag > dense_dependent_share * held;
 }
 
 // Accepted pivot of the unblocked kernels: rows j and jp exchanged over columns 1..n+j-k,
@@ -83,7 +95,7 @@ inline void accept_unblocked(dense A, std::int32_t m, std::int32_t n, std::int32
 // its pivot search, after_accept(j) runs once its pivot is taken.
 template <typename Update, typename AfterAccept>
 void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32_t* ipiv, std::int32_t& rank,
-               Update update, AfterAccept after_accept) {
+               float* colbig, Update update, AfterAccept after_accept) {
     sparselu::blas_single_thread();
     std::int32_t j = 1;
     for (std::int32_t k = 1; k <= n; ++k) {
@@ -91,14 +103,14 @@ void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32
         std::int32_t jp = 0;
         if (j <= m) {
             update(j);
-            accepted = search_pivot(A, m, j, pivtol, ipiv, jp);
+            accepted = search_pivot(A, m, j, pivtol, colbig, ipiv, jp);
         }
         if (accepted) {
             accept_unblocked(A, m, n, j, jp, k);
             after_accept(j);
             ++j;
         } else {
-            reject_column(A, m, n, j, k, ipiv);
+            reject_column(A, m, n, j, k, ipiv, colbig);
         }
     }
     rank = j - 1;
@@ -107,10 +119,10 @@ void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32
 }  // namespace
 
 void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
-           std::int32_t& rank) {
+           std::int32_t& rank, float* colbig) {
     const dense A{a, lda};
     unblocked(
-        m, n, A, pivtol, ipiv, rank,
+        m, n, A, pivtol, ipiv, rank, colbig,
         [&](std::int32_t j) {
             for (std::int32_t i = 1; i <= j - 1 && i < m; ++i)
                 cblas_saxpy(m - i, -A(i, j), A.at(i + 1, i), 1, A.at(i + 1, j), 1);
@@ -119,10 +131,10 @@ void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float piv
 }
 
 void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
-           std::int32_t& rank) {
+           std::int32_t& rank, float* colbig) {
     const dense A{a, lda};
     unblocked(
-        m, n, A, pivtol, ipiv, rank,
+        m, n, A, pivtol, ipiv, rank, colbig,
         [&](std::int32_t j) {
             if (j > 1)
                 cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - 1, -1.0f, A.at(j, 1), lda, A.at(1, j), 1,
@@ -136,7 +148,7 @@ void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float piv
 }
 
 void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb, float pivtol,
-           std::int32_t* ipiv, std::int32_t& rank) {
+           std::int32_t* ipiv, std::int32_t& rank, float* colbig) {
     sparselu::blas_single_thread();
     dense A{a, lda};
     // Inside a block, sub-blocks of inner columns are eliminated left-looking on level 2 and
@@ -155,7 +167,7 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
             if (j > s1)
                 cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - s1, -1.0f, A.at(j, s1), lda, A.at(s1, j), 1,
                             1.0f, A.at(j, j), 1);
-            accepted = search_pivot(A, m, j, pivtol, ipiv, jp);
+            accepted = search_pivot(A, m, j, pivtol, colbig, ipiv, jp);
         }
         if (accepted) {
             // Step 2: exchange within the block, scale, and bring row j up to date in the sub-block.
@@ -172,6 +184,7 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
             ipiv[c - 1] = -j;
             if (k < n) {
                 cblas_sswap(m, A.at(1, j), 1, A.at(1, c), 1);
+                if (colbig) std::swap(colbig[j - 1], colbig[c - 1]);
                 if (c > j2) {
                     // From outside the block: the block's exchanges, its U rows, and the update
                     // of its lower rows by the completed sub-blocks.

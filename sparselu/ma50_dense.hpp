@@ -8,12 +8,19 @@
 // a: m x n column-major with leading dimension lda, factorized in place. ipiv: n integers.
 // Pivots accepted: ipiv(j) = row exchanged with row j; rejected columns end up at the back,
 // ipiv(p) = -(position at which the column now at p was rejected).
+// colbig, when given (n reals), holds each column's largest original magnitude and adds a test
+// of the column's own: a pivot must also exceed dense_dependent_share of the largest entry the
+// column has held (colbig(j), or its U entries); the entries move with their columns (a rejected
+// column's goes to the back with it).
 void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
-           std::int32_t& rank);
+           std::int32_t& rank, float* colbig = nullptr);
 void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
-           std::int32_t& rank);
+           std::int32_t& rank, float* colbig = nullptr);
 void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb, float pivtol,
-           std::int32_t* ipiv, std::int32_t& rank);
+           std::int32_t* ipiv, std::int32_t& rank, float* colbig = nullptr);
+
+// A few rounding units: what the elimination of a dependent column leaves behind.
+inline constexpr float dense_dependent_share = 16.0f * 1.1920929e-07f;
 
 namespace sparselu {
 // Makes the BLAS run on the calling thread (called once before the first kernel).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "manualrefs/vtmanref.hpp"
 #include "platform/edit_format.hpp"
@@ -228,9 +229,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     const float amult = -w(i) * fact(eye1);
                     fact(ii) = amult;
                     w(i) = 0.0f;
-                    if (amult == 0.0f) continue;  // adds nothing
-                    for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
                     rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
+                    if (amult == 0.0f) continue;  // adds nothing, but counts as applied
+                    for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
                 }
                 if (s.k <= np) {
                     if (s.il2 > s.iu2) {
@@ -431,7 +432,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
         // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier
         // (values underflow to zero along long chains of updates) adds nothing: the pattern keeps
-        // its rows, their values are left as they are.
+        // its rows, their values are left as they are; the entry still counts as applied.
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
         constexpr i64 ahead = 3;
@@ -447,9 +448,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             if (std::fabs(w(i)) < cntl(3)) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
+            rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
             if (amult == 0.0f) continue;
             for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
-            rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
         }
 
         // C9. Store the U part.
@@ -626,12 +627,23 @@ dense_factorization:
         const auto mf = static_cast<std::int32_t>(s.mf), nf = static_cast<std::int32_t>(s.nf);
         float* a = fact.at(s.if1);
         std::int32_t* ipiv = irnf.at(s.if1 + s.mf);
+        // A dense column whose remaining entries have fallen to a few rounding errors of the
+        // largest entry it has held depends on the columns before it, as in the analysis: the
+        // rank tolerance alone (zero by default) would take such rounding noise as a pivot.
+        std::vector<float> colbig(static_cast<std::size_t>(nf), 0.0f);
+        for (i64 jd = 1; jd <= s.nf; ++jd) {
+            const i64 k = np + jd, j = iq(1) > 0 ? iq(k) : k;
+            const i64 first = iptra(j), last = j == n ? ne : iptra(j + 1) - 1;
+            float big = 0.0f;
+            for (i64 ii = first; ii <= last; ++ii) big = std::max(big, std::fabs(aa(ii)));
+            colbig[static_cast<std::size_t>(jd - 1)] = big;
+        }
         if (icntl(5) > 1)
-            ma50g(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank);
+            ma50g(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank, colbig.data());
         else if (icntl(5) == 1)
-            ma50f(mf, nf, a, mf, cntl(4), ipiv, rank);
+            ma50f(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data());
         else
-            ma50e(mf, nf, a, mf, cntl(4), ipiv, rank);
+            ma50e(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data());
         info(5) += rank;
         for (i64 i = 1; i <= std::min(s.mf, s.nf); ++i)
             rinfo += static_cast<float>(s.mf - i + 1 + 2 * (s.mf - i) * (s.nf - i));

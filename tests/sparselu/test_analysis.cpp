@@ -617,6 +617,83 @@ TEST_F(Analysis, KeptOrderIsReusedWhileItsPivotsPass) {
     EXPECT_EQ(s.info[0], 0);
 }
 
+// A dense integer matrix of order n whose last column is column 1 plus column 2, plus `own`
+// in row n (exactly singular for 0): the analysis leaves such matrices from order 32 on to the
+// dense kernels, which must find the dependence as the sparse search does for smaller orders.
+system dense_last_column_1_plus_2(int n, std::uint32_t seed, float own) {
+    std::mt19937 g(seed);
+    std::uniform_int_distribution<int> v(-9, 9);
+    std::vector<float> c1(n), c2(n);
+    system s(n, n);
+    for (int j = 1; j < n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            float x = static_cast<float>(v(g));
+            if (x == 0.0f) x = 10.0f;
+            if (j == 1) c1[i - 1] = x;
+            if (j == 2) c2[i - 1] = x;
+            s.add(i, j, x);
+        }
+    for (int i = 1; i <= n; ++i) {
+        const float x = c1[i - 1] + c2[i - 1] + (i == n ? own : 0.0f);
+        if (x != 0.0f) s.add(i, n, x);
+    }
+    return s;
+}
+
+// Rank by LAPACK in double: pivots of dgetrf above 1e-10 of the largest entry.
+int lapack_rank(std::vector<double> d, int n) {
+    double big = 0.0;
+    for (const double x : d) big = std::max(big, std::fabs(x));
+    std::vector<int> ipiv(n);
+    int info = 0;
+    dgetrf_(&n, &n, d.data(), &n, ipiv.data(), &info);
+    int rank = 0;
+    for (int k = 0; k < n; ++k) rank += std::fabs(d[k + static_cast<std::size_t>(k) * n]) > 1e-10 * big ? 1 : 0;
+    return rank;
+}
+
+TEST_F(Analysis, DependentColumnFoundInTheDensePartByEveryKernel) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    std::uint32_t seed = 7;
+    for (const int n : {20, 31, 32, 33, 40, 64, 80, 128, 200}) {
+        for (const i32 kernel : {0, 1, 128}) {
+            SCOPED_TRACE(std::to_string(n) + " kernel " + std::to_string(kernel));
+            ++seed;
+            system s = dense_last_column_1_plus_2(n, seed, 0.0f);
+            ASSERT_EQ(lapack_rank(s.dense(), n), n - 1);
+            s.icntl[4] = kernel;
+            s.analyse(4 * n * n + 100);
+            if (n < 32) {
+                // Kept sparse: the analysis finds the dependent columns itself.
+                EXPECT_EQ(s.info[0], 2);
+                EXPECT_EQ(s.info[4], n - 1);
+                continue;
+            }
+            ASSERT_EQ(s.info[0], 0);
+            s.factorize();
+            EXPECT_EQ(s.info[0], 2);
+            EXPECT_EQ(s.info[4], n - 1);
+            // With a share of its own the last column has a pivot: full rank, and the solution
+            // of A x = 1 is LAPACK's.
+            system t = dense_last_column_1_plus_2(n, seed, 1.0f);
+            t.icntl[4] = kernel;
+            t.analyse(4 * n * n + 100);
+            ASSERT_EQ(t.info[0], 0);
+            t.factorize();
+            ASSERT_EQ(t.info[0], 0);
+            EXPECT_EQ(t.info[4], n);
+            const std::vector<float> b(n, 1.0f);
+            const auto ref = lu_test::dense_solve(t.dense(), n, std::vector<double>(n, 1.0));
+            float err[3] = {};
+            i32 st = 0;
+            const auto x = t.solve(b, false, 4, err, st);
+            EXPECT_EQ(st, 0);
+            EXPECT_LE(lu_test::rel_err(std::vector<double>(x.begin(), x.end()), ref), 1e-4);
+        }
+    }
+}
+
 TEST_F(Analysis, NearlySingularSystemsAndTheRefinementStatuses) {
     // Column 4 is column 1 plus column 2 but for a small share of its own: a nearly singular
     // matrix still has a pivot in every column; the refined solve is backward stable and as

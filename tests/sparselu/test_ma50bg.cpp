@@ -2,6 +2,7 @@
 // shortage of storage, statuses and fatal stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -138,6 +139,21 @@ TEST(Ma50bg, ZeroMultipliersKeepThePatternForRefactorization) {
         block_call c(zeroed, 55, 4 * full.ne() + 60 * 60 + 100);
         c.call();
         ASSERT_EQ(c.info[0], 0) << seed;
+        // Every stored U entry was applied, a zero multiplier as much as any other: one
+        // operation and two per L entry below its step's pivot; one per reciprocal; the dense
+        // block's count.
+        float count = 0.0f;
+        for (int k = 1; k <= full.n; ++k) {
+            const int first = k == 1 ? 3 : c.iptrl[k - 2] + 1;
+            for (int p = c.iptru[k - 1]; p >= first; --p) {
+                const int step = c.irnf[p - 1];
+                count += static_cast<float>(1 + 2 * (c.iptrl[step - 1] - (c.iptru[step - 1] + 1)));
+            }
+            if (k <= 55 && c.iptrl[k - 1] > c.iptru[k - 1]) count += 1.0f;
+        }
+        const int mf = c.irnf[1], nf = full.n - 55;
+        for (int i = 1; i <= std::min(mf, nf); ++i) count += static_cast<float>(mf - i + 1 + 2 * (mf - i) * (nf - i));
+        EXPECT_EQ(c.rinfo, count) << seed;
         std::vector<double> xref;
         if (lu_test::rcond_of(zeroed.dense(), 60) >= 1e-3) {
             const auto b = ones_rhs(zeroed, xref);
@@ -153,6 +169,7 @@ TEST(Ma50bg, ZeroMultipliersKeepThePatternForRefactorization) {
         r.job = 2;
         r.call();
         ASSERT_EQ(r.info[0], 0) << seed;
+        EXPECT_EQ(r.rinfo, count) << seed;
         if (lu_test::rcond_of(full.dense(), 60) >= 1e-3) {
             const auto b = ones_rhs(full, xref);
             EXPECT_LE(lu_test::rel_err(r.solve(b), xref), 1e-3) << seed;
