@@ -6,10 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "files/kxdebg.hpp"
 #include "linearsolution/kxsim_vt.hpp"
+#include "linearsolution/lu_status.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
@@ -53,6 +56,9 @@ struct tuning {
     std::vector<float> saveval;
     std::int32_t job = 1;
     float rinfo = 0.0f;
+    // The status of the last trial that failed: the phase and its info.
+    std::string_view failed_phase;
+    std::array<std::int32_t, 12> failed_info{};
 
     void restore() {
         const auto n = static_cast<std::size_t>(lhsnz);
@@ -71,8 +77,19 @@ struct tuning {
                qrinc5::simrw.data(), qrinc5::iww.data(), info, rinfo, static_cast<std::int32_t>(kxdebg::debg.size()),
                kxdebg::debg.data(), errmes);
     }
-    // One trial: T(1) analysis and T(2) factorisation ticks; returns the total.
-    std::int64_t trial(std::int64_t* t) {
+    // A phase's status that leaves no factorization to time: the analysis's structural or
+    // numerical singularity or a failure of either phase.
+    bool failed(std::string_view phase) {
+        const bool bad = phase == "ma48a" ? info[0] < 0 || info[0] == 2 : info[0] != 0;
+        if (bad) {
+            failed_phase = phase;
+            std::memcpy(failed_info.data(), info, sizeof(std::int32_t) * failed_info.size());
+        }
+        return bad;
+    }
+    // One trial: T(1) analysis and T(2) factorisation ticks; returns the total, or nothing when
+    // the trial failed (its factors are not valid, and a failed analysis is not factorised).
+    std::optional<std::int64_t> trial(std::int64_t* t) {
         restore();
         m_ma50flo::attempt_reuse = false;
         std::int64_t st = now();
@@ -80,6 +97,7 @@ struct tuning {
         std::int64_t en = now();
         t[0] = en - st;
         seconds_line("    Analysis time      =  ", t[0]);
+        if (failed("ma48a")) return std::nullopt;
         const std::int32_t mmnzorig = kxmnz::mmnz, mmnz1orig = kxmnz::mmnz1;
         st = now();
         factorise();
@@ -89,6 +107,7 @@ struct tuning {
             restore();
             m_ma50flo::attempt_reuse = false;
             analyse();
+            if (failed("ma48a")) return std::nullopt;
             st = now();
             factorise();
             en = now();
@@ -96,7 +115,16 @@ struct tuning {
         t[1] = en - st;
         seconds_line("    Factorisation time =  ", t[1]);
         seconds_line("    Total Time         =  ", t[0] + t[1]);
+        if (failed("ma48b")) return std::nullopt;
         return t[0] + t[1];
+    }
+    // No trial of a test succeeded: the status of the last one is reported as a decomposition's
+    // would be (which ends the run); false then.
+    bool none_succeeded(bool any) {
+        if (any) return false;
+        zniflg("kx", failed_phase, 0, failed_info.data(), "m", kxmnz::mmnz1, "MMNZ1 declared in the main program",
+               kxmnz::mmnz, "MMNZ", 0, 0, errmes);
+        return true;
     }
 };
 
@@ -106,7 +134,7 @@ namespace kxsim_vt {
 
 void optimize_factorization(std::int32_t lhsnz, float /*uma28*/, std::int32_t* info, const std::int32_t* icntl,
                             float* cntl, std::string& errmes) {
-    tuning tu{lhsnz, info, icntl, cntl, errmes, {}, {}, {}, {}};
+    tuning tu{lhsnz, info, icntl, cntl, errmes, {}, {}, {}, {}, 1, 0.0f, {}, {}};
     const auto n = static_cast<std::size_t>(std::max(lhsnz, 1));
     try {
         tu.savecol.assign(n, 0);
@@ -127,31 +155,37 @@ void optimize_factorization(std::int32_t lhsnz, float /*uma28*/, std::int32_t* i
     std::int64_t analtime1[7][2] = {}, analtime2[5][2] = {};
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     std::size_t depthbestind = 0;
+    bool any = false;
     for (std::size_t i = 0; i < testdepth.size(); ++i) {
         m_ma50flo::lu_max_search = testdepth[i];
         vt_output::vt_to_out_2('t', 0, "\\\\n Testing VTLUSearchDepth value of ", str_from_int(testdepth[i]));
-        const std::int64_t total = tu.trial(analtime1[i]);
-        if (total < best) {
-            best = total;
+        const std::optional<std::int64_t> total = tu.trial(analtime1[i]);
+        if (total && *total < best) {
+            best = *total;
             depthbestind = i;
+            any = true;
         }
     }
+    if (tu.none_succeeded(any)) return;
     m_ma50flo::lu_max_search = testdepth[depthbestind];
 
     say("\\\\n\\\\n================ Starting VTLUEpsColFilter test ================\\\\n");
     best = std::numeric_limits<std::int64_t>::max();
     std::size_t epsbestind = 0;
     std::int32_t savemmnz = 0;
+    any = false;
     for (std::size_t i = 0; i < testepscol.size(); ++i) {
         m_ma50flo::lu_eps_col = testepscol[i];
         vt_output::vt_to_out_2('t', 0, "\\\\n Testing VTLUEpsColFilter value of ", epscoltxt[i]);
-        const std::int64_t total = tu.trial(analtime2[i]);
-        if (total < best) {
-            best = total;
+        const std::optional<std::int64_t> total = tu.trial(analtime2[i]);
+        if (total && *total < best) {
+            best = *total;
             savemmnz = info[3];
             epsbestind = i;
+            any = true;
         }
     }
+    if (tu.none_succeeded(any)) return;
     say("\\\\n Finished all values for testing\\\\n");
     say("\\\\n Recommended input settings are:\\\\n");
     vt_output::vt_to_out_3('t', 0, " VTLUSearchDepth  = ", str_from_int(testdepth[depthbestind]), ";");

@@ -49,6 +49,7 @@
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/ma48a_clean.hpp"
 #include "sparselu/m_ma50flo.hpp"
+#include "sparselu/ma48bg.hpp"
 
 namespace {
 
@@ -465,9 +466,8 @@ step_state::next step_state::old_lu_file() {
         stop("E-LU must be done with ma48 to use new vortane routines", termination::user_err_id, errmes);
         return next::leave;
     }
-    // The count comes from the file: a decomposition of order n holds at most 2 n^2 values.
-    const std::int64_t n = qrinc1::totrow;
-    if (lunzf < 1 || lunzf > 2 * n * n + 2) {
+    // The count comes from the file: no larger than a factorization of this order can store.
+    if (lunzf < 1 || lunzf > ma48b_storage_bound(qrinc1::totrow, lhsnz)) {
         stop("E-Inconsistent factor description on LU file", termination::user_err_id, errmes);
         return next::leave;
     }

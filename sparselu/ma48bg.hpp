@@ -41,3 +41,15 @@ inline constexpr std::int32_t ma48b_job_reuse = 81;
 void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, const std::int32_t* jcn,
             std::int32_t* keep, const float* cntl, const std::int32_t* icntl, float* w, std::int32_t* iw,
             std::int32_t* info, float& rinfo, std::int32_t mmdebg, const std::int32_t* debg, std::string& errmes);
+
+// The largest storage length (info(4) of ma48bg) a factorization of an n x n matrix of ne
+// entries can report: at least 2 ne; otherwise the entries in block order (at most n^2 once
+// duplicates are summed) behind which each non-triangular block of order r keeps its factors
+// (at most r entries a column, 2 + r^2) below a reserved dense part (at most max(r^2, 2 r)) and
+// the incoming column (r), with r + 1 positions to spare: less than 2 r^2 + 3 r + 3 a block,
+// so 2 n^2 + 6 n over all blocks. A count read back from a file is checked against it.
+inline std::int64_t ma48b_storage_bound(std::int32_t n, std::int32_t ne) {
+    const std::int64_t nn = n < 0 ? 0 : n, entries = ne < 0 ? 0 : ne;
+    const std::int64_t factors = 3 * nn * nn + 6 * nn + 2;
+    return factors > 2 * entries ? factors : 2 * entries;
+}

@@ -848,6 +848,121 @@ TEST_F(Step, RerunFromTheLuFileAndThePivotWorkFileIsBitIdentical) {
 // The first step reads the Equations file into arrays of the entries it declares, whatever the
 // room of the nonzero storage: the same solution as from the equation matrix the step loop
 // gives, and a storage too small for the entries stops as the reader does.
+// A dense left-hand side of order n (variable "xend" of n components, all endogenous) as the
+// caller forms it, the step's arrays sized for it, and its Equations file; b = A (1, 1.01, ...).
+struct dense_step {
+    std::int32_t n;
+    cols_t cols;
+    std::vector<double> d, b;
+    explicit dense_step(std::int32_t order) : n(order), cols(static_cast<std::size_t>(order)), d(order * order),
+                                              b(order, 0.0) {
+        for (std::int32_t j = 1; j <= n; ++j)
+            for (std::int32_t i = 1; i <= n; ++i) {
+                const float v = i == j ? static_cast<float>(6 * n) : static_cast<float>((7 * i + 3 * j) % 11 - 5);
+                cols[static_cast<std::size_t>(j - 1)].push_back({i, v});
+                d[(i - 1) + static_cast<std::size_t>(j - 1) * n] = v;
+                b[static_cast<std::size_t>(i - 1)] += v * (1.0 + 0.01 * (j - 1));
+            }
+    }
+    void load(kxsim_vt::step_args& a) const {
+        kxmnz::eqnz = load_nonzero_storage(cols);
+        qrinc1::totcol = n;
+        qrinc1::numcvc = 1;
+        qrinc1::endcmp.assign(1, n);
+        qrinc1::cvcncp.assign(1, n);
+        qrinc1::cvcnam.assign(1, "xend");
+        qrinc1::cvctp.assign(1, 'c');
+        using namespace qrinc5;
+        mmnrow = mbncol = n + 2;
+        mmncol = 2 * n + 2;
+        nsubto = 0;
+        cumcol.assign(mmnrow * 3, 0.0f);
+        mstsol.assign(mmnrow * 3 * 3, 0.0f);
+        colptr.assign(2 * n + 3, 0);
+        Solution::work(n);
+        dkeep1 = 10 * n + 7;
+        dscal = n;
+        rscal.assign(n, 1.0f);
+        cscal.assign(n, 1.0f);
+        for (std::int32_t i = 1; i <= n; ++i) cumcol(i) = static_cast<float>(b[static_cast<std::size_t>(i - 1)]);
+        a.lhrhdn = true;
+    }
+    equations_file::model equations() const {
+        equations_file::model e;
+        e.var = vt::array1<std::string>{"xend"};
+        e.ncomp = iv({n});
+        e.endcmp = iv({n});
+        e.nequat = n;
+        e.a.assign(n * n, 0.0f);
+        e.irn.assign(n * n, 0);
+        e.colptr.assign(n + 1, 0);
+        std::int32_t k = 0;
+        for (std::int32_t j = 1; j <= n; ++j) {
+            e.colptr(j) = k + 1;
+            for (const auto& [i, v] : cols[static_cast<std::size_t>(j - 1)]) {
+                ++k;
+                e.a(k) = v;
+                e.irn(k) = i;
+            }
+        }
+        e.colptr(n + 1) = k + 1;
+        return e;
+    }
+};
+
+// A decomposition saved from a dense left-hand side is read back on the next run and solves
+// as the one computed: every order from 2 to 150 (the factorization stores more than twice the
+// entries, its dense part and room behind them).
+TEST_F(Step, SavedDecompositionOfADenseLeftHandSideIsReadBack) {
+    kxdebg::debg(53) = 1;  // no pivot work file
+    for (std::int32_t n = 2; n <= 150; n += n < 40 ? 1 : 11) {
+        SCOPED_TRACE(n);
+        const dense_step ds(n);
+        ds.load(a);
+        kxun1::saveun = open_new("dense.lu", "ha");
+        std::string wt = "ha";
+        vtflwt("wr", kxun1::saveun, wt, err);
+        kxlg1::savelu = true;
+        a.usoebc = false;
+        vt_output::terminal_capture cap;
+        kxsim_vt::kxsim_opt(a, err);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err << cap.text();
+        ASSERT_FALSE(kxlg1::savelu);
+        kxun1::saveun = 0;
+        const std::vector<float> first(qrinc5::cumcol.data(), qrinc5::cumcol.data() + n);
+        // The step solves A x = -b, the right-hand side being what the shocks bring to the left.
+        std::vector<double> minus_b = ds.b;
+        for (double& v : minus_b) v = -v;
+        const std::vector<double> ref = lu_test::dense_solve(ds.d, n, minus_b);
+        EXPECT_LT(lu_test::rel_err(std::vector<double>(first.begin(), first.end()), ref), 1e-5);
+        // The next run: the Equations file and the saved decomposition.
+        kxun1::eqsun = open_new("dense.eq", "ha");
+        equations_file::write(kxun1::eqsun, "ha", ds.equations(), err);
+        reopen(kxun1::eqsun, "dense.eq", "ha");
+        std::int32_t lu = 0;
+        vtunit("new", lu, err);
+        vtio::OpenOptions o;
+        o.status = "old";
+        o.access = vtio::Access::stream;
+        o.form = vtio::Form::unformatted;
+        ASSERT_EQ(vtio::open_unit(lu, (dir / "dense.lu").string(), o, msg), 0) << msg;
+        read_header_methods::create_har_file_index(lu);
+        kxun1::envun = lu;
+        kxlg1::luop = true;
+        a.usoebc = true;
+        ds.load(a);
+        cap.clear();
+        kxsim_vt::kxsim_opt(a, err);
+        ASSERT_TRUE(err.empty() || err[0] != 'E') << err << cap.text();
+        EXPECT_EQ(cap.text().find("Calculating the LU decomposition"), std::string::npos) << cap.text();
+        EXPECT_FALSE(kxlg1::luop);
+        EXPECT_EQ(std::vector<float>(qrinc5::cumcol.data(), qrinc5::cumcol.data() + n), first);
+        close(kxun1::eqsun, "ha");
+        kxun1::eqsun = 0;
+        kxun1::envun = 0;
+    }
+}
+
 TEST_F(Step, TheEquationsFileTakesTheRoomOfItsEntries) {
     equation_matrix();
     kxsim_vt::kxsim_opt(a, err);
@@ -964,6 +1079,25 @@ TEST_F(Step, StructurallySingularClosureReportedWhenTheStopReturns) {
 std::int64_t one_tick_per_call() {
     static std::int64_t t = 0;
     return ++t;
+}
+
+// A structurally singular left-hand side fails every trial: none is taken as the best, no
+// trial factorizes what a failed analysis left, and the run ends with the analysis's report.
+TEST_F(Step, TuningModeOnAStructurallySingularLeftHandSideReportsIt) {
+    qrinc5::endlst(2) = 5;  // x(c1,r3) endogenous in place of x(c2,r2): rows 6 and 6 only
+    equation_matrix();
+    m_ma50flo::vtluoptimize = true;
+    kxsim_vt::tuning_time.ticks = one_tick_per_call;
+    EXPECT_EXIT(
+        {
+            vt_test::terminal_to_stderr();
+            kxsim_vt::kxsim_opt(a, err);
+        },
+        ::testing::ExitedWithCode(1),
+        "Testing VTLUSearchDepth value of 2048\n +Analysis time      =  [^\n]*\n[ \n]*"
+        "%% Left-hand-side matrix is STRUCTURALLY singular(.|\n)*\\(Structural rank is 6\\.\\)(.|\n)*"
+        "E-LHS structurally singular");
+    kxsim_vt::tuning_time.ticks = nullptr;
 }
 
 TEST_F(Step, TuningModeRecommendsTheLowerDepthOnTies) {
