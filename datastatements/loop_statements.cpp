@@ -148,6 +148,9 @@ void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue,
                                "\\\\n");
         if (brk) {
             is_break = false;
+            // Leaving an outermost loop gives the run back the echo it had before the loop: the
+            // END LOOP of the first repetition turned it off for the rest of the loop.
+            if (rec.looplevel == 1) qrinc1::echo1 = loop_row(m).echostatus;
             stop_running(kr, m);
             axsun = loop_row(m).switch_axsun;
             return;

@@ -159,6 +159,37 @@ TEST_F(LoopStatements, CycleOnLastElementEndsTheLoop) {
     EXPECT_EQ(k::loopigarray[0].loopvalue, -1);
 }
 
+// A BREAK leaves an outermost loop with the echo the run had before it, whichever repetition it
+// comes in: the echo of the statements after the loop is not lost.
+TEST_F(LoopStatements, BreakFromAnOutermostLoopGivesTheEchoBack) {
+    struct row {
+        bool echo;
+        std::int32_t break_at;
+        const char* lines;
+    };
+    const row rows[] = {
+        {true, 2, " Starting Loop:\"L1\"\n body 1\n BREAK triggered for Loop \"L1\" at index \"b\"\n  \n"},
+        {true, 1, " Starting Loop:\"L1\"\n body 1\n BREAK triggered for Loop \"L1\" at index \"a\"\n  \n"},
+        {false, 3, " BREAK triggered for Loop \"L1\" at index \"c\"\n  \n"},
+    };
+    for (const row& r : rows) {
+        one_loop(1);
+        qrinc1::echo1 = r.echo;
+        std::int32_t axsun = main_unit;
+        vt_output::terminal_capture cap;
+        drive(axsun, 2, 4, 3, [&](std::int32_t kk, bool&, bool& brk) {
+            expect_next(axsun, 3);
+            if (qrinc1::echo1) vt_output::vt_to_out_n('t', 0, "body ", std::to_string(kk));
+            brk = kk == r.break_at;
+        });
+        EXPECT_EQ(cap.text(), r.lines) << r.break_at;
+        EXPECT_EQ(qrinc1::echo1, r.echo) << r.break_at;
+        EXPECT_EQ(axsun, main_unit);
+        expect_next(main_unit, 5);
+        EXPECT_EQ(k::loopigarray[0].loopvalue, -1);
+    }
+}
+
 // 1 rd, 2 LOOP S, 3 LOOP T, 4 fm, 5 END T, 6 END S, 7 wr
 TEST_F(LoopStatements, NestedLoopsAndBreakInside) {
     statements({{"rd", {}}, {"lp", {}}, {"lp", {}}, {"fm", {}}, {"lp", {}}, {"lp", {}}, {"wr", {}}});
