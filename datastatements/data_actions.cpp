@@ -10,6 +10,7 @@
 #include "cmdfile/file_switch.hpp"
 #include "cmdfile/kxchel.hpp"
 #include "datastatements/coef_reader.hpp"
+#include "datastatements/comment_blocks.hpp"
 #include "datastatements/item_tables.hpp"
 #include "datastatements/set_mappings.hpp"
 #include "datastatements/set_writes.hpp"
@@ -430,6 +431,26 @@ void write_gams(const context& c, std::string& errmes) {
            std::span<char>(&mark, 1), true, " ", errmes);
 }
 
+// A TABLE write to a text file under the debugging switch: the first item's comment block and
+// its values as a labelled list, one value a line, instead of the table.
+void write_table_as_list(const context& c, std::string& errmes) {
+    const std::int32_t nind = std::clamp(c.nind, 0, max_args);
+    vt::array1<std::int32_t> n(max_args, 1), xwrarg(max_args, 0), xwrseteltisin(max_args, 0);
+    for (std::int32_t i = 1; i <= nind; ++i) {
+        const std::int32_t set = c.argsetno(i);
+        if (c.argeltno(i) <= 0) n(i) = set >= 1 && set <= k::ssz.size() ? std::max(k::ssz(set), 0) : 0;
+        if (i <= k::wrarg.width()) xwrarg(i) = k::wrarg(c.wrno, i);
+        if (i <= k::wrseteltisin.width()) xwrseteltisin(i) = k::wrseteltisin(c.wrno, i);
+    }
+    const ds_items::text_tables tt({}, vt::array1<std::int64_t>(1, 0));
+    vt::array1<std::int32_t> elad(std::max(k::mmnst, 0), 0);
+    for (std::int32_t s = 1; s <= std::min<std::int32_t>(k::mmnst, static_cast<std::int32_t>(k::stadd.size())); ++s)
+        elad(s) = k::stadd(s);
+    kxhwct2(c.actun, c.cvname, c.csvcdatatype, nind, n, ",", " ", c.argsetno, c.argeltno, k::mmnst, k::stnam,
+            k::stelst, elad, static_cast<std::int32_t>(tt.names.size()), tt.names, errmes);
+    kxwctxa(c.csno, max_args, xwrarg, xwrseteltisin, c.actun, c.numsstouse, errmes);
+}
+
 // The case of the statement; false when it ends without releasing memory.
 bool carry_out(context& c, std::string& errmes) {
     const std::int32_t igno = c.igno;
@@ -476,6 +497,10 @@ bool carry_out(context& c, std::string& errmes) {
     if (c.iswr) {
         if (c.ishd && c.csno > 0) c.lname = write_long_name(c);
         if (k::wrtabletype(c.wrno) != 'n') {
+            if (debg(debug_text_tables) && c.istx) {
+                write_table_as_list(c, errmes);
+                return false;
+            }
             kxwrtbl(igno, c.wrno, kxrun1::wrun, errmes);
             return true;
         }

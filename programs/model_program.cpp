@@ -288,8 +288,11 @@ void startup(const program_identity& id, int argc, char** argv) {
     qrinc1::dopre = true;
     qrinc1::prelim = false;
     qrinc1::didpre = false;
+    // Set sizes, element names and subset sizes are all worked out at run time.
     qrinc1::runtcs = true;
     qrinc1::runtel = true;
+    qrinc1::runtss = true;
+    qrinc1::runtsz = true;
 
     kxoaxf("kx", kxbas1::axsfil, kxbas1::axtfil, kxun1::axsun, kxun1::axtun, kxlg1::axsop, kxlg1::axtop,
            R.cop.iscmdf, errmes);
@@ -331,7 +334,21 @@ void startup(const program_identity& id, int argc, char** argv) {
 
     const std::string kind = debg(184) ? "4b" : "ha";
     vb::programslfilewritetype = kind;
+    vb::programenvfilewritetype = kind;
     vb::programeqfilewritetype = kind;
+
+    // A servant leaves the displays at all steps to its master.
+    if (mslave::isslave) {
+        cplog1a::cpfstpasdoneaccrun = true;
+        if (R.opt.dsalls) {
+            R.opt.dsalls = false;
+            say("\\\\n [This servant program will not do Displays at all steps\\\\n   though the master program will "
+                "do so for steps it carries out.]");
+            say(R.opt.wtalls ? " [However this program will do writes to the terminal\\\\n  for all steps it carries "
+                               "out.]\\\\n"
+                             : "");
+        }
+    }
 
     // A servant does no approximate complementarity run of its own.
     if (mslave::isslave) R.opt.cpalsc = false;
@@ -615,6 +632,9 @@ void setup() {
     f.dsppw = R.opt.dsppw;
     f.dmstsl = 3;
     kxondf(f, errmes);
+    // An Equations file named in the command file turns the run-option switch on.
+    R.cop.svef = f.svef;
+    kxrun1::wrcvl = f.wrcvl;
     qrinc1::method = f.method;
     // The CVL file takes the values of every coefficient after the first full pass: a low-memory
     // data job would have freed those no later statement reads (the result of the last formula
@@ -713,7 +733,7 @@ void extra_statements() {
             const run_option_settings& o = R.opt;
             kxdeac("kx", kxun1::exsun, code, igno, kxrun1::calc1, R.fstpas, R.axs.pgdods, R.axs.pgdowr, 0.0f,
                    0, {}, R.axs.lowmem, kxrun1::rdun, kxrun1::wrun, kxrun1::dspun, kxun1::cwkun,
-                   kxrun1::lfnord, kxrun1::lfnowr, kxrun1::lffowr, true, kxrun1::rdfsno, kxrun1::wrfsno,
+                   kxrun1::lfnord, kxrun1::lfnowr, kxrun1::lffowr, o.sertab, kxrun1::rdfsno, kxrun1::wrfsno,
                    o.dsppw, o.dsppl, o.dspdec, kxpf1::mmr, R.files.mmrdr, R.kstepa, R.npassa, R.ksint,
                    R.ksinta, R.files.nsint, o.dsalls, o.wtalls, o.wtmo, R.axs.ucshm, o.dspanp, o.dspoim,
                    o.d1drow, kxdspi::dspcpn, kxdspi::dspcln, o.neltx, R.lsactp, R.lsacno, o.suvfi, R.doud,
@@ -803,7 +823,7 @@ void pass_work() {
     {
         vt_callinfo::scope ci(pass_label);
         sequencer_args sa;
-        sa.sertab = 1;
+        sa.sertab = R.opt.sertab ? 1 : 0;
         sa.fstpas = R.fstpas;
         sa.rangeflag = &R.rangeflag;
         sa.kstepa = R.kstepa;
@@ -893,6 +913,8 @@ void sizing_after_preliminary_pass() {
     ap.totucmem = 1;
     vt_moments::after_preliminary_pass(ap, errmes);
     if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) kxalanpc(errmes);
+    // The interpreter's stacks, when the model has them, take the size of the largest set.
+    if (read_char_header("SVFM") == 'y') kxchmmtog(errmes);
     kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
            kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg,
            kxdebg::debg, errmes);
@@ -935,6 +957,43 @@ servant_turn servant_check() {
     return servant_turn::own;
 }
 
+// The set and subset tables as they stand at the head of a pass (a debugging aid): the counts,
+// every set with its elements and every subset's map into its big set.
+void write_set_tables() {
+    const std::int32_t nst = std::min<std::int32_t>(kd::numst, static_cast<std::int32_t>(kd::stnam.size()));
+    say(" NUMST=" + std::to_string(kd::numst) + ", NUMSS=" + std::to_string(kd::numss));
+    say(" TPSTEL=" + std::to_string(qrinc1::tpstel) + ", NSSMP=" + std::to_string(qrinc6::nssmp));
+    for (std::int32_t i = 1; i <= nst; ++i) {
+        const std::int32_t elad = kd::stadd(i);
+        say("I=" + std::to_string(i) + ", STNM(I)=" + std::string(vt::trim(kd::stnam(i))) + ", ELAD(I)=" +
+            std::to_string(elad));
+        if (elad < 1) continue;
+        for (std::int32_t j = 1; j <= kd::ssz(i); ++j) {
+            const std::int64_t at = static_cast<std::int64_t>(elad) + j - 1;
+            if (at > qrinc3::stel.size()) break;
+            say("J=" + std::to_string(j) + ", STEL(TMPI1)=" + std::string(vt::trim(qrinc3::stel(at))));
+        }
+    }
+    const std::int32_t nss = std::min<std::int32_t>(
+        kd::numss, std::min<std::int32_t>(static_cast<std::int32_t>(kd::ssltsn.size()),
+                                          static_cast<std::int32_t>(kd::ssmpst.size())));
+    auto set_name = [&](std::int32_t s) {
+        return s >= 1 && s <= nst ? std::string(vt::trim(kd::stnam(s))) : std::to_string(s);
+    };
+    for (std::int32_t n = 1; n <= nss; ++n) {
+        const std::int32_t small = kd::ssltsn(n);
+        say("Subset mapping from " + set_name(small) + " to " + set_name(kd::ssbgsn(n)));
+        const std::int64_t start = kd::ssmpst(n);
+        say("This is subset mapping " + std::to_string(n) + ". SSMPST=" + std::to_string(start));
+        const std::int32_t size = small >= 1 && small <= nst ? kd::ssz(small) : 0;
+        for (std::int64_t e = 0; e < size; ++e) {
+            const std::int64_t at = start + e;
+            if (at < 1 || at > qrinc6::ssmp.size()) break;
+            say(", SSMP(TMPI1)=" + std::to_string(qrinc6::ssmp(at)));
+        }
+    }
+}
+
 servant_turn pass_head() {
     std::string errmes;
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
@@ -962,6 +1021,7 @@ servant_turn pass_head() {
         say(std::string(vt::trim(tmdate)) + (R.prelim ? " -- starting PRELIMINARY PASS [kxqrcod3]"
                                                       : " -- starting READs & FORMULAs [kxqrcod3]"));
     }
+    if (debg(141)) write_set_tables();
     return servant_turn::own;
 }
 
@@ -1049,6 +1109,9 @@ void run_loops() {
                                               {"MMNZ1USE = ", kxnzbg::mmnz1big},
                                               {"MMNZ2USE = ", kxnzbg::mmnz2big}})
                 vt_output::vt_to_out_2('f', R.rptun, name, m_str::str_from_int(value));
+            if (vb::pgknowscputimes)
+                vt_output::vt_to_out_2('f', R.rptun, "TotalCPUForReallocatesMA48 = ",
+                                       m_str::str_from_int(static_cast<std::int32_t>(vb::totalcpuforreallocatesma48)));
         }
         kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
                kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg,

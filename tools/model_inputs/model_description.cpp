@@ -176,7 +176,7 @@ class table_builder {
 
 // Element names of the fixed sets, end to end: short names of 12 and long names of 40.
 void element_names(const options& o, aux_header& stel, aux_header& lstl) {
-    const std::array<std::int32_t, 3> sizes{o.n1, o.n2, o.set3_names ? o.n3 : 0};
+    const std::array<std::int32_t, 3> sizes{!o.rows_from_file ? o.n1 : 0, o.n2, o.set3_names ? o.n3 : 0};
     std::int64_t total = 0;
     for (std::int32_t n : sizes) total += n;
     stel.chars.assign(static_cast<std::size_t>(total) * 12, ' ');
@@ -290,7 +290,7 @@ model_description describe_model(const options& o) {
     t.ints("PGCN", 1, {0}, "Number of updates");
     t.ints("NOMF", 1, {0}, "Number of set mappings in the mapping table");
     t.strings("CITS", 1, {"n"}, "Conditional sums converted");
-    t.strings("SVFM", 1, {"n"}, "Interpreter stacks needed");
+    t.strings("SVFM", 1, {o.svfm ? "y" : "n"}, "Interpreter stacks needed");
     t.ints("MXDP", 1, {2}, "Largest number of dimensions of a coefficient");
 
     // instruction groups
@@ -371,22 +371,26 @@ model_description describe_model(const options& o) {
     t.repeated("CSPI", 1, ncs, "n", "Post-simulation coefficients");
     t.strings("CSMT", 2, {"? ", "? ", "", ""}, "Kind of each set mapping");
 
-    // sets; the elements of set 3 are not named when the option says so
+    // sets; the elements of set 3 are not named when the option says so, and set 1 reads its
+    // names from the data file (file 1), its size then being the number of names found there
+    const bool rows_read = o.rows_from_file;
+    const std::int32_t fixed1 = rows_read ? 0 : o.n1;
     const std::vector<std::int32_t> sizes{o.n1, o.n2, o.n3};
-    const std::vector<std::int32_t> elad{1, 1 + o.n1, o.set3_names ? 1 + o.n1 + o.n2 : 0};
+    const std::vector<std::int32_t> elad{rows_read ? 0 : 1, 1 + fixed1, o.set3_names ? 1 + fixed1 + o.n2 : 0};
     t.strings("STNM", 12, {set_names.begin(), set_names.end()}, "Set names");
     t.ints("SZUB", 1, sizes, "Set sizes");
     t.ints("ELAD", 1, elad, "First element of each set among the fixed element names");
     t.strings("STLB", 80, {set_labels.begin(), set_labels.end()}, "Set labels");
-    t.repeated("STEH", 4, nst, "", "Header of each set's element names");
-    t.ints("STEF", 1, {0, 0, 0}, "File of each set's element names");
-    t.strings("ELST", 1, {"f", "f", o.set3_names ? "f" : "u"}, "Element status of each set");
+    t.strings("STEH", 4, {rows_read ? std::string(element_names_header) : "", "", ""},
+              "Header of each set's element names");
+    t.ints("STEF", 1, {rows_read ? 1 : 0, 0, 0}, "File of each set's element names");
+    t.strings("ELST", 1, {rows_read ? "r" : "f", "f", o.set3_names ? "f" : "u"}, "Element status of each set");
     t.repeated("STTP", 1, nst, "n", "Intertemporal sets");
     for (std::string_view h : {"STIS", "STIE", "STSI", "STEI"})
         t.ints(h, 1, {0, 0, 0}, "Intertemporal start, end and set operands");
     t.repeated("STTM", 6, nst, "", "Intertemporal element stems");
     t.ints("STZC", 1, {0, 0, 0}, "Coefficient giving each set's size");
-    t.repeated("STZS", 1, nst, "f", "How each set's size is known");
+    t.strings("STZS", 1, {rows_read ? "e" : "f", "f", "f"}, "How each set's size is known");
     t.repeated("STPS", 1, nst, "n", "Post-simulation sets");
     t.ints("NTSE", 1, {0, 0, 0}, "NTermsSetExp");
     t.ints("SXPA", 1, {}, "SetExpArray");

@@ -166,6 +166,12 @@ void write_data_file(const std::string& path, const options& o, const model_desc
     const aux_header& labels = *d.header("CSLB");
     auto label = [&](std::size_t c) { return std::string_view(labels.chars).substr(c * 80, 80); };
 
+    if (!o.element_names.empty()) {
+        std::string names;
+        for (const std::string& n : o.element_names) names += vt::pad(n, 12);
+        put_strings(element_names_header, names, 12, static_cast<std::int64_t>(o.element_names.size()),
+                    "Element names for sets read from this file", w.errmes());
+    }
     for (std::size_t m = 0; m < 2; ++m) {
         putheaders::putv3haess_args a = over_set3(m == 0 ? mi::map1_header : mi::map2_header, label(m));
         a.writefromint = true;
@@ -186,7 +192,8 @@ void write_data_file(const std::string& path, const options& o, const model_desc
     se.argstatus[0] = o.set3_names ? 'k' : 'u';
     se.lenstringsinstel = 12;
     if (o.set3_names) {
-        const std::size_t first = static_cast<std::size_t>(o.n1 + o.n2) * 12;
+        const std::int32_t fixed1 = o.rows_from_file ? 0 : o.n1;  // set 1's names may be on this file instead
+        const std::size_t first = static_cast<std::size_t>(fixed1 + o.n2) * 12;
         se.stel =
             std::vector<char>(stel.chars.begin() + static_cast<std::ptrdiff_t>(first), stel.chars.end());
         se.argelad[0] = 1;

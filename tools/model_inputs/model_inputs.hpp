@@ -27,6 +27,11 @@ struct options {
     value_kind values = value_kind::random;
     std::uint64_t seed = 1;
     bool set3_names = true;
+    // Element names written to header element_names_header of the data file, for SETs that read
+    // their elements from it; with rows_from_file set 1 does, instead of having fixed names.
+    std::vector<std::string> element_names;
+    bool rows_from_file = false;
+    bool svfm = false;  // the table file asks for the interpreter's stacks (header SVFM "y")
     std::string variant;         // empty for the sound files
     std::string variant_header;  // the header of missing-header=H and header-size=H
 };
@@ -44,6 +49,9 @@ inline constexpr std::array<std::string_view, 10> variant_names{
     "overflow",        // two C3 values of 3e38 on one WGT2 cell: the sum overflows single precision
     "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
 };
+
+// The header of the data file that holds the names of --element-names.
+inline constexpr std::string_view element_names_header = "ELNM";
 
 // True when the data files of these options are text data files.
 inline bool text_data(const options& o) {

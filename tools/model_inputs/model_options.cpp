@@ -72,11 +72,38 @@ bool parse_variant(std::string_view v, options& o, std::string& error) {
     return true;
 }
 
+bool yes_or_no(std::string_view key, std::string_view value, bool& setting, std::string& error) {
+    if (value != "yes" && value != "no") {
+        error = std::string(key) + " is yes or no";
+        return false;
+    }
+    setting = value == "yes";
+    return true;
+}
+
+// Element names separated by commas, each of 1 to 12 characters (blanks allowed inside).
+bool parse_names(std::string_view s, options& o, std::string& error) {
+    o.element_names.clear();
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = s.find(',', from);
+        const std::string_view name = s.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        if (name.empty() || name.size() > 12) {
+            error = "--element-names wants names of 1 to 12 characters separated by commas, not \"" + std::string(s) + "\"";
+            o.element_names.clear();
+            return false;
+        }
+        o.element_names.emplace_back(name);
+        if (comma == std::string_view::npos) return true;
+        from = comma + 1;
+    }
+}
+
 }  // namespace
 
 std::string usage() {
     return "usage: make_model_inputs MODEL OUTDIR [--sizes N1,N2,N3] [--values exact|random] [--seed S]\n"
-           "                         [--set3-names yes|no] [--variant V]\n"
+           "                         [--set3-names yes|no] [--element-names A,B,..]\n"
+           "                         [--rows-from-file yes|no] [--svfm yes|no] [--variant V]\n"
            "  MODEL    norvak1 or norvak3\n"
            "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
            "           check-on-read, release, overflow or text-data";
@@ -129,11 +156,13 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
             }
             o.seed = static_cast<std::uint64_t>(s);
         } else if (key == "--set3-names") {
-            if (value != "yes" && value != "no") {
-                error = "--set3-names is yes or no";
-                return false;
-            }
-            o.set3_names = value == "yes";
+            if (!yes_or_no(key, value, o.set3_names, error)) return false;
+        } else if (key == "--element-names") {
+            if (!parse_names(value, o, error)) return false;
+        } else if (key == "--rows-from-file") {
+            if (!yes_or_no(key, value, o.rows_from_file, error)) return false;
+        } else if (key == "--svfm") {
+            if (!yes_or_no(key, value, o.svfm, error)) return false;
         } else if (key == "--variant") {
             variant = value;
         } else {
@@ -141,7 +170,17 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
             return false;
         }
     }
-    return variant.empty() || parse_variant(variant, o, error);
+    if (!variant.empty() && !parse_variant(variant, o, error)) return false;
+    if (o.rows_from_file && static_cast<std::int32_t>(o.element_names.size()) != o.n1) {
+        error = "--rows-from-file wants --element-names with one name for each of the " + std::to_string(o.n1) +
+                " elements of set 1";
+        return false;
+    }
+    if (!o.element_names.empty() && text_data(o)) {
+        error = "--element-names needs a header array data file, not the text-data variant";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace model_inputs
