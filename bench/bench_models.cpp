@@ -1,5 +1,7 @@
-// The whole model programs norvak1 and norvak3 on a large set 3 against wgt2_baseline, a program
-// that reads, sums and writes the same data directly, in the same run on the same files. Each
+// The whole model programs norvak1 and norvak3 on a large set 3 against two baselines in the same
+// run on the same files: wgt2_plain_baseline, what a user could write without any code of ours
+// (read(2), the records decoded by hand, the sums written as raw reals), by which the ratios are
+// given, and wgt2_baseline, the same work through the library's own header reader and writer. Each
 // iteration starts a program with an argument vector and waits for it with wait4: the manual time
 // is its wall time, peak_mib its peak resident memory. Every result is checked bit for bit
 // against the sums the input writer expects. VT_BENCH_N3 (a comma list) overrides the sizes.
@@ -9,9 +11,9 @@
 // a change in the machine's load falls on the programs and the baseline alike. The counter
 // cpu_s is the run's user and system time: when it is well below the wall time, the run waited
 // for the processor or the disk. At the end a summary on the error stream gives, per size, the
-// median and spread of each program's wall time, its ratio to the baseline's median, norvak3's
-// cost per element above norvak1, and each peak resident memory against 1.2 times the
-// baseline's plus 20 MiB.
+// median and spread of each program's wall time, its ratio to the plain baseline's median,
+// norvak3's cost per element above norvak1, and each peak resident memory against 1.2 times the
+// plain baseline's plus 20 MiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -84,11 +86,12 @@ struct model_run {
     std::string program;          // the copy beside the inputs
     std::vector<std::string> words;
     std::string output, expected;  // files compared after each run
+    bool raw_output = false;       // the output holds raw reals like the expected file
 };
 
 struct size_case {
     std::int32_t n3 = 0;
-    model_run norvak1, norvak3, baseline;
+    model_run norvak1, norvak3, plain, baseline;
     std::string setup_error;
 };
 
@@ -118,7 +121,9 @@ std::string check(const model_run& r, const run_outcome& o) {
     if (o.code != 0) return "exit code " + std::to_string(o.code) + " (see " + (r.dir / "bench.out").string() + ")";
     std::vector<float> got, want;
     std::string error;
-    if (!model_inputs::read_result(r.output, mi::write_header, n1, n2, got, error)) return error;
+    if (r.raw_output ? !model_inputs::read_expected(r.output, got, error)
+                     : !model_inputs::read_result(r.output, mi::write_header, n1, n2, got, error))
+        return error;
     if (!model_inputs::read_expected(r.expected, want, error)) return error;
     if (!model_inputs::same_bits(got, want)) return "WGT2 differs from " + r.expected;
     return {};
@@ -149,8 +154,15 @@ std::vector<size_case>& cases() {
                 c.baseline.output = (c.norvak1.dir / "baseline-out.har").string();
                 c.baseline.words = {mi::input_file_name(mi::norvak1), "baseline-out.har", std::to_string(n1),
                                     std::to_string(n2)};
+                c.plain = c.norvak1;
+                c.plain.program = WGT2_PLAIN_BASELINE;
+                c.plain.output = (c.norvak1.dir / "plain-out.raw").string();
+                c.plain.raw_output = true;
+                c.plain.words = {mi::input_file_name(mi::norvak1), "plain-out.raw", std::to_string(n1),
+                                 std::to_string(n2)};
                 // One untimed run of each warms the page cache.
-                for (const model_run* r : {&c.norvak1, &c.norvak3, &c.baseline}) run(r->dir, r->program, r->words);
+                for (const model_run* r : {&c.norvak1, &c.norvak3, &c.plain, &c.baseline})
+                    run(r->dir, r->program, r->words);
             }
             v.push_back(std::move(c));
         }
@@ -215,10 +227,12 @@ void print_summary() {
                 }
             return out;
         };
-        const auto base = figures("baseline"), nv1 = figures("norvak1"), nv3 = figures("norvak3");
+        const auto base = figures("plain"), lib = figures("baseline"), nv1 = figures("norvak1"),
+                   nv3 = figures("norvak3");
         const double base_wall = median(base.wall), peak_limit = 1.2 * base.peak + 20.0;
-        std::fprintf(stderr, "n3 = %d\n", n3);
-        for (const auto& [name, fig] : {std::pair{"baseline", &base}, std::pair{"norvak1", &nv1}, std::pair{"norvak3", &nv3}}) {
+        std::fprintf(stderr, "n3 = %d (ratios and memory limit against plain)\n", n3);
+        for (const auto& [name, fig] : {std::pair{"plain", &base}, std::pair{"baseline", &lib}, std::pair{"norvak1", &nv1},
+                                        std::pair{"norvak3", &nv3}}) {
             if (fig->wall.empty()) continue;
             std::fprintf(stderr,
                          "  %-8s runs %zu  wall ms median %.1f min %.1f max %.1f  cpu ms median %.1f  ratio %.2f  "
@@ -271,6 +285,7 @@ int main(int argc, char** argv) {
         const std::string n3 = std::to_string(cases()[i].n3);
         for (const auto& [name, member] : {std::pair{"norvak1", &size_case::norvak1},
                                            std::pair{"norvak3", &size_case::norvak3},
+                                           std::pair{"plain", &size_case::plain},
                                            std::pair{"baseline", &size_case::baseline}})
             benchmark::RegisterBenchmark((std::string(name) + "/" + n3).c_str(), bench_program, i, member, name)
                 ->UseManualTime()

@@ -7,13 +7,13 @@
 //   wgt2_baseline IN.har OUT.har N1 N2
 //
 // Exit code 0, or 1 after a message when the input cannot be used.
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "bench/baseline_words.hpp"
 #include "headerarray/general_v3_io.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/putheaders.hpp"
@@ -32,14 +32,10 @@ namespace mi = model_identity;
 constexpr std::int32_t in_unit = 61, out_unit = 62;
 
 int fail(const std::string& what) {
-    std::fprintf(stderr, "wgt2_baseline: %s\n", what.c_str());
-    return 1;
+    return baseline_words::fail("wgt2_baseline", what);
 }
 
-bool to_int(std::string_view s, std::int64_t& v) {
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+using baseline_words::to_int;
 
 bool open(std::int32_t unit, const std::string& path, const char* status) {
     vtio::OpenOptions oo;
@@ -115,15 +111,7 @@ int main(int argc, char** argv) {
     std::string msg;
     vtio::close_unit(in_unit, false, msg);
 
-    // One pass over k, one double accumulator per cell; a k mapped outside the sets adds nothing.
-    std::vector<double> sum(static_cast<std::size_t>(n1 * n2), 0.0);
-    for (std::int64_t k = 0; k < n3; ++k) {
-        const std::int64_t j = map1[static_cast<std::size_t>(k)], i = map2[static_cast<std::size_t>(k)];
-        if (j < 1 || j > n1 || i < 1 || i > n2) continue;
-        sum[static_cast<std::size_t>((j - 1) + (i - 1) * n1)] += static_cast<double>(c3[static_cast<std::size_t>(k)]);
-    }
-    std::vector<float> wgt2(sum.size());
-    for (std::size_t c = 0; c < sum.size(); ++c) wgt2[c] = static_cast<float>(sum[c]);
+    const std::vector<float> wgt2 = baseline_words::cell_sums(n1, n2, map1, map2, c3);
 
     if (!open(out_unit, argv[2], "replace")) return fail(std::string("cannot create ") + argv[2]);
     har_files::ensure_har_file_index(out_unit);
