@@ -176,6 +176,14 @@ void ssvtp(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&) {}
 
 }  // namespace model_c3
 
+namespace {
+model_program::generated_storage norvak_storage() {
+    return {model_c3::ssctp, model_c3::ssutp, model_c3::ssvtp, model_c5::ssal1c, model_c6::ssda1c};
+}
+// The data module the callbacks reach.
+model_program::generated_storage active = norvak_storage();
+}  // namespace
+
 void kxal1cv2(bool doalloc, bool doinit, std::int32_t csno, std::string& errmes) {
     vt_callinfo::scope ci("KXAL1CV2");
     namespace k = kdkxcom1;
@@ -188,7 +196,7 @@ void kxal1cv2(bool doalloc, bool doinit, std::int32_t csno, std::string& errmes)
             termination::error_stop("KXAL1CV2", "E-Expect CSNO to be allocated", termination::prog_err_id);
             return;
         }
-        if (doinit) model_c5::ssal1c(false, true, csno, {0, 0}, errmes);
+        if (doinit) active.ssal1c(false, true, csno, {0, 0}, errmes);
         return;
     }
     if (k::csisallocated(csno)) return;
@@ -210,7 +218,7 @@ void kxal1cv2(bool doalloc, bool doinit, std::int32_t csno, std::string& errmes)
         k::csdim(csno, i) = 1;
         k::csmult(csno, i) = nind == 0 ? 1 : k::csmult(csno, nind);
     }
-    model_c5::ssal1c(true, doinit, csno, sizes, errmes);
+    active.ssal1c(true, doinit, csno, sizes, errmes);
     k::cssize(csno) = count;
     k::csisallocated(csno) = true;
 }
@@ -228,13 +236,13 @@ void fixed_kxctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp
         termination::error_stop("KXCTP", "E-Coeff not allocated", termination::prog_err_id);
         return;
     }
-    model_c3::ssctp(csno, cvrp, cvdp, cvip, cscp, errmes);
+    active.ssctp(csno, cvrp, cvdp, cvip, cscp, errmes);
 }
 
 void fixed_kxvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes) {
     kxbas1::kxinitspv3(cvrp, errmes);
     kxbas1::kxinitdpv3(cvdp, errmes);
-    model_c3::ssvtp(vcno, cvrp, cvdp, errmes);
+    active.ssvtp(vcno, cvrp, cvdp, errmes);
 }
 
 void fixed_kxal1c(std::int32_t csno) {
@@ -245,7 +253,7 @@ void fixed_kxal1c(std::int32_t csno) {
 
 void fixed_kxda1c(std::int32_t csno) {
     if (csno < 1 || csno > kdkxcom1::csisallocated.size() || !kdkxcom1::csisallocated(csno)) return;
-    model_c6::ssda1c(csno);
+    active.ssda1c(csno);
     kdkxcom1::csisallocated(csno) = false;
 }
 
@@ -269,9 +277,16 @@ void post_sim_char(const Column& col, std::int32_t no, char& psimch, std::string
 namespace model_program {
 
 void register_fixed_callbacks() {
+    register_fixed_callbacks(norvak_storage());
+}
+
+void register_fixed_callbacks(const generated_storage& storage) {
+    active = storage;
     program_callbacks::callbacks cb;
     cb.kxctp = fixed_kxctp;
-    cb.kxutp = model_c3::ssutp;
+    cb.kxutp = [](std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers& cvdp, std::string& errmes) {
+        active.ssutp(csno, cvrp, cvdp, errmes);
+    };
     cb.kxvtp = fixed_kxvtp;
     cb.kxal1c = fixed_kxal1c;
     cb.kxda1c = fixed_kxda1c;

@@ -54,6 +54,18 @@ void ssda1c(std::int32_t csno);
 void kxal1cv2(bool doalloc, bool doinit, std::int32_t csno, std::string& errmes);
 
 namespace model_program {
-// Registers the fixed callbacks of the generated program with the library.
+// The routines of a generated data module that the fixed callbacks reach: descriptors of the
+// current, updated and variable storage, the allocator and the release of one coefficient.
+struct generated_storage {
+    void (*ssctp)(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
+                  std::string&) = nullptr;
+    void (*ssutp)(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&) = nullptr;
+    void (*ssvtp)(std::int32_t, tpcsvcrpointers&, tpcsvcdpointers&, std::string&) = nullptr;
+    void (*ssal1c)(bool, bool, std::int32_t, const std::array<std::int64_t, 2>&, std::string&) = nullptr;
+    void (*ssda1c)(std::int32_t) = nullptr;
+};
+// Registers the fixed callbacks of the generated program with the library: those of the norvak
+// data module, or those of the storage given.
 void register_fixed_callbacks();
+void register_fixed_callbacks(const generated_storage& storage);
 }  // namespace model_program

@@ -9,6 +9,10 @@
 
 namespace model_identity {
 
+// What a model does: data processing only, or a simulation of a linear model (L) or of a
+// model in percentage changes (P).
+enum class model_kind { data, linear, percentage };
+
 struct model_program {
     std::string_view base_name;     // auxiliary files <base>.axs and <base>.axt; command file <base>.cmf
     std::string_view prognv;        // identity line compiled into the program (at most 70 characters)
@@ -16,6 +20,7 @@ struct model_program {
     std::string_view stamp;         // when the model compiler ran (40 characters, blank-padded)
     bool has_loop;                  // the result is summed by a LOOP statement
     std::int32_t sum_formula_line;  // line of the summing FORMULA in the model's KDL file
+    model_kind kind = model_kind::data;
 };
 
 inline constexpr model_program norvak1{"norvak1", "<norvak1 28-SEP-2018 (a KELDO-generated program)>",
@@ -25,6 +30,16 @@ inline constexpr model_program norvak3{"norvak3", "<norvak3 28-SEP-2018 (a KELDO
                                        41000,     "at 12:21:22 on 28-SEP-2018",
                                        true,      18};
 
+// The test models with equations; their programs are built from the generated code in tests/e2e.
+inline constexpr model_program linmod{"linmod", "<linmod 28-SEP-2018 (a KELDO-generated program)>",
+                                      41000,    "at 12:22:10 on 28-SEP-2018",
+                                      false,    0,
+                                      model_kind::linear};
+inline constexpr model_program pctmod{"pctmod", "<pctmod 28-SEP-2018 (a KELDO-generated program)>",
+                                      41000,    "at 12:22:41 on 28-SEP-2018",
+                                      false,    0,
+                                      model_kind::percentage};
+
 inline constexpr std::size_t stamp_width = 40;
 inline constexpr std::int32_t zero_formula_line = 15;  // FORMULA WGT2 = 0, in both models
 
@@ -32,6 +47,8 @@ inline constexpr std::int32_t zero_formula_line = 15;  // FORMULA WGT2 = 0, in b
 inline const model_program* find_model(std::string_view base_name) {
     if (base_name == norvak1.base_name) return &norvak1;
     if (base_name == norvak3.base_name) return &norvak3;
+    if (base_name == linmod.base_name) return &linmod;
+    if (base_name == pctmod.base_name) return &pctmod;
     return nullptr;
 }
 
@@ -58,5 +75,16 @@ inline constexpr std::string_view write_long_name = "Sums of C3 over the entries
 
 // The LOOP of norvak3 over set 3 (its name in the loop messages).
 inline constexpr std::string_view loop_name = "SUMENTRIES";
+
+// Model L: headers of its data file and the logical name of the file.
+inline constexpr std::string_view lin_a_header = "AMAT";
+inline constexpr std::string_view lin_g_header = "GMAT";
+inline constexpr std::string_view lin_lv_header = "LEVL";
+
+// Model P: headers of X1, X2, Y and B.
+inline constexpr std::string_view pct_x1_header = "XONE";
+inline constexpr std::string_view pct_x2_header = "XTWO";
+inline constexpr std::string_view pct_y_header = "YTOT";
+inline constexpr std::string_view pct_b_header = "BEXP";
 
 }  // namespace model_identity

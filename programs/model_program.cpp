@@ -63,6 +63,7 @@
 #include "programs/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
+#include "programs/simulation.hpp"
 #include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles/end_of_run.hpp"
@@ -135,6 +136,7 @@ struct run_state {
     bool pgdocpsim = false;
     bool echall = false;  // echo all activity
     bool doud = false;    // updated data are written
+    bool sim = false;     // the model has equations and the run simulates
     std::string runkind;
     float cpu_start = 0.0f;
     std::int32_t start_year = 0, start_day = 0, start_seconds = 0;
@@ -398,12 +400,12 @@ void allocate_tables() {
     kd::kxalds(at_least1(a.numds + x.nexds), errmes);
     kd::allfl(at_least1(a.numfl + x.nexfl + 3), errmes);
     // Without equations the variable and equation tables have one row each.
-    kd::allvc(1, errmes);
-    qrinc1::allvcs(1, errmes);
-    kd::alleq(1, errmes);
-    kd::alleqs(1, errmes);
-    qrinc1::alloccinfo(1, 1, errmes);
-    qrinc1::allcvc(1, errmes);
+    kd::allvc(R.sim ? at_least1(a.numvc) : 1, errmes);
+    qrinc1::allvcs(R.sim ? at_least1(a.nvcstn) : 1, errmes);
+    kd::alleq(R.sim ? at_least1(a.numeq) : 1, errmes);
+    kd::alleqs(R.sim ? at_least1(a.neqstn) : 1, errmes);
+    qrinc1::alloccinfo(R.sim ? at_least1(a.topeqoccinfo) : 1, R.sim ? at_least1(a.topvcoccinfo) : 1, errmes);
+    qrinc1::allcvc(R.sim ? at_least1(a.numcvc) : 1, errmes);
     qrinc1::allbvc(at_least1(a.numbvc), errmes);
     qrinc1::allcvs(a.pgdsim ? at_least1(a.xcvcsn) : 1, errmes);
     qrinc1::allbvs(a.pgdsim ? at_least1(a.xbvcsn) : 1, errmes);
@@ -469,20 +471,18 @@ void setup() {
     qrinc1::numbvc = a.numbvc;
     qrinc1::pgdsim = a.pgdsim;
     if (a.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id);
-    // Models with equations, variables or complementarities need the linear solution, which
-    // these programs do not carry.
-    if (a.pgdoeq || a.pgdost || a.pgdsim || a.numvc > 0 || a.numeq > 0 || a.numcp > 0) {
-        say("\\\\n %% This program runs data-processing models only (no equations, variables\\\\n   or "
-            "complementarities).");
-        stop("E-Model with equations not supported here", termination::user_err_id);
-    }
+    // Models with equations, variables or complementarities are simulated; the features a run
+    // of one subinterval does not have stop here.
+    R.sim = a.pgdoeq || a.pgdost || a.pgdsim || a.numvc > 0 || a.numeq > 0 || a.numcp > 0;
+    if (R.sim) simulation::refuse_model_features(a);
 
     // Data jobs.
     R.opt.wrcli = R.opt.wrsvi = R.opt.wrcdi = R.opt.wrsmz = false;
-    kxbas1::datamaniplowmem = true;
-    cmpyn("data job low memory", kxbas1::datamaniplowmem, "Using low memory for data jobs",
-          "Not using low memory for data jobs", errmes);
-    if (debg(236)) kxbas1::datamanipminmem = true;
+    kxbas1::datamaniplowmem = !R.sim;
+    if (!R.sim)
+        cmpyn("data job low memory", kxbas1::datamaniplowmem, "Using low memory for data jobs",
+              "Not using low memory for data jobs", errmes);
+    if (debg(236) && !R.sim) kxbas1::datamanipminmem = true;
 
     allocate_tables();
     kxslc1::slcop = false;
@@ -506,14 +506,18 @@ void setup() {
     qrinc1::tpcsvr = read_int_header("TPCR");
     qrinc1::alcsvr(at_least1(qrinc1::tpcsvr), errmes);
     kd::numud = read_int_header("PGCN");
-    if (kd::numud > 0) {
+    if (kd::numud > 0 && !R.sim) {
         say("\\\\n %% This program runs models without UPDATE statements only.");
         stop("E-Model with updates not supported here", termination::user_err_id);
     }
-    kd::allud(1, errmes);
-    kd::alludcvi(1, errmes);
+    simulation::read_update_table(kxun1::axtun, kd::numud, errmes);
 
     kxrxt1(kxun1::axtun, "kx", R.datext, a.pgdoeq, R.numucs, errmes);
+    if (R.sim) {
+        kxrxt2(kxun1::axtun, "kx", a.pgdoeq, a.pgdsim, errmes);
+        // Every variable is needed by the simulation: the statements its equations need run.
+        for (std::int32_t v = 1; v <= kd::numvc; ++v) kd::smnd(v) = 'y';
+    }
 
     // Set mappings.
     kd::nummf = read_int_header("NOMF");
@@ -631,6 +635,7 @@ void setup() {
     f.prognv = R.prognv;
     f.dsppw = R.opt.dsppw;
     f.dmstsl = 3;
+    f.pgdms = a.pgdsim;
     kxondf(f, errmes);
     // An Equations file named in the command file turns the run-option switch on.
     R.cop.svef = f.svef;
@@ -644,6 +649,7 @@ void setup() {
     // Post-simulation statements: a data-processing program cannot simulate.
     bool pgdopostsim = false;
     for (std::int32_t g = 1; g <= kd::numig; ++g) pgdopostsim = pgdopostsim || kd::igpostsim(g) == 'y';
+    if (R.sim) simulation::refuse_run_features(f, pgdopostsim, mslave::ismaster, R.opt.usenwt);
     if (pgdopostsim) {
         say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements "
             "will be "
@@ -685,6 +691,7 @@ void setup() {
     }
 
     // Data files.
+    R.doud = R.sim && a.pgdoud;
     open_data_files();
     kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch,
           vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
@@ -695,8 +702,12 @@ void setup() {
     vttlg(R.opt.tlogop, R.cop.kptlog, errmes);
     vtseha("on", errmes);
 
-    // One calculation of one subinterval without extrapolation.
-    R.ncalc = 1;
+    // One calculation of one subinterval without extrapolation; a simulation has one for each
+    // multi-step calculation and, when it extrapolates, one more for the extrapolation.
+    R.ncalc = R.sim ? simulation::calculations(f) : 1;
+    simulation::run.axs = &R.axs;
+    simulation::run.files = &R.files;
+    simulation::run.ncalc = R.ncalc;
     if (f.nsint > 1 && (R.opt.tssl != 'n' || R.opt.tsup != 'n')) {
         say("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
         vtmanref::manreftt("vtd3.7.7.1", "[See section 7.7.1 of VTD-3.]", errmes);
@@ -800,9 +811,24 @@ void pass_work() {
     kxrun1::wrfsno = (R.kstepa == 1 && R.kmstsl == 1 && !R.files.usoebc) ? 1 : 0;
     R.calc1 = R.kmstsl == 1;
     vtseha(R.echo1 ? "on" : "off", errmes);
-    if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) return;
+    // A simulation starts each later calculation from the data read again; the extrapolation
+    // round takes no statements.
+    if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1 && !R.sim) return;
     R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint;
     share_run_state();
+    if (R.sim) {
+        simulation::run.kstepa = R.kstepa;
+        simulation::run.kmstsl = R.kmstsl;
+        simulation::run.npass = R.npass;
+        simulation::run.fstpas = R.fstpas;
+        simulation::run.prelim = R.prelim;
+        simulation::run.extrapolation = R.kmstsl > R.files.nmstsl;
+        if (!R.prelim && simulation::run.extrapolation) {
+            simulation::extrapolate(errmes);
+            return;
+        }
+        if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) simulation::start_later_calculation();
+    }
 
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) choose_statements();
@@ -841,6 +867,7 @@ void pass_work() {
         R.id->m00001(sa, errmes);
         if (R.exsuse) extra_statements();
     }
+    if (R.sim && !R.prelim) simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, R.fstpas);
 
     kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1,
           kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
@@ -885,9 +912,20 @@ void sizing_after_preliminary_pass() {
     std::string errmes;
     if (kxmemwf::csshm) kxdaac(errmes);
     kxapr1(qrinc1::prelim, qrinc1::didpre, errmes);
+    if (R.sim) simulation::size_after_preliminary_pass(errmes);
     std::int32_t xmnrow = 0, xmncol = 0, xmcomp = 0;
     double xmnrowd = 0.0, xmncold = 0.0, xmcompd = 0.0;
     kxapr2("kx", false, false, xmnrow, xmncol, xmcomp, xmnrowd, xmncold, xmcompd, errmes);
+    if (R.sim) {
+        // The simulation arrays hold the rows and columns of the equation matrix.
+        xmnrow = qrinc1::totrow;
+        xmncol = qrinc1::totcol;
+        xmcomp = 1;
+        for (std::int32_t v = 1; v <= kd::numvc; ++v) xmcomp = std::max(xmcomp, kd::ncp(v));
+        xmnrowd = xmnrow;
+        xmncold = xmncol;
+        xmcompd = xmcomp;
+    }
     memory_totals totals;
     kxapr3("kx", false, R.axs.ucshm, xmnrow, totals, errmes);
     kd::setupvcwkst(errmes);
@@ -908,7 +946,10 @@ void sizing_after_preliminary_pass() {
     ap.xmnrow = xmnrow;
     ap.xmncol = xmncol;
     ap.xmcomp = xmcomp;
-    ap.mmnrow = 1;
+    ap.mmnrow = R.sim ? xmnrow : 1;
+    ap.has_equations = ap.simulating = ap.shocks = ap.closure_statements = R.sim;
+    ap.xbncol = R.sim ? xmncol : 0;
+    ap.scaleq = R.files.scaleq;
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;
     vt_moments::after_preliminary_pass(ap, errmes);
@@ -1006,6 +1047,7 @@ servant_turn pass_head() {
     R.prelim = R.pass == 0;
     qrinc1::prelim = R.prelim;
     ++R.kstepa;
+    if (R.sim) simulation::pass_head(!R.prelim && R.kmstsl <= R.files.nmstsl);
     const servant_turn turn = servant_check();
     if (turn != servant_turn::own) return turn;
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
@@ -1053,7 +1095,7 @@ void run_loops() {
         }
         bool skip_subinterval = false;
         for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval; ++R.kmstsl) {
-            R.npass = R.npassa = 1;
+            R.npass = R.npassa = R.sim ? simulation::passes(R.files, R.kmstsl) : 1;
             R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
             bool extra_done = false;
             R.udcpas = false;
@@ -1075,6 +1117,7 @@ void run_loops() {
                 break;
             }
             if (skip_calculation || skip_subinterval) continue;
+            if (R.sim && R.kmstsl <= R.files.nmstsl) simulation::end_of_calculation(R.kmstsl, errmes);
             float now = 0.0f;
             vtcpu(now, errmes);
             // A servant's calculation is complete: its results go to its master.
@@ -1099,6 +1142,10 @@ void run_loops() {
            kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::rdfsno, kxrun1::wrfsno,
            R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3, kxun1::uxun4, mmdebg, kxdebg::debg,
            errmes);
+    if (R.sim && !kxpf1::abtsim) {
+        simulation::write_solution_file(errmes);
+        simulation::write_updated_files(errmes);
+    }
     if (R.cop.svef) {
         if (R.isrpt) {
             for (const auto& [name, value] : {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz},

@@ -98,6 +98,19 @@ inline std::int32_t nsubtoac = 0;  // subtotals accumulated by the approximate r
 inline void reset() { nsubtoac = 0; }
 }  // namespace kxsubt1
 
+// What the generated sequencer of a model with equations reports to the template on each pass:
+// szendn once the step's equation matrix is complete (or its section was skipped because the
+// Equations file gives it), shdone once the step service solved the step. The template clears
+// szendn before every pass and sets shdone false on a pass that takes a step.
+namespace kxsimpass {
+inline bool szendn = false;
+inline bool shdone = true;
+inline void reset() {
+    szendn = false;
+    shdone = true;
+}
+}  // namespace kxsimpass
+
 namespace program_blocks {
 // Every block above to its start state.
 inline void reset_all() {
@@ -116,5 +129,6 @@ inline void reset_all() {
     kxdspi::reset();
     kxdspl::reset();
     kxsubt1::reset();
+    kxsimpass::reset();
 }
 }  // namespace program_blocks

@@ -5,6 +5,7 @@
 
 #include "files/creation_info.hpp"
 #include "headerarray/file_metadata.hpp"
+#include "aux_table_builder.hpp"
 #include "model_inputs.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
@@ -33,14 +34,6 @@ constexpr std::array<std::string_view, 4> coefficient_labels{"Row of each entry"
 constexpr std::array<std::string_view, 3> index_names{"j", "i", "k"};
 constexpr std::int32_t loop_index = 3;  // k
 constexpr std::int32_t loop_set = 3;
-
-// One statement of the model: its kind, row in its kind's table, KDL line and coefficients.
-struct statement {
-    std::string_view kind;
-    std::int32_t row;
-    std::int32_t line;
-    std::vector<std::int32_t> coefficients;
-};
 
 std::vector<statement> statements(const mi::model_program& m) {
     std::vector<statement> s{{"fl", 1, 2, {}},
@@ -134,46 +127,6 @@ std::int32_t count(std::size_t n) {
     return static_cast<std::int32_t>(n);
 }
 
-class table_builder {
-  public:
-    explicit table_builder(std::vector<aux_header>& out) : out_(out) {}
-
-    void strings(std::string_view name, std::int32_t len, const std::vector<std::string>& values,
-                 std::string_view long_name) {
-        aux_header h = start(name, 'c', static_cast<std::int64_t>(values.size()), 1, long_name);
-        h.strlen = len;
-        h.chars.reserve(values.size() * static_cast<std::size_t>(len));
-        for (const std::string& v : values)
-            h.chars += vt::pad(v, static_cast<std::size_t>(len)).substr(0, len);
-        out_.push_back(std::move(h));
-    }
-    // n copies of one string.
-    void repeated(std::string_view name, std::int32_t len, std::size_t n, std::string_view value,
-                  std::string_view long_name) {
-        strings(name, len, std::vector<std::string>(n, std::string(value)), long_name);
-    }
-    void ints(std::string_view name, std::int32_t cols, std::vector<std::int32_t> values,
-              std::string_view long_name) {
-        aux_header h = start(name, 'i', static_cast<std::int64_t>(values.size()) / cols, cols, long_name);
-        h.ints = std::move(values);
-        out_.push_back(std::move(h));
-    }
-    void packed(aux_header h) { out_.push_back(std::move(h)); }
-
-  private:
-    static aux_header start(std::string_view name, char kind, std::int64_t rows, std::int32_t cols,
-                            std::string_view long_name) {
-        aux_header h;
-        h.name = std::string(name);
-        h.kind = kind;
-        h.rows = rows;
-        h.cols = cols;
-        h.long_name = std::string(long_name);
-        return h;
-    }
-    std::vector<aux_header>& out_;
-};
-
 // Element names of the fixed sets, end to end: short names of 12 and long names of 40.
 void element_names(const options& o, aux_header& stel, aux_header& lstl) {
     const std::array<std::int32_t, 3> sizes{!o.rows_from_file ? o.n1 : 0, o.n2, o.set3_names ? o.n3 : 0};
@@ -192,14 +145,6 @@ void element_names(const options& o, aux_header& stel, aux_header& lstl) {
         }
     }
     stel.rows = lstl.rows = total;
-}
-
-// The argument descriptors of a statement: one row of 7 per statement, column by column.
-std::vector<std::int32_t> descriptor_rows(const std::vector<std::array<std::int32_t, 7>>& rows) {
-    std::vector<std::int32_t> v(rows.size() * 7);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < 7; ++c) v[c * rows.size() + r] = rows[r][c];
-    return v;
 }
 
 void add_one_row(aux_header& h) {
@@ -294,24 +239,7 @@ model_description describe_model(const options& o) {
     t.ints("MXDP", 1, {2}, "Largest number of dimensions of a coefficient");
 
     // instruction groups
-    std::vector<std::string> igtp, igps;
-    std::vector<std::int32_t> igln, igcn, ncsr, csri, igtn;
-    for (const statement& s : st) {
-        igtp.emplace_back(s.kind);
-        igln.push_back(s.line);
-        igcn.push_back(1);
-        ncsr.push_back(count(s.coefficients.size()));
-        csri.insert(csri.end(), s.coefficients.begin(), s.coefficients.end());
-        igps.emplace_back("n");
-        igtn.push_back(s.row);
-    }
-    t.strings("IGTP", 2, igtp, "Statement kinds");
-    t.ints("IGLN", 1, igln, "Statement lines in the model file");
-    t.ints("IGCN", 1, igcn, "Statement columns in the model file");
-    t.ints("NCSR", 1, ncsr, "Coefficients needed by each statement");
-    t.ints("CSRI", 1, csri, "Coefficients needed, statement after statement");
-    t.strings("IGPS", 1, igps, "Post-simulation statements");
-    t.ints("IGTN", 1, igtn, "Row of each statement in its kind's table");
+    statement_headers(t, st);
 
     // formulas; norvak3's summing formula has two arguments mapped from the LOOP index k
     std::vector<std::int32_t> fmlm;

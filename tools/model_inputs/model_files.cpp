@@ -10,6 +10,7 @@
 #include "headerarray/har_files.hpp"
 #include "headerarray/putheaders.hpp"
 #include "headerarray/typed_get_put.hpp"
+#include "equation_models.hpp"
 #include "model_inputs.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
@@ -255,7 +256,78 @@ void write_expected_file(const std::string& path, const std::vector<float>& wgt2
     close_file(path);
 }
 
+void write_equation_data_file(const std::string& path, const std::vector<data_header>& headers) {
+    har_writer w(path);
+    wrcref(file_unit, model_compiler_prognv, "header", w.errmes());
+    for (const data_header& h : headers) {
+        putheaders::putv3haess_args a = whole_vector(h.name, h.rows, h.long_name);
+        if (h.cols > 1) {
+            a.numdims = 2;
+            a.dimarray[1] = h.cols;
+            a.stposarray[1] = 1;
+            a.hmtowritearray[1] = h.cols;
+        }
+        a.writefromsingle = true;
+        a.singlearr = h.values;
+        putheaders::putv3haess(a, w.errmes());
+    }
+}
+
+void write_equation_command_file(const std::string& path, const options& o) {
+    open_file(path, vtio::Access::sequential, vtio::Form::formatted);
+    std::string msg;
+    const std::string base(o.model->base_name);
+    std::vector<std::string> lines{
+        "! Command file for " + base + " (written by make_model_inputs)",
+        "file " + std::string(mi::input_logical_name) + " = " + mi::input_file_name(*o.model) + " ;",
+        "updated file " + std::string(mi::input_logical_name) + " = " + base + "-up.har ;",
+    };
+    if (o.model->kind == mi::model_kind::linear) {
+        std::string shocks;
+        for (const float v : linear_shocks(o)) shocks += " " + std::to_string(static_cast<std::int32_t>(v));
+        for (const std::string l : {"method = johansen ;", "exogenous f ;", "rest endogenous ;"}) lines.push_back(l);
+        lines.push_back("shock f =" + shocks + " ;");
+    } else {
+        for (const std::string l : {"method = euler ;", "steps = 1 2 4 ;", "exogenous x1 ;", "rest endogenous ;",
+                                    "shock x1 = 10 ;"})
+            lines.push_back(l);
+    }
+    lines.push_back("solution file = " + base + " ;");
+    for (const std::string& l : lines) check(vtio::write_line(file_unit, l, msg), msg, path);
+    close_file(path);
+}
+
+int write_equation_model_all(const options& o) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.outdir, ec);
+    if (ec || !std::filesystem::is_directory(o.outdir)) {
+        vt_output::vt_to_out_1('t', 0, str("make_model_inputs: cannot make the directory " + o.outdir));
+        return 1;
+    }
+    const bool linear = o.model->kind == mi::model_kind::linear;
+    const model_description d = describe_equation_model(o, linear ? linear_model(o) : percentage_model(o));
+    write_statement_file(statement_file_name(o), d.axs);
+    write_table_file(table_file_name(o), d);
+    std::vector<data_header> h;
+    if (linear) {
+        const linear_data l = make_linear_data(o);
+        h = {{mi::lin_a_header, l.n, l.n, l.a, "Coefficients of x"},
+             {mi::lin_g_header, l.n, l.nx, l.g, "Coefficients of f"},
+             {mi::lin_lv_header, l.n, 1, l.lv, "Levels"}};
+    } else {
+        const percentage_data p = make_percentage_data(o);
+        h = {{mi::pct_x1_header, o.n1, 1, p.x1, "First input"},
+             {mi::pct_x2_header, o.n1, 1, p.x2, "Second input"},
+             {mi::pct_y_header, o.n1, 1, p.y, "Output"},
+             {mi::pct_b_header, o.n1, 1, p.b, "Elasticity of x2 to x1"}};
+    }
+    write_equation_data_file(data_file_name(o), h);
+    write_equation_command_file(command_file_name(o), o);
+    return 0;
+}
+
 int write_all(const options& o) {
+    if (o.model->kind != model_identity::model_kind::data) return write_equation_model_all(o);
     std::error_code ec;
     std::filesystem::create_directories(o.outdir, ec);
     if (ec || !std::filesystem::is_directory(o.outdir)) {

@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 10> variant_names{
+inline constexpr std::array<std::string_view, 12> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -48,6 +48,8 @@ inline constexpr std::array<std::string_view, 10> variant_names{
     "release",         // the table file written by another package release
     "overflow",        // two C3 values of 3e38 on one WGT2 cell: the sum overflows single precision
     "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
+    "singular-numeric",     // model L: rows 1 and 2 of A equal
+    "singular-structural",  // model L: rows 1 and 2 of A with their only entry in column 1
 };
 
 // The header of the data file that holds the names of --element-names.

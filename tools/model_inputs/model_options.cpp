@@ -104,7 +104,7 @@ std::string usage() {
     return "usage: make_model_inputs MODEL OUTDIR [--sizes N1,N2,N3] [--values exact|random] [--seed S]\n"
            "                         [--set3-names yes|no] [--element-names A,B,..]\n"
            "                         [--rows-from-file yes|no] [--svfm yes|no] [--variant V]\n"
-           "  MODEL    norvak1 or norvak3\n"
+           "  MODEL    norvak1, norvak3, linmod or pctmod\n"
            "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
            "           check-on-read, release, overflow or text-data";
 }
@@ -134,10 +134,21 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
     }
     o.model = model_identity::find_model(plain[0]);
     if (o.model == nullptr) {
-        error = "unknown model \"" + plain[0] + "\" (norvak1 or norvak3)";
+        error = "unknown model \"" + plain[0] + "\" (norvak1, norvak3, linmod or pctmod)";
         return false;
     }
     o.outdir = plain[1];
+    // Model L: 40 equations and 5 exogenous variables unless the sizes say otherwise.
+    if (o.model->kind == model_identity::model_kind::linear) {
+        o.n1 = 40;
+        o.n2 = 5;
+        o.n3 = 0;
+    }
+    // Model P: three sectors.
+    if (o.model->kind == model_identity::model_kind::percentage) {
+        o.n1 = 3;
+        o.n2 = o.n3 = 0;
+    }
     std::string variant;
     for (const auto& [key, value] : named) {
         if (key == "--sizes") {

@@ -1,0 +1,709 @@
+// The simulation of a model with equations in the main-program template (see simulation.hpp).
+#include "programs/simulation.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "closure/end_of_run.hpp"
+#include "closure/one_variable.hpp"
+#include "closure/solution_records.hpp"
+#include "closure/shocks.hpp"
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxstmnz.hpp"
+#include "cmdfile/vtcm.hpp"
+#include "files/close_position.hpp"
+#include "files/open_files.hpp"
+#include "files/unit_pool.hpp"
+#include "headerarray/closing.hpp"
+#include "headerarray/file_metadata.hpp"
+#include "headerarray/har_files.hpp"
+#include "files/kxdebg.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "linearsolution/kxsim_vt.hpp"
+#include "linearsolution/lhs_labels.hpp"
+#include "memory/kxmnz.hpp"
+#include "memory/kxrun1.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/qrinc3.hpp"
+#include "memory/sim_stores.hpp"
+#include "modeltables/condensed_layout.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/pointer_holders.hpp"
+#include "modeltables/program_callbacks.hpp"
+#include "programs/program_blocks.hpp"
+#include "runtime/m_str.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
+
+namespace model_program {
+
+namespace {
+
+namespace kd = kdkxcom1;
+using vt_output::say;
+
+constexpr std::string_view routine = "KXPROG";
+
+[[noreturn]] void stop(std::string errmes, std::int32_t cls) {
+    if (errmes.size() > 70) errmes.resize(70);
+    termination::error_stop(routine, errmes, cls);
+    termination::vtstop(errmes);
+}
+
+// A feature the run asks for that this program does not do: a clear user error naming it.
+[[noreturn]] void not_here(std::string_view feature, std::string_view short_name) {
+    say("\\\\n %% This program does not do " + std::string(feature) + ".");
+    stop("E-" + std::string(short_name) + " not supported here", termination::user_err_id);
+}
+
+// The closure, the shocks and the accumulated results of the run.
+struct closure_state {
+    bool ready = false;
+    std::vector<char> exogenous;  // per column of the equation matrix ('y' exogenous)
+    std::vector<char> shocked;    // per column ('y' shocked)
+    std::vector<float> total;     // total shock per column
+    std::vector<float> endsol;    // accumulated result of the current calculation, per column
+    std::vector<std::vector<float>> calc;  // result of each finished calculation
+    std::vector<float> final;     // the run's result
+    // updated values of each updated coefficient after each calculation
+    std::vector<std::vector<std::vector<float>>> updated;
+    // current values of each updated coefficient at the start of the simulation
+    std::vector<std::vector<float>> initial;
+    float prevas = 0.0f;        // the driver's sum over the last step's solution
+    std::int32_t newtcn = 0;
+    lhs_label_tables labels;
+};
+closure_state C;
+
+std::int32_t column_of(std::int32_t v, std::int32_t c) {
+    return kd::colbf(v) + c;
+}
+
+// The words of command-file statement number n, the final ";" left out.
+std::vector<std::string> statement_words(std::int32_t n) {
+    std::string text, errmes;
+    cmrfpc(n, 1, text, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, errmes);
+    std::vector<std::string> w;
+    std::string cur;
+    for (const char ch : text) {
+        if (ch == ' ' || ch == ';' || ch == '\t') {
+            if (!cur.empty()) w.push_back(cur);
+            cur.clear();
+            if (ch == ';') break;
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) w.push_back(cur);
+    return w;
+}
+
+std::vector<std::int32_t> all_statements(std::string_view keyword) {
+    std::vector<std::int32_t> found;
+    for (;;) {
+        std::int32_t n = 0;
+        std::string errmes;
+        cmgnck(keyword, n, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
+        if (n == 0) return found;
+        found.push_back(n);
+    }
+}
+
+bool is_number(const std::string& s) {
+    if (s.empty()) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+// Component numbers "3", "2-5" at w[i..] into comps; i moves past them.
+void component_numbers(const std::vector<std::string>& w, std::size_t& i, std::vector<std::int32_t>& comps) {
+    while (i < w.size() && is_number(w[i]) && w[i][0] != '-') {
+        const std::size_t dash = w[i].find('-');
+        const std::int32_t a = std::stoi(w[i].substr(0, dash));
+        const std::int32_t b = dash == std::string::npos ? a : std::stoi(w[i].substr(dash + 1));
+        for (std::int32_t c = a; c <= b; ++c) comps.push_back(c);
+        ++i;
+    }
+}
+
+// One choice of variable components through the component chooser: the flags of `subset`
+// chosen from those of `bigset` equal to 'y' (any when chkbig is false).
+struct chooser {
+    std::string bigset, subset;
+    vt::array1<std::int32_t> bgcomp, sscomp;
+    std::string_view bsdesc, ssdesc;
+    bool chkbig = true;
+
+    void choose(const std::string& vname, const std::vector<std::int32_t>& comps, std::int32_t cmdnum) {
+        const std::int32_t n = kd::numvc;
+        vt::array1<std::int32_t> colbf(n, 0), ncomp(n, 0);
+        vt::array1<std::string> vnam(n, std::string());
+        for (std::int32_t v = 1; v <= n; ++v) {
+            colbf(v) = kd::colbf(v);
+            ncomp(v) = kd::ncp(v);
+            vnam(v) = vt::trim_right(std::string(kd::vcnam(v)));
+        }
+        choice_state ch{n, ncomp, vnam, colbf, bsdesc, ssdesc, bigset, 0, subset, 0, chkbig, 'y', bgcomp, sscomp};
+        const auto number = static_cast<std::int32_t>(comps.size());
+        vt::array1<std::int32_t> list(std::max<std::int32_t>(number, 1), 0);
+        for (std::int32_t k = 1; k <= number; ++k) list(k) = comps[static_cast<std::size_t>(k - 1)];
+        std::int32_t vnum = 0, nadd = 0, notnew = 0;
+        bool doneok = false;
+        std::string errmes;
+        cai1v2(ch, vname, comps.empty() ? 'a' : 's', 'y', 't', vnum, std::max<std::int32_t>(number, 1), 0, number,
+               list, nadd, notnew, true, cmdnum, 1, doneok, errmes);
+        if (!doneok) stop(errmes.empty() ? "E-Choice of components refused" : errmes, termination::user_err_id);
+    }
+};
+
+void count_components(const std::string& flags, vt::array1<std::int32_t>& per_var) {
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+        std::int32_t k = 0;
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c)
+            if (flags[static_cast<std::size_t>(column_of(v, c) - 1)] == 'y') ++k;
+        per_var(v) = k;
+    }
+}
+
+// Closure and shocks from the Command file: "exogenous ...", "endogenous ...", "rest
+// exogenous|endogenous", "shock v [components] = values".
+void closure_and_shocks() {
+    const std::int32_t totcol = qrinc1::totcol;
+    for (std::string_view refused : {"swap", "take closure", "modify closure", "ashock", "tshock", "final_level",
+                                     "change", "percent_change"}) {
+        std::int32_t n = 0;
+        std::string errmes;
+        cmgnck(refused, n, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
+        if (n != 0) not_here("the Command-file statement \"" + std::string(refused) + "\"", "Statement " + std::string(refused));
+    }
+    chooser exo;
+    exo.bigset.assign(static_cast<std::size_t>(totcol), 'y');
+    exo.subset.assign(static_cast<std::size_t>(totcol), 'n');
+    exo.bgcomp.assign(kd::numvc, 0);
+    exo.sscomp.assign(kd::numvc, 0);
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) exo.bgcomp(v) = kd::ncp(v);
+    exo.bsdesc = "in the model";
+    exo.chkbig = false;
+    // "rest endogenous" leaves the components not chosen exogenous endogenous; "endogenous ..."
+    // with "rest exogenous" chooses the endogenous ones instead.
+    const std::vector<std::int32_t> rest_endo = all_statements("rest endogenous");
+    const std::vector<std::int32_t> rest_exo = all_statements("rest exogenous");
+    if (rest_endo.size() + rest_exo.size() != 1) {
+        say("\\\\n %% The Command file must have one \"rest endogenous\" or one \"rest exogenous\" statement.");
+        stop("E-Closure not complete", termination::user_err_id);
+    }
+    const bool choose_exo = !rest_endo.empty();
+    exo.ssdesc = choose_exo ? "exogenous" : "endogenous";
+    for (const std::int32_t n : all_statements(choose_exo ? "exogenous" : "endogenous")) {
+        const std::vector<std::string> w = statement_words(n);
+        for (std::size_t i = 1; i < w.size();) {
+            const std::string vname = w[i++];
+            std::vector<std::int32_t> comps;
+            component_numbers(w, i, comps);
+            exo.choose(vname, comps, n);
+        }
+    }
+    C.exogenous.assign(static_cast<std::size_t>(totcol), 'n');
+    for (std::int32_t j = 1; j <= totcol; ++j) {
+        const bool chosen = exo.subset[static_cast<std::size_t>(j - 1)] == 'y';
+        C.exogenous[static_cast<std::size_t>(j - 1)] = chosen == choose_exo ? 'y' : 'n';
+    }
+
+    chooser sh;
+    sh.bigset.assign(C.exogenous.begin(), C.exogenous.end());
+    sh.subset.assign(static_cast<std::size_t>(totcol), 'n');
+    sh.bgcomp.assign(kd::numvc, 0);
+    sh.sscomp.assign(kd::numvc, 0);
+    count_components(sh.bigset, sh.bgcomp);
+    sh.bsdesc = "exogenous";
+    sh.ssdesc = "shocked";
+    C.total.assign(static_cast<std::size_t>(totcol), 0.0f);
+    for (const std::int32_t n : all_statements("shock")) {
+        const std::vector<std::string> w = statement_words(n);
+        std::size_t i = 1;
+        if (i >= w.size()) stop("E-Shock statement without a variable", termination::user_err_id);
+        const std::string vname = w[i++];
+        std::vector<std::int32_t> comps;
+        component_numbers(w, i, comps);
+        if (i >= w.size() || w[i] != "=") {
+            say("\\\\n %% A shock statement is \"shock <variable> [<components>] = <values> ;\".");
+            stop("E-Shock statement not understood", termination::user_err_id);
+        }
+        ++i;
+        const std::string before = sh.subset;
+        sh.choose(vname, comps, n);
+        std::vector<std::int32_t> cols;
+        for (std::int32_t j = 1; j <= totcol; ++j)
+            if (sh.subset[static_cast<std::size_t>(j - 1)] == 'y' && before[static_cast<std::size_t>(j - 1)] != 'y')
+                cols.push_back(j);
+        if (i < w.size() && vt::equal_nocase(w[i], "select")) not_here("\"select from\" shocks", "Select from");
+        const bool uniform = i < w.size() && vt::equal_nocase(w[i], "uniform");
+        if (uniform) ++i;
+        std::vector<float> values;
+        for (; i < w.size(); ++i) {
+            char* end = nullptr;
+            const float v = std::strtof(w[i].c_str(), &end);
+            if (end == w[i].c_str() || *end != '\0') {
+                say("\\\\n %% Shock value \"" + w[i] + "\" is not a number.");
+                stop("E-Shock value not a number", termination::user_err_id);
+            }
+            values.push_back(v);
+        }
+        if (values.size() == 1) values.assign(cols.size(), values[0]);
+        if (values.size() != cols.size()) {
+            say("\\\\n %% The shock statement gives " + std::to_string(values.size()) + " values for " +
+                std::to_string(cols.size()) + " components.");
+            stop("E-Number of shock values wrong", termination::user_err_id);
+        }
+        for (std::size_t k = 0; k < cols.size(); ++k) C.total[static_cast<std::size_t>(cols[k] - 1)] = values[k];
+    }
+    C.shocked.assign(sh.subset.begin(), sh.subset.end());
+
+    // The pointer lists of the solution driver: endogenous and shocked components per variable,
+    // the component numbers of the partly chosen variables, the shocks in column order.
+    std::string errmes;
+    qrinc1::endcmp.assign(qrinc1::numcvc, 0);
+    qrinc1::shcomp.assign(qrinc1::numcvc, 0);
+    std::vector<std::int32_t> endl, shl;
+    std::vector<float> shocks;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+        std::vector<std::int32_t> en, sc;
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            if (C.exogenous[j] != 'y') en.push_back(c);
+            if (C.shocked[j] == 'y') {
+                sc.push_back(c);
+                shocks.push_back(C.total[j]);
+            }
+        }
+        qrinc1::endcmp(v) = static_cast<std::int32_t>(en.size());
+        qrinc1::shcomp(v) = static_cast<std::int32_t>(sc.size());
+        if (!en.empty() && static_cast<std::int32_t>(en.size()) < kd::ncp(v)) endl.insert(endl.end(), en.begin(), en.end());
+        if (!sc.empty() && static_cast<std::int32_t>(sc.size()) < kd::ncp(v)) shl.insert(shl.end(), sc.begin(), sc.end());
+    }
+    const auto nlist = static_cast<std::int64_t>(std::max(endl.size(), shl.size()));
+    if (nlist > qrinc5::endlst.size() || static_cast<std::int64_t>(shocks.size()) > qrinc5::shock.size())
+        stop("E-Closure lists longer than their storage", termination::prog_err_id);
+    for (std::size_t k = 0; k < endl.size(); ++k) qrinc5::endlst(static_cast<std::int64_t>(k + 1)) = endl[k];
+    for (std::size_t k = 0; k < shl.size(); ++k) qrinc5::shlst(static_cast<std::int64_t>(k + 1)) = shl[k];
+    qrinc5::tndlst = static_cast<std::int32_t>(endl.size());
+    qrinc5::tshlst = static_cast<std::int32_t>(shl.size());
+    qrinc5::tshock = static_cast<std::int32_t>(shocks.size());
+    vt::array1<float> total(std::max<std::int32_t>(qrinc5::tshock, 1), 0.0f);
+    for (std::size_t k = 0; k < shocks.size(); ++k) total(static_cast<std::int64_t>(k + 1)) = shocks[k];
+    for (std::int32_t j = 1; j <= totcol; ++j)
+        qrinc5::shenv(j) = C.shocked[static_cast<std::size_t>(j - 1)] == 'y' ? 's' : ' ';
+    // The total shocks go to the shock work file, which the step reads back.
+    vtrew(kxun1::swkun, errmes);
+    wrswk(kxun1::swkun, "SHOC", qrinc5::tshock, total, errmes);
+
+    // The labels of rows and columns in the reports.
+    lhs_label_tables& t = C.labels;
+    t.eqav = t.vcarav = true;
+    t.mmneq = kd::mmneq;
+    t.numeq = kd::numeq;
+    t.eqnam = &kd::eqnam;
+    t.eqnind = &kd::eqnind;
+    t.eqstat = &kd::eqstat;
+    t.deqstn = kd::deqstn;
+    t.eqstn = &kd::eqstn;
+    t.mmnvar = t.mmnvr2 = t.nvar = qrinc1::numcvc;
+    t.vnam = &qrinc1::cvcnam;
+    t.ncomp = &qrinc1::cvcncp;
+    t.endcmp = &qrinc1::endcmp;
+    t.mmlist = qrinc5::mmlist;
+    t.endlst = &qrinc5::endlst;
+    t.vcnind = &kd::vcnind;
+    t.dvcstn = qrinc1::dvcstn;
+    t.vcstn = &qrinc1::vcstn;
+    C.ready = true;
+}
+
+// The first allocation of the nonzero storage: the larger of the start sizes and twice the
+// entries of the first step's equation matrix.
+void first_nonzero_storage() {
+    std::string errmes;
+    const std::int32_t want = std::max({kxstmnz::stmnz, kxstmnz::stmnz1, 2 * kxmnz::eqnz, 1000});
+    kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", want, want, errmes);
+    kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
+}
+
+// The value z of every column in this step: endogenous from the solution in left-hand-side
+// order, shocked exogenous from the step's shocks, other exogenous 0.
+std::vector<float> step_values() {
+    const std::int32_t totcol = qrinc1::totcol;
+    std::vector<float> z(static_cast<std::size_t>(totcol), 0.0f);
+    std::int32_t row = 0, shk = 0;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            if (C.exogenous[j] != 'y') z[j] = qrinc5::cumcol(++row);
+            else if (C.shocked[j] == 'y') z[j] = qrinc5::shock(++shk);
+        }
+    return z;
+}
+
+// The step's values into each variable's storage.
+void into_variables(const std::vector<float>& z) {
+    std::string errmes;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+        tpcsvcrpointers r;
+        tpcsvcdpointers d;
+        kxvtp(v, r, d, errmes);
+        float* p = nullptr;
+        for (std::int32_t rank = 1; rank <= vt_pointers::max_rank && p == nullptr; ++rank)
+            if (r.prvalues(rank).first != nullptr) p = r.prvalues(rank).first;
+        if (p == nullptr) continue;
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) p[c - 1] = z[static_cast<std::size_t>(column_of(v, c) - 1)];
+    }
+}
+
+// The current values of a real coefficient (or its updated values) as one flat run.
+float* coefficient_values(std::int32_t csno, bool updated, std::int64_t& n) {
+    std::string errmes;
+    tpcsvcrpointers r;
+    tpcsvcdpointers d;
+    tpcsvcipointers ip;
+    tpcscpointers cp;
+    if (updated) kxutp(csno, r, d, errmes);
+    else kxctp(csno, r, d, ip, cp, errmes);
+    for (std::int32_t rank = 1; rank <= vt_pointers::max_rank; ++rank)
+        if (r.prvalues(rank).first != nullptr) {
+            n = r.prvalues(rank).count();
+            return r.prvalues(rank).first;
+        }
+    n = 0;
+    return nullptr;
+}
+
+// The real coefficients with an update formula.
+std::vector<std::int32_t> updated_coefficients() {
+    std::vector<std::int32_t> u;
+    for (std::int32_t c = 1; c <= kd::numcs; ++c)
+        if (kd::csiufm(c) == 'y' && kd::cstp(c) == 'r') u.push_back(c);
+    return u;
+}
+
+// The current values of the updated coefficients as the first step finds them: every later
+// calculation starts from them.
+void keep_initial_values() {
+    C.initial.clear();
+    for (const std::int32_t c : updated_coefficients()) {
+        std::int64_t n = 0;
+        const float* p = coefficient_values(c, false, n);
+        C.initial.emplace_back(p, p + (p == nullptr ? 0 : n));
+    }
+}
+
+}  // namespace
+
+void simulation_step(std::string& errmes) {
+    using simulation::run;
+    if (run.fstpas) {
+        closure_and_shocks();
+        first_nonzero_storage();
+        keep_initial_values();
+    }
+    kxsim_vt::step_args a;
+    a.caller = "kx";
+    a.use48 = true;
+    a.scaleq = run.files->scaleq;
+    a.newtan = "u";
+    a.kstepa = run.kstepa;
+    a.npassa = run.npass;
+    a.ksinta = 1;
+    a.silen = 1.0;
+    a.nstep = run.files->mstsl(run.kmstsl);
+    a.usoebc = run.files->usoebc;
+    a.nmstsl = run.files->nmstsl;
+    a.mstsl = &run.files->mstsl;
+    a.tables = &C.labels;
+    a.prevas = C.prevas;
+    a.newtcn = C.newtcn;
+    kxsim_vt::kxsim_opt(a, errmes);
+    C.prevas = a.prevas;
+    C.newtcn = a.newtcn;
+    if (!errmes.empty() && errmes[0] == 'E') return;
+
+    const std::vector<float> z = step_values();
+    into_variables(z);
+    const std::int32_t totcol = qrinc1::totcol;
+    if (run.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(totcol), 0.0f);
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            float& e = C.endsol[j];
+            if (qrinc1::cvctp(v) == 'p') e = 100.0f * ((1.0f + e / 100.0f) * (1.0f + z[j] / 100.0f) - 1.0f);
+            else e += z[j];
+        }
+    kxsimpass::shdone = true;
+}
+
+namespace simulation {
+
+void refuse_model_features(const axs_contents& a) {
+    if (a.numcp > 0) not_here("complementarities", "Complementarities");
+    if (a.pgdost) not_here("models with subtotal statements in the model", "PGDOST");
+    if ((a.pgdoeq || a.numvc > 0 || a.numeq > 0) && !a.pgdsim)
+        not_here("models with equations that are not simulated", "Model with equations");
+    if (a.numbvc != a.numcvc) not_here("backsolved variables", "Backsolving");
+}
+
+void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes) {
+    kd::allud(std::max(numud, 1), errmes);
+    if (numud <= 0) {
+        kd::alludcvi(1, errmes);
+        return;
+    }
+    std::string lname;
+    vt::array1<std::string> tp(numud, std::string());
+    getcvc(axtun, "UDTP", tp, numud, 1, numud, 1, lname, errmes);
+    vt::array1<std::int32_t> lc(numud, 0), nc(numud, 0), cp(numud, 0);
+    getimc(axtun, "UDLC", lc, numud, 1, numud, 1, lname, errmes);
+    getimc(axtun, "UDNC", nc, numud, 1, numud, 1, lname, errmes);
+    getimc(axtun, "UDCP", cp, numud, 1, numud, 1, lname, errmes);
+    std::int32_t total = 0;
+    for (std::int32_t u = 1; u <= numud; ++u) total += std::max(nc(u), 0);
+    kd::alludcvi(std::max(total, 1), errmes);
+    kd::dimudcvi = std::max(total, 1);
+    if (total > 0) {
+        vt::array1<std::int32_t> cv(total, 0);
+        getimc(axtun, "UDCV", cv, total, 1, total, 1, lname, errmes);
+        for (std::int32_t k = 1; k <= total; ++k) kd::udcvi(k) = cv(k);
+    }
+    for (std::int32_t u = 1; u <= numud; ++u) {
+        kd::udtp(u) = tp(u).empty() ? ' ' : tp(u)[0];
+        kd::udlscn(u) = lc(u);
+        kd::udncvi(u) = nc(u);
+        kd::udcvip(u) = cp(u);
+        if (lc(u) < 1 || lc(u) > kd::numcs || cp(u) < 1 || cp(u) + nc(u) - 1 > total)
+            stop("E-Update table inconsistent", termination::prog_err_id);
+    }
+}
+
+void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool usenwt) {
+    const std::string m(vt::trim_right(f.method));
+    if (m == "gragg") not_here("Gragg's method", "Gragg's method");
+    if (m == "midpt") not_here("the midpoint method", "Midpoint method");
+    if (m == "path") not_here("path simulations", "Path method");
+    if (f.nsint > 1) not_here("more than one subinterval", "Subintervals");
+    if (kxrcw1::autacc) not_here("automatic accuracy", "Automatic accuracy");
+    if (master) not_here("simulations with servants", "Servants");
+    if (postsim) not_here("post-simulation passes", "Post-simulation");
+    if (usenwt) not_here("Newton's method", "Newton's method");
+    if (f.nsubto > 0) not_here("subtotals", "Subtotals");
+}
+
+std::int32_t calculations(const kxondf_args& f) {
+    return f.nmstsl > 1 ? f.nmstsl + 1 : 1;
+}
+
+std::int32_t passes(const kxondf_args& f, std::int32_t k) {
+    if (k > f.nmstsl) return 1;
+    return std::max(f.mstsl(k), 1);
+}
+
+void size_after_preliminary_pass(std::string& errmes) {
+    // The condensed layout: components of each variable and equation, the columns before each
+    // variable and the rows before each equation.
+    std::int32_t totcol = 0, totrow = 0;
+    kxpreq(kd::numvc, kd::vcnind, kd::vcpgch, kd::ncp, kd::vcstat, qrinc1::dvcstn, qrinc1::vcstn, kd::numeq,
+           kd::eqnind, kd::eqpgch, kd::neq, kd::eqstat, kd::deqstn, kd::eqstn, kd::mmnst, kd::ssz,
+           std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), kd::colbf, totcol,
+           kd::rowbf, totrow, errmes);
+    qrinc1::totcol = totcol;
+    qrinc1::totrow = totrow;
+    // The names and sizes of the condensed variables.
+    std::int32_t k = 0;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+        if (kd::vcstat(v) != 'c') continue;
+        ++k;
+        qrinc1::cvcnam(k) = kd::vcnam(v);
+        qrinc1::cvcncp(k) = kd::ncp(v);
+    }
+    qrinc5::mmsbt = 0;
+    qrinc5::nsubto = 0;
+    qrinc5::dmstsl = std::max(run.files->nmstsl, 1);
+    C = closure_state{};
+}
+
+void pass_head(bool step_pass) {
+    kxsimpass::szendn = false;
+    kxsimpass::shdone = !step_pass;
+}
+
+void check_pass(bool pgdoeq, bool pgdsim, bool fstpas) {
+    if (fstpas && pgdoeq && !kxsimpass::szendn) stop("E-Expect SZENDN  true", termination::prog_err_id);
+    if (pgdsim && !kxsimpass::shdone && !kxpf1::abtsim) stop("E-Expect SHDONE true", termination::prog_err_id);
+}
+
+void start_later_calculation() {
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::size_t u = 0; u < ucs.size() && u < C.initial.size(); ++u) {
+        std::int64_t n = 0;
+        float* p = coefficient_values(ucs[u], false, n);
+        if (p != nullptr && static_cast<std::size_t>(n) == C.initial[u].size())
+            std::copy(C.initial[u].begin(), C.initial[u].end(), p);
+    }
+    C.prevas = 0.0f;
+}
+
+void end_of_calculation(std::int32_t k, std::string&) {
+    (void)k;
+    C.calc.push_back(C.endsol);
+    C.final = C.endsol;
+    std::vector<std::vector<float>> up;
+    for (const std::int32_t c : updated_coefficients()) {
+        std::int64_t n = 0;
+        const float* p = coefficient_values(c, true, n);
+        up.emplace_back(p, p + (p == nullptr ? 0 : n));
+    }
+    C.updated.push_back(std::move(up));
+}
+
+void extrapolate(std::string&) {
+    // Lagrange weights at h = 0 of the step lengths h = 1 / steps of each calculation; they sum
+    // to 1, so changes, percentage changes and levels extrapolate alike.
+    const auto m = static_cast<std::int32_t>(C.calc.size());
+    std::vector<double> h(static_cast<std::size_t>(m)), w(static_cast<std::size_t>(m), 1.0);
+    for (std::int32_t i = 0; i < m; ++i) h[static_cast<std::size_t>(i)] = 1.0 / run.files->mstsl(i + 1);
+    for (std::int32_t i = 0; i < m; ++i)
+        for (std::int32_t j = 0; j < m; ++j)
+            if (i != j)
+                w[static_cast<std::size_t>(i)] *= -h[static_cast<std::size_t>(j)] /
+                                                  (h[static_cast<std::size_t>(i)] - h[static_cast<std::size_t>(j)]);
+    auto combine = [&](auto pick, std::size_t n) {
+        std::vector<float> r(n, 0.0f);
+        for (std::size_t e = 0; e < n; ++e) {
+            double s = 0.0;
+            for (std::int32_t i = 0; i < m; ++i) s += w[static_cast<std::size_t>(i)] * pick(i, e);
+            r[e] = static_cast<float>(s);
+        }
+        return r;
+    };
+    if (m == 0) return;
+    C.final = combine([&](std::int32_t i, std::size_t e) { return double(C.calc[static_cast<std::size_t>(i)][e]); },
+                      C.calc[0].size());
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::size_t u = 0; u < ucs.size(); ++u) {
+        std::int64_t n = 0;
+        float* p = coefficient_values(ucs[u], true, n);
+        if (p == nullptr) continue;
+        const std::vector<float> r = combine(
+            [&](std::int32_t i, std::size_t e) { return double(C.updated[static_cast<std::size_t>(i)][u][e]); },
+            static_cast<std::size_t>(n));
+        std::copy(r.begin(), r.end(), p);
+    }
+}
+
+void write_updated_files(std::string& errmes) {
+    // Each file whose data are updated and that has an updated name: its headers copied, those
+    // of the READs of updated coefficients from it written with their updated values. The file
+    // is written under a temporary name and takes its own name once complete.
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::int32_t f = 1; f <= kd::numfl; ++f) {
+        if (kd::fludst(f) != 'y') continue;
+        const std::string out(vt::trim(kd::afn(f, 2)));
+        const std::string in(vt::trim(kd::afn(f, 1)));
+        if (out.empty() || in.empty()) continue;
+        const std::string temporary = out + ".vt-partial";
+        std::int32_t inun = 0, outun = 0;
+        vtuni2("new", inun, "UPDIN", errmes);
+        vtuni2("new", outun, "UPDOUT", errmes);
+        bool ok = false;
+        opflpn(inun, in, "old", "header", ok, errmes);
+        if (!ok) stop("E-Unable to open file to be updated", termination::user_err_id);
+        opflpn(outun, temporary, "new", "header", ok, errmes);
+        if (!ok) stop("E-Unable to open updated file", termination::user_err_id);
+        vt::array1<str> headers;
+        har_files::get_headers_on_file(inun, headers);
+        for (std::int64_t h = 1; h <= headers.size(); ++h) {
+            const std::string name = headers(h).chars();
+            std::int32_t csno = 0;
+            for (std::int32_t r = 1; r <= kd::numrd; ++r)
+                if (kd::rdfln(r) == f && vt::equal_nocase_trimmed(kd::rdhd(r), name) &&
+                    std::find(ucs.begin(), ucs.end(), kd::rdcsn(r)) != ucs.end())
+                    csno = kd::rdcsn(r);
+            if (csno == 0) {
+                vttrhd(name, inun, outun, errmes);
+                continue;
+            }
+            std::int64_t n = 0;
+            const float* p = coefficient_values(csno, true, n);
+            const std::int32_t rows = kd::csnind(csno) >= 1 ? kd::csdim(csno, 1) : 1;
+            const std::int32_t cols = rows > 0 ? static_cast<std::int32_t>(n / rows) : 0;
+            vt::array1<float> v(std::max<std::int64_t>(n, 1), 0.0f);
+            std::copy(p, p + n, v.data());
+            putrm(outun, name, v, std::max(rows, 1), std::max(cols, 1), rows, cols,
+                  vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70), errmes);
+        }
+        clnwhf(outun, "keep", errmes);
+        clfile(inun, "keep", errmes);
+        vtunit("end", inun, errmes);
+        vtunit("end", outun, errmes);
+        std::error_code ec;
+        std::filesystem::rename(temporary, out, ec);
+        if (ec) {
+            say("\\n %% Could not give the updated file its name '" + out + "'.");
+            stop("E-Unable to rename updated file", termination::write_err_id);
+        }
+    }
+}
+
+void write_solution_file(std::string& errmes) {
+    if (!kxlg1::slnop) return;
+    const std::int32_t u = kxun1::slnun;
+    const std::string wt = vtbas1_variables::programslfilewritetype;
+    wrmodel(u, wt, run.files->model, run.files->vers, run.files->modid, errmes);
+    const std::int32_t ncv = qrinc1::numcvc;
+    vt::array1<std::string> names(std::max(ncv, 1), std::string());
+    vt::array1<std::int32_t> ncomp(std::max(ncv, 1), 0);
+    for (std::int32_t v = 1; v <= ncv; ++v) {
+        names(v) = vt::pad(vt::trim_right(qrinc1::cvcnam(v)), 15);
+        ncomp(v) = qrinc1::cvcncp(v);
+    }
+    wrvars(u, wt, ncv, names, ncomp, errmes);
+    // The results: which columns are endogenous, the total shocks, each calculation's result
+    // and the run's.
+    const std::int32_t totcol = std::max(qrinc1::totcol, 1);
+    vt::array1<std::int32_t> endo(totcol, 0);
+    vt::array1<float> shk(totcol, 0.0f);
+    for (std::int32_t j = 1; j <= qrinc1::totcol && static_cast<std::size_t>(j) <= C.exogenous.size(); ++j) {
+        endo(j) = C.exogenous[static_cast<std::size_t>(j - 1)] == 'y' ? 0 : 1;
+        shk(j) = C.shocked[static_cast<std::size_t>(j - 1)] == 'y' ? C.total[static_cast<std::size_t>(j - 1)] : 0.0f;
+    }
+    putim(u, "ENDO", endo, totcol, 1, totcol, 1, "1 for each endogenous component", errmes);
+    putrm(u, "SHCK", shk, totcol, 1, totcol, 1, "Total shock of each component", errmes);
+    auto put = [&](std::string_view h, const std::vector<float>& r, std::string_view lname) {
+        vt::array1<float> v(totcol, 0.0f);
+        for (std::size_t j = 0; j < r.size() && j < static_cast<std::size_t>(totcol); ++j) v(static_cast<std::int64_t>(j + 1)) = r[j];
+        putrm(u, h, v, totcol, 1, totcol, 1, lname, errmes);
+    };
+    if (C.calc.size() > 1)
+        for (std::size_t k = 0; k < C.calc.size() && k < 3; ++k)
+            put("SOL" + std::to_string(k + 1), C.calc[k], "Result of calculation " + std::to_string(k + 1));
+    put("SOLN", C.final, "Result of the simulation");
+    // The set records, and the file is closed.
+    const std::int64_t nel = qrinc3::stel.size();
+    vt::array1<std::string> stel(std::max<std::int64_t>(nel, 1), std::string());
+    for (std::int64_t i = 1; i <= nel; ++i) stel(i) = std::string(qrinc3::stel(i));
+    vt::array1<std::int32_t> elad(std::max(kd::numst, 1), 0);
+    for (std::int32_t s = 1; s <= kd::numst; ++s) elad(s) = kd::stadd(s);
+    kxssim("juststss", u, kd::numst, kd::stelst, elad, static_cast<std::int32_t>(nel), stel, errmes);
+}
+
+float result(std::int32_t v, std::int32_t c) {
+    const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+    return j < C.final.size() ? C.final[j] : 0.0f;
+}
+
+}  // namespace simulation
+}  // namespace model_program

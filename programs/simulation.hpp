@@ -1,0 +1,67 @@
+// The simulation of a model with equations in the main-program template: the update table, the
+// features a run of one subinterval cannot do, the sizes after the preliminary pass, the closure
+// and shocks from the Command file, the step service the generated sequencer calls, the
+// accumulation of the step results, the extrapolation and the updated data files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cmdfile/file_settings.hpp"
+#include "modeltables/aux_files.hpp"
+
+namespace model_program {
+
+// The step service: called by the generated sequencer on a step pass once the equation matrix
+// of the step is complete (szendn set). It sets up the closure and shocks on the first full pass,
+// solves the step, puts the step's result into every variable's storage and accumulates it;
+// shdone is set on return.
+void simulation_step(std::string& errmes);
+
+namespace simulation {
+
+// What the template tells the simulation about the run.
+struct run_view {
+    const axs_contents* axs = nullptr;
+    const kxondf_args* files = nullptr;
+    std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1;
+    bool fstpas = false, prelim = false, extrapolation = false;
+};
+inline run_view run;
+
+// Set-up: stops on a model the template cannot simulate (complementarities, a model with
+// equations that does not simulate).
+void refuse_model_features(const axs_contents& a);
+// Set-up: reads the update table (numud updates) from the Auxiliary Table file.
+void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes);
+// Set-up, after the solution settings: stops on a run this template does not do yet.
+void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool usenwt);
+// Calculations of the run: one per multi-step calculation, one more to extrapolate.
+std::int32_t calculations(const kxondf_args& f);
+// Passes of calculation k: its steps, one for the extrapolation round.
+std::int32_t passes(const kxondf_args& f, std::int32_t k);
+// After the preliminary pass: the condensed layout (totrow, totcol and the components of each
+// variable and equation); the template sizes the simulation arrays from it.
+void size_after_preliminary_pass(std::string& errmes);
+// The pass head's part: shdone false on a pass that takes a step, true on every other.
+void pass_head(bool step_pass);
+// After the statements of a pass: the checks of the sequencer's report.
+void check_pass(bool pgdoeq, bool pgdsim, bool fstpas);
+// Pass 1 of a later calculation, before its statements: the updated coefficients back at the
+// values the simulation started from.
+void start_later_calculation();
+// End of calculation k: its result kept, its updated values kept for the extrapolation.
+void end_of_calculation(std::int32_t k, std::string& errmes);
+// The extrapolation round: results and updated values from the calculations.
+void extrapolate(std::string& errmes);
+// End of the run: the updated data files written.
+void write_updated_files(std::string& errmes);
+// End of the run: the Solution file's model and variable records, the results ("ENDO", "SHCK",
+// "SOL1" .. "SOL3" for each calculation when there are several, "SOLN"), then the set records
+// and the file closed.
+void write_solution_file(std::string& errmes);
+// The last accumulated result of variable v, component c (for the Solution file and tests).
+float result(std::int32_t v, std::int32_t c);
+
+}  // namespace simulation
+}  // namespace model_program

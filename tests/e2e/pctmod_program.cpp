@@ -1,0 +1,141 @@
+// The generated code of model P as the model compiler would write it, built on the main-program
+// template: its data module (X1, X2, Y and B over S, the updated X1, X2 and Y, the variables x1,
+// x2 and y) and its statement sequencer: the SET, the READs, the equation entries of each step,
+// the step service and the product updates X1 = x1, X2 = x2, Y = y.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "datastatements/data_actions.hpp"
+#include "linearsolution/kxsim_vt.hpp"
+#include "memory/kxmnz.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "programs/data_module.hpp"
+#include "programs/model_identity.hpp"
+#include "programs/model_program.hpp"
+#include "programs/program_blocks.hpp"
+#include "programs/simulation.hpp"
+#include "runtime/termination.hpp"
+#include "sets/set_statements.hpp"
+
+namespace {
+
+namespace mp = model_program;
+namespace kd = kdkxcom1;
+
+// ---- the data module ----------------------------------------------------------------------
+
+constexpr std::int32_t ncs = 4, nvc = 3;
+std::array<vt::array1<float>, ncs + 1> cs, csu;  // [csno]: X1, X2, Y, B and the updated X1, X2, Y
+std::array<vt::array1<float>, nvc + 1> vc;       // [vcno]: x1, x2, y
+
+void ssal1c(bool doalloc, bool, std::int32_t csno, const std::array<std::int64_t, 2>& sizes, std::string&) {
+    if (csno < 1 || csno > ncs) {
+        termination::error_stop("SSAL1C", "E-Unexpected CSNO", termination::prog_err_id);
+        return;
+    }
+    const std::int64_t n = std::max<std::int64_t>(sizes[0], 1);
+    if (doalloc && cs[static_cast<std::size_t>(csno)].size() != n) {
+        cs[static_cast<std::size_t>(csno)].assign(n, 0.0f);
+        if (csno <= 3) csu[static_cast<std::size_t>(csno)].assign(n, 0.0f);
+    }
+}
+
+void ssda1c(std::int32_t csno) {
+    if (csno < 1 || csno > ncs) return;
+    cs[static_cast<std::size_t>(csno)].clear();
+    csu[static_cast<std::size_t>(csno)].clear();
+}
+
+void ssctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
+           std::string&) {
+    if (csno < 1 || csno > ncs) {
+        termination::error_stop("SSCTP", "E-Unexpected CSNO", termination::user_err_id);
+        return;
+    }
+    vt::array1<float>& c = cs[static_cast<std::size_t>(csno)];
+    cvrp.prvalues(1).point_at(c.data(), {c.size()});
+}
+
+void ssutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, std::string&) {
+    if (csno < 1 || csno > 3) return;
+    vt::array1<float>& c = csu[static_cast<std::size_t>(csno)];
+    cvrp.prvalues(1).point_at(c.data(), {c.size()});
+}
+
+void ssvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, std::string&) {
+    if (vcno < 1 || vcno > nvc) return;
+    const std::int64_t n = kd::ncp(vcno);
+    vt::array1<float>& v = vc[static_cast<std::size_t>(vcno)];
+    if (v.size() != std::max<std::int64_t>(n, 1)) v.assign(std::max<std::int64_t>(n, 1), 0.0f);
+    cvrp.prvalues(1).point_at(v.data(), {n});
+}
+
+// ---- the sequencer ------------------------------------------------------------------------
+
+// The entries of E_x2 (x2 - B x1 = 0) and E_y (Y y - X1 x1 - X2 x2 = 0), column by column;
+// every entry is stored, so the pattern is the same on every step.
+void equation_entries() {
+    const std::int32_t n = kd::ssz(1);
+    const vt::array1<float>&x1 = cs[1], &x2 = cs[2], &y = cs[3], &b = cs[4];
+    vt::array1<float>& a = kxsim_vt::eqmat.a;
+    vt::array1<std::int32_t>& irn = kxsim_vt::eqmat.irn;
+    const std::int32_t nz = 5 * n;
+    if (a.size() < nz) a.assign(nz, 0.0f);
+    if (irn.size() < nz) irn.assign(nz, 0);
+    const std::int32_t r1 = kd::rowbf(1), r2 = kd::rowbf(2);
+    std::int32_t p = 0;
+    auto entry = [&](std::int32_t row, float value) {
+        ++p;
+        a(p) = value;
+        irn(p) = row;
+    };
+    for (std::int32_t i = 1; i <= n; ++i) {  // x1(i)
+        qrinc5::colptr(kd::colbf(1) + i) = p + 1;
+        entry(r1 + i, -b(i));
+        entry(r2 + i, -x1(i));
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {  // x2(i)
+        qrinc5::colptr(kd::colbf(2) + i) = p + 1;
+        entry(r1 + i, 1.0f);
+        entry(r2 + i, -x2(i));
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {  // y(i)
+        qrinc5::colptr(kd::colbf(3) + i) = p + 1;
+        entry(r2 + i, y(i));
+    }
+    qrinc5::colptr(qrinc1::totcol + 1) = p + 1;
+    kxmnz::eqnz = p;
+}
+
+void m00001(mp::sequencer_args& a, std::string& errmes) {
+    kxst("kx", 2, a.sertab != 0, errmes);
+    for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);
+    if (!qrinc1::prelim) {
+        equation_entries();
+        kxsimpass::szendn = true;
+        mp::simulation_step(errmes);
+        // UPDATE X1 = x1, X2 = x2, Y = y (products)
+        for (std::size_t c = 1; c <= 3; ++c)
+            for (std::int64_t i = 1; i <= cs[c].size() && i <= vc[c].size(); ++i)
+                csu[c](i) = cs[c](i) * (1.0f + vc[c](i) / 100.0f);
+    }
+    mp::initial_range_checks(a, errmes);
+}
+
+struct pctmod {
+    static constexpr std::string_view prognv = model_identity::pctmod.prognv;
+    static constexpr std::string_view stamp = model_identity::pctmod.stamp;
+    static constexpr std::string_view base_name = model_identity::pctmod.base_name;
+    static constexpr std::int32_t version = model_identity::pctmod.version;
+    static void register_callbacks() { mp::register_fixed_callbacks({ssctp, ssutp, ssvtp, ssal1c, ssda1c}); }
+    static void m00001(mp::sequencer_args& a, std::string& errmes) { ::m00001(a, errmes); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return model_program::model_main<pctmod>(argc, argv);
+}

@@ -1,0 +1,127 @@
+// Model L run as a whole program: a Johansen simulation of the linear system A x + G f = 0 with
+// f exogenous and shocked, checked against a dense solve of the same system in double; closures
+// and inputs the run refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_harness.hpp"
+#include "programs/model_identity.hpp"
+#include "tools/model_inputs/model_inputs.hpp"
+
+extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
+                       const int* ldb, int* info);
+
+namespace {
+
+using e2e::model_dir;
+using e2e::run_result;
+namespace mi = model_identity;
+
+constexpr int n = 40, nx = 5;
+
+bool has(const run_result& r, const std::string& text) {
+    return r.out.find(text) != std::string::npos;
+}
+
+model_dir linmod_inputs(const std::vector<std::string>& more = {}) {
+    return model_dir("linmod", more, LINMOD_PROGRAM, MAKE_MODEL_INPUTS);
+}
+
+// The command file with some of its lines replaced.
+void rewrite_command_file(const model_dir& d, const std::vector<std::pair<std::string, std::string>>& swaps) {
+    std::string text = e2e::slurp(d.dir / "linmod.cmf");
+    for (const auto& [from, to] : swaps) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << text;
+}
+
+std::vector<float> header(const model_dir& d, const std::string& file, std::string_view h, int rows, int cols) {
+    e2e::start_library_reader();
+    std::vector<float> v;
+    std::string error;
+    EXPECT_TRUE(model_inputs::read_result((d.dir / file).string(), h, rows, cols, v, error)) << error;
+    return v;
+}
+
+// x = -A^-1 G f by LAPACK in double, f(k) = k.
+std::vector<double> dense_answer(const model_dir& d) {
+    const std::vector<float> a = header(d, "linmod-in.har", mi::lin_a_header, n, n);
+    const std::vector<float> g = header(d, "linmod-in.har", mi::lin_g_header, n, nx);
+    std::vector<double> ad(a.begin(), a.end()), b(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < nx; ++k) b[i] -= double(g[i + n * k]) * (k + 1);
+    std::vector<int> ipiv(n);
+    int info = 0, one = 1, nn = n;
+    dgesv_(&nn, &one, ad.data(), &nn, ipiv.data(), b.data(), &nn, &info);
+    EXPECT_EQ(info, 0);
+    return b;
+}
+
+double relative(const std::vector<double>& x, const std::vector<double>& ref) {
+    double num = 0.0, den = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        num = std::max(num, std::fabs(x[i] - ref[i]));
+        den = std::max(den, std::fabs(ref[i]));
+    }
+    return num / den;
+}
+
+TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::vector<float> lv = header(d, "linmod-in.har", mi::lin_lv_header, n, 1);
+    const std::vector<float> up = header(d, "linmod-up.har", mi::lin_lv_header, n, 1);
+    ASSERT_EQ(up.size(), static_cast<std::size_t>(n));
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) x[i] = double(up[i]) - double(lv[i]);
+    EXPECT_LT(relative(x, dense_answer(d)), 1e-5) << r.out;
+    // The other headers go to the updated file unchanged.
+    EXPECT_EQ(header(d, "linmod-up.har", mi::lin_a_header, n, n), header(d, "linmod-in.har", mi::lin_a_header, n, n));
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "linmod-up.har.vt-partial"));
+}
+
+// Closures and data the run refuses: the stop's text and exit code; the updated file is not
+// written.
+TEST(e2e_linmod, RefusedClosuresAndSingularSystemsStop) {
+    struct refused {
+        const char* name;
+        std::vector<std::string> writer;
+        std::vector<std::pair<std::string, std::string>> swaps;
+        std::vector<std::string> texts;
+    };
+    const refused cases[] = {
+        {"shock to an endogenous component", {}, {{"shock f", "shock x 2 = 1 ;\nshock f"}},
+         {" No components of 'x' are exogenous.", " Hence none can be chosen to be shocked.",
+          " (No change made to components of 'x'.)", "E-Unexpected input in non-recovery mode"}},
+        {"one endogenous component too many", {}, {{"exogenous f ;", "exogenous f 1-4 ;"}, {"shock f = 1 2 3 4 5 ;", "shock f 1-4 = 1 2 3 4 ;"}},
+         {"E-NENDOG does not equal NEQUAT"}},
+        {"rows 1 and 2 of A equal", {"--variant", "singular-numeric"}, {},
+         {"   %% Left-hand-side matrix is NUMERICALLY singular.", "   (Numerical rank seems to be 39.)",
+          "E-LHS numerically singular"}},
+        {"rows 1 and 2 with their only entry in column 1", {"--variant", "singular-structural"}, {},
+         {"   %% Left-hand-side matrix is STRUCTURALLY singular.", "  The set of linear dependent variables is:",
+          "    Variable \"x\", component number 40", "E-LHS structurally singular"}},
+    };
+    for (const refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const model_dir d = linmod_inputs(c.writer);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        rewrite_command_file(d, c.swaps);
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 1) << r.out;
+        for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
+        EXPECT_EQ(e2e::slurp(d.dir / "linmod-up.har").find(mi::lin_lv_header), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Model P run as a whole program: Euler's method with 1, 2 and 4 steps, alone and extrapolated,
+// against the closed form of x2 = B x1 in percentage changes for a 10 per cent shock to x1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_harness.hpp"
+#include "programs/model_identity.hpp"
+#include "tools/model_inputs/model_inputs.hpp"
+
+namespace {
+
+using e2e::model_dir;
+using e2e::run_result;
+namespace mi = model_identity;
+
+constexpr int n = 3;
+
+model_dir pctmod_inputs() {
+    return model_dir("pctmod", {}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS);
+}
+
+void replace_in_command_file(const model_dir& d, const std::string& from, const std::string& to) {
+    std::string text = e2e::slurp(d.dir / "pctmod.cmf");
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << text;
+}
+
+std::vector<float> header(const model_dir& d, const std::string& file, std::string_view h) {
+    e2e::start_library_reader();
+    std::vector<float> v;
+    std::string error;
+    EXPECT_TRUE(model_inputs::read_result((d.dir / file).string(), h, n, 1, v, error)) << error;
+    return v;
+}
+
+// The updated values after the run, against the closed form: X1' = 1.1 X1, X2' = 1.1^B X2,
+// Y' = X1' + X2'. The largest relative error of X2' comes back.
+double run_and_compare(const model_dir& d, const std::string& steps) {
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 0) << steps << "\n" << r.out;
+    const std::vector<float> x1 = header(d, "pctmod-in.har", mi::pct_x1_header);
+    const std::vector<float> x2 = header(d, "pctmod-in.har", mi::pct_x2_header);
+    const std::vector<float> b = header(d, "pctmod-in.har", mi::pct_b_header);
+    const std::vector<float> u1 = header(d, "pctmod-up.har", mi::pct_x1_header);
+    const std::vector<float> u2 = header(d, "pctmod-up.har", mi::pct_x2_header);
+    const std::vector<float> uy = header(d, "pctmod-up.har", mi::pct_y_header);
+    if (u1.size() != n || u2.size() != n || uy.size() != n) return 1.0;
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(u1[i], 1.1 * x1[i], 1e-5 * x1[i]) << steps << " sector " << i + 1;
+        EXPECT_NEAR(uy[i], double(u1[i]) + u2[i], 1e-5 * uy[i]) << steps << " sector " << i + 1;
+        const double exact = x2[i] * std::pow(1.1, double(b[i]));
+        worst = std::max(worst, std::fabs(u2[i] - exact) / exact);
+    }
+    return worst;
+}
+
+TEST(e2e_pctmod, EulerApproachesTheClosedFormAndExtrapolationWithin1e4) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const double extrapolated = run_and_compare(d, "1 2 4");
+    EXPECT_LT(extrapolated, 1e-4);
+    std::vector<double> err;
+    std::string last = "steps = 1 2 4 ;";
+    for (const std::string steps : {"1", "2", "4"}) {
+        const std::string line = "steps = " + steps + " ;";
+        replace_in_command_file(d, last, line);
+        last = line;
+        err.push_back(run_and_compare(d, steps));
+    }
+    // B = 2: x2 = 20, 20.476461, 20.731889 per cent against 21.
+    EXPECT_GT(err[0], err[1]);
+    EXPECT_GT(err[1], err[2]);
+    EXPECT_GT(err[2], extrapolated);
+    EXPECT_NEAR(err[0], (1.21 - 1.2) / 1.21, 1e-5);
+}
+
+}  // namespace

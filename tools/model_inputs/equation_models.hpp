@@ -1,0 +1,94 @@
+// The test models with equations of the writer: model L (linear) and model P (percentage
+// changes, with a closed form).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model_inputs.hpp"
+
+namespace model_inputs {
+
+// A model with equations as the writer describes it; sets, coefficients and variables are
+// numbered from 1 in their order.
+struct equation_model {
+    struct set {
+        std::string name, label, stem, long_stem;
+        std::int32_t size = 0;
+    };
+    struct coefficient {
+        std::string name;
+        std::vector<std::int32_t> sets;
+        std::string label, header;  // the header it is read from
+        bool updated = false;
+    };
+    struct variable {
+        std::string name;
+        std::vector<std::int32_t> sets;
+        std::string label;
+        char type = 'c';                        // 'c' change, 'p' percentage change
+        std::vector<std::int32_t> coefficients;  // those of its equations
+    };
+    struct equation {
+        std::string name;
+        std::vector<std::int32_t> sets;
+        std::string label;
+        std::int32_t terms = 0;
+        std::vector<std::int32_t> coefficients;
+    };
+    struct update {
+        char type = 'c';  // 'c' change, 'p' product
+        std::int32_t coefficient = 0, variable = 0;
+    };
+    std::vector<set> sets;
+    std::vector<coefficient> coefficients;
+    std::vector<variable> variables;
+    std::vector<equation> equations;
+    std::vector<update> updates;
+};
+
+// Model L for sets EQ (n1 elements) and EX (n2).
+equation_model linear_model(const options& o);
+
+// The statement and table files of a model with equations.
+model_description describe_equation_model(const options& o, const equation_model& m);
+
+// The data of model L: A (n x n) and G (n x nx) column by column, LV (n).
+struct linear_data {
+    std::int32_t n = 0, nx = 0;
+    std::vector<float> a, g, lv;
+};
+
+// Diagonally dominant A with three seeded off-diagonal entries a row; variants singular-numeric
+// (rows 1 and 2 equal) and singular-structural (rows 1 and 2 with their only entry in column 1).
+linear_data make_linear_data(const options& o);
+
+// The shocks of the command file: f(k) = k.
+std::vector<float> linear_shocks(const options& o);
+
+// Model P for set S (n1 elements, 3 by default): X1, X2, Y = X1 + X2 and B over S; x1, x2 and y
+// in percentage changes; x2 - B x1 = 0 and Y y - X1 x1 - X2 x2 = 0; the three product updates.
+equation_model percentage_model(const options& o);
+// Its data: X1(i) = i, X2(i) = 2 + i mod 3, Y = X1 + X2, B = 1, 0.5, 2 repeated.
+struct percentage_data {
+    std::vector<float> x1, x2, y, b;
+};
+percentage_data make_percentage_data(const options& o);
+
+// One header of a data file: rows x cols reals, column by column.
+struct data_header {
+    std::string_view name;
+    std::int32_t rows = 0, cols = 1;
+    std::vector<float> values;
+    std::string_view long_name;
+};
+void write_equation_data_file(const std::string& path, const std::vector<data_header>& headers);
+// The command files: model L a Johansen run (closure f exogenous, f(k) = k); model P Euler with
+// 1, 2 and 4 steps and extrapolation (x1 exogenous, shocked by 10 per cent).
+void write_equation_command_file(const std::string& path, const options& o);
+
+// Writes every file of a model with equations; 0, or 1 after a message.
+int write_equation_model_all(const options& o);
+
+}  // namespace model_inputs
