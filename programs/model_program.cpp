@@ -882,7 +882,8 @@ void pass_work() {
         vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", py, pd, ps, errmes);
     }
     // The coefficient values of the first full pass go to the CVL file.
-    if (R.fstpas && (R.files.wrcvl || R.files.wrudc)) {
+    // A simulation keeps them on the SLC file, which a later run may use with the Equations file.
+    if (R.fstpas && (R.files.wrcvl || R.files.wrudc || (R.sim && kxslc1::slcop))) {
         kxwacv_args w;
         w.acttp = "slc";
         w.stssact = "all";

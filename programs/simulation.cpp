@@ -403,12 +403,87 @@ void keep_initial_values() {
     }
 }
 
+// The records of a new Equations file after its identification headers: the model, the
+// variables, the number of equations and the first step's equation matrix. The file is kept at
+// the end of the run.
+void write_equations_file(std::string& errmes) {
+    using simulation::run;
+    const std::int32_t u = kxun1::eqsun;
+    const std::string wt = vtbas1_variables::programeqfilewritetype;
+    wrmodel(u, wt, run.files->model, run.files->vers, run.files->modid, errmes);
+    const std::int32_t ncv = qrinc1::numcvc;
+    vt::array1<std::string> names(std::max(ncv, 1), std::string());
+    vt::array1<std::int32_t> ncomp(std::max(ncv, 1), 0);
+    for (std::int32_t v = 1; v <= ncv; ++v) {
+        names(v) = vt::pad(vt::trim_right(qrinc1::cvcnam(v)), 15);
+        ncomp(v) = qrinc1::cvcncp(v);
+    }
+    wrvars(u, wt, ncv, names, ncomp, errmes);
+    wrnrow(u, wt, qrinc1::totrow, errmes);
+    wreqmx(u, wt, kxmnz::eqnz, kxsim_vt::eqmat.a, kxsim_vt::eqmat.irn, qrinc1::totcol, qrinc5::colptr, errmes);
+    kxlg1::kpeqs = true;
+}
+
+// The name in "save LU file <name> ;" or "use LU file <name> ;", without a ".lu4" suffix.
+std::string lu_statement(std::string_view keyword) {
+    std::int32_t k = 0;
+    std::string errmes;
+    cmgnck(keyword, k, errmes);
+    if (k == 0) return {};
+    std::vector<std::string> w = statement_words(k);
+    if (w.size() != 4) {
+        say("\\n %% The statement is \"" + std::string(keyword) + " <file name> ;\".");
+        stop("E-LU file statement not understood", termination::user_err_id);
+    }
+    std::string name = w[3];
+    if (name.size() > 4 && vt::equal_nocase(name.substr(name.size() - 4), ".lu4")) name.resize(name.size() - 4);
+    return name;
+}
+
+// The LU files of the Command file, opened before the first step: the old one read in place of
+// the decomposition ("use LU file", with "use equations file"), the new one written after it.
+void open_lu_files() {
+    using simulation::run;
+    std::string errmes;
+    const std::string wt = vtbas1_variables::programenvfilewritetype;
+    const std::string form = wt == "ha" ? "header" : "unformatted";
+    const std::string use = lu_statement("use LU file");
+    if (!use.empty()) {
+        if (!run.files->usoebc) {
+            say("\\n %% \"use LU file\" needs \"use equations file\" as well.");
+            stop("E-Use LU file without use equations file", termination::user_err_id);
+        }
+        vtuni2("new", kxun1::envun, "ENVUN", errmes);
+        bool ok = false;
+        opflpn(kxun1::envun, use + ".lu4", "old", form, ok, errmes);
+        if (!ok) stop("E-Unable to open old LU file", termination::user_err_id);
+        kxlg1::luop = true;
+    }
+    const std::string save = lu_statement("save LU file");
+    if (!save.empty()) {
+        vtuni2("new", kxun1::saveun, "SAVEUN", errmes);
+        bool ok = false;
+        opflpn(kxun1::saveun, save + ".lu4", "new", form, ok, errmes);
+        if (!ok) stop("E-Unable to open new LU file", termination::user_err_id);
+        std::string t = wt;
+        vtflwt("wr", kxun1::saveun, t, errmes);
+        kxlg1::savelu = true;
+    }
+}
+
 }  // namespace
+
+bool simulation::equations_from_file() {
+    using simulation::run;
+    return run.files != nullptr && run.files->usoebc && run.kstepa == 1 && run.kmstsl == 1;
+}
 
 void simulation_step(std::string& errmes) {
     using simulation::run;
     if (run.fstpas) {
         closure_and_shocks();
+        if (run.files->svef && !run.files->usoebc) write_equations_file(errmes);
+        open_lu_files();
         first_nonzero_storage();
         keep_initial_values();
     }
@@ -500,6 +575,7 @@ void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool u
     if (postsim) not_here("post-simulation passes", "Post-simulation");
     if (usenwt) not_here("Newton's method", "Newton's method");
     if (f.nsubto > 0) not_here("subtotals", "Subtotals");
+    if (f.usoebc) not_here("runs that start from an existing Equations file", "Use equations file");
 }
 
 std::int32_t calculations(const kxondf_args& f) {

@@ -29,6 +29,9 @@ struct run_view {
 };
 inline run_view run;
 
+// The step's equation matrix comes from the Equations file ("use equations file", first step):
+// the sequencer skips its equation section.
+bool equations_from_file();
 // Set-up: stops on a model the template cannot simulate (complementarities, a model with
 // equations that does not simulate).
 void refuse_model_features(const axs_contents& a);

@@ -112,7 +112,7 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {2, 3}) kxst("kx", igno, a.sertab != 0, errmes);
     for (std::int32_t igno : {5, 7, 9}) kxdorwd(igno, errmes);
     if (!qrinc1::prelim) {
-        equation_entries();
+        if (!mp::simulation::equations_from_file()) equation_entries();
         kxsimpass::szendn = true;
         mp::simulation_step(errmes);
         // UPDATE (CHANGE) LV = x

@@ -114,7 +114,7 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     kxst("kx", 2, a.sertab != 0, errmes);
     for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);
     if (!qrinc1::prelim) {
-        equation_entries();
+        if (!mp::simulation::equations_from_file()) equation_entries();
         kxsimpass::szendn = true;
         mp::simulation_step(errmes);
         // UPDATE X1 = x1, X2 = x2, Y = y (products)

@@ -74,6 +74,11 @@ double relative(const std::vector<double>& x, const std::vector<double>& ref) {
     return num / den;
 }
 
+// The results of the Solution file: x then f.
+std::vector<float> solution(const model_dir& d, const std::string& file) {
+    return header(d, file, "SOLN", n + nx, 1);
+}
+
 TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
     const model_dir d = linmod_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
@@ -88,6 +93,43 @@ TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
     // The other headers go to the updated file unchanged.
     EXPECT_EQ(header(d, "linmod-up.har", mi::lin_a_header, n, n), header(d, "linmod-in.har", mi::lin_a_header, n, n));
     EXPECT_FALSE(std::filesystem::exists(d.dir / "linmod-up.har.vt-partial"));
+    // The Solution file: the result of every component, the shocks and the records its readers
+    // take (model, variables, sets).
+    const std::vector<float> sol = solution(d, "linmod.sl4");
+    ASSERT_EQ(sol.size(), static_cast<std::size_t>(n + nx));
+    EXPECT_LT(relative(std::vector<double>(sol.begin(), sol.begin() + n), dense_answer(d)), 1e-5);
+    for (int k = 0; k < nx; ++k) EXPECT_EQ(sol[n + k], float(k + 1));
+    const std::string sl4 = e2e::slurp(d.dir / "linmod.sl4");
+    for (const char* h : {"MODL", "VARS", "VNCP", "ENDO", "SHCK", "ELST", "ELAD", "STEL"})
+        EXPECT_NE(sl4.find(h), std::string::npos) << h;
+}
+
+// A run that saves the Equations file and the LU file: both are written, the Equations file with
+// the records its reader takes. A run that would start from them stops, naming what it cannot do.
+TEST(e2e_linmod, EquationsAndLuFilesSavedAndTheirReuseRefused) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nequations file = linmod ;\nsave LU file linmod ;"}});
+    const run_result first = d.run_cmf();
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::string eq4 = e2e::slurp(d.dir / "linmod.eq4");
+    for (const char* h : {"MODL", "VARS", "VNCP", "NROW", "NONZ", "RPOS", "CPTR"})
+        EXPECT_NE(eq4.find(h), std::string::npos) << h;
+    // NONZ: the entries of A and G, column by column.
+    std::vector<float> entries;
+    for (const float v : header(d, "linmod-in.har", mi::lin_a_header, n, n))
+        if (v != 0.0f) entries.push_back(v);
+    for (const float v : header(d, "linmod-in.har", mi::lin_g_header, n, nx))
+        if (v != 0.0f) entries.push_back(v);
+    EXPECT_EQ(header(d, "linmod.eq4", "NONZ", static_cast<int>(entries.size()), 1), entries);
+    EXPECT_GT(std::filesystem::file_size(d.dir / "linmod.lu4"), 0u);
+    rewrite_command_file(d, {{"equations file = linmod ;\nsave LU file linmod ;",
+                              "use equations file linmod ;\nuse LU file linmod ;"},
+                             {"solution file = linmod ;", "solution file = second ;"}});
+    const run_result second = d.run_cmf();
+    EXPECT_EQ(second.code, 1) << second.out;
+    EXPECT_TRUE(has(second, " %% This program does not do runs that start from an existing Equations file.")) << second.out;
+    EXPECT_TRUE(has(second, "E-Use equations file not supported here")) << second.out;
 }
 
 // Closures and data the run refuses: the stop's text and exit code; the updated file is not
