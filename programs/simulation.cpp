@@ -403,13 +403,10 @@ void keep_initial_values() {
     }
 }
 
-// The records of a new Equations file after its identification headers: the model, the
-// variables, the number of equations and the first step's equation matrix. The file is kept at
-// the end of the run.
-void write_equations_file(std::string& errmes) {
+// The model record and the names and sizes of the condensed variables (what rmodel and rdvars
+// read back), for the Equations and Solution files.
+void model_and_variables(std::int32_t u, const std::string& wt, std::string& errmes) {
     using simulation::run;
-    const std::int32_t u = kxun1::eqsun;
-    const std::string wt = vtbas1_variables::programeqfilewritetype;
     wrmodel(u, wt, run.files->model, run.files->vers, run.files->modid, errmes);
     const std::int32_t ncv = qrinc1::numcvc;
     vt::array1<std::string> names(std::max(ncv, 1), std::string());
@@ -419,6 +416,16 @@ void write_equations_file(std::string& errmes) {
         ncomp(v) = qrinc1::cvcncp(v);
     }
     wrvars(u, wt, ncv, names, ncomp, errmes);
+}
+
+// The records of a new Equations file after its identification headers: the model, the
+// variables, the number of equations and the first step's equation matrix. The file is kept at
+// the end of the run.
+void write_equations_file(std::string& errmes) {
+    using simulation::run;
+    const std::int32_t u = kxun1::eqsun;
+    const std::string wt = vtbas1_variables::programeqfilewritetype;
+    model_and_variables(u, wt, errmes);
     wrnrow(u, wt, qrinc1::totrow, errmes);
     wreqmx(u, wt, kxmnz::eqnz, kxsim_vt::eqmat.a, kxsim_vt::eqmat.irn, qrinc1::totcol, qrinc5::colptr, errmes);
     kxlg1::kpeqs = true;
@@ -569,8 +576,8 @@ void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool u
     if (m == "gragg") not_here("Gragg's method", "Gragg's method");
     if (m == "midpt") not_here("the midpoint method", "Midpoint method");
     if (m == "path") not_here("path simulations", "Path method");
-    if (f.nsint > 1) not_here("more than one subinterval", "Subintervals");
     if (kxrcw1::autacc) not_here("automatic accuracy", "Automatic accuracy");
+    if (f.nsint > 1) not_here("more than one subinterval", "Subintervals");
     if (master) not_here("simulations with servants", "Servants");
     if (postsim) not_here("post-simulation passes", "Post-simulation");
     if (usenwt) not_here("Newton's method", "Newton's method");
@@ -738,15 +745,7 @@ void write_solution_file(std::string& errmes) {
     if (!kxlg1::slnop) return;
     const std::int32_t u = kxun1::slnun;
     const std::string wt = vtbas1_variables::programslfilewritetype;
-    wrmodel(u, wt, run.files->model, run.files->vers, run.files->modid, errmes);
-    const std::int32_t ncv = qrinc1::numcvc;
-    vt::array1<std::string> names(std::max(ncv, 1), std::string());
-    vt::array1<std::int32_t> ncomp(std::max(ncv, 1), 0);
-    for (std::int32_t v = 1; v <= ncv; ++v) {
-        names(v) = vt::pad(vt::trim_right(qrinc1::cvcnam(v)), 15);
-        ncomp(v) = qrinc1::cvcncp(v);
-    }
-    wrvars(u, wt, ncv, names, ncomp, errmes);
+    model_and_variables(u, wt, errmes);
     // The results: which columns are endogenous, the total shocks, each calculation's result
     // and the run's.
     const std::int32_t totcol = std::max(qrinc1::totcol, 1);

@@ -81,4 +81,38 @@ TEST(e2e_pctmod, EulerApproachesTheClosedFormAndExtrapolationWithin1e4) {
     EXPECT_NEAR(err[0], (1.21 - 1.2) / 1.21, 1e-5);
 }
 
+// Features of the multi-step simulations that this program does not do stop at set-up, each
+// naming itself.
+TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
+    struct refused {
+        const char* from;
+        const char* to;
+        const char* text;
+        const char* stop;
+    };
+    const refused cases[] = {
+        {"method = euler ;", "method = gragg ;\nsteps = 2 4 6 ;", "Gragg's method", "E-Gragg's method not supported here"},
+        {"method = euler ;", "method = midpoint ;\nsteps = 2 4 6 ;", "the midpoint method",
+         "E-Midpoint method not supported here"},
+        {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nsubintervals = 2 ;", "more than one subinterval",
+         "E-Subintervals not supported here"},
+        {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nautomatic accuracy = yes ;", "automatic accuracy",
+         "E-Automatic accuracy not supported here"},
+    };
+    for (const refused& c : cases) {
+        SCOPED_TRACE(c.to);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        std::string text = e2e::slurp(d.dir / "pctmod.cmf");
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        if (std::string(c.to).find("steps = 2 4 6") != std::string::npos)
+            text.replace(text.find("steps = 1 2 4 ;"), std::string("steps = 1 2 4 ;").size(), "");
+        std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << text;
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(" %% This program does not do " + std::string(c.text) + "."), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.stop), std::string::npos) << r.out;
+    }
+}
+
 }  // namespace
