@@ -66,6 +66,18 @@ TEST(e2e_pctmod, EulerApproachesTheClosedFormAndExtrapolationWithin1e4) {
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const double extrapolated = run_and_compare(d, "1 2 4");
     EXPECT_LT(extrapolated, 1e-4);
+    // The Solution file holds each calculation's result and the extrapolated one (x1, x2, y by
+    // sector): x2 of sector 3 (B = 2) is 100((1 + 2 s)^n - 1) with s = 1.1^(1/n) - 1.
+    e2e::start_library_reader();
+    const double expected_x2[] = {20.0, 20.476461, 20.731889, 20.998782};
+    const char* const results[] = {"SOL1", "SOL2", "SOL3", "SOLN"};
+    for (int k = 0; k < 4; ++k) {
+        std::vector<float> sol;
+        std::string error;
+        ASSERT_TRUE(model_inputs::read_result((d.dir / "pctmod.sl4").string(), results[k], 3 * n, 1, sol, error)) << error;
+        EXPECT_NEAR(sol[n + 2], expected_x2[k], 2e-4) << results[k];
+        EXPECT_NEAR(sol[0], 10.0, 1e-5) << results[k];
+    }
     std::vector<double> err;
     std::string last = "steps = 1 2 4 ;";
     for (const std::string steps : {"1", "2", "4"}) {
