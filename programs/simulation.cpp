@@ -177,8 +177,7 @@ void count_components(const std::string& flags, vt::array1<std::int32_t>& per_va
 // exogenous|endogenous", "shock v [components] = values".
 void closure_and_shocks() {
     const std::int32_t totcol = qrinc1::totcol;
-    for (std::string_view refused : {"swap", "take closure", "modify closure", "ashock", "tshock", "final_level",
-                                     "change", "percent_change"}) {
+    for (std::string_view refused : {"swap", "take closure", "modify closure", "ashock", "tshock"}) {
         std::int32_t n = 0;
         std::string errmes;
         cmgnck(refused, n, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);

@@ -151,6 +151,8 @@ TEST(e2e_linmod, RefusedClosuresAndSingularSystemsStop) {
          {" 'g' is not one of the variables."}},
         {"too few shock values", {}, {{"shock f = 1 2 3 4 5 ;", "shock f = 1 2 ;"}},
          {" %% The shock statement gives 2 values for 5 components.", "E-Number of shock values wrong"}},
+        {"a swap", {}, {{"rest endogenous ;", "rest endogenous ;\nswap f 1 = x 1 ;"}},
+         {" %% This program does not do the Command-file statement \"swap\".", "E-Statement swap not supported here"}},
         {"a closure without its rest statement", {}, {{"rest endogenous ;", ""}},
          {"E-Closure not complete"}},
         {"rows 1 and 2 of A equal", {"--variant", "singular-numeric"}, {},
