@@ -638,8 +638,16 @@ void start_later_calculation() {
     C.prevas = 0.0f;
 }
 
-void end_of_calculation(std::int32_t k, std::string&) {
-    (void)k;
+void end_of_calculation(std::int32_t k, std::string& errmes) {
+    // The shock and solution check: the accumulated result of every shocked component equals its
+    // total shock.
+    std::vector<float> sh;
+    for (std::size_t j = 0; j < C.shocked.size() && j < C.endsol.size(); ++j)
+        if (C.shocked[j] == 'y') sh.push_back(C.endsol[j]);
+    vt::array1<float> solshk(std::max<std::int64_t>(static_cast<std::int64_t>(sh.size()), 1), 0.0f);
+    std::copy(sh.begin(), sh.end(), solshk.data());
+    kxcshs("endmstsl", kxun1::swkun, k, 1, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam, solshk,
+           1.0, errmes);
     C.calc.push_back(C.endsol);
     C.final = C.endsol;
     std::vector<std::vector<float>> up;
