@@ -306,6 +306,14 @@ void closure_and_shocks() {
 
     // The labels of rows and columns in the reports.
     lhs_label_tables& t = C.labels;
+    t.stav = t.stelav = true;
+    t.mmnst = kd::mmnst;
+    t.numst = kd::numst;
+    t.ssz = &kd::ssz;
+    t.stelst = &kd::stelst;
+    t.elad = &kd::stadd;
+    t.stel = qrinc3::stel.view();
+    t.mmel = static_cast<std::int32_t>(t.stel.size());
     t.eqav = t.vcarav = true;
     t.mmneq = kd::mmneq;
     t.numeq = kd::numeq;

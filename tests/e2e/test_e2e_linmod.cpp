@@ -160,7 +160,7 @@ TEST(e2e_linmod, RefusedClosuresAndSingularSystemsStop) {
           "E-LHS numerically singular"}},
         {"rows 1 and 2 with their only entry in column 1", {"--variant", "singular-structural"}, {},
          {"   %% Left-hand-side matrix is STRUCTURALLY singular.", "  The set of linear dependent variables is:",
-          "    Variable \"x\", component number 40", "E-LHS structurally singular"}},
+          "    x(\"e40\")", "    (Structural rank is 39.)", "E-LHS structurally singular"}},
     };
     for (const refused& c : cases) {
         SCOPED_TRACE(c.name);
