@@ -366,10 +366,15 @@ void into_variables(const std::vector<float>& z) {
         tpcsvcdpointers d;
         kxvtp(v, r, d, errmes);
         float* p = nullptr;
+        std::int64_t n = 0;
         for (std::int32_t rank = 1; rank <= vt_pointers::max_rank && p == nullptr; ++rank)
-            if (r.prvalues(rank).first != nullptr) p = r.prvalues(rank).first;
+            if (r.prvalues(rank).first != nullptr) {
+                p = r.prvalues(rank).first;
+                n = r.prvalues(rank).count();
+            }
         if (p == nullptr) continue;
-        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) p[c - 1] = z[static_cast<std::size_t>(column_of(v, c) - 1)];
+        for (std::int32_t c = 1; c <= kd::ncp(v) && c <= n; ++c)
+            p[c - 1] = z[static_cast<std::size_t>(column_of(v, c) - 1)];
     }
 }
 
@@ -566,7 +571,10 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
     if (total > 0) {
         vt::array1<std::int32_t> cv(total, 0);
         getimc(axtun, "UDCV", cv, total, 1, total, 1, lname, errmes);
-        for (std::int32_t k = 1; k <= total; ++k) kd::udcvi(k) = cv(k);
+        for (std::int32_t k = 1; k <= total; ++k) {
+            if (cv(k) < 1 || cv(k) > kd::numvc) stop("E-Update table inconsistent", termination::prog_err_id);
+            kd::udcvi(k) = cv(k);
+        }
     }
     for (std::int32_t u = 1; u <= numud; ++u) {
         kd::udtp(u) = tp(u).empty() ? ' ' : tp(u)[0];
