@@ -1,7 +1,10 @@
 // The generated code of model P as the model compiler would write it, built on the main-program
 // template: its data module (X1, X2, Y and B over S, the updated X1, X2 and Y, the variables x1,
 // x2 and y) and its statement sequencer: the SET, the READs, the equation entries of each step,
-// the step service and the product updates X1 = x1, X2 = x2, Y = y.
+// the step service and the product updates X1 = x1, X2 = x2, Y = y. Built a second and third
+// time breaking the contract with the template (PCTMOD_BREAKS_SZENDN: the matrix is never
+// reported complete; PCTMOD_BREAKS_SHDONE: the step service is never called), for the tests of
+// the template's checks.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -115,8 +118,12 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);
     if (!qrinc1::prelim) {
         if (!mp::simulation::equations_from_file()) equation_entries();
+#ifndef PCTMOD_BREAKS_SZENDN
         kxsimpass::szendn = true;
+#endif
+#ifndef PCTMOD_BREAKS_SHDONE
         mp::simulation_step(errmes);
+#endif
         // UPDATE X1 = x1, X2 = x2, Y = y (products)
         for (std::size_t c = 1; c <= 3; ++c)
             for (std::int64_t i = 1; i <= cs[c].size() && i <= vc[c].size(); ++i)

@@ -19,8 +19,8 @@ namespace mi = model_identity;
 
 constexpr int n = 3;
 
-model_dir pctmod_inputs() {
-    return model_dir("pctmod", {}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS);
+model_dir pctmod_inputs(const char* program = PCTMOD_PROGRAM) {
+    return model_dir("pctmod", {}, program, MAKE_MODEL_INPUTS);
 }
 
 void replace_in_command_file(const model_dir& d, const std::string& from, const std::string& to) {
@@ -124,6 +124,22 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.out.find(" %% This program does not do " + std::string(c.text) + "."), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.stop), std::string::npos) << r.out;
+    }
+}
+
+// A sequencer that breaks its contract with the template: the matrix never reported complete,
+// or the step service never called.
+TEST(e2e_pctmod, SequencerThatBreaksItsReportStops) {
+    const std::pair<const char*, const char*> cases[] = {{PCTMOD_NO_SZENDN, "E-Expect SZENDN  true"},
+                                                         {PCTMOD_NO_SHDONE, "E-Expect SHDONE true"}};
+    for (const auto& [program, stop] : cases) {
+        SCOPED_TRACE(stop);
+        const model_dir d = pctmod_inputs(program);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 4) << r.out;  // a program error
+        EXPECT_NE(r.out.find(stop), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("(ERROR RETURN FROM ROUTINE:KXPROG)"), std::string::npos) << r.out;
     }
 }
 
