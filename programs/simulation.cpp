@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "closure/cmdfile_choice.hpp"
 #include "closure/end_of_run.hpp"
 #include "closure/one_variable.hpp"
 #include "closure/solution_records.hpp"
@@ -183,16 +184,9 @@ void closure_and_shocks() {
         cmgnck(refused, n, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
         if (n != 0) not_here("the Command-file statement \"" + std::string(refused) + "\"", "Statement " + std::string(refused));
     }
-    chooser exo;
-    exo.bigset.assign(static_cast<std::size_t>(totcol), 'y');
-    exo.subset.assign(static_cast<std::size_t>(totcol), 'n');
-    exo.bgcomp.assign(kd::numvc, 0);
-    exo.sscomp.assign(kd::numvc, 0);
-    for (std::int32_t v = 1; v <= kd::numvc; ++v) exo.bgcomp(v) = kd::ncp(v);
-    exo.bsdesc = "in the model";
-    exo.chkbig = false;
     // "rest endogenous" leaves the components not chosen exogenous endogenous; "endogenous ..."
-    // with "rest exogenous" chooses the endogenous ones instead.
+    // with "rest exogenous" chooses the endogenous ones instead. The statements are read by the
+    // component chooser of the Command file, one after the other.
     const std::vector<std::int32_t> rest_endo = all_statements("rest endogenous");
     const std::vector<std::int32_t> rest_exo = all_statements("rest exogenous");
     if (rest_endo.size() + rest_exo.size() != 1) {
@@ -200,16 +194,32 @@ void closure_and_shocks() {
         stop("E-Closure not complete", termination::user_err_id);
     }
     const bool choose_exo = !rest_endo.empty();
-    exo.ssdesc = choose_exo ? "exogenous" : "endogenous";
-    for (const std::int32_t n : all_statements(choose_exo ? "exogenous" : "endogenous")) {
-        const std::vector<std::string> w = statement_words(n);
-        for (std::size_t i = 1; i < w.size();) {
-            const std::string vname = w[i++];
-            std::vector<std::int32_t> comps;
-            component_numbers(w, i, comps);
-            exo.choose(vname, comps, n);
-        }
+    const std::int32_t nvar = kd::numvc;
+    vt::array1<std::string> var(std::max(nvar, 1), std::string());
+    vt::array1<std::int32_t> vectle(std::max(nvar, 1), 0), none(std::max(nvar, 1), 0);
+    for (std::int32_t v = 1; v <= nvar; ++v) {
+        var(v) = vt::trim_right(std::string(kd::vcnam(v)));
+        vectle(v) = kd::ncp(v);
     }
+    const std::int32_t mmlist = std::max(totcol, nvar) + 1;
+    vt::array1<std::int32_t> newcom(std::max(nvar, 1), 0), newlis(mmlist, 0), emptylist(1, 0),
+        comps(std::max(totcol, 1), 0);
+    std::string bset(static_cast<std::size_t>(totcol), ' '), sset(static_cast<std::size_t>(totcol), ' ');
+    std::string chosen(static_cast<std::size_t>(totcol), 'n'), sbtdes;
+    for (;;) {
+        std::int32_t nnewls = 0, totalc = 0;
+        std::string errmes;
+        cmchss("in the model", choose_exo ? "exogenous" : "endogenous", 'n', nvar, var, vectle, mmlist, "MMLIST",
+               vectle, 0, emptylist, none, 0, emptylist, newcom, nnewls, newlis, totalc, 80, totcol, bset, totcol,
+               sset, std::max(totcol, 1), "MMCOMP", comps, true, kd::vcnind, qrinc1::vcstn, sbtdes, true, false, var,
+               errmes);
+        if (totalc == 0) break;
+        for (std::int32_t j = 0; j < totcol; ++j)
+            if (sset[static_cast<std::size_t>(j)] == 'y') chosen[static_cast<std::size_t>(j)] = 'y';
+    }
+    struct {
+        std::string subset;
+    } exo{chosen};
     C.exogenous.assign(static_cast<std::size_t>(totcol), 'n');
     for (std::int32_t j = 1; j <= totcol; ++j) {
         const bool chosen = exo.subset[static_cast<std::size_t>(j - 1)] == 'y';
