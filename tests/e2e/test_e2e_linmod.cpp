@@ -155,6 +155,8 @@ TEST(e2e_linmod, RefusedClosuresAndSingularSystemsStop) {
          {" %% This program does not do the Command-file statement \"swap\".", "E-Statement swap not supported here"}},
         {"a closure without its rest statement", {}, {{"rest endogenous ;", ""}},
          {"E-Closure not complete"}},
+        {"one endogenous component too few, named by its element", {}, {{"exogenous f ;", "exogenous f x(\"e1\") ;"}},
+         {"  (The following components of 'x' have been chosen to be exogenous :", "E-NENDOG does not equal NEQUAT"}},
         {"rows 1 and 2 of A equal", {"--variant", "singular-numeric"}, {},
          {"   %% Left-hand-side matrix is NUMERICALLY singular.", "   (Numerical rank seems to be 39.)",
           "E-LHS numerically singular"}},
