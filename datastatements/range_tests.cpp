@@ -1,9 +1,14 @@
 // Range tests of the values of one coefficient with a declared range.
 #include "datastatements/range_tests.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "closure/range_checks.hpp"
+#include "datastatements/value_access.hpp"
+#include "memory/coefficient_sizes.hpp"
 #include "memory/qrinc1.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
@@ -22,6 +27,29 @@ constexpr std::string_view rname = "KXPCUV";
     errmes = std::move(text);
     termination::error_stop(rname, errmes, termination::prog_err_id);
     std::abort();
+}
+
+// The values of a coefficient held as single-precision reals, tested in their own storage
+// (viewed with one dimension in the interpreting program or for at most one argument).
+void test_held_values(std::int32_t csno, std::string_view when, std::int32_t nind, bool autacc, std::int32_t n[7],
+                      std::int32_t d[7], double silen, float minsil, std::string_view minsfl, bool& rtsiok,
+                      bool& contsi, std::string& errmes) {
+    tpcsvcrpointers r;
+    tpcsvcdpointers dp;
+    tpcsvcipointers ip;
+    tpcscpointers cp;
+    kxctp(csno, r, dp, ip, cp, errmes);
+    const std::int32_t rank = (kxbas1::isquorin || nind <= 1) ? 1 : nind;
+    const vt_pointers::nd_view<float>& v = r.prvalues(rank);
+    std::int64_t need = 1;
+    for (std::int32_t i = 0; i < 7; ++i) need *= n[i];
+    if (rank == nind && nind > 1) {
+        // The storage may be laid out larger than the sets now are.
+        for (std::int32_t i = 0; i < nind; ++i) d[i] = static_cast<std::int32_t>(v.extent[static_cast<std::size_t>(i)]);
+    }
+    if (v.first == nullptr || v.count() < need)
+        stop(errmes, "E-Storage of coefficient " + std::string(vt::trim_right(k::csnam(csno))) + " smaller than its sets");
+    kxcuv(csno, when, autacc, n, v.first, d, silen, minsil, minsfl, rtsiok, contsi, errmes);
 }
 
 }  // namespace
@@ -78,26 +106,26 @@ void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::
     vt_output::vt_to_out_n('t', 0, " (Checking that values of '", std::string(vt::trim_right(k::csnam(csno))),
                            "' are in the required range.)");
 
-    // 8. the values in single precision
-    if (kxbas1::usedoublec || k::cstp(csno) != 'r') {
-        stop(errmes, "E-Range test of values not held as single-precision reals is not available");
+    // 8. the values in single precision: values held otherwise (reals in double precision, and
+    // integers) are tested as a single-precision copy
+    const char type = k::cstp(csno);
+    if (type != 'r' && type != 'i') stop(errmes, "E-Expect real values here");
+    if (kxbas1::usedoublec || type == 'i') {
+        std::int32_t size = 0;
+        kxcvsiz("cs", csno, size, errmes);
+        std::vector<float> copy;
+        try {
+            copy.assign(static_cast<std::size_t>(std::max(size, 1)), 0.0f);
+        } catch (const std::bad_alloc&) {
+            errmes = "E-Allocation failure";
+            termination::error_stop(rname, errmes, termination::alloc_err_id, 5014);
+            return;
+        }
+        kxcuvtv_single(kxbas1::isquorin ? "qr" : "kx", "cs", csno, static_cast<std::int64_t>(copy.size()), copy, errmes);
+        kxcuv(csno, when, autacc, n, copy.data(), d, silen, minsil, minsfl, rtsiok, contsi, errmes);
+    } else {
+        test_held_values(csno, when, nind, autacc, n, d, silen, minsil, minsfl, rtsiok, contsi, errmes);
     }
-    tpcsvcrpointers r;
-    tpcsvcdpointers dp;
-    tpcsvcipointers ip;
-    tpcscpointers cp;
-    kxctp(csno, r, dp, ip, cp, errmes);
-    const std::int32_t rank = (kxbas1::isquorin || nind <= 1) ? 1 : nind;
-    const vt_pointers::nd_view<float>& v = r.prvalues(rank);
-    std::int64_t need = 1;
-    for (std::int32_t i = 0; i < 7; ++i) need *= n[i];
-    if (rank == nind && nind > 1) {
-        // The storage may be laid out larger than the sets now are.
-        for (std::int32_t i = 0; i < nind; ++i) d[i] = static_cast<std::int32_t>(v.extent[static_cast<std::size_t>(i)]);
-    }
-    if (v.first == nullptr || v.count() < need)
-        stop(errmes, "E-Storage of coefficient " + std::string(vt::trim_right(k::csnam(csno))) + " smaller than its sets");
-    kxcuv(csno, when, autacc, n, v.first, d, silen, minsil, minsfl, rtsiok, contsi, errmes);
 
     // 9. a failure stands only when initial values are tested strictly or under automatic accuracy
     if (autacc || rtsiok) return;

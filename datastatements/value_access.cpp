@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "datastatements/item_tables.hpp"
 #include "datastatements/value_writer.hpp"
@@ -286,6 +287,17 @@ void kxcuvtv(std::string_view caller, std::string_view csvctp, std::int32_t csvc
     double dummy = 0.0;
     kxcuvtvsd(caller, csvctp, csvcno, copyupdatedvalues, dimoutrealarray, outrealarray, outrealarraystartpos, false, 1,
               std::span<double>(&dummy, 1), 1, dimoutintarray, outintarray, outintarraystartpos, errmes);
+}
+
+void kxcuvtv_single(std::string_view caller, std::string_view csvctp, std::int32_t csvcno, std::int64_t dim,
+                    std::span<float> out, std::string& errmes) {
+    const bool integer =
+        csvctp == "cs" && csvcno >= 1 && csvcno <= kdkxcom1::numcs && kdkxcom1::cstp(csvcno) == 'i';
+    const std::int64_t n = std::min<std::int64_t>(dim, static_cast<std::int64_t>(out.size()));
+    std::vector<std::int32_t> ints(integer && n > 0 ? static_cast<std::size_t>(n) : 1, 0);
+    kxcuvtv(caller, csvctp, csvcno, false, dim, out, 1, static_cast<std::int64_t>(ints.size()), ints, 1, errmes);
+    if (integer)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) out[i] = static_cast<float>(ints[i]);
 }
 
 void kxccuvv(std::string_view csvctp, std::int32_t csvcno, bool writeupdatedvalues, std::string_view writeto,

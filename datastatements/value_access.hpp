@@ -62,6 +62,12 @@ void kxcuvtv(std::string_view caller, std::string_view csvctp, std::int32_t csvc
              std::int64_t dimoutintarray, std::span<std::int32_t> outintarray, std::int64_t outintarraystartpos,
              std::string& errmes);
 
+// kxcuvtv into a single-precision list of dim values: an integer coefficient's values come
+// through an integer list of the same length and are converted (a one-entry integer list could
+// not hold them).
+void kxcuvtv_single(std::string_view caller, std::string_view csvctp, std::int32_t csvcno, std::int64_t dim,
+                    std::span<float> out, std::string& errmes);
+
 // Copies the item's values into the caller's arrays, writeto "arr-gaps" (each value at its
 // place in an array shaped like the item) or "arr-nogaps" (one after the other).
 void kxccuvv(std::string_view csvctp, std::int32_t csvcno, bool writeupdatedvalues, std::string_view writeto,

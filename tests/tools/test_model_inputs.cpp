@@ -376,6 +376,8 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
         {"map-range", ""},
         {"check-on-read", ""},
         {"release", ""},
+        {"ranges", ""},
+        {"double-ranges", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -406,6 +408,16 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
         std::string rel;
         relinf(rel, err);
         EXPECT_EQ(ints("XXPR", 2)[1], vtruni::value(14) + (c.variant == "release" ? 1 : 0));
+        // Declared ranges of MAP1, C3 and WGT2, each text ended by ";" and found by its position.
+        const bool ranged = c.variant == "ranges" || c.variant == "double-ranges";
+        EXPECT_EQ(ints("COPR", 1)[0], c.variant == "double-ranges" ? 8 : 4);
+        EXPECT_EQ(ints("TPCR", 1)[0], ranged ? 28 : 0);
+        EXPECT_EQ(ints("CSRP", 4), ranged ? (std::vector<std::int32_t>{1, 0, 5, 18}) : std::vector<std::int32_t>(4, 0));
+        if (ranged) {
+            std::string letters;
+            for (const std::string& l : strings("CSRT", 28, 1)) letters += l;
+            EXPECT_EQ(letters, "GE1;GE-100,LE100;GT-1000000;");
+        }
         close();
 
         open(model_inputs::data_file_name(o));

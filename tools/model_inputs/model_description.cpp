@@ -230,8 +230,20 @@ model_description describe_model(const options& o) {
     t.strings("TSFN", 256, {std::string(model_directory) + std::string(m.base_name) + ".kdl", ""},
               "Model file and Stored-input file of the model compiler");
     t.strings("90CD", 1, {"y"}, "Auxiliary files for the current style of generated program");
-    t.ints("COPR", 1, {4}, "Bytes of each coefficient value");
-    t.ints("TPCR", 1, {0}, "Number of range restriction letters");
+    t.ints("COPR", 1, {o.variant == "double-ranges" ? 8 : 4}, "Bytes of each coefficient value");
+    // The declared ranges end to end, each ended by ";"; a coefficient's entry is the position of
+    // its first letter.
+    std::string range_letters;
+    std::vector<std::int32_t> range_at(4, 0);
+    if (declared_ranges(o)) {
+        const std::array<std::string_view, 4> ranges{"GE1", "", "GE-100,LE100", "GT-1000000"};
+        for (std::size_t c = 0; c < ranges.size(); ++c) {
+            if (ranges[c].empty()) continue;
+            range_at[c] = count(range_letters.size()) + 1;
+            range_letters += std::string(ranges[c]) + ";";
+        }
+    }
+    t.ints("TPCR", 1, {count(range_letters.size())}, "Number of range restriction letters");
     t.ints("PGCN", 1, {0}, "Number of updates");
     t.ints("NOMF", 1, {0}, "Number of set mappings in the mapping table");
     t.strings("CITS", 1, {"n"}, "Conditional sums converted");
@@ -293,8 +305,10 @@ model_description describe_model(const options& o) {
     t.repeated("CSIU", 1, ncs, "n", "Coefficients with an update formula");
     t.ints("CSDI", 1, {0, 0, 0, 0}, "Further integer of each coefficient");
     t.strings("CSLB", 80, {coefficient_labels.begin(), coefficient_labels.end()}, "Coefficient labels");
-    t.ints("CSRP", 1, {0, 0, 0, 0}, "Range restrictions of each coefficient");
-    t.strings("CSRT", 1, {}, "Range restriction letters");
+    t.ints("CSRP", 1, range_at, "Range restrictions of each coefficient");
+    std::vector<std::string> letters;
+    for (char c : range_letters) letters.emplace_back(1, c);
+    t.strings("CSRT", 1, letters, "Range restriction letters");
     t.ints("NUCS", 1, {ncs}, "Coefficients kept on coefficient-value files");
     t.repeated("CSPI", 1, ncs, "n", "Post-simulation coefficients");
     t.strings("CSMT", 2, {"? ", "? ", "", ""}, "Kind of each set mapping");

@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 12> variant_names{
+inline constexpr std::array<std::string_view, 14> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -50,10 +50,17 @@ inline constexpr std::array<std::string_view, 12> variant_names{
     "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
     "singular-numeric",     // model L: rows 1 and 2 of A equal
     "singular-structural",  // model L: rows 1 and 2 of A with their only entry in column 1
+    "ranges",          // declared ranges: MAP1 GE 1, C3 GE -100 and LE 100, WGT2 GT -1000000
+    "double-ranges",   // the same ranges, coefficients held in double precision (COPR 8)
 };
 
 // The header of the data file that holds the names of --element-names.
 inline constexpr std::string_view element_names_header = "ELNM";
+
+// True when the model declares ranges for its coefficients.
+inline bool declared_ranges(const options& o) {
+    return o.variant == "ranges" || o.variant == "double-ranges";
+}
 
 // True when the data files of these options are text data files.
 inline bool text_data(const options& o) {
