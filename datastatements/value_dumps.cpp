@@ -31,8 +31,8 @@ std::int32_t last_new_file_write(std::int32_t from, std::int32_t downto, std::st
             termination::error_stop("KXLSSW", errmes, termination::prog_err_id);
         }
         const std::int32_t flno = k::wrfln(wrno);
-        if (flno == -1) continue;
-        if (flno < 1 || flno > k::numfl) {
+        if (flno < 1) continue;  // -1 the terminal, 0 no file: neither is a new file
+        if (flno > k::numfl) {
             errmes = "E-File number out of range for statement " + std::to_string(igno);
             termination::error_stop("KXLSSW", errmes, termination::prog_err_id);
         }

@@ -168,8 +168,10 @@ inline mark_code mark_of(std::string_view routine, std::int32_t g, bool skip_wr_
     if (kind != k_wr) return mark_none;
     const std::int32_t row = igtbn(g);
     if (row < 1 || row > numwr || row > wrfln.size()) internal_stop(routine, "E-WRITE row out of range");
+    // A file number below 1 is no file: -1 the terminal, 0 none. Neither is a header-array file.
     const std::int32_t file = wrfln(row);
-    if (file < 1 || file > numfl || file > flfm.size()) internal_stop(routine, "E-WRITE file out of range");
+    if (file < 1) return mark_need;
+    if (file > numfl || file > flfm.size()) internal_stop(routine, "E-WRITE file out of range");
     return flfm(file) == 'h' ? mark_header_write : mark_need;
 }
 
@@ -304,7 +306,7 @@ coefficient_memory::later_use scan_later_groups(std::int32_t csno, std::int32_t 
         if (!need_kind && (skip_wr_ds || (!wr && !ds))) continue;
         for (std::int32_t k = 1; k <= ncsrig(g); ++k) {
             if (list_entry(g, k) != csno) continue;
-            if (wr && flfm(wrfln(igtbn(g))) == 'h') u.header_write = true;
+            if (wr && wrfln(igtbn(g)) >= 1 && flfm(wrfln(igtbn(g))) == 'h') u.header_write = true;
             else u.needed = true;
             break;
         }
@@ -577,8 +579,16 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
             allocated = true;
         }
     }
+    const bool own_fresh = allocated;
     // 5. Minimum-memory mode: the other coefficients come back from their scratch copies.
     if (kxbas1::datamanipminmem && n > 1 && read_back_list(routine, thisigno, n, errmes)) allocated = true;
+    // So does the statement's own coefficient when an earlier statement of this pass spilled it:
+    // a formula that reads it (an update in place, a formula over part of its sets) needs the
+    // saved values, which the fresh allocation would lose.
+    if (kxbas1::datamanipminmem && own_fresh && scratch_coefficients::has_copy_of_this_pass(own)) {
+        scratch_coefficients::forget_readback(own);
+        scratch_coefficients::read_back(own, thisigno, errmes);
+    }
     // 6.
     if (allocated) count_coefficient_memory();
 }

@@ -18,6 +18,7 @@
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "memory/psimmod1.hpp"
+#include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
@@ -45,7 +46,15 @@ void stop(std::string_view text, std::int32_t error_class) {
 void fit_tables() {
     const auto n = static_cast<std::size_t>(std::max(kdkxcom1::numcs, 0)) + 1;
     if (st.written.size() < n) st.written.resize(n, 0);
+    if (st.written_pass.size() < n) st.written_pass.resize(n, 0);
     if (st.readback_igno.size() < n) st.readback_igno.resize(n, 0);
+}
+
+// The pass the statements run in: the preliminary pass or a later one, with its post-simulation
+// flags.
+std::int32_t pass_key() {
+    return (qrinc1::prelim ? 1 : 0) + (psimmod1::postsimpass1 ? 2 : 0) + (psimmod1::postsimpass2 ? 4 : 0) +
+           (psimmod1::postsimpass3 ? 8 : 0);
 }
 
 std::string coefficient_name(std::int32_t csno) { return std::string(vt::trim(kdkxcom1::csnam(csno))); }
@@ -115,6 +124,12 @@ void make_directory(std::string& errmes) {
 void forget_readback(std::int32_t csno) {
     fit_tables();
     st.readback_igno[static_cast<std::size_t>(csno)] = 0;
+}
+
+bool has_copy_of_this_pass(std::int32_t csno) {
+    fit_tables();
+    const auto c = static_cast<std::size_t>(csno);
+    return csno >= 1 && c < st.written.size() && st.written[c] && st.written_pass[c] == pass_key();
 }
 
 void read_back(std::int32_t csno, std::int32_t thisigno, std::string& errmes) {
@@ -196,6 +211,7 @@ void kxrwcsscr(std::string_view action, std::int32_t csno, std::string& errmes) 
                 1, std::span<float>(&r, 1), 1, false, 1, std::span<double>(&d, 1), 1, false, 1,
                 std::span<std::int32_t>(&i, 1), 1, false, {}, {}, false, kdkxcom1::numss, errmes);
         scratch_coefficients::st.written[static_cast<std::size_t>(csno)] = 1;
+        scratch_coefficients::st.written_pass[static_cast<std::size_t>(csno)] = pass_key();
     } else {
         std::int32_t nind = 0;
         std::array<std::int32_t, 15> sets{};

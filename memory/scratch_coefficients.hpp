@@ -27,6 +27,8 @@ std::string work_directory(std::string& errmes);
 // A statement that lists csno is about to run: a copy read back for an earlier statement no
 // longer counts as current.
 void forget_readback(std::int32_t csno);
+// Whether a statement of the pass now running wrote a scratch copy of coefficient csno.
+bool has_copy_of_this_pass(std::int32_t csno);
 // Reads coefficient csno back (it is allocated) before statement thisigno; a coefficient this
 // run never wrote stops the run.
 void read_back(std::int32_t csno, std::int32_t thisigno, std::string& errmes);
@@ -44,6 +46,7 @@ bool plain_name(std::string_view name);
 
 struct state {
     std::vector<char> written;               // per coefficient: a copy written by this run
+    std::vector<std::int32_t> written_pass;  // and the pass that wrote it
     std::vector<std::int32_t> readback_igno;  // per coefficient: statement it was read back for
     std::vector<std::string> files;          // full names of this run's scratch files
     std::string made_dir;                    // the scratch directory when this run made it

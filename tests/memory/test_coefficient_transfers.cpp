@@ -166,4 +166,35 @@ TEST_F(CoefficientTransfers, MinimumMemoryRoundTripKeepsEveryBit) {
     EXPECT_FALSE(fs::exists(dir / "scratch"));
 }
 
+// A FORMULA whose own coefficient an earlier statement spilled (an update in place, or a formula
+// over part of its sets) starts from the saved values, not from a fresh allocation.
+TEST_F(CoefficientTransfers, MinimumMemoryOwnCoefficientComesBackForItsFormula) {
+    kxbas1::datamaniplowmem = true;
+    kxbas1::datamanipminmem = true;
+    kxbas1::progscratchdir = (dir / "scratch").string();
+    scratch_coefficients::start_mode(e);
+    const storage before = store();
+    // Statement 1 spills R3 and I3; statement 2 assigns R3 alone, statement 3 assigns I3 and reads I2.
+    statements({{"fm", {R3, I3}}, {"fm", {R3}}, {"fm", {I3, I2}}});
+    kxchmembefig(1, e);
+    kxchmemaftig(1, e);
+    ASSERT_FALSE(kdkxcom1::csisallocated(R3));
+    ASSERT_FALSE(kdkxcom1::csisallocated(I3));
+    ASSERT_EQ(store().r[R3 - 1][0], freed_real);
+    for (std::int32_t g : {2, 3}) {
+        kxchmembefig(g, e);
+        const std::int32_t own = g == 2 ? R3 : I3;
+        EXPECT_TRUE(kdkxcom1::csisallocated(own)) << g;
+        if (own == R3) EXPECT_TRUE(same_bits(store().r[R3 - 1], before.r[R3 - 1]));
+        else EXPECT_EQ(store().i[I3 - 1], before.i[I3 - 1]);
+        kxchmemaftig(g, e);
+    }
+    // A coefficient that no statement spilled is only allocated.
+    statements({{"fm", {R9}}});
+    kxda1c(R9);
+    kxchmembefig(1, e);
+    EXPECT_TRUE(kdkxcom1::csisallocated(R9));
+    EXPECT_EQ(store().r[R9 - 1][0], freed_real);
+}
+
 }  // namespace
