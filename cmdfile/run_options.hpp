@@ -17,6 +17,9 @@ struct extra_statement_counts {
     std::int32_t nexds = 0;  // xdisplay
     std::int32_t nexig = 0;  // all of them
     std::int32_t nextr = 0;  // xtransfer
+    // Subsets (each with its instruction group) that the set expressions of xset statements may
+    // imply beyond the two nexss counts for them: one for each set an expression names.
+    std::int32_t nexssexp = 0;
 };
 void kxcexs(bool iscmdf, std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t mmcm,
             vt::array1<std::int32_t>& cmst, const vt::array1<std::int32_t>& cmen, std::int32_t ncm,

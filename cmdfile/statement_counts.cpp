@@ -1,6 +1,8 @@
 // Scans of the command-file store that the main program makes before it sizes its tables: the
 // extra statements by kind, whether a closure and shocks are given, and the subtotals. None of
 // them leaves a statement marked as found.
+#include <algorithm>
+
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/run_options.hpp"
 #include "modeltables/kxbas1.hpp"
@@ -28,6 +30,23 @@ void unmark_first_words(std::initializer_list<std::string_view> words, const vt:
         for (const std::string_view x : words)
             if (w == x) cmst(k) = -cmst(k);
     }
+}
+
+// An upper bound on the subsets that the set expression of an xset statement implies: an
+// expression of UNIONs or of INTERSECTs implies one for each set it names (repeats included).
+// Every run of name characters after the first "=" is counted as a set.
+std::int32_t expression_subsets(std::string_view statement) {
+    const std::size_t eq = statement.find('=');
+    if (eq == std::string_view::npos) return 0;
+    std::int32_t names = 0;
+    bool in_name = false;
+    for (const char c : statement.substr(eq + 1)) {
+        const bool name_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '_' || c == '@' || c == '$';
+        if (name_char && !in_name) ++names;
+        in_name = name_char;
+    }
+    return names;
 }
 
 }  // namespace
@@ -62,6 +81,7 @@ void kxcexs(bool iscmdf, std::int32_t mmcmch, const vt::array1<char>& cmch, std:
                 const std::string low = vt::lower_ascii(word);
                 if (word.find('=') != std::string::npos) {
                     n.nexss += 2;
+                    n.nexssexp += std::max(0, expression_subsets(statement_view(k, cmch, cmst, cmen)) - 2);
                     break;
                 }
                 if (word.find('-') != std::string::npos) {

@@ -308,6 +308,8 @@ void kxpest(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
     };
     if (t::sttp(s) == 'n') {
         if (res.szcn >= 1) append(res.szcn);
+        // A set ranked by a coefficient needs its values when the set is made.
+        if (res.stcui == 'r' && res.iein >= 1) append(res.iein);
     } else if (t::sttp(s) == 'i') {
         if (res.iscn >= 1) append(res.iscn);
         if (res.iecn >= 1) append(res.iecn);

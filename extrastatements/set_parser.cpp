@@ -42,6 +42,10 @@ constexpr std::size_t label_width = 80;
 constexpr std::size_t stem_width = 6;
 constexpr std::size_t state_line_width = 75;
 constexpr std::int64_t largest_set = std::numeric_limits<std::int32_t>::max();
+// Elements that one stem range may give a set: each is a record of the element file, so a range
+// such as c1 - c999999999 would fill the disk before the run went on (20 million records are
+// about 1 GB).
+constexpr std::int64_t largest_stem_range_set = 20'000'000;
 
 std::string cut_pad(std::string_view s, std::size_t width) { return vt::pad(s.substr(0, std::min(s.size(), width)), width); }
 std::string trimmed(std::string_view s) { return std::string(vt::trim_right(s)); }
@@ -698,6 +702,9 @@ void set_parser::stem_range() {
     if (!kdsdec::vtok) return;
     const std::int64_t total = std::int64_t{size_} + (int2 - int1);
     if (int2 - int1 > largest_set || total > largest_set) return too_large(total);
+    if (total > largest_stem_range_set)
+        return range_error(" This set would have " + std::to_string(total) + " elements, more than the " +
+                           std::to_string(largest_stem_range_set) + " that element names\\\\n  with a common stem can give.");
     // One record buffer for the whole range: the stem stays, only the digits change.
     std::string rec(element_record_width, ' ');
     char digits[24];
@@ -1045,24 +1052,26 @@ set_parser::move set_parser::state43() {
                        prben1, prben2, probsetno, orig1, orig2, errmes_);
                 if (!doneok) {
                     ctx_.semantic_error(sttok_, errmes_);
-                    std::string where;
-                    if (probsetno == 1) where = "first ";
-                    else if (probsetno == 2) where = "second";
-                    else {
+                    if (probsetno == 3) {
+                        // Two pairs joined into the same name: refused with the run-time message.
+                        vt_output::vt_to_out_n('b', kdunits::infun, product_name_clash(prben1, prben2, prbel1));
+                    } else if (probsetno == 1 || probsetno == 2) {
+                        const std::string where = probsetno == 1 ? "first " : "second";
+                        vt_output::vt_to_out_n('b', kdunits::infun,
+                                               " Unable to assign names for elements of Set product.\\\\n [Problem "
+                                               "occurs with elements \"",
+                                               vt::pad(orig1, element_name_width), "\" (number ", std::to_string(prben1),
+                                               ") and\\\\n   \"", vt::pad(orig2, element_name_width), "\" (number ",
+                                               std::to_string(prben2), ") of the ", where, " set.");
+                        vt_output::vt_to_out_n('t', 0,
+                                               "  When trying to assign elements, these elements are both\\\\n   "
+                                               "truncated to \"",
+                                               trimmed(prbel1), "\".]");
+                    } else {
                         vt_output::vt_to_out_n('t', 0, "ProbSetNo=", std::to_string(probsetno));
                         internal("E-Unexpected ProbSetNo");
                         return move::stop;
                     }
-                    vt_output::vt_to_out_n('b', kdunits::infun,
-                                           " Unable to assign names for elements of Set product.\\\\n [Problem occurs "
-                                           "with elements \"",
-                                           vt::pad(orig1, element_name_width), "\" (number ", std::to_string(prben1),
-                                           ") and\\\\n   \"", vt::pad(orig2, element_name_width), "\" (number ",
-                                           std::to_string(prben2), ") of the ", where, " set.");
-                    vt_output::vt_to_out_n('t', 0,
-                                           "  When trying to assign elements, these elements are both\\\\n   "
-                                           "truncated to \"",
-                                           trimmed(prbel1), "\".]");
                     vtmanref::manreftt("vtd2.4.6.10", "[See Section 4.6.10 of VTD-2.]", errmes_);
                 }
             } else if (e1 == 'u' || e2 == 'u') {

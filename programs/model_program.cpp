@@ -384,14 +384,15 @@ void allocate_tables() {
     const extra_statement_counts& x = R.nex;
     const std::int32_t e = 7 * (x.nexds + x.nexwr) + (debg(165) ? 0 : 50);
     qrinc1::allcmv(at_least1(a.tcsmvc), errmes);
-    kd::allig(at_least1(a.numig + x.nexig + 2 * e), errmes);
+    // The subsets that long set expressions of xset statements imply come on top of the margin.
+    kd::allig(at_least1(a.numig + x.nexig + x.nexssexp + 2 * e), errmes);
     kd::allfm(at_least1(a.numfm), errmes);
     qrinc5::allin(at_least1(a.numin), errmes);
     kd::allrig(at_least1(a.tcsrig + 2 * (x.nexst + e) + x.nexwr + x.nexds), errmes);
     kd::allst("p", at_least1(a.numst + x.nexst + e), errmes);
     kxbas1::kxantermssetexp(kd::mmnst, errmes);
     kxbas1::kxanumsetsingleton(kd::mmnst, errmes);
-    kd::allss("p", at_least1(a.numss + x.nexss + e), errmes);
+    kd::allss("p", at_least1(a.numss + x.nexss + x.nexssexp + e), errmes);
     kd::allcs(at_least1(a.numcs), errmes);
     qrinc1::allcss(at_least1(a.ncsstn), errmes);
     kd::kxalwr(at_least1(a.numwr + x.nexwr), errmes);

@@ -189,3 +189,9 @@ void kxelpr(std::int32_t eltun, std::int64_t mmel, qrinc3::fixed_names& stel, st
     }
     doneok = true;
 }
+
+std::string product_name_clash(std::int64_t prben1, std::int64_t prben2, std::string_view name) {
+    return " Unable to assign names for elements of Set product.\\\\n [Elements " + std::to_string(prben1) + " and " +
+           std::to_string(prben2) + " of the product would both be named \"" + std::string(vt::trim_right(name)) +
+           "\".]";
+}

@@ -208,9 +208,7 @@ void product_names(std::int32_t setno, std::string& errmes) {
     const std::string q = "\"";
     if (probsetno == 3) {
         // Two pairs joined into the same name.
-        vt_output::vt_to_out_n('t', 0, " Unable to assign names for elements of Set product.\\\\n [Elements ",
-                               m_str::str_from_int8(prben1), " and ", m_str::str_from_int8(prben2),
-                               " of the product would both be named ", q, trimmed(prbel1), q, ".]");
+        vt_output::vt_to_out_n('t', 0, product_name_clash(prben1, prben2, prbel1));
     } else if (probsetno == 1 || probsetno == 2) {
         const std::string word = probsetno == 1 ? "first " : "second";
         vt_output::vt_to_out_n('t', 0,

@@ -43,6 +43,10 @@ void kxelpr(std::int32_t eltun, std::int64_t mmel, qrinc3::fixed_names& stel, st
             std::string& prbel2, std::int64_t& prben1, std::int64_t& prben2, std::int32_t& probsetno,
             std::string& origprobelt1, std::string& origprobelt2, std::string& errmes);
 
+// The message for two elements of a product, numbers prben1 and prben2, whose joined names are
+// both name (a clash that kxelpr returns with probsetno 3).
+std::string product_name_clash(std::int64_t prben1, std::int64_t prben2, std::string_view name);
+
 // Puts the names of a ranked set in ranked order: name i at rankedsetelad+i-1 becomes the name at
 // origsetelad+p(i)-1, p(i) the position of the element ranked i-th by rankingvalues.
 void kxstrnk(std::int32_t thissetsize, bool rankdown, std::int32_t origsetelad, std::int32_t rankedsetelad,

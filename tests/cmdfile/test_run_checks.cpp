@@ -154,6 +154,22 @@ TEST_F(RunChecks, ExtraStatementCounts) {
         EXPECT_EQ(n.nexss, c.nexss) << c.input;
         EXPECT_EQ(n.nexig, c.nexst + c.nexss) << c.input;
     }
+    // A set expression of UNIONs or INTERSECTs implies one subset per operand: the tables get
+    // room for them beyond the two of nexss.
+    const count_case expressions[] = {
+        {"xset u = a union b union c union d union e ;", 1, 5},
+        {"xset v = a intersect b intersect c ;", 1, 3},
+        {"xset w=a+b+c+d ;", 1, 4},
+    };
+    for (const auto& c : expressions) {
+        SetUp();
+        load(c.input);
+        extra_statement_counts n;
+        kxcexs(true, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, n, 400, kxdebg::debg, e);
+        EXPECT_EQ(n.nexss, 2) << c.input;
+        EXPECT_EQ(n.nexig, 3) << c.input;
+        EXPECT_GE(n.nexss + n.nexssexp, c.nexss) << c.input;
+    }
     load("xfile (new) f1 ;\nxwrite v to file f1 ;\nxdisplay v ;\nxtransfer h from file a to file b ;\n"
          "xpostsim (begin) ;\nNDS = yes ;");
     extra_statement_counts n;
