@@ -376,6 +376,10 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
         {"map-range", ""},
         {"check-on-read", ""},
         {"release", ""},
+        // XSVN's label and record, BENF's label and first record: four records of 4, 8, 4 and 20
+        // bytes, each between its two length words
+        {"axs-cut", base_axs.substr(0, 4 * 8 + 4 + 8 + 4 + 20)},
+        {"elad-overlap", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -406,6 +410,8 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
         std::string rel;
         relinf(rel, err);
         EXPECT_EQ(ints("XXPR", 2)[1], vtruni::value(14) + (c.variant == "release" ? 1 : 0));
+        EXPECT_EQ(ints("ELAD", 3),
+                  (std::vector<std::int32_t>{1, c.variant == "elad-overlap" ? 3 : 4, 6}));
         close();
 
         open(model_inputs::data_file_name(o));
