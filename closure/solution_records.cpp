@@ -170,7 +170,7 @@ void rdvars(std::int32_t unit, bool readtypeknown, std::string& readtype, std::i
     if (mmvnme < 0) stop(name, errmes, "E-" + std::string(name1) + " below zero", termination::prog_err_id);
     if (var.size() < mmvnme) var.resize(mmvnme);
     if (ncomp.size() < mmvnme) ncomp.resize(mmvnme);
-    std::int32_t ncount = 0;
+    std::int64_t ncount = 0;  // the sizes of VNCP on file multiply past 4 bytes
     if (is_ha(readtype)) {
         std::int32_t chl = 0;
         std::string lname;
@@ -180,7 +180,7 @@ void rdvars(std::int32_t unit, bool readtypeknown, std::string& readtype, std::i
         getcvn(unit, "VARS", var, mmvnme, 1, nvar, chl, lname, errmes);
         if (nvar > 0 && chl != llvc) stop(name, errmes, "E-NCRead/LLVC problem");
         getivn(unit, "VNCP", ncomp, mmvnme, 1, nr, nc, lname, errmes);
-        ncount = nr * nc;
+        ncount = std::int64_t{nr} * nc;
     } else {
         std::string rec;
         if (!find_tag(unit, "VARS", errmes) || !read_data_record(unit, rec) || rec.size() != 12)
@@ -194,7 +194,9 @@ void rdvars(std::int32_t unit, bool readtypeknown, std::string& readtype, std::i
         r1c1bd(unit, mmvnme, name1, var, llvc, 1, nvar, tag_fill, tfilpb, errmes);
         if (nvar != n) stop(name, errmes, "E-Variable name count mismatch");
         if (!find_tag(unit, "VNCP", errmes)) stop(name, errmes, "E-Component counts (VNCP) not found");
-        r1i1bd(unit, mmvnme, name1, ncomp, 1, ncount, tag_fill, tfilpb, errmes);
+        std::int32_t nread = 0;
+        r1i1bd(unit, mmvnme, name1, ncomp, 1, nread, tag_fill, tfilpb, errmes);
+        ncount = nread;
     }
     if (ncount != nvar) stop(name, errmes, "E-VARS and VNCP counts differ");
     for (std::int32_t i = 1; i <= nvar; ++i) {

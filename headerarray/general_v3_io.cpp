@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "files/unit_pool.hpp"
 #include "headerarray/create_header_methods.hpp"
 #include "headerarray/ha_set_element_records.hpp"
 #include "headerarray/har_files.hpp"
@@ -33,7 +34,8 @@ constexpr std::string_view name = "GetV3HACESSD";
 }
 
 // The part read must lie inside the target: without maps each dimension's range lies inside
-// its extent and the last position visited inside the declared size.
+// its extent and the last position visited inside the declared size. Extents whose product
+// passes the 8-byte range describe no array that can be held, mapped or not.
 void check_bounds(const getv3_args& a, std::size_t n, bool chars, std::int64_t stpos, std::int64_t declared,
                   const std::vector<std::int32_t>& nssmap) {
     std::int64_t last = stpos, stride = 1;
@@ -50,8 +52,17 @@ void check_bounds(const getv3_args& a, std::size_t n, bool chars, std::int64_t s
         if (nssmap[d] != 0) mapped = true;
         if (cnt == 0) none = true;
         else if (cnt > 0 && (st < 1 || st + cnt - 1 > ext)) user_stop("E-Part to read lies outside the array");
-        if (cnt > 0) last += (st + cnt - 2) * stride;
-        stride *= ext;
+        std::int64_t next = 0;
+        if (__builtin_mul_overflow(stride, ext, &next)) {
+            vt_output::vt_to_out_n('t', 0, "\\\\n %% Reading header \"", vt::trim_right(a.header),
+                                   "\": the sizes of the array multiply beyond every integer.");
+            vttun(a.readunit);
+            user_stop("E-Array sizes too large to be held");
+        }
+        // with st + cnt - 1 <= ext the step is below the next stride
+        if (cnt > 0 && __builtin_add_overflow(last, (st + cnt - 2) * stride, &last))
+            user_stop("E-Part to read lies outside the array");
+        stride = next;
     }
     // A part of no elements reads nothing, whatever the array holds.
     if (stpos < 1 || (!mapped && !none && last > declared)) user_stop("E-Part to read lies outside the array");

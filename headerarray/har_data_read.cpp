@@ -89,8 +89,10 @@ void read_data_v1(std::int32_t unitnr, header_info_types::header_info& hinfo, st
     if (t == "  ") return;
     indexing_types::indexer* ix = d.index;
     if (ix == nullptr) print_appropriate_error("read_data_v1", 'c', std::nullopt, t);
-    if (t == "1C" && m == 'c') putheaders_v1::read_header_1c(unitnr, d.c_dat, *ix, max_rec_len);
-    else if (t == "1C" && m == 's') putheaders_v1::read_header_1c_s(unitnr, d.str_dat, *ix, hinfo.onfile_clen, max_rec_len);
+    const std::int64_t strings = hinfo.onfile_dim && !hinfo.onfile_dim->empty() ? (*hinfo.onfile_dim)[0] : 0;
+    if (t == "1C" && m == 'c') putheaders_v1::read_header_1c(unitnr, d.c_dat, *ix, strings, max_rec_len);
+    else if (t == "1C" && m == 's')
+        putheaders_v1::read_header_1c_s(unitnr, d.str_dat, *ix, hinfo.onfile_clen, strings, max_rec_len);
     else if (t == "2I" && m == 'i') putheaders_v1::read_header_2i(unitnr, d.i_dat, *ix, max_rec_len);
     else if (t == "2R" && m == 'd') putheaders_v1::read_header_2r_d(unitnr, d.d_dat, *ix, max_rec_len);
     else if (t == "2R" && m == 'r') putheaders_v1::read_header_2r(unitnr, d.r_dat, *ix, max_rec_len);

@@ -546,10 +546,18 @@ struct string_records {
         if (used != n) block_fault(caller, line, "Not fully processed");
         if (nrec != 1) block_fault(caller, line, "IREC > 1, not all data read");
     }
-    // A target without strings consumes the one record of the block.
-    void skip_one() {
+    // A target without strings consumes the first record of the block, whose count of all the
+    // block's strings must be the header's: a header of no strings has a block of none.
+    void skip_one(std::int64_t onfile_strings) {
         ha_records::read_record(unit, payload, 4, caller, line);
         max_rec_len = std::max<std::int64_t>(max_rec_len, static_cast<std::int64_t>(payload.size()));
+        payload_reader p(payload, caller, line);
+        p.skip(8);
+        const std::int64_t total = p.get_i32();
+        const std::int64_t here = p.get_i32();
+        if (total > onfile_strings || (onfile_strings == 0 && (here != 0 || p.remaining() != 0)))
+            block_fault(caller, line, ha_codec::msg_long_block);
+        if (total < onfile_strings) block_fault(caller, line, msg_short_block);
     }
 };
 
@@ -638,12 +646,12 @@ void read_header_2i(std::int32_t unitnr, ha_view<std::int32_t> array, indexing_t
 }
 
 void read_header_1c(std::int32_t unitnr, ha_view<char> cvec, indexing_types::indexer& index,
-                    std::int64_t& max_rec_len) {
+                    std::int64_t onfile_strings, std::int64_t& max_rec_len) {
     const std::int64_t len = index.ndim >= 1 ? index.inds(1).dim_size : 0;
     string_records rs{unitnr, len, "read_header_1C", 229, max_rec_len};
     if (walk_size(index) == 0) {
         rs.line = 216;
-        rs.skip_one();
+        rs.skip_one(onfile_strings);
         return;
     }
     // Characters in visiting order: the k-th character of the strings read goes to the k-th place.
@@ -673,11 +681,11 @@ void read_header_1c(std::int32_t unitnr, ha_view<char> cvec, indexing_types::ind
 }
 
 void read_header_1c_s(std::int32_t unitnr, ha_view<str> svec, indexing_types::indexer& index, std::int32_t ch_len,
-                      std::int64_t& max_rec_len) {
+                      std::int64_t onfile_strings, std::int64_t& max_rec_len) {
     string_records rs{unitnr, ch_len, "read_header_1C_S", 275, max_rec_len};
     if (walk_size(index) == 0) {
         rs.line = 263;
-        rs.skip_one();
+        rs.skip_one(onfile_strings);
         return;
     }
     walk(index, [&](std::int64_t f, std::int64_t c, bool) {

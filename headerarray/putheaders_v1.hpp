@@ -29,10 +29,11 @@ void read_header_2r_d(std::int32_t unitnr, ha_view<double> array, indexing_types
                       std::int64_t max_rec_len);
 void read_header_2i(std::int32_t unitnr, ha_view<std::int32_t> array, indexing_types::indexer& index,
                     std::int64_t max_rec_len);
-// max_rec_len is raised to each record's payload length.
+// onfile_strings is the header's own count of strings, which the block must hold; max_rec_len
+// is raised to each record's payload length.
 void read_header_1c(std::int32_t unitnr, ha_view<char> cvec, indexing_types::indexer& index,
-                    std::int64_t& max_rec_len);
+                    std::int64_t onfile_strings, std::int64_t& max_rec_len);
 void read_header_1c_s(std::int32_t unitnr, ha_view<str> svec, indexing_types::indexer& index, std::int32_t ch_len,
-                      std::int64_t& max_rec_len);
+                      std::int64_t onfile_strings, std::int64_t& max_rec_len);
 
 }  // namespace putheaders_v1

@@ -118,7 +118,7 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
                 indexing_types::indexer_init(ix, ext, one, ext);
                 const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
                 ha_view<char> view(names.data() + (f - 1) * 12, count * 12);
-                putheaders_v1::read_header_1c(unit, view, *ix, h->max_rec_len);
+                putheaders_v1::read_header_1c(unit, view, *ix, count, h->max_rec_len);
                 indexing_types::indexer_release(ix);
                 f += count;
                 ++r;

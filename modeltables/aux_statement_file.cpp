@@ -21,26 +21,19 @@ constexpr std::size_t inffil_len = 512;
 // One data record: its leading characters are skipped and its fields taken in order.
 class axs_record {
   public:
-    axs_record(std::int32_t unit, std::size_t nbytes, bool eof_is_error, std::string& errmes)
-        : buf_(lead + nbytes) {
+    axs_record(std::int32_t unit, std::size_t nbytes, std::string& errmes) : buf_(lead + nbytes) {
         std::string msg;
         std::size_t got = 0;
         ios_ = vtio::read_record(unit, buf_.data(), buf_.size(), got, msg);
-        if (ios_ == vtio::st_eof) {
-            if (eof_is_error)
-                termination::error_stop(routine, "E-End of file in the Auxiliary Statement file",
-                                        termination::end_in_read_err_id, std::nullopt, unit);
-            // the next label search starts again from the beginning
-            vtrew(unit, errmes);
-            return;
-        }
+        if (ios_ == vtio::st_eof)
+            termination::error_stop(routine, "E-End of file in the Auxiliary Statement file",
+                                    termination::end_in_read_err_id, std::nullopt, unit);
         if (ios_ != 0) {
             errmes = "E-Error reading the Auxiliary Statement file: " + msg;
             termination::error_stop(routine, errmes.substr(0, 70), termination::read_err_id,
                                     ios_ > 0 ? ios_ : vtio::err_corrupt, unit);
         }
     }
-    bool ok() const { return ios_ == 0; }
     std::int32_t next_int() {
         std::int32_t v = 0;
         std::memcpy(&v, buf_.data() + at_, 4);
@@ -77,7 +70,7 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
     bool have_version = false;
     std::int32_t vnofl = 0;
     if (found) {
-        axs_record r(axsun, 4, true, errmes);
+        axs_record r(axsun, 4, errmes);
         vnofl = r.next_int();
         have_version = true;
     }
@@ -94,35 +87,40 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
         return;
     }
 
-    // 3. BENF; its records after the first may be missing at the end of the file
+    // 3. BENF: a file that ends inside its five records is cut short, like one that ends in any
+    // other section, and stops here rather than with a later section's or file's fault
     position_after(axsun, "BENF", errmes);
     {
-        axs_record r(axsun, 16, true, errmes);
+        axs_record r(axsun, 16, errmes);
         a.numcvc = r.next_int();
         a.xcvcsn = r.next_int();
         a.numbvc = r.next_int();
         a.xbvcsn = r.next_int();
     }
-    if (axs_record r(axsun, 12, false, errmes); r.ok()) {
+    {
+        axs_record r(axsun, 12, errmes);
         a.numig = r.next_int();
         a.tcsrig = r.next_int();
         a.tcsmvc = r.next_int();
-        if (axs_record r3(axsun, 4, false, errmes); r3.ok()) {
-            a.numin = r3.next_int();
-            if (axs_record r4(axsun, 4, false, errmes); r4.ok()) {
-                a.numfm = r4.next_int();
-                if (axs_record r5(axsun, 8, false, errmes); r5.ok()) {
-                    a.topeqoccinfo = r5.next_int();
-                    a.topvcoccinfo = r5.next_int();
-                }
-            }
-        }
+    }
+    {
+        axs_record r(axsun, 4, errmes);
+        a.numin = r.next_int();
+    }
+    {
+        axs_record r(axsun, 4, errmes);
+        a.numfm = r.next_int();
+    }
+    {
+        axs_record r(axsun, 8, errmes);
+        a.topeqoccinfo = r.next_int();
+        a.topvcoccinfo = r.next_int();
     }
 
     // 4. QREN
     position_after(axsun, "QREN", errmes);
     {
-        axs_record r(axsun, 36, true, errmes);
+        axs_record r(axsun, 36, errmes);
         for (std::int32_t* v : {&a.mxqrrs, &a.mxqris, &a.mxqrlg, &a.mxqrop, &a.mxqrin, &a.mxqrrc, &a.mxqric,
                                 &a.mxqrns, &a.mxqrstr})
             *v = r.next_int();
@@ -131,27 +129,27 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
     // 5. BPNF
     position_after(axsun, "BPNF", errmes);
     {
-        axs_record r(axsun, 17 * 4, true, errmes);
+        axs_record r(axsun, 17 * 4, errmes);
         for (bool* f : {&a.pgdods, &a.pgdoeq, &a.pgdoud, &a.skpsmd, &a.pgdsim, &a.pgdost, &a.lowmem, &a.pgdowr,
                         &a.ndewk, &a.extuf, &a.extif, &a.anyinu, &a.ucshm, &a.pcshm, &a.oldtx, &a.pgdoas, &a.allexs})
             *f = r.next_bool();
     }
     {
-        axs_record r(axsun, 15 * 4, true, errmes);
+        axs_record r(axsun, 15 * 4, errmes);
         for (std::int32_t* v : {&a.numcs, &a.numvc, &a.numeq, &a.numfl, &a.numst, &a.numss, &a.numrd, &a.numwr,
                                 &a.numds, &a.nvcstn, &a.neqstn, &a.ncsstn, &a.numas, &a.numtr, &a.numcp})
             *v = r.next_int();
     }
     {
-        axs_record r(axsun, 5 * 4, true, errmes);
+        axs_record r(axsun, 5 * 4, errmes);
         for (std::int32_t* v : {&a.neqpg, &a.ndspg, &a.nwrpg, &a.tnumce, &a.neqstp}) *v = r.next_int();
     }
     {
-        axs_record r(axsun, inffil_len, true, errmes);
+        axs_record r(axsun, inffil_len, errmes);
         a.inffil = r.next_text(inffil_len);
     }
     {
-        axs_record r(axsun, stamp_len, true, errmes);
+        axs_record r(axsun, stamp_len, errmes);
         a.datexs = r.next_text(stamp_len);
     }
 

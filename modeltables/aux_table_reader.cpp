@@ -75,6 +75,25 @@ void refuse_count(std::string_view header, std::int64_t count, std::int64_t boun
 
 void stop_letter(std::string_view text) { termination::error_stop(routine, text, termination::prog_err_id); }
 
+// Starts of each object's argument sets in the end-to-end list of `listlen` entries: 1, then the
+// running sum of the argument counts of header h. A negative count, or counts that add up to
+// more than the list holds, make a file whose lists would be read past their end.
+void argument_starts(std::string_view stopper, std::string_view h, std::int32_t n,
+                     const vt::array1<std::int32_t>& nind, std::int64_t listlen, vt::array1<std::int32_t>& stnp) {
+    std::int64_t start = 1;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        stnp(i) = static_cast<std::int32_t>(start);
+        if (nind(i) < 0) refuse_count(h, nind(i), INT32_MAX);
+        start += nind(i);
+        if (start - 1 <= listlen) continue;
+        vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", h, "' of the Auxiliary Table file counts ",
+                               std::to_string(start - 1), " arguments up to row ", std::to_string(i),
+                               ",\\\\n   but the argument list has ", std::to_string(listlen), ".");
+        termination::error_stop(stopper, "E-Auxiliary Table file count out of range", termination::user_err_id);
+        return;
+    }
+}
+
 }  // namespace
 
 void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bool pgdoeq, std::int32_t& numucs,
@@ -161,8 +180,7 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
         r.strings("CSNM", 12, n, k::csnam, b);
         r.ints("CNIN", n, k::csnind, b);
         r.ints("CSTN", k::ncsstn, qrinc1::csstn, qrinc1::dcsstn);
-        k::csstnp(1) = 1;
-        for (std::int32_t i = 2; i <= n; ++i) k::csstnp(i) = k::csstnp(i - 1) + k::csnind(i - 1);
+        argument_starts(routine, "CNIN", n, k::csnind, k::ncsstn, k::csstnp);
         r.letters("CSOW", n, k::cstp);
         for (std::int32_t i = 1; i <= n; ++i) {
             if (k::cstp(i) == 'y') k::csow(i) = true;
@@ -259,7 +277,8 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
         r.letters("RDTP", n, k::rdtp);
         r.strings("RDLN", 70, n, k::rdlnm, b);
         r.letters("RDIH", n, k::rdifheaderexists);
-        std::int32_t p = 0, kth = 0;
+        std::int64_t p = 0;
+        std::int32_t kth = 0;
         for (std::int32_t g = 1; g <= k::numig; ++g) {
             if (k::igtp(g) == "rd" && kth < n) {
                 ++kth;
@@ -333,18 +352,6 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
     vtseha(eha, errmes);
 }
 
-namespace {
-
-// Starts of each object's argument sets in the end-to-end list: 1, then the running sum of the
-// argument counts.
-void argument_starts(std::int32_t n, const vt::array1<std::int32_t>& nind, vt::array1<std::int32_t>& stnp) {
-    if (n < 1) return;
-    stnp(1) = 1;
-    for (std::int32_t i = 1; i < n; ++i) stnp(i + 1) = stnp(i) + nind(i);
-}
-
-}  // namespace
-
 void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsim, std::string& errmes) {
     (void)caller;
     constexpr std::string_view name2 = "KXRXT2";
@@ -359,7 +366,7 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.strings("VCNM", 15, n, k::vcnam, b);
         r.letters("VCST", n, k::vcstat);
         r.ints("VNIN", n, k::vcnind, b);
-        argument_starts(n, k::vcnind, k::vcstnp);
+        argument_starts(name2, "VNIN", n, k::vcnind, k::nvcstn, k::vcstnp);
         r.ints("VSTN", k::nvcstn, qrinc1::vcstn, qrinc1::dvcstn);
         r.letters("VCPG", n, k::vcpgch);
         r.strings("VCLB", 80, n, k::vclb, b);
@@ -395,7 +402,7 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.strings("EQLB", 80, n, k::eqlb, b);
         r.letters("EQST", n, k::eqstat);
         r.ints("ENIN", n, k::eqnind, b);
-        argument_starts(n, k::eqnind, k::eqstnp);
+        argument_starts(name2, "ENIN", n, k::eqnind, k::neqstn, k::eqstnp);
         r.ints("ESTN", k::neqstn, k::eqstn, k::deqstn);
         r.letters("EQPG", n, k::eqpgch);
         r.ints("ENSB", n, k::eqnsubmat, b);

@@ -1,5 +1,6 @@
 // The element names of the fixed sets: read from the Auxiliary Table file into a temporary
 // direct-access element file, then from it into the element store.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -34,6 +35,28 @@ constexpr std::string_view element_suffix = ".el2";
 
 // The positions a fixed set owns in the list of fixed names; a set with no names owns none.
 bool owns_positions(std::int32_t i) { return k::stadd(i) > 0 && k::stszub(i) > 0; }
+
+// Each position of the list of fixed names belongs to one set at most: two sets whose ranges
+// meet would share names, and the element store built from them could not be laid out.
+void refuse_overlapping_sets(std::int32_t numst) {
+    std::vector<std::int32_t> owners;
+    for (std::int32_t i = 1; i <= numst; ++i)
+        if (owns_positions(i)) owners.push_back(i);
+    std::sort(owners.begin(), owners.end(), [](std::int32_t a, std::int32_t b) {
+        return k::stadd(a) != k::stadd(b) ? k::stadd(a) < k::stadd(b) : a < b;
+    });
+    for (std::size_t j = 1; j < owners.size(); ++j) {
+        const std::int32_t before = owners[j - 1], set = owners[j];
+        const std::int64_t last = static_cast<std::int64_t>(k::stadd(before)) + k::stszub(before) - 1;
+        if (k::stadd(set) > last) continue;
+        const auto [first, second] = std::minmax(before, set);
+        vt_output::vt_to_out_n('t', 0, "\\\\n %% Header 'ELAD' of the Auxiliary Table file gives sets ",
+                               std::to_string(first), " and ", std::to_string(second), "\\\\n   the same position ",
+                               std::to_string(k::stadd(set)), " in the list of fixed element names.");
+        termination::error_stop("KXRFE", "E-Sets overlap in the Auxiliary Table file", termination::user_err_id);
+        return;
+    }
+}
 
 }  // namespace
 
@@ -106,6 +129,7 @@ void kxrfe(std::int32_t axtun, std::int32_t mmnst, std::int32_t numst, std::int3
         termination::error_stop(name, "E-Auxiliary Table file header of wrong size", termination::user_err_id);
         return;
     }
+    refuse_overlapping_sets(numst);
     std::vector<char> records;
     {
         vt::array1<std::string> names;

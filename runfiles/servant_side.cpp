@@ -174,7 +174,7 @@ void kxrssl(std::string& errmes) {
     getimc(unit, "SSMS", ms, nss + 1, 1, nss + 1, 1, lname, errmes);
     // Map starts (0 for a subset without a map) must lie in the maps, map entries are positions.
     for (std::int32_t i = 1; i <= nss + 1; ++i)
-        if (ms(i) < 0 || ms(i) > nssmpi4 + 1)
+        if (ms(i) < 0 || ms(i) > std::int64_t{nssmpi4} + 1)
             stop("KXRSSL", errmes, "E-Set file: SSMS outside the subset maps", termination::user_err_id);
     for (std::int32_t i = 1; i <= nssmpi4; ++i)
         if (mp(i) < 1) stop("KXRSSL", errmes, "E-Set file: SSMP entry out of range", termination::user_err_id);

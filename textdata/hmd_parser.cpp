@@ -322,22 +322,23 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
                     pos = static_cast<std::int32_t>(close) + 2;
                     argfound = true;
                     vt_to_out_n('t', 0, "\\\\n Coefficient = ", vt::trim_right(csname), " ", text, ". ");
-                    if (cfchk) {
-                        bool syntaxok = false, closefound = false;
-                        std::int32_t endpos = 0;
-                        clas('w', text, mdstnm, ndstnm, dsstnm, true, 15, narg, arg, arge, syntaxok, argok,
-                             closefound, endpos, true, errmes);
-                        if (argok && closefound) {
-                            if (ndstnm == 0) {
-                                vt_to_out_n('t', 0, " No sets defined for coefficients.");
-                                cffnd = false;
-                            }
-                        } else if (argok) {
-                            return message_report(syntaxok ? " Error in finding closing bracket"
-                                                           : " Error in syntax for coefficient information");
-                        } else {
-                            vt_to_out_n('t', 0, " Error in set names for coefficient information");
+                }
+                // With the check, every word after the name checks the argument list found so far.
+                if (cfchk) {
+                    bool syntaxok = false, closefound = false;
+                    std::int32_t endpos = 0;
+                    clas('w', vt::trim_right(argstring), mdstnm, ndstnm, dsstnm, true, 15, narg, arg, arge,
+                         syntaxok, argok, closefound, endpos, true, errmes);
+                    if (argok && closefound) {
+                        if (ndstnm == 0) {
+                            vt_to_out_n('t', 0, " No sets defined for coefficients.");
+                            cffnd = false;
                         }
+                    } else if (argok) {
+                        return message_report(syntaxok ? " Error in finding closing bracket"
+                                                       : " Error in syntax for coefficient information");
+                    } else {
+                        vt_to_out_n('t', 0, " Error in set names for coefficient information");
                     }
                 }
                 continue;

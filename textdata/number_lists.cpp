@@ -120,23 +120,84 @@ void show_error(bool terminal, std::string_view line, std::string_view word, std
 
 bool is_sep(char c) { return c == ' ' || c == '\t'; }
 
+// The failure of a line read from a text unit: the run stops unless in recovery mode.
+bool line_read_fails(bool isrec, std::string& errmes) {
+    vt_to_out_n('t', 0, "\\\\n Error reading from file.");
+    if (!isrec) termination::error_stop("VTINC2", errmes, termination::inp_non_recov_err_id);
+    return false;
+}
+
 // The next line of a text unit that holds more than blanks and a comment, its comment cut
 // ("!!" stands for "!"). The end of the file or a read error is reported; in recovery mode the
 // result is false, otherwise the run stops.
 bool read_text_line(std::int32_t unit, std::string& line, bool isrec, std::string& errmes) {
     std::string msg;
     for (;;) {
-        if (vtio::read_line(unit, line, msg) != vtio::st_ok) {
-            vt_to_out_n('t', 0, "\\\\n Error reading from file.");
-            if (!isrec) termination::error_stop("VTINC2", errmes, termination::inp_non_recov_err_id);
-            return false;
-        }
+        if (vtio::read_line(unit, line, msg) != vtio::st_ok) return line_read_fails(isrec, errmes);
         if (line.find('!') != std::string::npos) {
             std::int32_t newlen = 0;
             vtisex(line, newlen, errmes);
             line.resize(static_cast<std::size_t>(std::max(newlen, 0)));
         }
         if (line.find_first_not_of(" \t") != std::string::npos) return true;
+    }
+}
+
+// True when the words of a line begin as a how-much-data line does: one or more sizes, then a
+// type, order, header, long-name or coefficient keyword, or the closing ";".
+bool starts_like_hmd_line(std::string_view line) {
+    std::string spaced;
+    for (char c : line) {
+        if (c == ';') spaced += " ; ";
+        else spaced += (c == ',' || c == '\t') ? ' ' : c;
+    }
+    static constexpr std::string_view keywords[] = {"real", "integer", "strings", "string", "row_order",
+                                                    "col_order", "spreadsheet", "header", "longname", "coefficient",
+                                                    ";"};
+    std::size_t sizes = 0, at = 0;
+    for (;;) {
+        const std::size_t b = spaced.find_first_not_of(' ', at);
+        if (b == std::string::npos) return false;
+        const std::size_t e = std::min(spaced.find(' ', b), spaced.size());
+        const std::string_view w = std::string_view(spaced).substr(b, e - b);
+        at = e;
+        if (w.find_first_not_of("0123456789") == std::string_view::npos) {
+            ++sizes;
+            continue;
+        }
+        if (sizes == 0) return false;
+        for (std::string_view k : keywords)
+            if (vt::equal_nocase(w, k)) return true;
+        return false;
+    }
+}
+
+// The next string of a list from a text unit, tabulators made blanks and the comment cut. Blank
+// lines and lines whose comment begins the line stand between strings; a line blank up to a
+// comment further in is a blank string, as the writer writes one (the value's columns, then its
+// element label). A line that begins the next array's how-much-data line is no string: the
+// list is short of strings.
+bool read_string_line(std::int32_t unit, std::string& line, bool isrec, std::string& errmes) {
+    std::string msg;
+    for (;;) {
+        if (vtio::read_line(unit, line, msg) != vtio::st_ok) return line_read_fails(isrec, errmes);
+        for (char& c : line)
+            if (c == '\t') c = ' ';
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        std::int32_t newlen = 0;
+        vtisex(line, newlen, errmes);
+        line.resize(static_cast<std::size_t>(std::max(newlen, 0)));
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            if (first == 0) continue;
+            line.clear();
+            return true;
+        }
+        if (!starts_like_hmd_line(line)) return true;
+        vt_to_out_n('t', 0, "\\\\n %% Expected one more string of this array, but found the start of the next "
+                            "array:\\\\n  '",
+                    vt::trim_right(line), "'");
+        return line_read_fails(isrec, errmes);
     }
 }
 
@@ -382,7 +443,13 @@ void vtinca(std::int32_t readun, std::string_view style, std::int64_t maxnumstri
     bool isrec = false;
     vtrec(isrec, errmes);
     for (std::int64_t k = 0; k < number; ++k) {
-        if (!next_line(readun, line, isrec, errmes, static_cast<std::size_t>(lenstringstoread))) return;
+        if (readun != 0) {
+            if (!read_string_line(readun, line, isrec, errmes)) return;
+            if (line.size() > static_cast<std::size_t>(lenstringstoread))
+                line.resize(static_cast<std::size_t>(lenstringstoread));
+        } else if (!next_line(readun, line, isrec, errmes, static_cast<std::size_t>(lenstringstoread))) {
+            return;
+        }
         line.resize(static_cast<std::size_t>(lenstringstoread), ' ');
         const std::int64_t at = (st - 1 + k * jump) * lenstringsinmemory + charstpos - 1;
         std::memcpy(stringarray.data() + at, line.data(), line.size());

@@ -372,6 +372,32 @@ TEST(e2e_norvak1, AuxiliaryFilesFromAnotherRunAreRefused) {
     }
 }
 
+// A statement file cut inside its counts stops on its own end of file; sets that share fixed
+// element names stop where the names are read, as a damaged table file.
+TEST(e2e_norvak1, DamagedAuxiliaryFilesStopAtTheirFault) {
+    struct variant_case {
+        const char* variant;
+        std::vector<std::string> lines;
+    };
+    const std::vector<variant_case> cases{
+        {"axs-cut",
+         {"   **STOP since end of file reached during", "     a read statement from unit number ",
+          "norvak1.axs\n", " (ERROR RETURN FROM ROUTINE:KXRAXS)\n (E--END OF FILE DURING READ)\n"}},
+        {"elad-overlap",
+         {"  %% Header 'ELAD' of the Auxiliary Table file gives sets 1 and 2\n"
+          "    the same position 4 in the list of fixed element names.\n",
+          " (ERROR RETURN FROM ROUTINE:KXRFE)\n (E-Sets overlap in the Auxiliary Table file)\n"}},
+    };
+    for (const variant_case& c : cases) {
+        const model_dir d = norvak1_inputs({"--sizes", "4,3,20", "--variant", c.variant});
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 1) << c.variant << "\n" << r.out;
+        for (const std::string& t : c.lines) EXPECT_TRUE(has(r, t)) << c.variant << ": " << t << "\n" << r.out;
+        EXPECT_FALSE(has(r, "internal program error")) << r.out;
+    }
+}
+
 }  // namespace
 
 // ---- the arithmetic error report and the time of each formula -------------------------------

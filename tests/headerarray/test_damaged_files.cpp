@@ -679,6 +679,30 @@ TEST_F(Targeted, EachEndsInItsStop) {
     }
 }
 
+// Inputs that fuzzing found, read as every header is read above: each ends in its stop.
+TEST_F(Targeted, FuzzFindingsEndInTheirStop) {
+    struct finding {
+        const char* file;
+        int code;
+        const char* message;
+    };
+    const finding cases[] = {
+        {"overflow-general-read-bounds", 1,
+         " %% Reading header \"COEF\": the sizes of the array multiply beyond every integer.\n"},
+    };
+    for (const finding& c : cases) {
+        std::ifstream in(std::string(VT_TEST_DATA_DIR) + "/../../fuzz/corpus/fuzz_ha_open_read/" + c.file,
+                         std::ios::binary);
+        const std::string f{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(f.empty()) << c.file;
+        outcome got;
+        run_all(dir, 1, [&](std::size_t) { return f; }, [&](std::size_t, const outcome& o) { got = o; });
+        EXPECT_TRUE(got.ok) << c.file << ": " << got.why;
+        EXPECT_EQ(got.code, c.code) << c.file << "\n" << got.text;
+        EXPECT_NE(got.text.find(c.message), std::string::npos) << c.file << "\n" << got.text;
+    }
+}
+
 // The opener walks over the data records of old-layout headers checking both lengths of each:
 // a trailing length that differs from the leading one, a negative length, and a file cut inside
 // the last trailing length each end in their stop, in the middle of the file and at its end.

@@ -500,13 +500,13 @@ TEST_F(OldLayout, Strings5000x12Golden) {
     std::vector<char> chars(12 * 5000);
     ix_holder ix({12, 5000});
     std::int64_t maxlen = 0;
-    putheaders_v1::read_header_1c(unit, view(chars), *ix, maxlen);
+    putheaders_v1::read_header_1c(unit, view(chars), *ix, 5000, maxlen);
     EXPECT_EQ(std::string(chars.data() + 12 * 4999, 12), vt::pad("N5000", 12));
     EXPECT_EQ(maxlen, 16 + 2499 * 12);
     vtio::rewind_unit(unit, msg);
     std::vector<str> back(5000);
     ix_holder ixs({5000});
-    putheaders_v1::read_header_1c_s(unit, view(back), *ixs, 12, maxlen);
+    putheaders_v1::read_header_1c_s(unit, view(back), *ixs, 12, 5000, maxlen);
     EXPECT_EQ(back[4999].chars(), "N5000");
     header_info_types::header_info_release(h);
 }
@@ -527,7 +527,7 @@ TEST_F(OldLayout, ShortStringsAndEmptyStringBlocks) {
     std::vector<str> back(3);
     ix_holder ix({3});
     std::int64_t maxlen = 0;
-    putheaders_v1::read_header_1c_s(unit, view(back), *ix, 5, maxlen);
+    putheaders_v1::read_header_1c_s(unit, view(back), *ix, 5, 3, maxlen);
     EXPECT_EQ(back[0].chars(), "ABC");
     EXPECT_EQ(back[1].chars(), "DE");
     header_info_types::header_info_release(h);
@@ -544,7 +544,7 @@ TEST_F(OldLayout, ShortStringsAndEmptyStringBlocks) {
     EXPECT_EQ(written(), golden("v1_1c_empty.hex"));
     open_with(golden("v1_1c_empty.hex"));
     ix_holder ix0({0});
-    putheaders_v1::read_header_1c_s(unit, view(none), *ix0, 12, maxlen);
+    putheaders_v1::read_header_1c_s(unit, view(none), *ix0, 12, 0, maxlen);
     EXPECT_EQ(vtio::stream_position(unit), 25);
     header_info_types::header_info_release(h);
 }

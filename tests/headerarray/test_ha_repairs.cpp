@@ -305,6 +305,14 @@ TEST_F(Repairs, BlocksHoldingMoreThanTheirSizesStop) {
              ha_test::put_header(u, "HEAD", 'c', d, "strings");
          },
          lower_v1_first_size, "not all data read|Not fully processed"},
+        {"1C strings to none",
+         [](std::int32_t u) {
+             data_container_types::data_args d;
+             d.strdat = ha_view<str>(strings.data(), 1);
+             d.data_dim = std::vector<std::int32_t>{1};
+             ha_test::put_header(u, "HEAD", 'c', d, "strings");
+         },
+         [](std::string& b) { put_i32_at(b, payloads(b)[1] + 84, 0); }, "E-Data block holds more values than the array"},
         {"version-3 size",
          [](std::int32_t u) {
              ha_test::put_header(u, "HEAD", 'r', reals(v12, {3, 4}), "v3", "", nullptr, 3);

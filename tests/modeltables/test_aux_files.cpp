@@ -1,12 +1,16 @@
 // Naming, opening and splitting the auxiliary files, the statement file's header records and the
 // identity checks, against the model input writer's files and small hand-made statement files.
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "aux_fixture.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "files/close_position.hpp"
 #include "files/open_files.hpp"
+#include "fuzz/aux_file_reads.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "support/death_helpers.hpp"
@@ -280,15 +284,23 @@ TEST_F(AuxFiles, StatementFileSectionsAndVersion) {
     std::string m;
     vtio::close_unit(u, false, m);
 
-    // BENF records 2-5 cut by the end of the file keep their values
-    write_bytes("short.axs", framed("XSVN") + rec({62}) + qren + bpnf + framed("BENF") + rec({1, 2, 3, 4}));
-    opseq(u, (dir / "short.axs").string(), "old", "unformatted", 0, acrecl, ok, e);
-    axs_contents b;
-    b.numig = 77;
-    kxraxs(u, 62, b, e);
-    EXPECT_EQ(b.numig, 77);
-    EXPECT_EQ(b.numcvc, 1);
-    vtio::close_unit(u, false, m);
+    // a file that ends inside BENF, after any of its first four records, stops there
+    const std::string benf_records[] = {rec({1, 2, 3, 4}), rec({5, 6, 7}), rec({8}), rec({9})};
+    std::string cut = framed("XSVN") + rec({62}) + qren + bpnf + framed("BENF");
+    for (const std::string& r : benf_records) {
+        cut += r;
+        write_bytes("short.axs", cut);
+        EXPECT_EXIT(
+            {
+                vt_test::terminal_to_stderr();
+                opseq(u, (dir / "short.axs").string(), "old", "unformatted", 0, acrecl, ok, e);
+                axs_contents b;
+                kxraxs(u, 62, b, e);
+            },
+            ::testing::ExitedWithCode(1),
+            "end of file reached during\n.* a read statement from unit number [0-9]+\\.\n.* File is: .*short\\.axs\n"
+            "(.|\n)*ERROR RETURN FROM ROUTINE:KXRAXS");
+    }
 
     write_bytes("nover.axs", benf + qren + bpnf);
     EXPECT_EXIT(
@@ -299,7 +311,8 @@ TEST_F(AuxFiles, StatementFileSectionsAndVersion) {
             kxraxs(u, 62, c, e);
         },
         ::testing::ExitedWithCode(1), "version number on AXS/QRS file is missing.*E-Incompatible Auxiliary files");
-    write_bytes("neg.axs", framed("XSVN") + rec({62}) + qren + bpnf + framed("BENF") + rec({-1, 0, 0, 0}));
+    write_bytes("neg.axs", framed("XSVN") + rec({62}) + qren + bpnf + framed("BENF") + rec({-1, 0, 0, 0}) +
+                               rec({5, 6, 7}) + rec({8}) + rec({9}) + rec({10, 11}));
     EXPECT_EXIT(
         {
             vt_test::terminal_to_stderr();
@@ -408,3 +421,40 @@ TEST_F(AuxFiles, StampsCompareOverTheWholeFieldWithCase) {
 }
 
 }  // namespace
+
+// Inputs that fuzzing found, each the statement file (after its 4-byte length) and then the table
+// file, read as a program reads them at start-up: each ends in its stop, never in arithmetic
+// that overflows.
+TEST_F(AuxFiles, FuzzFindingsEndInTheirStop) {
+    struct finding {
+        const char* file;
+        std::vector<std::string> lines;
+    };
+    const finding cases[] = {
+        {"overflow-table-count-sum",
+         {"\n  %% Header 'CNIN' of the Auxiliary Table file counts 16777217 arguments up to row 1,\n"
+          "    but the argument list has 5.\n",
+          "ERROR RETURN FROM ROUTINE:KXRXT1", "E-Auxiliary Table file count out of range"}},
+    };
+    for (const finding& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(VT_TEST_DATA_DIR) + "/../../fuzz/corpus/fuzz_aux_files/" + c.file,
+                         std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GE(bytes.size(), 4u);
+        std::uint32_t axs_size = 0;
+        std::memcpy(&axs_size, bytes.data(), 4);
+        axs_size = std::min<std::uint32_t>(axs_size, static_cast<std::uint32_t>(bytes.size() - 4));
+        write_bytes("found.axs", bytes.substr(4, axs_size));
+        write_bytes("found.axt", bytes.substr(4 + axs_size));
+        std::string pattern;
+        for (const std::string& l : c.lines) pattern += (pattern.empty() ? "" : "(.|\n)*") + l;
+        EXPECT_EXIT(
+            {
+                vt_test::terminal_to_stderr();
+                vt_fuzz::read_aux_files((dir / "found").string());
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), pattern);
+    }
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "aux_fixture.hpp"
+#include "fuzz/aux_file_reads.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/set_expressions.hpp"
@@ -18,38 +19,11 @@ struct AuxTables : AuxFiles {
     axs_contents a;
 
     // What a generated program does before the table readers: open, read the statement file,
-    // size every table to its count (with room for one more file).
+    // size every table to its count.
     void prepare(const mi::model_program& m) {
         open_aux(m);
         kxraxs(kxun1::axsun, axs_layout_version, a, e);
-        k::numig = a.numig;
-        k::tcsrig = a.tcsrig;
-        k::numfm = a.numfm;
-        k::numcs = a.numcs;
-        k::numst = a.numst;
-        k::numss = a.numss;
-        k::numfl = a.numfl;
-        k::numrd = a.numrd;
-        k::numwr = a.numwr;
-        k::numds = a.numds;
-        k::numtr = a.numtr;
-        k::ncsstn = a.ncsstn;
-        qrinc5::numin = a.numin;
-        k::allst("p", a.numst, e);
-        k::allss("p", a.numss, e);
-        k::allfl(a.numfl + 1, e);
-        k::allcs(std::max(a.numcs, 1), e);
-        k::kxalrd(std::max(a.numrd, 1), e);
-        k::kxalwr(std::max(a.numwr, 1), e);
-        k::kxalds(std::max(a.numds, 1), e);
-        k::alltr(std::max(a.numtr, 1), e);
-        k::allfm(std::max(a.numfm, 1), e);
-        k::allig(std::max(a.numig, 1), e);
-        k::allrig(std::max(a.tcsrig, 1), e);
-        qrinc1::allcss(std::max(a.ncsstn, 1), e);
-        qrinc1::alcsvr(1, e);
-        qrinc5::allin(std::max(a.numin, 1), e);
-        kxbas1::kxantermnsing(k::mmnst, e);
+        vt_fuzz::size_tables(a, e);
     }
     void read_tables() {
         std::string datext;

@@ -88,6 +88,52 @@ TEST_F(HmdParser, HeaderLongNameStringsAndCoefficient) {
     EXPECT_TRUE(p.isok);
 }
 
+// With the coefficient check, each word after the coefficient name has the argument list found so
+// far checked against the sets; a word standing where no list was found is refused, where
+// without the check it is passed over.
+TEST_F(HmdParser, CoefficientCheckAfterEveryWordOfTheName) {
+    recovery(true);
+    const vt::array1<std::string> sets{std::string("A"), std::string("B")};
+    const vt::array1<std::int64_t> sizes{2, 3};
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int32_t narg;
+        const char* said;  // a line of the output, or empty
+    };
+    const Case cases[] = {
+        {"2 3 coefficient X(A,B) ;\n", true, 2, ""},
+        {"2 3 coefficient X(A,B) extra ;\n", true, 2, ""},
+        {"2 coefficient X extra ;\n", false, 0, " Error in syntax for coefficient information"},
+    };
+    for (const Case& c : cases) {
+        out.clear();
+        const std::int32_t u = open_text("c.txt", c.text);
+        parsed p;
+        vt::array1<std::int32_t> arg(15, 0);
+        vt::array1<std::string> arge(15);
+        bool argfound = false, argok = false;
+        std::int32_t narg = -1;
+        std::string argstring(256, ' '), e;
+        txhmdf2(u, p.dimsz, p.numdim, false, p.dattp, p.dftopt, p.imeof, p.isok, p.lengthstrings, p.hdfnd,
+                p.header, p.lnfnd, p.lname, true, p.cffnd, 2, 2, sets, sizes, p.csname, argfound, argok, narg, arg,
+                arge, argstring, e);
+        close(u);
+        EXPECT_EQ(p.isok, c.ok) << c.text << out.text();
+        EXPECT_EQ(narg, c.narg) << c.text;
+        if (c.narg == 2) {
+            EXPECT_EQ(arg(1), 1) << c.text;
+            EXPECT_EQ(arg(2), 2) << c.text;
+        }
+        if (*c.said != '\0') {
+            EXPECT_NE(out.text().find(c.said), std::string::npos) << c.text << out.text();
+        }
+    }
+    // without the check the word after the name is passed over
+    out.clear();
+    EXPECT_TRUE(parse("2 coefficient X extra ;\n").isok);
+}
+
 TEST_F(HmdParser, EndOfFileBeforeTheLine) {
     for (const char* text : {"", "\n  \n! only a comment\n"}) {
         const parsed p = parse(text);

@@ -170,6 +170,82 @@ TEST_F(Driver, RoundTripsOfEveryKindAndOrder) {
         }
 }
 
+// Strings as the writer writes them read back unchanged, a blank one (its columns blank, then
+// its label comment) included, alone in the file or before another array; tabulators count as
+// blanks; a list short of its strings never takes the next array's lines.
+TEST_F(Driver, StringListsWithBlankValuesReadBack) {
+    std::vector<char> s(3 * 6, ' ');
+    std::copy_n("ab", 2, s.begin());
+    std::copy_n("c d", 3, s.begin() + 12);
+    txarrays c;
+    c.usechararray = true;
+    c.chararray = s;
+    c.lenstringsinmemory = c.lenstringstoreadorwrite = 6;
+    const std::string strings = write(c, {3}, {});
+    EXPECT_EQ(strings, "\n 3  strings length 6 ;\n! The entries in column 1 of this matrix\nab      !  1\n"
+                       "        !  2\nc d     !  3\n");
+    std::vector<std::int32_t> n{7, 8};
+    txarrays i;
+    i.useintarray = true;
+    i.intarray = n;
+    const std::string integers = write(i, {2}, {});
+    for (const std::string& file : {strings, strings + integers}) {
+        const std::int32_t u = open_text("r.txt", file);
+        std::vector<char> back(3 * 6, '.');
+        txarrays b = c;
+        b.chararray = back;
+        auto d = dims({3}), st = dims({}), count = dims({3});
+        std::string order;
+        EXPECT_TRUE(read(u, b, d, st, count, true, 1, order)) << file;
+        EXPECT_EQ(back, s) << file;
+        if (file.size() > strings.size()) {
+            std::vector<std::int32_t> n2(2, 0);
+            txarrays j = i;
+            j.intarray = n2;
+            auto d2 = dims({2}), count2 = dims({2});
+            EXPECT_TRUE(read(u, j, d2, st, count2, true, 1, order));
+            EXPECT_EQ(n2, n);
+        }
+        close(u);
+    }
+
+    const std::int32_t u = open_text("t.txt", "2 strings length 5 ;\na\tb\n\tc ! x\n");
+    std::vector<char> back(10, '.');
+    txarrays b = c;
+    b.chararray = back;
+    b.lenstringsinmemory = b.lenstringstoreadorwrite = 5;
+    auto d = dims({2}), st = dims({}), count = dims({2});
+    std::string order;
+    EXPECT_TRUE(read(u, b, d, st, count, true, 1, order));
+    EXPECT_EQ(std::string(back.begin(), back.end()), "a b   c   ");
+    close(u);
+
+    recovery(true);
+    struct Short {
+        const char* text;
+        const char* next;  // the line of the next array that is no string
+    };
+    for (const Short& sh : {Short{"3 strings length 4 ;\nab\ncd\n\n 2  integer ;\n7 8\n", " 2  integer ;"},
+                           Short{"3 strings length 4 ;\nab\ncd\n 2 3  real row_order header \"ABCD\" longname\n",
+                                 " 2 3  real row_order header \"ABCD\" longname"}}) {
+        const char* text = sh.text;
+        out.clear();
+        const std::int32_t v = open_text("s.txt", text);
+        std::vector<char> none(12, '.');
+        txarrays e = c;
+        e.chararray = none;
+        e.lenstringsinmemory = e.lenstringstoreadorwrite = 4;
+        auto d3 = dims({3}), count3 = dims({3});
+        EXPECT_FALSE(read(v, e, d3, st, count3, true, 1, order)) << text;
+        EXPECT_NE(out.text().find("  %% Expected one more string of this array, but found the start of the next "
+                                  "array:\n   '" + std::string(sh.next) + "'\n"),
+                  std::string::npos)
+            << out.text();
+        EXPECT_NE(out.text().find("\n  Error reading from file.\n"), std::string::npos) << out.text();
+        close(v);
+    }
+}
+
 TEST_F(Driver, ReadsIntoABlockAndLearnsTheSizes) {
     const std::int32_t u = open_text("r.txt", "! two arrays\n2 2 real ;\n1 2\n3 4\n 3 integer col_order ;\n7 8 9\n");
     std::vector<float> m(12, 0);

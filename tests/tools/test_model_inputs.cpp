@@ -378,6 +378,10 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
         {"release", ""},
         {"ranges", ""},
         {"double-ranges", ""},
+        // XSVN's label and record, BENF's label and first record: four records of 4, 8, 4 and 20
+        // bytes, each between its two length words
+        {"axs-cut", base_axs.substr(0, 4 * 8 + 4 + 8 + 4 + 20)},
+        {"elad-overlap", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -418,6 +422,8 @@ TEST_F(ModelInputs, EachVariantChangesWhatItNamesAndNothingElse) {
             for (const std::string& l : strings("CSRT", 28, 1)) letters += l;
             EXPECT_EQ(letters, "GE1;GE-100,LE100;GT-1000000;");
         }
+        EXPECT_EQ(ints("ELAD", 3),
+                  (std::vector<std::int32_t>{1, c.variant == "elad-overlap" ? 3 : 4, 6}));
         close();
 
         open(model_inputs::data_file_name(o));

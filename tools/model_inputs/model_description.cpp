@@ -200,6 +200,7 @@ model_description describe_model(const options& o) {
     // ---- the statement file
     statement_file& a = d.axs;
     a.version = o.variant == "xsvn61" ? axs_version - 1 : axs_version;
+    a.cut_after_benf1 = o.variant == "axs-cut";
     a.benf2 = {numig, tcsrig, 0};
     a.numin = numin;
     a.numfm = nfm;
@@ -318,7 +319,9 @@ model_description describe_model(const options& o) {
     const bool rows_read = o.rows_from_file;
     const std::int32_t fixed1 = rows_read ? 0 : o.n1;
     const std::vector<std::int32_t> sizes{o.n1, o.n2, o.n3};
-    const std::vector<std::int32_t> elad{rows_read ? 0 : 1, 1 + fixed1, o.set3_names ? 1 + fixed1 + o.n2 : 0};
+    // elad-overlap: set 2 starts at set 1's last fixed name
+    const std::int32_t start2 = o.variant == "elad-overlap" && fixed1 > 0 ? fixed1 : 1 + fixed1;
+    const std::vector<std::int32_t> elad{rows_read ? 0 : 1, start2, o.set3_names ? 1 + fixed1 + o.n2 : 0};
     t.strings("STNM", 12, {set_names.begin(), set_names.end()}, "Set names");
     t.ints("SZUB", 1, sizes, "Set sizes");
     t.ints("ELAD", 1, elad, "First element of each set among the fixed element names");
@@ -438,6 +441,7 @@ std::vector<std::string> statement_records(const statement_file& s) {
     data({s.version});
     label("BENF");
     data_array(s.benf1);
+    if (s.cut_after_benf1) return r;
     data_array(s.benf2);
     data({s.numin});
     data({s.numfm});

@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 14> variant_names{
+inline constexpr std::array<std::string_view, 16> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -50,8 +50,10 @@ inline constexpr std::array<std::string_view, 14> variant_names{
     "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
     "singular-numeric",     // model L: rows 1 and 2 of A equal
     "singular-structural",  // model L: rows 1 and 2 of A with their only entry in column 1
-    "ranges",          // declared ranges: MAP1 GE 1, C3 GE -100 and LE 100, WGT2 GT -1000000
-    "double-ranges",   // the same ranges, coefficients held in double precision (COPR 8)
+    "ranges",               // declared ranges: MAP1 GE 1, C3 GE -100 and LE 100, WGT2 GT -1000000
+    "double-ranges",        // the same ranges, coefficients held in double precision (COPR 8)
+    "axs-cut",              // the statement file ends after the first record of its BENF section
+    "elad-overlap",         // ELAD starts set 2 at the last fixed name of set 1
 };
 
 // The header of the data file that holds the names of --element-names.
@@ -148,6 +150,7 @@ struct statement_file {
     std::string inffil;                   // 512 characters on file
     std::string datexs;                   // 40 characters on file
     std::vector<loop_record> loops;       // statement records after BCBC
+    bool cut_after_benf1 = false;         // the file ends after the first BENF record
 };
 
 struct model_description {

@@ -106,7 +106,8 @@ std::string usage() {
            "                         [--rows-from-file yes|no] [--svfm yes|no] [--variant V]\n"
            "  MODEL    norvak1, norvak3, linmod or pctmod\n"
            "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
-           "           check-on-read, release, overflow, text-data, ranges or double-ranges";
+           "           check-on-read, release, overflow, text-data, ranges, double-ranges, axs-cut\n"
+           "           or elad-overlap";
 }
 
 bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error) {
