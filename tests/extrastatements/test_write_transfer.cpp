@@ -665,7 +665,7 @@ TEST_F(ArgumentFormsTest, Declarations) {
     // the new coefficient's argument sets and count are recorded, no tokens written
     const std::int32_t d = t::numcs;  // the row the declaration has just added
     t::csnind(d) = 0;
-    qrinc1::dcsstn = static_cast<std::int32_t>(qrinc1::csstn.size());
+    qrinc1::mmcstn = static_cast<std::int32_t>(qrinc1::csstn.size());
     parse("cs", t::numcs + 1, 'c', "(i, j)");
     EXPECT_TRUE(kdsdec::vtok) << out.text();
     EXPECT_EQ(t::csnind(d), 2);
