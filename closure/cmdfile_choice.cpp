@@ -213,7 +213,7 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
                     cmgas(cmdnum, w.start, next, false, mmarg, narg, arg, arge, errmes);
                     chsvs(ch, kdkxcom1::stnam, narg, arg, 'y', nfound, false, vord, nvch, errmes);
                     if (nfound == 0)
-                        return stop(me, "E-None chosen from set selection", termination::user_err_id, errmes);
+                        return stop(me, "E-None chosen from set specification", termination::user_err_id, errmes);
                 } else if (const std::size_t open = w.text.find('('); open != std::string::npos) {
                     if (!stvaav || !ssinav) {
                         semantic();

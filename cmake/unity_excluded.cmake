@@ -12,6 +12,7 @@ set(vt_unity_excluded
   closure/step_setup.cpp
   closure/subinterval_solutions.cpp
   closure/vtdt4b.cpp
+  cmdfile/command_options.cpp
   cmdfile/input_choice.cpp
   cmdfile/run_options.cpp
   datastatements/data_actions.cpp

@@ -198,7 +198,8 @@ void cmpsoc(std::string_view keywd, std::int32_t wrdno, std::string_view opts, b
                            "\"", ".");
     vtmanref::manreftt("vtd3.18", "[See VTD-3 for allowed options for this statement.]", errmes);
     vtmanref::manreftt("vtd3.14", "[See chapter 14 of VTD-3]", errmes);
-    errmes = "E-Unexpected option " + word + " in Command file statement";
+    // errmes holds 70 characters: a long word cuts the text there.
+    errmes = std::string(vt::trim_right(vt::pad("E-Unexpected option " + word + " in Command file statement", 70)));
     termination::error_stop("CMPSOC", errmes, termination::user_err_id);
 }
 

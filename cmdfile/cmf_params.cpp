@@ -238,32 +238,6 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
     if (nwun != 0) vtunit("end", nwun, errmes);
 }
 
-bool cmfparam_option(std::string_view word, std::string& errmes) {
-    vt_callinfo::scope ci("CMFPARAM_OPTION");
-    const std::string_view w = vt::trim_right(word);
-    if (w.size() >= 3 && w[0] == '-' && (w[1] == 'p' || w[1] == 'P') && w[2] >= '0' && w[2] <= '9' &&
-        (w.size() == 3 || w[3] == '=')) {
-        if (w.size() == 3) {
-            vt_output::vt_to_out_1(
-                't', 0, str("%% Expecting \"=\" when using command-line parameters, for example -p1=10.5."));
-            errmes = "E-Expecting \"=\" when using command-line parameters";
-            termination::error_stop("KXPROG", errmes, termination::user_err_id);
-            return true;
-        }
-        const std::size_t d = static_cast<std::size_t>(w[2] - '0');
-        kxbas1::cmfparam[d] = std::string(w.substr(4, line_width));
-        kxbas1::cmfparamset[d] = true;
-        kxbas1::lencmfparam[d] = static_cast<std::int32_t>(w.size()) - 4;
-        return true;
-    }
-    if (w.size() > 8 && vt::equal_nocase(w.substr(0, 8), "-newcmf=")) {
-        kxbas1::newcmfsetcommandline = true;
-        kxbas1::newcmfnamecommandline = std::string(w.substr(8));
-        return true;
-    }
-    return false;
-}
-
 void read_command_file(bool iscmdf, std::int32_t cmdfun, std::string& errmes) {
     vt_callinfo::scope ci("READ_COMMAND_FILE");
     namespace vb = vtbas1_variables;

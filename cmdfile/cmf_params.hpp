@@ -1,5 +1,6 @@
-// Command-line parameters <p0>..<p9> of the command file, the new command file of "-newcmf=",
-// and the reading of the command file at start-up as the model programs do it.
+// The command file's parameters <p0>..<p9> and the new command file of "-newcmf=" (both set
+// from the command line by cmdfile/command_options), and the reading of the command file at
+// start-up as the model programs do it.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,6 @@
 // keeps the lines in the store's raw lines; with "-newcmf=" writes them to the new command
 // file, whose name newcmfname receives (blank otherwise; kxbas1::newcmffilewritten says).
 void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string& errmes);
-
-// One option word of a model program's own command line: "-pd=value" (d a digit) and
-// "-newcmf=name" fill the parameters of kxbas1. Returns false for any other word. "-pd"
-// without "=" stops the run.
-bool cmfparam_option(std::string_view word, std::string& errmes);
 
 // The start-up steps around the command file, after the input choice (kxcop): with a command
 // file (iscmdf, open on cmdfun) the parameters are replaced, the new command file written, the

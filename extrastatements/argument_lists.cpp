@@ -862,11 +862,11 @@ void kdsga(std::string_view igtype, std::int32_t cvno, char which, bool ckastp, 
                     // the declaration's argument set for this position
                     if (igtype == "cs") {
                         const std::int32_t q = t::csstnp(t::numcs) + k - 1;
-                        incpar(q, qrinc1::dcsstn, "MMCSTN", errmes);
+                        incpar(q, qrinc1::mmcstn, "MMCSTN", errmes);
                         qrinc1::csstn(q) = argset;
                     } else {
                         const std::int32_t q = t::vcstnp(t::numvc) + k - 1;
-                        incpar(q, qrinc1::dvcstn, "MMVSTN", errmes);
+                        incpar(q, qrinc1::mmvstn, "MMVSTN", errmes);
                         qrinc1::vcstn(q) = argset;
                     }
                 }

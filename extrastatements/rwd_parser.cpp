@@ -89,6 +89,8 @@ private:
     }
     bool state1();
     bool name_step();
+    bool read_element_token(std::int32_t csno, std::int32_t element);
+    bool reads_separated();
     bool write_qualifier();
     bool location();
     void location_complete();
@@ -614,6 +616,7 @@ bool rwd_parser::name_step() {
                         internal("E-NREC mismatch");
                         return false;
                     }
+                    if (is_rd && f_.xrdtp == 'e' && !read_element_token(csno, a.ieint[1])) return false;
                 }
             }
         }
@@ -654,6 +657,53 @@ bool rwd_parser::name_step() {
         state_ = 2;
     }
     return true;
+}
+
+// A READ BY_ELEMENTS of a set mapping: the name of its first argument's element follows the
+// name's token, from the element file.
+bool rwd_parser::read_element_token(std::int32_t csno, std::int32_t element) {
+    if (kdunits::eltun == 0) {
+        internal("E-Unexpected ELTUN");
+        return false;
+    }
+    const std::int64_t at = std::int64_t{t::csstnp(csno)};
+    const std::int32_t set = at >= 1 && at <= qrinc1::csstn.size() ? qrinc1::csstn(at) : 0;
+    if (set < 1 || set > t::numst) {
+        internal("E-Unexpected argument set of the mapping");
+        return false;
+    }
+    std::string name(element_name_width, ' ');
+    kdgtrc(kdunits::eltun, std::int64_t{t::stadd(set)} + element - 1, name, errmes_);
+    if (errmes_.starts_with("E")) return false;
+    const std::string lg = trimmed(name);
+    token("lg", 0, lg.empty() ? " " : lg);
+    return true;
+}
+
+// A READ from a text file reads on from where the last READ from that file stopped: no READ from
+// another file may come between the two. True when one does (reported).
+bool rwd_parser::reads_separated() {
+    auto read_file = [](std::int32_t g) {
+        if (trimmed(t::igtp(g)) != "rd" || t::igtbn(g) < 1) return 0;
+        return t::rdfln(t::igtbn(g));
+    };
+    std::int32_t last = 0;
+    for (std::int32_t g = t::numig; g >= 1 && last == 0; --g)
+        if (read_file(g) == f_.xrdfln) last = g;
+    if (last == 0) return false;
+    for (std::int32_t g = t::numig; g > last; --g) {
+        const std::int32_t other = read_file(g);
+        if (other <= 0) continue;
+        ctx_.semantic_error(sttok_, errmes_);
+        vt_output::vt_to_out_3('b', kdunits::infun,
+                               " Two READs from the same text file must not be separated\\\\n  by a READ from another "
+                               "file.\\\\n This READ is separated from the one at line number ",
+                               std::to_string(t::iglno(last)),
+                               "\\\\n  by the READ from logical file '" + trimmed(t::fllnam(other)) +
+                                   "' at line number " + std::to_string(t::iglno(g)) + ".");
+        break;
+    }
+    return !kdpflags::semok;
 }
 
 bool rwd_parser::location() {
@@ -731,6 +781,7 @@ void rwd_parser::location_complete() {
         }
         if (!kdpflags::semok) return;
     }
+    if (is_rd && f_.xrdfln > 0 && t::flfm(f_.xrdfln) == 't' && reads_separated()) return;
     if (is_rd && f_.xrdfln > 0) {
         for (std::int32_t g = 1; g <= t::numig - 1; ++g) {
             if (trimmed(t::igtp(g)) != "rd" || t::igtbn(g) < 1 || t::rdfln(t::igtbn(g)) != f_.xrdfln) continue;

@@ -387,18 +387,18 @@ void set_parser::state_line() {
         case 22: line = "Expecting a SET qualifier 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'."; break;
         case 23: line = "Expecting \")\" to end SET qualifier."; break;
         case 31: line = "Expecting intertemporal element stem."; break;
-        case 32: line = "Expecting '[' as part of intertemporal element notation."; break;
+        case 32: line = "Expecting '[' as part of intertemporal element specification."; break;
         case 33:
             line = cfrec_ || negfst_ ? "Expecting integer as part of intertemporal element."
                                      : "Expecting coefficient or integer as part of intertemporal element.";
             break;
         case 34:
-            line = intrec_ ? "Expecting ']' as part of intertemporal element notation."
+            line = intrec_ ? "Expecting ']' as part of intertemporal element specification."
                            : "Expecting '+', '-' or ']' as part of intertemporal element.";
             break;
         case 35:
-            line = isst_ ? "Expecting '-' or ')' as part of intertemporal element notation."
-                         : "Expecting ')' as part of intertemporal element notation.";
+            line = isst_ ? "Expecting '-' or ')' as part of intertemporal element specification."
+                         : "Expecting ')' as part of intertemporal element specification.";
             break;
         case 41: line = "Expecting first set name as part of set complement statement."; break;
         case 42: line = "Expecting \"x\", \"ranked\" or \";\"  in set product/ranked/equality."; break;

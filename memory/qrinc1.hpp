@@ -36,10 +36,12 @@ inline std::int32_t tpstel = 0;
 
 // Argument set numbers of all coefficients end to end (bound dcsstn).
 inline vt_tables::column<std::int32_t> csstn;
-inline std::int32_t dcsstn = 0;
+inline std::int32_t dcsstn = 0;  // bound in the model program
+inline std::int32_t mmcstn = 0;  // bound in the model compiler
 // Argument set numbers of all variables end to end: those of variable v follow those of 1..v-1.
 inline vt_tables::column<std::int32_t> vcstn;
-inline std::int32_t dvcstn = 0;
+inline std::int32_t dvcstn = 0;  // bound in the model program
+inline std::int32_t mmvstn = 0;  // bound in the model compiler
 // Coefficients of each variable end to end.
 inline vt_tables::column<std::int32_t> csmvc;
 inline std::int32_t dcsmvc = 0;

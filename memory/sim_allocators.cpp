@@ -113,8 +113,8 @@ void reset() {
     rdtun = 0;
     tprcm = 0;
     method.clear();
-    for (std::int32_t* n : {&tpicm, &tpstel, &dcsstn, &dvcstn, &dcsmvc, &dcsvrs, &tpcsvr, &numbvc, &mmnbvc, &dbvcsn,
-                            &numcvc, &mmncvc, &dcvcsn, &totcol, &totrow})
+    for (std::int32_t* n : {&tpicm, &tpstel, &dcsstn, &mmcstn, &dvcstn, &mmvstn, &dcsmvc, &dcsvrs, &tpcsvr, &numbvc,
+                            &mmnbvc, &dbvcsn, &numcvc, &mmncvc, &dcvcsn, &totcol, &totrow})
         *n = 0;
     for (vt_tables::column_base* c :
          vt_tables::columns{&csstn, &vcstn, &csmvc, &csvrst, &bvcncp, &bvcnin, &bvcnam, &bvctp, &vclvc1, &sbcomp,

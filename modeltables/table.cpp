@@ -264,7 +264,7 @@ void kdavrs(std::string_view action, std::int32_t desval, std::int32_t minval, s
 
 void kdacst(std::string_view action, std::int32_t desval, std::int32_t minval, std::string& errmes) {
     vt_callinfo::scope trace("KDACST");
-    vt_tables::keep_allocate("KDACST", action, desval, minval, qrinc1::dcsstn, {&qrinc1::csstn}, keep_retry, errmes);
+    vt_tables::keep_allocate("KDACST", action, desval, minval, qrinc1::mmcstn, {&qrinc1::csstn}, keep_retry, errmes);
 }
 
 void kdanin(std::string_view action, std::int32_t desval, std::int32_t minval, std::string& errmes) {
@@ -275,7 +275,7 @@ void kdanin(std::string_view action, std::int32_t desval, std::int32_t minval, s
 
 void kdavst(std::string_view action, std::int32_t desval, std::string& errmes) {
     vt_callinfo::scope trace("KDAVST");
-    vt_tables::fresh_allocate("KDAVST", action, desval, qrinc1::dvcstn, {&qrinc1::vcstn}, errmes);
+    vt_tables::fresh_allocate("KDAVST", action, desval, qrinc1::mmvstn, {&qrinc1::vcstn}, errmes);
 }
 
 void kdalzd(std::string_view action, std::int32_t desval, std::string& errmes) {

@@ -60,7 +60,7 @@
 #include "modeltables/kxincf.hpp"
 #include "modeltables/set_expressions.hpp"
 #include "platform/record_io.hpp"
-#include "programs/command_options.hpp"
+#include "cmdfile/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
 #include "programs/simulation.hpp"

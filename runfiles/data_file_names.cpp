@@ -179,8 +179,8 @@ void take_name_statements(kxoadf_args& a, const oadf_state& s, const char* keywo
         const std::int32_t i = st.i;
         if (!blank(a.afn(i, kind))) {
             semantic_error(a, st, errmes);
-            say(std::string("\\n %% Name of ") + version + " version of file '" + trimmed(a.fllnam(i)) +
-                "'\\n  has been specified twice on the Command file.");
+            say(std::string("\\\\n %% Name of ") + version + " version of file '" + trimmed(a.fllnam(i)) +
+                "'\\\\n  has been specified twice on the Command file.");
             return stop(errmes, twice, termination::user_err_id);
         }
         std::string name;
@@ -197,10 +197,10 @@ void take_file_statements(kxoadf_args& a, const oadf_state& s, std::string& errm
                          [&a](std::int32_t i) {
                              if (!typ_is(a, i, "wuv")) return;
                              const std::string ln = trimmed(a.fllnam(i));
-                             say("\\n %% For information only. Logical file '" + ln +
+                             say("\\\\n %% For information only. Logical file '" + ln +
                                  "' is only to hold updated");
-                             say(" values.  Thus a statement of the form\\n  \"file " + ln +
-                                 " = ... ;\"\\n is not needed in your Command file.");
+                             say(" values.  Thus a statement of the form\\\\n  \"file " + ln +
+                                 " = ... ;\"\\\\n is not needed in your Command file.");
                              a.afn(i, 1).clear();
                          });
 }

@@ -9,11 +9,19 @@
 
 #include "runtime/termination.hpp"
 #include "tokens/kdstack.hpp"
+#include "tokens/token_records.hpp"
 
 namespace kdrw {
 // True while the processor runs with action "fix".
 inline bool arefixing = false;
 }  // namespace kdrw
+
+// The token records that open and close a condition inside a value's records: those of the
+// operators BCOND and ECOND (a long operator's record, "X" and its first three letters).
+namespace lengths {
+inline constexpr tkrec bcoop{'X', 'B', 'C', 'O'};
+inline constexpr tkrec ecoop{'X', 'E', 'C', 'O'};
+}  // namespace lengths
 
 namespace expr_common {
 
@@ -57,6 +65,15 @@ std::int32_t kdprec(std::string_view op, std::string& errmes);
 // oelsk; from rdarr(1..rddim) when rdunit is 0, else from the statement store on rdunit.
 void kdpsop(std::int32_t rdunit, std::int32_t rddim, const tkstore& rdarr, std::int32_t stpos, std::int32_t nxtpos,
             std::string& errmes);
+
+// The condition prefixes of the two top values of vesk (ending at tpvesk; the lower one of lv1
+// records, the upper one of lv2): each runs from the value's first record to the ecoop record
+// that closes its first bcoop. bceps1..endpos1 and bceps2..endpos2 are their positions; equal
+// when they hold the same records, lif then their length (0 otherwise). A value whose prefix
+// does not end stops the run (routine KDRWSC).
+void kdrwsc(std::int32_t mmvesk, const tkstore& vesk, std::int32_t tpvesk, std::int32_t lv1, std::int32_t lv2,
+            bool& equal, std::int32_t& lif, std::int32_t& bceps1, std::int32_t& endpos1, std::int32_t& bceps2,
+            std::int32_t& endpos2, std::string& errmes);
 
 // Whether an IN operator token starts at a position from bcepos to ecopos of vesk.
 void kdrwis(std::int32_t mmvesk, const tkstore& vesk, std::int32_t bcepos, std::int32_t ecopos, bool& answer,

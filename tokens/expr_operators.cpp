@@ -67,6 +67,53 @@ void kdpsop(std::int32_t rdunit, std::int32_t rddim, const tkstore& rdarr, std::
     oelsk(tpopsk) = count;
 }
 
+namespace {
+
+// The end of the condition prefix of the value first..last: the position of the ecoop record
+// that closes the bcoop at depth 1; 0 when the value ends first.
+std::int32_t prefix_end(const tkstore& vesk, std::int32_t first, std::int32_t last) {
+    std::int32_t depth = 0;
+    for (std::int32_t i = first; i <= last; ++i) {
+        const tkrec& r = vesk(i);
+        if (r == lengths::ecoop) {
+            if (depth == 1) return i;
+            --depth;
+        } else if (r == lengths::bcoop) {
+            ++depth;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void kdrwsc(std::int32_t mmvesk, const tkstore& vesk, std::int32_t tpvesk, std::int32_t lv1, std::int32_t lv2,
+            bool& equal, std::int32_t& lif, std::int32_t& bceps1, std::int32_t& endpos1, std::int32_t& bceps2,
+            std::int32_t& endpos2, std::string& errmes) {
+    vt_callinfo::scope guard("KDRWSC");
+    equal = false;
+    lif = 0;
+    const std::int64_t lower = std::int64_t{tpvesk} - lv1 - lv2 + 1;
+    if (lv1 < 1 || lv2 < 1 || lower < 1 || tpvesk > mmvesk || tpvesk > vesk.size()) {
+        expr_common::stop("KDRWSC", errmes, "E-Values outside VESK");
+        return;
+    }
+    bceps1 = static_cast<std::int32_t>(lower);
+    bceps2 = tpvesk - lv2 + 1;
+    endpos1 = prefix_end(vesk, bceps1, bceps2 - 1);
+    endpos2 = endpos1 == 0 ? 0 : prefix_end(vesk, bceps2, tpvesk);
+    if (endpos1 == 0 || endpos2 == 0) {
+        expr_common::stop("KDRWSC", errmes, "E-ECOND not found");
+        return;
+    }
+    const std::int32_t len = endpos1 - bceps1 + 1;
+    if (len != endpos2 - bceps2 + 1) return;
+    for (std::int32_t k = 0; k < len; ++k)
+        if (vesk(bceps1 + k) != vesk(bceps2 + k)) return;
+    equal = true;
+    lif = len;
+}
+
 void kdrwis(std::int32_t mmvesk, const tkstore& vesk, std::int32_t bcepos, std::int32_t ecopos, bool& answer,
             std::string& errmes) {
     vt_callinfo::scope guard("KDRWIS");

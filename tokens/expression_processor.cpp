@@ -889,3 +889,31 @@ void kdrwov2(kdrwov2_args& a, const statement_tables& tb, std::string& errmes) {
     a.isdvbz = false;
     processor(a, tb, errmes).run();
 }
+
+void kdrwovc(std::int32_t igno, std::int32_t rdunit, std::int32_t rdst, std::int32_t rdend, std::int32_t veskip,
+             std::int32_t inskip, std::string& errmes) {
+    namespace k = kdkxcom1;
+    if (igno < 1 || igno > k::igtp.size())
+        return expr_common::stop("KDRWOVC", errmes,
+                                 "E-Instruction group " + std::to_string(igno) + " outside 1.." +
+                                     std::to_string(k::igtp.size()));
+    kdrwov2_args a;
+    a.caller = "keldo";
+    a.igno = igno;
+    const std::string igtype = vt::pad(k::igtp(igno), 2);
+    a.igtype = igtype;
+    a.rdunit = rdunit;
+    a.checkargsareasexpected = true;
+    a.checkfixaction = "check";
+    a.rdst = rdst;
+    a.rdend = rdend;
+    a.nvar = 1;
+    a.vkeep = std::string(static_cast<std::size_t>(std::max(k::mmnvc, 0)), 'k');
+    a.dzfat = true;
+    a.veskip = veskip;
+    a.inskip = inskip;
+    a.useintvt = false;
+    a.findaritherrorexp = false;
+    a.aritherrortype = " ";
+    kdrwov2(a, model_statement_tables(), errmes);
+}

@@ -45,6 +45,12 @@ struct kdrwov2_args {
 // once with the message in errmes and the stacks as they stand.
 void kdrwov2(kdrwov2_args& a, const statement_tables& tb, std::string& errmes);
 
+// The model compiler's check of one statement of instruction group igno (records rdst..rdend,
+// from vesk when rdunit is 0): the processor with caller "keldo", the group's kind, the argument
+// checks and action "check", over the tables of kdkxcom1; its results are dropped.
+void kdrwovc(std::int32_t igno, std::int32_t rdunit, std::int32_t rdst, std::int32_t rdend, std::int32_t veskip,
+             std::int32_t inskip, std::string& errmes);
+
 // The operator handlers (the operator or begin marker to apply is on top of opsk).
 void kdrwob(std::string_view op, bool dzfat, bool& isdvbz, bool useintvt, std::string& errmes);
 void kdrwou(std::string_view op, bool useintvt, std::string& errmes);

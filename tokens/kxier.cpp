@@ -230,11 +230,11 @@ bool report::active_indices() {
 
 // The statement's stored expression from the Auxiliary Table file.
 bool report::read_statement() {
-    std::string header(8, ' ');
+    std::string header;
     std::int32_t lenheader = 0;
     kxierheader(kind_, aritherror::currentactno1, aritherror::currentactno2, header, lenheader, e_);
     if (failed(e_)) return false;
-    header.resize(static_cast<std::size_t>(std::max(lenheader, 0)));
+    header = header.substr(0, static_cast<std::size_t>(std::max(lenheader, 0)));
     char found = ' ';
     std::int32_t numdim = 0, lenstrings = 0;
     std::array<std::int64_t, vtbas2::max_ha_args> dimsz{};
@@ -497,7 +497,7 @@ void kxierheader(std::string_view actp, std::int32_t actno1, std::int32_t actno2
     if (kind == "fm" || kind == "ud") name = std::string(kind == "fm" ? "FM" : "UD") + digits(actno1);
     else if (kind == "sm" || kind == "bs") name = std::string(kind == "sm" ? "SME" : "BSE") + digits(actno1) + "V" + digits(actno2);
     else return expr_common::stop("KXIERHeader", errmes, "E-Unexpected ACTP: " + std::string(actp) + " [Expect fm,sm,bs or ud]");
+    // The name is never cut: a caller's longer field is padded with blanks.
     lenthisheader = static_cast<std::int32_t>(name.size());
-    const std::size_t field = thisheader.size();
-    thisheader = vt::pad(name, field).substr(0, field);
+    thisheader = vt::pad(name, std::max(thisheader.size(), name.size()));
 }

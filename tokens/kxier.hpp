@@ -15,6 +15,7 @@
 void kxier(std::int32_t ier, std::int32_t axtun, std::string& errmes);
 
 // The header of a statement's stored expression: "FM"/"UD" and actno1, "SME"/"BSE", actno1, "V",
-// actno2. thisheader: its size on entry is the field (blank-padded).
+// actno2. thisheader: the name, blank-padded to its size on entry when that is longer; the name
+// itself is never cut.
 void kxierheader(std::string_view actp, std::int32_t actno1, std::int32_t actno2, std::string& thisheader,
                  std::int32_t& lenthisheader, std::string& errmes);

@@ -150,7 +150,7 @@ TEST_F(ChoiceFromStatements, BadStatementsStop) {
                                         "not endogenous\n.*and so it cannot be chosen to be XAC-retained\\."},
         {{"XAC-retained x 1,,2 ;"}, "Expecting an integer\\.(.|\n)*E- can not find components\\."},
         {{"XAC-retained (xyz) ;"}, "Unknown set name 'xyz'\\.(.|\n)*E-Error reading set arguments"},
-        {{"XAC-retained (reg) ;"}, "There are no variables of the form\n.* '\\(REG\\)'(.|\n)*E-None chosen from set"},
+        {{"XAC-retained (reg) ;"}, "There are no variables of the form\n.* '\\(REG\\)'(.|\n)*\n \\(E-None chosen from set specification\\)\n"},
         {{"XAC-retained x(com,\"zz\") ;"}, "This is not an element of the required set 'REG'"},
     };
     for (const stop_case& c : cases) {

@@ -1,5 +1,6 @@
 // Statement lookups, typed values, the statement error report and the debug options statement.
 #include "cmdfile_fixture.hpp"
+#include "support/stored_statements.hpp"
 
 namespace {
 
@@ -104,6 +105,12 @@ TEST_F(Lookup, ValueErrorsStop) {
     VT_EXPECT_STOP(cmpsoc("ma48 use_original", 4, "yn", found, v, e), 1,
                    "Unexpected word number 4 \"few\" in Command file\n *statement beginning \"ma48 use_original\"\\."
                    "(.|\n)*E-Unexpected option few in Command file statement");
+    // The text is cut to the 70 characters of errmes. (The reader stores only the template's
+    // short words here: the statement is put in the store as it stands.)
+    vt_test::store_statements({"ma48 use_original = " + std::string(90, 'w') + " ;"});
+    found = false;
+    VT_EXPECT_STOP(cmpsoc("ma48 use_original", 4, "yn", found, v, e), 1,
+                   "\n \\(E-Unexpected option " + std::string(50, 'w') + "\\)\n");
 }
 
 TEST_F(Lookup, WordsOfLongStatements) {

@@ -206,6 +206,103 @@ void expect_same_lines(const std::string& got, const std::string& want, const st
     }
 }
 
+// The stored words of a statement: runs of non-blanks, a word that begins with a double quote
+// running to the next one.
+std::vector<std::string> stored_words(std::string_view s) {
+    std::vector<std::string> r;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (s[i] == '"') {
+            while (j < s.size() && s[j] != '"') ++j;
+            if (j < s.size()) ++j;
+        } else {
+            while (j < s.size() && s[j] != ' ') ++j;
+        }
+        r.emplace_back(s.substr(i, j - i));
+        i = j;
+    }
+    return r;
+}
+
+bool is_alternative(std::string_view word, std::string_view alternatives) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t bar = alternatives.find('|', from);
+        if (alternatives.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from) == word)
+            return true;
+        if (bar == std::string_view::npos) return false;
+        from = bar + 1;
+    }
+}
+
+// Whether the stored words follow the template: each fixed word stored as one of its
+// alternatives in full, "*" one word, "..." any words, the statement ending at its first ";".
+bool follows(const std::vector<std::string>& words, const std::vector<std::string>& tmpl) {
+    std::size_t w = 0;
+    for (std::size_t t = 0; t < tmpl.size(); ++t) {
+        if (w == words.size()) return false;
+        if (tmpl[t] == "...") {
+            while (w + 1 < words.size()) ++w;  // the list runs to the closing ";"
+            return words[w] == ";";
+        }
+        if (tmpl[t] != "*" && !is_alternative(words[w], tmpl[t])) return false;
+        if (words[w] == ";") return w + 1 == words.size();
+        ++w;
+    }
+    return false;
+}
+
+// What the reader must give whatever the input: statements stored end to end from position 1,
+// the characters of the sizing pass those of the storing pass, every complete statement ending
+// with ";" and, but for the verbal description, made of words that fit a template's words
+// separated by one blank; no tabulator or other control character stored (the verbal
+// description's break characters aside); and every error line one of the four errors.
+void expect_what_the_reader_gives(const vt::array1<std::string>& scmd, std::int32_t sized_characters,
+                                  const std::string& output) {
+    ASSERT_GT(vtcm::ncm, 0);
+    EXPECT_EQ(vtcm::cmst(1), 1);
+    std::int32_t last_end = 0, complete = 0;
+    for (std::int32_t k = 1; k <= vtcm::ncm; ++k) {
+        SCOPED_TRACE(k);
+        if (k > 1 && vtcm::cmen(k - 1) >= vtcm::cmst(k - 1)) {
+            EXPECT_EQ(vtcm::cmst(k), vtcm::cmen(k - 1) + 1);
+        }
+        if (vtcm::cmen(k) < vtcm::cmst(k)) continue;  // begun before an error
+        ++complete;
+        last_end = vtcm::cmen(k);
+        const std::string text(vtcm::statement_text(k));
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), ';') << text;
+        const bool verbal = text.rfind("verbal description =", 0) == 0;
+        for (const char c : text)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 32 || (verbal && c == '\x01')) << text;
+        if (verbal) continue;
+        EXPECT_EQ(text.find("  "), std::string::npos) << text;
+        const std::vector<std::string> words = stored_words(text);
+        bool fits = false;
+        for (std::int64_t t = 1; t <= scmd.size() && !fits; ++t) fits = follows(words, split_blanks(scmd(t)));
+        EXPECT_TRUE(fits) << text;
+    }
+    EXPECT_GT(complete, vtcm::ncm / 2);
+    if (vtcm::cmen(vtcm::ncm) >= vtcm::cmst(vtcm::ncm)) {
+        EXPECT_EQ(sized_characters, last_end);
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  %% ", 0) != 0 || line.find("No matching quote") != std::string::npos) continue;
+        bool known = false;
+        for (const char* err : {"Unknown keyword '", "Ambiguous keyword '", "Unexpected input '",
+                                "Last command not complete '"})
+            known = known || line.rfind(std::string("  %% ") + err, 0) == 0;
+        EXPECT_TRUE(known && line.back() == '\'') << line;
+    }
+}
+
 TEST_F(ReaderMix, GeneratedFileGivesItsRecordedStoreAndOutput) {
     std::string e;
     vt::array1<std::string> scmd;
@@ -216,6 +313,13 @@ TEST_F(ReaderMix, GeneratedFileGivesItsRecordedStoreAndOutput) {
     // From the raw lines of the store.
     set_lines(text);
     const std::string got = read_both_passes(0, scmd, out);
+    {
+        std::int32_t sized = 0;
+        std::istringstream(got.substr(got.find("characters ") + 11)) >> sized;
+        const std::size_t at = got.find("output:\n");
+        ASSERT_NE(at, std::string::npos);
+        expect_what_the_reader_gives(scmd, sized, got.substr(at));
+    }
 
     const std::string golden = std::string(VT_TEST_DATA_DIR) + "/golden/reader_mix.txt";
     if (std::getenv("VT_UPDATE_GOLDEN") != nullptr) {

@@ -68,9 +68,16 @@ TEST_F(Driver, RefusedRuns) {
     r = run_driver(dir, {}, "abc\n\n");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Invalid option code"), std::string::npos) << r.out;
+    // The programs' own options need a command file on the command line.
     r = run_driver(dir, {"-newcmf=x"}, "\n");
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("%%WARNING. Command line option -newcmf= ignored"), std::string::npos) << r.out;
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("\n (E-Options on command line allowed only if also have \"-cmf\")\n"), std::string::npos) << r.out;
+    r = run_driver(dir, {"-cmf", "run.cmf", "-p1="});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(" %% Expecting \"=\" when using command-line parameters, for example -p1=10.5.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\n (E-Expecting \"=\" when using command-line parameters)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Driver, LogFileNamedAfterTheCommandFile) {

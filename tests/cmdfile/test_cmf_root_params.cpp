@@ -2,6 +2,7 @@
 // file.
 #include "cmdfile/cmf_params.hpp"
 #include "cmdfile/cmf_root.hpp"
+#include "cmdfile/command_options.hpp"
 #include "cmdfile_fixture.hpp"
 
 namespace {
@@ -148,21 +149,49 @@ TEST_F(Params, RefusedParametersAndNames) {
                    "cannot add \".cmf\" file extension(.|\n)*E-newcmf=filename too long");
 }
 
+// The words of a command line after "-cmf <file>", as the standard start-up hands them back,
+// read by the programs' option parser.
+void read_options(std::initializer_list<std::string> words) {
+    namespace vb = vtbas1_variables;
+    vb::cmfcml = true;
+    vb::pgnumotherwordscommandline = 0;
+    for (const std::string& w : words) {
+        const auto i = static_cast<std::size_t>(vb::pgnumotherwordscommandline++);
+        vb::pgotherwordscommandline[i] = w;
+        vb::lenpgotherwordscmdline[i] = static_cast<std::int32_t>(w.size());
+    }
+    kxondf_args ondf;
+    model_program::command_line_overrides o;
+    o.ondf = &ondf;
+    model_program::read_program_options(false, o);
+}
+
 TEST_F(Params, CommandLineOptions) {
-    std::string e;
-    EXPECT_TRUE(cmfparam_option("-p1=10.5", e));
+    read_options({"-p1=10.5", "-P2=x y", "-newcmf=run2"});
     EXPECT_EQ(kxbas1::cmfparam[1], "10.5");
     EXPECT_TRUE(kxbas1::cmfparamset[1]);
     EXPECT_EQ(kxbas1::lencmfparam[1], 4);
-    EXPECT_TRUE(cmfparam_option("-p0=", e));
-    EXPECT_EQ(kxbas1::lencmfparam[0], 0);
-    EXPECT_TRUE(cmfparam_option("-newcmf=run2", e));
+    EXPECT_EQ(kxbas1::cmfparam[2], "x y");  // the name is lower-cased because it has a value
+    EXPECT_EQ(kxbas1::lencmfparam[2], 3);
+    EXPECT_FALSE(kxbas1::cmfparamset[0]);
+    EXPECT_TRUE(kxbas1::newcmfsetcommandline);
     EXPECT_EQ(kxbas1::newcmfnamecommandline, "run2");
-    EXPECT_FALSE(cmfparam_option("-p12=3", e));
-    EXPECT_FALSE(cmfparam_option("-other", e));
-    VT_EXPECT_STOP(cmfparam_option("-p4", e), 1,
-                   "%% Expecting \"=\" when using command-line parameters, for example -p1=10.5\\.(.|\n)*"
-                   "E-Expecting \"=\" when using command-line parameters");
+    // An empty value is refused like a missing "=" (the first line, then the stop's text).
+    for (const char* word : {"-p4", "-p0="})
+        VT_EXPECT_STOP(read_options({word}), 1,
+                       "(^|\n) %% Expecting \"=\" when using command-line parameters, for example -p1=10\\.5\\.\n"
+                       "(.|\n)*\n \\(E-Expecting \"=\" when using command-line parameters\\)\n");
+    VT_EXPECT_STOP(read_options({"-p12=3"}), 1, "\n \\(E-Unexpected option on command line: p12\\)\n");
+}
+
+// Without a command file the new command file's name is not used: a warning says so.
+TEST_F(Params, NewCommandFileWithoutACommandFile) {
+    kxbas1::newcmfsetcommandline = true;
+    kxbas1::newcmfnamecommandline = "x";
+    std::string e;
+    read_command_file(false, 0, e);
+    EXPECT_EQ(out.text(), " \n  %%WARNING. Command line option -newcmf= ignored\n    since no Command file being used here.\n");
+    EXPECT_FALSE(kxbas1::newcmffilewritten);
 }
 
 }  // namespace

@@ -61,6 +61,35 @@ TEST(e2e_norvak1_extra, FaultySetsAreAllReportedAndStopTheRun) {
     EXPECT_FALSE(work_files_left(d));
 }
 
+TEST(e2e_norvak1_extra, IntertemporalElementRangesSayWhatTheyExpect) {
+    const model_dir d = norvak1_inputs();
+    add_to_command_file(d,
+        "xset (intertemporal) t1 SIZE 3 (t - t[2]) ;\n"
+        "xset (intertemporal) t2 (t[0] t[3]) ;\n"
+        "xset (intertemporal) t3 (t[0] - t[3] x) ;\n");
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    for (const char* line : {"\n Expecting '[' as part of intertemporal element specification.\n",
+                             "\n Expecting '-' or ')' as part of intertemporal element specification.\n",
+                             "\n Expecting ')' as part of intertemporal element specification.\n",
+                             "\n (E-Errors found in \"extra\" statements on Command file)\n"})
+        EXPECT_TRUE(has(r, line)) << line << "\n" << r.out;
+}
+
+// A second name for the input file: the run stops at it and says so on two lines.
+TEST(e2e_norvak1_extra, AFileNamedTwiceStops) {
+    const model_dir d = norvak1_inputs();
+    add_to_command_file(d, "file INDATA = other.har ;\n");
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, "\n  %% Name of original version of file 'INDATA'\n   has been specified twice on the Command "
+                       "file.\n"))
+        << r.out;
+    EXPECT_TRUE(has(r, "\n (E-Original file name specified twice)\n")) << r.out;
+}
+
 // The bytes of a header array file from the record that names header hd to the end.
 std::string from_header(const std::filesystem::path& p, const std::string& hd) {
     const std::string all = e2e::slurp(p);

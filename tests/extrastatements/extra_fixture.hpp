@@ -23,6 +23,7 @@
 #include "runtime/vt_output.hpp"
 #include "support/death_helpers.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/stored_statements.hpp"
 #include "runtime/end_fixture.hpp"
 
 class ExtraTest : public ::testing::Test {
@@ -68,20 +69,7 @@ protected:
     }
 
     // The store holding these statements (each as the reader stores it, ending in ";").
-    static void store(const std::vector<std::string>& statements) {
-        std::string all;
-        vtcm::ncm = vtcm::mmcm = static_cast<std::int32_t>(statements.size());
-        vtcm::cmst.assign(std::max(vtcm::mmcm, 1), 0);
-        vtcm::cmen.assign(std::max(vtcm::mmcm, 1), 0);
-        for (std::size_t k = 0; k < statements.size(); ++k) {
-            vtcm::cmst(static_cast<std::int64_t>(k + 1)) = static_cast<std::int32_t>(all.size() + 1);
-            all += statements[k];
-            vtcm::cmen(static_cast<std::int64_t>(k + 1)) = static_cast<std::int32_t>(all.size());
-        }
-        vtcm::mmcmch = static_cast<std::int32_t>(all.size());
-        vtcm::cmch.assign(std::max<std::int64_t>(vtcm::mmcmch, 1), ' ');
-        for (std::size_t i = 0; i < all.size(); ++i) vtcm::cmch(static_cast<std::int64_t>(i + 1)) = all[i];
-    }
+    static void store(const std::vector<std::string>& statements) { vt_test::store_statements(statements); }
 
     // The Information file on its own unit, as the driver opens it.
     void open_information_file() {

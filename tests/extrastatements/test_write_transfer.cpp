@@ -190,7 +190,8 @@ protected:
         bool eof = false, echinf = true;
         rwd_fields f;
         std::string e;
-        kdsrwd(kind == "write" ? "wr" : "ds", eof, false, echinf, qrinc1::tpstel, names, 2000, rec, tprec, f, ctx, e);
+        const char* igtype = kind == "write" ? "wr" : kind == "read" ? "rd" : "ds";
+        kdsrwd(igtype, eof, false, echinf, qrinc1::tpstel, names, 2000, rec, tprec, f, ctx, e);
         kxpeac_indices::numin = names.numin;
         if (eof_out != nullptr) *eof_out = eof;
         if (kind == "write" && f.tbn > 0) {  // as the driver enters them
@@ -331,6 +332,103 @@ TEST_F(WriteTest, RefusedWritesAndDisplays) {
         EXPECT_FALSE(kdsdec::vtok) << text;
         EXPECT_NE(out.text().find(line), std::string::npos) << text << "\n---\n" << out.text();
     }
+}
+
+// READ statements (the model compiler's; the programs' extra statements do not read). Text files
+// "tin" and "tin2" to read from; CI a mapping from a to b.
+class ReadTest : public WriteTest {
+protected:
+    void SetUp() override {
+        WriteTest::SetUp();
+        add_file("tin", "old", 't');
+        add_file("tin2", "old", 't');
+        tin = t::numfl - 1;
+        tin2 = t::numfl;
+        map = cr + 1;  // CI, over a, made a mapping from a to b
+        t::csmpdm(map) = a;
+        t::csmpcd(map) = b;
+    }
+    // Earlier READ statements: (file row, line number) of each, as instruction groups 1.., with
+    // the current statement's group after them.
+    void earlier_reads(const std::vector<std::pair<std::int32_t, std::int32_t>>& reads) {
+        t::numig = static_cast<std::int32_t>(reads.size()) + 1;
+        t::numrd = static_cast<std::int32_t>(reads.size());
+        for (std::int32_t g = 1; g <= t::numig; ++g) {
+            t::igtp(g) = "rd";
+            t::igpostsim(g) = 'n';
+            t::igtbn(g) = g < t::numig ? g : 0;
+            if (g < t::numig) {
+                t::rdfln(g) = reads[static_cast<std::size_t>(g - 1)].first;
+                t::iglno(g) = reads[static_cast<std::size_t>(g - 1)].second;
+            }
+        }
+    }
+    std::int32_t tin = 0, tin2 = 0, map = 0;
+};
+
+TEST_F(ReadTest, ByElementsTheFirstElementsNameFollowsTheName) {
+    const rwd_fields f = run_rwd("read", "(by_elements) CI(\"a2\") from file tin ;");
+    EXPECT_TRUE(kdsdec::vtok) << out.text();
+    EXPECT_EQ(f.xrdtp, 'e');
+    EXPECT_EQ(f.xrdcsn, map);
+    EXPECT_EQ(f.xrdfln, tin);
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"op:BREAD", "rv", "el", "st", "lg", "ln", "op:EREAD"}));
+    // the "lg" token holds the element's name from the element file
+    std::int32_t pos = 1;
+    std::string e;
+    for (int k = 0; k < 5; ++k) {
+        std::string tktp(2, ' '), tkop(8, ' '), chr(80, ' ');
+        std::int32_t next = 0, tkint = 0, tkos = 0, lchar = 0;
+        kdnxpt2(0, 2000, rec, pos, tprec, next, tktp, tkint, tkop, tkos, chr, lchar, e);
+        if (k == 4) {
+            EXPECT_EQ(chr.substr(0, static_cast<std::size_t>(lchar)), "a2");
+        }
+        pos = next;
+    }
+    // without BY_ELEMENTS no such token
+    run_rwd("read", "CI(\"a2\") from file tin ;");
+    EXPECT_EQ(token_types(), (std::vector<std::string>{"op:BREAD", "rv", "el", "st", "ln", "op:EREAD"}));
+}
+
+using ReadTestDeath = ReadTest;
+
+TEST_F(ReadTestDeath, ByElementsWithoutAnElementFileStops) {
+    VT_EXPECT_STOP(
+        {
+            kdunits::eltun = 0;
+            run_rwd("read", "(by_elements) CI(a) from file tin ;");
+        },
+        4, "E-Unexpected ELTUN");
+}
+
+TEST_F(ReadTest, TwoReadsFromATextFileWithAReadFromAnotherBetween) {
+    const std::string separated =
+        " Two READs from the same text file must not be separated\n   by a READ from another file.\n  This READ is "
+        "separated from the one at line number 10\n   by the READ from logical file 'tin2' at line number 12.";
+    struct read_case {
+        const char* what;
+        std::vector<std::pair<std::int32_t, std::int32_t>> reads;
+        bool refused;
+    };
+    const read_case cases[] = {
+        {"another file between", {{tin, 10}, {tin2, 12}}, true},
+        {"the same file again", {{tin, 10}, {tin, 11}}, false},
+        {"no earlier read of the file", {{tin2, 12}}, false},
+        {"the other file before", {{tin2, 12}, {tin, 10}}, false},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.clear();
+        earlier_reads(c.reads);
+        run_rwd("read", "CR from file tin ;");
+        EXPECT_EQ(kdsdec::vtok, !c.refused) << out.text();
+        EXPECT_EQ(out.text().find(separated) != std::string::npos, c.refused) << out.text();
+    }
+    // a header-array file is read by header: no such rule
+    earlier_reads({{1, 10}, {tin2, 12}});
+    out.clear();
+    run_rwd("read", "CR from file in header \"CR\" ;");
+    EXPECT_EQ(out.text().find("Two READs"), std::string::npos) << out.text();
 }
 
 TEST_F(WriteTest, KindsOfWritesAndTheirRows) {
@@ -665,7 +763,7 @@ TEST_F(ArgumentFormsTest, Declarations) {
     // the new coefficient's argument sets and count are recorded, no tokens written
     const std::int32_t d = t::numcs;  // the row the declaration has just added
     t::csnind(d) = 0;
-    qrinc1::dcsstn = static_cast<std::int32_t>(qrinc1::csstn.size());
+    qrinc1::mmcstn = static_cast<std::int32_t>(qrinc1::csstn.size());
     parse("cs", t::numcs + 1, 'c', "(i, j)");
     EXPECT_TRUE(kdsdec::vtok) << out.text();
     EXPECT_EQ(t::csnind(d), 2);

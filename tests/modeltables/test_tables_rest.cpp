@@ -244,10 +244,22 @@ TEST_F(TablesRest, KeepingAndFreshAllocators) {
     EXPECT_EQ(qrinc1::dcsvrs, 4);
     VT_EXPECT_STOP(table::kdavrs("x", 1, 1, e), 4, "E-Unexpected ACTION");
 
+    // The model compiler's argument-set vectors keep bounds of their own: the model program's
+    // bounds (set by its allocators allcss and allvcs) stay as they were.
+    qrinc1::dcsstn = 3;
+    qrinc1::dvcstn = 2;
     table::kdavst("p", 5, e);
     VT_EXPECT_STOP(table::kdavst("p", 5, e), 1, "ROUTINE:KDAVST");
     table::kdavst("d", 7, e);
-    EXPECT_EQ(qrinc1::dvcstn, 7);
+    EXPECT_EQ(qrinc1::mmvstn, 7);
+    EXPECT_EQ(qrinc1::vcstn.size(), 7);
+    table::kdacst("p", 4, 4, e);
+    for (std::int32_t i = 1; i <= 4; ++i) qrinc1::csstn(i) = i;
+    table::kdacst("d", 9, 6, e);
+    EXPECT_EQ(qrinc1::mmcstn, 9);
+    EXPECT_EQ(qrinc1::csstn(4), 4);
+    EXPECT_EQ(qrinc1::dcsstn, 3);
+    EXPECT_EQ(qrinc1::dvcstn, 2);
 
     table::kdanin("p", 3, 3, e);
     table::innam(2) = "c";

@@ -101,9 +101,14 @@ TEST_F(Kxoadf, ModelNameWinsAndLogicalNameIsCutInReport) {
 TEST_F(Kxoadf, ForUpdatesFileIsNotNamed) {
     run("file w = x.har ;", {{"W", "wuv"}});
     EXPECT_EQ(kdkxcom1::afn(1, 1), "");
-    EXPECT_NE(out.text().find("%% For information only. Logical file 'W' is only to hold updated"),
-              std::string::npos);
-    EXPECT_NE(out.text().find("\"file W = ... ;\""), std::string::npos);
+    // the two messages, line by line, after the reading of the Command file
+    const std::string text = out.text();
+    const std::string lines = " \n  %% For information only. Logical file 'W' is only to hold updated\n"
+                              "  values.  Thus a statement of the form\n"
+                              "   \"file W = ... ;\"\n"
+                              "  is not needed in your Command file.\n";
+    ASSERT_GE(text.size(), lines.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - lines.size()), lines) << text;
 }
 
 TEST_F(Kxoadf, NewFilesOfAProgramThatWritesNoneAreLeftAlone) {
@@ -148,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"Unknown", in_out, "file nope = a.har ;", "", 1,
                 "Unknown logical file name 'nope'..*E-Unknown logical file name"},
         refusal{"Twice", in_out, "file in = @in.har ;\nfile IN = @in.har ;", "", 1,
-                "Name of original version of file 'IN'.*has been specified twice on the Command "
-                "file..*E-Original file name specified twice"},
+                "\n  %% Name of original version of file 'IN'\n   has been specified twice on the Command "
+                "file\\.\n(.|\n)*\n \\(E-Original file name specified twice\\)\n"},
         refusal{"NotNamed", in_out, "file in = @in.har ;", "", 1,
                 "No name has been given to data file with logical name 'OUT'..*\"file OUT = <file_name> "
                 ";\".*E-One data file not named"},
@@ -281,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Logical file 'OUT' is a NEW file so must not.*produce updated version of it..*E-Do not "
                         "update NEW file"},
         updated_refusal{"Twice", "updated file in = @a.har ;\nupdated file IN = @b.har ;", false,
-                        "Name of updated version of file 'IN'.*has been specified twice.*E-Updated file name "
-                        "specified twice"},
+                        "\n  %% Name of updated version of file 'IN'\n   has been specified twice on the Command "
+                        "file\\.\n(.|\n)*\n \\(E-Updated file name specified twice\\)\n"},
         updated_refusal{"Unknown", "updated file nope = @a.har ;", false, "E-Unknown logical file name"},
         updated_refusal{"Form", "updated file in @a.har ;", false, "E-Error in Command file statement"},
         updated_refusal{"NotNamed", "updated file in2 = @u2.har ;\nupdated file w = @w.har ;", false,
@@ -522,8 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KxoadfIntermediateRefuses,
     ::testing::Values(
         intermediate_refusal{"Twice", "intermediate file in = @a ;\nintermediate file IN = @b ;", "in2.har", "u2.har",
-                             "Name of intermediate version of file 'IN'.*has been specified twice.*E-Intermediate "
-                             "file name specified twice"},
+                             "\n  %% Name of intermediate version of file 'IN'\n   has been specified twice on the "
+                             "Command file\\.\n(.|\n)*\n \\(E-Intermediate file name specified twice\\)\n"},
         intermediate_refusal{"Unknown", "intermediate file nope = @a ;", "in2.har", "u2.har",
                              "E-Unknown logical file name"},
         intermediate_refusal{"OneBase", "intermediate file in = @b ;\nintermediate file in2 = @./b ;", "in2.har",

@@ -360,6 +360,7 @@ struct ArithReport : Model {
         putcv(axtun, "FM2", f2.strings(), f2.end, 1, f2.end, 4, "formula 2", e);
         vt::array1<std::string> eight{"ABCDEFGH"};
         putcv(axtun, "FM3", eight, 1, 1, 1, 8, "eight", e);
+        putcv(axtun, "SME12V345", f2.strings(), f2.end, 1, f2.end, 4, "submatrix 12, 345", e);
         har_files::remove_har_file_index(axtun);
         vtio::close_unit(axtun, false, msg);
         open(axtun, dir / "m.axt", "old");
@@ -626,6 +627,17 @@ TEST_F(ArithReportDeath, UpdateCompletion) {
     EXPECT_EQ(lname_of("0003"), "Values of I3");
 }
 
+// A submatrix statement's header name is longer than four characters, and is found whole.
+TEST_F(ArithReportDeath, ASubmatrixStatementUnderItsLongHeaderName) {
+    aritherror::currentigtp = "sm";
+    aritherror::currentactno1 = 12;
+    aritherror::currentactno2 = 345;
+    const std::string text = report_text(*this, -100, axtun, 1);
+    expect_in_order(text, {"    Expression being evaluated is:", "       SCAL = SQRT{SCAL - SCAL}",
+                           " [Have written Coefficient values to header \"0001\"", "E-Arithmetic error"});
+    EXPECT_EQ(text.find("not on file"), std::string::npos) << text;
+}
+
 TEST_F(ArithReportDeath, InternalStops) {
     std::string e;
     VT_EXPECT_STOP(kxier(0, axtun, e), 4, "E-Unexpected IER=0");
@@ -645,9 +657,15 @@ TEST(ArithReportHeader, Names) {
     kxierheader("sm", 4, 7, h, len, e);
     EXPECT_EQ(h, "SME4V7  ");
     EXPECT_EQ(len, 6);
+    // A name longer than the field is kept whole.
     kxierheader("bs", 12, 345, h, len, e);
-    EXPECT_EQ(h, "BSE12V34");
+    EXPECT_EQ(h, "BSE12V345");
     EXPECT_EQ(len, 9);
+    std::string none;
+    kxierheader("sm", 123456, 654321, none, len, e);
+    EXPECT_EQ(none, "SME123456V654321");
+    EXPECT_EQ(len, 16);
+    h.assign(8, ' ');
     kxierheader("ud", 1, 0, h, len, e);
     EXPECT_EQ(h, "UD1     ");
 }

@@ -755,9 +755,100 @@ TEST_F(ProcessorDeath, AndOfASumLevelValueStops) {
     VT_EXPECT_STOP(kdrwob("AND   ", false, isdvbz, false, e), 4, "E-Unexpected EC for AND");
 }
 
+// ---- the condition prefixes of the two top values ----------------------------------------------
+
+namespace {
+
+// The two values a and b end to end in vesk(1..), as the value stack holds them.
+struct TwoValues : Stacks {
+    std::int32_t lv1 = 0, lv2 = 0;
+    void place(const statement& a, const statement& b) {
+        lv1 = a.end;
+        lv2 = b.end;
+        kdstack::kdavek("p", lv1 + lv2, lv1 + lv2, e);
+        for (std::int32_t i = 1; i <= lv1; ++i) kdstack::vesk(i) = a.rec(i);
+        for (std::int32_t i = 1; i <= lv2; ++i) kdstack::vesk(lv1 + i) = b.rec(i);
+    }
+};
+
+// BCOND c IN S ECOND, then the rest of the value.
+statement conditioned(std::int32_t set, const std::function<void(statement&)>& rest) {
+    statement s;
+    s.op("BCOND").tk("in", 1).op("IN").tk("st", set).op("ECOND");
+    rest(s);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(TwoValues, EqualConditionPrefixes) {
+    EXPECT_EQ(lengths::bcoop, (tkrec{'X', 'B', 'C', 'O'}));  // the records of BCOND and ECOND
+    EXPECT_EQ(lengths::ecoop, (tkrec{'X', 'E', 'C', 'O'}));
+    place(conditioned(3, [](statement& s) { s.tk("rv", 4); }),
+          conditioned(3, [](statement& s) { s.tk("rv", 5).op("R+").tk("rv", 6); }));
+    bool equal = false;
+    std::int32_t lif = -1, b1 = 0, e1 = 0, b2 = 0, e2 = 0;
+    kdrwsc(kdstack::mmvesk, kdstack::vesk, lv1 + lv2, lv1, lv2, equal, lif, b1, e1, b2, e2, e);
+    EXPECT_EQ(e, "");
+    EXPECT_TRUE(equal);
+    EXPECT_EQ(lif, 5);  // BCOND, the index, IN, the set, ECOND
+    EXPECT_EQ(b1, 1);
+    EXPECT_EQ(e1, 5);
+    EXPECT_EQ(b2, lv1 + 1);
+    EXPECT_EQ(e2, lv1 + 5);
+}
+
+TEST_F(TwoValues, PrefixesThatDifferOrNest) {
+    struct prefix_case {
+        const char* what;
+        statement lower, upper;
+        bool equal;
+        std::int32_t lif, end1, end2;
+    };
+    statement nested;
+    nested.op("BCOND").op("BCOND").tk("rv", 4).op("ECOND").op("ECOND").tk("rv", 5);
+    const prefix_case cases[] = {
+        {"sets differ just before ECOND", conditioned(3, [](statement& s) { s.tk("rv", 4); }),
+         conditioned(4, [](statement& s) { s.tk("rv", 4); }), false, 0, 5, 5},
+        {"lengths differ", conditioned(3, [](statement& s) { s.tk("rv", 4); }), nested, false, 0, 5, 5},
+        {"a condition inside the condition", nested, nested, true, 5, 5, 5},
+    };
+    for (const prefix_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kdstack::reset();
+        place(c.lower, c.upper);
+        bool equal = !c.equal;
+        std::int32_t lif = -1, b1 = 0, e1 = 0, b2 = 0, e2 = 0;
+        kdrwsc(kdstack::mmvesk, kdstack::vesk, lv1 + lv2, lv1, lv2, equal, lif, b1, e1, b2, e2, e);
+        EXPECT_EQ(e, "");
+        EXPECT_EQ(equal, c.equal);
+        EXPECT_EQ(lif, c.lif);
+        EXPECT_EQ(e1, b1 + c.end1 - 1);
+        EXPECT_EQ(e2, b2 + c.end2 - 1);
+    }
+}
+
+using TwoValuesDeath = TwoValues;
+
+TEST_F(TwoValuesDeath, AValueWithoutItsEcondStops) {
+    statement open;
+    open.op("BCOND").tk("in", 1).op("IN").tk("st", 3).tk("rv", 4);
+    place(open, conditioned(3, [](statement& s) { s.tk("rv", 4); }));
+    bool equal = false;
+    std::int32_t lif = 0, b1 = 0, e1 = 0, b2 = 0, e2 = 0;
+    VT_EXPECT_STOP(kdrwsc(kdstack::mmvesk, kdstack::vesk, lv1 + lv2, lv1, lv2, equal, lif, b1, e1, b2, e2, e), 4,
+                   "ROUTINE:KDRWSC(.|\n)*E-ECOND not found");
+    // the upper value's prefix must end within the upper value
+    kdstack::reset();
+    place(conditioned(3, [](statement& s) { s.tk("rv", 4); }), open);
+    VT_EXPECT_STOP(kdrwsc(kdstack::mmvesk, kdstack::vesk, lv1 + lv2, lv1, lv2, equal, lif, b1, e1, b2, e2, e), 4,
+                   "E-ECOND not found");
+}
+
 // ---- argument set checks and set-mapping requests ---------------------------------------------
 
 #include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/program_callbacks.hpp"
 #include "sets/subset_relation.hpp"
@@ -893,6 +984,64 @@ TEST_F(ArgumentChecks, InsideIfInTheNarrowedSetCounts) {
     EXPECT_EQ(e, "");
     EXPECT_TRUE(mapping(2, 4, "t"));  // from the set after IN to the one that fits
     EXPECT_TRUE(mapping(4, 4, "g"));  // from the set before the outermost IN
+}
+
+// The model compiler's checking entry: the processor over the tables of kdkxcom1, with the kind
+// of the statement's instruction group.
+struct CompilerCheck : ArgumentChecks {
+    void SetUp() override {
+        ArgumentChecks::SetUp();
+        namespace k = kdkxcom1;
+        k::mmncs = static_cast<std::int32_t>(csnam.size());
+        k::csnam.set_rows(k::mmncs, "");
+        k::csnind.set_rows(k::mmncs, 0);
+        k::cstp.set_rows(k::mmncs, ' ');
+        for (std::int32_t c = 1; c <= k::mmncs; ++c) k::csnam(c) = csnam(c), k::csnind(c) = csnind(c), k::cstp(c) = cstp(c);
+        k::mmnvc = 2;
+        k::vcnam.set_rows(2, "");
+        k::vcnind.set_rows(3, 0);
+        for (std::int32_t v = 1; v <= 2; ++v) k::vcnam(v) = vcnam(v), k::vcnind(v) = vcnind(v);
+        k::stnam.set_rows(4, "");
+        k::stszub.set_rows(4, 0);
+        k::stadd.set_rows(4, 0);
+        for (std::int32_t t = 1; t <= 4; ++t)
+            k::stnam(t) = stnam(t), k::stszub(t) = stszub(t), k::stadd(t) = stadd(t), k::stelst(t) = stelst(t);
+        qrinc5::innam.set_rows(4, "");
+        for (std::int32_t i = 1; i <= 4; ++i) qrinc5::innam(i) = innam(i);
+        k::igtp.set_rows(2, "fm");
+        k::igtp(2) = "bs";
+        k::igpostsim.set_rows(2, 'n');
+    }
+    void TearDown() override {
+        qrinc5::innam.reset();
+        ArgumentChecks::TearDown();
+    }
+    void check_group(std::int32_t igno, const statement& s) {
+        kdstack::kdavek("p", 10 * s.end, 10 * s.end, e);
+        for (std::int32_t i = 1; i <= s.end; ++i) kdstack::vesk(i) = s.rec(i);
+        for (auto* f : {&kdstack::kdaopk, &kdstack::kdavtk, &kdstack::kdamok, &kdstack::kdaink, &kdstack::kdaoek})
+            f("p", 5, 5, e);
+        kdrwovc(igno, 0, 1, s.end, s.end, 0, e);
+    }
+};
+
+TEST_F(CompilerCheck, AStatementWithinItsSetsPasses) {
+    check_group(1, quantified({{1, 1}, {2, 2}}, [](statement& s) {
+        s.tk("rv", 2).tk("in", 1).tk("in", 2).op(":=").tk("rv", 1).tk("in", 1);
+    }));
+    EXPECT_EQ(e, "");
+    EXPECT_EQ(kdstack::tpvtsk, 1);
+}
+
+using CompilerCheckDeath = CompilerCheck;
+
+TEST_F(CompilerCheckDeath, ArgumentsOutsideTheirSetsAndOtherKindsStop) {
+    const statement outside = quantified({{2, 2}}, [](statement& s) { s.tk("rv", 1).tk("in", 2).op(":=").tk("rv", 4); });
+    VT_EXPECT_STOP(check_group(1, outside), 4,
+                   "Argument number 1 of \"Y\" not in expected set(.|\n)*E-Argument not in expected set");
+    const statement fine = quantified({{1, 1}}, [](statement& s) { s.tk("rv", 1).tk("in", 1).op(":=").tk("rv", 4); });
+    VT_EXPECT_STOP(check_group(2, fine), 4, "E-Unexpected type:bs");
+    VT_EXPECT_STOP(check_group(3, fine), 4, "E-Instruction group 3 outside 1..2");
 }
 
 using ArgumentChecksDeath = ArgumentChecks;

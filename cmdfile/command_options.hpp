@@ -1,5 +1,6 @@
 // The model program's own command-line options: the words that the standard start-up hands
-// back, checked against the option table of the main program, with the overrides they record.
+// back, checked against the option table of the model programs, with the overrides they record.
+// The one parser of these options: the programs and the test drivers that start as they do use it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The option table of the main program of a generated model program.
-#include "programs/command_options.hpp"
+#include "cmdfile/command_options.hpp"
 
 #include <vector>
 
