@@ -15,6 +15,7 @@
 #include "manualrefs/vtmanref.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "platform/record_io.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -196,6 +197,7 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
             termination::error_stop("KXRWCMF", errmes, termination::user_err_id);
             return;
         }
+        run_file_guard::check_output("new Command file", newcmfname, "KXRWCMF");
         vtuni2("new", nwun, "NWCMF", errmes);
         opflpn(nwun, newcmfname, "new", "formatted", opened, errmes);
         if (!opened) {

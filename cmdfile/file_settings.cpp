@@ -33,8 +33,10 @@
 #include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_constants.hpp"
@@ -405,6 +407,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         vtomsf(a.cvlfil, ".cvl", errmes);
         a.cvlfil = cut(trimmed(a.cvlfil) + ".cvl");
         bool ok = false;
+        run_file_guard::check_output("CVL file", a.cvlfil, "KXONDF");
         opflpn(kxslc1::slcun, a.cvlfil, "new", "header", ok, errmes);
         if (!ok) {
             stop(errmes, "E-Unable to open CVL file");
@@ -435,6 +438,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
             return;
         }
     }
+    run_file_guard::check_output("SLC file", a.slcfil, "KXONDF");
     open_or_stop(kxslc1::slcun, a.slcfil, "new", "header", kxslc1::slcop, "E-Unable to open new SLC file", errmes);
     wrcref(kxslc1::slcun, a.prognv, "header", errmes);
     kxwhs(kxslc1::slcun, "slc", a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
@@ -442,12 +446,14 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
     if (a.wrudc) {
         take_unit(a.udcun, "UDCUN ", errmes);
         a.udcfil = root_name(s, ".udc", "UDC", errmes);
+        run_file_guard::check_output("UDC file", a.udcfil, "KXONDF");
         open_or_stop(a.udcun, a.udcfil, "new", "header", ok, "E-Unable to open UDC file", errmes);
         wrcref(a.udcun, a.prognv, "header", errmes);
     }
     if (a.wravc) {
         take_unit(a.avcun, "AVCUN ", errmes);
         a.avcfil = root_name(s, ".avc", "AVC", errmes);
+        run_file_guard::check_output("AVC file", a.avcfil, "KXONDF");
         open_or_stop(a.avcun, a.avcfil, "new", "header", ok, "E-Unable to open AVC file", errmes);
         wrcref(a.avcun, a.prognv, "header", errmes);
     }
@@ -602,6 +608,13 @@ void display_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
             stop(errmes, "E-Display file name not specified");
             return;
         }
+        // The display file is written under a temporary name until the data files' names have
+        // been checked against it: a name clash then leaves the file of that name as it was.
+        run_file_guard::check_output("Display file", dspfil, "KXONDF");
+        // A folder that cannot take the temporary file cannot take the display file either: the
+        // opening below explains.
+        std::string msg;
+        run_file_guard::begin_new_file(dspfil, false, msg);
         opsfpn(unit, dspfil, "new", "formatted", a.dsppw, acrecl, ok, errmes);
         if (!ok) {
             stop(errmes, "E-Display file not opened");
@@ -651,6 +664,7 @@ void rdt_and_assert_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
             }
             status = "wro";
         }
+        if (status == "new") run_file_guard::check_output("RDT file", s.rdtname, "KXONDF");
         opflpn(a.rdtun, s.rdtname, status, "header", ok, errmes);
     }
     if (!ok) {
@@ -658,15 +672,20 @@ void rdt_and_assert_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
         return;
     }
     a.rdtop = true;
+    // A work file: a run that stops leaves none behind.
+    termination_types::set_file_handle(a.rdtun, "created", "delete");
 
     take_unit(kxbas1::assertfailunit, "ASFLUN", errmes);
     kxbas1::assertfailfilename = assert_fail_name(s.rdtname, mslave::isslave, mslave::thisslavekmstsl, errmes);
+    run_file_guard::check_output("assertion-failure file", kxbas1::assertfailfilename, "KXONDF");
     opflpn(kxbas1::assertfailunit, kxbas1::assertfailfilename, "new", "header", ok, errmes);
     if (!ok) {
         stop(errmes, "E-Unable to open Assert Fail file");
         return;
     }
     kxbas1::assertfailopen = true;
+    // Kept by a run that stops only once something has been written to it.
+    termination_types::set_file_handle(kxbas1::assertfailunit, "created", "delete");
 }
 
 // Step 17: the DWK, IWK, EWK and E2K work files (file-opening echo already off).

@@ -25,6 +25,7 @@
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/kxincf.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -228,6 +229,7 @@ private:
             vb::logfil = vt::pad(cmroot_ + ".log", name_width);
             vb::logfil.resize(vt::len_trim(vb::logfil));
         }
+        run_file_guard::check_output("log file", vb::logfil, "KXOPCF");
         bool opened = false;
         opflpn(logun, vb::logfil, "nwk", "formatted", opened, errmes_);
         if (!opened) {

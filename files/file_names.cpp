@@ -229,7 +229,12 @@ void vtiefn(std::int32_t outun, std::int32_t filun, std::string_view mes, std::s
         }
         return;
     }
+    vtienm(outun, name, mes, errmes);
+}
+
+void vtienm(std::int32_t outun, std::string_view name, std::string_view mes, const std::string& errmes) {
     const std::string nm(vt::trim_right(name));
+    const std::size_t n = nm.size();
     const std::string m(mes);
     std::string l1, l2;
     if (outun == 0) {

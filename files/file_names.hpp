@@ -32,6 +32,8 @@ void vtfnrp(std::string_view fldesc, std::int32_t flunit, std::string& errmes);
 
 // Lines naming the file on filun after a message; outun 0 is the terminal, else a file unit.
 void vtiefn(std::int32_t outun, std::int32_t filun, std::string_view mes, std::string& errmes);
+// The same line for a file given by its name.
+void vtienm(std::int32_t outun, std::string_view name, std::string_view mes, const std::string& errmes);
 
 // After a failed open: whether to try another name (recovery mode only, else the run stops).
 void vtdfnm(bool& tryag, std::string& errmes);

@@ -10,6 +10,7 @@
 #include "files/unit_pool.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -87,6 +88,7 @@ void vttlog(std::string_view prognv, std::string& errmes) {
         return;
     }
     vtsefo(true, errmes);
+    run_file_guard::set_temporary_log(name);
     vtslog(true, unit, "b", errmes);
     write_log_heading(unit, prognv, errmes);
 }
@@ -96,6 +98,7 @@ void vttlg(bool& tlogop, bool kptlog, std::string& errmes) {
     if (tlogop) {
         std::int32_t tlogun = 0;
         expect_log_channel('b', "VTTLG", tlogun, errmes);
+        run_file_guard::set_temporary_log("");
         if (!kptlog) {
             clseq(tlogun, "delete", errmes);
             vtunit("end", tlogun, errmes);
@@ -137,6 +140,7 @@ void vtplog(std::int32_t logun, std::string& errmes) {
         }
         if (line.size() > 1024) line.resize(1024);
         if (vt::pad(line, 1024) == marker) {
+            run_file_guard::set_temporary_log("");
             clseq(tlogun, "delete", errmes);
             vtunit("end", tlogun, errmes);
             return;

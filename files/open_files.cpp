@@ -12,6 +12,7 @@
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/fs_process.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -113,15 +114,16 @@ bool opseq_try(std::int32_t unit, const std::string& name, St st, Fm fm, std::in
             }
             continue;
         }
-        // new: an earlier connection of the file in this run goes first
-        if (opened) {
-            if (vtio::close_unit(onunit, true, msg) != 0) {
-                oseq::omess = oseq::omess_cannot_write;
+        // new: a file this run reads, or one another unit holds open, is never replaced
+        if (pass == 1) {
+            run_file_guard::refuse_input("new file", name, "OPSEQ");
+            if (opened && onunit != unit) {
+                vt_output::vt_to_out_3('t', 0, str("\\\\n %% The new file \\\\b'"), str(name),
+                                       str("'\\\\b is a file this run has open already."));
+                errmes = "E-New file is a file this run has open";
+                termination::error_stop("OPSEQ", errmes, termination::user_err_id);
                 return false;
             }
-            termination_types::delete_file_handle(onunit);
-            vt_output::vt_to_out_3('t', 0, str("\\\\n  (Existing file \\\\b'"), str(name),
-                                   str("'\\\\b has been deleted.)"));
         }
         o.status = "replace";
         o.read_only = false;

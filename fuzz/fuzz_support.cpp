@@ -59,6 +59,7 @@
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "tests/support/driver_start.hpp"
+#include "runfiles/run_file_guard.hpp"
 
 namespace vt_fuzz {
 
@@ -107,6 +108,7 @@ void reset_state() {
     qrinc5::reset();
     kxun1::reset();
     kxlg1::reset();
+    run_file_guard::reset();
     axs_splitting::reset();
     vtmanref::reset();
     mslave::isslave = mslave::ismaster = false;

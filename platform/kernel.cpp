@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/record_io.hpp"
+
 namespace vtkern {
 
 namespace {
@@ -53,7 +55,7 @@ bool current_directory(std::string& dir) {
 
 bool file_exists(const std::string& name) {
     struct stat st {};
-    if (name.empty() || ::stat(name.c_str(), &st) != 0) return false;
+    if (name.empty() || ::stat(vtio::physical_name(name).c_str(), &st) != 0) return false;
     return !S_ISDIR(st.st_mode);
 }
 

@@ -124,6 +124,19 @@ std::map<std::int32_t, std::unique_ptr<UnitFile>>& table() {
     return *table_ptr;
 }
 
+// Stand-in files by the absolute name they stand in for.
+std::map<std::string, std::string>& stand_ins() {
+    static std::map<std::string, std::string> m;
+    return m;
+}
+
+std::string stand_in_key(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(name, ec);
+    if (ec) p = name;
+    return p.lexically_normal().string();
+}
+
 UnitFile* find(std::int32_t unit) {
     auto& t = table();
     auto it = t.find(unit);
@@ -764,12 +777,13 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
     } else {
         if (name.empty()) return fail(err_bad_option, msg, "Open of unit " + std::to_string(unit) + " without a file name");
         u->name = name;
+        const std::string file = physical_name(name);
         std::error_code ec;
-        u->path = std::filesystem::absolute(name, ec);
-        if (ec) u->path = name;
+        u->path = std::filesystem::absolute(file, ec);
+        if (ec) u->path = file;
         // A file may be connected to two units only when neither writes it.
         struct stat st{};
-        if (::stat(name.c_str(), &st) == 0) {
+        if (::stat(file.c_str(), &st) == 0) {
             for (auto& [n, other] : table()) {
                 if (!other->scratch && other->dev == st.st_dev && other->ino == st.st_ino &&
                     !(other->read_only && opts.read_only))
@@ -781,11 +795,11 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
         if (status == "new") flags |= O_CREAT | O_EXCL;
         if (status == "replace") flags |= O_CREAT | O_TRUNC;
         if (status == "unknown" && !opts.read_only) flags |= O_CREAT;
-        u->fd = ::open(name.c_str(), flags, 0666);
+        u->fd = ::open(file.c_str(), flags, 0666);
         if (u->fd < 0 && (errno == EACCES || errno == EROFS) && !opts.read_only &&
             (status == "old" || status == "unknown")) {
             // An existing file that may not be written is still connected, for reading.
-            u->fd = ::open(name.c_str(), O_CLOEXEC | O_RDONLY);
+            u->fd = ::open(file.c_str(), O_CLOEXEC | O_RDONLY);
             if (u->fd >= 0) u->read_only = true;
         }
         if (u->fd < 0) {
@@ -1692,7 +1706,7 @@ void inquire_file(const std::string& name, bool& exists, bool& opened, std::int3
     unit = 0;
     if (name.empty()) return;
     struct stat st{};
-    if (::stat(name.c_str(), &st) != 0) return;
+    if (::stat(physical_name(name).c_str(), &st) != 0) return;
     exists = true;
     for (auto& [n, u] : table()) {
         if (!u->scratch && u->dev == st.st_dev && u->ino == st.st_ino) {
@@ -1702,5 +1716,37 @@ void inquire_file(const std::string& name, bool& exists, bool& opened, std::int3
         }
     }
 }
+
+void set_stand_in(const std::string& name, const std::string& stand_in) {
+    stand_ins()[stand_in_key(name)] = stand_in;
+}
+
+std::string physical_name(const std::string& name) {
+    auto& m = stand_ins();
+    if (m.empty() || name.empty()) return name;
+    const auto it = m.find(stand_in_key(name));
+    return it == m.end() ? name : it->second;
+}
+
+bool settle_stand_in(const std::string& name, std::string& msg) {
+    msg.clear();
+    auto& m = stand_ins();
+    const auto it = m.find(stand_in_key(name));
+    if (it == m.end()) return true;
+    std::error_code ec;
+    const std::filesystem::path from = std::filesystem::absolute(it->second, ec);
+    const std::filesystem::path to = it->first;
+    std::filesystem::rename(from, to, ec);
+    if (ec) {
+        msg = "Cannot rename " + it->second + " to " + name + ": " + ec.message();
+        return false;
+    }
+    for (auto& [n, u] : table())
+        if (!u->scratch && u->path == from) u->path = to;
+    m.erase(it);
+    return true;
+}
+
+void drop_stand_in(const std::string& name) { stand_ins().erase(stand_in_key(name)); }
 
 }  // namespace vtio

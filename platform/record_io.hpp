@@ -169,4 +169,16 @@ bool inquire_unit(std::int32_t unit, UnitInfo& info);
 // Whether a file exists, whether it is connected, and on which unit (0 when none).
 void inquire_file(const std::string& name, bool& exists, bool& opened, std::int32_t& unit);
 
+// A file written under another name until it is complete: while a name is stood in for, every
+// open and inquiry of `name` reaches the file `stand_in` instead, and a unit keeps `name` as the
+// name it was opened with. Names are matched as absolute paths with "." and ".." resolved.
+void set_stand_in(const std::string& name, const std::string& stand_in);
+// The file that opens of `name` reach: its stand-in, or `name` itself.
+std::string physical_name(const std::string& name);
+// Gives the stand-in its real name (replacing a file there) and ends the standing in; units
+// connected to it stay connected. False, with `msg`, when the rename fails.
+bool settle_stand_in(const std::string& name, std::string& msg);
+// Ends the standing in, leaving the stand-in where it is.
+void drop_stand_in(const std::string& name);
+
 }  // namespace vtio

@@ -70,6 +70,7 @@
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/phase_changes.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runfiles/run_file_units.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
@@ -444,6 +445,14 @@ void open_data_files() {
     kxrun1::lffowr = o.lffowr;
     kxntds(kd::mmnfl, kd::numfl, kd::afn, kd::fllnam, kd::fltyp, kxlg1::dspop, kxbas1::dspfil, R.files.ldspf,
            errmes);
+    // No data file is the display file: it takes its own name now.
+    if (kxlg1::dspop) {
+        std::string msg;
+        if (!run_file_guard::settle_new_file(kxbas1::dspfil, msg)) {
+            say("\\\\n %% " + msg);
+            stop("E-Display file not opened", termination::user_err_id);
+        }
+    }
 }
 
 void setup() {
@@ -1134,12 +1143,21 @@ void run_loops() {
 // ---- the end of the run ------------------------------------------------------------------
 
 [[noreturn]] void end_of_run() {
-    std::string errmes;
+    std::string errmes;  // the run's error text, handed on to kxcdfe, kxcmf and vtstop
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu)
         vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"),
                                " seconds.]");
+    // The new files are complete: they take their real names, replacing the user's earlier ones.
+    // One that cannot makes this an error end, which keeps the rest under their temporary names.
+    {
+        std::string msg;
+        if (!run_file_guard::settle_new_files(msg)) {
+            say("\\\\n %% " + msg);
+            errmes = "E-New file could not take its name";
+        }
+    }
     kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy,
            kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::rdfsno, kxrun1::wrfsno,
            R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3, kxun1::uxun4, mmdebg, kxdebg::debg,
@@ -1148,6 +1166,7 @@ void run_loops() {
         simulation::write_solution_file(errmes);
         simulation::write_updated_files(errmes);
     }
+    if (!errmes.empty() && errmes[0] == 'E') run_file_guard::stop_new_files();
     if (R.cop.svef) {
         if (R.isrpt) {
             for (const auto& [name, value] : {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz},

@@ -22,6 +22,7 @@
 #include "memory/psimmod1.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runfiles/run_file_units.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
@@ -248,12 +249,31 @@ void check_new_against_inputs(const kxoadf_args& a, oadf_state& s, std::int32_t 
 
 // ---- opening ----
 
+std::string data_role(const kxoadf_args& a, std::int32_t i, bool old) {
+    return std::string(old ? "original" : "output") + " data file (logical name '" + trimmed(a.fllnam(i)) + "')";
+}
+
+// Before a file is opened: an input is not one of the run's outputs; a new file is not one of
+// its inputs, and is written under a temporary name until the run has finished with it.
+void guard_data_file(const kxoadf_args& a, std::int32_t i, bool old, std::string_view name) {
+    if (old) {
+        run_file_guard::note_input(data_role(a, i, old), name, "KXOADF");
+        return;
+    }
+    run_file_guard::check_output(data_role(a, i, old), name, "KXOADF");
+    // A folder that cannot take the temporary file cannot take the file either: the opening
+    // explains.
+    std::string msg;
+    run_file_guard::begin_new_file(name, true, msg);
+}
+
 // A file named by the model or the Command file.
 void open_named(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
     bool ok = false;
     const char* status = old ? "old" : "new";
     const std::string name = a.afn(i, 1);
     if (!old) check_new_against_inputs(a, s, i, name, errmes);
+    guard_data_file(a, i, old, name);
     if (a.flfm(i) == 'h') {
         opflpn(unit, name, status, "header", ok, errmes);
     } else if (a.flfm(i) == 't' && a.flrls(i) > 0) {
@@ -275,6 +295,7 @@ std::string ask_new_name(kxoadf_args& a, oadf_state& s, std::int32_t i, std::str
     vtincs(answer, errmes, afn_width);
     const std::string name = trimmed(answer);
     check_new_against_inputs(a, s, i, name, errmes);
+    guard_data_file(a, i, false, name);
     return name;
 }
 
@@ -303,6 +324,7 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
         }
         if (!ok) stop(errmes, "E-Unable to open original data file", termination::user_err_id);
         a.afn(i, 1) = trimmed(name);
+        if (old) guard_data_file(a, i, old, a.afn(i, 1));
         return true;
     }
     if (fm == 't' && a.flrls(i) > 0) {
@@ -318,6 +340,7 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
         }
         a.afn(i, 1) = trimmed(usnam);
         if (ok) a.flrls(i) = acrecl;
+        if (old) guard_data_file(a, i, old, a.afn(i, 1));
         return true;
     }
     if (fm == 'g' || fm == 't') {
@@ -332,6 +355,7 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
             }
             a.afn(i, 1) = trimmed(answer);
             if (!old) check_new_against_inputs(a, s, i, a.afn(i, 1), errmes);
+            guard_data_file(a, i, old, a.afn(i, 1));
             opflpn(unit, a.afn(i, 1), status, "formatted", ok, errmes);
             if (ok) return true;
             say("\\\\n Unable to open this.");
@@ -549,6 +573,7 @@ struct updated_names {
             name = trimmed(typed);
             check_against_originals(i, name);
         }
+        run_file_guard::check_output("updated data file", name, "KXOADF");
         bool ok = false;
         opflpn(a.wrun, name, "new", ftype, ok, errmes);
         if (!ok) stop(errmes, "E-Unable to open updated data file", termination::user_err_id);
@@ -840,6 +865,7 @@ struct intermediate_names {
         kxcfn(a.mmnfl, a.afn, i, k, errmes);
         check_against_data_files(i, k);
         const std::string& name = a.afn(i, k);
+        run_file_guard::check_output("intermediate data file", name, "KXOADF");
         std::error_code ec;
         const auto st = std::filesystem::status(name, ec);
         bool ok = false;

@@ -12,6 +12,7 @@
 #include "memory/psimmod1.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runfiles/run_file_units.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
@@ -73,8 +74,13 @@ void cut_back(std::int32_t wrun, std::string& errmes) {
 }
 
 // Closes the version on unit: kept with the "Retained" notice, or deleted.
+// A new file written under a temporary name is named by that name, where it stays.
 void keep_with_notice(std::int32_t unit, std::string& errmes) {
-    vtiefn(0, unit, "%%Information. Retained (possibly incomplete) file", errmes);
+    vtio::UnitInfo info;
+    if (vtio::inquire_unit(unit, info) && info.opened && !run_file_guard::temporary_name(info.name).empty())
+        run_file_guard::retained_notice(info.name);
+    else
+        vtiefn(0, unit, "%%Information. Retained (possibly incomplete) file", errmes);
     clseq(unit, "keep", errmes);
 }
 

@@ -13,6 +13,7 @@
 #include "files/file_names.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/vt_clock.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/run_ended.hpp"
@@ -378,6 +379,7 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
     w = working_text(w);
 
     unregister_control_files(w);
+    run_file_guard::stop_new_files();
     registry_walk(w, unit_nr);
     print_original_err_format(caller, w);
     if (print_file_mess) vt_callinfo::print_callstack(caller);
@@ -394,6 +396,9 @@ void vtstop(std::string_view errmes) {
         vtdphs("m", dupfat, dupocc, 0, e);
     }
     arithmetic_summary(e);
+    // A run ending with an error keeps the new files it has not finished under their temporary
+    // names (a stop that came through error_stop has dealt with them already).
+    if (starts_with(e, 'E')) run_file_guard::stop_new_files();
     close_control_files(e);
 
     std::string em = e;

@@ -72,6 +72,12 @@ void set_file_handle(std::int32_t unit_nr, std::string_view description, std::st
                                    std::string(description) + " not in list");
 }
 
+bool has_file_handle(std::int32_t unit_nr) {
+    for (file_termination* e = ft_start.get(); e != nullptr; e = e->next.get())
+        if (e->unit_nr == unit_nr) return true;
+    return false;
+}
+
 void print_file_handles() {
     for (file_termination* e = ft_start.get(); e != nullptr; e = e->next.get()) {
         vt_output::write_terminal_line(" " + free_int(e->unit_nr) + " " + e->file_description + e->faction);

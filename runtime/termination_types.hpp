@@ -38,6 +38,8 @@ void add_file_handle(std::int32_t unit_nr, std::string_view description, std::st
                      std::string_view fname);
 void delete_file_handle(std::int32_t unit_nr);
 void set_file_handle(std::int32_t unit_nr, std::string_view description, std::string_view faction);
+// Whether the unit is registered.
+bool has_file_handle(std::int32_t unit_nr);
 void print_file_handles();
 void destroy_file_termination_type();
 

@@ -16,6 +16,7 @@
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "runtime/m_str.hpp"
+#include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_labels.hpp"
 #include "runtime/vt_output.hpp"
@@ -452,6 +453,9 @@ bool report::write_values() {
         std::string name = trimmed_text(names(no));
         if (name.empty()) name = names(no).empty() ? " " : names(no).substr(0, 1);
         if (kxbas1::numheadassertfailwritten <= 9998) {
+            // From its first header on the file is kept, whatever ends the run.
+            if (kxbas1::numheadassertfailwritten == 0 && termination_types::has_file_handle(kxbas1::assertfailunit))
+                termination_types::set_file_handle(kxbas1::assertfailunit, "created", "keep");
             ++kxbas1::numheadassertfailwritten;
             ++numheadwritten;
             ++(coefficient ? numcoefwritten : numvarwritten);

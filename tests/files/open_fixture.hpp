@@ -14,6 +14,7 @@
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "runfiles/run_file_guard.hpp"
 
 class OpenTest : public FilesTest {
 protected:
@@ -22,6 +23,7 @@ protected:
         std::string msg;
         vtio::close_all_units(msg);  // units earlier tests left connected
         termination_types::reset();
+        run_file_guard::reset();
         oseq::reset();
         vtcvnm::reset();
         vtbas1_variables::envvaluetempknown = true;

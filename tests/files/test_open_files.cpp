@@ -86,20 +86,26 @@ TEST_F(Opening, NewFileIsEmptyRegisteredAndEchoed) {
     EXPECT_FALSE(registered(u));
 }
 
-TEST_F(Opening, NewFileAlreadyOpenElsewhereIsDeletedFirst) {
-    std::int32_t a = new_unit(), b = new_unit();
+TEST_F(Opening, NewFileAlreadyOpenElsewhereStopsTheRunAndKeepsIt) {
+    std::int32_t a = new_unit();
     bool ok = false;
-    std::string e;
+    std::string e, msg;
     opflpn(a, path("twice.bin"), "new", "unformatted", ok, e);
     ASSERT_TRUE(ok);
-    opflpn(b, path("twice.bin"), "nwk", "unformatted", ok, e);
-    ASSERT_TRUE(ok);
-    EXPECT_FALSE(vtio::is_open(a));
-    EXPECT_FALSE(registered(a));
-    // A long scratch path puts the end of the line on the next one.
-    EXPECT_NE(out.text().find("(Existing file '" + path("twice.bin") + "'"), std::string::npos) << out.text();
-    EXPECT_NE(out.text().find("has been deleted.)"), std::string::npos) << out.text();
-    clseq(b, "keep", e);
+    ASSERT_EQ(vtio::write_record(a, "held", 4, msg), 0);
+    ASSERT_EQ(vtio::flush_unit(a, msg), 0);
+    VT_EXPECT_STOP(
+        ([&] {
+            std::int32_t b = new_unit();
+            bool ok2 = false;
+            std::string e2;
+            opflpn(b, path("twice.bin"), "nwk", "unformatted", ok2, e2);
+        }()),
+        1, "E-New file is a file this run has open");
+    // The file held open is still there, with what was written to it.
+    EXPECT_TRUE(vtio::is_open(a));
+    EXPECT_EQ(std::filesystem::file_size(path("twice.bin")), 12u);
+    clseq(a, "keep", e);
 }
 
 TEST_F(Opening, FormattedRecordLengthAndUnitWidth) {

@@ -29,6 +29,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_os_services.hpp"
 #include "support/death_helpers.hpp"
+#include "runfiles/run_file_guard.hpp"
 
 struct logical_file {
     logical_file(std::string n, std::string t, char f = 'h', bool s = true, char st = ' ', std::string a = "")
@@ -51,6 +52,7 @@ protected:
         kxbas1::reset();
         kxun1::reset();
         kxlg1::reset();
+        run_file_guard::reset();
         kxslc1::reset();
         kxslc2::reset();
         niouf::reset();

@@ -60,8 +60,13 @@ TEST_F(Kxoadf, OpensInputsCreatesOutputsAndReportsThem) {
     EXPECT_GE(a.rdun, 51);
     EXPECT_GE(a.wrun, 51);
     EXPECT_NE(a.rdun, a.wrun);
-    // The new file holds its creation information and nothing else; the input is untouched.
-    const std::string out = read_file(afn(2, 1));
+    // The new file holds its creation information and nothing else, under a temporary name in its
+    // own folder until the run has finished with it; the input is untouched.
+    const std::string temp = run_file_guard::temporary_name(afn(2, 1));
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(afn(2, 1)).parent_path());
+    EXPECT_FALSE(std::filesystem::exists(afn(2, 1)));
+    const std::string out = read_file(temp);
     EXPECT_NE(out.find("XXCR"), std::string::npos);
     EXPECT_EQ(read_file(path("in.har")), in_bytes);
     EXPECT_EQ(read_file(path("run.rpt")),
@@ -80,6 +85,8 @@ TEST_F(Kxoadf, OpensInputsCreatesOutputsAndReportsThem) {
 TEST_F(Kxoadf, NewGamsFileStartsWithItsPreamble) {
     run("file in = " + path("in.har") + " ;\nfile g = " + path("out.gms") + " ;", {{"IN", "old"}, {"G", "new", 'g'}});
     EXPECT_EQ(kdkxcom1::afs(2, 1), 'd');
+    std::string msg;
+    ASSERT_TRUE(run_file_guard::settle_new_files(msg)) << msg;
     const std::string text = read_file(path("out.gms"));
     const std::string preamble = "*\n* In what follows, any part of a line beginning with !\n* is treated as a comment.\n"
                                  "* [This is the Vortane comment style.]\n*\n \n$offeolcom\n$eolcom !\n \n";
