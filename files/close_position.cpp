@@ -139,13 +139,30 @@ void clfile(std::int32_t unit, std::string_view status, std::string& errmes) {
     if (do_the_close && attached) {
         int ios = 0;
         std::string msg;
+        // Data that cannot be written stay so: no second try.
+        auto unwritten = [&] { return vtio::is_open(unit) && vtio::write_failure(unit) != 0; };
         for (int t = 1; t <= close_tries; ++t) {
             tries_used = t;
             ios = do_close(unit, del, msg);
-            if (ios == 0) break;
+            // A file closed but not deleted cannot be tried again either.
+            if (ios == 0 || unwritten() || !vtio::is_open(unit)) break;
             if (t < close_tries) vtjobs::vtsleep(close_pause_ms);
         }
+        if (ios != 0 && unwritten()) {
+            if (!fatal && !stopping) {
+                write_error_stop("CLFILE", unit, ios, errmes);
+                return;
+            }
+            // The run is failing already: the file keeps what reached it, and the unit is closed
+            // so that nothing tries again.
+            std::string m;
+            ios = vtio::discard_unit(unit, del, m);
+            tries_used = 1;
+        }
         if (ios != 0) {
+            // A unit whose file is closed after all leaves the registry; one still open stays,
+            // so that the fatal stop tries again.
+            if (!vtio::is_open(unit)) termination_types::delete_file_handle(unit);
             if (fatal) return;
             vt_output::vt_to_out_1('t', 0, str(" "));
             vt_output::vt_to_out_3('t', 0, str("   ** ERROR closing file attached to unit number "), str(i6(unit)),
@@ -212,11 +229,24 @@ void clseq(std::int32_t unit, std::string_view status, std::string& errmes) {
     failed();
 }
 
+void write_error_stop(std::string_view caller, std::int32_t unit, std::int32_t ios, std::string& errmes) {
+    errmes = "E-WRITE ERROR";
+    termination::error_stop(caller, errmes, termination::write_err_id, ios, unit);
+}
+
 void vtrew(std::int32_t un, std::string& errmes) {
     if (!vtio::is_open(un)) return;  // nothing to rewind, as the run time has it
     std::string msg;
     int ios = vtio::rewind_unit(un, msg);
     if (ios == 0 || begins_e(errmes)) return;
+    if (vtio::write_failure(un) != 0) {
+        // What was written to the file has not all reached it: a write error, which ends the
+        // run; during a stop the close that follows drops the rest.
+        bool stopping = false;
+        vtistp(stopping);
+        if (!stopping) write_error_stop("VTREW", un, ios, errmes);
+        return;
+    }
     vt_output::vt_to_out_1('t', 0, str(" "));
     vt_output::vt_to_out_3('t', 0, str("   ** ERROR rewinding file attached to unit number "), str(i6(un)), str("."));
     vttun(un);

@@ -11,12 +11,19 @@
 void clseq(std::int32_t unit, std::string_view status, std::string& errmes);
 
 // Closes with up to four tries; "keep" of a temporary converted copy deletes the copy.
-// Removes the unit from the open-file registry.
+// Removes the unit from the open-file registry. Data that cannot be written end the run as a
+// write error at once; while the run is failing already the unit is closed without them.
 void clfile(std::int32_t unit, std::string_view status, std::string& errmes);
 
 // Positions the open file at its end: ftype "header", "formatted" or "unformatted".
 void endseq(std::int32_t unit, std::string_view ftype, bool& endok, std::string& errmes);
 
+// A write to the unit's file that failed, wherever it came to light (at a rewind, a close or the
+// end of the run): errmes becomes "E-WRITE ERROR" and the run ends through the write-error stop.
+void write_error_stop(std::string_view caller, std::int32_t unit, std::int32_t ios, std::string& errmes);
+
+// Rewinds; a failure is reported and returned, except one that leaves data of the unit unwritten,
+// which ends the run as a write error.
 void vtrew(std::int32_t un, std::string& errmes);
 void vtbsp(std::int32_t un, std::int32_t ntimes, std::string& errmes);
 void vtwndf(std::int32_t un, std::string& errmes);

@@ -5,6 +5,7 @@
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "files/file_kinds.hpp"
+#include "files/files_internal.hpp"
 #include "files/open_files.hpp"
 #include "files/temp_delete_copy.hpp"
 #include "files/unit_pool.hpp"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int temporary_log_tries = 200;
 constexpr int release_position = 14;
+
+// The unit of the temporary log while it is open and not kept as the run's log.
+std::int32_t open_temporary_log = 0;
 
 std::string release_text(std::string& errmes) {
     std::string releas;
@@ -89,9 +93,12 @@ void vttlog(std::string_view prognv, std::string& errmes) {
     }
     vtsefo(true, errmes);
     run_file_guard::set_temporary_log(name);
+    open_temporary_log = unit;
     vtslog(true, unit, "b", errmes);
     write_log_heading(unit, prognv, errmes);
 }
+
+std::int32_t temporary_log_unit() { return open_temporary_log; }
 
 void vttlg(bool& tlogop, bool kptlog, std::string& errmes) {
     vt_callinfo::scope ci("VTTLG");
@@ -100,10 +107,20 @@ void vttlg(bool& tlogop, bool kptlog, std::string& errmes) {
         expect_log_channel('b', "VTTLG", tlogun, errmes);
         run_file_guard::set_temporary_log("");
         if (!kptlog) {
+            const bool pending = files_internal::begins_e(errmes);
             clseq(tlogun, "delete", errmes);
+            if (!pending && files_internal::begins_e(errmes)) {
+                // Reported above; the report of the stop goes to the terminal.
+                std::string em;
+                vtslog(false, 0, " ", em);
+                termination::error_stop("VTTLG", errmes, termination::user_err_id);
+                return;
+            }
+            open_temporary_log = 0;
             vtunit("end", tlogun, errmes);
             vtslog(false, 0, " ", errmes);
         }
+        open_temporary_log = 0;
         tlogop = false;
     }
     vtlfrp(errmes);
@@ -141,6 +158,7 @@ void vtplog(std::int32_t logun, std::string& errmes) {
         if (line.size() > 1024) line.resize(1024);
         if (vt::pad(line, 1024) == marker) {
             run_file_guard::set_temporary_log("");
+            open_temporary_log = 0;
             clseq(tlogun, "delete", errmes);
             vtunit("end", tlogun, errmes);
             return;

@@ -19,6 +19,9 @@ void vttlg(bool& tlogop, bool kptlog, std::string& errmes);
 // Copies the temporary log up to its end marker into the log on logun and deletes it.
 void vtplog(std::int32_t logun, std::string& errmes);
 
+// The unit of the temporary log while it is open and not kept as the run's log; 0 otherwise.
+std::int32_t temporary_log_unit();
+
 // The log heading, written on the log unit.
 void write_log_heading(std::int32_t logun, std::string_view prognv, std::string& errmes);
 

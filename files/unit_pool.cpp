@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/record_io.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
@@ -83,6 +84,9 @@ void vtuni2(std::string_view action, std::int32_t& unit, std::string& undesc, st
     const int s = pos - 1;
 
     if (act == "end") {
+        // A unit whose file is still open (its close failed and was reported) stays handed out
+        // with its marks, so that the closing at the end of the run still finds them.
+        if (vtio::is_open(unit)) return;
         vb::unitalloc[s] = false;
         vb::istempcopyopen[s] = tc_unset;
         vb::vtishafile[s] = false;

@@ -77,6 +77,8 @@ struct UnitFile {
     std::size_t dirty_lo = 0;
     std::size_t dirty_hi = 0;
 
+    int write_error = 0;     // the status of the first write of this connection that failed
+    std::string write_error_text;
     bool after_eof = false;  // sequential: the end of file has been read
     bool writing = false;    // sequential: the last transfer was a write
     bool open_line = false;  // formatted: the position follows a last line read without its line end
@@ -210,12 +212,31 @@ int pwrite_all(int fd, const void* src, std::size_t n, std::int64_t off) {
     return pwritev_all(fd, &v, 1, off);
 }
 
+// The last system write of the process that failed.
+struct failed_write {
+    std::int32_t unit = 0;
+    int status = st_ok;
+    std::string text;
+};
+failed_write last_failed_write;
+
+// A system write that failed: the unit remembers it until it is closed.
+int write_fail(int err, std::string& msg, std::int32_t unit, UnitFile& u) {
+    const int s = sys_fail(err, msg, "Write", unit, &u);
+    if (u.write_error == 0) {
+        u.write_error = s;
+        u.write_error_text = msg;
+    }
+    last_failed_write = {unit, s, msg};
+    return s;
+}
+
 // Writes the newer part of the window to the file.
 int flush_buffer(std::int32_t unit, UnitFile& u, std::string& msg) {
     if (u.dirty_hi <= u.dirty_lo) return st_ok;
     int e = pwrite_all(u.fd, u.buf.get() + u.dirty_lo, u.dirty_hi - u.dirty_lo,
                        u.buf_off + static_cast<std::int64_t>(u.dirty_lo));
-    if (e != 0) return sys_fail(e, msg, "Write", unit, &u);
+    if (e != 0) return write_fail(e, msg, unit, u);
     u.dirty_lo = u.dirty_hi = 0;
     return st_ok;
 }
@@ -602,7 +623,7 @@ int write_pieces(std::int32_t unit, UnitFile& u, std::span<const std::span<const
                 bytes += pieces[k].size();
             }
             if (cnt > 0)
-                if (int e = pwritev_all(u.fd, v, cnt, off); e != 0) return sys_fail(e, msg, "Write", unit, &u);
+                if (int e = pwritev_all(u.fd, v, cnt, off); e != 0) return write_fail(e, msg, unit, u);
             if (first && joins) u.dirty_lo = u.dirty_hi = 0;
             first = false;
             off = u.pos + static_cast<std::int64_t>(bytes);
@@ -828,13 +849,17 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
     return st_ok;
 }
 
-int close_unit(std::int32_t unit, bool delete_file, std::string& msg) {
+namespace {
+
+// Closes the unit's file, first writing what its window holds when `write_rest` is set (and the
+// file is kept).
+int close_connection(std::int32_t unit, bool delete_file, bool write_rest, std::string& msg) {
     msg.clear();
     auto& t = table();
     auto it = t.find(unit);
     if (it == t.end()) return st_ok;  // closing an unconnected unit does nothing
     UnitFile& u = *it->second;
-    if (!delete_file) {
+    if (!delete_file && write_rest) {
         // Unwritten data keeps the unit open, so that a later close can try again.
         if (int s = flush_buffer(unit, u, msg); s != st_ok) return s;
     }
@@ -848,6 +873,48 @@ int close_unit(std::int32_t unit, bool delete_file, std::string& msg) {
     }
     t.erase(it);
     return result;
+}
+
+}  // namespace
+
+int close_unit(std::int32_t unit, bool delete_file, std::string& msg) {
+    return close_connection(unit, delete_file, true, msg);
+}
+
+int discard_unit(std::int32_t unit, bool delete_file, std::string& msg) {
+    return close_connection(unit, delete_file, false, msg);
+}
+
+int write_failure(std::int32_t unit, std::string* text) {
+    const UnitFile* u = find(unit);
+    if (u == nullptr) return st_ok;
+    if (text != nullptr) *text = u->write_error_text;
+    return u->write_error;
+}
+
+bool last_write_failure(std::int32_t& unit, int& status, std::string& text) {
+    unit = last_failed_write.unit;
+    status = last_failed_write.status;
+    text = last_failed_write.text;
+    return status != st_ok;
+}
+
+int flush_all_units(std::int32_t& unit, std::string& msg) {
+    msg.clear();
+    unit = 0;
+    if (table_ptr == nullptr) return st_ok;
+    for (auto& [n, u] : *table_ptr) {
+        int s = flush_buffer(n, *u, msg);
+        if (s == st_ok && u->write_error != st_ok) {
+            s = u->write_error;
+            msg = u->write_error_text;
+        }
+        if (s != st_ok) {
+            unit = n;
+            return s;
+        }
+    }
+    return st_ok;
 }
 
 int close_all_units(std::string& msg) {
@@ -1282,6 +1349,7 @@ int stream_copy(std::int32_t from, std::int64_t from_pos, std::int64_t nbytes, s
                                             static_cast<std::size_t>(std::min<std::int64_t>(nbytes - done, 1 << 30)), 0);
         if (r < 0) {
             if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return write_fail(errno, msg, to, *out);
             if (!no_system_copy(errno)) return sys_fail(errno, msg, "Copy", to, out);
             system_copy = false;
         } else if (r == 0) {
@@ -1298,7 +1366,7 @@ int stream_copy(std::int32_t from, std::int64_t from_pos, std::int64_t nbytes, s
             std::size_t got = 0;
             if (int e = pread_all(in->fd, buf.get(), n, src + done, got); e != 0) return sys_fail(e, msg, "Read", from, in);
             if (got < n) return fail(st_eof, msg, "End of file on " + describe(from, in));
-            if (int e = pwrite_all(out->fd, buf.get(), n, dst + done); e != 0) return sys_fail(e, msg, "Write", to, out);
+            if (int e = pwrite_all(out->fd, buf.get(), n, dst + done); e != 0) return write_fail(e, msg, to, *out);
             done += static_cast<std::int64_t>(n);
         }
     }

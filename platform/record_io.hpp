@@ -53,6 +53,21 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
 // Closing an unconnected unit does nothing. A close whose buffered data cannot be written keeps
 // the unit open and returns the error, so that it can be tried again.
 int close_unit(std::int32_t unit, bool delete_file, std::string& msg);
+// Closes a unit whose buffered data cannot be written, without them: a kept file holds what
+// reached it before.
+int discard_unit(std::int32_t unit, bool delete_file, std::string& msg);
+// A write to the file may fail only when the buffer goes out to it, which may be at a later
+// write, a read, a positioning, a flush or the close. The status of the first system write of
+// the unit's connection that failed (0 when none did, or the unit is not open), with its text
+// in `text` when given: it stays until the unit is closed, also when a later write succeeds.
+int write_failure(std::int32_t unit, std::string* text = nullptr);
+// The last system write of the process that failed: its unit, status and text; false when none
+// has failed.
+bool last_write_failure(std::int32_t& unit, int& status, std::string& text);
+// Writes out what every open unit holds. At the first unit whose writes have not all reached
+// its file (now, or at a write that failed before), the status, with `unit` the unit and `msg`
+// the error's text.
+int flush_all_units(std::int32_t& unit, std::string& msg);
 bool is_open(std::int32_t unit);
 int rewind_unit(std::int32_t unit, std::string& msg);
 int backspace_unit(std::int32_t unit, std::string& msg);

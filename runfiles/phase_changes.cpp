@@ -110,6 +110,7 @@ void kxcdf(char phase, std::int32_t mmnfl, std::int32_t numfl, const vt_tables::
            bool autacc, bool accok, std::int32_t ksint, std::int32_t nsint, std::string& errmes) {
     vt_callinfo::scope ci("KXCDF");
     (void)fludh1;
+    const bool pending = begins_e(errmes);
 
     // 1. the read file
     if (lfnord != 0) {
@@ -133,6 +134,12 @@ void kxcdf(char phase, std::int32_t mmnfl, std::int32_t numfl, const vt_tables::
         afs(lfnowr, wrfsno) = (wrfsno >= 3 && wrfsno <= 7 && !mslave::isslave) ? 'd' : 'k';
         lfnowr = 0;
         lffowr = ' ';
+    }
+    // A file that could not be closed as it should (reported above) ends the run: the pass did
+    // not leave its files complete.
+    if (!pending && begins_e(errmes)) {
+        termination::error_stop("KXCDF", errmes, termination::user_err_id);
+        return;
     }
     // 3. - 5. what takes part
     if (phase != 'u' && phase != 'c' && phase != 'e') return internal_stop("KXCDF", errmes, "E-Unexpected PHASE");

@@ -11,6 +11,7 @@
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "files/file_names.hpp"
+#include "files/log_report.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_guard.hpp"
@@ -317,6 +318,33 @@ void close_registered_files() {
     }
 }
 
+// A write error on the unit of the log: the log goes off, so that the report reaches the
+// terminal. Returns the unit when it was the log's, else 0.
+std::int32_t stop_log_on(std::int32_t unit) {
+    std::string em;
+    char logch = 'n';
+    std::int32_t logun = -1;
+    vtlog(logch, logun, em);
+    if (logch == 'n' || logun != unit) return 0;
+    vtslog(false, 0, " ", em);
+    return unit;
+}
+
+// The log that could not be written is closed: a temporary log goes, a log file keeps what
+// reached it.
+void close_failed_log(std::int32_t unit, const std::string& w) {
+    if (!vtio::is_open(unit)) return;
+    std::string em = w;
+    clfile(unit, temporary_log_unit() == unit ? "delete" : "keep", em);
+}
+
+// The text of a failed system write of the unit becomes the run time's message that the
+// write-error explanation shows.
+void name_failed_write(std::int32_t unit) {
+    std::string text;
+    if (vtio::write_failure(unit, &text) != vtio::st_ok) vtbas1_variables::iomsgstring = text;
+}
+
 void write_servant_finished_file(const std::string& e) {
     std::string em;
     if (!mslave_methods::write_status_file("SLFIN", mslave::thisslavefinishedfile, "Finished", em)) {
@@ -324,6 +352,19 @@ void write_servant_finished_file(const std::string& e) {
         if (!starts_with(e, 'E'))
             error_stop("WriteSlaveFinishFile", "E-Could not open Servant Finished file", user_err_id);
     }
+}
+
+// Before a run is called successful, everything written must have reached its file: a write
+// that fails now, or one that failed before and was not reported, ends the run as a write
+// error; one reported before (by a caller that went on) makes the run a failed one.
+void settle_writes(std::string& e) {
+    if (vtrun::write_error_recorded()) {
+        e = "E-WRITE ERROR";
+        return;
+    }
+    std::int32_t unit = 0;
+    std::string msg;
+    if (const int ios = vtio::flush_all_units(unit, msg); ios != vtio::st_ok) write_error_stop("VTSTOP", unit, ios, e);
 }
 
 }  // namespace
@@ -345,11 +386,18 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
                 std::optional<std::int32_t> iostatus, std::optional<std::int32_t> unit_nr) {
     vtsstp(true);
     std::string w = working_text(errmes);
+    std::int32_t ios = iostatus.value_or(0);
+    const std::int32_t unit = unit_nr.value_or(0);
+    // A read that failed because data written before could not reach the file is a write error.
+    if (const int failed = unit_nr ? vtio::write_failure(unit) : 0;
+        failed != vtio::st_ok && (error_type == read_err_id || error_type == end_in_read_err_id)) {
+        error_type = write_err_id;
+        ios = failed;
+    }
+    const std::int32_t failed_log = error_type == write_err_id ? stop_log_on(unit) : 0;
 
     if (extra_reports(w)) return;
 
-    const std::int32_t ios = iostatus.value_or(0);
-    const std::int32_t unit = unit_nr.value_or(0);
     switch (error_type) {
         case prog_err_id:
             vtpger(0, w);
@@ -369,7 +417,10 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
         }
         case int_write_err_id: vtiwer(ios, w); break;
         case end_in_read_err_id: vteofe(unit, w); break;
-        case write_err_id: vtwerr(unit, ios, w); break;
+        case write_err_id:
+            name_failed_write(unit);
+            vtwerr(unit, ios, w);
+            break;
         case read_err_id: vtrerr(unit, ios, w); break;
         case alloc_err_id: vtaerr(ios, w); break;
         case dealloc_err_id: vtderr(ios, w); break;
@@ -379,6 +430,7 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
     w = working_text(w);
 
     unregister_control_files(w);
+    if (failed_log != 0) close_failed_log(failed_log, w);
     run_file_guard::stop_new_files();
     registry_walk(w, unit_nr);
     print_original_err_format(caller, w);
@@ -389,6 +441,7 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
 void vtstop(std::string_view errmes) {
     std::string e(errmes);
     if (++vtstop_depth > 2) exit_run(e);  // a failure that keeps recurring while stopping
+    if (!starts_with(e, 'E')) settle_writes(e);
 
     {
         std::string dupfat(1, ' ');

@@ -101,8 +101,9 @@ void write_to_unit(std::int32_t unit, std::string_view line, bool is_log = false
     std::string msg;
     int st = vtio::write_line(unit, line, msg);
     if (st == vtio::st_ok) return;
-    if (is_log && !reporting_write_failure) {
-        // The report of a broken log goes to the terminal.
+    if (is_log && reporting_write_failure) {
+        // A log that fails while a failure is being reported is given up; the fatal stop
+        // turns the log off itself for a failure of its own unit.
         std::string e;
         vtslog(false, unit, "n", e);
     }

@@ -169,6 +169,8 @@ void vtswer(bool iswerr, std::string&) {
     vt_callinfo::scope ci("VTSWER");
     flag(p_wer) = yn(iswerr);
 }
+
+bool vtrun::write_error_recorded() { return flag(p_wer) == 'y'; }
 void vtspvi(std::int32_t prveri) {
     vt_callinfo::scope ci("VTSPVI");
     value(i_pvi) = prveri;

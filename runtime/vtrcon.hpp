@@ -62,6 +62,9 @@ void reset();
 // The defaults that start-up gives through the setters, in their order, except the start day
 // and year, the program name and the compiler code, which start-up stores itself.
 void apply_defaults(std::int32_t prveri);
+
+// Whether a write error has been recorded (vtswer): the end of the run reads it.
+bool write_error_recorded();
 }  // namespace vtrun
 
 // ---- setters ----

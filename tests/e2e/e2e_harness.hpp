@@ -52,9 +52,10 @@ struct model_dir {
     model_dir(const model_dir&) = delete;
     model_dir& operator=(const model_dir&) = delete;
 
-    run_result run(const std::vector<std::string>& args) const {
+    run_result run(const std::vector<std::string>& args, long long file_size_limit = -1) const {
         vt_test::run_options opt;
         opt.timeout_s = 60;
+        opt.file_size_limit = file_size_limit;
         return vt_test::run_program((dir / model).string(), dir, args, opt);
     }
     // The usual start: -cmf <model>.cmf then the given words.

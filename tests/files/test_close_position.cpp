@@ -287,3 +287,109 @@ TEST_F(ClosePosition, StatusMessages) {
     vttios(0);
     EXPECT_NE(out.text().find(" open failed here\n"), std::string::npos);
 }
+
+// A line that stays in the buffer of a unit on a device that takes nothing: the write fails
+// only when the buffer goes out.
+namespace {
+std::int32_t unwritable_unit() {
+    std::string e, msg;
+    std::int32_t u = 0;
+    vtunit("new", u, e);
+    vtio::OpenOptions o;
+    o.status = "old";
+    EXPECT_EQ(vtio::open_unit(u, "/dev/full", o, msg), 0) << msg;
+    EXPECT_EQ(vtio::write_line(u, "lost", msg), 0);
+    return u;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(ClosePosition, WriteFailingAtRewindOrCloseEndsTheRunAsAWriteError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* what;
+        void (*call)(std::int32_t unit, std::string& e);
+        const char* caller;
+    };
+    const Case cases[] = {
+        {"rewind", [](std::int32_t u, std::string& e) { vtrew(u, e); }, "VTREW"},
+        {"close keeping the file", [](std::int32_t u, std::string& e) { clfile(u, "keep", e); }, "CLFILE"},
+        {"rewind before the close", [](std::int32_t u, std::string& e) { clseq(u, "keep", e); }, "VTREW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            ([&] {
+                vt_test::terminal_to_stderr();
+                const std::int32_t u = unwritable_unit();
+                std::string e;
+                c.call(u, e);
+                std::exit(99);
+            }()),
+            ::testing::ExitedWithCode(1),
+            std::string("   \\*\\* ERROR during write to unit number 51\\.\n      \\(IOSTAT value is 28\\.\\) \n"
+                        "  Is the disk full\\?\n(.|\n)*"
+                        " Write failed on unit 51 \\(file /dev/full\\): No space left on device\n(.|\n)*"
+                        " \\(ERROR RETURN FROM ROUTINE:") +
+                c.caller + "\\)\n \\(E-WRITE ERROR\\)\n \n  \\(The program terminated with an error\\.\\)\n");
+    }
+}
+
+TEST_F(ClosePosition, WriteFailureIsReportedOnceWithoutRetries) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto r = [&] {
+        const std::string log = path("stop.txt");
+        EXPECT_EXIT(
+            ([&] {
+                std::freopen(log.c_str(), "w", stderr);
+                vt_test::terminal_to_stderr();
+                const std::int32_t u = unwritable_unit();
+                std::string e;
+                clfile(u, "keep", e);
+                std::exit(99);
+            }()),
+            ::testing::ExitedWithCode(1), "");
+        return slurp(log);
+    }();
+    EXPECT_EQ(count(r, "** ERROR during write to unit number"), 1u) << r;
+    EXPECT_EQ(count(r, "(The program terminated with an error.)"), 1u) << r;
+    EXPECT_EQ(r.find("ERROR closing file"), std::string::npos) << r;
+    EXPECT_EQ(r.find("[CLFILE. Success"), std::string::npos) << r;
+}
+
+TEST_F(ClosePosition, DuringAStopDataThatCannotBeWrittenAreDroppedQuietly) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    // (never "delete": that would remove the device)
+    for (const char* e0 : {"E-fatal", ""}) {
+        SCOPED_TRACE(e0);
+        std::int32_t u = unwritable_unit();
+        std::string e = e0;
+        if (*e0 == '\0') vtsstp(true);  // a stop in progress, with a blank text
+        clseq(u, "keep", e);
+        EXPECT_FALSE(vtio::is_open(u));
+        EXPECT_EQ(e, e0);
+        EXPECT_EQ(out.text(), "");
+        vtunit("end", u, e);
+        EXPECT_FALSE(vtbas1_variables::unitalloc[static_cast<std::size_t>(u - 51)]);
+    }
+}
+
+TEST_F(ClosePosition, AUnitWhoseFileIsStillOpenStaysHandedOut) {
+    std::int32_t u = open_new(path("open"), vtio::Access::sequential, vtio::Form::formatted);
+    std::string e;
+    vtunit("end", u, e);  // as after a close that failed
+    EXPECT_TRUE(vtbas1_variables::unitalloc[static_cast<std::size_t>(u - 51)]);
+    std::string tc;
+    std::int32_t q = u;
+    vtuni2("tempc?", q, tc, e);
+    EXPECT_EQ(tc, "n");
+    clfile(u, "keep", e);
+    vtunit("end", u, e);
+    EXPECT_FALSE(vtbas1_variables::unitalloc[static_cast<std::size_t>(u - 51)]);
+    EXPECT_TRUE(e.empty()) << e;
+}

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
 
 #include "headerarray/ha_record_checks.hpp"
 #include "headerarray/ha_records.hpp"
+#include "platform/record_io.hpp"
 #include "ha_test_util.hpp"
 #include "tests/support/death_helpers.hpp"
 
@@ -294,6 +296,32 @@ TEST(RecordChecksDeathTest, FirstFailingTestDecidesTheMessage) {
             read_write_error_handler::check_write("write_header_r_r_full", 7, 3);
         },
         ::testing::ExitedWithCode(4), "E-Error in write");
+}
+
+// A record the system refuses (a full disk) is a write error of the unit, not a fault of the
+// program: the two lines, then the write-error explanation and its text.
+TEST_F(Records, RecordRefusedBySystemIsAWriteError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EXIT(
+        {
+            vt_test::terminal_to_stderr();
+            std::string msg;
+            vtio::OpenOptions o;
+            o.status = "old";
+            o.access = vtio::Access::stream;
+            o.form = vtio::Form::unformatted;
+            if (vtio::open_unit(61, "/dev/full", o, msg) != vtio::st_ok) std::exit(9);
+            read_write_error_handler::set_error_info(61, "WGT2");
+            const std::vector<std::byte> big(1 << 16);
+            write_record(61, big, "write_header_r_r_full", 7);
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(1),
+        "%%Error-Encountered error while reading file .*/dev/full\".* at header \"WGT2\"\n"
+        ".*         This happened in routine write_header_r_r_full at line 7\n(.|\n)*"
+        "   \\*\\* ERROR during write to unit number 61\\.\n(.|\n)*"
+        " Write failed on unit 61 \\(file /dev/full\\): No space left on device\n(.|\n)*"
+        " \\(ERROR RETURN FROM ROUTINE:write_header_r_r_full\\)\n \\(E-WRITE ERROR\\)\n");
 }
 
 TEST_F(Records, FaultLinesNameFileHeaderRoutineAndLine) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1119,4 +1121,68 @@ TEST_F(IoDir, FailedWriteKeepsTheUnitOpen) {
     EXPECT_TRUE(is_open(51));  // a later close may try again
     EXPECT_EQ(close_all_units(msg), ENOSPC);
     EXPECT_FALSE(is_open(51));
+}
+
+// Writes go out when the buffer does: a write the system refuses comes to light at whatever
+// operation sends the buffer out, which returns the error and leaves the unit marked.
+TEST_F(IoDir, FailedWriteSurfacesAtEachOperationThatSendsTheBuffer) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* what;
+        std::function<int(std::string&)> op;
+    };
+    const Case cases[] = {
+        {"flush", [](std::string& m) { return flush_unit(51, m); }},
+        {"rewind", [](std::string& m) { return rewind_unit(51, m); }},
+        {"close", [](std::string& m) { return close_unit(51, false, m); }},
+        {"flush of every unit", [](std::string& m) {
+             std::int32_t unit = 0;
+             const int s = flush_all_units(unit, m);
+             return unit == 51 ? s : -100;
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(open_unit(51, "/dev/full", opts("old"), msg), st_ok) << msg;
+        ASSERT_EQ(write_line(51, "lost", msg), st_ok) << c.what;  // still in the buffer
+        EXPECT_EQ(write_failure(51), st_ok) << c.what;
+        EXPECT_EQ(c.op(msg), ENOSPC) << c.what;
+        EXPECT_EQ(msg, "Write failed on unit 51 (file /dev/full): No space left on device") << c.what;
+        std::string text;
+        EXPECT_EQ(write_failure(51, &text), ENOSPC) << c.what;
+        EXPECT_EQ(text, msg) << c.what;
+        // Still marked after the data were given up on in a second failing operation.
+        EXPECT_EQ(rewind_unit(51, msg), ENOSPC) << c.what;
+        std::int32_t unit = 0;
+        EXPECT_EQ(flush_all_units(unit, msg), ENOSPC) << c.what;
+        EXPECT_EQ(unit, 51) << c.what;
+        EXPECT_TRUE(is_open(51)) << c.what;
+        EXPECT_EQ(discard_unit(51, false, msg), st_ok) << c.what;
+        EXPECT_FALSE(is_open(51)) << c.what;
+        EXPECT_EQ(write_failure(51), st_ok) << c.what;
+    }
+}
+
+// A file that grows past the process's file-size limit (a full disk as a user meets it): the
+// buffered lines fail at the rewind, and the file given up on keeps the bytes that reached it.
+TEST_F(IoDir, FileOverTheSizeLimitFailsAtTheRewindAndKeepsWhatReachedIt) {
+    const std::string f = at("limited.txt");
+    EXPECT_EXIT(
+        {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit cap{};
+            cap.rlim_cur = cap.rlim_max = 8192;
+            if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) std::exit(9);
+            std::string m;
+            if (open_unit(51, f, opts("new"), m) != st_ok) std::exit(9);
+            const std::string line(99, 'x');
+            for (int i = 0; i < 120; ++i)
+                if (write_line(51, line, m) != st_ok) std::exit(10);
+            if (rewind_unit(51, m) != EFBIG || write_failure(51) != EFBIG) std::exit(11);
+            std::int32_t unit = 0;
+            if (flush_all_units(unit, m) != EFBIG || unit != 51) std::exit(12);
+            if (discard_unit(51, false, m) != st_ok || is_open(51)) std::exit(13);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(fs::file_size(f), 8192u);
 }

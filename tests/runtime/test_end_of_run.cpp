@@ -313,3 +313,64 @@ TEST(VtWrn, UnknownActionIsAProgrammingError) {
     EXPECT_EQ(r.code, 4);
     EXPECT_EQ(r.out, " Unknown argumnet in VTWRN for action: add\n");
 }
+
+// What is still in a buffer when the run ends must reach its file before the run is called a
+// success: an output or a log that cannot take it ends the run as a write error instead.
+TEST(VtStop, DataThatCannotBeWrittenAtTheEndMakeTheRunAWriteError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* what;
+        bool log;
+    };
+    for (const Case c : {Case{"an output file", false}, Case{"the log", true}}) {
+        SCOPED_TRACE(c.what);
+        auto r = run_in_child([&] {
+            start_run();
+            std::string em, msg;
+            std::int32_t u = 0;
+            vtunit("new", u, em);
+            vtio::OpenOptions o;
+            o.status = "old";
+            if (vtio::open_unit(u, "/dev/full", o, msg) != vtio::st_ok) std::exit(9);
+            termination_types::add_file_handle(u, "created", "keep", "/dev/full");
+            if (c.log) {
+                vtslog(true, u, "b", em);
+                vt_output::vt_to_out_1('t', 0, str("a line for the terminal and the log"));
+            } else {
+                vtio::write_line(u, "lost", msg);
+            }
+            termination::vtstop("");
+        });
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out.find("(The program has completed without error.)"), std::string::npos) << r.out;
+        const std::string stop = "\n   ** ERROR during write to unit number 51.\n      (IOSTAT value is 28.) \n"
+                                 "  Is the disk full?\n";
+        EXPECT_NE(r.out.find(stop), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\n Write failed on unit 51 (file /dev/full): No space left on device\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(before_elapsed(r.out).find(" \n (ERROR RETURN FROM ROUTINE:VTSTOP)\n (E-WRITE ERROR)\n \n"
+                                             "  (The program terminated with an error.)\n" + no_warnings),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find(stop, r.out.find(stop) + 1), std::string::npos) << r.out;
+    }
+}
+
+// A read that meets data written before that could not reach the file reports the write.
+TEST(ErrorStop, ReadFailingOnUnwrittenDataIsAWriteError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto r = run_in_child([&] {
+        start_run();
+        std::string msg;
+        vtio::OpenOptions o;
+        o.status = "old";
+        if (vtio::open_unit(60, "/dev/full", o, msg) != vtio::st_ok) std::exit(9);
+        vtio::write_line(60, "lost", msg);
+        const int ios = vtio::flush_unit(60, msg);
+        termination::error_stop("RDSUB", "E-caller text", termination::read_err_id, ios, 60);
+    });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("   ** ERROR during write to unit number 60.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (ERROR RETURN FROM ROUTINE:RDSUB)\n (E-WRITE ERROR)\n"), std::string::npos) << r.out;
+}

@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +30,10 @@ struct run_options {
     bool merge_stderr = true;      // standard error into the same text (else left to the test's)
     unsigned timeout_s = 20;
     bool pipe = false;             // the typed input arrives through a pipe (else from a file)
+    // Files the child writes stop growing at this many bytes (a full disk): a write beyond fails
+    // with EFBIG, the signal for it being ignored. The output then comes through a pipe, which
+    // the limit does not reach. Negative: no limit.
+    long long file_size_limit = -1;
 };
 
 inline run_result run_program(const std::string& program, const std::filesystem::path& dir,
@@ -41,12 +47,21 @@ inline run_result run_program(const std::string& program, const std::filesystem:
     std::vector<std::string> env_text = opt.env;  // stable storage for putenv
     int fds[2] = {-1, -1};
     if (opt.pipe && ::pipe(fds) != 0) return {};
+    const bool limited = opt.file_size_limit >= 0;
+    int outs[2] = {-1, -1};
+    if (limited && ::pipe(outs) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) _exit(98);
-        const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = limited ? outs[1] : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (limited) ::close(outs[0]);
         ::dup2(fd, 1);
         if (opt.merge_stderr) ::dup2(fd, 2);
+        if (limited) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit cap{static_cast<rlim_t>(opt.file_size_limit), static_cast<rlim_t>(opt.file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(97);
+        }
         if (opt.pipe) {
             ::close(fds[1]);
             ::dup2(fds[0], 0);
@@ -77,13 +92,25 @@ inline run_result run_program(const std::string& program, const std::filesystem:
         ::close(fds[1]);
         ::sigaction(SIGPIPE, &old, nullptr);
     }
+    run_result r;
+    if (limited) {
+        ::close(outs[1]);
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::read(outs[0], chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            r.out.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::close(outs[0]);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    run_result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    std::ifstream in(out_file, std::ios::binary);
-    r.out.assign(std::istreambuf_iterator<char>(in), {});
-    in.close();
+    if (!limited) {
+        std::ifstream in(out_file, std::ios::binary);
+        r.out.assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::filesystem::remove(out_file);
     std::filesystem::remove(in_file);
     return r;
