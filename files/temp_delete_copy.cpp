@@ -104,7 +104,14 @@ void vtlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
         vb::envvaluetempknown = true;
     }
     std::string dir(vt::trim_right(vb::envvaluetempasstring));
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) {
+        // Without TEMP, the folder a Linux user names for temporary files, else the system's.
+        std::string tmpdir;
+        std::int32_t ltmp = -1;
+        vtgetenv("TMPDIR", tmpdir, ltmp, errmes);
+        dir = ltmp > 0 ? std::string(vt::trim_right(tmpdir.substr(0, static_cast<std::size_t>(ltmp)))) : "";
+        if (dir.empty()) dir = "/tmp";
+    }
     std::string msg;
     if (vtfs::make_temp_file(dir, "vt", std::string(vt::trim_right(suffix)), tmpnam, msg, temp_name_tries)) {
         if (tmpnam.size() > open_name_width) {

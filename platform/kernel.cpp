@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -25,8 +26,22 @@ std::atomic<int> fast_state{-1};
 std::optional<DateTime> fixed_time;
 }  // namespace
 
+namespace {
+std::string started_as;
+}  // namespace
+
+void set_started_as(const std::string& argv0) { started_as = argv0; }
+
 bool program_path(std::string& path) {
     path.clear();
+    if (started_as.find('/') != std::string::npos) {
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::absolute(started_as, ec).lexically_normal();
+        if (!ec && std::filesystem::is_regular_file(p, ec)) {
+            path = p.string();
+            return true;
+        }
+    }
     std::vector<char> buf(4096);
     for (;;) {
         ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());

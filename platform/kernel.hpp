@@ -8,8 +8,12 @@
 
 namespace vtkern {
 
-// Full path of the running program (/proc/self/exe); empty when it cannot be read.
+// Full path of the running program: the path it was started by, made absolute, when that path
+// has a "/" and names a file (a symbolic link keeps its own folder), else the executable itself
+// (/proc/self/exe); false when neither can be had.
 bool program_path(std::string& path);
+// The path the program was started by (its argv[0]); a program's start sets it.
+void set_started_as(const std::string& argv0);
 
 // Current working directory.
 bool current_directory(std::string& dir);

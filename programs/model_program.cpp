@@ -59,6 +59,7 @@
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/kxincf.hpp"
 #include "modeltables/set_expressions.hpp"
+#include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
 #include "cmdfile/command_options.hpp"
 #include "programs/data_module.hpp"
@@ -238,6 +239,7 @@ void startup(const program_identity& id, int argc, char** argv) {
     std::string errmes;
     const std::vector<std::string> args(argv + 1, argv + argc);
     command_line::set_arguments(args);
+    if (argc > 0 && argv[0] != nullptr) vtkern::set_started_as(argv[0]);
 
     // Identity.
     kxbas1::iskxprog = true;

@@ -1,6 +1,7 @@
 // Temporary names, deleting, copying and appending.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "files/close_position.hpp"
@@ -73,13 +74,25 @@ TEST_F(TempFiles, TempNamesLiveInTempAndAreOwnedByUs) {
     EXPECT_TRUE(fs::is_regular_file(name));
     EXPECT_EQ(fs::status(name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
+    // Without TEMP: TMPDIR, else /tmp; never the current folder.
     vtbas1_variables::envvaluetempknown = true;
     vtbas1_variables::envvaluetempasstring = "";
-    std::string local;
-    vtlahtmn(".tmg", local, e);
-    EXPECT_EQ(local.rfind("./vt", 0), 0u);
+    const std::string sub = (dir / "tmpdir").string();
+    fs::create_directories(sub);
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string saved = old_tmpdir == nullptr ? "" : old_tmpdir;
+    ::setenv("TMPDIR", sub.c_str(), 1);
+    std::string in_tmpdir;
+    vtlahtmn(".tmg", in_tmpdir, e);
+    EXPECT_EQ(in_tmpdir.rfind(sub + "/vt", 0), 0u) << in_tmpdir;
+    ::unsetenv("TMPDIR");
+    std::string in_tmp;
+    vtlahtmn(".tmg", in_tmp, e);
+    EXPECT_EQ(in_tmp.rfind("/tmp/vt", 0), 0u) << in_tmp;
+    if (old_tmpdir != nullptr) ::setenv("TMPDIR", saved.c_str(), 1);
     fs::remove(name);
-    fs::remove(local);
+    fs::remove(in_tmpdir);
+    fs::remove(in_tmp);
 }
 
 TEST_F(TempFiles, DeleteFirstTryAndWhenMissing) {

@@ -1,5 +1,6 @@
 // Kernel services: paths, existence, memory, environment, pauses, clocks, release caption.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,27 @@ TEST(Kernel, ProgramPathIsThisTestProgram) {
     ASSERT_TRUE(vtkern::program_path(p));
     EXPECT_EQ(fs::path(p).filename().string(), "test_platform");
     EXPECT_TRUE(vtkern::file_exists(p));
+}
+
+// The path the program was started by, when it names a file: a link keeps its own folder.
+TEST(Kernel, ProgramPathIsThePathItWasStartedBy) {
+    std::string real;
+    ASSERT_TRUE(vtkern::program_path(real));
+    const fs::path dir = fs::temp_directory_path() / ("vtk_link_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::create_symlink(real, dir / "model");
+    std::string p;
+    vtkern::set_started_as((dir / "sub" / ".." / "model").string());
+    ASSERT_TRUE(vtkern::program_path(p));
+    EXPECT_EQ(p, (dir / "model").string());
+    // Found through PATH (no "/"), or a name that is no file: the executable itself.
+    for (const std::string& started : {std::string("model"), (dir / "gone").string()}) {
+        vtkern::set_started_as(started);
+        ASSERT_TRUE(vtkern::program_path(p));
+        EXPECT_EQ(p, real) << started;
+    }
+    vtkern::set_started_as("");
+    fs::remove_all(dir);
 }
 
 TEST(Kernel, CurrentDirectoryAndExistence) {
