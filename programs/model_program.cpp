@@ -1151,9 +1151,12 @@ void run_loops() {
     if (kxpf1::rcpu)
         vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"),
                                " seconds.]");
-    // The new files are complete: they take their real names, replacing the user's earlier ones.
-    // One that cannot makes this an error end, which keeps the rest under their temporary names.
-    {
+    // The new files are complete: they take their real names, replacing the user's earlier ones,
+    // once everything written so far, the log's lines included, has reached its file (a write
+    // that fails then is the run's write error, and the new files keep their temporary names).
+    // One that cannot take its name makes this an error end, which keeps the rest.
+    termination::settle_writes(errmes);
+    if (errmes.empty() || errmes[0] != 'E') {
         std::string msg;
         if (!run_file_guard::settle_new_files(msg)) {
             say("\\\\n %% " + msg);

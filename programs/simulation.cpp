@@ -2,6 +2,7 @@
 #include "programs/simulation.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <cmath>
@@ -124,12 +125,28 @@ bool is_number(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
 }
 
-// Component numbers "3", "2-5" at w[i..] into comps; i moves past them.
-void component_numbers(const std::vector<std::string>& w, std::size_t& i, std::vector<std::int32_t>& comps) {
+// Component numbers "3", "2-5" at w[i..] into comps; i moves past them. A number outside
+// 1..most, or a range that runs backwards or has no end, is an error of the statement.
+void component_numbers(const std::vector<std::string>& w, std::size_t& i, std::int32_t most,
+                       std::vector<std::int32_t>& comps) {
+    const auto number = [&](std::string_view t) {
+        std::int32_t v = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v < 1 || v > most) {
+            say("\\\\n %% Component number \"" + std::string(t) + "\" is not one of 1 to " + std::to_string(most) + ".");
+            stop("E-Component number out of range", termination::user_err_id);
+        }
+        return v;
+    };
     while (i < w.size() && is_number(w[i]) && w[i][0] != '-') {
         const std::size_t dash = w[i].find('-');
-        const std::int32_t a = std::stoi(w[i].substr(0, dash));
-        const std::int32_t b = dash == std::string::npos ? a : std::stoi(w[i].substr(dash + 1));
+        const std::string_view t(w[i]);
+        const std::int32_t a = number(t.substr(0, dash));
+        const std::int32_t b = dash == std::string::npos ? a : number(t.substr(dash + 1));
+        if (b < a) {
+            say("\\\\n %% Component range \"" + w[i] + "\" runs backwards.");
+            stop("E-Component number out of range", termination::user_err_id);
+        }
         for (std::int32_t c = a; c <= b; ++c) comps.push_back(c);
         ++i;
     }
@@ -241,7 +258,7 @@ void closure_and_shocks() {
         if (i >= w.size()) stop("E-Shock statement without a variable", termination::user_err_id);
         const std::string vname = w[i++];
         std::vector<std::int32_t> comps;
-        component_numbers(w, i, comps);
+        component_numbers(w, i, std::max(totcol, 1), comps);
         if (i >= w.size() || w[i] != "=") {
             say("\\\\n %% A shock statement is \"shock <variable> [<components>] = <values> ;\".");
             stop("E-Shock statement not understood", termination::user_err_id);

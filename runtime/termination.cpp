@@ -354,6 +354,8 @@ void write_servant_finished_file(const std::string& e) {
     }
 }
 
+}  // namespace
+
 // Before a run is called successful, everything written must have reached its file: a write
 // that fails now, or one that failed before and was not reported, ends the run as a write
 // error; one reported before (by a caller that went on) makes the run a failed one.
@@ -366,8 +368,6 @@ void settle_writes(std::string& e) {
     std::string msg;
     if (const int ios = vtio::flush_all_units(unit, msg); ios != vtio::st_ok) write_error_stop("VTSTOP", unit, ios, e);
 }
-
-}  // namespace
 
 int exit_code_for(std::string_view errmes, bool internal_error) {
     if (internal_error) return exit_internal;

@@ -22,6 +22,10 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
                 std::optional<std::int32_t> iostatus = std::nullopt,
                 std::optional<std::int32_t> unit_nr = std::nullopt);
 
+// Writes out every open file before the run is called successful: a write that fails now ends
+// the run as a write error; one recorded earlier makes e "E-WRITE ERROR".
+void settle_writes(std::string& e);
+
 // Ends every run, successful or not, with exit code 0, 1, 2 or 4.
 [[noreturn]] void vtstop(std::string_view errmes);
 
