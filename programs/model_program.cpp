@@ -1151,6 +1151,12 @@ void run_loops() {
     if (kxpf1::rcpu)
         vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"),
                                " seconds.]");
+    // A simulation's Solution file and updated data files are written first: the updated ones
+    // under their temporary names, like every new data file.
+    if (R.sim && !kxpf1::abtsim) {
+        simulation::write_solution_file(errmes);
+        simulation::write_updated_files(errmes);
+    }
     // The new files are complete: they take their real names, replacing the user's earlier ones,
     // once everything written so far, the log's lines included, has reached its file (a write
     // that fails then is the run's write error, and the new files keep their temporary names).
@@ -1167,10 +1173,6 @@ void run_loops() {
            kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::rdfsno, kxrun1::wrfsno,
            R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3, kxun1::uxun4, mmdebg, kxdebg::debg,
            errmes);
-    if (R.sim && !kxpf1::abtsim) {
-        simulation::write_solution_file(errmes);
-        simulation::write_updated_files(errmes);
-    }
     if (!errmes.empty() && errmes[0] == 'E') run_file_guard::stop_new_files();
     if (R.cop.svef) {
         if (R.isrpt) {

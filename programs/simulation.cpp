@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <limits>
 #include <cmath>
 #include <string>
@@ -739,22 +738,22 @@ void extrapolate(std::string&) {
 
 void write_updated_files(std::string& errmes) {
     // Each file whose data are updated and that has an updated name: its headers copied, those
-    // of the READs of updated coefficients from it written with their updated values. The file
-    // is written under a temporary name and takes its own name once complete.
+    // of the READs of updated coefficients from it written with their updated values. Set-up
+    // made the file under a temporary name, which the opening of its own name reaches; it takes
+    // its own name with the run's other new files once the run has gone well.
     const std::vector<std::int32_t> ucs = updated_coefficients();
     for (std::int32_t f = 1; f <= kd::numfl; ++f) {
         if (kd::fludst(f) != 'y') continue;
         const std::string out(vt::trim(kd::afn(f, 2)));
         const std::string in(vt::trim(kd::afn(f, 1)));
         if (out.empty() || in.empty()) continue;
-        const std::string temporary = out + ".vt-partial";
         std::int32_t inun = 0, outun = 0;
         vtuni2("new", inun, "UPDIN", errmes);
         vtuni2("new", outun, "UPDOUT", errmes);
         bool ok = false;
         opflpn(inun, in, "old", "header", ok, errmes);
         if (!ok) stop("E-Unable to open file to be updated", termination::user_err_id);
-        opflpn(outun, temporary, "new", "header", ok, errmes);
+        opflpn(outun, out, "new", "header", ok, errmes);
         if (!ok) stop("E-Unable to open updated file", termination::user_err_id);
         vt::array1<str> headers;
         har_files::get_headers_on_file(inun, headers);
@@ -782,12 +781,6 @@ void write_updated_files(std::string& errmes) {
         clfile(inun, "keep", errmes);
         vtunit("end", inun, errmes);
         vtunit("end", outun, errmes);
-        std::error_code ec;
-        std::filesystem::rename(temporary, out, ec);
-        if (ec) {
-            say("\\n %% Could not give the updated file its name '" + out + "'.");
-            stop("E-Unable to rename updated file", termination::write_err_id);
-        }
     }
 }
 

@@ -574,6 +574,12 @@ struct updated_names {
             check_against_originals(i, name);
         }
         run_file_guard::check_output("updated data file", name, "KXOADF");
+        // An updated data file is written under a temporary name until the run has gone well,
+        // like a new data file (the test file of the formula-initial values goes at once).
+        if (kind == updated_row::logical) {
+            std::string msg;
+            run_file_guard::begin_new_file(name, true, msg);
+        }
         bool ok = false;
         opflpn(a.wrun, name, "new", ftype, ok, errmes);
         if (!ok) stop(errmes, "E-Unable to open updated data file", termination::user_err_id);

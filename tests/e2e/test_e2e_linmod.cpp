@@ -132,8 +132,8 @@ TEST(e2e_linmod, EquationsAndLuFilesSavedAndTheirReuseRefused) {
     EXPECT_TRUE(has(second, "E-Use equations file not supported here")) << second.out;
 }
 
-// Closures and data the run refuses: the stop's text and exit code; the updated file is not
-// written.
+// Closures and data the run refuses: the stop's text and exit code; the earlier updated file is
+// left as it was.
 TEST(e2e_linmod, RefusedClosuresAndSingularSystemsStop) {
     struct refused {
         const char* name;
@@ -175,10 +175,12 @@ TEST(e2e_linmod, RefusedClosuresAndSingularSystemsStop) {
         const model_dir d = linmod_inputs(c.writer);
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         rewrite_command_file(d, c.swaps);
+        const std::string earlier = "the updated data of an earlier run\n";
+        std::ofstream(d.dir / "linmod-up.har", std::ios::binary) << earlier;
         const run_result r = d.run_cmf();
         EXPECT_EQ(r.code, 1) << r.out;
         for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
-        EXPECT_EQ(e2e::slurp(d.dir / "linmod-up.har").find(mi::lin_lv_header), std::string::npos);
+        EXPECT_EQ(e2e::slurp(d.dir / "linmod-up.har"), earlier);
     }
 }
 

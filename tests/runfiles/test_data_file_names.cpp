@@ -7,6 +7,7 @@
 #include "files/kxdebg.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "memory/psimmod1.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles_fixture.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -220,8 +221,14 @@ TEST_F(KxoadfUpdated, NamedCheckedCreatedAndReported) {
     EXPECT_EQ(afn(4, 2), path("w.har"));
     EXPECT_EQ(afn(2, 2), "");
     for (std::int32_t i : {1, 3, 4}) EXPECT_EQ(afs(i, 2), 'n') << i;
-    for (const std::string& f : {path("run1") + "-upd.har", path("u2.har"), path("w.har")})
-        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    // Each is made under a temporary name beside its own, which it takes once the run has gone
+    // well: the user's file of that name is not touched before.
+    for (const std::string& f : {path("run1") + "-upd.har", path("u2.har"), path("w.har")}) {
+        const std::string temporary = run_file_guard::temporary_name(f);
+        EXPECT_FALSE(temporary.empty()) << f;
+        EXPECT_TRUE(std::filesystem::exists(temporary)) << temporary;
+        EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    }
     EXPECT_EQ(read_file(path("in.har")), in_bytes);
     const std::string r = read_file(path("run.rpt"));
     EXPECT_NE(r.find("Lfile 4 =     HA   updated IN\nFile 4 = " + path("run1") + "-upd.har\n"), std::string::npos) << r;
