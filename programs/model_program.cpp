@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "closure/kxanalpolclosure.hpp"
@@ -110,9 +111,7 @@ bool debg(std::int32_t n) {
 using vt_output::say;
 
 [[noreturn]] void stop(std::string errmes, std::int32_t cls) {
-    if (errmes.size() > 70) errmes.resize(70);
-    termination::error_stop(routine, errmes, cls);
-    termination::vtstop(errmes);
+    stop_program(std::move(errmes), cls);
 }
 
 std::int32_t at_least1(std::int32_t n) {
@@ -1208,6 +1207,12 @@ void run_loops() {
 }
 
 }  // namespace
+
+void stop_program(std::string errmes, std::int32_t cls) {
+    if (errmes.size() > 70) errmes.resize(70);
+    termination::error_stop(routine, errmes, cls);
+    termination::vtstop(errmes);
+}
 
 void initial_range_checks(sequencer_args& a, std::string& errmes) {
     if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;

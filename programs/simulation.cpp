@@ -6,6 +6,7 @@
 #include <limits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "closure/cmdfile_choice.hpp"
@@ -52,12 +53,8 @@ namespace {
 namespace kd = kdkxcom1;
 using vt_output::say;
 
-constexpr std::string_view routine = "KXPROG";
-
 [[noreturn]] void stop(std::string errmes, std::int32_t cls) {
-    if (errmes.size() > 70) errmes.resize(70);
-    termination::error_stop(routine, errmes, cls);
-    termination::vtstop(errmes);
+    stop_program(std::move(errmes), cls);
 }
 
 // A feature the run asks for that this program does not do: a clear user error naming it.

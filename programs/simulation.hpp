@@ -12,6 +12,9 @@
 
 namespace model_program {
 
+// Ends the run from the template (routine KXPROG) with errmes cut to its 70 characters.
+[[noreturn]] void stop_program(std::string errmes, std::int32_t cls);
+
 // The step service: called by the generated sequencer on a step pass once the equation matrix
 // of the step is complete (szendn set). It sets up the closure and shocks on the first full pass,
 // solves the step, puts the step's result into every variable's storage and accumulates it;
