@@ -211,6 +211,9 @@ bool read_data(const std::string& path, model_data& data, std::string& error);
 bool read_text_data(const std::string& path, std::int32_t n3, model_data& data, std::string& error);
 // The reals of a file written by write_expected_file.
 bool read_expected(const std::string& path, std::vector<float>& values, std::string& error);
+// A copy of the header-array file in as out with every header but `header` (a damaged file for
+// the tests of its readers); false with a message when in cannot be opened.
+bool copy_without_header(const std::string& in, const std::string& out, std::string_view header, std::string& error);
 // Equal bit for bit.
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b);
 
