@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "closure/arg_lists.hpp"
 #include "closure/cmdfile_choice.hpp"
 #include "closure/end_of_run.hpp"
 #include "closure/one_variable.hpp"
@@ -191,6 +192,34 @@ struct chooser {
     }
 };
 
+// The components that the argument list after variable vname in the second word of statement n
+// names (sets, subsets and elements, through the Command file's argument reader).
+std::vector<std::int32_t> argument_components(std::int32_t n, const std::string& vname) {
+    std::string errmes, word;
+    std::int32_t pos = 0, next = 0;
+    cmgnwc(word, n, 1, pos, 0, errmes);
+    cmgnwc(word, n, pos, next, 0, errmes);
+    const std::int32_t start = next - static_cast<std::int32_t>(word.size());
+    constexpr std::int32_t mmarg = 7;
+    vt::array1<std::int32_t> arg(mmarg, 0);
+    vt::array1<std::string> arge(mmarg, std::string());
+    std::int32_t narg = 0;
+    cmgas(n, start, next, true, mmarg, narg, arg, arge, errmes);
+    const std::int32_t nvar = kd::numvc;
+    vt::array1<std::string> vnam(std::max(nvar, 1), std::string());
+    for (std::int32_t v = 1; v <= nvar; ++v) vnam(v) = vt::trim_right(std::string(kd::vcnam(v)));
+    const std::int32_t mmcomp = std::max(qrinc1::totcol, 1);
+    vt::array1<std::int32_t> comps(mmcomp, 0);
+    std::int32_t ncmp = 0;
+    bool argok = false, isinc = false;
+    clcmpa(vname, mmarg, narg, arg, arge, nvar, vnam, kd::vcnind, qrinc1::vcstn, mmcomp, "MMCOMP", 0, comps, ncmp,
+           false, vnam, argok, isinc, errmes);
+    if (!argok) stop("E-Shock arguments not understood", termination::user_err_id);
+    std::vector<std::int32_t> out;
+    for (std::int32_t k = 1; k <= ncmp; ++k) out.push_back(comps(k));
+    return out;
+}
+
 void count_components(const std::string& flags, vt::array1<std::int32_t>& per_var) {
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
         std::int32_t k = 0;
@@ -265,9 +294,16 @@ void closure_and_shocks() {
         const std::vector<std::string> w = statement_words(n);
         std::size_t i = 1;
         if (i >= w.size()) stop("E-Shock statement without a variable", termination::user_err_id);
-        const std::string vname = w[i++];
+        std::string vname = w[i++];
         std::vector<std::int32_t> comps;
-        component_numbers(w, i, std::max(totcol, 1), comps);
+        if (const std::size_t open = vname.find('('); open != std::string::npos) {
+            // Element or set arguments, "shock v(\"e1\") = 1 ;": the components they name.
+            comps = argument_components(n, vname.substr(0, open));
+            vname.resize(open);
+            while (i < w.size() && w[i] != "=") ++i;
+        } else {
+            component_numbers(w, i, std::max(totcol, 1), comps);
+        }
         if (i >= w.size() || w[i] != "=") {
             say("\\\\n %% A shock statement is \"shock <variable> [<components>] = <values> ;\".");
             stop("E-Shock statement not understood", termination::user_err_id);

@@ -158,6 +158,31 @@ TEST(e2e_linmod, SecondRunFromTheSavedEquationsAndLuFilesGivesTheSameSolution) {
     }
 }
 
+// Shocks named by the elements or the set of their arguments give the same solution as the
+// shock of every component in order.
+TEST(e2e_linmod, ShocksNamedByTheirArguments) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    ASSERT_EQ(d.run_cmf().code, 0);
+    const std::vector<float> sol = solution(d, "linmod.sl4");
+    const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
+    for (const char* shocks : {"shock f(\"k1\") = 1 ;\nshock f(\"k3\") = 3 ;\nshock f(\"k2\") = 2 ;\n"
+                               "shock f(\"k5\") = 5 ;\nshock f(\"k4\") = 4 ;",
+                               "shock f(EX) = 1 2 3 4 5 ;"}) {
+        SCOPED_TRACE(shocks);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+        rewrite_command_file(d, {{"shock f = 1 2 3 4 5 ;", shocks}, {"solution file = linmod ;", "solution file = byargs ;"}});
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(model_inputs::same_bits(solution(d, "byargs.sl4"), sol));
+    }
+    std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+    rewrite_command_file(d, {{"shock f = 1 2 3 4 5 ;", "shock f(\"k9\") = 1 ;"}});
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, "   This is not an element of the required set 'EX'.")) << r.out;
+}
+
 // Runs that start from an Equations file they cannot use stop with the reader's message.
 TEST(e2e_linmod, UnusableEquationsFilesStop) {
     // The Equations file of the model at other sizes, kept for the runs below.
