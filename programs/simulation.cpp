@@ -20,6 +20,7 @@
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxstmnz.hpp"
 #include "cmdfile/vtcm.hpp"
+#include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "files/open_files.hpp"
@@ -838,6 +839,11 @@ void write_updated_files(std::string& errmes) {
     // The values of a coefficient under a header of the updated file: the updated ones, or for a
     // coefficient not updated those of the SLC file the run started from (open on slcin).
     const auto put_values = [&](std::int32_t outun, const std::string& name, std::int32_t csno, std::int32_t slcin) {
+        // The updated values with the set and element information of the coefficient.
+        if (updated(csno)) {
+            kxwcuvv("uc", csno, "har", outun, name, "", false, false, errmes);
+            return;
+        }
         std::int64_t n = 1;
         for (std::int32_t j = 1; j <= std::min(kd::csnind(csno), kd::mmnargs); ++j) n *= std::max(kd::csdim(csno, j), 0);
         const std::int32_t rows = kd::csnind(csno) >= 1 ? kd::csdim(csno, 1) : 1;
@@ -845,16 +851,9 @@ void write_updated_files(std::string& errmes) {
         if (n < 1 || n > std::numeric_limits<std::int32_t>::max() || static_cast<std::int64_t>(rows) * cols != n)
             stop("E-Values of header " + name + " not held", termination::prog_err_id);
         vt::array1<float> v(n, 0.0f);
-        if (updated(csno)) {
-            std::int64_t have = 0;
-            const float* p = coefficient_values(csno, true, have);
-            if (p == nullptr || have != n) stop("E-Values of header " + name + " not held", termination::prog_err_id);
-            std::copy(p, p + n, v.data());
-        } else {
-            std::string h = std::to_string(csno), lname;
-            h.insert(0, 4 - std::min<std::size_t>(h.size(), 4), '0');
-            getrmc(slcin, h, v, rows, cols, rows, cols, lname, errmes);
-        }
+        std::string h = std::to_string(csno), lname;
+        h.insert(0, 4 - std::min<std::size_t>(h.size(), 4), '0');
+        getrmc(slcin, h, v, rows, cols, rows, cols, lname, errmes);
         putrm(outun, name, v, rows, cols, rows, cols, vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70), errmes);
     };
     for (std::int32_t f = 1; f <= kd::numfl; ++f) {

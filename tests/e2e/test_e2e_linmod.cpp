@@ -93,6 +93,18 @@ TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
     // The other headers go to the updated file unchanged.
     EXPECT_EQ(header(d, "linmod-up.har", mi::lin_a_header, n, n), header(d, "linmod-in.har", mi::lin_a_header, n, n));
     EXPECT_FALSE(std::filesystem::exists(d.dir / "linmod-up.har.vt-partial"));
+    // The updated header carries the set and elements of its coefficient, LV(EQ).
+    {
+        e2e::start_library_reader();
+        std::vector<std::string> sets, elements;
+        std::string error;
+        ASSERT_TRUE(model_inputs::read_sets((d.dir / "linmod-up.har").string(), mi::lin_lv_header, sets, elements, error))
+            << error;
+        EXPECT_EQ(sets, std::vector<std::string>{"EQ"});
+        ASSERT_EQ(elements.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(elements.front(), "e1");
+        EXPECT_EQ(elements.back(), "e40");
+    }
     // The Solution file: the result of every component, the shocks and the records its readers
     // take (model, variables, sets).
     const std::vector<float> sol = solution(d, "linmod.sl4");

@@ -205,6 +205,10 @@ void write_expected_file(const std::string& path, const std::vector<float>& wgt2
 // A path ending in ".txt" is a text data file: its first array is read, whatever its header.
 bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
                  std::vector<float>& values, std::string& error);
+// The set names and element names that header h of a header-array file carries (both empty
+// when it carries none); false with a message when the file or header is missing.
+bool read_sets(const std::string& path, std::string_view header, std::vector<std::string>& setnames,
+               std::vector<std::string>& elements, std::string& error);
 // The two mappings and the values over set 3 of a data file.
 bool read_data(const std::string& path, model_data& data, std::string& error);
 // The same three arrays, of n3 values each, from a text data file.
