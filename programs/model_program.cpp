@@ -647,6 +647,7 @@ void setup() {
     f.dsppw = R.opt.dsppw;
     f.dmstsl = 3;
     f.pgdms = a.pgdsim;
+    if (R.sim) simulation::refuse_tagged_files();
     kxondf(f, errmes);
     // An Equations file named in the command file turns the run-option switch on.
     R.cop.svef = f.svef;

@@ -144,6 +144,17 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nautomatic accuracy = yes ;", "automatic accuracy",
          "E-Automatic accuracy not supported here"},
     };
+    {
+        // The Solution and Equations files in the tagged sequential kind (debug switch 184).
+        SCOPED_TRACE("-deb=184");
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf({"-deb=184"});
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(" %% This program does not do tagged sequential (\"4b\") Solution and Equations files."),
+                  std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("E-4b Solution file not supported here"), std::string::npos) << r.out;
+    }
     for (const refused& c : cases) {
         SCOPED_TRACE(c.to);
         const model_dir d = pctmod_inputs();
