@@ -170,6 +170,18 @@ TEST(e2e_linmod, SecondRunFromTheSavedEquationsAndLuFilesGivesTheSameSolution) {
     }
 }
 
+// A simulation keeps its coefficient values on its SLC file: a CVL file asked for is not written.
+TEST(e2e_linmod, CvlFileOfASimulationIgnored) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nCVL file = values ;"}});
+    const run_result r = d.run_cmf();
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, " Ignoring request to write CVL file since are doing simulation.")) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "values.cvl"));
+    EXPECT_TRUE(std::filesystem::exists(d.dir / "linmod.slc"));
+}
+
 // Shocks named by the elements or the set of their arguments give the same solution as the
 // shock of every component in order.
 TEST(e2e_linmod, ShocksNamedByTheirArguments) {
