@@ -247,6 +247,8 @@ bool selected(const context& c, std::string& errmes) {
         if (prelim) return c.inread == 'y' && doig != 'n';
         if (p1) return false;
         if (p2 || p3) return doig == 'y';
+        // A run that starts from an existing SLC file has its first step's values from it.
+        if (kxrun1::usoebc && kxrun1::fstpas) return false;
         return c.inread == 'y' && kxrun1::calc1 && doig != 'n';
     }
     if (c.isds) return !prelim && !p1 && !p2 && doig == 'y';

@@ -26,6 +26,10 @@ inline std::int32_t rdfsno = 1;
 inline bool wrcvl = false;                  // the run writes the CVL file
 inline bool udcpas = false;                 // a temporary UDC file is written after each pass
 inline bool neltx = false;                  // element names left out of written arrays
+// The run starts from an existing Equations file and the SLC file of its run: the first step takes
+// its coefficient values from the SLC file (its READs read no data file) and its equation matrix
+// from the Equations file.
+inline bool usoebc = false;
 // Where the run is: step 1 of the first multi-step calculation (calc1), the step (kstep, kstepa),
 // the subinterval (ksint, ksinta) of nsint, and the multi-step calculation kmstsl (1 to 3).
 inline bool calc1 = false;
@@ -60,6 +64,7 @@ inline void reset() {
     wrcvl = false;
     udcpas = false;
     neltx = false;
+    usoebc = false;
     calc1 = false;
     kstep = kstepa = ksint = ksinta = 0;
     nsint = 1;

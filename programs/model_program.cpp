@@ -647,10 +647,12 @@ void setup() {
     f.dsppw = R.opt.dsppw;
     f.dmstsl = 3;
     f.pgdms = a.pgdsim;
+    if (R.sim) simulation::refuse_tagged_files();
     kxondf(f, errmes);
     // An Equations file named in the command file turns the run-option switch on.
     R.cop.svef = f.svef;
     kxrun1::wrcvl = f.wrcvl;
+    kxrun1::usoebc = f.usoebc;
     qrinc1::method = f.method;
     // The CVL file takes the values of every coefficient after the first full pass: a low-memory
     // data job would have freed those no later statement reads (the result of the last formula
@@ -841,8 +843,16 @@ void pass_work() {
         if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) simulation::start_later_calculation();
     }
 
+    // A run that starts from an existing Equations file and SLC file takes its sets from the SLC
+    // file on the preliminary pass, and the values of its first step from it on pass 1.
+    if (R.prelim && R.sim && R.files.usoebc) {
+        simulation::sets_from_slc_file(errmes);
+        sizing_after_preliminary_pass();
+        return;
+    }
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) choose_statements();
+    if (R.fstpas && R.sim && R.files.usoebc) simulation::coefficients_from_slc_file(errmes);
 
     posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
     if (kxrun1::rcpueachact) cpu_per_action::start_pass(errmes);
@@ -968,6 +978,7 @@ void sizing_after_preliminary_pass() {
     if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) kxalanpc(errmes);
     // The interpreter's stacks, when the model has them, take the size of the largest set.
     if (read_char_header("SVFM") == 'y') kxchmmtog(errmes);
+    if (R.sim && R.files.usoebc) simulation::check_equations_file(errmes);
     kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
            kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, R.opt.use48, kxnzbg::lhsnzbig, mmdebg,
            kxdebg::debg, errmes);
@@ -1173,7 +1184,9 @@ void run_loops() {
            R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3, kxun1::uxun4, mmdebg, kxdebg::debg,
            errmes);
     if (!errmes.empty() && errmes[0] == 'E') run_file_guard::stop_new_files();
-    if (R.cop.svef) {
+    const bool simulated = R.sim && !kxpf1::abtsim;
+    if (simulated) simulation::nonzero_report(R.opt.use48, errmes);
+    if (R.cop.svef || simulated) {
         if (R.isrpt) {
             for (const auto& [name, value] : {std::pair<const char*, std::int32_t>{"MINNZ = ", znnz2::minnz},
                                               {"MINNZ1 = ", znnz2::minnz1},
@@ -1195,6 +1208,7 @@ void run_loops() {
             "memory\".]\\\\n");
     }
     kxerwa(errmes);
+    if (simulated) simulation::accuracy_reports(errmes);
     if (debg(95)) {
         float mb = 0.0f;
         vthmem("at the end", mb, errmes);
@@ -1203,6 +1217,7 @@ void run_loops() {
           R.axs.pgdods, kxpf1::abtsim, R.cop.iscmdf, kxbas1::eqsfil, kxbas1::dspfil, kxbas1::slnfil,
           R.files.method, R.cop.scpvoc, R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto,
           R.files.nsint, R.files.nmstsl, R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
+    if (simulated) simulation::closing_reports(kxpf1::wrnens, errmes);
     termination::vtstop(errmes);
 }
 

@@ -9,16 +9,20 @@
 #include <utility>
 #include <vector>
 
+#include "closure/arg_lists.hpp"
 #include "closure/cmdfile_choice.hpp"
 #include "closure/end_of_run.hpp"
 #include "closure/one_variable.hpp"
+#include "closure/run_state.hpp"
 #include "closure/solution_records.hpp"
 #include "closure/shocks.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxstmnz.hpp"
 #include "cmdfile/vtcm.hpp"
+#include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
+#include "files/creation_info.hpp"
 #include "files/open_files.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
@@ -28,8 +32,12 @@
 #include "headerarray/typed_get_put.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "linearsolution/lhs_labels.hpp"
+#include "manualrefs/vtmanref.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/kxrun1.hpp"
+#include "modeltables/bcv_file.hpp"
+#include "runfiles/coefficient_work_files.hpp"
+#include "modeltables/kxbas1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/sim_stores.hpp"
@@ -51,7 +59,12 @@ namespace model_program {
 namespace {
 
 namespace kd = kdkxcom1;
+namespace vb = vtbas1_variables;
 using vt_output::say;
+
+bool debg(std::int32_t n) {
+    return n >= 1 && n <= kxdebg::debg.size() && kxdebg::debg(n) != 0;
+}
 
 [[noreturn]] void stop(std::string errmes, std::int32_t cls) {
     stop_program(std::move(errmes), cls);
@@ -78,6 +91,8 @@ struct closure_state {
     std::vector<std::vector<float>> initial;
     float prevas = 0.0f;        // the driver's sum over the last step's solution
     std::int32_t newtcn = 0;
+    std::int32_t file_nz = 0;   // nonzero storage an existing Equations file needs
+    std::vector<std::int32_t> nwens;  // equations not satisfied accurately, per calculation
     lhs_label_tables labels;
 };
 closure_state C;
@@ -178,6 +193,34 @@ struct chooser {
     }
 };
 
+// The components that the argument list after variable vname in the second word of statement n
+// names (sets, subsets and elements, through the Command file's argument reader).
+std::vector<std::int32_t> argument_components(std::int32_t n, const std::string& vname) {
+    std::string errmes, word;
+    std::int32_t pos = 0, next = 0;
+    cmgnwc(word, n, 1, pos, 0, errmes);
+    cmgnwc(word, n, pos, next, 0, errmes);
+    const std::int32_t start = next - static_cast<std::int32_t>(word.size());
+    constexpr std::int32_t mmarg = 7;
+    vt::array1<std::int32_t> arg(mmarg, 0);
+    vt::array1<std::string> arge(mmarg, std::string());
+    std::int32_t narg = 0;
+    cmgas(n, start, next, true, mmarg, narg, arg, arge, errmes);
+    const std::int32_t nvar = kd::numvc;
+    vt::array1<std::string> vnam(std::max(nvar, 1), std::string());
+    for (std::int32_t v = 1; v <= nvar; ++v) vnam(v) = vt::trim_right(std::string(kd::vcnam(v)));
+    const std::int32_t mmcomp = std::max(qrinc1::totcol, 1);
+    vt::array1<std::int32_t> comps(mmcomp, 0);
+    std::int32_t ncmp = 0;
+    bool argok = false, isinc = false;
+    clcmpa(vname, mmarg, narg, arg, arge, nvar, vnam, kd::vcnind, qrinc1::vcstn, mmcomp, "MMCOMP", 0, comps, ncmp,
+           false, vnam, argok, isinc, errmes);
+    if (!argok) stop("E-Shock arguments not understood", termination::user_err_id);
+    std::vector<std::int32_t> out;
+    for (std::int32_t k = 1; k <= ncmp; ++k) out.push_back(comps(k));
+    return out;
+}
+
 void count_components(const std::string& flags, vt::array1<std::int32_t>& per_var) {
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
         std::int32_t k = 0;
@@ -252,9 +295,16 @@ void closure_and_shocks() {
         const std::vector<std::string> w = statement_words(n);
         std::size_t i = 1;
         if (i >= w.size()) stop("E-Shock statement without a variable", termination::user_err_id);
-        const std::string vname = w[i++];
+        std::string vname = w[i++];
         std::vector<std::int32_t> comps;
-        component_numbers(w, i, std::max(totcol, 1), comps);
+        if (const std::size_t open = vname.find('('); open != std::string::npos) {
+            // Element or set arguments, "shock v(\"e1\") = 1 ;": the components they name.
+            comps = argument_components(n, vname.substr(0, open));
+            vname.resize(open);
+            while (i < w.size() && w[i] != "=") ++i;
+        } else {
+            component_numbers(w, i, std::max(totcol, 1), comps);
+        }
         if (i >= w.size() || w[i] != "=") {
             say("\\\\n %% A shock statement is \"shock <variable> [<components>] = <values> ;\".");
             stop("E-Shock statement not understood", termination::user_err_id);
@@ -361,7 +411,7 @@ void closure_and_shocks() {
 // entries of the first step's equation matrix.
 void first_nonzero_storage() {
     std::string errmes;
-    const std::int32_t want = std::max({kxstmnz::stmnz, kxstmnz::stmnz1, 2 * kxmnz::eqnz, 1000});
+    const std::int32_t want = std::max({kxstmnz::stmnz, kxstmnz::stmnz1, 2 * kxmnz::eqnz, 1000, C.file_nz});
     kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", want, want, errmes);
     kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
 }
@@ -574,6 +624,11 @@ void refuse_model_features(const axs_contents& a) {
     if (a.numbvc != a.numcvc) not_here("backsolved variables", "Backsolving");
 }
 
+void refuse_tagged_files() {
+    if (vt::trim_right(vb::programslfilewritetype) == "4b" || vt::trim_right(vb::programeqfilewritetype) == "4b")
+        not_here("tagged sequential (\"4b\") Solution and Equations files", "4b Solution file");
+}
+
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes) {
     kd::allud(std::max(numud, 1), errmes);
     if (numud <= 0) {
@@ -620,7 +675,49 @@ void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool u
     if (postsim) not_here("post-simulation passes", "Post-simulation");
     if (usenwt) not_here("Newton's method", "Newton's method");
     if (f.nsubto > 0) not_here("subtotals", "Subtotals");
-    if (f.usoebc) not_here("runs that start from an existing Equations file", "Use equations file");
+}
+
+void sets_from_slc_file(std::string& errmes) {
+    kxload_bcv_tables(errmes);
+}
+
+void check_equations_file(std::string& errmes) {
+    // The Equations file is read from its start again by the first step.
+    const std::int32_t u = kxun1::eqsun;
+    vtrew(u, errmes);
+    std::string readtype;
+    solution_records::equations_counts n;
+    const std::int32_t ncv = qrinc1::numcvc;
+    vt::array1<std::string> var(std::max(ncv, 1), std::string());
+    vt::array1<std::int32_t> ncomp(std::max(ncv, 1), 0);
+    rdneq(u, false, readtype, std::max(ncv, 1), "NUMCVC", n, var, ncomp, errmes);
+    vtrew(u, errmes);
+    bool same = n.nvar == ncv && n.nequat == qrinc1::totrow && n.totcol == qrinc1::totcol;
+    for (std::int32_t v = 1; same && v <= ncv; ++v)
+        same = ncomp(v) == qrinc1::cvcncp(v) &&
+               vt::equal_nocase_trimmed(var(v), std::string(vt::trim_right(qrinc1::cvcnam(v))));
+    if (!same) {
+        say("\\n Is count mismatch between some features of the\\n  Equations file being used and the Auxiliary "
+            "files.");
+        stop("E-Count mismatch of the Equations file", termination::user_err_id);
+    }
+    // The nonzero storage holds at least twice the matrix of the file.
+    const std::int64_t want64 = std::max<std::int64_t>({2 * n.totnz, kxstmnz::stmnz, kxstmnz::stmnz1, 1000});
+    if (want64 > std::numeric_limits<std::int32_t>::max()) stop("E-Equations file too large", termination::user_err_id);
+    const auto want = static_cast<std::int32_t>(want64);
+    C.file_nz = want;
+    std::string e;
+    kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", want, want, e);
+    kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
+    znnz2::minnz = std::max(znnz2::minnz, kxmnz::mmnz);
+    znnz2::minnz1 = std::max(znnz2::minnz1, kxmnz::mmnz1);
+}
+
+void coefficients_from_slc_file(std::string& errmes) {
+    bool uwkop = false;
+    kxrwcv('r', 'b', kxun1::bcvun, kxbas1::bcvfil, 1, 1, uwkop, false, errmes);
+    clfile(kxun1::bcvun, "keep", errmes);
+    kxlg1::bcvop = false;
 }
 
 std::int32_t calculations(const kxondf_args& f) {
@@ -687,6 +784,10 @@ void end_of_calculation(std::int32_t k, std::string& errmes) {
     std::copy(sh.begin(), sh.end(), solshk.data());
     kxcshs("endmstsl", kxun1::swkun, k, 1, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam, solshk,
            1.0, errmes);
+    // The warnings that an equation was not satisfied accurately in this calculation.
+    std::int32_t before = 0;
+    for (const std::int32_t w : C.nwens) before += w;
+    C.nwens.push_back(znwens::nwens - before);
     C.calc.push_back(C.endsol);
     C.final = C.endsol;
     std::vector<std::vector<float>> up;
@@ -739,44 +840,83 @@ void write_updated_files(std::string& errmes) {
     // made the file under a temporary name, which the opening of its own name reaches; it takes
     // its own name with the run's other new files once the run has gone well.
     const std::vector<std::int32_t> ucs = updated_coefficients();
+    const auto updated = [&](std::int32_t c) { return std::find(ucs.begin(), ucs.end(), c) != ucs.end(); };
+    // The values of a coefficient under a header of the updated file: the updated ones, or for a
+    // coefficient not updated those of the SLC file the run started from (open on slcin).
+    const auto put_values = [&](std::int32_t outun, const std::string& name, std::int32_t csno, std::int32_t slcin) {
+        // The updated values with the set and element information of the coefficient.
+        if (updated(csno)) {
+            kxwcuvv("uc", csno, "har", outun, name, "", false, false, errmes);
+            return;
+        }
+        std::int64_t n = 1;
+        for (std::int32_t j = 1; j <= std::min(kd::csnind(csno), kd::mmnargs); ++j) n *= std::max(kd::csdim(csno, j), 0);
+        const std::int32_t rows = kd::csnind(csno) >= 1 ? kd::csdim(csno, 1) : 1;
+        const std::int32_t cols = rows > 0 ? static_cast<std::int32_t>(n / rows) : 0;
+        if (n < 1 || n > std::numeric_limits<std::int32_t>::max() || static_cast<std::int64_t>(rows) * cols != n)
+            stop("E-Values of header " + name + " not held", termination::prog_err_id);
+        vt::array1<float> v(n, 0.0f);
+        std::string h = std::to_string(csno), lname;
+        h.insert(0, 4 - std::min<std::size_t>(h.size(), 4), '0');
+        getrmc(slcin, h, v, rows, cols, rows, cols, lname, errmes);
+        putrm(outun, name, v, rows, cols, rows, cols, vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70), errmes);
+    };
     for (std::int32_t f = 1; f <= kd::numfl; ++f) {
         if (kd::fludst(f) != 'y') continue;
         const std::string out(vt::trim(kd::afn(f, 2)));
         const std::string in(vt::trim(kd::afn(f, 1)));
-        if (out.empty() || in.empty()) continue;
+        if (out.empty()) continue;
+        // A run that starts from an existing SLC file has not opened its data files: the updated
+        // file holds the values of every READ from the file, as the run has them.
+        const bool from_storage = in.empty();
+        if (from_storage && !kxrun1::usoebc) continue;
         std::int32_t inun = 0, outun = 0;
-        vtuni2("new", inun, "UPDIN", errmes);
+        if (!from_storage) vtuni2("new", inun, "UPDIN", errmes);
         vtuni2("new", outun, "UPDOUT", errmes);
         bool ok = false;
-        opflpn(inun, in, "old", "header", ok, errmes);
-        if (!ok) stop("E-Unable to open file to be updated", termination::user_err_id);
+        if (!from_storage) {
+            opflpn(inun, in, "old", "header", ok, errmes);
+            if (!ok) stop("E-Unable to open file to be updated", termination::user_err_id);
+        }
         opflpn(outun, out, "new", "header", ok, errmes);
         if (!ok) stop("E-Unable to open updated file", termination::user_err_id);
-        vt::array1<str> headers;
-        har_files::get_headers_on_file(inun, headers);
-        for (std::int64_t h = 1; h <= headers.size(); ++h) {
-            const std::string name = headers(h).chars();
-            std::int32_t csno = 0;
-            for (std::int32_t r = 1; r <= kd::numrd; ++r)
-                if (kd::rdfln(r) == f && vt::equal_nocase_trimmed(kd::rdhd(r), name) &&
-                    std::find(ucs.begin(), ucs.end(), kd::rdcsn(r)) != ucs.end())
-                    csno = kd::rdcsn(r);
-            if (csno == 0) {
-                vttrhd(name, inun, outun, errmes);
-                continue;
+        std::int32_t slcin = 0;
+        if (from_storage) {
+            vtuni2("new", slcin, "SLCIN", errmes);
+            opflpn(slcin, vt::trim(kxbas1::bcvfil), "old", "header", ok, errmes);
+            if (!ok) stop("E-Could not open existing SLC file", termination::user_err_id);
+            wrcref(outun, run.files->prognv, "header", errmes);
+            for (std::int32_t r = 1; r <= kd::numrd; ++r) {
+                if (kd::rdfln(r) != f) continue;
+                const std::int32_t csno = kd::rdcsn(r);
+                if (kd::cstp(csno) != 'r') {
+                    say("\\\\n %% Header \"" + std::string(vt::trim(kd::rdhd(r))) +
+                        "\" of the updated file holds no real values:\\\\n   start from the original data files "
+                        "to write it.");
+                    stop("E-Updated file needs the original data", termination::user_err_id);
+                }
+                put_values(outun, std::string(vt::trim(kd::rdhd(r))), csno, slcin);
             }
-            std::int64_t n = 0;
-            const float* p = coefficient_values(csno, true, n);
-            const std::int32_t rows = kd::csnind(csno) >= 1 ? kd::csdim(csno, 1) : 1;
-            const std::int32_t cols = rows > 0 ? static_cast<std::int32_t>(n / rows) : 0;
-            vt::array1<float> v(std::max<std::int64_t>(n, 1), 0.0f);
-            std::copy(p, p + n, v.data());
-            putrm(outun, name, v, std::max(rows, 1), std::max(cols, 1), rows, cols,
-                  vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70), errmes);
+            clfile(slcin, "keep", errmes);
+            vtunit("end", slcin, errmes);
+        } else {
+            vt::array1<str> headers;
+            har_files::get_headers_on_file(inun, headers);
+            for (std::int64_t h = 1; h <= headers.size(); ++h) {
+                const std::string name = headers(h).chars();
+                std::int32_t csno = 0;
+                for (std::int32_t r = 1; r <= kd::numrd; ++r)
+                    if (kd::rdfln(r) == f && vt::equal_nocase_trimmed(kd::rdhd(r), name) && updated(kd::rdcsn(r)))
+                        csno = kd::rdcsn(r);
+                if (csno == 0) vttrhd(name, inun, outun, errmes);
+                else put_values(outun, name, csno, 0);
+            }
         }
         clnwhf(outun, "keep", errmes);
-        clfile(inun, "keep", errmes);
-        vtunit("end", inun, errmes);
+        if (!from_storage) {
+            clfile(inun, "keep", errmes);
+            vtunit("end", inun, errmes);
+        }
         vtunit("end", outun, errmes);
     }
 }
@@ -813,6 +953,75 @@ void write_solution_file(std::string& errmes) {
     vt::array1<std::int32_t> elad(std::max(kd::numst, 1), 0);
     for (std::int32_t s = 1; s <= kd::numst; ++s) elad(s) = kd::stadd(s);
     kxssim("juststss", u, kd::numst, kd::stelst, elad, static_cast<std::int32_t>(nel), stel, errmes);
+}
+
+void nonzero_report(bool use48, std::string& errmes) {
+    using m_str::str_from_int;
+    if (!use48) znnz2::minnz2 = znnz2::minnz1;
+    say("\\\\n (Minimum values for successful completion seem to be:\\\\n   MMNZ=" + str_from_int(znnz2::minnz).chars() +
+        ", MMNZ1=" + str_from_int(znnz2::minnz1).chars() + ", MMNZ2=" + str_from_int(znnz2::minnz2).chars() + ".)");
+    if (vt::trim_right(vb::compressma48a) != "no")
+        say("  (But if you reset these parameters,\\\\n    ideally set them a few percent higher.)");
+    if (kxmnz::numnwalnz <= 0) return;
+    say("\\\\n %% ADVICE. During this run MMNZ,MMNZ1 were\\\\n      reallocated " + str_from_int(kxmnz::numnwalnz).chars() +
+        " times. This may have\\\\n    slowed down this run considerably.");
+    const float t = vb::totalcpuforreallocatesma48;
+    if (vb::pgknowscputimes && (t > 200.0f || (debg(178) && t > 0.0f)))
+        say("  These reallocations added about " + m_str::str_from_re(t, "F12.2").chars() +
+            " seconds to\\\\n   the total CPU time for this run.");
+    say("  We strongly suggest that you include an appropriate\\\\n    statement of the form \"start with mmnz = "
+        "<value> ;\"\\\\n      in your Command file.");
+    vtmanref::manreftt("vtd3.13.3", "[See section 13.3 of VTD-3.]", errmes);
+    say("  [Be guided by the minimum values shown just above.]");
+}
+
+void accuracy_reports(std::string& errmes) {
+    if (kxlowacc::programaccuracytoolow) {
+        vt::array1<std::int32_t> none(1, 0);
+        kxface("veryend", "", run.files->nmstsl, kxrcw1::autacc, 1, run.files->nsint, 1, none, none, errmes);
+    }
+    if (orsng::lhsmodified) {
+        say("\\\\n %% LHS Matrix was structurally singular and have\\\\n   modified one or more equations in order to "
+            "solve the model.");
+        vtmanref::manreftt("vtd3.15.2", "[See section 15.2 of VTD-3.]", errmes);
+        say("  Check the LOG file to see the details.\\\\n  Keep this in mind when looking at the simulation\\\\n   "
+            "results and updated data.\\\\n");
+        stop("E-LHS Structurally Singular", termination::user_err_id);
+    }
+    // The largest of the three maxima; one that is not a number gives way to the next.
+    float m = 0.0f;
+    bool have = false;
+    for (const float r : {kxbas1::maxresidrat1wholesim, kxbas1::maxresidrat2wholesim, kxbas1::maxresidrat3wholesim}) {
+        if (std::isnan(r)) continue;
+        m = have ? std::max(m, r) : r;
+        have = true;
+    }
+    kxbas1::maxresidratwholesim = m;
+    say("\\\\n Maximum residual ratio across whole simulation is " + m_str::str_from_re(m).chars() + "\\\\n");
+}
+
+void closing_reports(bool wrnens, std::string& errmes) {
+    if (wrnens) {
+        const std::int32_t nm = std::max(run.files->nmstsl, 1);
+        vt::array1<std::int32_t> nwens(nm, 0);
+        for (std::int32_t k = 1; k <= nm && static_cast<std::size_t>(k) <= C.nwens.size(); ++k)
+            nwens(k) = C.nwens[static_cast<std::size_t>(k - 1)];
+        znrens(nwens, kxrcw1::autacc, 0, run.files->nsint, nm, nm, run.files->mstsl, qrinc1::totrow, errmes);
+    }
+    if (!shsolcheck1::shsolcheckfatalerror) return;
+    say("");
+    for (const std::string& l : shsolcheck2::shsolcheckmess)
+        if (!vt::trim(l).empty()) say(std::string(vt::trim(l)));
+    say(" [Size of error is " + m_str::str_from_re(shsolcheck1::shsolcheckerrorreal).chars() + ".]");
+    if (shsolcheck1::numshsolfatalerrors > 1)
+        say("There were a total of " + m_str::str_from_int(shsolcheck1::numshsolfatalerrors).chars() +
+            " such errors during the run.The information above relates to the first of these.");
+    say("Sorry, the above probably indicates a bug in this program.");
+    if (debg(30)) {
+        say(" [Suppress the associated fatal error.]");
+        return;
+    }
+    stop("E-Shock/Solution check problem", termination::prog_err_id);
 }
 
 float result(std::int32_t v, std::int32_t c) {

@@ -35,9 +35,20 @@ inline run_view run;
 // The step's equation matrix comes from the Equations file ("use equations file", first step):
 // the sequencer skips its equation section.
 bool equations_from_file();
+// A run that starts from an existing Equations file and SLC file: the preliminary pass takes the
+// set tables from the SLC file in place of its statements.
+void sets_from_slc_file(std::string& errmes);
+// Sizing after the preliminary pass of such a run: the counts of the Equations file checked
+// against the model's and the nonzero storage allocated for its matrix.
+void check_equations_file(std::string& errmes);
+// Pass 1 of such a run: the coefficient values from the SLC file, which is then closed.
+void coefficients_from_slc_file(std::string& errmes);
 // Set-up: stops on a model the template cannot simulate (complementarities, a model with
 // equations that does not simulate).
 void refuse_model_features(const axs_contents& a);
+// Set-up, before the solution files are opened: stops on tagged sequential ("4b") Solution and
+// Equations files, which the simulation does not write.
+void refuse_tagged_files();
 // Set-up: reads the update table (numud updates) from the Auxiliary Table file.
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes);
 // Set-up, after the solution settings: stops on a run this template does not do yet.
@@ -66,6 +77,15 @@ void write_updated_files(std::string& errmes);
 // "SOL1" .. "SOL3" for each calculation when there are several, "SOLN"), then the set records
 // and the file closed.
 void write_solution_file(std::string& errmes);
+// End of the run, after the data files are closed: the smallest nonzero sizes the run could have
+// done with and the advice when the storage had to grow.
+void nonzero_report(bool use48, std::string& errmes);
+// After the range-check report: the accuracy verdict, an LHS that was modified and the largest
+// residual ratio of the simulation.
+void accuracy_reports(std::string& errmes);
+// After the run's files are closed: the equations not satisfied accurately and a failed shock and
+// solution check, which ends the run as an error.
+void closing_reports(bool wrnens, std::string& errmes);
 // The last accumulated result of variable v, component c (for the Solution file and tests).
 float result(std::int32_t v, std::int32_t c);
 

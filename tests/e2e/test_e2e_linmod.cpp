@@ -93,6 +93,18 @@ TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
     // The other headers go to the updated file unchanged.
     EXPECT_EQ(header(d, "linmod-up.har", mi::lin_a_header, n, n), header(d, "linmod-in.har", mi::lin_a_header, n, n));
     EXPECT_FALSE(std::filesystem::exists(d.dir / "linmod-up.har.vt-partial"));
+    // The updated header carries the set and elements of its coefficient, LV(EQ).
+    {
+        e2e::start_library_reader();
+        std::vector<std::string> sets, elements;
+        std::string error;
+        ASSERT_TRUE(model_inputs::read_sets((d.dir / "linmod-up.har").string(), mi::lin_lv_header, sets, elements, error))
+            << error;
+        EXPECT_EQ(sets, std::vector<std::string>{"EQ"});
+        ASSERT_EQ(elements.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(elements.front(), "e1");
+        EXPECT_EQ(elements.back(), "e40");
+    }
     // The Solution file: the result of every component, the shocks and the records its readers
     // take (model, variables, sets).
     const std::vector<float> sol = solution(d, "linmod.sl4");
@@ -102,11 +114,18 @@ TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
     const std::string sl4 = e2e::slurp(d.dir / "linmod.sl4");
     for (const char* h : {"MODL", "VARS", "VNCP", "ENDO", "SHCK", "ELST", "ELAD", "STEL"})
         EXPECT_NE(sl4.find(h), std::string::npos) << h;
+    // The end-of-run reports of a simulation: the nonzero sizes it needed, the memory and the
+    // largest residual ratio.
+    for (const char* t : {" (Minimum values for successful completion seem to be:",
+                          " [The likely maximum memory used in this run has ",
+                          " Maximum residual ratio across whole simulation is "})
+        EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
 }
 
 // A run that saves the Equations file and the LU file: both are written, the Equations file with
-// the records its reader takes. A run that would start from them stops, naming what it cannot do.
-TEST(e2e_linmod, EquationsAndLuFilesSavedAndTheirReuseRefused) {
+// the records its reader takes. A second run starts from them (with the SLC file of the first)
+// and gives the same solution bit for bit, with the saved LU decomposition and without it.
+TEST(e2e_linmod, SecondRunFromTheSavedEquationsAndLuFilesGivesTheSameSolution) {
     const model_dir d = linmod_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nequations file = linmod ;\nsave LU file linmod ;"}});
@@ -123,13 +142,112 @@ TEST(e2e_linmod, EquationsAndLuFilesSavedAndTheirReuseRefused) {
         if (v != 0.0f) entries.push_back(v);
     EXPECT_EQ(header(d, "linmod.eq4", "NONZ", static_cast<int>(entries.size()), 1), entries);
     EXPECT_GT(std::filesystem::file_size(d.dir / "linmod.lu4"), 0u);
-    rewrite_command_file(d, {{"equations file = linmod ;\nsave LU file linmod ;",
-                              "use equations file linmod ;\nuse LU file linmod ;"},
-                             {"solution file = linmod ;", "solution file = second ;"}});
-    const run_result second = d.run_cmf();
-    EXPECT_EQ(second.code, 1) << second.out;
-    EXPECT_TRUE(has(second, " %% This program does not do runs that start from an existing Equations file.")) << second.out;
-    EXPECT_TRUE(has(second, "E-Use equations file not supported here")) << second.out;
+    ASSERT_TRUE(std::filesystem::exists(d.dir / "linmod.slc"));
+    const std::vector<float> sol1 = solution(d, "linmod.sl4");
+    ASSERT_EQ(sol1.size(), static_cast<std::size_t>(n + nx));
+    const std::vector<float> lv1 = header(d, "linmod-up.har", mi::lin_lv_header, n, 1);
+    const std::vector<float> a1 = header(d, "linmod-up.har", mi::lin_a_header, n, n);
+
+    const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
+    for (const bool lu : {true, false}) {
+        SCOPED_TRACE(lu ? "with the LU file" : "without the LU file");
+        std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+        rewrite_command_file(d, {{"equations file = linmod ;\nsave LU file linmod ;",
+                                  lu ? "use equations file linmod ;\nuse LU file linmod ;" : "use equations file linmod ;"},
+                                 {"solution file = linmod ;", "solution file = second ;"}});
+        const run_result second = d.run_cmf();
+        ASSERT_EQ(second.code, 0) << second.out;
+        EXPECT_TRUE(has(second, "Using existing Equations file")) << second.out;
+        EXPECT_TRUE(has(second, "Using existing SLC file")) << second.out;
+        EXPECT_TRUE(model_inputs::same_bits(solution(d, "second.sl4"), sol1));
+        EXPECT_TRUE(has(second, "   (Old LU decomposition read.)") == lu) << second.out;
+        // The updated data hold the same values: the run has them from the SLC file and the
+        // solution, not from the data file.
+        EXPECT_TRUE(model_inputs::same_bits(header(d, "linmod-up.har", mi::lin_lv_header, n, 1), lv1));
+        EXPECT_TRUE(model_inputs::same_bits(header(d, "linmod-up.har", mi::lin_a_header, n, n), a1));
+        // The Equations, SLC and LU files of the first run are kept as they were.
+        EXPECT_EQ(e2e::slurp(d.dir / "linmod.eq4"), eq4);
+    }
+}
+
+// A simulation keeps its coefficient values on its SLC file: a CVL file asked for is not written.
+TEST(e2e_linmod, CvlFileOfASimulationIgnored) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nCVL file = values ;"}});
+    const run_result r = d.run_cmf();
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has(r, " Ignoring request to write CVL file since are doing simulation.")) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "values.cvl"));
+    EXPECT_TRUE(std::filesystem::exists(d.dir / "linmod.slc"));
+}
+
+// Shocks named by the elements or the set of their arguments give the same solution as the
+// shock of every component in order.
+TEST(e2e_linmod, ShocksNamedByTheirArguments) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    ASSERT_EQ(d.run_cmf().code, 0);
+    const std::vector<float> sol = solution(d, "linmod.sl4");
+    const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
+    for (const char* shocks : {"shock f(\"k1\") = 1 ;\nshock f(\"k3\") = 3 ;\nshock f(\"k2\") = 2 ;\n"
+                               "shock f(\"k5\") = 5 ;\nshock f(\"k4\") = 4 ;",
+                               "shock f(EX) = 1 2 3 4 5 ;"}) {
+        SCOPED_TRACE(shocks);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+        rewrite_command_file(d, {{"shock f = 1 2 3 4 5 ;", shocks}, {"solution file = linmod ;", "solution file = byargs ;"}});
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(model_inputs::same_bits(solution(d, "byargs.sl4"), sol));
+    }
+    std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+    rewrite_command_file(d, {{"shock f = 1 2 3 4 5 ;", "shock f(\"k9\") = 1 ;"}});
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, "   This is not an element of the required set 'EX'.")) << r.out;
+}
+
+// Runs that start from an Equations file they cannot use stop with the reader's message.
+TEST(e2e_linmod, UnusableEquationsFilesStop) {
+    // The Equations file of the model at other sizes, kept for the runs below.
+    std::string small_eq4;
+    {
+        const model_dir small = linmod_inputs({"--sizes", "30,5,1"});
+        ASSERT_EQ(small.writer_result.code, 0) << small.writer_result.out;
+        rewrite_command_file(small, {{"method = johansen ;", "method = johansen ;\nequations file = small ;"}});
+        ASSERT_EQ(small.run_cmf().code, 0);
+        small_eq4 = e2e::slurp(small.dir / "small.eq4");
+    }
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "small.eq4", std::ios::binary) << small_eq4;
+    rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nequations file = linmod ;"}});
+    ASSERT_EQ(d.run_cmf().code, 0);
+    e2e::start_library_reader();
+    std::string error;
+    ASSERT_TRUE(model_inputs::copy_without_header((d.dir / "linmod.eq4").string(), (d.dir / "broken.eq4").string(),
+                                                  "CPTR", error)) << error;
+    const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
+    struct unusable {
+        const char* name;
+        const char* use;
+        std::vector<std::string> texts;
+    };
+    const unusable cases[] = {
+        {"an Equations file without its column pointers", "use equations file broken ;\nuse slc file linmod ;",
+         {" There is no header 'CPTR' on the file.", "E-HEADER NOT FOUND"}},
+        {"an Equations file of the model at other sizes", "use equations file small ;\nuse slc file linmod ;",
+         {" Is count mismatch between some features of the", "  Equations file being used and the Auxiliary files."}},
+        {"an LU file without an Equations file", "use LU file linmod ;", {"E-Use LU file without use equations file"}},
+    };
+    for (const unusable& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+        rewrite_command_file(d, {{"equations file = linmod ;", c.use}, {"solution file = linmod ;", "solution file = second ;"}});
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 1) << r.out;
+        for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
+    }
 }
 
 // Closures and data the run refuses: the stop's text and exit code; the earlier updated file is

@@ -93,6 +93,39 @@ TEST(e2e_pctmod, EulerApproachesTheClosedFormAndExtrapolationWithin1e4) {
     EXPECT_NEAR(err[0], (1.21 - 1.2) / 1.21, 1e-5);
 }
 
+// Euler 1, 2, 4 extrapolated again from the Equations and SLC files of a first run: each
+// calculation's result, the extrapolated one and the updated data are the same bit for bit.
+TEST(e2e_pctmod, SecondRunFromTheSavedEquationsFileGivesTheSameResults) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "method = euler ;", "method = euler ;\nequations file = pctmod ;");
+    const run_result first = d.run_cmf();
+    ASSERT_EQ(first.code, 0) << first.out;
+    e2e::start_library_reader();
+    const char* const results[] = {"SOL1", "SOL2", "SOL3", "SOLN"};
+    auto solutions = [&](const std::string& file) {
+        std::vector<std::vector<float>> all;
+        for (const char* h : results) {
+            std::vector<float> sol;
+            std::string error;
+            EXPECT_TRUE(model_inputs::read_result((d.dir / file).string(), h, 3 * n, 1, sol, error)) << error;
+            all.push_back(sol);
+        }
+        return all;
+    };
+    const auto sol1 = solutions("pctmod.sl4");
+    const std::vector<float> x2 = header(d, "pctmod-up.har", mi::pct_x2_header);
+    const std::vector<float> y = header(d, "pctmod-up.har", mi::pct_y_header);
+    replace_in_command_file(d, "equations file = pctmod ;", "use equations file pctmod ;");
+    replace_in_command_file(d, "solution file = pctmod ;", "solution file = second ;");
+    const run_result second = d.run_cmf();
+    ASSERT_EQ(second.code, 0) << second.out;
+    const auto sol2 = solutions("second.sl4");
+    for (std::size_t k = 0; k < sol1.size(); ++k) EXPECT_TRUE(model_inputs::same_bits(sol2[k], sol1[k])) << results[k];
+    EXPECT_TRUE(model_inputs::same_bits(header(d, "pctmod-up.har", mi::pct_x2_header), x2));
+    EXPECT_TRUE(model_inputs::same_bits(header(d, "pctmod-up.har", mi::pct_y_header), y));
+}
+
 // Features of the multi-step simulations that this program does not do stop at set-up, each
 // naming itself.
 TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
@@ -111,6 +144,17 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nautomatic accuracy = yes ;", "automatic accuracy",
          "E-Automatic accuracy not supported here"},
     };
+    {
+        // The Solution and Equations files in the tagged sequential kind (debug switch 184).
+        SCOPED_TRACE("-deb=184");
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        const run_result r = d.run_cmf({"-deb=184"});
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(" %% This program does not do tagged sequential (\"4b\") Solution and Equations files."),
+                  std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("E-4b Solution file not supported here"), std::string::npos) << r.out;
+    }
     for (const refused& c : cases) {
         SCOPED_TRACE(c.to);
         const model_dir d = pctmod_inputs();

@@ -9,6 +9,7 @@
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/putheaders.hpp"
+#include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "equation_models.hpp"
 #include "model_inputs.hpp"
@@ -324,6 +325,32 @@ int write_equation_model_all(const options& o) {
     write_equation_data_file(data_file_name(o), h);
     write_equation_command_file(command_file_name(o), o);
     return 0;
+}
+
+bool copy_without_header(const std::string& in, const std::string& out, std::string_view header, std::string& error) {
+    constexpr std::int32_t in_unit = file_unit + 1;
+    vtio::OpenOptions oo;
+    oo.status = "old";
+    oo.access = vtio::Access::stream;
+    oo.form = vtio::Form::unformatted;
+    std::string msg;
+    if (vtio::open_unit(in_unit, in, oo, msg) != 0) {
+        error = "cannot open " + in + ": " + msg;
+        return false;
+    }
+    read_header_methods::create_har_file_index(in_unit);
+    {
+        har_writer w(out);
+        vt::array1<str> headers;
+        har_files::get_headers_on_file(in_unit, headers);
+        for (std::int64_t h = 1; h <= headers.size(); ++h) {
+            const std::string name = headers(h).chars();
+            if (!vt::equal_nocase_trimmed(name, header)) vttrhd(name, in_unit, file_unit, w.errmes());
+        }
+    }
+    har_files::remove_har_file_index(in_unit);
+    vtio::close_unit(in_unit, false, msg);
+    return true;
 }
 
 int write_all(const options& o) {

@@ -205,12 +205,19 @@ void write_expected_file(const std::string& path, const std::vector<float>& wgt2
 // A path ending in ".txt" is a text data file: its first array is read, whatever its header.
 bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
                  std::vector<float>& values, std::string& error);
+// The set names and element names that header h of a header-array file carries (both empty
+// when it carries none); false with a message when the file or header is missing.
+bool read_sets(const std::string& path, std::string_view header, std::vector<std::string>& setnames,
+               std::vector<std::string>& elements, std::string& error);
 // The two mappings and the values over set 3 of a data file.
 bool read_data(const std::string& path, model_data& data, std::string& error);
 // The same three arrays, of n3 values each, from a text data file.
 bool read_text_data(const std::string& path, std::int32_t n3, model_data& data, std::string& error);
 // The reals of a file written by write_expected_file.
 bool read_expected(const std::string& path, std::vector<float>& values, std::string& error);
+// A copy of the header-array file in as out with every header but `header` (a damaged file for
+// the tests of its readers); false with a message when in cannot be opened.
+bool copy_without_header(const std::string& in, const std::string& out, std::string_view header, std::string& error);
 // Equal bit for bit.
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b);
 

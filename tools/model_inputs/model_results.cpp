@@ -13,6 +13,7 @@
 #include "model_inputs.hpp"
 #include "platform/record_io.hpp"
 #include "runtime/vt_array1.hpp"
+#include "runtime/vt_text.hpp"
 #include "runtime/vtrcon.hpp"
 #include "textdata/rwrictx.hpp"
 
@@ -70,6 +71,18 @@ class har_reader {
         std::string lname;
         get(read_unit, h, v, std::max(rows, 1), std::max(cols, 1), rows, cols, lname, errmes_);
         values.assign(v.vec().begin(), v.vec().begin() + static_cast<std::ptrdiff_t>(rows) * cols);
+    }
+    // The set names and element names the header carries (none when it has no such record).
+    void sets(std::string_view h, std::vector<std::string>& setnames, std::vector<std::string>& elements) {
+        vt_header_interface::har_meta_type meta;
+        vt_header_interface::compile_har_meta_data(read_unit, h, "DATA", meta);
+        setnames.clear();
+        elements.clear();
+        if (meta.has_setel) {
+            for (const std::string& n : meta.setnames) setnames.emplace_back(vt::trim_right(n));
+            for (const std::string& e : meta.stel) elements.emplace_back(vt::trim_right(e));
+        }
+        vt_header_interface::destroy_meta(meta);
     }
     const std::string& error() const { return error_; }
 
@@ -160,6 +173,18 @@ bool read_result(const std::string& path, std::string_view header, std::int32_t 
         return false;
     }
     f.read(header, rows, cols, values, getrmc);
+    return true;
+}
+
+bool read_sets(const std::string& path, std::string_view header, std::vector<std::string>& setnames,
+               std::vector<std::string>& elements, std::string& error) {
+    har_reader f(path);
+    std::vector<std::int32_t> dims;
+    if (!f.sizes(header, dims)) {
+        error = f.error();
+        return false;
+    }
+    f.sets(header, setnames, elements);
     return true;
 }
 
