@@ -221,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepShocks,
                                            shock_case{2, 3, false}, shock_case{7, 4, false},
                                            shock_case{7, 1, true}));
 
+// The passes of Gragg's and the midpoint method keep the exogenous levels on their path: with
+// the level L(k) = f^k after k steps of factor f, a leapfrog pass from two steps back adds the
+// change L(k-1) * s'/100 and reaches f^k; the closing pass takes the mean of L(n-1) and L(n)
+// carried on by s'. Change shocks double on a leapfrog pass and stay on the closing one.
+TEST(PassShocks, LeapfrogAndClosingPassesKeepTheExogenousPath) {
+    const vt::array1<std::int32_t> shcomp{2, 0, 1};
+    const vt::array1<char> cvctp{'p', 'p', 'c'};
+    const float step[] = {4.0f, -3.0f, 2.5f};
+    for (const char kind : {'e', 'l', 's'}) {
+        SCOPED_TRACE(kind);
+        vt::array1<float> shock{step[0], step[1], step[2]};
+        pass_shocks(kind, 3, shcomp, cvctp, 3, shock);
+        for (int i = 0; i < 2; ++i) {
+            const double f = 1.0 + step[i] / 100.0, s = shock(i + 1) / 100.0;
+            const int n = 5;
+            const double reached = kind == 'e'   ? std::pow(f, n - 1) * (1.0 + s)
+                                   : kind == 'l' ? std::pow(f, n - 2) + std::pow(f, n - 1) * s
+                                                 : 0.5 * (std::pow(f, n - 1) + std::pow(f, n) * (1.0 + s));
+            EXPECT_NEAR(reached, std::pow(f, n), 1e-6);
+        }
+        EXPECT_EQ(shock(3), kind == 'l' ? 5.0f : 2.5f);
+    }
+}
+
 TEST(NewtonShock, AddOnlyAndMissing) {
     const vt::array1<std::int32_t> shcomp{2, 1, 1};
     const vt::array1<std::string> names{"p_x", "$DEL_Newton", "d_z"};
