@@ -365,6 +365,30 @@ TEST(Summaries, EquationsHomogeneityAndSetRecords) {
     EXPECT_EQ(termination::warning_items()[0].second, 1);
 }
 
+// The accuracy faces at the very end of a run with automatic accuracy: the figures of the data
+// and of the solution, then the face; another moment or a run without automatic accuracy stops.
+TEST_F(SimFiles, AccuracyFacesAtTheVeryEnd) {
+    vt_output::terminal_capture cap;
+    const vt::array1<std::int32_t> data{0, 1, 0, 0, 0, 2, 9}, sol{0, 0, 0, 0, 3, 0, 4};
+    kxlowacc::programaccuracytoolow = false;
+    kxface("veryend", "", 3, true, 2, 2, 6, data, sol, errmes);
+    const std::string t = cap.text();
+    EXPECT_NE(t.find("[Accuracy summary of the simulation (automatic accuracy, 2 subintervals).]"), std::string::npos);
+    EXPECT_NE(t.find("   9 data values and 4 solution values agree to 6 figures."), std::string::npos) << t;
+    EXPECT_NE(t.find("   1 data values and 0 solution values agree to 1 figure."), std::string::npos) << t;
+    EXPECT_LT(t.find("agree to 6 figures."), t.find("agree to 0 figures."));
+    EXPECT_NE(t.find(" [The accuracy asked for was reached.  :-)]"), std::string::npos) << t;
+    cap.clear();
+    // Without figure counts only the face.
+    kxlowacc::programaccuracytoolow = true;
+    kxface("veryend", "", 3, true, 1, 2, 1, vt::array1<std::int32_t>{0}, vt::array1<std::int32_t>{0}, errmes);
+    EXPECT_EQ(cap.text().find("agree to"), std::string::npos) << cap.text();
+    EXPECT_NE(cap.text().find(" [The accuracy asked for was not reached.  :-(]"), std::string::npos) << cap.text();
+    VT_EXPECT_STOP(kxface("veryend", "", 3, false, 1, 1, 6, data, sol, errmes), 1,
+                   "E-Accuracy summaries of a simulation are not produced by this program");
+    kxlowacc::programaccuracytoolow = false;
+}
+
 TEST_F(SimFiles, SetRecordsOfTheSolutionFile) {
     // The Solution file is on a unit of the pool, as the closing gives it back there.
     std::int32_t sln = 0;
