@@ -11,6 +11,7 @@
 #include "runfiles/kxun1.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -25,12 +26,26 @@ void kxwmve(std::int32_t numbvc, const vt::array1<std::string>&, const vt::array
     termination::error_stop("KXWMVE", errmes, termination::user_err_id);
 }
 
-void kxface(std::string_view, std::string_view, std::int32_t nmstsl, bool, std::int32_t, std::int32_t,
-            std::int32_t, const vt::array1<std::int32_t>&, const vt::array1<std::int32_t>&, std::string& errmes) {
+void kxface(std::string_view whencalled, std::string_view, std::int32_t nmstsl, bool autacc, std::int32_t,
+            std::int32_t nsint, std::int32_t mmfig, const vt::array1<std::int32_t>& dnpfig,
+            const vt::array1<std::int32_t>& vnpfig, std::string& errmes) {
     vt_callinfo::scope ci("KXFACE");
     if (!kxlowacc::programaccuracytoolow && nmstsl <= 0) return;
-    errmes = "E-Accuracy summaries of a simulation are not produced by this program";
-    termination::error_stop("KXFACE", errmes, termination::user_err_id);
+    if (vt::trim_right(whencalled) != "veryend" || !autacc) {
+        errmes = "E-Accuracy summaries of a simulation are not produced by this program";
+        termination::error_stop("KXFACE", errmes, termination::user_err_id);
+        return;
+    }
+    using vt_output::say;
+    const bool counts = mmfig >= 1 && dnpfig.size() >= mmfig + 1 && vnpfig.size() >= mmfig + 1;
+    if (counts)
+        say("\\\\n [Accuracy summary of the simulation (automatic accuracy, " + std::to_string(nsint) +
+            (nsint == 1 ? " subinterval).]" : " subintervals).]"));
+    for (std::int32_t g = counts ? mmfig : -1; g >= 0; --g)
+        say("   " + std::to_string(dnpfig(g + 1)) + " data values and " + std::to_string(vnpfig(g + 1)) +
+            " solution values agree to " + std::to_string(g) + (g == 1 ? " figure." : " figures."));
+    say(kxlowacc::programaccuracytoolow ? " [The accuracy asked for was not reached.  :-(]"
+                                        : " [The accuracy asked for was reached.  :-)]");
 }
 
 namespace {

@@ -18,8 +18,12 @@ void kxwmve(std::int32_t numbvc, const vt::array1<std::string>& bvcnam, const vt
             const vt::array1<std::int32_t>& mvxtpc, std::string& errmes);
 
 // The accuracy faces. A run without accuracy summaries (kxlowacc::programaccuracytoolow false,
-// no multi-step calculation) writes nothing; accuracy summaries are not produced by this system,
-// and asking for them stops the run (15500).
+// no multi-step calculation) writes nothing. At the very end ("veryend") of a run with automatic
+// accuracy the summary, when figure counts are given (mmfig at least 1, both arrays that long
+// plus one): for g = mmfig down to 0, dnpfig(g + 1) data values and vnpfig(g + 1) solution
+// values agreeing to g figures; then the face: ":-)" when the accuracy asked for was reached,
+// ":-(" when kxlowacc::programaccuracytoolow says it was not. Any other call (another moment, no
+// automatic accuracy) asks for summaries this system does not produce and stops the run (15500).
 void kxface(std::string_view whencalled, std::string_view casename, std::int32_t nmstsl, bool autacc,
             std::int32_t ksint, std::int32_t nsint, std::int32_t mmfig, const vt::array1<std::int32_t>& dnpfig,
             const vt::array1<std::int32_t>& vnpfig, std::string& errmes);

@@ -76,6 +76,25 @@ void kxpshk(std::int32_t, std::int32_t, std::int32_t, std::int32_t nstep, std::i
     }
 }
 
+void pass_shocks(char kind, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
+                 const vt::array1<char>& cvctp, std::int32_t tshock, vt::array1<float>& shock) {
+    if (kind != 'l' && kind != 's') return;
+    float* s = shock.data();
+    std::int64_t at = 0;
+    for (std::int32_t v = 1; v <= numcvc && v <= shcomp.size(); ++v) {
+        const std::int32_t n = shcomp(v);
+        for (std::int32_t k = 0; k < n && at < tshock; ++k, ++at) {
+            const double x = s[at];
+            if (cvctp(v) != 'p') {
+                s[at] = static_cast<float>(kind == 'l' ? 2.0 * x : x);
+                continue;
+            }
+            const double f = 1.0 + x / 100.0;
+            s[at] = static_cast<float>(kind == 'l' ? 100.0 * (f - 1.0 / f) : 100.0 * (1.0 - 1.0 / f));
+        }
+    }
+}
+
 void kxnwsh(std::string_view action, std::int32_t numcvc, const vt::array1<std::string>& cvcnam,
             const vt::array1<std::int32_t>& shcomp, std::int32_t mmshk, std::int32_t tshock, vt::array1<float>& shock,
             std::string& errmes) {

@@ -24,6 +24,15 @@ void kxpshk(std::int32_t axtun, std::int32_t kstep, std::int32_t kstepa, std::in
             const vt::array1<std::string>& cvcnam, bool autacc, double sidone, double silen, std::int32_t mmdebg,
             const vt::array1<std::int32_t>& debg, std::string& errmes);
 
+// The shocks of a pass of Gragg's or the midpoint method from those of one step (kxpshk), so
+// that the exogenous variables stay on their path, the step's levels change applied from the
+// levels two steps back: kind 'l' (a leapfrog pass, passes 2 to nstep) makes a percentage shock
+// s into 100 (f - 1/f), f = 1 + s/100, and doubles another; kind 's' (Gragg's closing pass,
+// whose result is the mean of the last two) makes s into 100 (1 - 1/f) and keeps another; kind
+// 'e' (an ordinary step) changes nothing.
+void pass_shocks(char kind, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
+                 const vt::array1<char>& cvctp, std::int32_t tshock, vt::array1<float>& shock);
+
 // The Newton correction variable ("$del_newton", case ignored) gets the shock 1 on each of its
 // shocked components: action "add" after the other shocks were set, "only" with every other
 // shock made 0. A model without that variable stops with "E-Newton variable not found" (15500).

@@ -38,6 +38,7 @@ struct step_args {
     std::int32_t nmstsl = 1;         // multi-step calculations (1 to 3)
     const vt::array1<std::int32_t>* mstsl = nullptr;  // steps of each calculation
     const lhs_label_tables* tables = nullptr;  // labels of rows and columns in reports
+    char passkind = 'e';  // the shocks of a Gragg or midpoint pass (pass_shocks): 'e', 'l' or 's'
 };
 
 // The equation matrix of the step in the whole-array form its readers and the left-hand-side

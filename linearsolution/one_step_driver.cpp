@@ -364,6 +364,7 @@ bool step_state::form_rhs() {
     st.sidone = a.sidone;
     st.silen = a.silen;
     st.debg = &kxdebg::debg;
+    st.passkind = a.passkind;
     rhs_system s = rhs_system_of_run(kxsim_vt::eqmat.a, kxsim_vt::eqmat.irn, qrinc5::colptr);
     kxsim1(st, s, errmes);
     qrinc5::tshock = s.tshock;

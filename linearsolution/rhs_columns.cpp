@@ -187,7 +187,10 @@ void kxsim1(const kxsim1_step& st, rhs_system& s, std::string& errmes) {
     };
     // The current calculation.
     rdswk(st.swkun, tag, s.mmshk, *s.shock, s.tshock, errmes);
-    if (newtan == "u" || newtan == "c") step_shocks(st.nstep, st.kmstsl);
+    if (newtan == "u" || newtan == "c") {
+        step_shocks(st.nstep, st.kmstsl);
+        pass_shocks(st.passkind, s.numcvc, *s.shcomp, *s.cvctp, s.tshock, *s.shock);
+    }
     if (newtan == "c") kxnwsh("add", s.numcvc, *s.cvcnam, *s.shcomp, s.mmshk, s.tshock, *s.shock, errmes);
     if (newtan == "n") kxnwsh("only", s.numcvc, *s.cvcnam, *s.shcomp, s.mmshk, s.tshock, *s.shock, errmes);
     form_columns(s, 1, errmes);

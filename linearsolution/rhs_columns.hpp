@@ -87,6 +87,7 @@ struct kxsim1_step {
     bool autacc = false;
     double sidone = 0.0, silen = 1.0;
     const vt::array1<std::int32_t>* debg = nullptr;
+    char passkind = 'e';  // the shocks of a Gragg or midpoint pass (pass_shocks): 'e', 'l' or 's'
 };
 
 // Forms the right-hand sides of the step (and, on the first step of the first of several

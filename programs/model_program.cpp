@@ -65,6 +65,7 @@
 #include "cmdfile/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
+#include "closure/run_state.hpp"
 #include "programs/simulation.hpp"
 #include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/data_file_names.hpp"
@@ -648,6 +649,7 @@ void setup() {
     f.dmstsl = 3;
     f.pgdms = a.pgdsim;
     if (R.sim) simulation::refuse_tagged_files();
+    f.nsubto = R.nsubto;  // the subtotal statements counted above
     kxondf(f, errmes);
     // An Equations file named in the command file turns the run-option switch on.
     R.cop.svef = f.svef;
@@ -681,9 +683,10 @@ void setup() {
         mslave::ismaster = false;
     }
     qrinc5::dmstsl = f.nmstsl;
+    cplog4::autac0 = kxrcw1::autacc;
     keep_user_run_settings(f.method, f.nmstsl, f.mstsl, f.pgdsim, kxrcw1::autacc, errmes);
     if (kxrcw1::autacc)
-        kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.doud, R.opt.tsup, R.opt.tssl, errmes);
+        kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.sim && a.pgdoud, R.opt.tsup, R.opt.tssl, errmes);
     dolevl::dolev = false;
     a.pgdocp = false;
     if (R.opt.usenwt) {
@@ -827,7 +830,8 @@ void pass_work() {
     // A simulation starts each later calculation from the data read again; the extrapolation
     // round takes no statements.
     if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1 && !R.sim) return;
-    R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint;
+    // A subinterval done again under automatic accuracy does not start the run again.
+    R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint && R.ksinta == 1;
     share_run_state();
     if (R.sim) {
         simulation::run.kstepa = R.kstepa;
@@ -835,6 +839,8 @@ void pass_work() {
         simulation::run.npass = R.npass;
         simulation::run.fstpas = R.fstpas;
         simulation::run.prelim = R.prelim;
+        simulation::run.ksint = R.ksint;
+        simulation::run.ksinta = R.ksinta;
         simulation::run.extrapolation = R.kmstsl > R.files.nmstsl;
         if (!R.prelim && simulation::run.extrapolation) {
             simulation::extrapolate(errmes);
@@ -888,7 +894,10 @@ void pass_work() {
         R.id->m00001(sa, errmes);
         if (R.exsuse) extra_statements();
     }
-    if (R.sim && !R.prelim) simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, R.fstpas);
+    if (R.sim && !R.prelim) {
+        simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, R.fstpas);
+        simulation::after_step_pass();
+    }
 
     kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1,
           kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
@@ -1064,6 +1073,7 @@ servant_turn pass_head() {
     ++R.pass;
     R.rangeflag = 0;
     R.ovok = 1;
+    R.contsi = 1;
     kxsin1::lhsing = false;
     for (std::int32_t c = 1; c <= kd::numcs && c <= kd::csrangecheckedthisstep.size(); ++c)
         kd::csrangecheckedthisstep(c) = 'n';
@@ -1075,25 +1085,80 @@ servant_turn pass_head() {
     if (turn != servant_turn::own) return turn;
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
+    const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
     if (R.prelim) {
         say("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
+    } else if (extrapolation) {
+        say("\\\\n ---> Beginning the extrapolation.");
+    } else if (R.sim) {
+        say("\\\\n --->  Beginning pass number " + std::to_string(R.kstepa) + " of " + std::to_string(R.npassa) +
+            (R.files.nsint > 1 ? "-pass calculation, subinterval " + std::to_string(R.ksint) + "."
+                               : std::string("-pass calculation.")));
     } else {
         say("\\\\n --->  Beginning the reads, formulas (etc).");
     }
     if (debg(240)) {
         std::string tmdate;
         vttdc(tmdate, errmes);
-        say(std::string(vt::trim(tmdate)) + (R.prelim ? " -- starting PRELIMINARY PASS [kxqrcod3]"
-                                                      : " -- starting READs & FORMULAs [kxqrcod3]"));
+        say(std::string(vt::trim(tmdate)) + (R.prelim        ? " -- starting PRELIMINARY PASS [kxqrcod3]"
+                                             : extrapolation ? " -- starting EXTRAPOLATION [kxqrcod4]"
+                                             : R.sim         ? " -- starting A PASS [kxqrcod3]"
+                                                             : " -- starting READs & FORMULAs [kxqrcod3]"));
     }
     if (debg(141)) write_set_tables();
     return servant_turn::own;
 }
 
+// Automatic accuracy, at the head of a subinterval: its fractions come from the subinterval
+// before (set by accept_or_redo); the last one ends at 1.
+void automatic_accuracy_fractions(std::int32_t& nsint) {
+    if (R.siend >= 0.9999995231628418) {
+        R.siend = 1.0;
+        nsint = R.ksint;
+    } else {
+        nsint = R.ksint + 1;
+    }
+    R.silen = R.siend - R.sistart;
+    R.files.nsint = nsint;
+}
+
+// Automatic accuracy, after the calculations of a subinterval: an accurate one is kept and the
+// next has the same length (up to the end); one that is not, or whose range checks failed, is
+// done again with half the length, unless that is below the least length, when the run goes on
+// ("minimum subinterval fails = continue") or stops. True when the subinterval is done again.
+bool accept_or_redo(bool ranges_ok) {
+    const bool accurate = simulation::subinterval_accurate(R.files) && ranges_ok;
+    if (!accurate) {
+        const double half = 0.5 * R.silen;
+        if (half >= static_cast<double>(R.files.minsil)) {
+            say(" Redoing this subinterval.");
+            simulation::redo_subinterval();
+            R.silen = half;
+            R.siend = R.sistart + half;
+            return true;
+        }
+        if (R.files.minsfl != 'c') {
+            say("\\\\n %% The subinterval would have to be shorter than the minimum subinterval length.");
+            stop("E-Minimum subinterval length reached", termination::user_err_id);
+        }
+        say("(But continuing since subinterval length is minimum.)");
+    }
+    simulation::keep_subinterval_figures(accurate);
+    simulation::end_of_subinterval();
+    R.sistart = R.siend;
+    R.siend = std::min(1.0, R.sistart + R.silen);
+    return false;
+}
+
 void run_loops() {
     std::string errmes;
-    const std::int32_t nsint = std::max(R.files.nsint, 1);
+    std::int32_t nsint = std::max(R.files.nsint, 1);
+    const bool autacc = kxrcw1::autacc && R.sim;
     R.ksinta = 0;
+    if (autacc) {
+        R.sistart = 0.0;
+        R.silen = R.siend = 1.0 / nsint;
+    }
     // Every subinterval runs in turn; the run ends after the last.
     for (R.ksint = 1; R.ksint <= nsint; ++R.ksint) {
         // A servant learns from its job file which subinterval it does.
@@ -1105,9 +1170,15 @@ void run_loops() {
         }
         if ((kxrcw1::autacc || nsint > 1) && (!mslave::isslave || R.ksint == mslave::thisslaveksint))
             say("\\\\n +++>  Beginning subinterval number " + std::to_string(R.ksint) + ".");
-        R.sistart = static_cast<double>(R.ksint - 1) / nsint;
-        R.silen = 1.0 / nsint;
-        R.siend = R.ksint == nsint ? 1.0 : static_cast<double>(R.ksint) / nsint;
+        if (autacc) {
+            automatic_accuracy_fractions(nsint);
+        } else {
+            R.sistart = static_cast<double>(R.ksint - 1) / nsint;
+            R.silen = 1.0 / nsint;
+            R.siend = R.ksint == nsint ? 1.0 : static_cast<double>(R.ksint) / nsint;
+        }
+        simulation::run.sidone = R.sistart;
+        simulation::run.silen = R.silen;
         ++R.ksinta;
         if (mslave::isslave && R.ksint == 1 && mslave::thisslaveksint != 1)
             say("Is a servant but will do preliminary pass\\\\n   and then skip rest of subinterval number 1.");
@@ -1116,7 +1187,8 @@ void run_loops() {
                 ".\\\\n So are skipping subinterval number " + std::to_string(R.ksint) + ".");
             continue;
         }
-        bool skip_subinterval = false;
+        bool skip_subinterval = false, ranges_ok = true;
+        if (R.sim) simulation::start_subinterval();
         for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval; ++R.kmstsl) {
             R.npass = R.npassa = R.sim ? simulation::passes(R.files, R.kmstsl) : 1;
             R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
@@ -1129,6 +1201,7 @@ void run_loops() {
                 if (turn == servant_turn::earlier_calculation) skip_calculation = true;
                 if (turn != servant_turn::own) break;
                 pass_work();
+                if (R.contsi == 0) ranges_ok = false;
                 if (R.pass < R.npass) continue;
                 if (debg(161) && !extra_done) {
                     say("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this "
@@ -1149,6 +1222,11 @@ void run_loops() {
                 R.siend = R.silen = 1.0;
             }
         }
+        if (autacc && !skip_subinterval) {
+            if (accept_or_redo(ranges_ok)) --R.ksint;
+            continue;
+        }
+        if (R.sim && !skip_subinterval) simulation::end_of_subinterval();
     }
 }
 

@@ -2,7 +2,9 @@
 #include "programs/simulation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
 #include <limits>
 #include <cmath>
 #include <string>
@@ -83,16 +85,27 @@ struct closure_state {
     std::vector<char> shocked;    // per column ('y' shocked)
     std::vector<float> total;     // total shock per column
     std::vector<float> endsol;    // accumulated result of the current calculation, per column
+    std::vector<float> endprev;   // the accumulated result one step before (Gragg, midpoint)
+    std::vector<float> run_total; // result of the subintervals done, per column
     std::vector<std::vector<float>> calc;  // result of each finished calculation
     std::vector<float> final;     // the run's result
     // updated values of each updated coefficient after each calculation
     std::vector<std::vector<std::vector<float>>> updated;
     // current values of each updated coefficient at the start of the simulation
     std::vector<std::vector<float>> initial;
+    // current values of each updated coefficient one step before (Gragg, midpoint)
+    std::vector<std::vector<float>> coefprev;
+    // automatic accuracy: the figures of the subinterval just judged (data, solution, all) and
+    // those of the subintervals kept
+    std::array<std::array<std::int64_t, 7>, 3> subfig{};
+    std::int64_t subvalues = 0;
+    std::array<std::int64_t, 7> datafig{}, solfig{};
     float prevas = 0.0f;        // the driver's sum over the last step's solution
     std::int32_t newtcn = 0;
     std::int32_t file_nz = 0;   // nonzero storage an existing Equations file needs
     std::vector<std::int32_t> nwens;  // equations not satisfied accurately, per calculation
+    std::int32_t nwens_at_subinterval = 0;  // the run's count when the subinterval began
+    std::int32_t alloksubint = 0;           // subintervals kept with every equation accurate
     lhs_label_tables labels;
 };
 closure_state C;
@@ -563,6 +576,42 @@ void open_lu_files() {
     }
 }
 
+bool leapfrog_method() {
+    const std::string m(vt::trim_right(simulation::run.files->method));
+    return m == "gragg" || m == "midpt";
+}
+
+// The kind of the current pass of Gragg's or the midpoint method: 'e' for pass 1 (an Euler step
+// of one step length), 'l' for passes 2 to nstep (the change over two step lengths, taken at
+// the last step's values, applied to those of the step before), 's' for Gragg's closing pass
+// (the mean of the last step's result and the one before carried one step on). Euler's method
+// has only 'e' passes.
+char pass_kind(std::int32_t kstepa) {
+    using simulation::run;
+    if (!leapfrog_method() || kstepa <= 1) return 'e';
+    return kstepa > run.files->mstsl(run.kmstsl) ? 's' : 'l';
+}
+char pass_kind() { return pass_kind(simulation::run.kstepa); }
+
+// Step lengths a pass of this kind covers.
+float pass_length(char kind) { return kind == 'l' ? 2.0f : 1.0f; }
+
+// The accumulated result e of a column after a step of value z: percentage changes compound,
+// other changes add; a leapfrog pass starts from the result one step before (prev) and takes
+// the levels change z of the last step's levels (e), the closing pass of Gragg's method takes the
+// mean of prev and e carried one step on.
+float accumulate(char kind, bool percent, float e, float prev, float z) {
+    if (!percent) {
+        if (kind == 'l') return prev + z;
+        if (kind == 's') return 0.5f * (prev + e + z);
+        return e + z;
+    }
+    const double l = 1.0 + e / 100.0, lp = 1.0 + prev / 100.0, f = z / 100.0;
+    if (kind == 'l') return static_cast<float>(100.0 * (lp + l * f - 1.0));
+    if (kind == 's') return static_cast<float>(100.0 * (0.5 * (lp + l * (1.0 + f)) - 1.0));
+    return static_cast<float>(100.0 * (l * (1.0 + f) - 1.0));
+}
+
 }  // namespace
 
 bool simulation::equations_from_file() {
@@ -577,8 +626,10 @@ void simulation_step(std::string& errmes) {
         if (run.files->svef && !run.files->usoebc) write_equations_file(errmes);
         open_lu_files();
         first_nonzero_storage();
-        keep_initial_values();
     }
+    // Every subinterval's calculations start from the values its first step finds.
+    if (run.kstepa == 1 && run.kmstsl == 1) keep_initial_values();
+    const char kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
     a.use48 = true;
@@ -586,14 +637,19 @@ void simulation_step(std::string& errmes) {
     a.newtan = "u";
     a.kstepa = run.kstepa;
     a.npassa = run.npass;
-    a.ksinta = 1;
-    a.silen = 1.0;
+    a.ksinta = run.ksinta;
+    a.autacc = kxrcw1::autacc;
+    a.sidone = run.sidone;
+    a.silen = run.silen;
+    a.passkind = kind;
     a.nstep = run.files->mstsl(run.kmstsl);
     a.usoebc = run.files->usoebc;
     a.nmstsl = run.files->nmstsl;
     a.mstsl = &run.files->mstsl;
     a.tables = &C.labels;
-    a.prevas = C.prevas;
+    // The driver compares the size of this step's solution with the last step's: a leapfrog pass
+    // covers two step lengths.
+    a.prevas = C.prevas * pass_length(kind) / pass_length(pass_kind(run.kstepa - 1));
     a.newtcn = C.newtcn;
     kxsim_vt::kxsim_opt(a, errmes);
     C.prevas = a.prevas;
@@ -604,13 +660,14 @@ void simulation_step(std::string& errmes) {
     into_variables(z);
     const std::int32_t totcol = qrinc1::totcol;
     if (run.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(totcol), 0.0f);
+    if (run.kstepa == 1) C.endprev = C.endsol;
+    const std::vector<float> before = C.endsol;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
             const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-            float& e = C.endsol[j];
-            if (qrinc1::cvctp(v) == 'p') e = 100.0f * ((1.0f + e / 100.0f) * (1.0f + z[j] / 100.0f) - 1.0f);
-            else e += z[j];
+            C.endsol[j] = accumulate(kind, qrinc1::cvctp(v) == 'p', C.endsol[j], C.endprev[j], z[j]);
         }
+    C.endprev = before;
     kxsimpass::shdone = true;
 }
 
@@ -666,11 +723,7 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
 
 void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool usenwt) {
     const std::string m(vt::trim_right(f.method));
-    if (m == "gragg") not_here("Gragg's method", "Gragg's method");
-    if (m == "midpt") not_here("the midpoint method", "Midpoint method");
     if (m == "path") not_here("path simulations", "Path method");
-    if (kxrcw1::autacc) not_here("automatic accuracy", "Automatic accuracy");
-    if (f.nsint > 1) not_here("more than one subinterval", "Subintervals");
     if (master) not_here("simulations with servants", "Servants");
     if (postsim) not_here("post-simulation passes", "Post-simulation");
     if (usenwt) not_here("Newton's method", "Newton's method");
@@ -726,7 +779,7 @@ std::int32_t calculations(const kxondf_args& f) {
 
 std::int32_t passes(const kxondf_args& f, std::int32_t k) {
     if (k > f.nmstsl) return 1;
-    return std::max(f.mstsl(k), 1);
+    return std::max(f.mstsl(k), 1) + (vt::trim_right(f.method) == "gragg" ? 1 : 0);
 }
 
 void size_after_preliminary_pass(std::string& errmes) {
@@ -774,6 +827,158 @@ void start_later_calculation() {
     C.prevas = 0.0f;
 }
 
+void after_step_pass() {
+    // Gragg's and the midpoint method: the update block carried the last step's values by the
+    // change of this pass; that change applies to the values one step before, or, on Gragg's
+    // closing pass, the result is the mean of those and the carried values.
+    const char kind = pass_kind();
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    if (run.kstepa == 1) C.coefprev.assign(ucs.size(), {});
+    for (std::size_t u = 0; u < ucs.size() && u < C.coefprev.size(); ++u) {
+        std::int64_t n = 0, nu = 0;
+        const float* cur = coefficient_values(ucs[u], false, n);
+        float* upd = coefficient_values(ucs[u], true, nu);
+        if (cur == nullptr || upd == nullptr || n != nu) continue;
+        std::vector<float>& prev = C.coefprev[u];
+        if (kind != 'e' && static_cast<std::int64_t>(prev.size()) == n)
+            for (std::int64_t e = 0; e < n; ++e) {
+                const auto i = static_cast<std::size_t>(e);
+                upd[e] = kind == 'l' ? prev[i] + (upd[e] - cur[e]) : 0.5f * (prev[i] + upd[e]);
+            }
+        prev.assign(cur, cur + n);
+    }
+}
+
+namespace {
+
+// Lagrange weights at 0 of the step lengths of calculations `calcs` (h, or h squared for Gragg's
+// and the midpoint method).
+std::vector<double> weights(const std::vector<std::int32_t>& calcs) {
+    const bool squared = leapfrog_method();
+    std::vector<double> h, w(calcs.size(), 1.0);
+    for (const std::int32_t k : calcs) {
+        const double step = 1.0 / run.files->mstsl(k);
+        h.push_back(squared ? step * step : step);
+    }
+    for (std::size_t i = 0; i < calcs.size(); ++i)
+        for (std::size_t j = 0; j < calcs.size(); ++j)
+            if (i != j) w[i] *= -h[j] / (h[i] - h[j]);
+    return w;
+}
+
+// Figures to which a and b agree, 0 to 6.
+std::int32_t figures(double a, double b) {
+    const double big = std::max(std::fabs(a), std::fabs(b));
+    if (big == 0.0 || a == b) return 6;
+    const double rel = std::fabs(a - b) / big;
+    if (rel >= 1.0) return 0;
+    return std::clamp(static_cast<std::int32_t>(std::floor(-std::log10(rel))), 0, 6);
+}
+
+}  // namespace
+
+bool subinterval_accurate(const kxondf_args& f) {
+    // The values judged: the endogenous results (criterion "solution"), the updated data
+    // ("data"), or both. Each value's figures are those to which two extrapolations agree: from
+    // the first two calculations and from the last two (with two calculations: the second
+    // calculation and the extrapolation from both).
+    const auto m = static_cast<std::int32_t>(C.calc.size());
+    if (m < 2) return true;
+    const std::vector<std::int32_t> first = {1, 2}, last = m >= 3 ? std::vector<std::int32_t>{m - 1, m}
+                                                                 : std::vector<std::int32_t>{2};
+    const std::vector<double> wf = weights(first), wl = weights(last);
+    std::array<std::int64_t, 7> nfig{}, dfig{}, vfig{};
+    std::int64_t nvalues = 0;
+    auto judge = [&](std::array<std::int64_t, 7>& kind, auto value) {
+        double a = 0.0, b = 0.0;
+        for (std::size_t i = 0; i < first.size(); ++i) a += wf[i] * value(first[i] - 1);
+        for (std::size_t i = 0; i < last.size(); ++i) b += wl[i] * value(last[i] - 1);
+        const auto g = static_cast<std::size_t>(figures(a, b));
+        ++nfig[g];
+        ++kind[g];
+        ++nvalues;
+    };
+    if (f.acctst == 's' || f.acctst == 'b')
+        for (std::size_t j = 0; j < C.exogenous.size(); ++j)
+            if (C.exogenous[j] != 'y')
+                judge(vfig, [&](std::int32_t k) { return double(C.calc[std::size_t(k)][j]); });
+    if (f.acctst == 'd' || f.acctst == 'b')
+        for (std::size_t u = 0; u < C.updated[0].size(); ++u)
+            for (std::size_t e = 0; e < C.updated[0][u].size(); ++e)
+                judge(dfig, [&](std::int32_t k) { return double(C.updated[std::size_t(k)][u][e]); });
+    std::int64_t good = 0;
+    for (std::int32_t g = std::clamp(f.accfig, 0, 6); g <= 6; ++g) good += nfig[static_cast<std::size_t>(g)];
+    const bool ok = nvalues == 0 || 100.0 * static_cast<double>(good) >= static_cast<double>(f.accpc) * nvalues;
+    say(" [Subinterval " + std::to_string(run.ksint) + ": " + std::to_string(good) + " of " +
+        std::to_string(nvalues) + " values accurate to " + std::to_string(f.accfig) + " figures.]");
+    // The figures of the subinterval count once it is kept (keep_subinterval_figures).
+    C.subfig = {dfig, vfig, nfig};
+    C.subvalues = nvalues;
+    return ok;
+}
+
+void keep_subinterval_figures(bool accurate) {
+    accuracy_summaries::nvalues += C.subvalues;
+    for (std::size_t g = 0; g < 7; ++g) {
+        C.datafig[g] += C.subfig[0][g];
+        C.solfig[g] += C.subfig[1][g];
+        accuracy_summaries::nfig[g] += C.subfig[2][g];
+    }
+    if (!accurate) kxlowacc::programaccuracytoolow = true;
+}
+
+void redo_subinterval() {
+    // The current and the updated values of the updated coefficients go back to those the
+    // subinterval started from; the first pass of the subinterval done again makes them current.
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::size_t u = 0; u < ucs.size() && u < C.initial.size(); ++u)
+        for (const bool updated : {false, true}) {
+            std::int64_t n = 0;
+            float* p = coefficient_values(ucs[u], updated, n);
+            if (p != nullptr && static_cast<std::size_t>(n) == C.initial[u].size())
+                std::copy(C.initial[u].begin(), C.initial[u].end(), p);
+        }
+    C.prevas = 0.0f;
+}
+
+void automatic_accuracy_summary(const kxondf_args& f) {
+    if (!kxrcw1::autacc) return;
+    // The faces, with the figures of the data and of the solution.
+    vt::array1<std::int32_t> dnpfig(7, 0), vnpfig(7, 0);
+    for (std::int32_t g = 0; g <= 6; ++g) {
+        dnpfig(g + 1) = static_cast<std::int32_t>(std::min<std::int64_t>(C.datafig[std::size_t(g)], INT32_MAX));
+        vnpfig(g + 1) = static_cast<std::int32_t>(std::min<std::int64_t>(C.solfig[std::size_t(g)], INT32_MAX));
+    }
+    std::string errmes;
+    kxface("veryend", "", f.nmstsl, true, run.ksint, f.nsint, 6, dnpfig, vnpfig, errmes);
+    const std::int64_t n = accuracy_summaries::nvalues;
+    std::int64_t good = 0;
+    for (std::int32_t g = std::clamp(f.accfig, 0, 6); g <= 6; ++g) good += accuracy_summaries::nfig[static_cast<std::size_t>(g)];
+    say(" [" + std::to_string(good) + " of " + std::to_string(n) + " values are accurate to at least " +
+        std::to_string(f.accfig) + " figures.]");
+}
+
+void start_subinterval() {
+    C.calc.clear();
+    C.updated.clear();
+    C.nwens_at_subinterval = znwens::nwens;
+}
+
+void end_of_subinterval() {
+    if (znwens::nwens == C.nwens_at_subinterval) ++C.alloksubint;
+    // The subintervals' results compound like the steps of a calculation.
+    if (C.run_total.empty()) {
+        C.run_total = C.final;
+        return;
+    }
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            if (j >= C.run_total.size() || j >= C.final.size()) continue;
+            C.run_total[j] = accumulate('e', qrinc1::cvctp(v) == 'p', C.run_total[j], 0.0f, C.final[j]);
+        }
+}
+
 void end_of_calculation(std::int32_t k, std::string& errmes) {
     // The shock and solution check: the accumulated result of every shocked component equals its
     // total shock.
@@ -782,12 +987,14 @@ void end_of_calculation(std::int32_t k, std::string& errmes) {
         if (C.shocked[j] == 'y') sh.push_back(C.endsol[j]);
     vt::array1<float> solshk(std::max<std::int64_t>(static_cast<std::int64_t>(sh.size()), 1), 0.0f);
     std::copy(sh.begin(), sh.end(), solshk.data());
-    kxcshs("endmstsl", kxun1::swkun, k, 1, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam, solshk,
-           1.0, errmes);
-    // The warnings that an equation was not satisfied accurately in this calculation.
+    kxcshs("endmstsl", kxun1::swkun, k, run.ksint, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam,
+           solshk, run.silen, errmes);
+    // The warnings that an equation was not satisfied accurately in this calculation, added up
+    // over the subintervals.
     std::int32_t before = 0;
     for (const std::int32_t w : C.nwens) before += w;
-    C.nwens.push_back(znwens::nwens - before);
+    if (C.nwens.size() < static_cast<std::size_t>(k)) C.nwens.resize(static_cast<std::size_t>(k), 0);
+    C.nwens[static_cast<std::size_t>(k - 1)] += znwens::nwens - before;
     C.calc.push_back(C.endsol);
     C.final = C.endsol;
     std::vector<std::vector<float>> up;
@@ -804,7 +1011,12 @@ void extrapolate(std::string&) {
     // to 1, so changes, percentage changes and levels extrapolate alike.
     const auto m = static_cast<std::int32_t>(C.calc.size());
     std::vector<double> h(static_cast<std::size_t>(m)), w(static_cast<std::size_t>(m), 1.0);
-    for (std::int32_t i = 0; i < m; ++i) h[static_cast<std::size_t>(i)] = 1.0 / run.files->mstsl(i + 1);
+    // Gragg's and the midpoint method extrapolate in the square of the step length.
+    const bool squared = leapfrog_method();
+    for (std::int32_t i = 0; i < m; ++i) {
+        const double step = 1.0 / run.files->mstsl(i + 1);
+        h[static_cast<std::size_t>(i)] = squared ? step * step : step;
+    }
     for (std::int32_t i = 0; i < m; ++i)
         for (std::int32_t j = 0; j < m; ++j)
             if (i != j)
@@ -942,10 +1154,11 @@ void write_solution_file(std::string& errmes) {
         for (std::size_t j = 0; j < r.size() && j < static_cast<std::size_t>(totcol); ++j) v(static_cast<std::int64_t>(j + 1)) = r[j];
         putrm(u, h, v, totcol, 1, totcol, 1, lname, errmes);
     };
-    if (C.calc.size() > 1)
+    // Each calculation's result when the run has one subinterval.
+    if (C.calc.size() > 1 && run.files->nsint <= 1)
         for (std::size_t k = 0; k < C.calc.size() && k < 3; ++k)
             put("SOL" + std::to_string(k + 1), C.calc[k], "Result of calculation " + std::to_string(k + 1));
-    put("SOLN", C.final, "Result of the simulation");
+    put("SOLN", C.run_total.empty() ? C.final : C.run_total, "Result of the simulation");
     // The set records, and the file is closed.
     const std::int64_t nel = qrinc3::stel.size();
     vt::array1<std::string> stel(std::max<std::int64_t>(nel, 1), std::string());
@@ -976,7 +1189,10 @@ void nonzero_report(bool use48, std::string& errmes) {
 }
 
 void accuracy_reports(std::string& errmes) {
-    if (kxlowacc::programaccuracytoolow) {
+    // The accuracy faces: under automatic accuracy with the figures of the kept subintervals.
+    if (kxrcw1::autacc) {
+        automatic_accuracy_summary(*run.files);
+    } else if (kxlowacc::programaccuracytoolow) {
         vt::array1<std::int32_t> none(1, 0);
         kxface("veryend", "", run.files->nmstsl, kxrcw1::autacc, 1, run.files->nsint, 1, none, none, errmes);
     }
@@ -1006,7 +1222,8 @@ void closing_reports(bool wrnens, std::string& errmes) {
         vt::array1<std::int32_t> nwens(nm, 0);
         for (std::int32_t k = 1; k <= nm && static_cast<std::size_t>(k) <= C.nwens.size(); ++k)
             nwens(k) = C.nwens[static_cast<std::size_t>(k - 1)];
-        znrens(nwens, kxrcw1::autacc, 0, run.files->nsint, nm, nm, run.files->mstsl, qrinc1::totrow, errmes);
+        znrens(nwens, kxrcw1::autacc, C.alloksubint, run.files->nsint, nm, nm, run.files->mstsl, qrinc1::totrow,
+               errmes);
     }
     if (!shsolcheck1::shsolcheckfatalerror) return;
     say("");
@@ -1026,7 +1243,8 @@ void closing_reports(bool wrnens, std::string& errmes) {
 
 float result(std::int32_t v, std::int32_t c) {
     const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-    return j < C.final.size() ? C.final[j] : 0.0f;
+    const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
+    return j < r.size() ? r[j] : 0.0f;
 }
 
 }  // namespace simulation

@@ -27,7 +27,8 @@ namespace simulation {
 struct run_view {
     const axs_contents* axs = nullptr;
     const kxondf_args* files = nullptr;
-    std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1;
+    std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1, ksint = 1, ksinta = 1;
+    double sidone = 0.0, silen = 1.0;  // share of the simulation done and of this subinterval
     bool fstpas = false, prelim = false, extrapolation = false;
 };
 inline run_view run;
@@ -67,6 +68,24 @@ void check_pass(bool pgdoeq, bool pgdsim, bool fstpas);
 // Pass 1 of a later calculation, before its statements: the updated coefficients back at the
 // values the simulation started from.
 void start_later_calculation();
+// After the statements of a step pass: Gragg's and the midpoint method take the updated values
+// from the values one step before.
+void after_step_pass();
+// The head of a subinterval: its calculations begin.
+void start_subinterval();
+// After the calculations of a subinterval: its result joins those of the subintervals before.
+void end_of_subinterval();
+// Automatic accuracy, after the extrapolation round of a subinterval: whether the calculations
+// agree to the accuracy figures on the percentage of the values the criterion asks for; the
+// figures of an accepted subinterval join the accuracy summaries.
+bool subinterval_accurate(const kxondf_args& f);
+// Automatic accuracy: the figures of the subinterval just judged join the summaries once it is
+// kept; one kept although not accurate (at the least length) makes the run's accuracy too low.
+void keep_subinterval_figures(bool accurate);
+// Automatic accuracy: the subinterval is done again, from the values it started from.
+void redo_subinterval();
+// End of the run (from accuracy_reports): the accuracy faces of a run with automatic accuracy.
+void automatic_accuracy_summary(const kxondf_args& f);
 // End of calculation k: its result kept, its updated values kept for the extrapolation.
 void end_of_calculation(std::int32_t k, std::string& errmes);
 // The extrapolation round: results and updated values from the calculations.

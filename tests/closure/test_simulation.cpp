@@ -221,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepShocks,
                                            shock_case{2, 3, false}, shock_case{7, 4, false},
                                            shock_case{7, 1, true}));
 
+// The passes of Gragg's and the midpoint method keep the exogenous levels on their path: with
+// the level L(k) = f^k after k steps of factor f, a leapfrog pass from two steps back adds the
+// change L(k-1) * s'/100 and reaches f^k; the closing pass takes the mean of L(n-1) and L(n)
+// carried on by s'. Change shocks double on a leapfrog pass and stay on the closing one.
+TEST(PassShocks, LeapfrogAndClosingPassesKeepTheExogenousPath) {
+    const vt::array1<std::int32_t> shcomp{2, 0, 1};
+    const vt::array1<char> cvctp{'p', 'p', 'c'};
+    const float step[] = {4.0f, -3.0f, 2.5f};
+    for (const char kind : {'e', 'l', 's'}) {
+        SCOPED_TRACE(kind);
+        vt::array1<float> shock{step[0], step[1], step[2]};
+        pass_shocks(kind, 3, shcomp, cvctp, 3, shock);
+        for (int i = 0; i < 2; ++i) {
+            const double f = 1.0 + step[i] / 100.0, s = shock(i + 1) / 100.0;
+            const int n = 5;
+            const double reached = kind == 'e'   ? std::pow(f, n - 1) * (1.0 + s)
+                                   : kind == 'l' ? std::pow(f, n - 2) + std::pow(f, n - 1) * s
+                                                 : 0.5 * (std::pow(f, n - 1) + std::pow(f, n) * (1.0 + s));
+            EXPECT_NEAR(reached, std::pow(f, n), 1e-6);
+        }
+        EXPECT_EQ(shock(3), kind == 'l' ? 5.0f : 2.5f);
+    }
+}
+
 TEST(NewtonShock, AddOnlyAndMissing) {
     const vt::array1<std::int32_t> shcomp{2, 1, 1};
     const vt::array1<std::string> names{"p_x", "$DEL_Newton", "d_z"};
@@ -339,6 +363,30 @@ TEST(Summaries, EquationsHomogeneityAndSetRecords) {
     EXPECT_NE(cap.text().find("automated homogeneity check is not available here"), std::string::npos);
     ASSERT_EQ(termination::warning_items().size(), 1u);
     EXPECT_EQ(termination::warning_items()[0].second, 1);
+}
+
+// The accuracy faces at the very end of a run with automatic accuracy: the figures of the data
+// and of the solution, then the face; another moment or a run without automatic accuracy stops.
+TEST_F(SimFiles, AccuracyFacesAtTheVeryEnd) {
+    vt_output::terminal_capture cap;
+    const vt::array1<std::int32_t> data{0, 1, 0, 0, 0, 2, 9}, sol{0, 0, 0, 0, 3, 0, 4};
+    kxlowacc::programaccuracytoolow = false;
+    kxface("veryend", "", 3, true, 2, 2, 6, data, sol, errmes);
+    const std::string t = cap.text();
+    EXPECT_NE(t.find("[Accuracy summary of the simulation (automatic accuracy, 2 subintervals).]"), std::string::npos);
+    EXPECT_NE(t.find("   9 data values and 4 solution values agree to 6 figures."), std::string::npos) << t;
+    EXPECT_NE(t.find("   1 data values and 0 solution values agree to 1 figure."), std::string::npos) << t;
+    EXPECT_LT(t.find("agree to 6 figures."), t.find("agree to 0 figures."));
+    EXPECT_NE(t.find(" [The accuracy asked for was reached.  :-)]"), std::string::npos) << t;
+    cap.clear();
+    // Without figure counts only the face.
+    kxlowacc::programaccuracytoolow = true;
+    kxface("veryend", "", 3, true, 1, 2, 1, vt::array1<std::int32_t>{0}, vt::array1<std::int32_t>{0}, errmes);
+    EXPECT_EQ(cap.text().find("agree to"), std::string::npos) << cap.text();
+    EXPECT_NE(cap.text().find(" [The accuracy asked for was not reached.  :-(]"), std::string::npos) << cap.text();
+    VT_EXPECT_STOP(kxface("veryend", "", 3, false, 1, 1, 6, data, sol, errmes), 1,
+                   "E-Accuracy summaries of a simulation are not produced by this program");
+    kxlowacc::programaccuracytoolow = false;
 }
 
 TEST_F(SimFiles, SetRecordsOfTheSolutionFile) {

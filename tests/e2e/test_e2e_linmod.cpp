@@ -122,6 +122,33 @@ TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
         EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
 }
 
+// A linear model with constant coefficients is solved exactly by every method: Gragg's and the
+// midpoint method (change variables: leapfrog passes double the step's shocks), alone and
+// extrapolated, over one and two subintervals, give the dense answer and LV + x.
+TEST(e2e_linmod, EveryMethodSolvesTheLinearSystem) {
+    const char* const runs[] = {"method = gragg ;\nsteps = 4 ;", "method = gragg ;\nsteps = 2 4 6 ;",
+                                "method = midpoint ;\nsteps = 3 5 ;", "method = gragg ;\nsteps = 2 4 ;\nsubintervals = 2 ;"};
+    for (const char* run : runs) {
+        SCOPED_TRACE(run);
+        const model_dir d = linmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        rewrite_command_file(d, {{"method = johansen ;", run}});
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        const std::vector<double> answer = dense_answer(d);
+        const std::vector<float> lv = header(d, "linmod-in.har", mi::lin_lv_header, n, 1);
+        const std::vector<float> up = header(d, "linmod-up.har", mi::lin_lv_header, n, 1);
+        ASSERT_EQ(up.size(), static_cast<std::size_t>(n));
+        std::vector<double> x(n);
+        for (int i = 0; i < n; ++i) x[i] = double(up[i]) - double(lv[i]);
+        EXPECT_LT(relative(x, answer), 1e-5);
+        const std::vector<float> sol = solution(d, "linmod.sl4");
+        ASSERT_EQ(sol.size(), static_cast<std::size_t>(n + nx));
+        EXPECT_LT(relative(std::vector<double>(sol.begin(), sol.begin() + n), answer), 1e-5);
+        for (int k = 0; k < nx; ++k) EXPECT_NEAR(sol[n + k], float(k + 1), 1e-5 * (k + 1));
+    }
+}
+
 // A run that saves the Equations file and the LU file: both are written, the Equations file with
 // the records its reader takes. A second run starts from them (with the SLC file of the first)
 // and gives the same solution bit for bit, with the saved LU decomposition and without it.

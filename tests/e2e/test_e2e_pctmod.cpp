@@ -126,23 +126,173 @@ TEST(e2e_pctmod, SecondRunFromTheSavedEquationsFileGivesTheSameResults) {
     EXPECT_TRUE(model_inputs::same_bits(header(d, "pctmod-up.har", mi::pct_y_header), y));
 }
 
+// Gragg's method with 2, 4 and 6 steps (3, 5 and 7 passes) and the midpoint method with even and
+// with odd step counts: each calculation's error falls as the square of the step length, every
+// calculation keeps x1 on its path (10 per cent), and the extrapolation (in the square of the
+// step length) comes within 1e-5 of the closed form.
+TEST(e2e_pctmod, GraggAndMidpointApproachTheClosedFormAndExtrapolateWithin1e5) {
+    struct method_case {
+        const char* method;
+        int steps[3];
+        int last_passes;
+    };
+    const method_case cases[] = {{"gragg", {2, 4, 6}, 7}, {"midpoint", {2, 4, 6}, 6}, {"midpoint", {3, 5, 7}, 7}};
+    for (const method_case& c : cases) {
+        const std::string steps = std::to_string(c.steps[0]) + " " + std::to_string(c.steps[1]) + " " +
+                                  std::to_string(c.steps[2]);
+        SCOPED_TRACE(std::string(c.method) + " " + steps);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "method = euler ;", std::string("method = ") + c.method + " ;");
+        replace_in_command_file(d, "steps = 1 2 4 ;", "steps = " + steps + " ;");
+        const run_result all = d.run_cmf();
+        const std::string last = std::to_string(c.last_passes);
+        EXPECT_NE(all.out.find("--->  Beginning pass number " + last + " of " + last + "-pass calculation."),
+                  std::string::npos)
+            << all.out;
+        EXPECT_EQ(all.out.find("of " + std::to_string(c.last_passes + 1) + "-pass calculation."), std::string::npos);
+        EXPECT_NE(all.out.find("---> Beginning the extrapolation."), std::string::npos) << all.out;
+        e2e::start_library_reader();
+        for (const char* h : {"SOL1", "SOL2", "SOL3", "SOLN"}) {
+            std::vector<float> sol;
+            std::string error;
+            ASSERT_TRUE(model_inputs::read_result((d.dir / "pctmod.sl4").string(), h, 3 * n, 1, sol, error)) << error;
+            for (int i = 0; i < n; ++i) EXPECT_NEAR(sol[i], 10.0, 1e-5) << h << " " << i;
+        }
+        const double extrapolated = run_and_compare(d, steps);
+        EXPECT_LT(extrapolated, 1e-5);
+        std::vector<double> err;
+        std::string line = "steps = " + steps + " ;";
+        for (const int k : c.steps) {
+            const std::string next = "steps = " + std::to_string(k) + " ;";
+            replace_in_command_file(d, line, next);
+            line = next;
+            err.push_back(run_and_compare(d, std::to_string(k)));
+        }
+        // The error of n steps is about c / n^2.
+        for (int k = 1; k < 3; ++k) {
+            const double expect = std::pow(double(c.steps[k - 1]) / c.steps[k], 2);
+            EXPECT_NEAR(err[k] / err[k - 1], expect, 0.03) << c.steps[k];
+        }
+        EXPECT_GT(err[2], extrapolated);
+    }
+}
+
+// Two subintervals, each extrapolated from Euler's method with 1 and 2 steps (a run of several
+// subintervals extrapolates): each subinterval has its heading and its passes name it; the
+// shocks of each are half the total, compounded, so x2 = B x1 grows by the factor
+// G = 2 (1 + B s2)^2 - (1 + B s1) in each, s1 = 1.1^(1/2) - 1, s2 = 1.1^(1/4) - 1, whatever the
+// data; the second subinterval starts from the first one's extrapolated data.
+TEST(e2e_pctmod, TwoSubintervalsEachExtrapolatedCompoundTheirResults) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "steps = 1 2 4 ;", "steps = 1 2 ;");
+    const double one = run_and_compare(d, "1 2");
+    replace_in_command_file(d, "steps = 1 2 ;", "steps = 1 2 ;\nsubintervals = 2 ;");
+    const run_result two = d.run_cmf();
+    ASSERT_EQ(two.code, 0) << two.out;
+    const std::string pass = "-pass calculation, subinterval ";
+    for (const std::string& text : std::vector<std::string>{
+             "+++>  Beginning subinterval number 1.", "+++>  Beginning subinterval number 2.",
+             "--->  Beginning pass number 1 of 1" + pass + "1.", "--->  Beginning pass number 2 of 2" + pass + "1.",
+             "--->  Beginning pass number 2 of 2" + pass + "2.", "---> Beginning the extrapolation."})
+        EXPECT_NE(two.out.find(text), std::string::npos) << text << "\n" << two.out;
+    EXPECT_LT(two.out.find("Beginning subinterval number 1."), two.out.find("Beginning subinterval number 2."));
+    EXPECT_EQ(two.out.find("Beginning subinterval number 3."), std::string::npos);
+    const double twice = run_and_compare(d, "1 2, 2 subintervals");
+    EXPECT_LT(twice, one);
+    const std::vector<float> x2 = header(d, "pctmod-in.har", mi::pct_x2_header);
+    const std::vector<float> b = header(d, "pctmod-in.har", mi::pct_b_header);
+    const std::vector<float> u2 = header(d, "pctmod-up.har", mi::pct_x2_header);
+    e2e::start_library_reader();
+    std::vector<float> sol;
+    std::string error;
+    ASSERT_TRUE(model_inputs::read_result((d.dir / "pctmod.sl4").string(), "SOLN", 3 * n, 1, sol, error)) << error;
+    const double s1 = std::pow(1.1, 0.5) - 1.0, s2 = std::pow(1.1, 0.25) - 1.0;
+    for (int i = 0; i < n; ++i) {
+        const double g = 2.0 * std::pow(1.0 + b[i] * s2, 2) - (1.0 + b[i] * s1);
+        EXPECT_NEAR(u2[i], x2[i] * g * g, 1e-5 * x2[i]) << i;
+        EXPECT_NEAR(sol[n + i], 100.0 * (g * g - 1.0), 2e-4) << i;
+        EXPECT_NEAR(sol[i], 10.0, 1e-5) << i;
+    }
+}
+
+// Automatic accuracy (two subintervals to start with, by default): a subinterval whose two
+// extrapolations (from 1 and 2 steps, from 2 and 4) do not agree to the figures asked for on
+// 80 per cent of the updated values is done again at half its length, and the next subintervals
+// keep that length; the last one ends the simulation. The accuracy summary closes the run.
+TEST(e2e_pctmod, AutomaticAccuracyRedoesASubintervalThatIsNotAccurate) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "steps = 1 2 4 ;", "steps = 1 2 4 ;\nautomatic accuracy = yes ;\naccuracy figures = 5 ;");
+    const run_result r = d.run_cmf();
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string& o = r.out;
+    const std::vector<std::string> in_order = {
+        "+++>  Beginning subinterval number 1.",
+        "[Completed 0.000000 percent of the whole sim. Subint 1 will do 50.00000.]",
+        " Redoing this subinterval.",
+        "+++>  Beginning subinterval number 1.",
+        "[Completed 0.000000 percent of the whole sim. Subint 1 will do 25.00000.]",
+        "+++>  Beginning subinterval number 2.",
+        "[Completed 25.00000 percent of the whole sim. Subint 2 will do 25.00000.]",
+        "+++>  Beginning subinterval number 4.",
+        "[Completed 75.00000 percent of the whole sim. Subint 4 will do 25.00000.]",
+        "[Accuracy summary of the simulation (automatic accuracy, 4 subintervals).]",
+        "   0 data values and 0 solution values agree to 4 figures.",
+        " [The accuracy asked for was reached.  :-)]",
+        "[36 of 36 values are accurate to at least 5 figures.]"};
+    std::size_t at = 0;
+    for (const std::string& text : in_order) {
+        at = o.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << o;
+        at += text.size();
+    }
+    EXPECT_EQ(o.find("Redoing this subinterval.", o.find("will do 25.00000")), std::string::npos);
+    EXPECT_EQ(o.find("Beginning subinterval number 5."), std::string::npos);
+    // Four subintervals of a quarter, each extrapolated: within 1e-5 of the closed form.
+    EXPECT_LT(run_and_compare(d, "automatic accuracy"), 1e-5);
+}
+
+// A subinterval that would have to be shorter than the least length stops the run, or with
+// "minimum subinterval fails = continue" is kept.
+TEST(e2e_pctmod, AutomaticAccuracyAtTheLeastSubintervalLength) {
+    for (const bool go_on : {false, true}) {
+        SCOPED_TRACE(go_on);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "steps = 1 2 4 ;",
+                                std::string("steps = 1 2 4 ;\nautomatic accuracy = yes ;\naccuracy figures = 5 ;\n"
+                                            "minimum subinterval length = 0.3 ;\n") +
+                                    (go_on ? "minimum subinterval fails = continue ;" : ""));
+        const run_result r = d.run_cmf();
+        if (!go_on) {
+            EXPECT_EQ(r.code, 1) << r.out;
+            EXPECT_NE(r.out.find("%% The subinterval would have to be shorter than the minimum subinterval length."),
+                      std::string::npos)
+                << r.out;
+            EXPECT_NE(r.out.find("E-Minimum subinterval length reached"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find("(But continuing since subinterval length is minimum.)"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" [The accuracy asked for was not reached.  :-(]"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("+++>  Beginning subinterval number 2."), std::string::npos);
+        EXPECT_EQ(r.out.find("Redoing this subinterval."), std::string::npos);
+    }
+}
+
 // Features of the multi-step simulations that this program does not do stop at set-up, each
 // naming itself.
 TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
     struct refused {
-        const char* from;
-        const char* to;
+        const char* add;
         const char* text;
         const char* stop;
     };
     const refused cases[] = {
-        {"method = euler ;", "method = gragg ;\nsteps = 2 4 6 ;", "Gragg's method", "E-Gragg's method not supported here"},
-        {"method = euler ;", "method = midpoint ;\nsteps = 2 4 6 ;", "the midpoint method",
-         "E-Midpoint method not supported here"},
-        {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nsubintervals = 2 ;", "more than one subinterval",
-         "E-Subintervals not supported here"},
-        {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nautomatic accuracy = yes ;", "automatic accuracy",
-         "E-Automatic accuracy not supported here"},
+        {"servants = 2 ;", "simulations with servants", "E-Servants not supported here"},
+        {"subtotal x1 = shock ;", "subtotals", "E-Subtotals not supported here"},
     };
     {
         // The Solution and Equations files in the tagged sequential kind (debug switch 184).
@@ -156,14 +306,10 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         EXPECT_NE(r.out.find("E-4b Solution file not supported here"), std::string::npos) << r.out;
     }
     for (const refused& c : cases) {
-        SCOPED_TRACE(c.to);
+        SCOPED_TRACE(c.add);
         const model_dir d = pctmod_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-        std::string text = e2e::slurp(d.dir / "pctmod.cmf");
-        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
-        if (std::string(c.to).find("steps = 2 4 6") != std::string::npos)
-            text.replace(text.find("steps = 1 2 4 ;"), std::string("steps = 1 2 4 ;").size(), "");
-        std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << text;
+        replace_in_command_file(d, "steps = 1 2 4 ;", std::string("steps = 1 2 4 ;\n") + c.add);
         const run_result r = d.run_cmf();
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.out.find(" %% This program does not do " + std::string(c.text) + "."), std::string::npos) << r.out;
