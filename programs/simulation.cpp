@@ -537,7 +537,7 @@ std::string lu_statement(std::string_view keyword) {
     if (k == 0) return {};
     std::vector<std::string> w = statement_words(k);
     if (w.size() != 4) {
-        say("\\n %% The statement is \"" + std::string(keyword) + " <file name> ;\".");
+        say("\\\\n %% The statement is \"" + std::string(keyword) + " <file name> ;\".");
         stop("E-LU file statement not understood", termination::user_err_id);
     }
     std::string name = w[3];
@@ -555,7 +555,7 @@ void open_lu_files() {
     const std::string use = lu_statement("use LU file");
     if (!use.empty()) {
         if (!run.files->usoebc) {
-            say("\\n %% \"use LU file\" needs \"use equations file\" as well.");
+            say("\\\\n %% \"use LU file\" needs \"use equations file\" as well.");
             stop("E-Use LU file without use equations file", termination::user_err_id);
         }
         vtuni2("new", kxun1::envun, "ENVUN", errmes);
@@ -750,7 +750,7 @@ void check_equations_file(std::string& errmes) {
         same = ncomp(v) == qrinc1::cvcncp(v) &&
                vt::equal_nocase_trimmed(var(v), std::string(vt::trim_right(qrinc1::cvcnam(v))));
     if (!same) {
-        say("\\n Is count mismatch between some features of the\\n  Equations file being used and the Auxiliary "
+        say("\\\\n Is count mismatch between some features of the\\\\n  Equations file being used and the Auxiliary "
             "files.");
         stop("E-Count mismatch of the Equations file", termination::user_err_id);
     }

@@ -265,7 +265,8 @@ TEST(e2e_linmod, UnusableEquationsFilesStop) {
          {" There is no header 'CPTR' on the file.", "E-HEADER NOT FOUND"}},
         {"an Equations file of the model at other sizes", "use equations file small ;\nuse slc file linmod ;",
          {" Is count mismatch between some features of the", "  Equations file being used and the Auxiliary files."}},
-        {"an LU file without an Equations file", "use LU file linmod ;", {"E-Use LU file without use equations file"}},
+        {"an LU file without an Equations file", "use LU file linmod ;",
+         {" %% \"use LU file\" needs \"use equations file\" as well.", "E-Use LU file without use equations file"}},
     };
     for (const unusable& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +275,8 @@ TEST(e2e_linmod, UnusableEquationsFilesStop) {
         const run_result r = d.run_cmf();
         EXPECT_EQ(r.code, 1) << r.out;
         for (const std::string& t : c.texts) EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
+        // Every line break of a message is taken: none is shown as a backslash.
+        EXPECT_FALSE(has(r, "\\n")) << r.out;
     }
 }
 
