@@ -71,6 +71,7 @@ kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(code_at(ign
     using namespace kdkxcom1;
     st.tables_built = false;
     st.pass_built = false;
+    st.settled_igno = 0;
     const std::int32_t n = numig;
     if (n < 0 || ncsrig.size() < n || igtp.size() < n || igtbn.size() < n)
         internal_stop(routine, "E-Instruction-group table shorter than NUMIG");
@@ -565,6 +566,10 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     vt_callinfo::scope ci(routine);
     using namespace kdkxcom1;
     ensure_tables(routine);
+    if (thisigno == st.settled_igno && !kxbas1::datamanipminmem &&
+        (st.settled_own == 0 || csisallocated(st.settled_own)))
+        return;
+    st.settled_igno = 0;
     check_igno(routine, thisigno);
     const std::int32_t n = ncsrig(thisigno);
 
@@ -591,6 +596,10 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     }
     // 6.
     if (allocated) count_coefficient_memory();
+    else if (!kxbas1::datamanipminmem) {
+        st.settled_igno = thisigno;
+        st.settled_own = own;
+    }
 }
 
 void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {

@@ -180,12 +180,13 @@ void walk_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t d
         if (!same) fetch_checked(current_domain, current_codomain, postsimch, nssbefig, info);
         const std::int32_t* const map = same ? nullptr : info->map.data();
         const std::int64_t reach = same ? set_size(current_domain) : static_cast<std::int64_t>(info->map.size());
+        const std::int64_t limit = set_size(current_codomain);
         if (i == 0) {
             if (ndomain != reach) internal_stop(map_from_to_name, "E-Subset map of the wrong size");
             steps.push_back(step{map, {}, 0});
             for (std::int64_t kk = 1; kk <= reach; ++kk) {
                 const std::int64_t p = std::int64_t{domain_offset} + position(map, kk);
-                if (p < 1 || p > set_size(current_codomain)) argument_out_of_range();
+                if (p < 1 || p > limit) argument_out_of_range();
                 if (index_struct != nullptr) (*index_struct)(kk) = static_cast<std::int32_t>(p);
             }
         } else {
@@ -200,7 +201,7 @@ void walk_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t d
                 const std::int32_t v = values[static_cast<std::size_t>(from - 1)];
                 if (v < 1 || v > reach) argument_out_of_range();
                 const std::int64_t p = std::int64_t{shift} + position(map, v);
-                if (p < 1 || p > set_size(current_codomain)) argument_out_of_range();
+                if (p < 1 || p > limit) argument_out_of_range();
                 if (index_struct != nullptr) (*index_struct)(kk) = static_cast<std::int32_t>(p);
             }
             steps.push_back(step{map, values, shift});
