@@ -184,10 +184,17 @@ void walk_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t d
         if (i == 0) {
             if (ndomain != reach) internal_stop(map_from_to_name, "E-Subset map of the wrong size");
             steps.push_back(step{map, {}, 0});
-            for (std::int64_t kk = 1; kk <= reach; ++kk) {
-                const std::int64_t p = std::int64_t{domain_offset} + position(map, kk);
-                if (p < 1 || p > limit) argument_out_of_range();
-                if (index_struct != nullptr) (*index_struct)(kk) = static_cast<std::int32_t>(p);
+            if (map == nullptr && index_struct == nullptr) {
+                // Without a map the positions are domain_offset + 1 .. domain_offset + reach: all
+                // in range when both ends are.
+                const std::int64_t first = std::int64_t{domain_offset} + 1, last = std::int64_t{domain_offset} + reach;
+                if (reach > 0 && (first < 1 || last > limit)) argument_out_of_range();
+            } else {
+                for (std::int64_t kk = 1; kk <= reach; ++kk) {
+                    const std::int64_t p = std::int64_t{domain_offset} + position(map, kk);
+                    if (p < 1 || p > limit) argument_out_of_range();
+                    if (index_struct != nullptr) (*index_struct)(kk) = static_cast<std::int32_t>(p);
+                }
             }
         } else {
             // Positions in mapping i's domain (checked at the step before) through its values,
