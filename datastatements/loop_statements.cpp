@@ -196,7 +196,10 @@ bool served_repetition(std::int32_t axsun, std::int32_t thisigno, std::int32_t i
         served.at_second = true;
         ++rec.loopvalue;
         loop_row(served.end_row).loopvalue = rec.loopvalue;
-        if (indexvalue != rec.loopvalue) stop(errmes, "E-IndexValue/LoopValue problem");
+        if (indexvalue != rec.loopvalue) {
+            vt_callinfo::scope ci(rname);
+            stop(errmes, "E-IndexValue/LoopValue problem");
+        }
         return true;
     }
     if (served.at_second && thisigno == served.end_igno) {
@@ -214,8 +217,11 @@ bool served_repetition(std::int32_t axsun, std::int32_t thisigno, std::int32_t i
 
 void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue, bool& is_cycle, bool& is_break,
             std::string& errmes) {
+    // A repetition served from the copy pushes and pops only on its way to a stop.
+    if (!is_cycle && !is_break && vt_callinfo::pushes_leave_no_trace(1) &&
+        served_repetition(axsun, thisigno, indexvalue, errmes))
+        return;
     vt_callinfo::scope ci(rname);
-    if (!is_cycle && !is_break && served_repetition(axsun, thisigno, indexvalue, errmes)) return;
     // The rows of a loop whose records are served from their copy are those checked when the
     // copy was taken: the loop table does not change while the loop runs.
     const bool running = served.unit != 0 && served.unit == axsun;

@@ -561,14 +561,25 @@ std::int32_t checked_entry(std::string_view routine, std::int32_t igno, std::int
 
 }  // namespace
 
+namespace {
+// Whether the statement's last check found nothing to do and still holds: the same tables (no
+// rebuild due), no minimum-memory mode, its own coefficient (if any) still in memory.
+bool settled(std::int32_t thisigno) {
+    using namespace kdkxcom1;
+    return thisigno == st.settled_igno && st.tables_built && st.built_numig == numig && st.built_tcsrig == tcsrig &&
+           st.built_numcs == numcs && st.built_numloopig == numloopig && !kxbas1::datamanipminmem &&
+           (st.settled_own == 0 || csisallocated(st.settled_own));
+}
+}  // namespace
+
 void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     constexpr std::string_view routine = "KXCHMEMBEFIG";
+    // Nothing to do again, and nothing on the way that could stop the run: no push and pop.
+    if (vt_callinfo::pushes_leave_no_trace(1) && settled(thisigno)) return;
     vt_callinfo::scope ci(routine);
     using namespace kdkxcom1;
     ensure_tables(routine);
-    if (thisigno == st.settled_igno && !kxbas1::datamanipminmem &&
-        (st.settled_own == 0 || csisallocated(st.settled_own)))
-        return;
+    if (settled(thisigno)) return;
     st.settled_igno = 0;
     check_igno(routine, thisigno);
     const std::int32_t n = ncsrig(thisigno);
@@ -604,9 +615,12 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
 
 void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     constexpr std::string_view routine = "KXCHMEMAFTIG";
+    // Without the modes nothing is freed: no push and pop either when they would leave no trace.
+    const bool no_mode = !kxbas1::datamaniplowmem && !kxbas1::datamanipminmem;
+    if (no_mode && vt_callinfo::pushes_leave_no_trace(1)) return;
     vt_callinfo::scope ci(routine);
     using namespace kdkxcom1;
-    if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) return;
+    if (no_mode) return;
     ensure_tables(routine);
     check_igno(routine, thisigno);
     igdone(thisigno) = true;

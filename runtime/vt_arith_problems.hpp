@@ -47,8 +47,7 @@ namespace vt_arith_detail {
 // check's own routines would leave no trace (their pushes and pops inline: nothing is traced).
 // The copy of the flags then holds what the check would have found: none raised.
 [[gnu::always_inline]] inline bool nothing_to_report() {
-    const vt_callinfo::callinfo& c = vt_callinfo::cinfo;
-    if (vtbas1_variables::intarithproblem || c.stack_ptr + 4 > c.inline_room || vtfp::any_raised()) return false;
+    if (vtbas1_variables::intarithproblem || !vt_callinfo::pushes_leave_no_trace(4) || vtfp::any_raised()) return false;
     m_ieee::flags = {};
     return true;
 }
@@ -66,8 +65,7 @@ inline void vtaprw(std::string_view prbln1, std::string_view prbln2, std::string
 // that check left, so they are not read again. A recorded integer overflow or a trace still takes
 // the full check.
 inline void vtaprw_repeated(std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
-    const vt_callinfo::callinfo& c = vt_callinfo::cinfo;
-    if (!vtbas1_variables::intarithproblem && c.stack_ptr + 4 <= c.inline_room) {
+    if (!vtbas1_variables::intarithproblem && vt_callinfo::pushes_leave_no_trace(4)) {
         m_ieee::flags = {};
         return;
     }
