@@ -325,10 +325,12 @@ void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue,
         // 6. END LOOP: the block's echo lines appear on the first repetition only.
         if (model_program && served.unit != axsun && started.unit == axsun) {
             // The first repetition: the copy is taken when the file holds just the two records.
+            // (A set number out of range stops below, as on every repetition.)
             const bool two_records = vtio::file_size(axsun) == record_bytes(started.len) + record_bytes(got);
+            const bool known_set = rec.setnumber >= 1 && rec.setnumber <= k::numst && rec.setnumber <= k::ssz.size();
             rewind(axsun, errmes);
-            if (two_records)
-                served = loop_copy{axsun, started.h, *hp, false, rec.matchingigno, m, thisigno, kr, set_size(rec, errmes)};
+            if (two_records && known_set)
+                served = loop_copy{axsun, started.h, *hp, false, rec.matchingigno, m, thisigno, kr, k::ssz(rec.setnumber)};
             started = first_read{};
         } else {
             rewind(axsun, errmes);
