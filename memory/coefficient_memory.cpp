@@ -71,6 +71,7 @@ kind_code kind_of(std::int32_t igno) { return static_cast<kind_code>(code_at(ign
     using namespace kdkxcom1;
     st.tables_built = false;
     st.pass_built = false;
+    st.settled_igno = 0;
     const std::int32_t n = numig;
     if (n < 0 || ncsrig.size() < n || igtp.size() < n || igtbn.size() < n)
         internal_stop(routine, "E-Instruction-group table shorter than NUMIG");
@@ -560,11 +561,26 @@ std::int32_t checked_entry(std::string_view routine, std::int32_t igno, std::int
 
 }  // namespace
 
+namespace {
+// Whether the statement's last check found nothing to do and still holds: the same tables (no
+// rebuild due), no minimum-memory mode, its own coefficient (if any) still in memory.
+bool settled(std::int32_t thisigno) {
+    using namespace kdkxcom1;
+    return thisigno == st.settled_igno && st.tables_built && st.built_numig == numig && st.built_tcsrig == tcsrig &&
+           st.built_numcs == numcs && st.built_numloopig == numloopig && !kxbas1::datamanipminmem &&
+           (st.settled_own == 0 || csisallocated(st.settled_own));
+}
+}  // namespace
+
 void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     constexpr std::string_view routine = "KXCHMEMBEFIG";
+    // Nothing to do again, and nothing on the way that could stop the run: no push and pop.
+    if (vt_callinfo::pushes_leave_no_trace(1) && settled(thisigno)) return;
     vt_callinfo::scope ci(routine);
     using namespace kdkxcom1;
     ensure_tables(routine);
+    if (settled(thisigno)) return;
+    st.settled_igno = 0;
     check_igno(routine, thisigno);
     const std::int32_t n = ncsrig(thisigno);
 
@@ -591,13 +607,20 @@ void kxchmembefig(std::int32_t thisigno, std::string& errmes) {
     }
     // 6.
     if (allocated) count_coefficient_memory();
+    else if (!kxbas1::datamanipminmem) {
+        st.settled_igno = thisigno;
+        st.settled_own = own;
+    }
 }
 
 void kxchmemaftig(std::int32_t thisigno, std::string& errmes) {
     constexpr std::string_view routine = "KXCHMEMAFTIG";
+    // Without the modes nothing is freed: no push and pop either when they would leave no trace.
+    const bool no_mode = !kxbas1::datamaniplowmem && !kxbas1::datamanipminmem;
+    if (no_mode && vt_callinfo::pushes_leave_no_trace(1)) return;
     vt_callinfo::scope ci(routine);
     using namespace kdkxcom1;
-    if (!kxbas1::datamaniplowmem && !kxbas1::datamanipminmem) return;
+    if (no_mode) return;
     ensure_tables(routine);
     check_igno(routine, thisigno);
     igdone(thisigno) = true;

@@ -73,6 +73,10 @@ struct state {
     kept_array<std::int32_t> skip;
     kept_array<char> kinds;
     std::int32_t first_bad_loop_group = 0;  // first LOOP group without a begin or end record (0 none)
+    // The statement whose last check before it found nothing to do (its own coefficient, 0 none,
+    // in memory and no minimum-memory mode): the same again while that coefficient stays in
+    // memory, as in a LOOP's body repetition after repetition (0: none; cleared with the tables).
+    std::int32_t settled_igno = 0, settled_own = 0;
     // Built once per pass: the last later group that needs each coefficient and the last WRITE to
     // a header-array file of it (0 none; the second only when the pass has such a WRITE).
     bool pass_built = false;

@@ -6,7 +6,7 @@
 namespace vtfp {
 
 namespace {
-constexpr int watched = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+constexpr int watched = watched_flags;
 }
 
 Flags test_flags() {

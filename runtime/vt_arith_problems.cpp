@@ -114,14 +114,14 @@ void vtapw2(std::string_view prbln1, std::string_view prbln2, bool stopiffindand
     vtapw3(false, 0, false, 0, prbln1, prbln2, stopiffindandfatal, foundonehereandfatal, errmes);
 }
 
-void vtaprw(std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
+void vtaprw_full(std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
     vt_callinfo::scope ci("VTAPRW");
     bool found = false;
     vtapw3(false, 0, false, 0, prbln1, prbln2, vtbas1_variables::arithmeticproblemfatal, found, errmes);
 }
 
-void vtaprw2(bool callkxier, std::int32_t axtun, bool whilecompletingupdate, std::int32_t updatecsno,
-             std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
+void vtaprw2_full(bool callkxier, std::int32_t axtun, bool whilecompletingupdate, std::int32_t updatecsno,
+                  std::string_view prbln1, std::string_view prbln2, std::string& errmes) {
     vt_callinfo::scope ci("VTAPRW2");
     bool found = false;
     vtapw3(callkxier, axtun, whilecompletingupdate, updatecsno, prbln1, prbln2,

@@ -101,6 +101,14 @@ inline void callinfo_pop(std::string_view rname, std::int32_t info_level) {
     c.stack_ptr = d - 1;
 }
 
+// Whether routines that push and pop `depth` levels from here leave no trace: nothing is traced
+// and the stack has room, so every push and pop would take the inline path. A routine that ends
+// at once may then skip its push and pop (as long as nothing on that path can print the stack).
+[[gnu::always_inline]] inline bool pushes_leave_no_trace(std::int32_t depth) {
+    const callinfo& c = cinfo;
+    return c.stack_ptr + depth <= c.inline_room;
+}
+
 // Pushes on construction and pops on destruction, so every return of a routine pops:
 //   vt_callinfo::scope ci("VTBNF1", 2);
 class scope {

@@ -300,22 +300,22 @@ void kxchfmlhsmap(std::int32_t igno, std::string& errmes) {
 
     // Positions reached in each argument's declared set from each element of its source set
     // (which checks that they lie in it). Only the arguments of a group that is compared below
-    // keep theirs; the others are worked out in one scratch array, so that a large set does not
-    // hold a pattern per argument.
+    // keep theirs; the others are only checked, so that a large set holds no pattern for them.
     std::vector<bool> compared(rec.args.size(), false);
     for (std::size_t i = 0; i < rec.args.size(); ++i) {
         if (rec.args[i].settled) continue;
         for (std::size_t j = i; j < rec.args.size(); ++j)
             if (rec.args[j].allpos == rec.args[i].allpos) compared[j] = true;
     }
-    vt::array1<std::int32_t> scratch;
     for (std::size_t j = 0; j < rec.args.size(); ++j) {
         lhs_arg& a = rec.args[j];
         const std::int32_t source = a.kind == 'e' ? a.elstn : rec.allsetno(a.allpos);
-        ss_info::get_map_from_to(source, declared_set(rec.csno, static_cast<std::int32_t>(j + 1)), a.ieos, a.maps,
-                                 a.shifts, psim, nssbefig, compared[j] ? a.pattern : scratch);
+        const std::int32_t declared = declared_set(rec.csno, static_cast<std::int32_t>(j + 1));
+        if (compared[j])
+            ss_info::get_map_from_to(source, declared, a.ieos, a.maps, a.shifts, psim, nssbefig, a.pattern);
+        else
+            ss_info::check_map_from_to(source, declared, a.ieos, a.maps, a.shifts, psim, nssbefig);
     }
-    scratch = vt::array1<std::int32_t>();
 
     bool collision = false;
     for (std::size_t i = 0; i < rec.args.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/table_alloc.hpp"
@@ -127,9 +128,15 @@ void a_subset_b(std::int32_t asetnum, std::int32_t bsetnum, char postsimch, std:
     ss_info_types::ss_info_type_release(info);
 }
 
-void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t domain_offset,
-                     std::span<const std::int32_t> stmap, std::span<const std::int32_t> offset_map, char postsimch,
-                     std::int32_t nssbefig, vt::array1<std::int32_t>& index_struct) {
+namespace {
+
+// The walk of get_map_from_to. With index_struct, each step's positions are kept in it for the
+// next; without, none is kept: step i works the positions of the earlier steps out again for
+// each element (from the maps and values already checked), so that the same checks come in the
+// same order and a large domain needs no array of its size.
+void walk_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t domain_offset,
+                      std::span<const std::int32_t> stmap, std::span<const std::int32_t> offset_map, char postsimch,
+                      std::int32_t nssbefig, vt::array1<std::int32_t>* index_struct) {
     check_set(map_from_to_name, domain);
     check_set(map_from_to_name, codomain);
     if (offset_map.size() < stmap.size()) internal_stop(map_from_to_name, "E-Fewer shifts than mappings");
@@ -138,13 +145,33 @@ void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t do
         check_set(map_from_to_name, k::csmpdm(m));
         check_set(map_from_to_name, k::csmpcd(m));
     }
-    index_struct.assign(set_size(domain), 0);
+    const std::int64_t ndomain = set_size(domain);
+    if (index_struct != nullptr) index_struct->assign(ndomain, 0);
     ensure_dict();
 
     const std::size_t n = stmap.size();
     std::int32_t current_domain = domain;
     ss_info_type* info = nullptr;
     std::string errmes;
+    // Each step's subset map (null for the identity) and, from the second on, the mapping's values
+    // and shift: what working out the earlier steps again needs.
+    struct step {
+        const std::int32_t* map = nullptr;
+        std::span<const std::int32_t> values;
+        std::int32_t shift = 0;
+    };
+    std::vector<step> steps;
+    steps.reserve(n + 1);
+    auto position = [](const std::int32_t* map, std::int64_t kk) -> std::int64_t {
+        return map == nullptr ? kk : map[static_cast<std::size_t>(kk - 1)];
+    };
+    // The position element kk reaches after the first `upto` steps (all of them checked before).
+    auto reached = [&](std::int64_t kk, std::size_t upto) -> std::int64_t {
+        std::int64_t p = std::int64_t{domain_offset} + position(steps[0].map, kk);
+        for (std::size_t j = 1; j < upto; ++j)
+            p = std::int64_t{steps[j].shift} + position(steps[j].map, steps[j].values[static_cast<std::size_t>(p - 1)]);
+        return p;
+    };
     for (std::size_t i = 0; i <= n; ++i) {
         const std::int32_t current_codomain = i < n ? k::csmpdm(stmap[i]) : codomain;
         // A set in itself is the identity: no map is computed or kept for it (one the size of a
@@ -153,15 +180,21 @@ void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t do
         if (!same) fetch_checked(current_domain, current_codomain, postsimch, nssbefig, info);
         const std::int32_t* const map = same ? nullptr : info->map.data();
         const std::int64_t reach = same ? set_size(current_domain) : static_cast<std::int64_t>(info->map.size());
-        auto position = [map](std::int64_t kk) -> std::int64_t {
-            return map == nullptr ? kk : map[static_cast<std::size_t>(kk - 1)];
-        };
+        const std::int64_t limit = set_size(current_codomain);
         if (i == 0) {
-            if (index_struct.size() != reach) internal_stop(map_from_to_name, "E-Subset map of the wrong size");
-            for (std::int64_t kk = 1; kk <= reach; ++kk) {
-                const std::int64_t p = std::int64_t{domain_offset} + position(kk);
-                if (p < 1 || p > set_size(current_codomain)) argument_out_of_range();
-                index_struct(kk) = static_cast<std::int32_t>(p);
+            if (ndomain != reach) internal_stop(map_from_to_name, "E-Subset map of the wrong size");
+            steps.push_back(step{map, {}, 0});
+            if (map == nullptr && index_struct == nullptr) {
+                // Without a map the positions are domain_offset + 1 .. domain_offset + reach: all
+                // in range when both ends are.
+                const std::int64_t first = std::int64_t{domain_offset} + 1, last = std::int64_t{domain_offset} + reach;
+                if (reach > 0 && (first < 1 || last > limit)) argument_out_of_range();
+            } else {
+                for (std::int64_t kk = 1; kk <= reach; ++kk) {
+                    const std::int64_t p = std::int64_t{domain_offset} + position(map, kk);
+                    if (p < 1 || p > limit) argument_out_of_range();
+                    if (index_struct != nullptr) (*index_struct)(kk) = static_cast<std::int32_t>(p);
+                }
             }
         } else {
             // Positions in mapping i's domain (checked at the step before) through its values,
@@ -170,17 +203,33 @@ void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t do
             const std::span<const std::int32_t> values =
                 set_mappings::mapping_values(mapping, set_size(k::csmpdm(mapping)), map_from_to_name, errmes);
             const std::int32_t shift = offset_map[i - 1];
-            for (std::int64_t kk = 1; kk <= index_struct.size(); ++kk) {
-                const std::int32_t v = values[static_cast<std::size_t>(index_struct(kk) - 1)];
+            for (std::int64_t kk = 1; kk <= ndomain; ++kk) {
+                const std::int64_t from = index_struct != nullptr ? (*index_struct)(kk) : reached(kk, i);
+                const std::int32_t v = values[static_cast<std::size_t>(from - 1)];
                 if (v < 1 || v > reach) argument_out_of_range();
-                const std::int64_t p = std::int64_t{shift} + position(v);
-                if (p < 1 || p > set_size(current_codomain)) argument_out_of_range();
-                index_struct(kk) = static_cast<std::int32_t>(p);
+                const std::int64_t p = std::int64_t{shift} + position(map, v);
+                if (p < 1 || p > limit) argument_out_of_range();
+                if (index_struct != nullptr) (*index_struct)(kk) = static_cast<std::int32_t>(p);
             }
+            steps.push_back(step{map, values, shift});
         }
         if (i < n) current_domain = k::csmpcd(stmap[i]);
     }
     ss_info_types::ss_info_type_release(info);
+}
+
+}  // namespace
+
+void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t domain_offset,
+                     std::span<const std::int32_t> stmap, std::span<const std::int32_t> offset_map, char postsimch,
+                     std::int32_t nssbefig, vt::array1<std::int32_t>& index_struct) {
+    walk_map_from_to(domain, codomain, domain_offset, stmap, offset_map, postsimch, nssbefig, &index_struct);
+}
+
+void check_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t domain_offset,
+                       std::span<const std::int32_t> stmap, std::span<const std::int32_t> offset_map, char postsimch,
+                       std::int32_t nssbefig) {
+    walk_map_from_to(domain, codomain, domain_offset, stmap, offset_map, postsimch, nssbefig, nullptr);
 }
 
 void reset() { m_dict_str_ss_info_type::dict_str_ss_info_type_release(subset_dict); }

@@ -34,6 +34,11 @@ void a_subset_b(std::int32_t asetnum, std::int32_t bsetnum, char postsimch, std:
 void get_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t domain_offset,
                      std::span<const std::int32_t> stmap, std::span<const std::int32_t> offset_map, char postsimch,
                      std::int32_t nssbefig, vt::array1<std::int32_t>& index_struct);
+// The checks of get_map_from_to, in the same order, without its result: no array the size of
+// the domain is made.
+void check_map_from_to(std::int32_t domain, std::int32_t codomain, std::int32_t domain_offset,
+                       std::span<const std::int32_t> stmap, std::span<const std::int32_t> offset_map, char postsimch,
+                       std::int32_t nssbefig);
 
 // Frees the cache (start of a run, test fixtures).
 void reset();

@@ -71,11 +71,16 @@ void body_statement(std::int64_t k, std::int64_t n1, std::int64_t n2, vt::array1
     kxchmembefig(body_igno, errmes);
     if (model_c1::c00001.size() < n3 || model_c1::c00002.size() < n3) mp::coefficient_not_allocated();
     // The formula's bracket of arithmetic checks, as around every formula: a problem raised by
-    // this repetition is reported with the statement.
+    // this repetition is reported with the statement. After the first repetition the check
+    // before the formula follows the previous repetition's check after it with only the loop
+    // control and the memory bracket in between.
     static const std::string before = " before calculating formula for coefficient \"WGT2\"";
     static const std::string during = " while calculating formula for coefficient \"WGT2\"";
     static const std::string line = "at line 18 in the KDL file";
-    vtaprw(before, line, errmes);
+    if (k == 1)
+        vtaprw(before, line, errmes);
+    else
+        vtaprw_repeated(before, line, errmes);
     body(k, n1, n2, storage(c3, 3, n3), storage(wgt2, 4, n1 * n2));
     vtaprw2(true, kxun1::axtun, false, 0, during, line, errmes);
     kxchmemaftig(body_igno, errmes);

@@ -92,6 +92,27 @@ protected:
         }
     }
 
+    // 1 rd, 2 LOOP S, 3 LOOP T, 4 fm, 5 END T, 6 END S, 7 wr; the formula has a record in the
+    // stream when body_record.
+    void nested_loops(bool body_record) {
+        statements({{"rd", {}}, {"lp", {}}, {"lp", {}}, {"fm", {}}, {"lp", {}}, {"lp", {}}, {"wr", {}}});
+        loops({{2, 'b', 1, 6, "OUT", 1, outer_unit},
+               {3, 'b', 2, 5, "IN", 2, inner_unit},
+               {5, 'e', 2, 3, "IN", 2, outer_unit},
+               {6, 'e', 1, 2, "OUT", 1, main_unit}});
+        for (std::int32_t i = 1; i <= 7; ++i) k::doig(i) = 'y';
+        std::vector<std::string> main_records{record("lp", 2, 'b'), record("lp", 3, 'b'), record("lp", 5, 'e'),
+                                              record("lp", 6, 'e'), record("wr", 7)};
+        std::vector<std::string> inner_records{record("lp", 3, 'b'), record("lp", 5, 'e')};
+        if (body_record) {
+            main_records.insert(main_records.begin() + 2, record("fm", 4));
+            inner_records.insert(inner_records.begin() + 1, record("fm", 4));
+        }
+        write_files({{main_unit, main_records},
+                     {outer_unit, {record("lp", 2, 'b'), record("lp", 3, 'b'), record("lp", 6, 'e')}},
+                     {inner_unit, inner_records}});
+    }
+
     // 1 rd, 2 LOOP over set, 3 fm, 4 END LOOP, 5 wr
     void one_loop(std::int32_t setno) {
         statements({{"rd", {}}, {"lp", {}}, {"fm", {}}, {"lp", {}}, {"wr", {}}});
@@ -190,19 +211,8 @@ TEST_F(LoopStatements, BreakFromAnOutermostLoopGivesTheEchoBack) {
     }
 }
 
-// 1 rd, 2 LOOP S, 3 LOOP T, 4 fm, 5 END T, 6 END S, 7 wr
 TEST_F(LoopStatements, NestedLoopsAndBreakInside) {
-    statements({{"rd", {}}, {"lp", {}}, {"lp", {}}, {"fm", {}}, {"lp", {}}, {"lp", {}}, {"wr", {}}});
-    loops({{2, 'b', 1, 6, "OUT", 1, outer_unit},
-           {3, 'b', 2, 5, "IN", 2, inner_unit},
-           {5, 'e', 2, 3, "IN", 2, outer_unit},
-           {6, 'e', 1, 2, "OUT", 1, main_unit}});
-    for (std::int32_t i = 1; i <= 7; ++i) k::doig(i) = 'y';
-    write_files({{main_unit,
-                  {record("lp", 2, 'b'), record("lp", 3, 'b'), record("fm", 4), record("lp", 5, 'e'),
-                   record("lp", 6, 'e'), record("wr", 7)}},
-                 {outer_unit, {record("lp", 2, 'b'), record("lp", 3, 'b'), record("lp", 6, 'e')}},
-                 {inner_unit, {record("lp", 3, 'b'), record("fm", 4), record("lp", 5, 'e')}}});
+    nested_loops(true);
     qrinc1::echo1 = true;
     std::int32_t axsun = main_unit;
     std::string seen;
@@ -249,6 +259,80 @@ TEST_F(LoopStatements, LoopNotDoneFollowedByAnother) {
     EXPECT_EQ(reps_a, 0);
     EXPECT_EQ(reps_b, 2);
     expect_next(main_unit, 7);
+}
+
+// A loop whose body has no record of its own: its file holds just the LOOP's and the END LOOP's
+// records, which the repetitions after the first take from their copy. Ending the loop in any
+// way leaves every file where reading it from the file would have: the loop file at its start
+// (its next record the LOOP's), the main stream after the END LOOP.
+TEST_F(LoopStatements, LoopFileOfTwoRecords) {
+    struct row {
+        std::int32_t cycle_at, break_at;
+        const char* lines;
+        std::int32_t reps;
+    };
+    const row rows[] = {
+        {0, 0, " Starting Loop:\"L1\"\n End of Loop:\"L1\"\n  \n", 3},
+        {2, 0, " Starting Loop:\"L1\"\n CYCLE triggered for Loop \"L1\" at index \"b\"\n  \n End of Loop:\"L1\"\n  \n", 3},
+        {3, 0, " Starting Loop:\"L1\"\n CYCLE triggered for Loop \"L1\" at index \"c\"\n  \n End of Loop:\"L1\"\n  \n", 3},
+        {0, 2, " Starting Loop:\"L1\"\n BREAK triggered for Loop \"L1\" at index \"b\"\n  \n", 2},
+    };
+    for (const row& r : rows) {
+        // 1 rd, 2 LOOP over S, 3 fm (no record), 4 END LOOP, 5 wr
+        statements({{"rd", {}}, {"lp", {}}, {"fm", {}}, {"lp", {}}, {"wr", {}}});
+        loops({{2, 'b', 1, 4, "L1", 1, outer_unit}, {4, 'e', 1, 2, "L1", 1, main_unit}});
+        for (std::int32_t i = 1; i <= 5; ++i) k::doig(i) = 'y';
+        write_files({{main_unit, {record("lp", 2, 'b'), record("lp", 4, 'e'), record("wr", 5)}},
+                     {outer_unit, {record("lp", 2, 'b'), record("lp", 4, 'e')}}});
+        qrinc1::echo1 = true;
+        std::int32_t axsun = main_unit;
+        std::int32_t reps = 0;
+        vt_output::terminal_capture cap;
+        drive(axsun, 2, 4, 3, [&](std::int32_t kk, bool& cyc, bool& brk) {
+            ++reps;
+            EXPECT_EQ(axsun, outer_unit);
+            cyc = kk == r.cycle_at;
+            brk = kk == r.break_at;
+        });
+        EXPECT_EQ(cap.text(), r.lines) << r.cycle_at << r.break_at;
+        EXPECT_EQ(reps, r.reps);
+        EXPECT_EQ(axsun, main_unit);
+        expect_next(main_unit, 5);
+        EXPECT_EQ(k::loopigarray[0].loopvalue, -1);
+        // A BREAK leaves the loop file after the LOOP's record, as its reading did.
+        expect_next(outer_unit, r.break_at == 0 ? 2 : 4);
+        // Run again (the next pass): the loop file is read from its start once more.
+        std::string msg;
+        ASSERT_EQ(vtio::rewind_unit(main_unit, msg), 0);
+        axsun = main_unit;
+        reps = 0;
+        drive(axsun, 2, 4, 3, [&](std::int32_t, bool&, bool&) { ++reps; });
+        EXPECT_EQ(reps, 3);
+        EXPECT_EQ(axsun, main_unit);
+        expect_next(main_unit, 5);
+        expect_next(outer_unit, 2);
+    }
+}
+
+// An inner loop of two records inside an outer loop: the copy is taken again on each
+// repetition of the outer loop, whose own file is read record by record.
+TEST_F(LoopStatements, InnerLoopFileOfTwoRecords) {
+    nested_loops(false);
+    qrinc1::echo1 = false;
+    std::int32_t axsun = main_unit;
+    std::string seen;
+    drive(axsun, 2, 6, 3, [&](std::int32_t i, bool&, bool&) {
+        drive(axsun, 3, 5, 2, [&](std::int32_t j, bool& cyc, bool&) {
+            EXPECT_EQ(axsun, inner_unit);
+            seen += std::to_string(i) + std::to_string(j) + " ";
+            cyc = i == 2 && j == 1;
+        });
+        EXPECT_EQ(axsun, outer_unit);
+    });
+    EXPECT_EQ(seen, "11 12 21 22 31 32 ");
+    EXPECT_EQ(axsun, main_unit);
+    expect_next(main_unit, 7);
+    expect_next(inner_unit, 3);
 }
 
 TEST_F(LoopStatements, WrongIndexOrHeaderStops) {

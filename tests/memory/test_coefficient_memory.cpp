@@ -162,6 +162,25 @@ TEST_F(CoefMemory, WithoutTheModesOnlyTheOwnCoefficientIsAllocated) {
     EXPECT_EQ(kdkxcom1::totprecsmemnow, 80);
 }
 
+// A statement checked again finds nothing to do only while its coefficient stays in memory: one
+// freed in between (by another statement, or as a minimum-memory run frees them) comes back.
+TEST_F(CoefMemory, TheSameStatementAgainAfterItsCoefficientWasFreed) {
+    model({plain, plain, plain}, {{"fm", {1, 2}}, {"fm", {3, 1}}});
+    kxchmembefig(1, e);
+    kxchmembefig(1, e);
+    EXPECT_EQ(calls, (calls_t{"a1"}));
+    kxda1c(1);
+    kxchmembefig(1, e);
+    EXPECT_EQ(calls, (calls_t{"a1", "d1", "a1"}));
+    EXPECT_EQ(kdkxcom1::totprecsmemnow, 40);
+    // New tables, in which the statement assigns another coefficient: it is looked at afresh.
+    model({plain, plain, plain}, {{"fm", {2, 1}}, {"fm", {3, 1}}});
+    coefficient_memory::forget_tables();
+    calls.clear();
+    kxchmembefig(1, e);
+    EXPECT_EQ(calls, (calls_t{"a2"}));
+}
+
 TEST_F(CoefMemory, LowMemoryRunOfAModel) {
     // C1 read, C2 = f(C1), C3 = f(C2), display C3, write C1 to a header-array file.
     kxbas1::datamaniplowmem = true;

@@ -26,10 +26,25 @@ TEST(FpFlags, RaisedByArithmeticAndCleared) {
         volatile float r = c.op(big, zero, one);
         (void)r;
         vtfp::Flags f = vtfp::test_flags();
+        EXPECT_EQ(vtfp::any_raised(), f.any());
         EXPECT_EQ(f.overflow, c.overflow);
         EXPECT_EQ(f.divide_by_zero, c.divide_by_zero);
         EXPECT_EQ(f.invalid, c.invalid);
         EXPECT_EQ(vtfp::take_flags().any(), f.any());
         EXPECT_FALSE(vtfp::test_flags().any());
     }
+}
+
+// The quick test sees what the full test sees, whichever unit of the processor raised the flag
+// (a long double operation raises it in the x87 status word, not in the SSE register).
+TEST(FpFlags, TheQuickTestSeesEveryRaisedFlag) {
+    volatile long double zero = 0.0L;
+    vtfp::clear_flags();
+    EXPECT_FALSE(vtfp::any_raised());
+    volatile long double r = 1.0L / zero;
+    (void)r;
+    EXPECT_TRUE(vtfp::test_flags().divide_by_zero);
+    EXPECT_TRUE(vtfp::any_raised());
+    vtfp::clear_flags();
+    EXPECT_FALSE(vtfp::any_raised());
 }

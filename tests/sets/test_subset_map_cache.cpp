@@ -48,6 +48,10 @@ protected:
         ss_info::get_map_from_to(d, c, off, maps, shifts, 'n', 5, idx);
         return as_vector(idx);
     }
+    void check_only(std::int32_t d, std::int32_t c, std::int32_t off, std::vector<std::int32_t> maps = {},
+                    std::vector<std::int32_t> shifts = {}) {
+        ss_info::check_map_from_to(d, c, off, maps, shifts, 'n', 5);
+    }
 };
 
 TEST_F(SubsetMapCache, MapsFollowTheSubsetChain) {
@@ -93,7 +97,33 @@ TEST_F(SubsetMapCache, TheFirstResultForAPairIsKept) {
     EXPECT_EQ(cap.text(), "");
 }
 
+// The checks alone pass what the positions pass (the positions are not kept).
+TEST_F(SubsetMapCache, TheChecksAlonePassWhatThePositionsPass) {
+    struct row {
+        std::int32_t d, c, off;
+        std::vector<std::int32_t> maps, shifts;
+    };
+    const row rows[] = {{1, 3, 0, {}, {}}, {1, 3, 1, {}, {}},  {9, 3, -50, {}, {}},
+                        {1, 8, 0, {1}, {0}}, {1, 8, 0, {1}, {-1}}, {3, 8, 0, {1}, {0}}, {2, 2, 0, {}, {}}};
+    for (const row& r : rows) check_only(r.d, r.c, r.off, r.maps, r.shifts);
+    EXPECT_EQ(cap.text(), "");
+}
+
 class SubsetMapCacheDeathTest : public SubsetMapCache {};
+
+// The checks alone end the run where the positions do, with the same report.
+TEST_F(SubsetMapCacheDeathTest, TheChecksAloneRefuseWhatThePositionsRefuse) {
+    VT_EXPECT_STOP(check_only(4, 3, 0), 4, " %% D not subset of C\n.*compute_subset_map.*E-Not a subset \\[2\\]");
+    VT_EXPECT_STOP(check_only(1, 3, 2), 1, "get_map_from_to.*E-Argument out of range");
+    VT_EXPECT_STOP(check_only(1, 3, -3), 1, "E-Argument out of range");
+    VT_EXPECT_STOP(check_only(2, 2, 1), 1, "E-Argument out of range");
+    VT_EXPECT_STOP(check_only(1, 8, 0, {1}, {1}), 1, "E-Argument out of range");
+    // Out of range only through the mapping: the first step passes, the second refuses.
+    values()[1] = {1, 1, 2, 3, 0, 2};
+    VT_EXPECT_STOP(check_only(1, 8, 0, {1}, {0}), 1, "get_map_from_to.*E-Argument out of range");
+    values()[1] = {1, 1, 4, 3, 3, 2};
+    VT_EXPECT_STOP(check_only(1, 8, 0, {1}, {0}), 1, "get_map_from_to.*E-Argument out of range");
+}
 
 TEST_F(SubsetMapCacheDeathTest, RefusedPairsAndPositionsEndTheRun) {
     // A pair cached as no subset is refused when a chain of mappings meets it.
