@@ -42,20 +42,8 @@ std::int32_t get_i32(std::string_view b, std::size_t at) {
     return v;
 }
 
-std::int32_t record_length(std::string_view key) {
-    std::int32_t v = 0;
-    std::string ignored;
-    vtbnf1(key, v, ignored);
-    return v;
-}
-
-void write_record(std::string_view routine, std::int32_t unit, std::string_view rec, std::string& errmes) {
-    std::string msg;
-    const int ios = counted_records::write_any_record(unit, rec, msg);
-    if (ios == 0) return;
-    errmes = "E-Error writing to unit: " + msg;
-    termination::error_stop(routine, errmes, termination::write_err_id, ios, unit);
-}
+using counted_records::record_capacity;
+using counted_records::write_record;
 
 // The write type to use: as given, or the file's own (vtflwt) when it is not known.
 void settle_read_type(std::string_view routine, std::int32_t unit, bool known, std::string& readtype,
@@ -224,9 +212,9 @@ void wrvars(std::int32_t unit, std::string_view writetype, std::int32_t nvar, co
     put_i32(rec, nvar);
     put_i32(rec, llvc);
     write_record(name, unit, rec, errmes);
-    wr1c1b(unit, nvar, var, llvc, 1, nvar, std::max(record_length("mmrlch"), llvc + 16), tag_fill, errmes);
+    wr1c1b(unit, nvar, var, llvc, 1, nvar, std::max(record_capacity("mmrlch"), llvc + 16), tag_fill, errmes);
     solution_records::write_tag(unit, "VNCP", errmes);
-    wr1i1b(unit, nvar, ncomp, 1, nvar, record_length("mmrli"), tag_fill, errmes);
+    wr1i1b(unit, nvar, ncomp, 1, nvar, record_capacity("mmrli"), tag_fill, errmes);
 }
 
 // ---- NROW and the matrix ---------------------------------------------------------------------
@@ -261,11 +249,11 @@ void wreqmx(std::int32_t unit, std::string_view writetype, std::int32_t totnz, c
         return;
     }
     solution_records::write_tag(unit, "NONZ", errmes);
-    wr1r1b(unit, totnz, a, 1, totnz, record_length("mmrlr"), tag_fill, errmes);
+    wr1r1b(unit, totnz, a, 1, totnz, record_capacity("mmrlr"), tag_fill, errmes);
     solution_records::write_tag(unit, "RPOS", errmes);
-    wr1i1b(unit, totnz, irn, 1, totnz, record_length("mmrli"), tag_fill, errmes);
+    wr1i1b(unit, totnz, irn, 1, totnz, record_capacity("mmrli"), tag_fill, errmes);
     solution_records::write_tag(unit, "CPTR", errmes);
-    wr1i1b(unit, totcol, colptr, 1, totcol, record_length("mmrli"), tag_fill, errmes);
+    wr1i1b(unit, totcol, colptr, 1, totcol, record_capacity("mmrli"), tag_fill, errmes);
 }
 
 void rdneq(std::int32_t unit, bool readtypeknown, std::string& readtype, std::int32_t mmvnme,

@@ -7,12 +7,12 @@
 
 #include "closure/solution_records.hpp"
 #include "closure/vtdt4b.hpp"
-#include "cmdfile/cplog.hpp"
-#include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/cmf_root.hpp"
+#include "cmdfile/cplog.hpp"
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxrcw2.hpp"
+#include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/solution_method.hpp"
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
@@ -26,11 +26,12 @@
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/typed_get_put.hpp"
+#include "headerarray/vt_header_interface.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
-#include "platform/record_io.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_guard.hpp"
@@ -159,6 +160,43 @@ bool open_named(std::int32_t unit, std::string_view status, std::string_view typ
     return ok;
 }
 
+// The SLC, UDC, AVC and CVL files are always header-array files, whatever the Solution file's
+// write type: their "XXWT" says so, or a later run that opens one would take it for a tagged
+// sequential file.
+constexpr std::string_view header_array_kind = "ha";
+
+// How a new Equations or Solution file of the write type is opened: a tagged sequential ("4b")
+// file as a sequential unformatted file, whose headers are written as tagged counted records.
+std::string_view file_type(std::string_view writetype) {
+    return trimmed(writetype) == "4b" ? "unformatted" : "header";
+}
+
+// A header of the AXT file copied unchanged to the target; a tagged sequential target gets a
+// character header's strings as its tagged records.
+void copy_header(std::int32_t axt, std::string_view header, std::int32_t target, std::string& errmes) {
+    if (trimmed(vtbas1_variables::programslfilewritetype) != "4b") {
+        vttrhd(header, axt, target, errmes);
+        return;
+    }
+    std::vector<std::int32_t> dims;
+    std::int32_t clen = 0;
+    char type = ' ';
+    vt_header_interface::get_header_info(axt, header, std::nullopt, nullptr, &dims, &clen, &type);
+    if (type != 'c') {
+        errmes = "E-Only a character header " + std::string(header) + " is copied to a 4b file";
+        termination::error_stop("KXONDF", errmes, termination::prog_err_id);
+        return;
+    }
+    std::int64_t n = 1;
+    for (const std::int32_t d : dims) n *= d;
+    vt::array1<std::string> strings(std::max<std::int64_t>(n, 1), std::string());
+    std::int32_t nread = 0, chl = 0;
+    std::string lname;
+    getcvn(axt, header, strings, static_cast<std::int32_t>(strings.size()), 1, nread, chl, lname, errmes);
+    putcv(target, header, strings, static_cast<std::int32_t>(strings.size()), 1, nread, std::max(chl, 1),
+          lname, errmes);
+}
+
 // Creation information and, on a header-array file, the history header of the file kind.
 void creation_and_history(std::int32_t u, const kxondf_args& a, std::string_view writetype, std::string_view kind,
                           std::string& errmes) {
@@ -248,8 +286,8 @@ void equations_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
     if (found) {
         a.svef = true;
         const std::string base = statement_name(val, s, ".eq4", errmes);
-        if (!open_named(kxun1::eqsun, "new", "header", base, ".eq4", kxbas1::eqsfil, "E-Could not open Equations file",
-                        errmes))
+        if (!open_named(kxun1::eqsun, "new", file_type(vtbas1_variables::programeqfilewritetype), base,
+                        ".eq4", kxbas1::eqsfil, "E-Could not open Equations file", errmes))
             return;
         kxlg1::eqsop = true;
         vtiefn(0, kxun1::eqsun, "New Equations file is", errmes);
@@ -324,8 +362,8 @@ void solution_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
         stop(errmes, "E-Name of the Solution file longer than 512 characters");
         return;
     }
-    if (!open_named(kxun1::slnun, "new", "header", base, ".sl4", kxbas1::slnfil, "E-Unable to open Solution file",
-                    errmes))
+    if (!open_named(kxun1::slnun, "new", file_type(vtbas1_variables::programslfilewritetype), base, ".sl4",
+                    kxbas1::slnfil, "E-Unable to open Solution file", errmes))
         return;
     vtiefn(0, kxun1::slnun, "Solution file is", errmes);
     kxlg1::slnop = true;
@@ -417,7 +455,8 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         vttdc(tmdate, errmes);
         tmdate = vt::pad(tmdate, tmdate_width);
         wrtmdt(kxslc1::slcun, "unformatted", tmdate, "XXTD", "when CVL file created", errmes);
-        vtflwt("wr", kxslc1::slcun, vtbas1_variables::programslfilewritetype, errmes);
+        std::string ha(header_array_kind);
+        vtflwt("wr", kxslc1::slcun, ha, errmes);
         std::int32_t nb = 4;
         vtflnb("wr", kxslc1::slcun, nb, errmes);
         wrcref(kxslc1::slcun, a.prognv, "header", errmes);
@@ -460,7 +499,8 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
     // One stamp on the Solution file and its companions.
     const auto stamp = [&](std::int32_t u, std::string_view lname) {
         wrtmdt(u, "unformatted", s.tmdate, "XXTD", lname, errmes);
-        vtflwt("wr", u, vtbas1_variables::programslfilewritetype, errmes);
+        std::string ha(header_array_kind);
+        vtflwt("wr", u, ha, errmes);
         std::int32_t nb = 4;
         vtflnb("wr", u, nb, errmes);
     };
@@ -483,8 +523,8 @@ void compiler_headers(kxondf_args& a, ondf_state& s, std::string& errmes) {
     std::string eha;
     vteha(eha, errmes);
     vtseha("off", errmes);
-    if (har_files::file_has_header(axt, "KDFL")) vttrhd("KDFL", axt, target, errmes);
-    if (a.pgdsim && har_files::file_has_header(axt, "STFL")) vttrhd("STFL", axt, target, errmes);
+    if (har_files::file_has_header(axt, "KDFL")) copy_header(axt, "KDFL", target, errmes);
+    if (a.pgdsim && har_files::file_has_header(axt, "STFL")) copy_header(axt, "STFL", target, errmes);
     bool found = false;
     std::string stamp(tmdate_width, ' '), lname;
     rdtmdt(axt, "unformatted", "DTXT", found, stamp, lname, errmes);

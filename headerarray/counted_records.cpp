@@ -13,6 +13,7 @@
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
+#include "runtime/vt_constants.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
 
@@ -376,6 +377,22 @@ int write_any_record(std::int32_t unit, std::string_view payload, std::string& m
     framed += payload;
     put_i32(framed, static_cast<std::int32_t>(payload.size()));
     return vtio::stream_write(unit, 0, framed.data(), framed.size(), msg);
+}
+
+void write_record(std::string_view routine, std::int32_t unit, std::string_view payload,
+                  std::string& errmes) {
+    std::string msg;
+    const int ios = write_any_record(unit, payload, msg);
+    if (ios == 0) return;
+    errmes = "E-Error writing to unit: " + msg;
+    termination::error_stop(routine, errmes, class_write, ios, unit);
+}
+
+std::int32_t record_capacity(std::string_view key) {
+    std::int32_t v = 0;
+    std::string ignored;
+    vtbnf1(key, v, ignored);
+    return v;
 }
 
 }  // namespace counted_records

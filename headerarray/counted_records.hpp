@@ -77,4 +77,8 @@ namespace counted_records {
 int read_any_record(std::int32_t unit, std::string& payload, std::string& msg);
 // Writes one framed record to a sequential or stream unit; returns the I/O status.
 int write_any_record(std::int32_t unit, std::string_view payload, std::string& msg);
+// The same, stopping for routine with "E-Error writing to unit: " and the reason when it fails.
+void write_record(std::string_view routine, std::int32_t unit, std::string_view payload, std::string& errmes);
+// A record capacity setting of the counted writers ("mmrlch", "mmrli", "mmrlr").
+std::int32_t record_capacity(std::string_view key);
 }  // namespace counted_records

@@ -3,17 +3,20 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
+#include "headerarray/counted_records.hpp"
 #include "headerarray/create_header_methods.hpp"
 #include "headerarray/har_data_write.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_records.hpp"
 #include "headerarray/indexer.hpp"
 #include "headerarray/putheaders.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/vt_header_interface.hpp"
-#include "headerarray/header_records.hpp"
+#include "platform/record_io.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -39,6 +42,32 @@ bool echo_on() {
 // Metadata headers ("XX...") are never echoed.
 bool is_meta(std::string_view header) {
     return header.size() >= 2 && vt::to_upper_ascii(header[0]) == 'X' && vt::to_upper_ascii(header[1]) == 'X';
+}
+
+// A unit open for sequential unformatted access holds a tagged sequential ("4b") file: a header
+// goes on it as a record holding its 4-character name, then its values (a matrix column by
+// column) as counted records with the 4-blank fill, as the "4b" readers find them (psfils, then
+// the counted-record readers).
+bool tagged_unit(std::int32_t unit) {
+    vtio::UnitInfo info;
+    return vtio::inquire_unit(unit, info) && info.access == vtio::Access::sequential &&
+           info.form == vtio::Form::unformatted;
+}
+
+constexpr std::string_view tagged_fill = "    ";
+
+using counted_records::record_capacity;
+
+void put_tag(std::string_view name, std::int32_t unit, std::string_view header, std::string& errmes) {
+    counted_records::write_record(name, unit, vt::pad(vt::trim_right(header), 4).substr(0, 4), errmes);
+}
+
+void put_tagged_strings(std::string_view name, std::int32_t unit, std::string_view header,
+                        const vt::array1<std::string>& values, std::int32_t width, std::string& errmes) {
+    put_tag(name, unit, header, errmes);
+    const std::int32_t n = static_cast<std::int32_t>(values.size());
+    wr1c1b(unit, std::max(n, 1), values, width, 1, n, std::max(record_capacity("mmrlch"), width + 16),
+           tagged_fill, errmes);
 }
 
 void need_header(std::string_view name, std::int32_t unit, std::string_view header) {
@@ -133,13 +162,33 @@ void put_numeric(std::string_view name, std::int32_t unit, std::string_view head
     const std::int64_t have = std::min<std::int64_t>(declared, arr.size());
     if (nrow < 0 || ncol < 0 || (static_cast<std::int64_t>(nrow) * ncol > 0 && !fits(v, nrow, ncol, have)))
         termination::error_stop(name, "E-The part to write lies outside the array", termination::user_err_id);
-    indexing_types::indexer* ix = make_indexer(v, nrow, ncol);
-    const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
-    data_args a;
-    attach(a, const_cast<T*>(arr.data()), arr.size());
-    a.index = ix;
-    putheaders::put_data_with_lname(unit, header, std::is_same_v<T, float> ? 'r' : 'i', a, lname);
-    indexing_types::indexer_release(ix);
+    if (tagged_unit(unit)) {
+        const std::int64_t total = static_cast<std::int64_t>(nrow) * ncol;
+        if (total > INT32_MAX)
+            termination::error_stop(name, "E-Header too large for a tagged sequential file",
+                                    termination::user_err_id);
+        vt::array1<T> values(std::max<std::int64_t>(total, 1), T{});
+        std::int64_t k = 0;
+        for (std::int64_t c = 0; c < ncol; ++c)
+            for (std::int64_t r = 0; r < nrow; ++r)
+                values(++k) =
+                    v.vector ? arr(v.arrst + c * nrow + r) : arr((v.colst - 1 + c) * v.rdim + v.rowst + r);
+        std::string errmes;
+        put_tag(name, unit, header, errmes);
+        const auto n = static_cast<std::int32_t>(total);
+        if constexpr (std::is_same_v<T, float>)
+            wr1r1b(unit, std::max(n, 1), values, 1, n, record_capacity("mmrlr"), tagged_fill, errmes);
+        else
+            wr1i1b(unit, std::max(n, 1), values, 1, n, record_capacity("mmrli"), tagged_fill, errmes);
+    } else {
+        indexing_types::indexer* ix = make_indexer(v, nrow, ncol);
+        const header_records::release_at_end<indexing_types::indexer> held_ix(ix);
+        data_args a;
+        attach(a, const_cast<T*>(arr.data()), arr.size());
+        a.index = ix;
+        putheaders::put_data_with_lname(unit, header, std::is_same_v<T, float> ? 'r' : 'i', a, lname);
+        indexing_types::indexer_release(ix);
+    }
     if (is_meta(header) || !echo_on()) return;
     if constexpr (std::is_same_v<T, float>)
         vt_output::vt_to_out_n('t', 0, "  Real matrix with ", num(nrow), " rows and ", num(ncol),
@@ -289,6 +338,15 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
         termination::error_stop("PUTCV", errmes, termination::user_err_id);
     const std::int64_t n = std::max(nput, 0);
     const std::int64_t width = std::max(chl, 1);
+    if (tagged_unit(unitnr)) {
+        vt::array1<std::string> values(n, std::string());
+        for (std::int64_t k = 1; k <= n; ++k) values(k) = arr(arrst + k - 1);
+        put_tagged_strings("PUTCV", unitnr, header, values, static_cast<std::int32_t>(width), errmes);
+        if (vtbas1_variables::putcv_write_log_report && echo_on())
+            vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(chl),
+                                   " written. Header \"", vt::trim_right(header), "\".");
+        return;
+    }
     // The strings go out as one run of characters, chl per string.
     auto chars = std::make_shared<std::vector<char>>(static_cast<std::size_t>(width * n), ' ');
     for (std::int64_t k = 0; k < n; ++k) {
@@ -319,6 +377,15 @@ void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view na
         termination::error_stop("PUTCV", errmes, termination::user_err_id);
     const std::int64_t n = std::max<std::int64_t>(nput, 0);
     const std::int64_t width = std::max(names.width, 1);
+    if (tagged_unit(unitnr)) {
+        vt::array1<std::string> values(n, std::string());
+        for (std::int64_t k = 1; k <= n; ++k) values(k) = std::string(names(arrst + k - 1));
+        put_tagged_strings("PUTCV", unitnr, header, values, static_cast<std::int32_t>(width), errmes);
+        if (vtbas1_variables::putcv_write_log_report && echo_on())
+            vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(width),
+                                   " written. Header \"", vt::trim_right(header), "\".");
+        return;
+    }
     static char none = ' ';
     // The writer only reads the characters; an empty header still needs a place to point at.
     char* base = n > 0 ? const_cast<char*>(names.data + (arrst - 1) * width) : &none;

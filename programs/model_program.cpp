@@ -648,7 +648,6 @@ void setup() {
     f.dsppw = R.opt.dsppw;
     f.dmstsl = 3;
     f.pgdms = a.pgdsim;
-    if (R.sim) simulation::refuse_tagged_files();
     f.nsubto = R.nsubto;  // the subtotal statements counted above
     kxondf(f, errmes);
     // An Equations file named in the command file turns the run-option switch on.

@@ -681,11 +681,6 @@ void refuse_model_features(const axs_contents& a) {
     if (a.numbvc != a.numcvc) not_here("backsolved variables", "Backsolving");
 }
 
-void refuse_tagged_files() {
-    if (vt::trim_right(vb::programslfilewritetype) == "4b" || vt::trim_right(vb::programeqfilewritetype) == "4b")
-        not_here("tagged sequential (\"4b\") Solution and Equations files", "4b Solution file");
-}
-
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes) {
     kd::allud(std::max(numud, 1), errmes);
     if (numud <= 0) {

@@ -47,9 +47,6 @@ void coefficients_from_slc_file(std::string& errmes);
 // Set-up: stops on a model the template cannot simulate (complementarities, a model with
 // equations that does not simulate).
 void refuse_model_features(const axs_contents& a);
-// Set-up, before the solution files are opened: stops on tagged sequential ("4b") Solution and
-// Equations files, which the simulation does not write.
-void refuse_tagged_files();
 // Set-up: reads the update table (numud updates) from the Auxiliary Table file.
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes);
 // Set-up, after the solution settings: stops on a run this template does not do yet.

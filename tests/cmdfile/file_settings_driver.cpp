@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         mslave::thisslave_masterstopfile = "master-stop";
     }
     if (std::getenv("VT_TEST_DOUBLEC") != nullptr) kxbas1::usedoublec = true;
+    // Tagged sequential ("4b") Solution and Equations files (VT_TEST_TAGGED), as debug switch 184
+    // gives them in a model program.
+    if (std::getenv("VT_TEST_TAGGED") != nullptr)
+        vtbas1_variables::programslfilewritetype = vtbas1_variables::programeqfilewritetype = "4b";
     kxondf(a, errmes);
     if (kxlg1::dwkop) {
         vtio::UnitInfo info;

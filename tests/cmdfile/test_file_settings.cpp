@@ -8,8 +8,10 @@
 #include "files/creation_info.hpp"
 #include "files/open_files.hpp"
 #include "headerarray/closing.hpp"
+#include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
@@ -350,6 +352,57 @@ TEST_F(FileSettings, SimulationFilesHeadersAndWorkFiles) {
     const std::vector<std::string> eq = headers_of(dir / "m.eq4");
     const std::vector<std::string> eq_order = {"XXWT", "XXNB", "XXPG", "XXPR", "XXVN"};
     EXPECT_EQ(std::vector<std::string>(eq.end() - 5, eq.end()), eq_order);
+}
+
+// Tagged sequential Solution and Equations files: the creation record first, no history, the
+// AXT file's KDL copy as its strings; the SLC file beside them stays a header-array file and its
+// XXWT says so.
+TEST_F(FileSettings, TaggedSolutionAndEquationsFilesBesideAHeaderArraySlcFile) {
+    write_axt(dir / "sim.axt");
+    std::ofstream(dir / "sim.cmf")
+        << "solution file = s ;\nmethod = euler ;\nsteps = 1 ;\nequations file = m ;\n";
+    const run_result r = run_settings_driver(dir, {"-cmf", "sim.cmf"},
+                                             {"VT_TEST_AXT=sim.axt", "VT_TEST_SIM=1", "VT_TEST_TAGGED=1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* f : {"s.sl4", "m.eq4"}) {
+        const std::string bytes = read_file(dir / f);
+        ASSERT_GT(bytes.size(), 8u) << f;
+        EXPECT_EQ(bytes.substr(4, 4), "CREI") << f;
+        EXPECT_EQ(bytes.find("XXHS"), std::string::npos) << f;
+        EXPECT_NE(bytes.find("XXPG"), std::string::npos) << f;
+    }
+    std::string e, tf = "    ", wt;
+    std::int32_t u = 0, total = 0;
+    vtuni2("new", u, "READ  ", e);
+    bool ok = false;
+    opflpn(u, (dir / "s.sl4").string(), "old", "unformatted", ok, e);
+    ASSERT_TRUE(ok);
+    vtflwt("rd", u, wt, e);
+    EXPECT_EQ(wt, "4b");
+    std::string tempch(4, ' ');
+    posfil(u, "KDFL", tempch, e);  // the header must be there
+    vt::array1<std::string> kdl(2);
+    r1c1bd(u, 2, "N", kdl, 30, 1, total, "    ", tf, e);
+    EXPECT_EQ(kdl.vec(), (std::vector<std::string>{"equation e1 x = y ;", "formula y = 2 ;"}));
+    clseq(u, "keep", e);
+    vtunit("end", u, e);
+    headers_of(dir / "s.slc");
+    EXPECT_EQ(string_of("XXWT", 2), "ha");
+    clseq(read_unit, "keep", e);
+    vtunit("end", read_unit, e);
+    // A KDL copy that is not character text is not copied to a tagged file: a program error.
+    vtuni2("new", u, "AXTW  ", e);
+    opflpn(u, (dir / "int.axt").string(), "new", "header", ok, e);
+    ASSERT_TRUE(ok);
+    wrtmdt(u, "unformatted", vt::pad(axt_stamp, 40), "DTXT", "when the tables were made", e);
+    putiv(u, "KDFL", vt::array1<std::int32_t>{1, 2}, 2, 1, 2, 1, "model file", e);
+    clnwhf(u, "keep", e);
+    vtunit("end", u, e);
+    const run_result bad = run_settings_driver(dir, {"-cmf", "sim.cmf"},
+                                               {"VT_TEST_AXT=int.axt", "VT_TEST_SIM=1", "VT_TEST_TAGGED=1"});
+    EXPECT_EQ(bad.code, 4) << bad.out;
+    EXPECT_NE(bad.out.find("E-Only a character header KDFL is copied to a 4b file"), std::string::npos)
+        << bad.out;
 }
 
 TEST_F(FileSettings, ExistingEquationsFileAndTheSlcClash) {

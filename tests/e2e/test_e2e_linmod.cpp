@@ -197,6 +197,48 @@ TEST(e2e_linmod, SecondRunFromTheSavedEquationsAndLuFilesGivesTheSameSolution) {
     }
 }
 
+// With debug switch 184 the Equations, LU and Solution files are tagged sequential ("4b") files;
+// a second run from the tagged Equations and LU files gives the solution of the run that saved
+// them bit for bit, which is that of the header-array files.
+TEST(e2e_linmod, SecondRunFromTaggedEquationsAndLuFilesGivesTheSameSolution) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    ASSERT_EQ(d.run_cmf().code, 0);
+    const std::vector<float> plain = solution(d, "linmod.sl4");
+    auto tagged = [&](const std::string& file) {
+        std::vector<float> v;
+        std::string error;
+        EXPECT_TRUE(model_inputs::read_tagged_result((d.dir / file).string(), "SOLN", n + nx, v, error))
+            << error;
+        return v;
+    };
+    rewrite_command_file(
+        d, {{"method = johansen ;", "method = johansen ;\nequations file = tagged ;\nsave LU file tagged ;"},
+            {"solution file = linmod ;", "solution file = tagged ;"}});
+    const run_result first = d.run_cmf({"-deb=184"});
+    ASSERT_EQ(first.code, 0) << first.out;
+    EXPECT_TRUE(model_inputs::same_bits(tagged("tagged.sl4"), plain));
+    const std::string eq4 = e2e::slurp(d.dir / "tagged.eq4"), lu4 = e2e::slurp(d.dir / "tagged.lu4");
+    ASSERT_GT(eq4.size(), 8u);
+    EXPECT_EQ(eq4.substr(4, 4), "CREI");
+    EXPECT_GT(lu4.size(), 0u);
+    for (const bool lu : {true, false}) {
+        SCOPED_TRACE(lu ? "with the LU file" : "without the LU file");
+        const std::string from =
+            lu ? "equations file = tagged ;\nsave LU file tagged ;" : "use LU file tagged ;";
+        rewrite_command_file(
+            d, {{from, lu ? "use equations file tagged ;\nuse LU file tagged ;" : ""},
+                {lu ? "solution file = tagged ;" : "solution file = again ;", "solution file = again ;"}});
+        const run_result second = d.run_cmf({"-deb=184"});
+        ASSERT_EQ(second.code, 0) << second.out;
+        EXPECT_TRUE(has(second, "Using existing Equations file")) << second.out;
+        EXPECT_TRUE(has(second, "   (Old LU decomposition read.)") == lu) << second.out;
+        EXPECT_TRUE(model_inputs::same_bits(tagged("again.sl4"), plain));
+        EXPECT_EQ(e2e::slurp(d.dir / "tagged.eq4"), eq4);
+        EXPECT_EQ(e2e::slurp(d.dir / "tagged.lu4"), lu4);
+    }
+}
+
 // A simulation keeps its coefficient values on its SLC file: a CVL file asked for is not written.
 TEST(e2e_linmod, CvlFileOfASimulationIgnored) {
     const model_dir d = linmod_inputs();

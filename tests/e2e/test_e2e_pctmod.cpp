@@ -126,6 +126,75 @@ TEST(e2e_pctmod, SecondRunFromTheSavedEquationsFileGivesTheSameResults) {
     EXPECT_TRUE(model_inputs::same_bits(header(d, "pctmod-up.har", mi::pct_y_header), y));
 }
 
+// The first record of a sequential file (after its 4-byte length).
+std::string first_record(const model_dir& d, const std::string& file) {
+    const std::string bytes = e2e::slurp(d.dir / file);
+    return bytes.size() >= 8 ? bytes.substr(4, 4) : std::string();
+}
+
+// With debug switch 184 the Solution and Equations files are tagged sequential ("4b") files: the
+// creation record first, every header a record with its name and counted records. They hold the
+// same results bit for bit as the header-array files of the same run, and a second run from the
+// tagged Equations file (and the SLC file) gives them again.
+TEST(e2e_pctmod, TaggedSequentialSolutionAndEquationsFiles) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const char* const results[] = {"SOL1", "SOL2", "SOL3", "SOLN"};
+    ASSERT_EQ(d.run_cmf().code, 0);
+    e2e::start_library_reader();
+    std::vector<std::vector<float>> plain;
+    for (const char* h : results) {
+        std::vector<float> sol;
+        std::string error;
+        EXPECT_TRUE(model_inputs::read_result((d.dir / "pctmod.sl4").string(), h, 3 * n, 1, sol, error))
+            << error;
+        plain.push_back(sol);
+    }
+    const std::vector<float> x2 = header(d, "pctmod-up.har", mi::pct_x2_header);
+    auto tagged = [&](const std::string& file) {
+        std::vector<std::vector<float>> all;
+        for (const char* h : results) {
+            std::vector<float> sol;
+            std::string error;
+            EXPECT_TRUE(model_inputs::read_tagged_result((d.dir / file).string(), h, 3 * n, sol, error))
+                << error;
+            all.push_back(sol);
+        }
+        return all;
+    };
+    replace_in_command_file(d, "method = euler ;", "method = euler ;\nequations file = tagged ;");
+    replace_in_command_file(d, "solution file = pctmod ;", "solution file = tagged ;");
+    const run_result first = d.run_cmf({"-deb=184"});
+    ASSERT_EQ(first.code, 0) << first.out;
+    for (const char* f : {"tagged.sl4", "tagged.eq4"}) {
+        EXPECT_EQ(first_record(d, f), "CREI") << f;
+        const std::string bytes = e2e::slurp(d.dir / f);
+        EXPECT_EQ(bytes.find("XXHS"), std::string::npos) << f;
+        for (const char* h : {"XXWT", "XXNB", "XXPG", "XXPR", "XXVN", "MODL", "VARS", "VNCP"})
+            EXPECT_NE(bytes.find(h), std::string::npos) << f << " " << h;
+    }
+    const std::string sl4 = e2e::slurp(d.dir / "tagged.sl4");
+    for (const char* h :
+         {"XXTD", "PGNM", "WDIR", "CMDL", "XXTT", "CMDF", "CMFN", "ENDO", "SHCK", "ELST", "ELAD", "STEL"})
+        EXPECT_NE(sl4.find(h), std::string::npos) << h;
+    const std::string eq4 = e2e::slurp(d.dir / "tagged.eq4");
+    for (const char* h : {"NROW", "NONZ", "RPOS", "CPTR"}) EXPECT_NE(eq4.find(h), std::string::npos) << h;
+    const auto sol1 = tagged("tagged.sl4");
+    for (std::size_t k = 0; k < sol1.size(); ++k)
+        EXPECT_TRUE(model_inputs::same_bits(sol1[k], plain[k])) << results[k];
+    EXPECT_TRUE(model_inputs::same_bits(header(d, "pctmod-up.har", mi::pct_x2_header), x2));
+
+    replace_in_command_file(d, "equations file = tagged ;", "use equations file tagged ;");
+    replace_in_command_file(d, "solution file = tagged ;", "solution file = again ;");
+    const run_result second = d.run_cmf({"-deb=184"});
+    ASSERT_EQ(second.code, 0) << second.out;
+    EXPECT_NE(second.out.find("Using existing Equations file"), std::string::npos) << second.out;
+    const auto sol2 = tagged("again.sl4");
+    for (std::size_t k = 0; k < sol2.size(); ++k)
+        EXPECT_TRUE(model_inputs::same_bits(sol2[k], plain[k])) << results[k];
+    EXPECT_EQ(e2e::slurp(d.dir / "tagged.eq4"), eq4);
+}
+
 // Gragg's method with 2, 4 and 6 steps (3, 5 and 7 passes) and the midpoint method with even and
 // with odd step counts: each calculation's error falls as the square of the step length, every
 // calculation keeps x1 on its path (10 per cent), and the extrapolation (in the square of the
@@ -294,17 +363,6 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         {"servants = 2 ;", "simulations with servants", "E-Servants not supported here"},
         {"subtotal x1 = shock ;", "subtotals", "E-Subtotals not supported here"},
     };
-    {
-        // The Solution and Equations files in the tagged sequential kind (debug switch 184).
-        SCOPED_TRACE("-deb=184");
-        const model_dir d = pctmod_inputs();
-        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-        const run_result r = d.run_cmf({"-deb=184"});
-        EXPECT_EQ(r.code, 1) << r.out;
-        EXPECT_NE(r.out.find(" %% This program does not do tagged sequential (\"4b\") Solution and Equations files."),
-                  std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("E-4b Solution file not supported here"), std::string::npos) << r.out;
-    }
     for (const refused& c : cases) {
         SCOPED_TRACE(c.add);
         const model_dir d = pctmod_inputs();

@@ -1,7 +1,9 @@
 // Typed reads and writes of headers: round trips through the file, echo lines, bounds.
 #include <gtest/gtest.h>
 
+#include "files/close_position.hpp"
 #include "ha_test_util.hpp"
+#include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
 #include "headerarray/header_lookup.hpp"
@@ -12,8 +14,25 @@
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/scratch_dir.hpp"
 
 namespace {
+
+// A 2 x 2 real block of a 4 x 3 matrix from (2, 2), 3 x 2 integers from position 3 and three
+// strings of 4 from position 2, with the echo lines of their writes.
+void put_three_headers(std::int32_t unit, std::string& err) {
+    vt::array1<float> r(12);
+    for (int i = 1; i <= 12; ++i) r(i) = static_cast<float>(i);
+    putrs(unit, "RMAT", r, 4, 3, 2, 2, 2, 2, "real block", err);
+    vt::array1<std::int32_t> v{0, 0, 7, 8, 9, 10, 11, 12};
+    putiv(unit, "IVEC", v, 8, 3, 3, 2, "integers, two columns", err);
+    vt::array1<std::string> s{"x", "alpha", "beta", "gamma"};
+    putcv(unit, "SVEC", s, 4, 2, 3, 4, "strings", err);
+}
+constexpr const char* three_headers_written =
+    "   Real matrix with 2 rows and 2 columns written. Header 'RMAT'\n"
+    "   Integer matrix with 3 rows and 2 columns written. Header \"IVEC\"\n"
+    " 3 character strings, each of length 4 written. Header \"SVEC\".\n";
 
 struct Typed : ha_test::IndexedHaFile {
     std::string err, lname;
@@ -26,17 +45,8 @@ struct Typed : ha_test::IndexedHaFile {
 TEST_F(Typed, MatricesAndVectorsRoundTripWithEchoLines) {
     vtbas1_variables::writehav3char = 'a';  // version-3 reals read back into integers
     vt_output::terminal_capture cap;
-    vt::array1<float> r(12);  // 4 x 3, written as its 2 x 2 block from (2, 2)
-    for (int i = 1; i <= 12; ++i) r(i) = static_cast<float>(i);
-    putrs(unit, "RMAT", r, 4, 3, 2, 2, 2, 2, "real block", err);
-    vt::array1<std::int32_t> v{0, 0, 7, 8, 9, 10, 11, 12};
-    putiv(unit, "IVEC", v, 8, 3, 3, 2, "integers, two columns", err);
-    vt::array1<std::string> s{"x", "alpha", "beta", "gamma"};
-    putcv(unit, "SVEC", s, 4, 2, 3, 4, "strings", err);
-    EXPECT_EQ(cap.text(),
-              "   Real matrix with 2 rows and 2 columns written. Header 'RMAT'\n"
-              "   Integer matrix with 3 rows and 2 columns written. Header \"IVEC\"\n"
-              " 3 character strings, each of length 4 written. Header \"SVEC\".\n");
+    put_three_headers(unit, err);
+    EXPECT_EQ(cap.text(), three_headers_written);
     reparse();
     cap.clear();
     vt::array1<std::int32_t> m(5 * 4, -1);
@@ -217,6 +227,54 @@ TEST_F(Typed, HeaderSizesAndKinds) {
     rhmdv2(unit, "ha", "DBLE", true, found, n, err);
     EXPECT_EQ(n, 6);
     EXPECT_EQ(cap.text(), "");
+}
+
+// On a sequential unformatted unit (a tagged sequential "4b" file) the puts write a record with
+// the header's name and its values as counted records, with the echo lines of a header-array
+// file; the "4b" readers find them and read them back.
+TEST(TaggedPuts, HeadersOnASequentialUnitReadBackThroughTheTaggedReaders) {
+    constexpr std::int32_t un = 977;
+    const std::filesystem::path dir = vt_test::scratch_dir("vt_tagged_");
+    std::filesystem::create_directories(dir);
+    vtrun::apply_defaults(0);
+    vtbas1_variables::putcv_write_log_report = true;
+    std::string msg, err, tf = "    ";
+    vtio::OpenOptions o;
+    o.status = "replace";
+    o.access = vtio::Access::sequential;
+    o.form = vtio::Form::unformatted;
+    ASSERT_EQ(vtio::open_unit(un, (dir / "f.4b").string(), o, msg), 0) << msg;
+    std::string wt = "4b";
+    vtflwt("wr", un, wt, err);
+    vt_output::terminal_capture cap;
+    put_three_headers(un, err);
+    EXPECT_EQ(cap.text(), three_headers_written);
+    vtrew(un, err);
+    std::string read_type;
+    vtflwt("rd", un, read_type, err);
+    EXPECT_EQ(read_type, "4b");
+    std::int32_t ndata = 0, total = 0;
+    rhmd1h(un, "IVEC", ndata, err);
+    EXPECT_EQ(ndata, 6);
+    std::string tempch(4, ' ');
+    bool found = false;
+    psfils(un, "SVEC", tempch, found, err);
+    ASSERT_TRUE(found);
+    vt::array1<std::string> t(3);
+    r1c1bd(un, 3, "N", t, 4, 1, total, "    ", tf, err);
+    EXPECT_EQ(t.vec(), (std::vector<std::string>{"alph", "beta", "gamm"}));
+    psfils(un, "RMAT", tempch, found, err);
+    ASSERT_TRUE(found);
+    vt::array1<float> m(4);
+    r1r1bd(un, 4, "N", m, 1, total, "    ", tf, err);
+    EXPECT_EQ(m.vec(), (std::vector<float>{6, 7, 10, 11}));  // column by column
+    psfils(un, "IVEC", tempch, found, err);
+    ASSERT_TRUE(found);
+    vt::array1<std::int32_t> w(6);
+    r1i1bd(un, 6, "N", w, 1, total, "    ", tf, err);
+    EXPECT_EQ(w.vec(), (std::vector<std::int32_t>{7, 8, 9, 10, 11, 12}));
+    vtio::close_unit(un, false, msg);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DataTypeCodes, PredicatesAndWords) {

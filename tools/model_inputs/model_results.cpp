@@ -6,7 +6,9 @@
 #include <iterator>
 #include <type_traits>
 
+#include "headerarray/counted_records.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_lookup.hpp"
 #include "headerarray/read_header_methods.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "headerarray/vt_header_interface.hpp"
@@ -173,6 +175,38 @@ bool read_result(const std::string& path, std::string_view header, std::int32_t 
         return false;
     }
     f.read(header, rows, cols, values, getrmc);
+    return true;
+}
+
+bool read_tagged_result(const std::string& path, std::string_view header, std::int32_t count,
+                        std::vector<float>& values, std::string& error) {
+    vtio::OpenOptions oo;
+    oo.status = "old";
+    oo.access = vtio::Access::sequential;
+    oo.form = vtio::Form::unformatted;
+    std::string msg, errmes;
+    if (vtio::open_unit(read_unit, path, oo, msg) != 0) {
+        error = "cannot open " + path + ": " + msg;
+        return false;
+    }
+    const std::string tag = vt::pad(header, 4).substr(0, 4);
+    std::string tempch(4, ' ');
+    bool found = false;
+    psfils(read_unit, tag, tempch, found, errmes);
+    std::int32_t total = 0;
+    vt::array1<float> a(std::max(count, 1), 0.0f);
+    if (found) {
+        std::string tfilpb = "    ";
+        r1r1bd(read_unit, std::max(count, 1), "COUNT", a, 1, total, "    ", tfilpb, errmes);
+    }
+    vtio::close_unit(read_unit, false, msg);
+    if (!found || total != count) {
+        error = found ? "header " + tag + " of " + path + " holds " + std::to_string(total) +
+                            " values, not " + std::to_string(count)
+                      : "no header " + tag + " on " + path;
+        return false;
+    }
+    values.assign(a.data(), a.data() + count);
     return true;
 }
 
