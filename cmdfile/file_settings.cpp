@@ -613,10 +613,11 @@ void extrapolation_and_shock_files(kxondf_args& a, ondf_state& s, std::string& e
         }
     }
     vtsefo(false, errmes);
-    // A servant opens the files its master named, as they are.
+    // A servant opens the files its master named, as they are; it sets up its closure and shocks
+    // again on its own copy of the shock work file.
     const bool servant = mslave::isslave;
     kxbas1::swkfil = root_name(s, ".swk", "SWK", errmes);
-    open_or_stop(kxun1::swkun, kxbas1::swkfil, servant ? "old" : "new", "unformatted", kxlg1::swkop,
+    open_or_stop(kxun1::swkun, kxbas1::swkfil, servant ? "wro" : "new", "unformatted", kxlg1::swkop,
                  "E-Unable to open SWK file", errmes);
     vtsefo(false, errmes);
     kxbas1::pwkfil = servant ? mslave::thisslavepwkfile : root_name(s, ".pwk", "PWK", errmes);

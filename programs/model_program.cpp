@@ -150,6 +150,7 @@ struct run_state {
     std::int32_t ncalc = 1;
     std::int32_t ksint = 0, ksinta = 0, kmstsl = 0, kstepa = 0, npass = 1, npassa = 1, pass = 0;
     bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
+    bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
     double sistart = 0.0, silen = 1.0, siend = 1.0;
@@ -457,6 +458,64 @@ void open_data_files() {
     }
 }
 
+// A master starts a servant for each calculation it shares out: the program that is running,
+// by its own path, with the servant option (no shell).
+void start_servants(std::string& errmes) {
+    std::string program;
+    if (!vtkern::program_path(program) || program.empty())
+        stop("E-Unable to find the path of this program to start servants", termination::user_err_id);
+    std::array<mslave_methods::servant_job, 3> jobs{};
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        mslave_methods::servant_job& j = jobs[static_cast<std::size_t>(k - 1)];
+        j.cumulative = simulation::first_step_of(k);
+        j.totrow = j.cumulative.empty() ? 0 : qrinc1::totrow;
+        j.ksinttodo = j.ksintatouse = R.ksint;
+        j.sidone = R.sistart;
+        j.silen = R.silen;
+        j.sitot = 1.0;
+        j.masterdopostsimpass1 = psimmod1::dopostsimpass1;
+        j.slcfil = R.files.slcfil;
+    }
+    mslave_methods::masterstartservants(program, jobs, errmes);
+}
+
+// The master decision and the work sharing of a run with servants: a run that does not
+// simulate, does one multi-step calculation or shares memory is not a master; one servant does
+// the last calculation, two do calculations 2 and 3 (the first ones with debug switch 145).
+void master_decision(const kxondf_args& f) {
+    std::string errmes;
+    const char* info = nullptr;
+    if (!f.pgdsim)
+        info = "\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation.  "
+               "[Will not be a master.]";
+    else if (f.nmstsl == 1)
+        info = "\\\\n %% INFORMATION. Ignoring servants statement in Command file since only doing 1 multi-step "
+               "calculation.\\\\n   [Will not be a master.]";
+    else if (kxmemwf::nzshm || kxmemwf::csshm)
+        info = "\\\\n %% INFORMATION. Ignoring servants statement in Command file since are sharing memory. [Will "
+               "not be a master.]";
+    if (info != nullptr) {
+        say(info);
+        mslave::ismaster = false;
+        return;
+    }
+    if (f.usoebc) stop("E-Cannot be a master since are using existing EQ/BCV files", termination::user_err_id);
+    if (f.nmstsl == 2 && mslave::numberslaves >= 2) {
+        mslave::numberslaves = 1;
+        say(" [Will only use one servant since only doing 2 multi-step calculations.]");
+    }
+    mslave::dokmstslbyslave = {};
+    if (mslave::numberslaves >= 2) {
+        mslave::dokmstslbyslave[debg(145) ? 0 : 1] = true;
+        mslave::dokmstslbyslave[debg(145) ? 1 : 2] = true;
+    } else {
+        mslave::dokmstslbyslave[static_cast<std::size_t>(debg(145) ? f.nmstsl - 2 : f.nmstsl - 1)] = true;
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+        mslave::slavekmstsl[k] = mslave::dokmstslbyslave[k] ? static_cast<std::int32_t>(k + 1) : 0;
+    mslave_methods::masterslavefilenames("kx", kxbas1::slnfil, errmes);
+}
+
 void setup() {
     std::string errmes;
     axs_contents& a = R.axs;
@@ -675,12 +734,7 @@ void setup() {
         R.opt.nopostsimprocessing = true;
         say("[Postsim processing suppressed (from command line)]");
     }
-    if (mslave::ismaster) {
-        say("\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a "
-            "simulation.  "
-            "[Will not be a master.]");
-        mslave::ismaster = false;
-    }
+    if (mslave::ismaster) master_decision(f);
     qrinc5::dmstsl = f.nmstsl;
     cplog4::autac0 = kxrcw1::autacc;
     keep_user_run_settings(f.method, f.nmstsl, f.mstsl, f.pgdsim, kxrcw1::autacc, errmes);
@@ -811,11 +865,13 @@ void choose_statements() {
 void pass_work() {
     std::string errmes;
     const bool first_subint = R.ksint == 1;
+    // A servant's first calculation is its own: it starts the run as calculation 1 does.
+    const std::int32_t first_calc = mslave::isslave ? mslave::thisslavekmstsl : 1;
     // Updated values become the current ones from pass 2 of a calculation and from subinterval 2.
     if (!R.prelim && (R.kstepa >= 2 || R.ksint > 1)) kxutcall(errmes);
     R.echo1 = R.prelim ? true : R.echall;
     qrinc1::echo1 = R.echo1;
-    if (R.prelim || (R.kstepa == 1 && R.kmstsl == 1 && first_subint)) restore_seed();
+    if (R.prelim || (R.kstepa == 1 && R.kmstsl == first_calc && first_subint)) restore_seed();
     vtsefo(R.echo1, errmes);
 
     // Versions of the actual file names read and written on this pass.
@@ -823,20 +879,21 @@ void pass_work() {
         kxrun1::rdfsno = first_subint ? 1 : 8 + R.ksint % 2;
     else
         kxrun1::rdfsno = 3 + R.kstepa % 2;
-    kxrun1::wrfsno = (R.kstepa == 1 && R.kmstsl == 1 && !R.files.usoebc) ? 1 : 0;
-    R.calc1 = R.kmstsl == 1;
+    kxrun1::wrfsno = (R.kstepa == 1 && R.kmstsl == first_calc && !R.files.usoebc) ? 1 : 0;
+    R.calc1 = R.kmstsl == first_calc;
     vtseha(R.echo1 ? "on" : "off", errmes);
     // A simulation starts each later calculation from the data read again; the extrapolation
     // round takes no statements.
     if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1 && !R.sim) return;
     // A subinterval done again under automatic accuracy does not start the run again.
-    R.fstpas = R.kstepa == 1 && R.kmstsl == 1 && first_subint && R.ksinta == 1;
+    R.fstpas = R.kstepa == 1 && R.kmstsl == first_calc && first_subint && R.ksinta == 1;
     share_run_state();
     if (R.sim) {
         simulation::run.kstepa = R.kstepa;
         simulation::run.kmstsl = R.kmstsl;
         simulation::run.npass = R.npass;
         simulation::run.fstpas = R.fstpas;
+        simulation::run.first_calc = first_calc;
         simulation::run.prelim = R.prelim;
         simulation::run.ksint = R.ksint;
         simulation::run.ksinta = R.ksinta;
@@ -845,7 +902,7 @@ void pass_work() {
             simulation::extrapolate(errmes);
             return;
         }
-        if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1) simulation::start_later_calculation();
+        if (!R.prelim && R.kstepa == 1 && R.kmstsl > first_calc) simulation::start_later_calculation();
     }
 
     // A run that starts from an existing Equations file and SLC file takes its sets from the SLC
@@ -858,6 +915,7 @@ void pass_work() {
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) choose_statements();
     if (R.fstpas && R.sim && R.files.usoebc) simulation::coefficients_from_slc_file(errmes);
+    if (R.fstpas && R.sim && mslave::isslave) simulation::servant_first_step(mslave::thisslavekmstsl, errmes);
 
     posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
     if (kxrun1::rcpueachact) cpu_per_action::start_pass(errmes);
@@ -912,7 +970,7 @@ void pass_work() {
     }
     // The coefficient values of the first full pass go to the CVL file.
     // A simulation keeps them on the SLC file, which a later run may use with the Equations file.
-    if (R.fstpas && (R.files.wrcvl || R.files.wrudc || (R.sim && kxslc1::slcop))) {
+    if (R.fstpas && !mslave::isslave && (R.files.wrcvl || R.files.wrudc || (R.sim && kxslc1::slcop))) {
         kxwacv_args w;
         w.acttp = "slc";
         w.stssact = "all";
@@ -927,6 +985,8 @@ void pass_work() {
         kxwacv(w, errmes);
     }
     if (kxrun1::dumpcuvallsteps) kxdcuvalls("cs", errmes);
+    // After pass 1 of the first calculation (its SLC file complete) a master starts its servants.
+    if (R.fstpas && mslave::ismaster) start_servants(errmes);
 
     if (R.ovok == 0) {
         say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier "
@@ -1012,7 +1072,7 @@ void servant_stop_check() {
 
 // Whether this pass is one the run does: a servant does the preliminary pass, then only its own
 // subinterval and calculation.
-enum class servant_turn { own, other_subinterval, earlier_calculation };
+enum class servant_turn { own, other_subinterval, earlier_calculation, end_pass };
 
 servant_turn servant_check() {
     if (!mslave::isslave) return servant_turn::own;
@@ -1066,6 +1126,32 @@ void write_set_tables() {
     }
 }
 
+// A master at the head of a pass: its servants' stop files; on the last calculation (or after a
+// stop) the wait for the servants, then the results of every servant read. True when the pass
+// ends at once.
+bool master_pass_head() {
+    std::string errmes, reason(10, ' '), jump(10, ' ');
+    bool must_stop = false, contsi = true, rtsiok = true;
+    const bool autac0 = cplog4::autac0;
+    kxmsse(R.files.nmstsl, autac0, must_stop, reason, jump, contsi, rtsiok, errmes);
+    const bool last = R.kmstsl == R.ncalc;
+    if (!must_stop && !last) return false;
+    kxmwsf(R.files.nmstsl, autac0, R.repmastservelapsed, must_stop, reason, jump, contsi, rtsiok, errmes);
+    if (must_stop) {
+        const std::string word(vt::trim_right(jump));
+        if (word != "8260") stop("E-Unexpected MasterJumpsTo:" + word, termination::prog_err_id);
+        if (!contsi) R.contsi = 0;
+        return true;
+    }
+    simulation::master_prepare_receive();
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        if (!mslave::dokmstslbyslave[static_cast<std::size_t>(k - 1)]) continue;
+        kxrslo(k, R.ksint, 0, errmes);
+        simulation::master_receive(k, errmes);
+    }
+    return false;
+}
+
 servant_turn pass_head() {
     std::string errmes;
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
@@ -1082,6 +1168,7 @@ servant_turn pass_head() {
     if (R.sim) simulation::pass_head(!R.prelim && R.kmstsl <= R.files.nmstsl);
     const servant_turn turn = servant_check();
     if (turn != servant_turn::own) return turn;
+    if (mslave::ismaster && !R.prelim && master_pass_head()) return servant_turn::end_pass;
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
@@ -1194,12 +1281,29 @@ void run_loops() {
             bool extra_done = false;
             R.udcpas = false;
             bool skip_calculation = false;
+            // A master leaves a servant's calculation to it (calculation 1 after its first pass).
+            const bool by_servant =
+                mslave::ismaster && R.kmstsl <= 3 && mslave::dokmstslbyslave[static_cast<std::size_t>(R.kmstsl - 1)];
+            if (by_servant && R.kmstsl > 1) {
+                simulation::master_placeholder(R.kmstsl);
+                continue;
+            }
             for (;;) {
                 const servant_turn turn = pass_head();
                 if (turn == servant_turn::other_subinterval) skip_subinterval = true;
                 if (turn == servant_turn::earlier_calculation) skip_calculation = true;
+                if (turn == servant_turn::end_pass) {
+                    if (R.contsi == 0) ranges_ok = false;
+                    if (R.pass < R.npass) continue;
+                    break;
+                }
                 if (turn != servant_turn::own) break;
                 pass_work();
+                if (by_servant && !R.prelim) {
+                    simulation::master_placeholder(R.kmstsl);
+                    skip_calculation = true;
+                    break;
+                }
                 if (R.contsi == 0) ranges_ok = false;
                 if (R.pass < R.npass) continue;
                 if (debg(161) && !extra_done) {
@@ -1217,8 +1321,9 @@ void run_loops() {
             vtcpu(now, errmes);
             // A servant's calculation is complete: its results go to its master.
             if (mslave::isslave && R.kmstsl == mslave::thisslavekmstsl) {
-                kxwslo(0, errmes);
+                simulation::servant_send(R.kmstsl, errmes);
                 R.siend = R.silen = 1.0;
+                return;
             }
         }
         if (autacc && !skip_subinterval) {
@@ -1242,7 +1347,8 @@ void run_loops() {
     // under their temporary names, like every new data file.
     if (R.sim && !kxpf1::abtsim) {
         simulation::write_solution_file(errmes);
-        simulation::write_updated_files(errmes);
+        // A servant's updated values went to its master, which writes the updated files.
+        if (!mslave::isslave) simulation::write_updated_files(errmes);
     }
     // The new files are complete: they take their real names, replacing the user's earlier ones,
     // once everything written so far, the log's lines included, has reached its file (a write

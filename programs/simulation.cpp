@@ -26,6 +26,8 @@
 #include "files/close_position.hpp"
 #include "files/creation_info.hpp"
 #include "files/open_files.hpp"
+#include "files/temp_delete_copy.hpp"
+#include "runfiles/mslave.hpp"
 #include "files/unit_pool.hpp"
 #include "headerarray/closing.hpp"
 #include "headerarray/file_metadata.hpp"
@@ -628,7 +630,7 @@ void simulation_step(std::string& errmes) {
         first_nonzero_storage();
     }
     // Every subinterval's calculations start from the values its first step finds.
-    if (run.kstepa == 1 && run.kmstsl == 1) keep_initial_values();
+    if (run.kstepa == 1 && run.kmstsl == run.first_calc) keep_initial_values();
     const char kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
@@ -719,7 +721,10 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
 void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool usenwt) {
     const std::string m(vt::trim_right(f.method));
     if (m == "path") not_here("path simulations", "Path method");
-    if (master) not_here("simulations with servants", "Servants");
+    // Servants do the calculations of a run of one subinterval; the values a later subinterval
+    // starts from are not sent to them.
+    if (master && (f.nsint > 1 || kxrcw1::autacc))
+        not_here("servants with several subintervals or automatic accuracy", "Servants with subintervals");
     if (postsim) not_here("post-simulation passes", "Post-simulation");
     if (usenwt) not_here("Newton's method", "Newton's method");
     if (f.nsubto > 0) not_here("subtotals", "Subtotals");
@@ -845,6 +850,12 @@ void after_step_pass() {
 }
 
 namespace {
+
+// The UC file's header of updated coefficient u (0-based): "0001", "0002", ...
+std::string uc_header(std::size_t u) {
+    std::string h = std::to_string(u + 1);
+    return std::string(h.size() < 4 ? 4 - h.size() : 0, '0') + h;
+}
 
 // Lagrange weights at 0 of the step lengths of calculations `calcs` (h, or h squared for Gragg's
 // and the midpoint method).
@@ -1234,6 +1245,124 @@ void closing_reports(bool wrnens, std::string& errmes) {
         return;
     }
     stop("E-Shock/Solution check problem", termination::prog_err_id);
+}
+
+namespace {
+
+// MSTSOL, through which a servant's solution reaches its master: one plane of one column per
+// calculation, a row per column of the equation matrix.
+void size_servant_solutions() {
+    using namespace qrinc5;
+    const auto n = static_cast<std::int32_t>(C.endsol.size());
+    mmsbt = 0;
+    dmstsl = std::max(dmstsl, 3);
+    if (mstsol.allocated()) mstsol.release();
+    dim1_mstsol = tbcol = std::max(n, 1);
+    if (!mstsol.allocate(static_cast<std::int64_t>(dim1_mstsol) * dmstsl))
+        stop("E-Unable to allocate the servants' solutions", termination::user_err_id);
+}
+
+}  // namespace
+
+void servant_send(std::int32_t k, std::string& errmes) {
+    // The solution goes through the servant's output file, in the servant's plane of MSTSOL.
+    using namespace qrinc5;
+    const auto n = static_cast<std::int32_t>(C.endsol.size());
+    size_servant_solutions();
+    for (std::int32_t i = 1; i <= n; ++i)
+        mstsol(i + static_cast<std::int64_t>(dim1_mstsol) * (k - 1)) = C.endsol[static_cast<std::size_t>(i - 1)];
+    kxwslo(0, errmes);
+    // The updated values of the calculation, one header per updated coefficient, on the UC file.
+    std::string name;
+    kxbas1::getucxfilename(k, run.ksint, name, errmes);
+    std::int32_t unit = 0;
+    vtuni2("new", unit, "UC567 ", errmes);
+    bool ok = false;
+    opflpn(unit, vt::trim_right(name), "new", "header", ok, errmes);
+    if (!ok) stop("E-Unable to create the servant's UC file", termination::user_err_id);
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::size_t u = 0; u < ucs.size(); ++u) {
+        std::int64_t nv = 0;
+        const float* p = coefficient_values(ucs[u], true, nv);
+        vt::array1<float> v(std::max<std::int64_t>(nv, 1), 0.0f);
+        if (p != nullptr) std::copy(p, p + nv, v.data());
+        const auto rows = static_cast<std::int32_t>(std::max<std::int64_t>(nv, 1));
+        putrm(unit, uc_header(u), v, rows, 1, static_cast<std::int32_t>(nv), 1, "Updated values from servant", errmes);
+    }
+    clnwhf(unit, "keep", errmes);
+    vtunit("end", unit, errmes);
+}
+
+std::vector<float> first_step_of(std::int32_t k) {
+    // Plane k of MSTSOL: the first step of calculation k, solved with the first calculation's.
+    using namespace qrinc5;
+    const std::int64_t lb = mbncol, slab = lb * (mmsbt + 1);
+    const std::int32_t n = qrinc1::totrow, ncol = mmsbt + 1;
+    std::vector<float> v;
+    if (k < 2 || k > 3 || n > lb || mstsol.size() < slab * k) return v;
+    for (std::int32_t j = 0; j < ncol; ++j)
+        for (std::int32_t r = 0; r < n; ++r) v.push_back(mstsol.data()[(k - 1) * slab + j * lb + r]);
+    return v;
+}
+
+void servant_first_step(std::int32_t k, std::string& errmes) {
+    // The master's first step of this calculation, from the job file, where the step of a later
+    // calculation finds it.
+    using namespace qrinc5;
+    kxrjsl_result job;
+    kxrjsl("rest", qrinc1::totrow, job, errmes);
+    const std::int64_t ld = mmnrow, lb = mbncol, slab = lb * (mmsbt + 1);
+    const std::int32_t n = qrinc1::totrow, ncol = mmsbt + 1;
+    if (k < 2 || k > 3) return;
+    if (n > ld || n > lb || mstsol.size() < slab * k || cumcol.size() < ld * ncol)
+        stop("E-Right-hand sides of the step outside their arrays", termination::prog_err_id);
+    for (std::int32_t j = 0; j < ncol; ++j)
+        for (std::int32_t r = 0; r < n; ++r) mstsol.data()[(k - 1) * slab + j * lb + r] = cumcol.data()[j * ld + r];
+}
+
+void master_prepare_receive() { size_servant_solutions(); }
+
+void master_placeholder(std::int32_t k) {
+    if (C.calc.size() < static_cast<std::size_t>(k)) C.calc.resize(static_cast<std::size_t>(k));
+    if (C.updated.size() < static_cast<std::size_t>(k)) C.updated.resize(static_cast<std::size_t>(k));
+    if (C.nwens.size() < static_cast<std::size_t>(k)) C.nwens.resize(static_cast<std::size_t>(k), 0);
+}
+
+void master_receive(std::int32_t k, std::string& errmes) {
+    master_placeholder(k);
+    using namespace qrinc5;
+    const std::size_t n = C.endsol.size();
+    std::vector<float>& sol = C.calc[static_cast<std::size_t>(k - 1)];
+    sol.assign(n, 0.0f);
+    if (static_cast<std::size_t>(tbcol) != n || mstsol.size() < static_cast<std::int64_t>(dim1_mstsol) * k)
+        stop("E-Servant's solution does not fit the model", termination::prog_err_id);
+    for (std::size_t i = 0; i < n; ++i)
+        sol[i] = mstsol(static_cast<std::int64_t>(i) + 1 + static_cast<std::int64_t>(dim1_mstsol) * (k - 1));
+    // The updated values, from the master's copy of the servant's UC file, which then goes.
+    std::string name;
+    kxbas1::getucxfilename(k, run.ksint, name, errmes);
+    name = std::string(vt::trim_right(name));
+    std::int32_t unit = 0;
+    vtuni2("new", unit, "UC567 ", errmes);
+    bool ok = false;
+    opflpn(unit, name, "old", "header", ok, errmes);
+    if (!ok) stop("E-Unable to open the servant's UC file", termination::user_err_id);
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    std::vector<std::vector<float>>& up = C.updated[static_cast<std::size_t>(k - 1)];
+    up.assign(ucs.size(), {});
+    for (std::size_t u = 0; u < ucs.size(); ++u) {
+        std::int64_t nv = 0;
+        coefficient_values(ucs[u], true, nv);
+        const auto rows = static_cast<std::int32_t>(std::max<std::int64_t>(nv, 1));
+        vt::array1<float> v(rows, 0.0f);
+        std::string lname;
+        getrmc(unit, uc_header(u), v, rows, 1, static_cast<std::int32_t>(nv), 1, lname, errmes);
+        up[u].assign(v.data(), v.data() + nv);
+    }
+    clnwhf(unit, "keep", errmes);
+    vtunit("end", unit, errmes);
+    std::string em;
+    vtd1fl(name, false, em);
 }
 
 float result(std::int32_t v, std::int32_t c) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cmdfile/file_settings.hpp"
 #include "modeltables/aux_files.hpp"
@@ -27,6 +28,7 @@ namespace simulation {
 struct run_view {
     const axs_contents* axs = nullptr;
     const kxondf_args* files = nullptr;
+    std::int32_t first_calc = 1;  // the first calculation the run does (a servant's own)
     std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1, ksint = 1, ksinta = 1;
     double sidone = 0.0, silen = 1.0;  // share of the simulation done and of this subinterval
     bool fstpas = false, prelim = false, extrapolation = false;
@@ -102,6 +104,21 @@ void accuracy_reports(std::string& errmes);
 // After the run's files are closed: the equations not satisfied accurately and a failed shock and
 // solution check, which ends the run as an error.
 void closing_reports(bool wrnens, std::string& errmes);
+// A servant at the end of its calculation k: the result to its output file (through MSTSOL) and
+// the updated values to its UC file.
+void servant_send(std::int32_t k, std::string& errmes);
+// A master starting its servants: the first step of calculation k (2 or 3), which a servant
+// cannot solve with the first calculation's (empty for calculation 1).
+std::vector<float> first_step_of(std::int32_t k);
+// A servant on its first pass: that first step from its job file.
+void servant_first_step(std::int32_t k, std::string& errmes);
+// A master, before it reads its servants' output files: room for their solutions.
+void master_prepare_receive();
+// A master: calculation k is a servant's; its place among the calculations is kept.
+void master_placeholder(std::int32_t k);
+// A master, after reading servant k's output: its result and updated values become those of
+// calculation k; the master's copy of the UC file is removed.
+void master_receive(std::int32_t k, std::string& errmes);
 // The last accumulated result of variable v, component c (for the Solution file and tests).
 float result(std::int32_t v, std::int32_t c);
 

@@ -258,6 +258,12 @@ void kxrslo(std::int32_t thiskmstsl, std::int32_t ksint, std::int32_t numcp, std
     kxbas1::getucxfilename(thiskmstsl, ksint, to, errmes);
     to = std::string(vt::trim_right(to));
     std::error_code ec;
+    // The copy never replaces a file the run did not make: the master takes the copy away once
+    // it has read it, so a file under this name is someone else's.
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
+        say("\\\\n %% The servant's UC file cannot be copied to \"" + to + "\",\\\\n   which exists already. Please move it away.");
+        stop("KXRSLO", errmes, "E-The master's UC file exists already", termination::user_err_id);
+    }
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         say("\\\\n %% Unable to copy \"" + from + "\" to \"" + to + "\": " + ec.message() + ".");

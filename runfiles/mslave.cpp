@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "files/close_position.hpp"
 #include "files/file_kinds.hpp"
@@ -343,7 +344,8 @@ bool is_protocol_file(std::string_view shortname) {
 
 namespace {
 
-// The Command file less its servants statement. Comments run between "!" characters.
+// The Command file less its servants statement. A comment runs from "!" to the next "!" or to
+// the end of its line.
 std::string without_servants_statement(const std::string& text) {
     std::string out;
     std::string stmt;
@@ -356,9 +358,11 @@ std::string without_servants_statement(const std::string& text) {
                 c = !c;
                 continue;
             }
+            if (ch == '\n') c = false;
             if (!c) words += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         }
-        const std::string w(vt::trim(words));
+        const std::size_t from = words.find_first_not_of(" \t\r\n");
+        const std::string w = from == std::string::npos ? std::string() : words.substr(from);
         const bool servants = w.rfind("servants", 0) == 0 &&
                               (w.size() == 8 || w[8] == ' ' || w[8] == '=' || w[8] == '\t' || w[8] == '\n' ||
                                w[8] == '\r' || w[8] == ';');
@@ -375,6 +379,7 @@ std::string without_servants_statement(const std::string& text) {
     for (char ch : text) {
         stmt += ch;
         if (ch == '!') comment = !comment;
+        else if (ch == '\n') comment = false;
         else if (ch == ';' && !comment) flush(true);
     }
     flush(false);
@@ -437,9 +442,14 @@ void mslave_methods::write_servant_job_file(std::int32_t k, const servant_job& j
             user_stop("MasterStartServants", errmes, "E-CUMCOL smaller than the rows to send");
         const std::int32_t nrow = std::max(job.totrow, 1);
         vt::array1<float> c(static_cast<std::int64_t>(nrow) * ncol, 0.0f);
+        const bool own = !job.cumulative.empty();
+        if (own && job.cumulative.size() != static_cast<std::size_t>(job.totrow) * static_cast<std::size_t>(ncol))
+            user_stop("MasterStartServants", errmes, "E-Servant's first step does not fit its rows");
         for (std::int32_t j = 1; j <= ncol; ++j)
             for (std::int32_t r = 1; r <= job.totrow; ++r)
-                c(r + static_cast<std::int64_t>(j - 1) * nrow) = cumcol(r + static_cast<std::int64_t>(j - 1) * mmnrow);
+                c(r + static_cast<std::int64_t>(j - 1) * nrow) =
+                    own ? job.cumulative[static_cast<std::size_t>(r - 1 + (j - 1) * job.totrow)]
+                        : cumcol(r + static_cast<std::int64_t>(j - 1) * mmnrow);
         putrm(unit, "MSTS", c, nrow, ncol, job.totrow, ncol, "Cumulative solution of master", errmes);
     }
     put_int(unit, "P2L2", job.piv2lh2valid ? 1 : 0, "PIV2LH2Valid", errmes);
@@ -473,17 +483,22 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
     const std::size_t i = ix(k);
     mslave_methods::write_servant_job_file(k, job, errmes);
     write_set_file(k, errmes);
-    // The master's SLC file, as the servant's file settings open it.
-    const std::string slc = trimmed(job.slcfil);
-    if (!slc.empty() && fs::exists(slc)) {
-        // Its writer may hold records not yet on disk.
+    // The master's SLC file and work files, as the servant's file settings open them. Their
+    // writer may hold records not yet on disk.
+    for (auto [name, to, kind] : {std::tuple<std::string, const std::string*, const char*>{
+                                      trimmed(job.slcfil), &mslave::slaveslcinfofile[i], "SLC"},
+                                  {trimmed(kxbas1::swkfil), &mslave::slaveswkfile[i], "SWK"},
+                                  {trimmed(kxbas1::pwkfil), &mslave::slavepwkfile[i], "PWK"},
+                                  {trimmed(kxbas1::iwkfil), &mslave::slaveiwkfile[i], "IWK"}}) {
+        if (name.empty() || !fs::exists(name)) continue;
         bool exists = false, opened = false;
         std::int32_t on = 0;
-        vtio::inquire_file(slc, exists, opened, on);
+        vtio::inquire_file(name, exists, opened, on);
         std::string msg;
         if (opened && vtio::flush_unit(on, msg) != 0)
-            user_stop("MasterStartServants", errmes, "E-Unable to write SLC file \"" + slc + "\": " + msg);
-        copy_or_stop(slc, mslave::slaveslcinfofile[i], errmes);
+            user_stop("MasterStartServants", errmes,
+                      "E-Unable to write " + std::string(kind) + " file \"" + name + "\": " + msg);
+        copy_or_stop(name, *to, errmes);
     }
     // The Command file less its servants statement.
     {
@@ -497,12 +512,16 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
         out.close();
         if (!out) user_stop("MasterStartServants", errmes, "E-Unable to write Servant Command file");
     }
-    // The auxiliary files under the servant's base names, each with its own suffix.
-    for (auto [from, base] : {std::pair<const std::string*, const std::string*>{&kxbas1::axsfil, &mslave::slavexsfile[i]},
-                              {&kxbas1::axtfil, &mslave::slavextfile[i]}}) {
-        const std::string f = trimmed(*from);
+    // The auxiliary files under the servant's base names, each with its own suffix (the names
+    // the run keeps are base names, as the servant opens its copies).
+    for (auto [from, base, code] :
+         {std::tuple<const std::string*, const std::string*, const char*>{&kxbas1::axsfil, &mslave::slavexsfile[i], "axs"},
+          {&kxbas1::axtfil, &mslave::slavextfile[i], "axt"}}) {
+        std::string f = trimmed(*from);
         if (f.empty()) continue;
-        copy_or_stop(f, *base + fs::path(f).extension().string(), errmes);
+        const std::string suf = suffix_of(code);
+        if (f.size() < suf.size() || f.compare(f.size() - suf.size(), suf.size(), suf) != 0) f += suf;
+        copy_or_stop(f, *base + suf, errmes);
     }
 }
 

@@ -102,6 +102,9 @@ struct servant_job {
     bool use48 = false;         // factorised with the MA48 routines
     bool piv2lh2valid = false;  // the saved pivots of the second left-hand side may be reused
     std::int32_t totrow = 0;    // rows of the cumulative solution columns (qrinc5::cumcol) sent
+    // The columns sent in place of qrinc5::cumcol when not empty (totrow rows each, one after
+    // the other): the first step of the servant's own calculation.
+    std::vector<float> cumulative;
     // The master's SLC file, copied as the servant's (blank or missing: none).
     std::string slcfil;
 };

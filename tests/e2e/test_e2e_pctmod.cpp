@@ -2,7 +2,9 @@
 // against the closed form of x2 = B x1 in percentage changes for a 10 per cent shock to x1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -360,7 +362,8 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         const char* stop;
     };
     const refused cases[] = {
-        {"servants = 2 ;", "simulations with servants", "E-Servants not supported here"},
+        {"servants = 2 ;\nsubintervals = 2 ;", "servants with several subintervals or automatic accuracy",
+         "E-Servants with subintervals not supported here"},
         {"subtotal x1 = shock ;", "subtotals", "E-Subtotals not supported here"},
     };
     for (const refused& c : cases) {
@@ -392,3 +395,156 @@ TEST(e2e_pctmod, SequencerThatBreaksItsReportStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each calculation's result, the extrapolated one and the updated data of a run.
+struct run_values {
+    std::vector<std::vector<float>> solutions, updated;
+};
+
+run_values values_of(const model_dir& d, int calculations) {
+    e2e::start_library_reader();
+    run_values v;
+    std::vector<std::string> results;
+    for (int k = 1; k <= calculations; ++k) results.push_back("SOL" + std::to_string(k));
+    results.push_back("SOLN");
+    for (const std::string& h : results) {
+        std::vector<float> sol;
+        std::string error;
+        EXPECT_TRUE(model_inputs::read_result((d.dir / "pctmod.sl4").string(), h, 3 * n, 1, sol, error)) << h << error;
+        v.solutions.push_back(sol);
+    }
+    for (const std::string_view h : {mi::pct_x1_header, mi::pct_x2_header, mi::pct_y_header})
+        v.updated.push_back(header(d, "pctmod-up.har", h));
+    return v;
+}
+
+bool exists(const model_dir& d, const std::string& name) { return std::filesystem::exists(d.dir / name); }
+
+}  // namespace
+
+// A master hands calculations to servants (separate processes of the same program): the results
+// and the updated data are those of the run without servants, bit for bit, and the servants'
+// work directories and the master's copies of their files are gone at the end.
+TEST(e2e_pctmod, ServantsShareTheCalculationsBitForBit) {
+    struct servant_case {
+        const char* name;
+        const char* method;  // replaces "method = euler ;"
+        const char* steps;   // replaces "steps = 1 2 4 ;"
+        const char* statement;
+        std::vector<std::string> options;
+        std::vector<int> by_servant;
+        const char* says = "";
+    };
+    const servant_case cases[] = {
+        {"two servants", "method = euler ;", "steps = 1 2 4 ;", "servants = 2 ;", {}, {2, 3}},
+        {"-serv2, two calculations", "method = euler ;", "steps = 1 2 ;", "", {"-serv2"}, {2},
+         " [Will only use one servant since only doing 2 multi-step calculations.]"},
+        {"Gragg, -serv1, an earlier calculation (debug 145)", "method = gragg ;", "steps = 2 4 6 ;", "",
+         {"-serv1", "-deb=145"}, {2}},
+    };
+    for (const servant_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "method = euler ;", c.method);
+        replace_in_command_file(d, "steps = 1 2 4 ;", c.steps);
+        std::vector<std::string> plain_options;
+        for (const std::string& o : c.options)
+            if (o.rfind("-serv", 0) != 0) plain_options.push_back(o);
+        const run_result alone = d.run_cmf(plain_options);
+        ASSERT_EQ(alone.code, 0) << alone.out;
+        const int calculations = std::string(c.steps) == "steps = 1 2 ;" ? 2 : 3;
+        const run_values expected = values_of(d, calculations);
+        if (*c.statement != '\0') replace_in_command_file(d, c.steps, std::string(c.steps) + "\n" + c.statement);
+        const std::string cmf = e2e::slurp(d.dir / "pctmod.cmf");
+        const run_result shared = d.run_cmf(c.options);
+        ASSERT_EQ(shared.code, 0) << shared.out;
+        for (const int k : c.by_servant)
+            EXPECT_NE(shared.out.find(" [Started servant for multi-step calculation " + std::to_string(k) + ".]"),
+                      std::string::npos) << shared.out;
+        for (int k = 1; k <= 3; ++k) {
+            if (std::find(c.by_servant.begin(), c.by_servant.end(), k) != c.by_servant.end()) continue;
+            EXPECT_EQ(shared.out.find("Started servant for multi-step calculation " + std::to_string(k)),
+                      std::string::npos) << k;
+        }
+        EXPECT_NE(shared.out.find(c.says), std::string::npos) << shared.out;
+        const run_values got = values_of(d, calculations);
+        ASSERT_EQ(got.solutions.size(), expected.solutions.size());
+        for (std::size_t k = 0; k < got.solutions.size(); ++k)
+            EXPECT_TRUE(model_inputs::same_bits(got.solutions[k], expected.solutions[k]))
+                << "solution " << k + 1 << ": " << testing::PrintToString(got.solutions[k]) << " against "
+                << testing::PrintToString(expected.solutions[k]);
+        for (std::size_t h = 0; h < got.updated.size(); ++h)
+            EXPECT_TRUE(model_inputs::same_bits(got.updated[h], expected.updated[h])) << "updated header " << h;
+        // The run leaves its Command file as it was and takes its servants' files away.
+        EXPECT_EQ(e2e::slurp(d.dir / "pctmod.cmf"), cmf);
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_FALSE(exists(d, "pctmod-ms" + std::to_string(k))) << k;
+            EXPECT_FALSE(exists(d, "pctmod-1-" + std::to_string(k) + ".uc" + std::to_string(4 + k))) << k;
+        }
+    }
+}
+
+// A run of one multi-step calculation is no master: the information and the ordinary run.
+TEST(e2e_pctmod, ServantsOfOneCalculationAreIgnored) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "steps = 1 2 4 ;", "steps = 4 ;\nservants = 2 ;");
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::size_t info =
+        r.out.find(" %% INFORMATION. Ignoring servants statement in Command file since only doing 1 multi-step calculation.\n");
+    EXPECT_NE(info, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("   [Will not be a master.]", info), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Started servant"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(d, "pctmod-ms3"));
+}
+
+// The master never destroys a file it did not make: a foreign file in a servant's work directory
+// and a file under the name of the master's copy of a servant's UC file both stop the run, and
+// both files stay as they were.
+TEST(e2e_pctmod, ServantsKeepTheUsersFiles) {
+    {
+        SCOPED_TRACE("foreign file in the work directory");
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        std::filesystem::create_directory(d.dir / "pctmod-ms3");
+        std::ofstream(d.dir / "pctmod-ms3" / "notes.txt") << "mine\n";
+        const run_result r = d.run_cmf({"-serv1"});
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("E-Servant work directory holds other files"), std::string::npos) << r.out;
+        EXPECT_EQ(e2e::slurp(d.dir / "pctmod-ms3" / "notes.txt"), "mine\n");
+    }
+    {
+        SCOPED_TRACE("file under the master's UC name");
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        std::ofstream(d.dir / "pctmod-1-3.uc7") << "mine\n";
+        const run_result r = d.run_cmf({"-serv1"});
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("E-The master's UC file exists already"), std::string::npos) << r.out;
+        EXPECT_EQ(e2e::slurp(d.dir / "pctmod-1-3.uc7"), "mine\n");
+    }
+}
+
+// A servant that stops with an error ends its master cleanly: the servant of calculation 1 (two
+// servants with debug switch 145) has no assertion file name of its own and stops; the master
+// reports it, tells the other servant to stop and ends with its user error, and the updated file
+// of an earlier run stays as it was.
+TEST(e2e_pctmod, ServantThatStopsEndsTheMaster) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result first = d.run_cmf();
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::string updated = e2e::slurp(d.dir / "pctmod-up.har");
+    const run_result r = d.run_cmf({"-serv2", "-deb=145"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(" %% Servant running KMSTSL=1 has had fatal error\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("E-Stopping because a servant has stopped with fatal error"), std::string::npos) << r.out;
+    EXPECT_EQ(e2e::slurp(d.dir / "pctmod-up.har"), updated);
+    // The servant's own report stays in its work directory.
+    EXPECT_NE(e2e::slurp(d.dir / "pctmod-ms1" / "servant-log.ms0").find("E-Unexpected ThisSlaveKMSTSL value"),
+              std::string::npos);
+}
