@@ -89,6 +89,7 @@
 #include "runtime/vt_text_number.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "sparselu/ma50_dense.hpp"
 #include "tokens/cpu_per_action.hpp"
 
 namespace model_program {
@@ -241,6 +242,7 @@ void startup(const program_identity& id, int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     command_line::set_arguments(args);
     if (argc > 0 && argv[0] != nullptr) vtkern::set_started_as(argv[0]);
+    sparselu::blas_single_thread();
 
     // Identity.
     kxbas1::iskxprog = true;

@@ -6,22 +6,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 extern "C" {
 void openblas_set_num_threads(int num_threads);
+void blas_thread_shutdown_();
 void slaswp_(const int* n, float* a, const int* lda, const int* k1, const int* k2, const int* ipiv, const int* incx);
 }
 
 namespace sparselu {
 
 void blas_single_thread() {
-    static bool done = false;
-    if (!done) {
+    static std::once_flag once;
+    std::call_once(once, [] {
         openblas_set_num_threads(1);
-        done = true;
-    }
+        // The BLAS is only ever called on one thread, so the worker pool the library starts when
+        // it is loaded (whose idle workers spin for a while) is ended at once.
+        blas_thread_shutdown_();
+    });
 }
 
 }  // namespace sparselu

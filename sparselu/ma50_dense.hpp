@@ -23,6 +23,7 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
 inline constexpr float dense_dependent_share = 16.0f * 1.1920929e-07f;
 
 namespace sparselu {
-// Makes the BLAS run on the calling thread (called once before the first kernel).
+// Makes the BLAS run on the calling thread and ends the worker pool its library started when it
+// was loaded (called at the start of a program and before the first kernel; once is enough).
 void blas_single_thread();
 }  // namespace sparselu

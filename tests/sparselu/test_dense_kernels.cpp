@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <vector>
@@ -152,3 +153,34 @@ TEST(DenseKernels, ToleranceTiesAndWideMatrices) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int64_t threads_of_process() {
+    std::int64_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int openblas_get_num_threads();
+
+// The BLAS's worker pool ends with the call: no idle worker spins beside a run, and the kernels
+// still give their results on the calling thread.
+TEST(DenseKernels, BlasPoolEndsAndKernelsStillRun) {
+    const std::int64_t before = threads_of_process();
+    const int workers = openblas_get_num_threads() - 1;  // 0 once an earlier call ended the pool
+    sparselu::blas_single_thread();
+    EXPECT_EQ(openblas_get_num_threads(), 1);
+    EXPECT_EQ(threads_of_process(), before - workers);
+    const int m = 200, n = 200;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> a0(static_cast<std::size_t>(m) * n);
+    for (auto& x : a0) x = d(gen);
+    for (int i = 0; i < n; ++i) a0[static_cast<std::size_t>(i) * m + i] += 8.0f;
+    const result g = run(kernel::g, m, n, 32, a0, 0.1f);
+    EXPECT_EQ(g.rank, n);
+    EXPECT_EQ(threads_of_process(), before - workers);
+}
