@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model_inputs.hpp"
@@ -58,6 +59,32 @@ inline std::vector<std::int32_t> descriptor_rows(const std::vector<std::array<st
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < 7; ++c) v[c * rows.size() + r] = rows[r][c];
     return v;
+}
+
+// The subset table of a model without subsets: SSLS, SSBS, SSEF, SSEH, SSPS and SSTP, empty.
+inline void no_subsets(table_builder& t) {
+    t.ints("SSLS", 1, {}, "Small set of each subset");
+    t.ints("SSBS", 1, {}, "Big set of each subset");
+    t.ints("SSEF", 1, {}, "File of each subset's elements");
+    t.strings("SSEH", 4, {}, "Header of each subset's elements");
+    t.strings("SSPS", 1, {}, "Post-simulation subsets");
+    t.strings("SSTP", 1, {}, "Kind of each subset");
+}
+
+// The headers of the fixed element names (STEL, 12 characters) and their long names (LSTL, 40),
+// still without the names.
+inline std::pair<aux_header, aux_header> element_name_headers() {
+    std::pair<aux_header, aux_header> h;
+    auto& [stel, lstl] = h;
+    stel.name = "STEL";
+    stel.kind = 'c';
+    stel.strlen = 12;
+    stel.long_name = "Fixed element names";
+    lstl.name = "LSTL";
+    lstl.kind = 'c';
+    lstl.strlen = 40;
+    lstl.long_name = "Fixed long element names";
+    return h;
 }
 
 // One statement of a model: its kind, row in its kind's table, line in the model file and the

@@ -276,12 +276,7 @@ model_description describe_equation_model(const options& o, const equation_model
     t.ints("SXPA", 1, {}, "SetExpArray");
     t.ints("NSSG", 1, zeros, "NumSetSingleton");
     t.strings("SSGA", 12, {}, "SetSingletonArray");
-    t.ints("SSLS", 1, {}, "Small set of each subset");
-    t.ints("SSBS", 1, {}, "Big set of each subset");
-    t.ints("SSEF", 1, {}, "File of each subset's elements");
-    t.strings("SSEH", 4, {}, "Header of each subset's elements");
-    t.strings("SSPS", 1, {}, "Post-simulation subsets");
-    t.strings("SSTP", 1, {}, "Kind of each subset");
+    no_subsets(t);
 
     // the one data file, which the updates change
     t.repeated("FLSM", 1, nfl, "y", "Files taking part in the run");
@@ -322,15 +317,7 @@ model_description describe_equation_model(const options& o, const equation_model
     t.strings("WRMT", 1, {}, "Set mapping form of each WRITE");
 
     // element names
-    aux_header stel, lstl;
-    stel.name = "STEL";
-    stel.kind = 'c';
-    stel.strlen = 12;
-    stel.long_name = "Fixed element names";
-    lstl.name = "LSTL";
-    lstl.kind = 'c';
-    lstl.strlen = 40;
-    lstl.long_name = "Fixed long element names";
+    auto [stel, lstl] = element_name_headers();
     for (const auto& s : em.sets)
         for (std::int32_t e = 1; e <= s.size; ++e) {
             stel.chars += vt::pad(s.stem + std::to_string(e), 12);

@@ -343,12 +343,7 @@ model_description describe_model(const options& o) {
     t.strings("SSGA", 12, {}, "SetSingletonArray");
 
     // subsets: none
-    t.ints("SSLS", 1, {}, "Small set of each subset");
-    t.ints("SSBS", 1, {}, "Big set of each subset");
-    t.ints("SSEF", 1, {}, "File of each subset's elements");
-    t.strings("SSEH", 4, {}, "Header of each subset's elements");
-    t.strings("SSPS", 1, {}, "Post-simulation subsets");
-    t.strings("SSTP", 1, {}, "Kind of each subset");
+    no_subsets(t);
 
     // files
     t.repeated("FLSM", 1, nfl, "y", "Files taking part in the run");
@@ -395,15 +390,7 @@ model_description describe_model(const options& o) {
     t.strings("WRMT", 1, {""}, "Set mapping form of each WRITE");
 
     // fixed element names and the start-of-run range tests
-    aux_header stel, lstl;
-    stel.name = "STEL";
-    stel.kind = 'c';
-    stel.strlen = 12;
-    stel.long_name = "Fixed element names";
-    lstl.name = "LSTL";
-    lstl.kind = 'c';
-    lstl.strlen = 40;
-    lstl.long_name = "Fixed long element names";
+    auto [stel, lstl] = element_name_headers();
     element_names(o, stel, lstl);
     t.packed(std::move(stel));
     t.packed(std::move(lstl));
