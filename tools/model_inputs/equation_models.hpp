@@ -20,8 +20,9 @@ struct equation_model {
     struct coefficient {
         std::string name;
         std::vector<std::int32_t> sets;
-        std::string label, header;  // the header it is read from
+        std::string label, header;  // the header it is read from (none: not read)
         bool updated = false;
+        bool postsim = false;  // a coefficient of the POSTSIM part
     };
     struct variable {
         std::string name;
@@ -46,6 +47,8 @@ struct equation_model {
     std::vector<variable> variables;
     std::vector<equation> equations;
     std::vector<update> updates;
+    // The POSTSIM part: FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) and WRITE R to the output file.
+    bool postsim = false;
 };
 
 // Model L for sets EQ (n1 elements) and EX (n2).
