@@ -5,7 +5,8 @@
 // time breaking the contract with the template (PCTMOD_BREAKS_SZENDN: the matrix is never
 // reported complete; PCTMOD_BREAKS_SHDONE: the step service is never called), for the tests of
 // the template's checks. Built with PCTMOD_POSTSIM it is the program of the model with a POSTSIM
-// part: the post-simulation coefficient R(i) = X1(i) / X2(i) and its WRITE to the output file.
+// part: the post-simulation set SP, the coefficient R(i) = X1(i) / X2(i) and its WRITE to the
+// output file.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -124,9 +125,9 @@ void equation_entries() {
 }
 
 #ifdef PCTMOD_POSTSIM
-// The POSTSIM part: FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) (statement 21) from the values after the
-// simulation, then WRITE R (statement 22).
-constexpr std::int32_t ratio_igno = 21, ratio_write_igno = 22;
+// The POSTSIM part: SET SP (statement 20), FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) (statement 22)
+// from the values after the simulation, then WRITE R (statement 23).
+constexpr std::int32_t postsim_set_igno = 20, ratio_igno = 22, ratio_write_igno = 23;
 constexpr char ratio_label[] = "R_formula                       ";
 
 void compute_ratio(void*, std::int32_t& ier) {
@@ -146,7 +147,7 @@ void ratio_formula(std::int32_t axtun, std::string& errmes) {
     if (qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'R'"));
     if (d == 'n') return;
     kxchmembefig(ratio_igno, errmes);
-    static constexpr mp::formula_identity id{ratio_igno, 1, "at line 23 in the KDL file", "R", ratio_label};
+    static constexpr mp::formula_identity id{ratio_igno, 1, "at line 24 in the KDL file", "R", ratio_label};
     mp::run_formula_body(id, mp::formula_args{qrinc1::echo1, axtun, d}, errmes, compute_ratio, nullptr);
     kxchmemaftig(ratio_igno, errmes);
 }
@@ -171,6 +172,7 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
                 csu[c](i) = cs[c](i) * (1.0f + vc[c](i) / 100.0f);
     }
 #ifdef PCTMOD_POSTSIM
+    kxst("kx", postsim_set_igno, a.sertab != 0, errmes);
     ratio_formula(a.axtun, errmes);
     kxdorwd(ratio_write_igno, errmes);
 #endif

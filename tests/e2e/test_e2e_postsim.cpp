@@ -92,6 +92,14 @@ TEST(e2e_postsim, PassesOneToThreeAfterTheSimulationWriteTheRatioOfTheUpdatedVal
     EXPECT_GT(r.out.find("of 3-pass calculation."), extrapolation);
     EXPECT_EQ(r.out.find("--->  Beginning pass number 4 of 3-pass"), std::string::npos);
     EXPECT_EQ(r.out.find("Post-simulation not supported here"), std::string::npos);
+    // The post-simulation set on pass 2 alone; the Solution file's set records have its elements.
+    const std::size_t set_sp = r.out.find("\n Set 'SP'\n   [Set has size 3.]");
+    ASSERT_NE(set_sp, std::string::npos) << r.out;
+    EXPECT_GT(set_sp, r.out.find(pass2_text));
+    EXPECT_LT(set_sp, r.out.find(pass3_text));
+    EXPECT_EQ(r.out.find("\n Set 'SP'", set_sp + 1), std::string::npos);
+    EXPECT_NE(e2e::slurp(d.dir / "pctmod.sl4").find("s1          s2          s3          p1          p2          p3"),
+              std::string::npos);
     // Only pass 3 carries out the post-simulation formula.
     const std::size_t formula = r.out.find(" Formula for 'R'");
     ASSERT_NE(formula, std::string::npos) << r.out;
@@ -106,22 +114,35 @@ TEST(e2e_postsim, PassesOneToThreeAfterTheSimulationWriteTheRatioOfTheUpdatedVal
     EXPECT_EQ(header_of(d, "pctmod.slc", "0005"), ratio);
 }
 
-// Two subintervals and Gragg's method: the post-simulation job follows the last subinterval and
-// its headings name no subinterval.
-TEST(e2e_postsim, FollowTheLastSubintervalOfAGraggRun) {
-    const model_dir d = postsim_inputs();
-    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-    replace_in_command_file(d, "method = euler ;", "method = gragg ;");
-    replace_in_command_file(d, "steps = 1 2 4 ;", "steps = 2 4 6 ;\nsubintervals = 2 ;");
-    const run_result r = d.run_cmf();
-    ASSERT_EQ(r.code, 0) << r.out;
-    const std::size_t last = r.out.find("+++>  Beginning subinterval number 2.");
-    ASSERT_NE(last, std::string::npos) << r.out;
-    const std::size_t job = r.out.find("--->  Beginning pass number 1 of 3-pass calculation.\n", last);
-    ASSERT_NE(job, std::string::npos) << r.out;
-    EXPECT_GT(r.out.find(pass1_text, job), job);
-    EXPECT_EQ(r.out.find("+++>  Beginning subinterval number 3."), std::string::npos);
-    expect_ratio(d, 1e-5);
+// Two subintervals of Gragg's method, and automatic accuracy: the post-simulation job follows the
+// last subinterval and its headings name no subinterval.
+TEST(e2e_postsim, FollowTheLastSubinterval) {
+    struct run_kind {
+        const char* from;
+        const char* to;
+        const char* last;  // heading of the last subinterval
+    };
+    const run_kind kinds[] = {
+        {"method = euler ;\nsteps = 1 2 4 ;", "method = gragg ;\nsteps = 2 4 6 ;\nsubintervals = 2 ;",
+         "+++>  Beginning subinterval number 2."},
+        {"steps = 1 2 4 ;", "steps = 1 2 4 ;\nautomatic accuracy = yes ;\naccuracy figures = 5 ;",
+         "+++>  Beginning subinterval number 4."},
+    };
+    for (const run_kind& k : kinds) {
+        SCOPED_TRACE(k.to);
+        const model_dir d = postsim_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, k.from, k.to);
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        const std::size_t last = r.out.rfind(k.last);
+        ASSERT_NE(last, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("+++>  Beginning subinterval number", last + 1), std::string::npos);
+        const std::size_t job = r.out.find("--->  Beginning pass number 1 of 3-pass calculation.\n", last);
+        ASSERT_NE(job, std::string::npos) << r.out;
+        EXPECT_GT(r.out.find(pass1_text, job), job);
+        expect_ratio(d, 1e-5);
+    }
 }
 
 // -nps: the simulation alone, its updated data written, the post-simulation statements left out.
@@ -192,6 +213,44 @@ TEST(e2e_postsim, UdcFileDoesPassOneAlone) {
     const std::vector<float> c1 = header_of(d, "pctmod.udc", "0001");
     ASSERT_EQ(c1.size(), u1.size());
     for (std::size_t i = 0; i < u1.size(); ++i) EXPECT_FLOAT_EQ(c1[i], u1[i]) << "sector " << i + 1;
+}
+
+// A master with two servants: the post-simulation passes are the master's, with the same R as
+// the run without servants, bit for bit.
+TEST(e2e_postsim, MasterWithServantsDoesThePassesAfterThem) {
+    const model_dir alone = postsim_inputs();
+    ASSERT_EQ(alone.writer_result.code, 0) << alone.writer_result.out;
+    ASSERT_EQ(alone.run_cmf().code, 0);
+    const model_dir d = postsim_inputs();
+    const run_result r = d.run_cmf({"-serv2"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::size_t job = r.out.rfind("--->  Beginning pass number 1 of 3-pass calculation.");
+    ASSERT_NE(job, std::string::npos) << r.out;
+    EXPECT_GT(job, r.out.rfind("---> Beginning the extrapolation."));
+    EXPECT_EQ(r.out.find("--->  Beginning pass number 1 of 3-pass calculation."), job);
+    const std::vector<float> ratio = header_of(d, "pctmod-out.har", mi::pct_ratio_header);
+    EXPECT_EQ(ratio.size(), static_cast<std::size_t>(sectors));
+    EXPECT_EQ(ratio, header_of(alone, "pctmod-out.har", mi::pct_ratio_header));
+}
+
+// A run that starts from the Equations and SLC files of an earlier one cannot have the
+// post-simulation sets.
+TEST(e2e_postsim, RefusedFromExistingEquationsFileWithPostsimSets) {
+    const model_dir d = postsim_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "method = euler ;", "method = euler ;\nequations file = pctmod ;");
+    ASSERT_EQ(d.run_cmf().code, 0);
+    const std::string updated = e2e::slurp(d.dir / "pctmod-up.har");
+    replace_in_command_file(d, "equations file = pctmod ;", "use equations file pctmod ;");
+    replace_in_command_file(d, "solution file = pctmod ;", "solution file = second ;");
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(shown("\n %% Sorry, you cannot start from Equations and BCV files\n   since there are postsim "
+                               "sets in the model.\n")),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("E-Using Eq,SLC not allowed with postsim sets"), std::string::npos) << r.out;
+    EXPECT_EQ(e2e::slurp(d.dir / "pctmod-up.har"), updated);
 }
 
 // A data program cannot simulate: post-simulation extra statements of its Command file are

@@ -49,7 +49,8 @@ std::vector<statement> statements(const equation_model& m) {
     std::vector<statement> st;
     std::int32_t line = 1;
     st.push_back({"fl", 1, ++line, {}});
-    for (std::size_t i = 0; i < m.sets.size(); ++i) st.push_back({"st", count(i + 1), ++line, {}});
+    for (std::size_t i = 0; i < m.sets.size(); ++i)
+        if (!m.sets[i].postsim) st.push_back({"st", count(i + 1), ++line, {}});
     std::int32_t nrd = 0;
     for (std::size_t c = 0; c < m.coefficients.size(); ++c) {
         if (m.coefficients[c].postsim) continue;
@@ -65,6 +66,8 @@ std::vector<statement> statements(const equation_model& m) {
         // the output file, then POSTSIM (BEGIN) ; R, its FORMULA and its WRITE ; POSTSIM (END) ;
         st.push_back({"fl", 2, ++line, {}});
         line += 1;
+        for (std::size_t i = 0; i < m.sets.size(); ++i)
+            if (m.sets[i].postsim) st.push_back({"st", count(i + 1), ++line, {}, true});
         st.push_back({"cs", 5, ++line, {}, true});
         st.push_back({"fm", 1, ++line, {5, 1, 2}, true});
         st.push_back({"wr", 1, ++line, {5}, true});
@@ -100,6 +103,7 @@ equation_model percentage_model(const options& o) {
     m.equations = {{"E_x2", {1}, "x2 follows x1", 2, {4}}, {"E_y", {1}, "Output is the sum", 3, {1, 2, 3}}};
     m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}};
     if (o.variant == "postsim") {
+        m.sets.push_back({"SP", "Sectors after the simulation", "p", "Post sector ", o.n1, true});
         m.coefficients.push_back({"R", {1}, "Ratio of X1 to X2 after the simulation", "", false, true});
         m.postsim = true;
     }
@@ -275,12 +279,13 @@ model_description describe_equation_model(const options& o, const equation_model
     t.repeated("CSMT", 2, ncs, "", "Kind of each set mapping");
 
     // sets
-    std::vector<std::string> stnm, stlb;
+    std::vector<std::string> stnm, stlb, stps;
     std::vector<std::int32_t> szub, elad;
     std::int32_t first = 1;
     for (const auto& s : em.sets) {
         stnm.push_back(s.name);
         stlb.push_back(s.label);
+        stps.emplace_back(s.postsim ? "y" : "n");
         szub.push_back(s.size);
         elad.push_back(first);
         first += s.size;
@@ -299,7 +304,7 @@ model_description describe_equation_model(const options& o, const equation_model
     t.repeated("STTM", 6, nst, "", "Intertemporal element stems");
     t.ints("STZC", 1, zeros, "Coefficient giving each set's size");
     t.repeated("STZS", 1, nst, "f", "How each set's size is known");
-    t.repeated("STPS", 1, nst, "n", "Post-simulation sets");
+    t.strings("STPS", 1, stps, "Post-simulation sets");
     t.ints("NTSE", 1, zeros, "NTermsSetExp");
     t.ints("SXPA", 1, {}, "SetExpArray");
     t.ints("NSSG", 1, zeros, "NumSetSingleton");

@@ -16,6 +16,7 @@ struct equation_model {
     struct set {
         std::string name, label, stem, long_stem;
         std::int32_t size = 0;
+        bool postsim = false;  // a set of the POSTSIM part
     };
     struct coefficient {
         std::string name;
@@ -47,7 +48,8 @@ struct equation_model {
     std::vector<variable> variables;
     std::vector<equation> equations;
     std::vector<update> updates;
-    // The POSTSIM part: FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) and WRITE R to the output file.
+    // The POSTSIM part: the set SP, FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) and WRITE R to the
+    // output file.
     bool postsim = false;
 };
 
