@@ -139,9 +139,9 @@ struct run_state {
     std::int32_t numucs = 0;
     bool exsuse = false;
     bool pgdocpsim = false;
-    bool echall = false;  // echo all activity
-    bool doud = false;    // updated data are written
-    bool sim = false;     // the model has equations and the run simulates
+    bool echall = false;         // echo all activity
+    bool doud = false;           // updated data are written
+    bool sim = false;            // the model has equations and the run simulates
     bool run_simulates = false;  // the run options leave the simulation on (not -nosim)
     bool run_doud = false;       // the run options leave the updated data on (not "nud = yes")
     std::string runkind;
@@ -1090,8 +1090,10 @@ void postsim_file_versions() {
         if (!kd::flsm(f)) continue;
         const std::string typ(vt::trim(kd::fltyp(f)));
         if (!vt::equal_nocase(typ, "old") && !vt::equal_nocase(typ, "wuv")) continue;
-        if (kd::flfm(f) == 'h') carry(f, kd::fludst(f) == 'y' ? 2 : 1);
-        else carry(f, later);
+        if (kd::flfm(f) == 'h')
+            carry(f, kd::fludst(f) == 'y' ? 2 : 1);
+        else
+            carry(f, later);
     }
     if (kd::numfl + 1 <= kd::mmnfl) carry(kd::numfl + 1, later);
 }
@@ -1120,8 +1122,10 @@ void postsim_value_files(std::string& errmes) {
         kxwacv(w, errmes);
     };
     const std::string_view udc_action = p3 ? "juststss" : (psimmod1::dopostsimpass2 ? "notstss" : "all");
-    if (slc || f.wrcvl) call("slc", p3 ? "juststss" : (psimmod1::dopostsimpass3 ? "none" : "juststss"));
-    else call("udc", udc_action);
+    if (slc || f.wrcvl)
+        call("slc", p3 ? "juststss" : (psimmod1::dopostsimpass3 ? "none" : "juststss"));
+    else
+        call("udc", udc_action);
     if ((slc || f.wrcvl) && f.wrudc) call("udc", udc_action);
     if (f.wravc) call("avc", udc_action);
     if (f.wravc && (p3 || !psimmod1::dopostsimpass3)) {
@@ -1355,9 +1359,12 @@ servant_turn pass_head() {
     std::string errmes;
     // A post-simulation job does pass 1 alone, or passes 1 to 3.
     if (psimmod1::postsimjob) {
-        if (psimmod1::dopostsimpass3) R.npass = R.npassa = 3;
-        else if (psimmod1::dopostsimpass1) R.npass = R.npassa = 1;
-        else stop("E-Unexpected DoPostsim values", termination::prog_err_id);
+        if (psimmod1::dopostsimpass3)
+            R.npass = R.npassa = 3;
+        else if (psimmod1::dopostsimpass1)
+            R.npass = R.npassa = 1;
+        else
+            stop("E-Unexpected DoPostsim values", termination::prog_err_id);
     }
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
     ++R.pass;
@@ -1368,7 +1375,8 @@ servant_turn pass_head() {
         // The post-simulation statements may use the simulation's results; the homogeneity
         // check runs after it when one is due.
         if (psimmod1::postsimpass2) simulation::results_into_variables();
-        if (psimmod1::postsimpass3 && kxbas1::homotypetocheck != ' ') kxthsim(kxun1::slnun, kxlg1::slnop, errmes);
+        if (psimmod1::postsimpass3 && kxbas1::homotypetocheck != ' ')
+            kxthsim(kxun1::slnun, kxlg1::slnop, errmes);
     }
     R.rangeflag = 0;
     R.ovok = 1;
@@ -1382,7 +1390,8 @@ servant_turn pass_head() {
     if (R.sim) simulation::pass_head(!R.prelim && R.kmstsl <= R.files.nmstsl && !psimmod1::postsimjob);
     const servant_turn turn = servant_check();
     if (turn != servant_turn::own) return turn;
-    if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head()) return servant_turn::end_pass;
+    if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head())
+        return servant_turn::end_pass;
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;

@@ -1,12 +1,12 @@
 // The files of a run of model P in the tests: its Command file edited, its header-array files read.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "e2e/e2e_harness.hpp"
 #include "tools/model_inputs/model_inputs.hpp"
@@ -23,11 +23,13 @@ inline void replace_in_command_file(const model_dir& d, const std::string& from,
 }
 
 // The `rows` reals of header h of a header-array file of the run.
-inline std::vector<float> header(const model_dir& d, const std::string& file, std::string_view h, int rows = 3) {
+inline std::vector<float> header(const model_dir& d, const std::string& file, std::string_view h,
+                                 int rows = 3) {
     start_library_reader();
     std::vector<float> v;
     std::string error;
-    EXPECT_TRUE(model_inputs::read_result((d.dir / file).string(), h, rows, 1, v, error)) << file << " " << error;
+    EXPECT_TRUE(model_inputs::read_result((d.dir / file).string(), h, rows, 1, v, error))
+        << file << " " << error;
     return v;
 }
 

@@ -32,14 +32,14 @@ std::string shown(const std::string& text) {
     return r;
 }
 
-const std::string pass1_text =
-    shown("\n [On this pass, do all reads and formulas, starting from the updated data.\n  This finds the "
-          "post-simulation values of all Coefficients.]\n");
-const std::string pass2_text =
-    shown("\n [On this pass, do all sets, subsets and mappings\n  defined in the PostSim part of the KDL file.]\n");
-const std::string pass3_text =
-    shown("\n [On this pass, carry out all actions (reads, formulas, writes etc)\n  in the PostSim part of the KDL "
-          "file.]\n");
+const std::string pass1_text = shown(
+    "\n [On this pass, do all reads and formulas, starting from the updated data.\n  This finds the "
+    "post-simulation values of all Coefficients.]\n");
+const std::string pass2_text = shown(
+    "\n [On this pass, do all sets, subsets and mappings\n  defined in the PostSim part of the KDL file.]\n");
+const std::string pass3_text = shown(
+    "\n [On this pass, carry out all actions (reads, formulas, writes etc)\n  in the PostSim part of the KDL "
+    "file.]\n");
 
 model_dir postsim_inputs(const char* program = PCTMOD_POSTSIM) {
     return model_dir("pctmod", {"--variant", "postsim"}, program, MAKE_MODEL_INPUTS);
@@ -98,7 +98,8 @@ TEST(e2e_postsim, PassesOneToThreeAfterTheSimulationWriteTheRatioOfTheUpdatedVal
     EXPECT_GT(set_sp, r.out.find(pass2_text));
     EXPECT_LT(set_sp, r.out.find(pass3_text));
     EXPECT_EQ(r.out.find("\n Set 'SP'", set_sp + 1), std::string::npos);
-    EXPECT_NE(e2e::slurp(d.dir / "pctmod.sl4").find("s1          s2          s3          p1          p2          p3"),
+    EXPECT_NE(e2e::slurp(d.dir / "pctmod.sl4")
+                  .find("s1          s2          s3          p1          p2          p3"),
               std::string::npos);
     // Only pass 3 carries out the post-simulation formula.
     const std::size_t formula = r.out.find(" Formula for 'R'");
@@ -158,8 +159,8 @@ TEST(e2e_postsim, SuppressedFromTheCommandLine) {
     e2e::start_library_reader();
     std::vector<float> v;
     std::string error;
-    EXPECT_FALSE(model_inputs::read_result((d.dir / "pctmod-out.har").string(), mi::pct_ratio_header, sectors, 1, v,
-                                           error));
+    EXPECT_FALSE(model_inputs::read_result((d.dir / "pctmod-out.har").string(), mi::pct_ratio_header, sectors,
+                                           1, v, error));
     EXPECT_EQ(header_of(d, "pctmod-up.har", mi::pct_x1_header).size(), static_cast<std::size_t>(sectors));
 }
 
@@ -170,10 +171,12 @@ TEST(e2e_postsim, IgnoredWithAWarningWhenNotSimulating) {
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const run_result r = d.run_cmf({"-nosim"});
     EXPECT_EQ(r.code, 1) << r.out;
-    const std::size_t warning = r.out.find(shown("\n %%WARNING. \n    Are not doing a simulation so the postsim\n     "
-                                                 "statements will be ignored."));
+    const std::size_t warning =
+        r.out.find(shown("\n %%WARNING. \n    Are not doing a simulation so the postsim\n     "
+                         "statements will be ignored."));
     EXPECT_NE(warning, std::string::npos) << r.out;
-    EXPECT_GT(r.out.find(" %% This program does not do models with equations that are not simulated."), warning);
+    EXPECT_GT(r.out.find(" %% This program does not do models with equations that are not simulated."),
+              warning);
     EXPECT_NE(r.out.find("E-Model with equations not supported here"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Beginning pass number"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(d.dir / "pctmod-up.har"));
@@ -186,8 +189,9 @@ TEST(e2e_postsim, RefusedWithoutUpdatedData) {
     replace_in_command_file(d, "method = euler ;", "method = euler ;\nnud = yes ;");
     const run_result r = d.run_cmf();
     EXPECT_EQ(r.code, 1) << r.out;
-    EXPECT_NE(r.out.find(shown("\n %% Cannot do postsim statements since you are not writing updated data.  [Remove "
-                               "\"nud = yes ;\" from your Command file if it is there.]")),
+    EXPECT_NE(r.out.find(
+                  shown("\n %% Cannot do postsim statements since you are not writing updated data.  [Remove "
+                        "\"nud = yes ;\" from your Command file if it is there.]")),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("E-Must do updated data for postsim statements"), std::string::npos) << r.out;
@@ -207,7 +211,8 @@ TEST(e2e_postsim, UdcFileDoesPassOneAlone) {
     ASSERT_NE(job, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(pass1_text, job), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(pass2_text), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(shown("\n (Writing post-simulation values of all Coefficients to UDC file.)"), job), std::string::npos)
+    EXPECT_NE(r.out.find(shown("\n (Writing post-simulation values of all Coefficients to UDC file.)"), job),
+              std::string::npos)
         << r.out;
     const std::vector<float> u1 = header_of(d, "pctmod-up.har", mi::pct_x1_header);
     const std::vector<float> c1 = header_of(d, "pctmod.udc", "0001");
@@ -245,8 +250,9 @@ TEST(e2e_postsim, RefusedFromExistingEquationsFileWithPostsimSets) {
     replace_in_command_file(d, "solution file = pctmod ;", "solution file = second ;");
     const run_result r = d.run_cmf();
     EXPECT_EQ(r.code, 1) << r.out;
-    EXPECT_NE(r.out.find(shown("\n %% Sorry, you cannot start from Equations and BCV files\n   since there are postsim "
-                               "sets in the model.\n")),
+    EXPECT_NE(r.out.find(shown(
+                  "\n %% Sorry, you cannot start from Equations and BCV files\n   since there are postsim "
+                  "sets in the model.\n")),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("E-Using Eq,SLC not allowed with postsim sets"), std::string::npos) << r.out;
@@ -258,7 +264,8 @@ TEST(e2e_postsim, RefusedFromExistingEquationsFileWithPostsimSets) {
 TEST(e2e_postsim, IgnoredWithAWarningByADataProgram) {
     const model_dir d("norvak1", {}, NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-    std::ofstream(d.dir / "norvak1.cmf", std::ios::app) << "xpostsim (begin) ;\nxset extra1 (c1 - c5) ;\nxpostsim (end) ;\n";
+    std::ofstream(d.dir / "norvak1.cmf", std::ios::app)
+        << "xpostsim (begin) ;\nxset extra1 (c1 - c5) ;\nxpostsim (end) ;\n";
     const run_result r = d.run_cmf();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(shown("\n %%WARNING. \n    There are no EQUATIONs or UPDATEs so the postsim\n     "
