@@ -5,8 +5,8 @@
 // time breaking the contract with the template (PCTMOD_BREAKS_SZENDN: the matrix is never
 // reported complete; PCTMOD_BREAKS_SHDONE: the step service is never called), for the tests of
 // the template's checks. Built with PCTMOD_POSTSIM it is the program of the model with a POSTSIM
-// part: the post-simulation set SP, the coefficient R(i) = X1(i) / X2(i) and its WRITE to the
-// output file.
+// part: the post-simulation set SP, the coefficients R(i) = X1(i) / X2(i) and X1P (X1 read from the
+// data file) and their WRITEs to the output file.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -37,7 +37,7 @@ namespace kd = kdkxcom1;
 // ---- the data module ----------------------------------------------------------------------
 
 #ifdef PCTMOD_POSTSIM
-constexpr std::int32_t ncs = 5;  // and R, the post-simulation coefficient
+constexpr std::int32_t ncs = 6;  // and R and X1P, the post-simulation coefficients
 #else
 constexpr std::int32_t ncs = 4;
 #endif
@@ -125,9 +125,10 @@ void equation_entries() {
 }
 
 #ifdef PCTMOD_POSTSIM
-// The POSTSIM part: SET SP (statement 20), FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) (statement 22)
-// from the values after the simulation, then WRITE R (statement 23).
-constexpr std::int32_t postsim_set_igno = 20, ratio_igno = 22, ratio_write_igno = 23;
+// The POSTSIM part: SET SP (statement 20), READ X1P (23), FORMULA (ALL,i,S) R(i) = X1(i) / X2(i)
+// (24) from the values after the simulation, then WRITE R (25) and WRITE X1P (26).
+constexpr std::int32_t postsim_set_igno = 20, postsim_read_igno = 23, ratio_igno = 24;
+constexpr std::int32_t ratio_write_igno = 25, x1p_write_igno = 26;
 constexpr char ratio_label[] = "R_formula                       ";
 
 void compute_ratio(void*, std::int32_t& ier) {
@@ -147,7 +148,7 @@ void ratio_formula(std::int32_t axtun, std::string& errmes) {
     if (qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'R'"));
     if (d == 'n') return;
     kxchmembefig(ratio_igno, errmes);
-    static constexpr mp::formula_identity id{ratio_igno, 1, "at line 24 in the KDL file", "R", ratio_label};
+    static constexpr mp::formula_identity id{ratio_igno, 1, "at line 26 in the KDL file", "R", ratio_label};
     mp::run_formula_body(id, mp::formula_args{qrinc1::echo1, axtun, d}, errmes, compute_ratio, nullptr);
     kxchmemaftig(ratio_igno, errmes);
 }
@@ -173,8 +174,10 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
     }
 #ifdef PCTMOD_POSTSIM
     kxst("kx", postsim_set_igno, a.sertab != 0, errmes);
+    kxdorwd(postsim_read_igno, errmes);
     ratio_formula(a.axtun, errmes);
     kxdorwd(ratio_write_igno, errmes);
+    kxdorwd(x1p_write_igno, errmes);
 #endif
     mp::initial_range_checks(a, errmes);
 }

@@ -107,6 +107,12 @@ TEST(e2e_postsim, PassesOneToThreeAfterTheSimulationWriteTheRatioOfTheUpdatedVal
     EXPECT_GT(formula, r.out.find(pass3_text));
     EXPECT_EQ(r.out.find(" Formula for 'R'", formula + 1), std::string::npos);
     expect_ratio(d, 1e-4);
+    // The READ of the POSTSIM part reads the data file as it was (pass 3 alone).
+    const std::size_t read = r.out.find("\n Reading X1P(S)\n");
+    EXPECT_GT(read, r.out.find(pass3_text));
+    EXPECT_EQ(r.out.find("\n Reading X1P(S)\n", read + 1), std::string::npos);
+    EXPECT_EQ(header_of(d, "pctmod-out.har", mi::pct_x1_read_header),
+              header_of(d, "pctmod-in.har", mi::pct_x1_header));
     // The SLC file: the post-simulation values of the model's coefficients (after pass 1) and of
     // R (after pass 3).
     const std::vector<float> u1 = header_of(d, "pctmod-up.har", mi::pct_x1_header);

@@ -63,14 +63,20 @@ std::vector<statement> statements(const equation_model& m) {
     for (std::size_t u = 0; u < m.updates.size(); ++u)
         st.push_back({"ud", count(u + 1), ++line, {m.updates[u].coefficient}});
     if (m.postsim) {
-        // the output file, then POSTSIM (BEGIN) ; R, its FORMULA and its WRITE ; POSTSIM (END) ;
+        // the output file, then POSTSIM (BEGIN) ; its sets, coefficients and READs, the FORMULA of
+        // R and the WRITEs ; POSTSIM (END) ;
         st.push_back({"fl", 2, ++line, {}});
         line += 1;
         for (std::size_t i = 0; i < m.sets.size(); ++i)
             if (m.sets[i].postsim) st.push_back({"st", count(i + 1), ++line, {}, true});
-        st.push_back({"cs", 5, ++line, {}, true});
+        for (std::size_t c = 0; c < m.coefficients.size(); ++c) {
+            if (!m.coefficients[c].postsim) continue;
+            st.push_back({"cs", count(c + 1), ++line, {}, true});
+            if (!m.coefficients[c].header.empty()) st.push_back({"rd", ++nrd, ++line, {count(c + 1)}, true});
+        }
         st.push_back({"fm", 1, ++line, {5, 1, 2}, true});
-        st.push_back({"wr", 1, ++line, {5}, true});
+        for (std::size_t w = 0; w < m.writes.size(); ++w)
+            st.push_back({"wr", count(w + 1), ++line, {m.writes[w].coefficient}, true});
     }
     return st;
 }
@@ -105,7 +111,11 @@ equation_model percentage_model(const options& o) {
     if (o.variant == "postsim") {
         m.sets.push_back({"SP", "Sectors after the simulation", "p", "Post sector ", o.n1, true});
         m.coefficients.push_back({"R", {1}, "Ratio of X1 to X2 after the simulation", "", false, true});
+        m.coefficients.push_back(
+            {"X1P", {1}, "First input as the data file holds it", std::string(mi::pct_x1_header), false, true});
         m.postsim = true;
+        m.writes = {{5, std::string(mi::pct_ratio_header), "Ratio of X1 to X2 after the simulation"},
+                    {6, std::string(mi::pct_x1_read_header), "First input as the data file holds it"}};
     }
     return m;
 }
@@ -131,7 +141,7 @@ model_description describe_equation_model(const options& o, const equation_model
     const std::int32_t ncs = count(em.coefficients.size()), nst = count(em.sets.size()), nfl = em.postsim ? 2 : 1;
     std::int32_t nrd = 0;
     for (const auto& c : em.coefficients) nrd += c.header.empty() ? 0 : 1;
-    const std::int32_t nwr = em.postsim ? 1 : 0, nfm = em.postsim ? 1 : 0;
+    const std::int32_t nwr = count(em.writes.size()), nfm = em.postsim ? 1 : 0;
     const std::int32_t nvc = count(em.variables.size()), neq = count(em.equations.size());
     std::int32_t ncsn = 0, nvcstn = 0, neqstn = 0, tcsmvc = 0, tnumce = 0;
     for (const auto& c : em.coefficients) ncsn += count(c.sets.size());
@@ -340,19 +350,30 @@ model_description describe_equation_model(const options& o, const equation_model
     t.strings("RDLN", 70, rdln, "Long name of each READ's header");
     t.repeated("RDIH", 1, nrd, "n", "READs only when the header exists");
 
-    // the WRITE of the POSTSIM part (R to the output file), or none
+    // the WRITEs of the POSTSIM part (to the output file), or none
     const std::size_t nw = static_cast<std::size_t>(nwr);
-    auto when_written = [&](std::vector<std::int32_t> v) { return nwr > 0 ? v : std::vector<std::int32_t>{}; };
-    t.ints("WRFN", 1, when_written({2}), "File of each WRITE");
-    t.repeated("WRHD", 4, nw, mi::pct_ratio_header, "Header of each WRITE");
+    std::vector<std::string> wrhd, wrln;
+    std::vector<std::int32_t> wrcn;
+    std::vector<std::array<std::int32_t, 7>> wrrows;
+    for (const auto& w : em.writes) {
+        wrhd.push_back(w.header);
+        wrln.push_back(w.long_name);
+        wrcn.push_back(w.coefficient);
+        std::array<std::int32_t, 7> r{};
+        const auto& sets = em.coefficients[static_cast<std::size_t>(w.coefficient - 1)].sets;
+        for (std::size_t k = 0; k < sets.size() && k < 7; ++k) r[k] = sets[k];
+        wrrows.push_back(r);
+    }
+    t.ints("WRFN", 1, std::vector<std::int32_t>(nw, 2), "File of each WRITE");
+    t.strings("WRHD", 4, wrhd, "Header of each WRITE");
     t.repeated("WRVL", 1, nw, "c", "What each WRITE names");
-    t.repeated("WRLN", 70, nw, "Ratio of X1 to X2 after the simulation", "Long name of each WRITE's header");
-    t.repeated("WRLB", 80, nw, "Ratio of X1 to X2 after the simulation", "Label of each WRITE");
-    t.ints("WRAG", 7, when_written({1, 0, 0, 0, 0, 0, 0}), "Argument sets of each WRITE");
-    t.ints("WREI", 7, when_written(std::vector<std::int32_t>(7, 0)), "Sets of the element arguments of each WRITE");
-    t.ints("WRCN", 1, when_written({5}), "Coefficient of each WRITE");
+    t.strings("WRLN", 70, wrln, "Long name of each WRITE's header");
+    t.strings("WRLB", 80, wrln, "Label of each WRITE");
+    t.ints("WRAG", 7, descriptor_rows(wrrows), "Argument sets of each WRITE");
+    t.ints("WREI", 7, std::vector<std::int32_t>(nw * 7, 0), "Sets of the element arguments of each WRITE");
+    t.ints("WRCN", 1, wrcn, "Coefficient of each WRITE");
     t.repeated("WRTB", 1, nw, "n", "Table kind of each WRITE");
-    t.ints("WRTN", 1, when_written({0}), "Items of each table WRITE");
+    t.ints("WRTN", 1, std::vector<std::int32_t>(nw, 0), "Items of each table WRITE");
     t.ints("WRCV", 1, {}, "Items of the table WRITEs");
     t.repeated("WRVR", 1, nw, "n", "WRITEs of variables");
     t.repeated("WRTP", 1, nw, "c", "Kind of each WRITE");

@@ -48,9 +48,15 @@ struct equation_model {
     std::vector<variable> variables;
     std::vector<equation> equations;
     std::vector<update> updates;
-    // The POSTSIM part: the set SP, FORMULA (ALL,i,S) R(i) = X1(i) / X2(i) and WRITE R to the
-    // output file.
+    // A WRITE of the POSTSIM part: the coefficient (all of it) to the output file.
+    struct write {
+        std::int32_t coefficient = 0;
+        std::string header, long_name;
+    };
+    // The POSTSIM part: its sets and coefficients (their READs too), FORMULA (ALL,i,S) R(i) =
+    // X1(i) / X2(i) and the WRITEs.
     bool postsim = false;
+    std::vector<write> writes;
 };
 
 // Model L for sets EQ (n1 elements) and EX (n2).

@@ -54,7 +54,7 @@ inline constexpr std::array<std::string_view, 17> variant_names{
     "double-ranges",        // the same ranges, coefficients held in double precision (COPR 8)
     "axs-cut",              // the statement file ends after the first record of its BENF section
     "elad-overlap",         // ELAD starts set 2 at the last fixed name of set 1
-    "postsim",              // model P with a POSTSIM part: R = X1 / X2 after the simulation, written to OUTDATA
+    "postsim",              // model P with a POSTSIM part: set SP, X1P read, R = X1 / X2, both written to OUTDATA
 };
 
 // The header of the data file that holds the names of --element-names.
