@@ -86,5 +86,10 @@ inline constexpr std::string_view pct_x1_header = "XONE";
 inline constexpr std::string_view pct_x2_header = "XTWO";
 inline constexpr std::string_view pct_y_header = "YTOT";
 inline constexpr std::string_view pct_b_header = "BEXP";
+// Model P with its POSTSIM part: the header of the post-simulation ratio R = X1 / X2 on the
+// output file.
+inline constexpr std::string_view pct_ratio_header = "RATI";
+// and of X1 as a READ of the POSTSIM part finds it on the data file.
+inline constexpr std::string_view pct_x1_read_header = "XORI";
 
 }  // namespace model_identity

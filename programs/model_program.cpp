@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "closure/end_of_run.hpp"
 #include "closure/kxanalpolclosure.hpp"
 #include "closure/kxclospluszeros.hpp"
 #include "closure/range_checks.hpp"
@@ -67,6 +68,7 @@
 #include "programs/program_blocks.hpp"
 #include "closure/run_state.hpp"
 #include "programs/simulation.hpp"
+#include "runfiles/average_values.hpp"
 #include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/data_file_names.hpp"
 #include "runfiles/end_of_run.hpp"
@@ -137,9 +139,11 @@ struct run_state {
     std::int32_t numucs = 0;
     bool exsuse = false;
     bool pgdocpsim = false;
-    bool echall = false;  // echo all activity
-    bool doud = false;    // updated data are written
-    bool sim = false;     // the model has equations and the run simulates
+    bool echall = false;         // echo all activity
+    bool doud = false;           // updated data are written
+    bool sim = false;            // the model has equations and the run simulates
+    bool run_simulates = false;  // the run options leave the simulation on (not -nosim)
+    bool run_doud = false;       // the run options leave the updated data on (not "nud = yes")
     std::string runkind;
     float cpu_start = 0.0f;
     std::int32_t start_year = 0, start_day = 0, start_seconds = 0;
@@ -518,6 +522,50 @@ void master_decision(const kxondf_args& f) {
     mslave_methods::masterslavefilenames("kx", kxbas1::slnfil, errmes);
 }
 
+// Post-simulation statements (instruction groups of the POSTSIM part): they are done after a
+// simulation, from its updated data; a run that cannot simulate or does not, ignores them with a
+// warning. -nps suppresses them.
+void postsim_settings(const kxondf_args& f, std::string& errmes) {
+    bool pgdopostsim = false;
+    for (std::int32_t g = 1; g <= kd::numig; ++g) pgdopostsim = pgdopostsim || kd::igpostsim(g) == 'y';
+    if (pgdopostsim && !R.axs.pgdsim) {
+        say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements "
+            "will be ignored.");
+        termination::vtwrn("in", 1);
+        errmes = "W-Postsim actions will be ignored (no Eq etc)";
+        pgdopostsim = false;
+    } else if (pgdopostsim && !R.run_simulates) {
+        say("\\\\n %%WARNING. \\\\n    Are not doing a simulation so the postsim\\\\n     statements will be "
+            "ignored.");
+        termination::vtwrn("in", 1);
+        errmes = "W-Postsim actions will be ignored (not doing sim)";
+        pgdopostsim = false;
+    }
+    bool dopostsim =
+        pgdopostsim && !kxclospluszeros::solnisclosurepluszeros && !kxanalpolclosure::analysepolclosure;
+    if (pgdopostsim && !R.run_doud) {
+        say("\\\\n %% Cannot do postsim statements since you are not writing updated data.  [Remove \"nud = "
+            "yes ;\" from your Command file if it is there.]");
+        stop("E-Must do updated data for postsim statements", termination::user_err_id);
+    }
+    if (pgdopostsim && f.usoebc) {
+        bool postsim_sets = false;
+        for (std::int32_t s = 1; s <= kd::numst; ++s) postsim_sets = postsim_sets || kd::stpostsim(s) == 'y';
+        for (std::int32_t s = 1; s <= kd::numss; ++s) postsim_sets = postsim_sets || kd::sspostsim(s) == 'y';
+        if (postsim_sets) {
+            say("\\\\n %% Sorry, you cannot start from Equations and BCV files\\\\n   since there are postsim "
+                "sets in the model.\\\\n");
+            stop("E-Using Eq,SLC not allowed with postsim sets", termination::user_err_id);
+        }
+    }
+    if (R.cl.nopostsim) {
+        R.opt.nopostsimprocessing = true;
+        say("[Postsim processing suppressed (from command line)]");
+    }
+    if (R.opt.nopostsimprocessing) dopostsim = false;
+    if (dopostsim) psimmod1::dopostsimpass1 = psimmod1::dopostsimpass2 = psimmod1::dopostsimpass3 = true;
+}
+
 void setup() {
     std::string errmes;
     axs_contents& a = R.axs;
@@ -668,6 +716,8 @@ void setup() {
     pa.svef = R.cop.svef;
     kxpop(pa, R.opt.tneq, R.opt.tnds, R.opt.tnwr, R.opt.tnsm, R.opt.tnud, R.opt.tnas, R.opt.ceaa, errmes);
     R.echall = pa.echall;
+    R.run_simulates = pa.pgdsim;
+    R.run_doud = pa.doud;
     a.pgdods = pa.pgdods;
     a.pgdowr = pa.pgdowr;
     a.pgdoas = pa.pgdoas;
@@ -721,22 +771,15 @@ void setup() {
     // among them) and the file would silently lack them, so such a run keeps its coefficients.
     if (f.wrcvl) kxbas1::datamaniplowmem = kxbas1::datamanipminmem = false;
 
-    // Post-simulation statements: a data-processing program cannot simulate.
-    bool pgdopostsim = false;
-    for (std::int32_t g = 1; g <= kd::numig; ++g) pgdopostsim = pgdopostsim || kd::igpostsim(g) == 'y';
-    if (R.sim) simulation::refuse_run_features(f, pgdopostsim, mslave::ismaster, R.opt.usenwt);
-    if (pgdopostsim) {
-        say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements "
-            "will be "
-            "ignored.");
-        termination::vtwrn("in", 1);
-        errmes = "W-Postsim actions will be ignored (no Eq etc)";
-    }
-    if (R.cl.nopostsim) {
-        R.opt.nopostsimprocessing = true;
-        say("[Postsim processing suppressed (from command line)]");
-    }
+    if (R.sim) simulation::refuse_run_features(f, mslave::ismaster, R.opt.usenwt);
+    postsim_settings(f, errmes);
+    // The options may turn the simulation of a model with equations off (-nosim, neq): this
+    // program does not run such a model without simulating it.
+    if (R.sim && !R.run_simulates) simulation::refuse_unsimulated_run();
     if (mslave::ismaster) master_decision(f);
+    // The post-simulation passes also give the post-simulation values of every coefficient to
+    // the UDC file.
+    if (f.wrudc && R.sim && R.run_simulates) psimmod1::dopostsimpass1 = true;
     qrinc5::dmstsl = f.nmstsl;
     cplog4::autac0 = kxrcw1::autacc;
     keep_user_run_settings(f.method, f.nmstsl, f.mstsl, f.pgdsim, kxrcw1::autacc, errmes);
@@ -857,15 +900,82 @@ void choose_statements() {
     std::string errmes;
     const axs_contents& a = R.axs;
     const kxondf_args& f = R.files;
-    const bool alluc1 = R.fstpas && (f.wrcvl || f.wrudc);
+    // The coefficient-value files of post-simulation passes 1 and 3 take the values of every
+    // coefficient of the part done (passes 1: the model's own, 3: the post-simulation ones).
+    const bool value_files = f.wrcvl || f.wrudc || kxslc1::slcop;
+    const bool alluc1 = (R.fstpas && (f.wrcvl || f.wrudc)) || (psimmod1::postsimpass1 && value_files);
+    const bool alluc2 = psimmod1::postsimpass3 && value_files;
     kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, R.kstepa, R.kmstsl, R.ksint, a.pgdowr, a.pgdods,
            a.pgdoas, R.opt.wtalls, R.opt.dsalls, a.pgdsim, a.pgdoeq, false, f.usoebc, a.numigo, a.dodso,
-           a.dowro, a.doaso, alluc1, false, R.numucs, false, dolevl::dolev, errmes);
+           a.dowro, a.doaso, alluc1, alluc2, R.numucs, false, dolevl::dolev, errmes);
     if (!R.prelim && !R.fstpas) R.doig_chosen_for_run = true;
 }
 
+// The model's statements through the generated sequencer, then the extra statements of the
+// command file.
+void run_statements(std::string& errmes) {
+    vt_callinfo::scope ci(pass_label);
+    sequencer_args sa;
+    sa.sertab = R.opt.sertab ? 1 : 0;
+    sa.fstpas = R.fstpas;
+    sa.rangeflag = &R.rangeflag;
+    sa.kstepa = R.kstepa;
+    sa.kmstsl = R.kmstsl;
+    sa.ksinta = R.ksinta;
+    sa.autacc = kxrcw1::autacc;
+    sa.silen = R.silen;
+    sa.minsil = R.files.minsil;
+    sa.minsfl = R.files.minsfl;
+    sa.udrtst = kxrcw2::udrtst;
+    sa.inrtst = kxrcw2::inrtst;
+    sa.ovok = &R.ovok;
+    sa.contsi = &R.contsi;
+    sa.axtun = kxun1::axtun;
+    R.id->m00001(sa, errmes);
+    if (R.exsuse) extra_statements();
+}
+
+// The statements of the pass begin: the statement file just after its "BCBC" record, and the
+// processor time and time stamp of the pass.
+struct pass_clock {
+    float cpu = 0.0f;
+    std::int32_t year = 0, day = 0, seconds = 0;
+};
+
+pass_clock start_pass(std::string& errmes) {
+    posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
+    if (kxrun1::rcpueachact) cpu_per_action::start_pass(errmes);
+    pass_clock c;
+    vtcpu(c.cpu, errmes);
+    vtielaps(c.year, c.day, c.seconds, errmes);
+    return c;
+}
+
+// The end of the pass's use of the data files, and its processor time.
+void end_pass_files(const pass_clock& clock, std::string& errmes) {
+    kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1,
+          kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
+          kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, R.ksint,
+          R.files.nsint, errmes);
+    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0, -1, 0, errmes);
+    float now = 0.0f;
+    vtcpu(now, errmes);
+    if (kxpf1::rcpu) {
+        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ",
+                               m_str::str_from_re(now - clock.cpu, "F12.2"), " seconds.]");
+        vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", clock.year, clock.day, clock.seconds,
+                 errmes);
+    }
+}
+
+void postsim_pass_work();
+
 void pass_work() {
     std::string errmes;
+    if (psimmod1::postsimjob) {
+        postsim_pass_work();
+        return;
+    }
     const bool first_subint = R.ksint == 1;
     // A servant's first calculation is its own: it starts the run as calculation 1 does.
     const std::int32_t first_calc = mslave::isslave ? mslave::thisslavekmstsl : 1;
@@ -919,12 +1029,7 @@ void pass_work() {
     if (R.fstpas && R.sim && R.files.usoebc) simulation::coefficients_from_slc_file(errmes);
     if (R.fstpas && R.sim && mslave::isslave) simulation::servant_first_step(mslave::thisslavekmstsl, errmes);
 
-    posfil(kxun1::axsun, "BCBC", vb::tfilpb, errmes);
-    if (kxrun1::rcpueachact) cpu_per_action::start_pass(errmes);
-    float pass_cpu = 0.0f;
-    vtcpu(pass_cpu, errmes);
-    std::int32_t py = 0, pd = 0, ps = 0;
-    vtielaps(py, pd, ps, errmes);
+    const pass_clock clock = start_pass(errmes);
 
     // A servant takes its sets from its master's set file instead of the preliminary pass.
     if (R.prelim && mslave::isslave) {
@@ -932,50 +1037,20 @@ void pass_work() {
         sizing_after_preliminary_pass();
         return;
     }
-    {
-        vt_callinfo::scope ci(pass_label);
-        sequencer_args sa;
-        sa.sertab = R.opt.sertab ? 1 : 0;
-        sa.fstpas = R.fstpas;
-        sa.rangeflag = &R.rangeflag;
-        sa.kstepa = R.kstepa;
-        sa.kmstsl = R.kmstsl;
-        sa.ksinta = R.ksinta;
-        sa.autacc = kxrcw1::autacc;
-        sa.silen = R.silen;
-        sa.minsil = R.files.minsil;
-        sa.minsfl = R.files.minsfl;
-        sa.udrtst = kxrcw2::udrtst;
-        sa.inrtst = kxrcw2::inrtst;
-        sa.ovok = &R.ovok;
-        sa.contsi = &R.contsi;
-        sa.axtun = kxun1::axtun;
-        R.id->m00001(sa, errmes);
-        if (R.exsuse) extra_statements();
-    }
+    run_statements(errmes);
     if (R.sim && !R.prelim) {
         simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, R.fstpas);
         simulation::after_step_pass();
     }
 
-    kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1,
-          kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
-          kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, R.ksint,
-          R.files.nsint, errmes);
-    if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0, -1, 0, errmes);
-    float now = 0.0f;
-    vtcpu(now, errmes);
-    if (kxpf1::rcpu) {
-        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ",
-                               m_str::str_from_re(now - pass_cpu, "F12.2"), " seconds.]");
-        vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", py, pd, ps, errmes);
-    }
+    end_pass_files(clock, errmes);
     // The coefficient values of the first full pass go to the CVL file.
     // A simulation keeps them on the SLC file, which a later run may use with the Equations file.
     if (R.fstpas && !mslave::isslave && (R.files.wrcvl || R.files.wrudc || (R.sim && kxslc1::slcop))) {
         kxwacv_args w;
         w.acttp = "slc";
-        w.stssact = "all";
+        // The post-simulation passes complete the file: its set records then come last.
+        w.stssact = psimmod1::dopostsimpass1 ? "notstss" : "all";
         w.fstpas = true;
         w.wrcvl = R.files.wrcvl;
         w.numucs = R.numucs;
@@ -996,6 +1071,132 @@ void pass_work() {
         stop("E-Coeff out of range", termination::user_err_id);
     }
     if (R.prelim) sizing_after_preliminary_pass();
+}
+
+// ---- the post-simulation passes ----------------------------------------------------------
+
+// Before post-simulation pass 1: version 3 of the names of every file that is read is the file
+// as the simulation leaves it: the updated version of an updated header-array file, the original
+// of another header-array file, the last subinterval's intermediate version of a file of another
+// kind; all are kept.
+void postsim_file_versions() {
+    const std::int32_t later = 8 + (std::max(R.files.nsint, 1) - 1) % 2;
+    auto carry = [&](std::int32_t f, std::int32_t from) {
+        if (f > kd::afn.rows() || f > kd::afs.rows() || from > kd::afn.width()) return;
+        kd::afn(f, 3) = kd::afn(f, from);
+        kd::afs(f, 3) = 'k';
+    };
+    for (std::int32_t f = 1; f <= kd::numfl; ++f) {
+        if (!kd::flsm(f)) continue;
+        const std::string typ(vt::trim(kd::fltyp(f)));
+        if (!vt::equal_nocase(typ, "old") && !vt::equal_nocase(typ, "wuv")) continue;
+        if (kd::flfm(f) == 'h')
+            carry(f, kd::fludst(f) == 'y' ? 2 : 1);
+        else
+            carry(f, later);
+    }
+    if (kd::numfl + 1 <= kd::mmnfl) carry(kd::numfl + 1, later);
+}
+
+// After post-simulation passes 1 and 3: the post-simulation values of the coefficients go to the
+// SLC file (completed after the last of these passes), the UDC file and the AVC file.
+void postsim_value_files(std::string& errmes) {
+    const bool p1 = psimmod1::postsimpass1, p3 = psimmod1::postsimpass3;
+    if (!p1 && !p3) return;
+    const kxondf_args& f = R.files;
+    const bool slc = kxslc1::slcop;
+    if (!slc && !f.wrcvl && !f.wrudc) return;
+    auto call = [&](std::string_view acttp, std::string_view action) {
+        kxwacv_args w;
+        w.acttp = std::string(acttp);
+        w.stssact = std::string(action);
+        w.udcun = f.udcun;
+        w.udcfil = f.udcfil;
+        w.avcun = f.avcun;
+        w.fstpas = false;
+        w.wrcvl = f.wrcvl;
+        w.numucs = R.numucs;
+        w.echo1 = qrinc1::echo1;
+        w.kmstsl = R.kmstsl;
+        w.axtun = kxun1::axtun;
+        kxwacv(w, errmes);
+    };
+    const std::string_view udc_action = p3 ? "juststss" : (psimmod1::dopostsimpass2 ? "notstss" : "all");
+    if (slc || f.wrcvl)
+        call("slc", p3 ? "juststss" : (psimmod1::dopostsimpass3 ? "none" : "juststss"));
+    else
+        call("udc", udc_action);
+    if ((slc || f.wrcvl) && f.wrudc) call("udc", udc_action);
+    if (f.wravc) call("avc", udc_action);
+    if (f.wravc && (p3 || !psimmod1::dopostsimpass3)) {
+        kxwavc_args v;
+        v.udcfil = f.udcfil;
+        v.avcun = f.avcun;
+        v.slcfil = f.slcfil;
+        v.numucs = R.numucs;
+        kxwavc(v, errmes);
+    }
+}
+
+// After post-simulation pass 2, which fixed the post-simulation sets: the memory of the
+// post-simulation coefficients.
+void postsim_sizing(std::string& errmes) {
+    if (kxmemwf::csshm) kxdaac(errmes);
+    kxapr1(false, qrinc1::didpre, errmes);
+    psimmod2::allchcsmemps("d", psimmod2::tpchcsmemps, errmes);
+}
+
+// One post-simulation pass: pass 1 carries out the reads and formulas from the updated data,
+// pass 2 the post-simulation sets, subsets and mappings, pass 3 every post-simulation statement.
+void postsim_pass_work() {
+    std::string errmes;
+    const bool p1 = psimmod1::postsimpass1, p2 = psimmod1::postsimpass2, p3 = psimmod1::postsimpass3;
+    if (p1)
+        say("\\\\n [On this pass, do all reads and formulas, starting from the updated data.\\\\n  This finds the "
+            "post-simulation values of all Coefficients.]\\\\n");
+    else if (p2)
+        say("\\\\n [On this pass, do all sets, subsets and mappings\\\\n  defined in the PostSim part of the KDL "
+            "file.]\\\\n");
+    else
+        say("\\\\n [On this pass, carry out all actions (reads, formulas, writes etc)\\\\n  in the PostSim part of the "
+            "KDL file.]\\\\n");
+    if (p1) kxutcall(errmes);
+    R.echo1 = true;
+    qrinc1::echo1 = true;
+    // Passes 2 and 3 draw the same random numbers.
+    if (p2) vtsrnd(kxun1::axtun, R.opt.randst, errmes);
+    if (p2 || p3) restore_seed();
+    vtsefo(R.echo1, errmes);
+    if (p1) postsim_file_versions();
+    kxrun1::rdfsno = p1 ? 3 : 1;
+    kxrun1::wrfsno = p2 || p3 ? 1 : 0;
+    R.calc1 = true;
+    R.fstpas = false;
+    vtseha("on", errmes);
+    share_run_state();
+    simulation::run.kstepa = R.kstepa;
+    simulation::run.kmstsl = R.kmstsl;
+    simulation::run.npass = R.npass;
+    simulation::run.fstpas = false;
+    simulation::run.prelim = false;
+    simulation::run.extrapolation = false;
+    // The choice of statements is made again on every post-simulation pass.
+    choose_statements();
+    const pass_clock clock = start_pass(errmes);
+    run_statements(errmes);
+    simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, false);
+    end_pass_files(clock, errmes);
+    postsim_value_files(errmes);
+    if (kxrun1::dumpcuvallsteps) {
+        kxdcuvalls("cs", errmes);
+        if (p3) kxdcuvalls("vc", errmes);
+    }
+    if (R.ovok == 0) {
+        say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier "
+            "message.)");
+        stop("E-Coeff out of range", termination::user_err_id);
+    }
+    if (p2) postsim_sizing(errmes);
 }
 
 // ---- sizing after the preliminary pass ---------------------------------------------------
@@ -1156,8 +1357,27 @@ bool master_pass_head() {
 
 servant_turn pass_head() {
     std::string errmes;
+    // A post-simulation job does pass 1 alone, or passes 1 to 3.
+    if (psimmod1::postsimjob) {
+        if (psimmod1::dopostsimpass3)
+            R.npass = R.npassa = 3;
+        else if (psimmod1::dopostsimpass1)
+            R.npass = R.npassa = 1;
+        else
+            stop("E-Unexpected DoPostsim values", termination::prog_err_id);
+    }
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
     ++R.pass;
+    if (psimmod1::postsimjob) {
+        psimmod1::postsimpass1 = R.pass == 1;
+        psimmod1::postsimpass2 = R.pass == 2;
+        psimmod1::postsimpass3 = R.pass == 3;
+        // The post-simulation statements may use the simulation's results; the homogeneity
+        // check runs after it when one is due.
+        if (psimmod1::postsimpass2) simulation::results_into_variables();
+        if (psimmod1::postsimpass3 && kxbas1::homotypetocheck != ' ')
+            kxthsim(kxun1::slnun, kxlg1::slnop, errmes);
+    }
     R.rangeflag = 0;
     R.ovok = 1;
     R.contsi = 1;
@@ -1167,10 +1387,11 @@ servant_turn pass_head() {
     R.prelim = R.pass == 0;
     qrinc1::prelim = R.prelim;
     ++R.kstepa;
-    if (R.sim) simulation::pass_head(!R.prelim && R.kmstsl <= R.files.nmstsl);
+    if (R.sim) simulation::pass_head(!R.prelim && R.kmstsl <= R.files.nmstsl && !psimmod1::postsimjob);
     const servant_turn turn = servant_check();
     if (turn != servant_turn::own) return turn;
-    if (mslave::ismaster && !R.prelim && master_pass_head()) return servant_turn::end_pass;
+    if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head())
+        return servant_turn::end_pass;
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
@@ -1179,9 +1400,11 @@ servant_turn pass_head() {
     } else if (extrapolation) {
         say("\\\\n ---> Beginning the extrapolation.");
     } else if (R.sim) {
+        // The post-simulation job follows the subintervals: its passes belong to none of them.
         say("\\\\n --->  Beginning pass number " + std::to_string(R.kstepa) + " of " + std::to_string(R.npassa) +
-            (R.files.nsint > 1 ? "-pass calculation, subinterval " + std::to_string(R.ksint) + "."
-                               : std::string("-pass calculation.")));
+            (R.files.nsint > 1 && !psimmod1::postsimjob
+                 ? "-pass calculation, subinterval " + std::to_string(R.ksint) + "."
+                 : std::string("-pass calculation.")));
     } else {
         say("\\\\n --->  Beginning the reads, formulas (etc).");
     }
@@ -1236,6 +1459,23 @@ bool accept_or_redo(bool ranges_ok) {
     R.sistart = R.siend;
     R.siend = std::min(1.0, R.sistart + R.silen);
     return false;
+}
+
+// After the simulation, in the same run: the post-simulation job, one calculation of one pass
+// (pass 1 alone) or three, starting from the updated data.
+void postsim_job() {
+    psimmod1::postsimjob = true;
+    R.kmstsl = 1;
+    R.ksint = std::max(R.files.nsint, 1);
+    R.pass = R.kstepa = 0;
+    R.udcpas = false;
+    simulation::run.ksint = R.ksint;
+    for (;;) {
+        pass_head();
+        pass_work();
+        if (R.pass < R.npass) continue;
+        break;
+    }
 }
 
 void run_loops() {
@@ -1334,6 +1574,9 @@ void run_loops() {
         }
         if (R.sim && !skip_subinterval) simulation::end_of_subinterval();
     }
+    // The post-simulation passes follow the simulation in the same run.
+    if (R.sim && !kxpf1::abtsim && !mslave::isslave && (psimmod1::dopostsimpass1 || psimmod1::dopostsimpass3))
+        postsim_job();
 }
 
 // ---- the end of the run ------------------------------------------------------------------

@@ -683,6 +683,10 @@ void refuse_model_features(const axs_contents& a) {
     if (a.numbvc != a.numcvc) not_here("backsolved variables", "Backsolving");
 }
 
+void refuse_unsimulated_run() {
+    not_here("models with equations that are not simulated", "Model with equations");
+}
+
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes) {
     kd::allud(std::max(numud, 1), errmes);
     if (numud <= 0) {
@@ -718,14 +722,13 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
     }
 }
 
-void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool usenwt) {
+void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     const std::string m(vt::trim_right(f.method));
     if (m == "path") not_here("path simulations", "Path method");
     // Servants do the calculations of a run of one subinterval; the values a later subinterval
     // starts from are not sent to them.
     if (master && (f.nsint > 1 || kxrcw1::autacc))
         not_here("servants with several subintervals or automatic accuracy", "Servants with subintervals");
-    if (postsim) not_here("post-simulation passes", "Post-simulation");
     if (usenwt) not_here("Newton's method", "Newton's method");
     if (f.nsubto > 0) not_here("subtotals", "Subtotals");
 }
@@ -1363,6 +1366,11 @@ void master_receive(std::int32_t k, std::string& errmes) {
     vtunit("end", unit, errmes);
     std::string em;
     vtd1fl(name, false, em);
+}
+
+void results_into_variables() {
+    const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
+    if (r.size() == static_cast<std::size_t>(qrinc1::totcol)) into_variables(r);
 }
 
 float result(std::int32_t v, std::int32_t c) {

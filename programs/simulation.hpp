@@ -49,10 +49,12 @@ void coefficients_from_slc_file(std::string& errmes);
 // Set-up: stops on a model the template cannot simulate (complementarities, a model with
 // equations that does not simulate).
 void refuse_model_features(const axs_contents& a);
+// Set-up: stops a run whose options turn the simulation of the model off.
+[[noreturn]] void refuse_unsimulated_run();
 // Set-up: reads the update table (numud updates) from the Auxiliary Table file.
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes);
 // Set-up, after the solution settings: stops on a run this template does not do yet.
-void refuse_run_features(const kxondf_args& f, bool postsim, bool master, bool usenwt);
+void refuse_run_features(const kxondf_args& f, bool master, bool usenwt);
 // Calculations of the run: one per multi-step calculation, one more to extrapolate.
 std::int32_t calculations(const kxondf_args& f);
 // Passes of calculation k: its steps, one for the extrapolation round.
@@ -119,6 +121,9 @@ void master_placeholder(std::int32_t k);
 // A master, after reading servant k's output: its result and updated values become those of
 // calculation k; the master's copy of the UC file is removed.
 void master_receive(std::int32_t k, std::string& errmes);
+// Post-simulation pass 2: the simulation's result (of the whole run) into every variable's
+// storage, for the post-simulation statements.
+void results_into_variables();
 // The last accumulated result of variable v, component c (for the Solution file and tests).
 float result(std::int32_t v, std::int32_t c);
 

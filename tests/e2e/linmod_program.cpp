@@ -9,6 +9,7 @@
 #include "datastatements/data_actions.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "memory/kxmnz.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
@@ -111,7 +112,8 @@ void equation_entries() {
 void m00001(mp::sequencer_args& a, std::string& errmes) {
     for (std::int32_t igno : {2, 3}) kxst("kx", igno, a.sertab != 0, errmes);
     for (std::int32_t igno : {5, 7, 9}) kxdorwd(igno, errmes);
-    if (!qrinc1::prelim) {
+    // The equations, the step and the updates: on every step pass, not on the post-simulation passes.
+    if (!qrinc1::prelim && !psimmod1::postsimjob) {
         if (!mp::simulation::equations_from_file()) equation_entries();
         kxsimpass::szendn = true;
         mp::simulation_step(errmes);

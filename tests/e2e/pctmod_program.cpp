@@ -4,23 +4,29 @@
 // the step service and the product updates X1 = x1, X2 = x2, Y = y. Built a second and third
 // time breaking the contract with the template (PCTMOD_BREAKS_SZENDN: the matrix is never
 // reported complete; PCTMOD_BREAKS_SHDONE: the step service is never called), for the tests of
-// the template's checks.
+// the template's checks. Built with PCTMOD_POSTSIM it is the program of the model with a POSTSIM
+// part: the post-simulation set SP, the coefficients R(i) = X1(i) / X2(i) and X1P (X1 read from the
+// data file) and their WRITEs to the output file.
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "datastatements/data_actions.hpp"
 #include "linearsolution/kxsim_vt.hpp"
+#include "memory/coefficient_memory.hpp"
 #include "memory/kxmnz.hpp"
+#include "memory/psimmod1.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "programs/data_module.hpp"
+#include "programs/formula_bodies.hpp"
 #include "programs/model_identity.hpp"
 #include "programs/model_program.hpp"
 #include "programs/program_blocks.hpp"
 #include "programs/simulation.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/vt_output.hpp"
 #include "sets/set_statements.hpp"
 
 namespace {
@@ -30,7 +36,12 @@ namespace kd = kdkxcom1;
 
 // ---- the data module ----------------------------------------------------------------------
 
-constexpr std::int32_t ncs = 4, nvc = 3;
+#ifdef PCTMOD_POSTSIM
+constexpr std::int32_t ncs = 6;  // and R and X1P, the post-simulation coefficients
+#else
+constexpr std::int32_t ncs = 4;
+#endif
+constexpr std::int32_t nvc = 3;
 std::array<vt::array1<float>, ncs + 1> cs, csu;  // [csno]: X1, X2, Y, B and the updated X1, X2, Y
 std::array<vt::array1<float>, nvc + 1> vc;       // [vcno]: x1, x2, y
 
@@ -113,10 +124,42 @@ void equation_entries() {
     kxmnz::eqnz = p;
 }
 
+#ifdef PCTMOD_POSTSIM
+// The POSTSIM part: SET SP (statement 20), READ X1P (23), FORMULA (ALL,i,S) R(i) = X1(i) / X2(i)
+// (24) from the values after the simulation, then WRITE R (25) and WRITE X1P (26).
+constexpr std::int32_t postsim_set_igno = 20, postsim_read_igno = 23, ratio_igno = 24;
+constexpr std::int32_t ratio_write_igno = 25, x1p_write_igno = 26;
+constexpr char ratio_label[] = "R_formula                       ";
+
+void compute_ratio(void*, std::int32_t& ier) {
+    const vt::array1<float>&x1 = cs[1], &x2 = cs[2];
+    vt::array1<float>& r = cs[5];
+    for (std::int64_t i = 1; i <= r.size() && i <= x1.size() && i <= x2.size(); ++i) {
+        if (x2(i) == 0.0f) {
+            ier = 1;
+            return;
+        }
+        r(i) = x1(i) / x2(i);
+    }
+}
+
+void ratio_formula(std::int32_t axtun, std::string& errmes) {
+    const char d = mp::doflag(ratio_igno);
+    if (qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'R'"));
+    if (d == 'n') return;
+    kxchmembefig(ratio_igno, errmes);
+    static constexpr mp::formula_identity id{ratio_igno, 1, "at line 26 in the KDL file", "R", ratio_label};
+    mp::run_formula_body(id, mp::formula_args{qrinc1::echo1, axtun, d}, errmes, compute_ratio, nullptr);
+    kxchmemaftig(ratio_igno, errmes);
+}
+#endif
+
 void m00001(mp::sequencer_args& a, std::string& errmes) {
     kxst("kx", 2, a.sertab != 0, errmes);
     for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);
-    if (!qrinc1::prelim) {
+    // The equations, the step and the updates: on every step pass, not on the post-simulation
+    // passes.
+    if (!qrinc1::prelim && !psimmod1::postsimjob) {
         if (!mp::simulation::equations_from_file()) equation_entries();
 #ifndef PCTMOD_BREAKS_SZENDN
         kxsimpass::szendn = true;
@@ -129,6 +172,13 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
             for (std::int64_t i = 1; i <= cs[c].size() && i <= vc[c].size(); ++i)
                 csu[c](i) = cs[c](i) * (1.0f + vc[c](i) / 100.0f);
     }
+#ifdef PCTMOD_POSTSIM
+    kxst("kx", postsim_set_igno, a.sertab != 0, errmes);
+    kxdorwd(postsim_read_igno, errmes);
+    ratio_formula(a.axtun, errmes);
+    kxdorwd(ratio_write_igno, errmes);
+    kxdorwd(x1p_write_igno, errmes);
+#endif
     mp::initial_range_checks(a, errmes);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/e2e_harness.hpp"
+#include "e2e/pctmod_files.hpp"
 #include "programs/model_identity.hpp"
 #include "tools/model_inputs/model_inputs.hpp"
 
@@ -25,21 +26,8 @@ model_dir pctmod_inputs(const char* program = PCTMOD_PROGRAM) {
     return model_dir("pctmod", {}, program, MAKE_MODEL_INPUTS);
 }
 
-void replace_in_command_file(const model_dir& d, const std::string& from, const std::string& to) {
-    std::string text = e2e::slurp(d.dir / "pctmod.cmf");
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << text;
-}
-
-std::vector<float> header(const model_dir& d, const std::string& file, std::string_view h) {
-    e2e::start_library_reader();
-    std::vector<float> v;
-    std::string error;
-    EXPECT_TRUE(model_inputs::read_result((d.dir / file).string(), h, n, 1, v, error)) << error;
-    return v;
-}
+using e2e::header;
+using e2e::replace_in_command_file;
 
 // The updated values after the run, against the closed form: X1' = 1.1 X1, X2' = 1.1^B X2,
 // Y' = X1' + X2'. The largest relative error of X2' comes back.

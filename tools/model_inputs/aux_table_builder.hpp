@@ -94,6 +94,7 @@ struct statement {
     std::int32_t row;
     std::int32_t line;
     std::vector<std::int32_t> coefficients;
+    bool postsim = false;  // a statement of the POSTSIM part
 };
 
 // The statement table: IGTP, IGLN, IGCN, NCSR, CSRI, IGPS and IGTN.
@@ -106,7 +107,7 @@ inline void statement_headers(table_builder& t, const std::vector<statement>& st
         igcn.push_back(1);
         ncsr.push_back(static_cast<std::int32_t>(s.coefficients.size()));
         csri.insert(csri.end(), s.coefficients.begin(), s.coefficients.end());
-        igps.emplace_back("n");
+        igps.emplace_back(s.postsim ? "y" : "n");
         igtn.push_back(s.row);
     }
     t.strings("IGTP", 2, igtp, "Statement kinds");

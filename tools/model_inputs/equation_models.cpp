@@ -49,16 +49,35 @@ std::vector<statement> statements(const equation_model& m) {
     std::vector<statement> st;
     std::int32_t line = 1;
     st.push_back({"fl", 1, ++line, {}});
-    for (std::size_t i = 0; i < m.sets.size(); ++i) st.push_back({"st", count(i + 1), ++line, {}});
+    for (std::size_t i = 0; i < m.sets.size(); ++i)
+        if (!m.sets[i].postsim) st.push_back({"st", count(i + 1), ++line, {}});
+    std::int32_t nrd = 0;
     for (std::size_t c = 0; c < m.coefficients.size(); ++c) {
+        if (m.coefficients[c].postsim) continue;
         st.push_back({"cs", count(c + 1), ++line, {}});
-        st.push_back({"rd", count(c + 1), ++line, {count(c + 1)}});
+        if (!m.coefficients[c].header.empty()) st.push_back({"rd", ++nrd, ++line, {count(c + 1)}});
     }
     for (std::size_t v = 0; v < m.variables.size(); ++v) st.push_back({"vc", count(v + 1), ++line, {}});
     for (std::size_t e = 0; e < m.equations.size(); ++e)
         st.push_back({"eq", count(e + 1), ++line, m.equations[e].coefficients});
     for (std::size_t u = 0; u < m.updates.size(); ++u)
         st.push_back({"ud", count(u + 1), ++line, {m.updates[u].coefficient}});
+    if (m.postsim) {
+        // the output file, then POSTSIM (BEGIN) ; its sets, coefficients and READs, the FORMULA of
+        // R and the WRITEs ; POSTSIM (END) ;
+        st.push_back({"fl", 2, ++line, {}});
+        line += 1;
+        for (std::size_t i = 0; i < m.sets.size(); ++i)
+            if (m.sets[i].postsim) st.push_back({"st", count(i + 1), ++line, {}, true});
+        for (std::size_t c = 0; c < m.coefficients.size(); ++c) {
+            if (!m.coefficients[c].postsim) continue;
+            st.push_back({"cs", count(c + 1), ++line, {}, true});
+            if (!m.coefficients[c].header.empty()) st.push_back({"rd", ++nrd, ++line, {count(c + 1)}, true});
+        }
+        st.push_back({"fm", 1, ++line, {5, 1, 2}, true});
+        for (std::size_t w = 0; w < m.writes.size(); ++w)
+            st.push_back({"wr", count(w + 1), ++line, {m.writes[w].coefficient}, true});
+    }
     return st;
 }
 
@@ -89,6 +108,15 @@ equation_model percentage_model(const options& o) {
                    {"y", {1}, "Output", 'p', {3}}};
     m.equations = {{"E_x2", {1}, "x2 follows x1", 2, {4}}, {"E_y", {1}, "Output is the sum", 3, {1, 2, 3}}};
     m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}};
+    if (o.variant == "postsim") {
+        m.sets.push_back({"SP", "Sectors after the simulation", "p", "Post sector ", o.n1, true});
+        m.coefficients.push_back({"R", {1}, "Ratio of X1 to X2 after the simulation", "", false, true});
+        m.coefficients.push_back(
+            {"X1P", {1}, "First input as the data file holds it", std::string(mi::pct_x1_header), false, true});
+        m.postsim = true;
+        m.writes = {{5, std::string(mi::pct_ratio_header), "Ratio of X1 to X2 after the simulation"},
+                    {6, std::string(mi::pct_x1_read_header), "First input as the data file holds it"}};
+    }
     return m;
 }
 
@@ -110,8 +138,11 @@ model_description describe_equation_model(const options& o, const equation_model
     const std::int32_t numig = count(st.size());
     std::int32_t tcsrig = 0;
     for (const statement& s : st) tcsrig += count(s.coefficients.size());
-    const std::int32_t ncs = count(em.coefficients.size()), nst = count(em.sets.size()), nfl = 1;
-    const std::int32_t nrd = ncs, nvc = count(em.variables.size()), neq = count(em.equations.size());
+    const std::int32_t ncs = count(em.coefficients.size()), nst = count(em.sets.size()), nfl = em.postsim ? 2 : 1;
+    std::int32_t nrd = 0;
+    for (const auto& c : em.coefficients) nrd += c.header.empty() ? 0 : 1;
+    const std::int32_t nwr = count(em.writes.size()), nfm = em.postsim ? 1 : 0;
+    const std::int32_t nvc = count(em.variables.size()), neq = count(em.equations.size());
     std::int32_t ncsn = 0, nvcstn = 0, neqstn = 0, tcsmvc = 0, tnumce = 0;
     for (const auto& c : em.coefficients) ncsn += count(c.sets.size());
     for (const auto& v : em.variables) nvcstn += count(v.sets.size()), tcsmvc += count(v.coefficients.size());
@@ -128,11 +159,12 @@ model_description describe_equation_model(const options& o, const equation_model
     a.benf1 = {nvc, nvcstn, nvc, nvcstn};
     a.benf2 = {numig, tcsrig, tcsmvc};
     a.numin = 0;
-    a.numfm = 0;
+    a.numfm = nfm;
     a.benf5 = {0, 0};
     a.qren = {20, 20, 20, 200, 200, 50, 50, 10, 1};
     a.flags[pgdoeq] = true;
     a.flags[pgdoud] = !em.updates.empty();
+    a.flags[pgdowr] = nwr > 0;
     a.flags[skpsmd] = true;
     a.flags[pgdsim] = true;
     a.flags[pcshm] = true;
@@ -143,10 +175,11 @@ model_description describe_equation_model(const options& o, const equation_model
     a.counts[numfl] = nfl;
     a.counts[numst] = nst;
     a.counts[numrd] = nrd;
+    a.counts[numwr] = nwr;
     a.counts[program_count::nvcstn] = nvcstn;
     a.counts[program_count::neqstn] = neqstn;
     a.counts[ncsstn] = ncsn;
-    a.bpnf3 = {neq, 0, 0, tnumce, 0};
+    a.bpnf3 = {neq, 0, nwr, tnumce, 0};
     a.inffil = std::string(model_directory) + std::string(m.base_name) + ".inf";
     a.datexs = std::string(m.stamp);
 
@@ -191,14 +224,21 @@ model_description describe_equation_model(const options& o, const equation_model
 
     statement_headers(t, st);
 
-    // no formulas, no loops, no indices
-    t.strings("FMHR", 1, {}, "RAS formulas");
-    t.ints("FSLM", 1, {}, "Entries of each formula's left-hand-side mapping record");
+    // the formula of the POSTSIM part, no loops, no indices
+    const std::size_t nf = static_cast<std::size_t>(nfm);
+    t.repeated("FMHR", 1, nf, "n", "RAS formulas");
+    t.ints("FSLM", 1, std::vector<std::int32_t>(nf, 0), "Entries of each formula's left-hand-side mapping record");
     t.ints("FMLM", 1, {}, "Left-hand-side mapping records of the formulas");
-    t.strings("FMIN", 1, {}, "Initial formulas");
-    t.ints("FMLC", 1, {}, "Coefficient on the left of each formula");
-    t.strings("FMTP", 1, {}, "Formula origins");
-    t.strings("FMRA", 1, {}, "Formulas that draw random numbers");
+    t.repeated("FMIN", 1, nf, "n", "Initial formulas");
+    t.ints("FMLC", 1, em.postsim ? std::vector<std::int32_t>{5} : std::vector<std::int32_t>{},
+           "Coefficient on the left of each formula");
+    t.repeated("FMTP", 1, nf, "u", "Formula origins");
+    t.repeated("FMRA", 1, nf, "n", "Formulas that draw random numbers");
+    // its stored expression: (ALL,i,S) R(i) = X1(i) / X2(i)
+    if (em.postsim)
+        t.strings("FM1", 4,
+                  {"OBFM", "OALL", "I1", "S1", "C5", "I1", "O:=", "C1", "I1", "O/", "C2", "I1", "XEAL", "OEFM"},
+                  "Stored expression of formula 1");
     t.ints("NMLP", 1, {0}, "Number of LOOP records");
     t.ints("LPIG", 1, {}, "Statement of each LOOP record");
     t.ints("LPIN", 1, {}, "Index of each LOOP");
@@ -210,15 +250,17 @@ model_description describe_equation_model(const options& o, const equation_model
     t.strings("INNM", 12, {}, "Index names");
 
     // coefficients
-    std::vector<std::string> csnm, cslb, csnu, rdhd, rdln;
+    std::vector<std::string> csnm, cslb, csnu, cspi, rdhd, rdln;
     std::vector<std::int32_t> cnin, cstn, rdag;
     std::vector<std::array<std::int32_t, 7>> rdrows;
     for (const auto& c : em.coefficients) {
         csnm.push_back(c.name);
         cslb.push_back(c.label);
         csnu.emplace_back(c.updated ? "y" : "n");
+        cspi.emplace_back(c.postsim ? "y" : "n");
         cnin.push_back(count(c.sets.size()));
         cstn.insert(cstn.end(), c.sets.begin(), c.sets.end());
+        if (c.header.empty()) continue;
         std::array<std::int32_t, 7> r{};
         for (std::size_t k = 0; k < c.sets.size() && k < 7; ++k) r[k] = c.sets[k];
         rdrows.push_back(r);
@@ -243,16 +285,17 @@ model_description describe_equation_model(const options& o, const equation_model
     t.ints("CSRP", 1, std::vector<std::int32_t>(ncs, 0), "Range restrictions of each coefficient");
     t.strings("CSRT", 1, {}, "Range restriction letters");
     t.ints("NUCS", 1, {ncs}, "Coefficients kept on coefficient-value files");
-    t.repeated("CSPI", 1, ncs, "n", "Post-simulation coefficients");
+    t.strings("CSPI", 1, cspi, "Post-simulation coefficients");
     t.repeated("CSMT", 2, ncs, "", "Kind of each set mapping");
 
     // sets
-    std::vector<std::string> stnm, stlb;
+    std::vector<std::string> stnm, stlb, stps;
     std::vector<std::int32_t> szub, elad;
     std::int32_t first = 1;
     for (const auto& s : em.sets) {
         stnm.push_back(s.name);
         stlb.push_back(s.label);
+        stps.emplace_back(s.postsim ? "y" : "n");
         szub.push_back(s.size);
         elad.push_back(first);
         first += s.size;
@@ -271,23 +314,30 @@ model_description describe_equation_model(const options& o, const equation_model
     t.repeated("STTM", 6, nst, "", "Intertemporal element stems");
     t.ints("STZC", 1, zeros, "Coefficient giving each set's size");
     t.repeated("STZS", 1, nst, "f", "How each set's size is known");
-    t.repeated("STPS", 1, nst, "n", "Post-simulation sets");
+    t.strings("STPS", 1, stps, "Post-simulation sets");
     t.ints("NTSE", 1, zeros, "NTermsSetExp");
     t.ints("SXPA", 1, {}, "SetExpArray");
     t.ints("NSSG", 1, zeros, "NumSetSingleton");
     t.strings("SSGA", 12, {}, "SetSingletonArray");
     no_subsets(t);
 
-    // the one data file, which the updates change
+    // the data file, which the updates change, and the output file of the POSTSIM part
+    std::vector<std::string> fltp{"old"}, flln{std::string(mi::input_logical_name)};
+    std::vector<std::string> flus{em.updates.empty() ? "n" : "y", "n"};
+    if (em.postsim) {
+        fltp.emplace_back("new");
+        flln.emplace_back(mi::output_logical_name);
+        flus.emplace_back("n");
+    }
     t.repeated("FLSM", 1, nfl, "y", "Files taking part in the run");
-    t.strings("FLTP", 3, {"old"}, "File qualifiers");
+    t.strings("FLTP", 3, fltp, "File qualifiers");
     t.repeated("FLST", 1, nfl, "n", "Files whose actual name the model gives");
     t.repeated("FLFM", 1, nfl, "h", "File forms");
-    t.strings("FLLN", 20, {std::string(mi::input_logical_name)}, "Logical file names");
+    t.strings("FLLN", 20, flln, "Logical file names");
     t.repeated("FLAN", 40, nfl, "", "Actual file names given by the model");
     t.repeated("FLTO", 3, nfl, "", "Text output order of each file");
     t.repeated("FLSP", 1, nfl, "", "Spreadsheet separator of each file");
-    t.strings("FLUS", 1, {em.updates.empty() ? "n" : "y", "n"}, "Files whose data are updated");
+    t.strings("FLUS", 1, flus, "Files whose data are updated");
 
     // reads
     t.ints("RDFN", 1, std::vector<std::int32_t>(nrd, 1), "File of each READ");
@@ -300,21 +350,34 @@ model_description describe_equation_model(const options& o, const equation_model
     t.strings("RDLN", 70, rdln, "Long name of each READ's header");
     t.repeated("RDIH", 1, nrd, "n", "READs only when the header exists");
 
-    // no writes
-    t.ints("WRFN", 1, {}, "File of each WRITE");
-    t.strings("WRHD", 4, {}, "Header of each WRITE");
-    t.strings("WRVL", 1, {}, "What each WRITE names");
-    t.strings("WRLN", 70, {}, "Long name of each WRITE's header");
-    t.strings("WRLB", 80, {}, "Label of each WRITE");
-    t.ints("WRAG", 7, {}, "Argument sets of each WRITE");
-    t.ints("WREI", 7, {}, "Sets of the element arguments of each WRITE");
-    t.ints("WRCN", 1, {}, "Coefficient of each WRITE");
-    t.strings("WRTB", 1, {}, "Table kind of each WRITE");
-    t.ints("WRTN", 1, {}, "Items of each table WRITE");
+    // the WRITEs of the POSTSIM part (to the output file), or none
+    const std::size_t nw = static_cast<std::size_t>(nwr);
+    std::vector<std::string> wrhd, wrln;
+    std::vector<std::int32_t> wrcn;
+    std::vector<std::array<std::int32_t, 7>> wrrows;
+    for (const auto& w : em.writes) {
+        wrhd.push_back(w.header);
+        wrln.push_back(w.long_name);
+        wrcn.push_back(w.coefficient);
+        std::array<std::int32_t, 7> r{};
+        const auto& sets = em.coefficients[static_cast<std::size_t>(w.coefficient - 1)].sets;
+        for (std::size_t k = 0; k < sets.size() && k < 7; ++k) r[k] = sets[k];
+        wrrows.push_back(r);
+    }
+    t.ints("WRFN", 1, std::vector<std::int32_t>(nw, 2), "File of each WRITE");
+    t.strings("WRHD", 4, wrhd, "Header of each WRITE");
+    t.repeated("WRVL", 1, nw, "c", "What each WRITE names");
+    t.strings("WRLN", 70, wrln, "Long name of each WRITE's header");
+    t.strings("WRLB", 80, wrln, "Label of each WRITE");
+    t.ints("WRAG", 7, descriptor_rows(wrrows), "Argument sets of each WRITE");
+    t.ints("WREI", 7, std::vector<std::int32_t>(nw * 7, 0), "Sets of the element arguments of each WRITE");
+    t.ints("WRCN", 1, wrcn, "Coefficient of each WRITE");
+    t.repeated("WRTB", 1, nw, "n", "Table kind of each WRITE");
+    t.ints("WRTN", 1, std::vector<std::int32_t>(nw, 0), "Items of each table WRITE");
     t.ints("WRCV", 1, {}, "Items of the table WRITEs");
-    t.strings("WRVR", 1, {}, "WRITEs of variables");
-    t.strings("WRTP", 1, {}, "Kind of each WRITE");
-    t.strings("WRMT", 1, {}, "Set mapping form of each WRITE");
+    t.repeated("WRVR", 1, nw, "n", "WRITEs of variables");
+    t.repeated("WRTP", 1, nw, "c", "Kind of each WRITE");
+    t.repeated("WRMT", 1, nw, "", "Set mapping form of each WRITE");
 
     // element names
     auto [stel, lstl] = element_name_headers();

@@ -16,12 +16,14 @@ struct equation_model {
     struct set {
         std::string name, label, stem, long_stem;
         std::int32_t size = 0;
+        bool postsim = false;  // a set of the POSTSIM part
     };
     struct coefficient {
         std::string name;
         std::vector<std::int32_t> sets;
-        std::string label, header;  // the header it is read from
+        std::string label, header;  // the header it is read from (none: not read)
         bool updated = false;
+        bool postsim = false;  // a coefficient of the POSTSIM part
     };
     struct variable {
         std::string name;
@@ -46,6 +48,15 @@ struct equation_model {
     std::vector<variable> variables;
     std::vector<equation> equations;
     std::vector<update> updates;
+    // A WRITE of the POSTSIM part: the coefficient (all of it) to the output file.
+    struct write {
+        std::int32_t coefficient = 0;
+        std::string header, long_name;
+    };
+    // The POSTSIM part: its sets and coefficients (their READs too), FORMULA (ALL,i,S) R(i) =
+    // X1(i) / X2(i) and the WRITEs.
+    bool postsim = false;
+    std::vector<write> writes;
 };
 
 // Model L for sets EQ (n1 elements) and EX (n2).

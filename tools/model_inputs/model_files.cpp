@@ -293,6 +293,8 @@ void write_equation_command_file(const std::string& path, const options& o) {
                                     "shock x1 = 10 ;"})
             lines.push_back(l);
     }
+    if (o.variant == "postsim")
+        lines.push_back("file " + std::string(mi::output_logical_name) + " = " + mi::output_file_name(*o.model) + " ;");
     lines.push_back("solution file = " + base + " ;");
     for (const std::string& l : lines) check(vtio::write_line(file_unit, l, msg), msg, path);
     close_file(path);
