@@ -156,6 +156,7 @@ struct run_state {
     std::int32_t ksint = 0, ksinta = 0, kmstsl = 0, kstepa = 0, npass = 1, npassa = 1, pass = 0;
     bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
     bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
+    std::int32_t calc_year = 0, calc_day = 0, calc_seconds = 0;  // stamp of pass 1 of the calculation
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
     double sistart = 0.0, silen = 1.0, siend = 1.0;
@@ -1392,6 +1393,7 @@ servant_turn pass_head() {
     if (turn != servant_turn::own) return turn;
     if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head())
         return servant_turn::end_pass;
+    if (R.kstepa == 1 && R.repmastservelapsed) vtielaps(R.calc_year, R.calc_day, R.calc_seconds, errmes);
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
@@ -1418,6 +1420,16 @@ servant_turn pass_head() {
     }
     if (debg(141)) write_set_tables();
     return servant_turn::own;
+}
+
+// End of a calculation of a simulation that is not a servant's: the time since its first pass.
+void calculation_elapsed_time() {
+    if (mslave::isslave || !R.repmastservelapsed) return;
+    std::string errmes;
+    vtrelaps(mslave::ismaster ? "Elapsed time for master to do after-first-LU-decomp part"
+                              : "Elapsed time to do after-first-LU-decomp part",
+             " of this " + std::to_string(R.npass) + "-pass calculation is:", " ", " ", R.calc_year, R.calc_day,
+             R.calc_seconds, errmes);
 }
 
 // Automatic accuracy, at the head of a subinterval: its fractions come from the subinterval
@@ -1558,7 +1570,10 @@ void run_loops() {
                 break;
             }
             if (skip_calculation || skip_subinterval) continue;
-            if (R.sim && R.kmstsl <= R.files.nmstsl) simulation::end_of_calculation(R.kmstsl, errmes);
+            if (R.sim && R.kmstsl <= R.files.nmstsl) {
+                simulation::end_of_calculation(R.kmstsl, errmes);
+                calculation_elapsed_time();
+            }
             float now = 0.0f;
             vtcpu(now, errmes);
             // A servant's calculation is complete: its results go to its master.
@@ -1637,6 +1652,8 @@ void run_loops() {
     }
     kxerwa(errmes);
     if (simulated) simulation::accuracy_reports(errmes);
+    // A servant keeps its Solution files (in its work directory, which its master removes).
+    if (mslave::isslave) kxlg1::kpsln = kxlg1::kpslx = true;
     if (debg(95)) {
         float mb = 0.0f;
         vthmem("at the end", mb, errmes);
@@ -1646,6 +1663,10 @@ void run_loops() {
           R.files.method, R.cop.scpvoc, R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto,
           R.files.nsint, R.files.nmstsl, R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
     if (simulated) simulation::closing_reports(kxpf1::wrnens, errmes);
+    // A servant: the time its calculation took, from the start of its run.
+    if (simulated && mslave::isslave && R.repmastservelapsed)
+        vtrelaps("Elapsed time for servant to do this", " " + std::to_string(R.npass) + "-pass calculation is:", " ",
+                 " ", R.start_year, R.start_day, R.start_seconds, errmes);
     termination::vtstop(errmes);
 }
 

@@ -1222,7 +1222,9 @@ void accuracy_reports(std::string& errmes) {
         have = true;
     }
     kxbas1::maxresidratwholesim = m;
-    say("\\\\n Maximum residual ratio across whole simulation is " + m_str::str_from_re(m).chars() + "\\\\n");
+    say((mslave::isslave ? "\\\\n Maximum residual ratio from this servant is "
+                         : "\\\\n Maximum residual ratio across whole simulation is ") +
+        m_str::str_from_re(m).chars() + "\\\\n");
 }
 
 void closing_reports(bool wrnens, std::string& errmes) {

@@ -475,6 +475,52 @@ TEST(e2e_pctmod, ServantsShareTheCalculationsBitForBit) {
     }
 }
 
+// The end of each calculation reports the time since its first pass, a master's under its own
+// caption; a servant reports its largest residual ratio and the time its calculation took, which
+// reach the master's log with the servant's log. The times vary: the captions are checked up to
+// the number.
+// Whether `text` has a line ending in `first` followed by a line beginning (after the blank of its
+// carriage control) with `second`: an elapsed-time caption up to its time.
+bool has_caption(const std::string& text, const std::string& first, const std::string& second,
+                 std::size_t from = 0) {
+    for (std::size_t at = text.find(first + "\n", from); at != std::string::npos; at = text.find(first + "\n", at + 1)) {
+        const std::size_t next = at + first.size() + 1;
+        if (text.compare(next, second.size() + 1, " " + second) == 0) return true;
+    }
+    return false;
+}
+
+TEST(e2e_pctmod, MasterAndServantsReportTheirTimes) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result alone = d.run_cmf();
+    ASSERT_EQ(alone.code, 0) << alone.out;
+    for (const char* steps : {"1", "2", "4"})
+        EXPECT_TRUE(has_caption(alone.out, " Elapsed time to do after-first-LU-decomp part",
+                                " of this " + std::string(steps) + "-pass calculation is: "))
+            << steps << "\n" << alone.out;
+    EXPECT_NE(alone.out.find("\n  Maximum residual ratio across whole simulation is "), std::string::npos);
+    EXPECT_EQ(alone.out.find("for master"), std::string::npos);
+
+    replace_in_command_file(d, "steps = 1 2 4 ;", "steps = 1 2 4 ;\nlog file = pctmod.log ;");
+    const run_result r = d.run_cmf({"-serv1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    // The master does calculations 1 and 2, its servant calculation 3 (4 steps).
+    for (const char* steps : {"1", "2"})
+        EXPECT_TRUE(has_caption(r.out, " Elapsed time for master to do after-first-LU-decomp part",
+                                " of this " + std::string(steps) + "-pass calculation is: "))
+            << steps << "\n" << r.out;
+    EXPECT_EQ(r.out.find("of this 4-pass calculation"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  Maximum residual ratio across whole simulation is "), std::string::npos);
+    const std::string log = e2e::slurp(d.dir / "pctmod.log");
+    const std::size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3.");
+    ASSERT_NE(servant, std::string::npos) << log;
+    const std::size_t ratio = log.find("\n  Maximum residual ratio from this servant is ", servant);
+    EXPECT_NE(ratio, std::string::npos) << log;
+    EXPECT_TRUE(has_caption(log, " Elapsed time for servant to do this", " 4-pass calculation is: ", ratio)) << log;
+    EXPECT_EQ(log.find("of this 4-pass calculation"), std::string::npos) << log;
+}
+
 // A run of one multi-step calculation is no master: the information and the ordinary run.
 TEST(e2e_pctmod, ServantsOfOneCalculationAreIgnored) {
     const model_dir d = pctmod_inputs();
