@@ -350,8 +350,6 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         const char* stop;
     };
     const refused cases[] = {
-        {"servants = 2 ;\nsubintervals = 2 ;", "servants with several subintervals or automatic accuracy",
-         "E-Servants with subintervals not supported here"},
         {"subtotal x1 = shock ;", "subtotals", "E-Subtotals not supported here"},
     };
     for (const refused& c : cases) {
@@ -471,6 +469,81 @@ TEST(e2e_pctmod, ServantsShareTheCalculationsBitForBit) {
         for (int k = 1; k <= 3; ++k) {
             EXPECT_FALSE(exists(d, "pctmod-ms" + std::to_string(k))) << k;
             EXPECT_FALSE(exists(d, "pctmod-1-" + std::to_string(k) + ".uc" + std::to_string(4 + k))) << k;
+        }
+    }
+}
+
+// Servants with several subintervals: the master starts its servants again for each subinterval
+// (a redone one too), each from the values at the start of its subinterval (the master's Interval
+// Work file); the results and the updated data equal those of the run without servants bit for
+// bit, and each subinterval's UC files are gone at the end.
+TEST(e2e_pctmod, ServantsShareTheSubintervalsBitForBit) {
+    struct subinterval_case {
+        const char* name;
+        const char* method;    // replaces "method = euler ;"
+        const char* steps;     // replaces "steps = 1 2 4 ;"
+        const char* settings;  // added after the steps
+        std::vector<std::string> options;  // of the shared run; none: "servants = 2 ;"
+        std::vector<int> by_servant;
+        int begun;  // subintervals begun, counting a redone one
+        int last;   // the last subinterval
+    };
+    const subinterval_case cases[] = {
+        {"two subintervals", "method = euler ;", "steps = 1 2 4 ;", "subintervals = 2 ;", {}, {2, 3}, 2, 2},
+        {"automatic accuracy with a redo", "method = euler ;", "steps = 1 2 4 ;",
+         "automatic accuracy = yes ;\naccuracy figures = 5 ;", {}, {2, 3}, 5, 4},
+        {"Gragg, two subintervals, an earlier calculation (debug 145)", "method = gragg ;", "steps = 2 4 6 ;",
+         "subintervals = 2 ;", {"-serv1", "-deb=145"}, {2}, 2, 2},
+    };
+    for (const subinterval_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "method = euler ;", c.method);
+        const std::string steps = c.steps;
+        replace_in_command_file(d, "steps = 1 2 4 ;", steps + "\n" + c.settings);
+        std::vector<std::string> plain_options;
+        for (const std::string& o : c.options)
+            if (o.rfind("-serv", 0) != 0) plain_options.push_back(o);
+        const run_result alone = d.run_cmf(plain_options);
+        ASSERT_EQ(alone.code, 0) << alone.out;
+        const run_values expected = values_of(d, 0);
+        // The same run shared with servants, logged with theirs.
+        const std::string servants = c.options.empty() ? "\nservants = 2 ;" : "";
+        replace_in_command_file(d, steps, steps + servants + "\nlog file = pctmod.log ;");
+        const run_result shared = d.run_cmf(c.options);
+        ASSERT_EQ(shared.code, 0) << shared.out;
+        for (const int k : c.by_servant) {
+            const std::string started = " [Started servant for multi-step calculation " + std::to_string(k) + ".]";
+            int times = 0;
+            for (std::size_t at = shared.out.find(started); at != std::string::npos; at = shared.out.find(started, at + 1))
+                ++times;
+            EXPECT_EQ(times, c.begun) << k << "\n" << shared.out;
+        }
+        EXPECT_EQ(shared.out.find("Redoing this subinterval.") != std::string::npos, c.begun > c.last) << shared.out;
+        const run_values got = values_of(d, 0);
+        ASSERT_EQ(got.solutions.size(), 1u);
+        EXPECT_TRUE(model_inputs::same_bits(got.solutions[0], expected.solutions[0]))
+            << testing::PrintToString(got.solutions[0]) << " against " << testing::PrintToString(expected.solutions[0]);
+        for (std::size_t h = 0; h < got.updated.size(); ++h)
+            EXPECT_TRUE(model_inputs::same_bits(got.updated[h], expected.updated[h])) << "updated header " << h;
+        // A servant of a later subinterval takes its sets from its master and skips the
+        // subintervals before its own (the lines of the log carry their blank of carriage control).
+        const std::string log = e2e::slurp(d.dir / "pctmod.log");
+        const std::string last = std::to_string(c.last);
+        EXPECT_NE(log.find("Is a servant but will do preliminary pass\n    and then skip rest of subinterval number 1."),
+                  std::string::npos);
+        EXPECT_NE(log.find("Is a servant, only doing subinterval number " + last +
+                           ".\n  So are skipping rest of subinterval number 1."),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("  (Reading the Interval Work file.)"), std::string::npos);
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_FALSE(exists(d, "pctmod-ms" + std::to_string(k))) << k;
+            for (int i = 1; i <= c.last; ++i)
+                EXPECT_FALSE(exists(d, "pctmod-" + std::to_string(i) + "-" + std::to_string(k) + ".uc" +
+                                           std::to_string(4 + k)))
+                    << i << " " << k;
         }
     }
 }
