@@ -156,8 +156,14 @@ struct run_state {
     std::int32_t ksint = 0, ksinta = 0, kmstsl = 0, kstepa = 0, npass = 1, npassa = 1, pass = 0;
     bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
     bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
+    std::int32_t calc_year = 0, calc_day = 0, calc_seconds = 0;  // stamp of pass 1 of the calculation
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
+    // A master: a servant stopped in this subinterval (its coefficients went out of range), which is
+    // then done again.
+    bool servant_stopped = false;
+    // A servant: its job (the subinterval it does and the fractions of the simulation).
+    kxrjsl_result job;
     double sistart = 0.0, silen = 1.0, siend = 1.0;
     // The read and write units of the data files, what is open on them and which versions of the
     // actual names are read and written are kxrun1's, shared with the data statements.
@@ -475,13 +481,15 @@ void start_servants(std::string& errmes) {
         mslave_methods::servant_job& j = jobs[static_cast<std::size_t>(k - 1)];
         j.cumulative = simulation::first_step_of(k);
         j.totrow = j.cumulative.empty() ? 0 : qrinc1::totrow;
-        j.ksinttodo = j.ksintatouse = R.ksint;
+        j.ksinttodo = j.ksintatouse = R.ksint;  // the values at its start: the SLC or Interval Work file
         j.sidone = R.sistart;
         j.silen = R.silen;
         j.sitot = 1.0;
         j.masterdopostsimpass1 = psimmod1::dopostsimpass1;
         j.slcfil = R.files.slcfil;
     }
+    // A later subinterval starts from the values on the Interval Work file, copied for each servant.
+    simulation::write_start_values(R.ksint, errmes);
     mslave_methods::masterstartservants(program, jobs, errmes);
 }
 
@@ -979,8 +987,12 @@ void pass_work() {
     const bool first_subint = R.ksint == 1;
     // A servant's first calculation is its own: it starts the run as calculation 1 does.
     const std::int32_t first_calc = mslave::isslave ? mslave::thisslavekmstsl : 1;
+    // A servant's first pass of its own calculation: the run's first step. In a later subinterval
+    // it starts from the values its master found at the start of the subinterval.
+    const bool servant_start = mslave::isslave && !R.prelim && R.kstepa == 1 && R.kmstsl == first_calc;
     // Updated values become the current ones from pass 2 of a calculation and from subinterval 2.
-    if (!R.prelim && (R.kstepa >= 2 || R.ksint > 1)) kxutcall(errmes);
+    if (!R.prelim && (R.kstepa >= 2 || R.ksint > 1) && !servant_start) kxutcall(errmes);
+    if (servant_start && R.ksint > 1 && R.sim) simulation::servant_start_values(R.ksint, errmes);
     R.echo1 = R.prelim ? true : R.echall;
     qrinc1::echo1 = R.echo1;
     if (R.prelim || (R.kstepa == 1 && R.kmstsl == first_calc && first_subint)) restore_seed();
@@ -1005,6 +1017,7 @@ void pass_work() {
         simulation::run.kmstsl = R.kmstsl;
         simulation::run.npass = R.npass;
         simulation::run.fstpas = R.fstpas;
+        simulation::run.first_step = R.fstpas || servant_start;
         simulation::run.first_calc = first_calc;
         simulation::run.prelim = R.prelim;
         simulation::run.ksint = R.ksint;
@@ -1027,7 +1040,7 @@ void pass_work() {
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) choose_statements();
     if (R.fstpas && R.sim && R.files.usoebc) simulation::coefficients_from_slc_file(errmes);
-    if (R.fstpas && R.sim && mslave::isslave) simulation::servant_first_step(mslave::thisslavekmstsl, errmes);
+    if (servant_start && R.sim) simulation::servant_first_step(mslave::thisslavekmstsl, errmes);
 
     const pass_clock clock = start_pass(errmes);
 
@@ -1062,8 +1075,9 @@ void pass_work() {
         kxwacv(w, errmes);
     }
     if (kxrun1::dumpcuvallsteps) kxdcuvalls("cs", errmes);
-    // After pass 1 of the first calculation (its SLC file complete) a master starts its servants.
-    if (R.fstpas && mslave::ismaster) start_servants(errmes);
+    // After pass 1 of the first calculation of each subinterval (the SLC file complete after the
+    // first) a master starts its servants.
+    if (mslave::ismaster && R.sim && !R.prelim && R.kstepa == 1 && R.kmstsl == 1) start_servants(errmes);
 
     if (R.ovok == 0) {
         say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier "
@@ -1343,15 +1357,13 @@ bool master_pass_head() {
     if (must_stop) {
         const std::string word(vt::trim_right(jump));
         if (word != "8260") stop("E-Unexpected MasterJumpsTo:" + word, termination::prog_err_id);
-        if (!contsi) R.contsi = 0;
+        if (!contsi) {
+            R.contsi = 0;
+            R.servant_stopped = true;
+        }
         return true;
     }
-    simulation::master_prepare_receive();
-    for (std::int32_t k = 1; k <= 3; ++k) {
-        if (!mslave::dokmstslbyslave[static_cast<std::size_t>(k - 1)]) continue;
-        kxrslo(k, R.ksint, 0, errmes);
-        simulation::master_receive(k, errmes);
-    }
+    simulation::master_collect(R.ksint, errmes);
     return false;
 }
 
@@ -1392,6 +1404,7 @@ servant_turn pass_head() {
     if (turn != servant_turn::own) return turn;
     if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head())
         return servant_turn::end_pass;
+    if (R.kstepa == 1 && R.repmastservelapsed) vtielaps(R.calc_year, R.calc_day, R.calc_seconds, errmes);
     if (R.prelim && !R.files.usoebc) kxbpre(errmes);
     if (R.prelim) vt_moments::at_preliminary_pass(errmes);
     const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
@@ -1418,6 +1431,16 @@ servant_turn pass_head() {
     }
     if (debg(141)) write_set_tables();
     return servant_turn::own;
+}
+
+// End of a calculation of a simulation that is not a servant's: the time since its first pass.
+void calculation_elapsed_time() {
+    if (mslave::isslave || !R.repmastservelapsed) return;
+    std::string errmes;
+    vtrelaps(mslave::ismaster ? "Elapsed time for master to do after-first-LU-decomp part"
+                              : "Elapsed time to do after-first-LU-decomp part",
+             " of this " + std::to_string(R.npass) + "-pass calculation is:", " ", " ", R.calc_year, R.calc_day,
+             R.calc_seconds, errmes);
 }
 
 // Automatic accuracy, at the head of a subinterval: its fractions come from the subinterval
@@ -1478,6 +1501,24 @@ void postsim_job() {
     }
 }
 
+// Automatic accuracy: a servant's coefficients went out of range, so the subinterval is done again
+// at half its length once the other servants, told to stop, have ended. Its calculations are
+// incomplete: one that cannot be shorter stops the run.
+void servants_stopped_redo() {
+    std::string errmes, reason(10, ' '), jump(10, ' ');
+    bool must_stop = false, contsi = true, rtsiok = true;
+    kxmwsf(R.files.nmstsl, cplog4::autac0, R.repmastservelapsed, must_stop, reason, jump, contsi, rtsiok, errmes);
+    const double half = 0.5 * R.silen;
+    if (half < static_cast<double>(R.files.minsil)) {
+        say("\\\\n %% The subinterval would have to be shorter than the minimum subinterval length.");
+        stop("E-Minimum subinterval length reached", termination::user_err_id);
+    }
+    say(" Redoing this subinterval.");
+    simulation::redo_subinterval();
+    R.silen = half;
+    R.siend = R.sistart + half;
+}
+
 void run_loops() {
     std::string errmes;
     std::int32_t nsint = std::max(R.files.nsint, 1);
@@ -1491,10 +1532,9 @@ void run_loops() {
     for (R.ksint = 1; R.ksint <= nsint; ++R.ksint) {
         // A servant learns from its job file which subinterval it does.
         if (mslave::isslave && R.ksint == 1) {
-            kxrjsl_result job;
-            kxrjsl("ksint", 0, job, errmes);
-            mslave::thisslaveksint = job.ksinttodo;
-            mslave::thisslaveksinta = job.ksintatouse;
+            kxrjsl("ksint", 0, R.job, errmes);
+            mslave::thisslaveksint = R.job.ksinttodo;
+            mslave::thisslaveksinta = R.job.ksintatouse;
         }
         if ((kxrcw1::autacc || nsint > 1) && (!mslave::isslave || R.ksint == mslave::thisslaveksint))
             say("\\\\n +++>  Beginning subinterval number " + std::to_string(R.ksint) + ".");
@@ -1504,6 +1544,14 @@ void run_loops() {
             R.sistart = static_cast<double>(R.ksint - 1) / nsint;
             R.silen = 1.0 / nsint;
             R.siend = R.ksint == nsint ? 1.0 : static_cast<double>(R.ksint) / nsint;
+        }
+        // A servant's subinterval is the one its master does (automatic accuracy decides its
+        // length there).
+        if (mslave::isslave && R.ksint == mslave::thisslaveksint) {
+            R.sistart = R.job.sidone;
+            R.silen = R.job.silen;
+            R.siend = R.sistart + R.silen >= 0.9999995231628418 ? 1.0 : R.sistart + R.silen;
+            nsint = std::max(nsint, R.ksint);
         }
         simulation::run.sidone = R.sistart;
         simulation::run.silen = R.silen;
@@ -1516,8 +1564,9 @@ void run_loops() {
             continue;
         }
         bool skip_subinterval = false, ranges_ok = true;
+        R.servant_stopped = false;
         if (R.sim) simulation::start_subinterval();
-        for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval; ++R.kmstsl) {
+        for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval && !R.servant_stopped; ++R.kmstsl) {
             R.npass = R.npassa = R.sim ? simulation::passes(R.files, R.kmstsl) : 1;
             R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
             bool extra_done = false;
@@ -1536,6 +1585,8 @@ void run_loops() {
                 if (turn == servant_turn::earlier_calculation) skip_calculation = true;
                 if (turn == servant_turn::end_pass) {
                     if (R.contsi == 0) ranges_ok = false;
+                    // The subinterval is done again: its calculations are incomplete.
+                    if (R.servant_stopped) break;
                     if (R.pass < R.npass) continue;
                     break;
                 }
@@ -1557,8 +1608,11 @@ void run_loops() {
                 }
                 break;
             }
-            if (skip_calculation || skip_subinterval) continue;
-            if (R.sim && R.kmstsl <= R.files.nmstsl) simulation::end_of_calculation(R.kmstsl, errmes);
+            if (skip_calculation || skip_subinterval || R.servant_stopped) continue;
+            if (R.sim && R.kmstsl <= R.files.nmstsl) {
+                simulation::end_of_calculation(R.kmstsl, errmes);
+                calculation_elapsed_time();
+            }
             float now = 0.0f;
             vtcpu(now, errmes);
             // A servant's calculation is complete: its results go to its master.
@@ -1567,6 +1621,11 @@ void run_loops() {
                 R.siend = R.silen = 1.0;
                 return;
             }
+        }
+        if (autacc && R.servant_stopped) {
+            servants_stopped_redo();
+            --R.ksint;
+            continue;
         }
         if (autacc && !skip_subinterval) {
             if (accept_or_redo(ranges_ok)) --R.ksint;
@@ -1637,6 +1696,8 @@ void run_loops() {
     }
     kxerwa(errmes);
     if (simulated) simulation::accuracy_reports(errmes);
+    // A servant keeps its Solution files (in its work directory, which its master removes).
+    if (mslave::isslave) kxlg1::kpsln = kxlg1::kpslx = true;
     if (debg(95)) {
         float mb = 0.0f;
         vthmem("at the end", mb, errmes);
@@ -1646,6 +1707,10 @@ void run_loops() {
           R.files.method, R.cop.scpvoc, R.cop.svef, R.files.rdtun, R.files.rdtop, dolevl::dolev, R.nsubto,
           R.files.nsint, R.files.nmstsl, R.files.mstsl, R.axs.numcp, kxrcw1::autacc, errmes);
     if (simulated) simulation::closing_reports(kxpf1::wrnens, errmes);
+    // A servant: the time its calculation took, from the start of its run.
+    if (simulated && mslave::isslave && R.repmastservelapsed)
+        vtrelaps("Elapsed time for servant to do this", " " + std::to_string(R.npass) + "-pass calculation is:", " ",
+                 " ", R.start_year, R.start_day, R.start_seconds, errmes);
     termination::vtstop(errmes);
 }
 

@@ -623,7 +623,7 @@ bool simulation::equations_from_file() {
 
 void simulation_step(std::string& errmes) {
     using simulation::run;
-    if (run.fstpas) {
+    if (run.first_step) {
         closure_and_shocks();
         if (run.files->svef && !run.files->usoebc) write_equations_file(errmes);
         open_lu_files();
@@ -725,10 +725,7 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
 void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     const std::string m(vt::trim_right(f.method));
     if (m == "path") not_here("path simulations", "Path method");
-    // Servants do the calculations of a run of one subinterval; the values a later subinterval
-    // starts from are not sent to them.
-    if (master && (f.nsint > 1 || kxrcw1::autacc))
-        not_here("servants with several subintervals or automatic accuracy", "Servants with subintervals");
+    (void)master;
     if (usenwt) not_here("Newton's method", "Newton's method");
     if (f.nsubto > 0) not_here("subtotals", "Subtotals");
 }
@@ -1222,7 +1219,9 @@ void accuracy_reports(std::string& errmes) {
         have = true;
     }
     kxbas1::maxresidratwholesim = m;
-    say("\\\\n Maximum residual ratio across whole simulation is " + m_str::str_from_re(m).chars() + "\\\\n");
+    say((mslave::isslave ? "\\\\n Maximum residual ratio from this servant is "
+                         : "\\\\n Maximum residual ratio across whole simulation is ") +
+        m_str::str_from_re(m).chars() + "\\\\n");
 }
 
 void closing_reports(bool wrnens, std::string& errmes) {
@@ -1252,18 +1251,42 @@ void closing_reports(bool wrnens, std::string& errmes) {
 
 namespace {
 
-// MSTSOL, through which a servant's solution reaches its master: one plane of one column per
-// calculation, a row per column of the equation matrix.
-void size_servant_solutions() {
-    using namespace qrinc5;
-    const auto n = static_cast<std::int32_t>(C.endsol.size());
-    mmsbt = 0;
-    dmstsl = std::max(dmstsl, 3);
-    if (mstsol.allocated()) mstsol.release();
-    dim1_mstsol = tbcol = std::max(n, 1);
-    if (!mstsol.allocate(static_cast<std::int64_t>(dim1_mstsol) * dmstsl))
-        stop("E-Unable to allocate the servants' solutions", termination::user_err_id);
-}
+// The servants' solutions travel through MSTSOL in the layout of their output files: one plane of
+// one column per calculation, a row per column of the equation matrix. The solution driver's own
+// MSTSOL (the first steps of the later calculations, in the layout of the sizes after the
+// preliminary pass) is kept aside meanwhile and put back after, so that a later subinterval finds
+// it as the driver left it.
+class servant_exchange {
+public:
+    servant_exchange() {
+        using namespace qrinc5;
+        kept_.assign(mstsol.data(), mstsol.data() + mstsol.size());
+        dim1_ = dim1_mstsol;
+        tbcol_ = tbcol;
+        mmsbt_ = mmsbt;
+        dmstsl_ = dmstsl;
+        const auto n = static_cast<std::int32_t>(C.endsol.size());
+        mmsbt = 0;
+        dmstsl = std::max(dmstsl, 3);
+        dim1_mstsol = tbcol = std::max(n, 1);
+        mstsol.set_rows(static_cast<std::int64_t>(dim1_mstsol) * dmstsl, 0.0f);
+    }
+    ~servant_exchange() {
+        using namespace qrinc5;
+        mstsol.set_rows(static_cast<std::int64_t>(kept_.size()), 0.0f);
+        std::copy(kept_.begin(), kept_.end(), mstsol.data());
+        dim1_mstsol = dim1_;
+        tbcol = tbcol_;
+        mmsbt = mmsbt_;
+        dmstsl = dmstsl_;
+    }
+    servant_exchange(const servant_exchange&) = delete;
+    servant_exchange& operator=(const servant_exchange&) = delete;
+
+private:
+    std::vector<float> kept_;
+    std::int32_t dim1_ = 0, tbcol_ = 0, mmsbt_ = 0, dmstsl_ = 0;
+};
 
 }  // namespace
 
@@ -1271,10 +1294,12 @@ void servant_send(std::int32_t k, std::string& errmes) {
     // The solution goes through the servant's output file, in the servant's plane of MSTSOL.
     using namespace qrinc5;
     const auto n = static_cast<std::int32_t>(C.endsol.size());
-    size_servant_solutions();
-    for (std::int32_t i = 1; i <= n; ++i)
-        mstsol(i + static_cast<std::int64_t>(dim1_mstsol) * (k - 1)) = C.endsol[static_cast<std::size_t>(i - 1)];
-    kxwslo(0, errmes);
+    {
+        const servant_exchange exchange;
+        for (std::int32_t i = 1; i <= n; ++i)
+            mstsol(i + static_cast<std::int64_t>(dim1_mstsol) * (k - 1)) = C.endsol[static_cast<std::size_t>(i - 1)];
+        kxwslo(0, errmes);
+    }
     // The updated values of the calculation, one header per updated coefficient, on the UC file.
     std::string name;
     kxbas1::getucxfilename(k, run.ksint, name, errmes);
@@ -1323,15 +1348,17 @@ void servant_first_step(std::int32_t k, std::string& errmes) {
         for (std::int32_t r = 0; r < n; ++r) mstsol.data()[(k - 1) * slab + j * lb + r] = cumcol.data()[j * ld + r];
 }
 
-void master_prepare_receive() { size_servant_solutions(); }
-
 void master_placeholder(std::int32_t k) {
     if (C.calc.size() < static_cast<std::size_t>(k)) C.calc.resize(static_cast<std::size_t>(k));
     if (C.updated.size() < static_cast<std::size_t>(k)) C.updated.resize(static_cast<std::size_t>(k));
     if (C.nwens.size() < static_cast<std::size_t>(k)) C.nwens.resize(static_cast<std::size_t>(k), 0);
 }
 
-void master_receive(std::int32_t k, std::string& errmes) {
+namespace {
+
+// Servant k's result and updated values (its output file just read into MSTSOL) become those of
+// calculation k.
+void master_receive(std::int32_t k, std::int32_t ksint, std::string& errmes) {
     master_placeholder(k);
     using namespace qrinc5;
     const std::size_t n = C.endsol.size();
@@ -1343,7 +1370,7 @@ void master_receive(std::int32_t k, std::string& errmes) {
         sol[i] = mstsol(static_cast<std::int64_t>(i) + 1 + static_cast<std::int64_t>(dim1_mstsol) * (k - 1));
     // The updated values, from the master's copy of the servant's UC file, which then goes.
     std::string name;
-    kxbas1::getucxfilename(k, run.ksint, name, errmes);
+    kxbas1::getucxfilename(k, ksint, name, errmes);
     name = std::string(vt::trim_right(name));
     std::int32_t unit = 0;
     vtuni2("new", unit, "UC567 ", errmes);
@@ -1366,6 +1393,37 @@ void master_receive(std::int32_t k, std::string& errmes) {
     vtunit("end", unit, errmes);
     std::string em;
     vtd1fl(name, false, em);
+}
+
+}  // namespace
+
+void master_collect(std::int32_t ksint, std::string& errmes) {
+    const servant_exchange exchange;
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        if (!mslave::dokmstslbyslave[static_cast<std::size_t>(k - 1)]) continue;
+        kxrslo(k, ksint, 0, errmes);
+        master_receive(k, ksint, errmes);
+    }
+}
+
+void write_start_values(std::int32_t ksint, std::string& errmes) {
+    if (ksint <= 1 || !kxlg1::iwkop) return;
+    bool uwkop = kxlg1::uwkop;
+    kxrwcv('w', 'b', kxun1::iwkun, vt::trim_right(kxbas1::iwkfil), ksint, 1, uwkop, false, errmes);
+    kxlg1::uwkop = uwkop;
+}
+
+void servant_start_values(std::int32_t ksint, std::string& errmes) {
+    if (!kxlg1::iwkop) stop("E-Servant has no Interval Work file", termination::prog_err_id);
+    bool uwkop = kxlg1::uwkop;
+    kxrwcv('r', 'b', kxun1::iwkun, vt::trim_right(kxbas1::iwkfil), ksint, 1, uwkop, false, errmes);
+    kxlg1::uwkop = uwkop;
+    for (const std::int32_t c : updated_coefficients()) {
+        std::int64_t n = 0, nu = 0;
+        const float* cur = coefficient_values(c, false, n);
+        float* upd = coefficient_values(c, true, nu);
+        if (cur != nullptr && upd != nullptr && n == nu) std::copy(cur, cur + n, upd);
+    }
 }
 
 void results_into_variables() {

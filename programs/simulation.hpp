@@ -32,6 +32,9 @@ struct run_view {
     std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1, ksint = 1, ksinta = 1;
     double sidone = 0.0, silen = 1.0;  // share of the simulation done and of this subinterval
     bool fstpas = false, prelim = false, extrapolation = false;
+    // The run's first step: the closure and shocks are set up (a servant's first step of its own
+    // calculation, whatever its subinterval).
+    bool first_step = false;
 };
 inline run_view run;
 
@@ -114,13 +117,20 @@ void servant_send(std::int32_t k, std::string& errmes);
 std::vector<float> first_step_of(std::int32_t k);
 // A servant on its first pass: that first step from its job file.
 void servant_first_step(std::int32_t k, std::string& errmes);
-// A master, before it reads its servants' output files: room for their solutions.
-void master_prepare_receive();
 // A master: calculation k is a servant's; its place among the calculations is kept.
 void master_placeholder(std::int32_t k);
-// A master, after reading servant k's output: its result and updated values become those of
-// calculation k; the master's copy of the UC file is removed.
-void master_receive(std::int32_t k, std::string& errmes);
+// A master, once its servants have finished subinterval ksint: each servant's output file and UC
+// file read, its result and updated values those of its calculation; the master's copies of the
+// UC files are removed.
+void master_collect(std::int32_t ksint, std::string& errmes);
+// A master, after pass 1 of the first calculation of a subinterval after the first: the values
+// of every coefficient at the start of the subinterval on the Interval Work file, which its
+// servants start from.
+void write_start_values(std::int32_t ksint, std::string& errmes);
+// A servant of a subinterval after the first, before the statements of its first pass: the
+// values at the start of the subinterval from its copy of its master's Interval Work file, as
+// current and as updated values (the READs of later passes copy the updated ones in).
+void servant_start_values(std::int32_t ksint, std::string& errmes);
 // Post-simulation pass 2: the simulation's result (of the whole run) into every variable's
 // storage, for the post-simulation statements.
 void results_into_variables();

@@ -532,6 +532,9 @@ namespace mslave_methods {
 void masterstartservants(std::string_view program, const std::array<servant_job, 3>& jobs, std::string& errmes) {
     vt_callinfo::scope ci("MasterStartServants");
     using namespace mslave;
+    // The servants of an earlier subinterval have ended (their work collected, or told to stop):
+    // their processes are waited for before their directories are filled again.
+    masterendservants();
     // Every directory is checked before any servant starts.
     for (std::int32_t k = 1; k <= 3; ++k) {
         if (!dokmstslbyslave[ix(k)]) continue;

@@ -112,12 +112,13 @@ struct servant_job {
 // Servant k's job file, as its launcher writes it.
 void write_servant_job_file(std::int32_t k, const servant_job& job, std::string& errmes);
 
-// The master's job launcher. For every calculation done by a servant: its work directory is made
-// and must hold nothing but protocol files (stale ones are removed), all checked before any
-// servant starts; then the directory is filled (job and set files, the SLC file, the Command file
-// less its servants statement, copies of the auxiliary files) and `program` is started with the argument
-// vector {program, "-servant<k>=<dir>"}, no shell, its standard error to the standard-error file.
-// Every failure stops the run (15500).
+// The master's job launcher, once per subinterval. The processes of the servants of an earlier
+// subinterval are waited for first (masterendservants). For every calculation done by a servant:
+// its work directory is made and must hold nothing but protocol files (stale ones are removed),
+// all checked before any servant starts; then the directory is filled (job and set files, the SLC
+// file and the work files, the Command file less its servants statement, copies of the auxiliary
+// files) and `program` is started with the argument vector {program, "-servant<k>=<dir>"}, no
+// shell, its standard error to the standard-error file. Every failure stops the run (15500).
 void masterstartservants(std::string_view program, const std::array<servant_job, 3>& jobs, std::string& errmes);
 
 // Seconds the master gives its working servants to obey a stop request when it ends, before it

@@ -350,8 +350,6 @@ TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
         const char* stop;
     };
     const refused cases[] = {
-        {"servants = 2 ;\nsubintervals = 2 ;", "servants with several subintervals or automatic accuracy",
-         "E-Servants with subintervals not supported here"},
         {"subtotal x1 = shock ;", "subtotals", "E-Subtotals not supported here"},
     };
     for (const refused& c : cases) {
@@ -445,19 +443,20 @@ TEST(e2e_pctmod, ServantsShareTheCalculationsBitForBit) {
         ASSERT_EQ(alone.code, 0) << alone.out;
         const int calculations = std::string(c.steps) == "steps = 1 2 ;" ? 2 : 3;
         const run_values expected = values_of(d, calculations);
-        if (*c.statement != '\0') replace_in_command_file(d, c.steps, std::string(c.steps) + "\n" + c.statement);
+        // The master's lines are read from its log: its servants write to the same terminal.
+        replace_in_command_file(d, c.steps, std::string(c.steps) + "\nlog file = pctmod.log ;\n" + c.statement);
         const std::string cmf = e2e::slurp(d.dir / "pctmod.cmf");
         const run_result shared = d.run_cmf(c.options);
         ASSERT_EQ(shared.code, 0) << shared.out;
+        const std::string log = e2e::slurp(d.dir / "pctmod.log");
         for (const int k : c.by_servant)
-            EXPECT_NE(shared.out.find(" [Started servant for multi-step calculation " + std::to_string(k) + ".]"),
-                      std::string::npos) << shared.out;
+            EXPECT_NE(log.find(" [Started servant for multi-step calculation " + std::to_string(k) + ".]"),
+                      std::string::npos) << log;
         for (int k = 1; k <= 3; ++k) {
             if (std::find(c.by_servant.begin(), c.by_servant.end(), k) != c.by_servant.end()) continue;
-            EXPECT_EQ(shared.out.find("Started servant for multi-step calculation " + std::to_string(k)),
-                      std::string::npos) << k;
+            EXPECT_EQ(log.find("Started servant for multi-step calculation " + std::to_string(k)), std::string::npos) << k;
         }
-        EXPECT_NE(shared.out.find(c.says), std::string::npos) << shared.out;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
         const run_values got = values_of(d, calculations);
         ASSERT_EQ(got.solutions.size(), expected.solutions.size());
         for (std::size_t k = 0; k < got.solutions.size(); ++k)
@@ -473,6 +472,127 @@ TEST(e2e_pctmod, ServantsShareTheCalculationsBitForBit) {
             EXPECT_FALSE(exists(d, "pctmod-1-" + std::to_string(k) + ".uc" + std::to_string(4 + k))) << k;
         }
     }
+}
+
+// Servants with several subintervals: the master starts its servants again for each subinterval
+// (a redone one too), each from the values at the start of its subinterval (the master's Interval
+// Work file); the results and the updated data equal those of the run without servants bit for
+// bit, and each subinterval's UC files are gone at the end.
+TEST(e2e_pctmod, ServantsShareTheSubintervalsBitForBit) {
+    struct subinterval_case {
+        const char* name;
+        const char* method;    // replaces "method = euler ;"
+        const char* steps;     // replaces "steps = 1 2 4 ;"
+        const char* settings;  // added after the steps
+        std::vector<std::string> options;  // of the shared run; none: "servants = 2 ;"
+        std::vector<int> by_servant;
+        int begun;  // subintervals begun, counting a redone one
+        int last;   // the last subinterval
+    };
+    const subinterval_case cases[] = {
+        {"two subintervals", "method = euler ;", "steps = 1 2 4 ;", "subintervals = 2 ;", {}, {2, 3}, 2, 2},
+        {"automatic accuracy with a redo", "method = euler ;", "steps = 1 2 4 ;",
+         "automatic accuracy = yes ;\naccuracy figures = 5 ;", {}, {2, 3}, 5, 4},
+        {"Gragg, two subintervals, an earlier calculation (debug 145)", "method = gragg ;", "steps = 2 4 6 ;",
+         "subintervals = 2 ;", {"-serv1", "-deb=145"}, {2}, 2, 2},
+    };
+    for (const subinterval_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "method = euler ;", c.method);
+        const std::string steps = c.steps;
+        replace_in_command_file(d, "steps = 1 2 4 ;", steps + "\n" + c.settings);
+        std::vector<std::string> plain_options;
+        for (const std::string& o : c.options)
+            if (o.rfind("-serv", 0) != 0) plain_options.push_back(o);
+        const run_result alone = d.run_cmf(plain_options);
+        ASSERT_EQ(alone.code, 0) << alone.out;
+        const run_values expected = values_of(d, 0);
+        // The same run shared with servants, logged with theirs.
+        const std::string servants = c.options.empty() ? "\nservants = 2 ;" : "";
+        replace_in_command_file(d, steps, steps + servants + "\nlog file = pctmod.log ;");
+        const run_result shared = d.run_cmf(c.options);
+        ASSERT_EQ(shared.code, 0) << shared.out;
+        // The master's lines are counted in its log: its servants write to the same terminal.
+        const std::string log = e2e::slurp(d.dir / "pctmod.log");
+        for (const int k : c.by_servant) {
+            const std::string started = " [Started servant for multi-step calculation " + std::to_string(k) + ".]";
+            int times = 0;
+            for (std::size_t at = log.find(started); at != std::string::npos; at = log.find(started, at + 1)) ++times;
+            EXPECT_EQ(times, c.begun) << k << "\n" << log;
+        }
+        EXPECT_EQ(log.find("Redoing this subinterval.") != std::string::npos, c.begun > c.last) << log;
+        const run_values got = values_of(d, 0);
+        ASSERT_EQ(got.solutions.size(), 1u);
+        EXPECT_TRUE(model_inputs::same_bits(got.solutions[0], expected.solutions[0]))
+            << testing::PrintToString(got.solutions[0]) << " against " << testing::PrintToString(expected.solutions[0]);
+        for (std::size_t h = 0; h < got.updated.size(); ++h)
+            EXPECT_TRUE(model_inputs::same_bits(got.updated[h], expected.updated[h])) << "updated header " << h;
+        // A servant of a later subinterval takes its sets from its master and skips the
+        // subintervals before its own (the lines of the log carry their blank of carriage control).
+        const std::string last = std::to_string(c.last);
+        EXPECT_NE(log.find("Is a servant but will do preliminary pass\n    and then skip rest of subinterval number 1."),
+                  std::string::npos);
+        EXPECT_NE(log.find("Is a servant, only doing subinterval number " + last +
+                           ".\n  So are skipping rest of subinterval number 1."),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("  (Reading the Interval Work file.)"), std::string::npos);
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_FALSE(exists(d, "pctmod-ms" + std::to_string(k))) << k;
+            for (int i = 1; i <= c.last; ++i)
+                EXPECT_FALSE(exists(d, "pctmod-" + std::to_string(i) + "-" + std::to_string(k) + ".uc" +
+                                           std::to_string(4 + k)))
+                    << i << " " << k;
+        }
+    }
+}
+
+// The end of each calculation reports the time since its first pass, a master's under its own
+// caption; a servant reports its largest residual ratio and the time its calculation took, which
+// reach the master's log with the servant's log. The times vary: the captions are checked up to
+// the number.
+// Whether `text` has a line ending in `first` followed by a line beginning (after the blank of its
+// carriage control) with `second`: an elapsed-time caption up to its time.
+bool has_caption(const std::string& text, const std::string& first, const std::string& second,
+                 std::size_t from = 0) {
+    for (std::size_t at = text.find(first + "\n", from); at != std::string::npos; at = text.find(first + "\n", at + 1)) {
+        const std::size_t next = at + first.size() + 1;
+        if (text.compare(next, second.size() + 1, " " + second) == 0) return true;
+    }
+    return false;
+}
+
+TEST(e2e_pctmod, MasterAndServantsReportTheirTimes) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result alone = d.run_cmf();
+    ASSERT_EQ(alone.code, 0) << alone.out;
+    for (const char* steps : {"1", "2", "4"})
+        EXPECT_TRUE(has_caption(alone.out, " Elapsed time to do after-first-LU-decomp part",
+                                " of this " + std::string(steps) + "-pass calculation is: "))
+            << steps << "\n" << alone.out;
+    EXPECT_NE(alone.out.find("\n  Maximum residual ratio across whole simulation is "), std::string::npos);
+    EXPECT_EQ(alone.out.find("for master"), std::string::npos);
+
+    // The master's own lines are read from its log: its servant writes to the same terminal.
+    replace_in_command_file(d, "steps = 1 2 4 ;", "steps = 1 2 4 ;\nlog file = pctmod.log ;");
+    const run_result r = d.run_cmf({"-serv1"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string log = e2e::slurp(d.dir / "pctmod.log");
+    // The master does calculations 1 and 2, its servant calculation 3 (4 steps).
+    for (const char* steps : {"1", "2"})
+        EXPECT_TRUE(has_caption(log, " Elapsed time for master to do after-first-LU-decomp part",
+                                " of this " + std::string(steps) + "-pass calculation is: "))
+            << steps << "\n" << log;
+    EXPECT_NE(log.find("\n  Maximum residual ratio across whole simulation is "), std::string::npos);
+    const std::size_t servant = log.find("&&& SERVANT LOG && Begin servant log file for multi-step calculation number 3.");
+    ASSERT_NE(servant, std::string::npos) << log;
+    const std::size_t ratio = log.find("\n  Maximum residual ratio from this servant is ", servant);
+    EXPECT_NE(ratio, std::string::npos) << log;
+    EXPECT_TRUE(has_caption(log, " Elapsed time for servant to do this", " 4-pass calculation is: ", ratio)) << log;
+    EXPECT_EQ(log.find("of this 4-pass calculation"), std::string::npos) << log;
 }
 
 // A run of one multi-step calculation is no master: the information and the ordinary run.
