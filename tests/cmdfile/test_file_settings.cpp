@@ -38,7 +38,6 @@ protected:
         CmdFileTest::SetUp();
         std::string e;
         vtscmp(e);  // the compiler code that start-up stores
-        vtio::close_all_units(e);  // units left open by an earlier test
     }
     // A small auxiliary table file with the model compiler's stamp, KDL copy and file names.
     void write_axt(const std::filesystem::path& name, bool with_stamp = true) {

@@ -22,9 +22,6 @@ class SimSettings : public CmdFileTest {
 protected:
     void SetUp() override {
         CmdFileTest::SetUp();
-        // Units other tests of this program left open would be handed out again by the new pool.
-        std::string msg;
-        vtio::close_all_units(msg);
         closure_state::reset();
         // Three complementarities; the name is characters 4 to 23 of the record.
         qrcomp::numcp = 3;

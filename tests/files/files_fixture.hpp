@@ -1,5 +1,5 @@
-// Shared set-up of the file-layer tests: fresh settings, an empty unit pool, a scratch directory
-// and the terminal captured.
+// Shared set-up of the file-layer tests: fresh settings, an empty unit pool with no file connected,
+// a scratch directory and the terminal captured.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "files/unit_pool.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/termination_types.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -25,6 +26,11 @@ protected:
         vtrun::apply_defaults(0);
         vtkern::set_fast_pauses(true);
         std::string e;
+        // A fresh pool hands its unit numbers out again: no file of an earlier test may still be
+        // connected to one of them, nor stand in the open-file registry, which an error stop walks
+        // closing what it lists (it would close the file a later test opened on the unit).
+        vtio::close_all_units(e);
+        termination_types::reset();
         std::int32_t u = 0;
         vtunit("begin", u, e);
         dir = vt_test::scratch_dir("vtfiles_");

@@ -20,8 +20,6 @@ class OpenTest : public FilesTest {
 protected:
     void SetUp() override {
         FilesTest::SetUp();
-        std::string msg;
-        vtio::close_all_units(msg);  // units earlier tests left connected
         termination_types::reset();
         run_file_guard::reset();
         oseq::reset();
