@@ -2,12 +2,15 @@
 // warnings.
 #include "closure/range_checks.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxrcw2.hpp"
 #include "datastatements/range_tests.hpp"
+#include "datastatements/value_access.hpp"
+#include "memory/coefficient_sizes.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "modeltables/kdkxcom1.hpp"
@@ -50,6 +53,47 @@ std::string real_text(float v) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+// Writes the warning (followed by the value's label, the value and the range) for each value of
+// the tested part out of range: extents n(1..7) of the storage extents d(1..7), first index
+// fastest. The number of values out of range comes back.
+std::int32_t warn_out_of_range(std::string_view caller, std::int32_t csno, const std::vector<range_checks::clause>& range,
+                               const std::int32_t n[7], const float* values, const std::int32_t d[7],
+                               std::string_view warning, std::string& errmes) {
+    std::int64_t ext[7], stride[7];
+    std::int64_t total = 1, s = 1;
+    for (int i = 0; i < 7; ++i) {
+        ext[i] = n[i] > 0 ? n[i] : 0;
+        stride[i] = s;
+        s *= d[i] > 0 ? d[i] : 1;
+        total *= ext[i];
+        if (n[i] > (d[i] > 0 ? d[i] : 1)) stop(caller, errmes, "E-Extents larger than the storage");
+    }
+    if (total == 0) return 0;
+    std::int64_t idx[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::int32_t out = 0;
+    const std::string text = range_checks::range_text(range);
+    for (std::int64_t count = 0; count < total; ++count) {
+        std::int64_t pos = 0;
+        for (int i = 0; i < 7; ++i) pos += idx[i] * stride[i];
+        const float v = values[pos];
+        if (!range_checks::in_range(v, range)) {
+            ++out;
+            vt_output::vt_to_out_n('t', 0, std::string(warning), value_label(csno, pos, d), " = ", real_text(v),
+                                   " (required: ", text, ").");
+        }
+        for (int i = 0; i < 7; ++i) {
+            if (++idx[i] < ext[i]) break;
+            idx[i] = 0;
+        }
+    }
+    return out;
+}
+
+// The subinterval is at the least length and the run is to go on there.
+bool at_least_length(double silen, float minsil, std::string_view minsfl) {
+    return silen <= static_cast<double>(minsil) && vt::trim_right(minsfl) == "c";
 }
 
 }  // namespace
@@ -121,6 +165,55 @@ std::string range_text(const std::vector<clause>& clauses) {
     return s;
 }
 
+void test_updated_values(char kind, bool autacc, double silen, float minsil, std::string_view minsfl, char udrtst,
+                         bool& contsi, std::string& errmes) {
+    vt_callinfo::scope ci("TEST_UPDATED_VALUES");
+    contsi = true;
+    if (kind != 'u' && kind != 'e') stop("TEST_UPDATED_VALUES", errmes, std::string("E-Unexpected kind of updated values: ") + kind);
+    if (udrtst != 'w' && udrtst != 'b' && udrtst != kind) return;
+    std::int32_t out = 0;
+    for (std::int32_t c = 1; c <= k::numcs; ++c) {
+        if (k::csvrp(c) <= 0 || k::csiufm(c) != 'y' || k::cstp(c) != 'r' || k::cspostsim(c) != 'n' ||
+            !k::csisallocated(c))
+            continue;
+        const std::vector<clause> range = declared_range(c, errmes);
+        if (range.empty()) continue;
+        // The values, in single precision, laid out by the sizes of the argument sets.
+        const std::int32_t nind = k::csnind(c);
+        if (nind > 7) stop("TEST_UPDATED_VALUES", errmes, "E-Not implemented NIND>7 here");
+        std::int32_t n[7] = {1, 1, 1, 1, 1, 1, 1};
+        for (std::int32_t i = 0; i < nind; ++i) {
+            const std::int64_t p = static_cast<std::int64_t>(k::csstnp(c)) + i;
+            if (p < 1 || p > qrinc1::csstn.size() || qrinc1::csstn(p) < 1 || qrinc1::csstn(p) > k::numst)
+                stop("TEST_UPDATED_VALUES", errmes, "E-Argument set out of range for coefficient " + coefficient_name(c));
+            n[i] = k::ssz(qrinc1::csstn(p));
+            if (n[i] < 0) stop("TEST_UPDATED_VALUES", errmes, "E-Set size not known for coefficient " + coefficient_name(c));
+        }
+        std::int32_t size = 0;
+        kxcvsiz("cs", c, size, errmes);
+        std::vector<float> values(static_cast<std::size_t>(std::max(size, 1)), 0.0f);
+        std::vector<std::int32_t> unused(1, 0);
+        kxcuvtv(kxbas1::isquorin ? "qr" : "kx", "cs", c, true, static_cast<std::int64_t>(values.size()), values, 1, 1,
+                unused, 1, errmes);
+        out += warn_out_of_range("TEST_UPDATED_VALUES", c, range, n, values.data(), n,
+                                 kind == 'u' ? " %% W-Updated value out of range. "
+                                             : " %% W-Extrapolated value out of range. ",
+                                 errmes);
+    }
+    if (out == 0) return;
+    // Under automatic accuracy a subinterval that takes a value out of its range is done again
+    // shorter: its values are not kept, so they are not counted among the warnings of the run.
+    if (autacc && udrtst != 'w') {
+        if (!at_least_length(silen, minsil, minsfl)) {
+            vt_output::vt_to_out_1('t', 0, " (Will redo this subinterval.)");
+            contsi = false;
+            return;
+        }
+        vt_output::vt_to_out_1('t', 0, "(But continuing since subinterval length is minimum.)");
+    }
+    kxrcw1::numupdrangewarnings += out;
+}
+
 }  // namespace range_checks
 
 void kxirwa() {
@@ -137,39 +230,12 @@ void kxcuv(std::int32_t csno, std::string_view when, bool autacc, const std::int
     const std::vector<range_checks::clause> range = range_checks::declared_range(csno, errmes);
     contsi = true;
     if (range.empty()) return;
-    // Positions of the tested part inside the storage, first index fastest.
-    std::int64_t ext[7], stride[7];
-    std::int64_t total = 1, s = 1;
-    for (int i = 0; i < 7; ++i) {
-        ext[i] = n[i] > 0 ? n[i] : 0;
-        stride[i] = s;
-        s *= d[i] > 0 ? d[i] : 1;
-        total *= ext[i];
-        if (n[i] > (d[i] > 0 ? d[i] : 1)) stop("KXCUV", errmes, "E-Extents larger than the storage");
-    }
-    if (total == 0) return;
-    std::int64_t idx[7] = {0, 0, 0, 0, 0, 0, 0};
-    std::int32_t out = 0;
-    const std::string text = range_checks::range_text(range);
-    for (std::int64_t count = 0; count < total; ++count) {
-        std::int64_t pos = 0;
-        for (int i = 0; i < 7; ++i) pos += idx[i] * stride[i];
-        const float v = values[pos];
-        if (!range_checks::in_range(v, range)) {
-            ++out;
-            ++kxrcw1::numinitrangewarnings;
-            vt_output::vt_to_out_n('t', 0, " %% W-Initial value out of range. ", value_label(csno, pos, d), " = ",
-                                   real_text(v), " (required: ", text, ").");
-        }
-        for (int i = 0; i < 7; ++i) {
-            if (++idx[i] < ext[i]) break;
-            idx[i] = 0;
-        }
-    }
+    const std::int32_t out = warn_out_of_range("KXCUV", csno, range, n, values, d, " %% W-Initial value out of range. ", errmes);
+    kxrcw1::numinitrangewarnings += out;
     if (out == 0) return;
     if (kxrcw2::inrtst != 'w') rtsiok = false;
     if (autacc) {
-        if (silen <= static_cast<double>(minsil) && vt::trim_right(minsfl) == "c") {
+        if (at_least_length(silen, minsil, minsfl)) {
             vt_output::vt_to_out_1('t', 0, "(But continuing since subinterval length is minimum.)");
         } else {
             vt_output::vt_to_out_1('t', 0, " (Will redo this subinterval.)");

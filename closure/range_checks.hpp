@@ -32,6 +32,18 @@ bool in_range(float value, const std::vector<clause>& clauses);
 // "GE 0 and LE 1": the range as the warnings show it.
 std::string range_text(const std::vector<clause>& clauses);
 
+// The range test of the updated values of every real coefficient with an update formula and a
+// range declared for all its values (csvrp above 0), in coefficient order: kind 'u' the values a
+// step has just updated, 'e' those the extrapolation gave. udrtst (kxrcw2) says which kinds are
+// tested: 'u', 'e', 'b' both, 'n' neither, 'w' both with warnings only. Each value out of range
+// writes " %% W-Updated value out of range. " (or "W-Extrapolated value") with its label, value
+// and range. Under automatic accuracy (and udrtst not 'w') contsi then comes back false with
+// " (Will redo this subinterval.)", unless the subinterval is at its least length (silen at or
+// below minsil) and minsfl is "c": "(But continuing since subinterval length is minimum.)". The
+// values kept out of range count in kxrcw1::numupdrangewarnings, reported at the end of the run.
+void test_updated_values(char kind, bool autacc, double silen, float minsil, std::string_view minsfl, char udrtst,
+                         bool& contsi, std::string& errmes);
+
 }  // namespace range_checks
 
 // Resets the range-check warning counts and the failed-assertion count (start of a run).

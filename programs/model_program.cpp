@@ -1025,6 +1025,7 @@ void pass_work() {
         simulation::run.extrapolation = R.kmstsl > R.files.nmstsl;
         if (!R.prelim && simulation::run.extrapolation) {
             simulation::extrapolate(errmes);
+            if (!simulation::updated_values_in_range('e')) R.contsi = 0;
             return;
         }
         if (!R.prelim && R.kstepa == 1 && R.kmstsl > first_calc) simulation::start_later_calculation();
@@ -1054,6 +1055,7 @@ void pass_work() {
     if (R.sim && !R.prelim) {
         simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, R.fstpas);
         simulation::after_step_pass();
+        if (!simulation::updated_values_in_range('u')) R.contsi = 0;
     }
 
     end_pass_files(clock, errmes);

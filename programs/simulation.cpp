@@ -15,11 +15,13 @@
 #include "closure/cmdfile_choice.hpp"
 #include "closure/end_of_run.hpp"
 #include "closure/one_variable.hpp"
+#include "closure/range_checks.hpp"
 #include "closure/run_state.hpp"
 #include "closure/solution_records.hpp"
 #include "closure/shocks.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
 #include "cmdfile/kxstmnz.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "datastatements/value_writer.hpp"
@@ -108,6 +110,7 @@ struct closure_state {
     std::vector<std::int32_t> nwens;  // equations not satisfied accurately, per calculation
     std::int32_t nwens_at_subinterval = 0;  // the run's count when the subinterval began
     std::int32_t alloksubint = 0;           // subintervals kept with every equation accurate
+    bool range_failed = false;  // an updated value of this subinterval went out of its range
     lhs_label_tables labels;
 };
 closure_state C;
@@ -923,6 +926,17 @@ bool subinterval_accurate(const kxondf_args& f) {
     return ok;
 }
 
+bool updated_values_in_range(char kind) {
+    // A subinterval to be done again is not tested further: its values are not kept.
+    if (C.range_failed) return false;
+    std::string errmes;
+    bool contsi = true;
+    range_checks::test_updated_values(kind, kxrcw1::autacc, run.silen, run.files->minsil,
+                                      std::string_view(&run.files->minsfl, 1), kxrcw2::udrtst, contsi, errmes);
+    C.range_failed = !contsi;
+    return contsi;
+}
+
 void keep_subinterval_figures(bool accurate) {
     accuracy_summaries::nvalues += C.subvalues;
     for (std::size_t g = 0; g < 7; ++g) {
@@ -967,6 +981,7 @@ void automatic_accuracy_summary(const kxondf_args& f) {
 void start_subinterval() {
     C.calc.clear();
     C.updated.clear();
+    C.range_failed = false;
     C.nwens_at_subinterval = znwens::nwens;
 }
 

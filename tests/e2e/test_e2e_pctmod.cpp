@@ -51,6 +51,16 @@ double run_and_compare(const model_dir& d, const std::string& steps) {
     return worst;
 }
 
+// The texts appear in the output in this order.
+void expect_in_order(const std::string& o, const std::vector<std::string>& in_order) {
+    std::size_t at = 0;
+    for (const std::string& text : in_order) {
+        at = o.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << o;
+        at += text.size();
+    }
+}
+
 TEST(e2e_pctmod, EulerApproachesTheClosedFormAndExtrapolationWithin1e4) {
     const model_dir d = pctmod_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
@@ -301,12 +311,7 @@ TEST(e2e_pctmod, AutomaticAccuracyRedoesASubintervalThatIsNotAccurate) {
         "   0 data values and 0 solution values agree to 4 figures.",
         " [The accuracy asked for was reached.  :-)]",
         "[36 of 36 values are accurate to at least 5 figures.]"};
-    std::size_t at = 0;
-    for (const std::string& text : in_order) {
-        at = o.find(text, at);
-        ASSERT_NE(at, std::string::npos) << text << "\n" << o;
-        at += text.size();
-    }
+    expect_in_order(o, in_order);
     EXPECT_EQ(o.find("Redoing this subinterval.", o.find("will do 25.00000")), std::string::npos);
     EXPECT_EQ(o.find("Beginning subinterval number 5."), std::string::npos);
     // Four subintervals of a quarter, each extrapolated: within 1e-5 of the closed form.
@@ -339,6 +344,124 @@ TEST(e2e_pctmod, AutomaticAccuracyAtTheLeastSubintervalLength) {
         EXPECT_NE(r.out.find("+++>  Beginning subinterval number 2."), std::string::npos);
         EXPECT_EQ(r.out.find("Redoing this subinterval."), std::string::npos);
     }
+}
+
+// Model P with X2 RANGE (>0), shocked by x1 = -80: a long step takes X2 of sector 3 (B = 2) out
+// of its range. Under automatic accuracy the subinterval (half the simulation at first) is done
+// again at half the length, and the run ends with every updated value inside the range; the
+// settings of "range test updated values" decide which values are tested and whether a value
+// out of range only warns. Without automatic accuracy the values out of range only warn.
+TEST(e2e_pctmod, UpdatedValueOutOfItsRangeRedoesTheSubinterval) {
+    const std::string updated = " %% W-Updated value out of range. X2(\"s3\") = ";
+    const std::string extrapolated = " %% W-Extrapolated value out of range. X2(\"s3\") = ";
+    const std::string required = " (required: GT 0).";
+    const std::string redo = " (Will redo this subinterval.)";
+    struct row {
+        const char* what;
+        const char* add;       // statements after "steps = 1 2 4 ;"
+        int code;
+        bool step_tested;      // the value out of range after the first Euler step is reported
+        bool redone;           // the first subinterval is done again
+        const char* last;      // the last subinterval heading
+        const char* warnings;  // the end-of-run count, or empty for none
+    };
+    const char* const autacc = "\nautomatic accuracy = yes ;\naccuracy percent = 0 ;";
+    const row rows[] = {
+        {"both (default)", "", 0, true, true, "+++>  Beginning subinterval number 4.", ""},
+        {"updated", "\nrange test updated values = updated ;", 0, true, true, "+++>  Beginning subinterval number 4.",
+         ""},
+        // the extrapolated values stay inside the range
+        {"extrapolated", "\nrange test updated values = extrapolated ;", 0, false, false,
+         "+++>  Beginning subinterval number 2.", ""},
+        // the first Euler step of each half: the values out of range are kept and counted
+        {"warn", "\nrange test updated values = warn ;", 0, true, false, "+++>  Beginning subinterval number 2.",
+         "%% There were 2 warnings about updated values out of their required range."},
+        {"no", "\nrange test updated values = no ;", 0, false, false, "+++>  Beginning subinterval number 2.", ""},
+        {"least length", "\nminimum subinterval length = 0.3 ;", 1, true, false,
+         "+++>  Beginning subinterval number 1.", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const model_dir d("pctmod", {"--variant", "ranges"}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "shock x1 = 10 ;", "shock x1 = -80 ;");
+        replace_in_command_file(d, "steps = 1 2 4 ;", std::string("steps = 1 2 4 ;") + autacc + r.add);
+        const run_result res = d.run_cmf();
+        const std::string& o = res.out;
+        ASSERT_EQ(res.code, r.code) << o;
+        const std::size_t warned = o.find(updated);
+        EXPECT_EQ(warned != std::string::npos, r.step_tested) << o;
+        if (r.step_tested) {
+            EXPECT_EQ(o.substr(o.find('\n', warned) - required.size(), required.size()), required) << o;
+        }
+        EXPECT_EQ(o.find(extrapolated), std::string::npos) << o;
+        EXPECT_NE(o.find(r.last), std::string::npos) << o;
+        std::string beyond = r.last;  // the heading of the next subinterval, never begun
+        ++beyond[beyond.size() - 2];
+        EXPECT_EQ(o.find(beyond), std::string::npos) << o;
+        if (r.code != 0) {
+            EXPECT_NE(o.find(redo), std::string::npos) << o;
+            EXPECT_NE(o.find("%% The subinterval would have to be shorter than the minimum subinterval length."),
+                      std::string::npos)
+                << o;
+            EXPECT_NE(o.find("E-Minimum subinterval length reached"), std::string::npos) << o;
+            continue;
+        }
+        if (r.redone) {
+            // The redo comes from the range test alone (accuracy percent 0), once.
+            const std::vector<std::string> in_order = {
+                "[Completed 0.000000 percent of the whole sim. Subint 1 will do 50.00000.]", updated, redo,
+                " Redoing this subinterval.", "+++>  Beginning subinterval number 1.",
+                "[Completed 0.000000 percent of the whole sim. Subint 1 will do 25.00000.]",
+                "[Completed 75.00000 percent of the whole sim. Subint 4 will do 25.00000.]"};
+            expect_in_order(o, in_order);
+            EXPECT_EQ(o.find(updated, warned + 1), std::string::npos) << o;
+            EXPECT_EQ(o.find("Redoing this subinterval.", o.find("will do 25.00000")), std::string::npos) << o;
+        } else {
+            EXPECT_EQ(o.find(redo), std::string::npos) << o;
+            EXPECT_EQ(o.find("Redoing this subinterval."), std::string::npos) << o;
+        }
+        EXPECT_EQ(o.find("There were") != std::string::npos, *r.warnings != '\0') << o;
+        if (*r.warnings != '\0') {
+            EXPECT_NE(o.find(r.warnings), std::string::npos) << o;
+        }
+        if (!r.redone) continue;
+        // The updated data inside the range, near the closed form X2' = 0.2^B X2 (accuracy percent
+        // 0 asks for no accuracy: four quarters extrapolated from 1, 2 and 4 Euler steps).
+        const std::vector<float> x2 = header(d, "pctmod-in.har", mi::pct_x2_header);
+        const std::vector<float> b = header(d, "pctmod-in.har", mi::pct_b_header);
+        const std::vector<float> u2 = header(d, "pctmod-up.har", mi::pct_x2_header);
+        ASSERT_EQ(u2.size(), std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GT(u2[i], 0.0f) << i;
+            const double exact = x2[i] * std::pow(0.2, double(b[i]));
+            EXPECT_NEAR(u2[i], exact, 3e-2 * exact) << i;
+        }
+    }
+}
+
+// Without automatic accuracy a value out of its range only warns: every updated and
+// extrapolated value of X2 out of its range is reported and counted at the end of the run.
+TEST(e2e_pctmod, UpdatedValueOutOfItsRangeWithoutAutomaticAccuracyWarns) {
+    const model_dir d("pctmod", {"--variant", "ranges"}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "shock x1 = 10 ;", "shock x1 = -80 ;");
+    const run_result res = d.run_cmf();
+    const std::string& o = res.out;
+    ASSERT_EQ(res.code, 0) << o;
+    EXPECT_NE(o.find("(Range test of updated or extrapolated values will produce warnings.)"), std::string::npos) << o;
+    EXPECT_EQ(o.find("Redoing this subinterval."), std::string::npos) << o;
+    EXPECT_EQ(o.find("(Will redo this subinterval.)"), std::string::npos) << o;
+    // One Euler step of the whole shock and the first of two take X2 of sector 3 below 0, and so
+    // does the extrapolation from 1, 2 and 4 steps.
+    std::size_t count = 0;
+    for (std::size_t at = o.find(" %% W-Updated value out of range. X2(\"s3\") = "); at != std::string::npos;
+         at = o.find(" %% W-Updated value out of range. X2(\"s3\") = ", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << o;
+    EXPECT_NE(o.find(" %% W-Extrapolated value out of range. X2(\"s3\") = "), std::string::npos) << o;
+    EXPECT_NE(o.find("%% There were 3 warnings about updated values out of their required range."), std::string::npos)
+        << o;
 }
 
 // Features of the multi-step simulations that this program does not do stop at set-up, each
@@ -488,6 +611,7 @@ TEST(e2e_pctmod, ServantsShareTheSubintervalsBitForBit) {
         std::vector<int> by_servant;
         int begun;  // subintervals begun, counting a redone one
         int last;   // the last subinterval
+        bool out_of_range = false;  // X2 RANGE (>0) and a shock of x1 = -80 (the master redoes)
     };
     const subinterval_case cases[] = {
         {"two subintervals", "method = euler ;", "steps = 1 2 4 ;", "subintervals = 2 ;", {}, {2, 3}, 2, 2},
@@ -495,11 +619,16 @@ TEST(e2e_pctmod, ServantsShareTheSubintervalsBitForBit) {
          "automatic accuracy = yes ;\naccuracy figures = 5 ;", {}, {2, 3}, 5, 4},
         {"Gragg, two subintervals, an earlier calculation (debug 145)", "method = gragg ;", "steps = 2 4 6 ;",
          "subintervals = 2 ;", {"-serv1", "-deb=145"}, {2}, 2, 2},
+        {"automatic accuracy, a redo for a value out of its range", "method = euler ;", "steps = 1 2 4 ;",
+         "automatic accuracy = yes ;\naccuracy percent = 0 ;", {}, {2, 3}, 5, 4, true},
     };
     for (const subinterval_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const model_dir d = pctmod_inputs();
+        const model_dir d = c.out_of_range
+                                ? model_dir("pctmod", {"--variant", "ranges"}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS)
+                                : pctmod_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        if (c.out_of_range) replace_in_command_file(d, "shock x1 = 10 ;", "shock x1 = -80 ;");
         replace_in_command_file(d, "method = euler ;", c.method);
         const std::string steps = c.steps;
         replace_in_command_file(d, "steps = 1 2 4 ;", steps + "\n" + c.settings);

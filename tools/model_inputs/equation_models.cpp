@@ -117,6 +117,7 @@ equation_model percentage_model(const options& o) {
         m.writes = {{5, std::string(mi::pct_ratio_header), "Ratio of X1 to X2 after the simulation"},
                     {6, std::string(mi::pct_x1_read_header), "First input as the data file holds it"}};
     }
+    if (o.variant == "ranges") m.coefficients[1].range = "GT0";  // X2 RANGE (>0)
     return m;
 }
 
@@ -200,7 +201,15 @@ model_description describe_equation_model(const options& o, const equation_model
               "Model file and Stored-input file of the model compiler");
     t.strings("90CD", 1, {"y"}, "Auxiliary files for the current style of generated program");
     t.ints("COPR", 1, {4}, "Bytes of each coefficient value");
-    t.ints("TPCR", 1, {0}, "Number of range restriction letters");
+    // The declared ranges end to end, each ended by ";"; a coefficient's entry is the position of
+    // its first letter, 0 for none.
+    std::string range_letters;
+    std::vector<std::int32_t> range_at;
+    for (const auto& c : em.coefficients) {
+        range_at.push_back(c.range.empty() ? 0 : count(range_letters.size()) + 1);
+        if (!c.range.empty()) range_letters += c.range + ";";
+    }
+    t.ints("TPCR", 1, {count(range_letters.size())}, "Number of range restriction letters");
     // the update table
     const std::size_t nud = em.updates.size();
     std::vector<std::string> udtp;
@@ -282,8 +291,10 @@ model_description describe_equation_model(const options& o, const equation_model
     t.strings("CSIU", 1, csnu, "Coefficients with an update formula");
     t.ints("CSDI", 1, std::vector<std::int32_t>(ncs, 0), "Further integer of each coefficient");
     t.strings("CSLB", 80, cslb, "Coefficient labels");
-    t.ints("CSRP", 1, std::vector<std::int32_t>(ncs, 0), "Range restrictions of each coefficient");
-    t.strings("CSRT", 1, {}, "Range restriction letters");
+    t.ints("CSRP", 1, range_at, "Range restrictions of each coefficient");
+    std::vector<std::string> letters;
+    for (const char c : range_letters) letters.emplace_back(1, c);
+    t.strings("CSRT", 1, letters, "Range restriction letters");
     t.ints("NUCS", 1, {ncs}, "Coefficients kept on coefficient-value files");
     t.strings("CSPI", 1, cspi, "Post-simulation coefficients");
     t.repeated("CSMT", 2, ncs, "", "Kind of each set mapping");

@@ -24,6 +24,7 @@ struct equation_model {
         std::string label, header;  // the header it is read from (none: not read)
         bool updated = false;
         bool postsim = false;  // a coefficient of the POSTSIM part
+        std::string range{};  // its declared range ("GT0"), empty for none
     };
     struct variable {
         std::string name;

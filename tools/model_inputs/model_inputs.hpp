@@ -50,7 +50,7 @@ inline constexpr std::array<std::string_view, 17> variant_names{
     "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
     "singular-numeric",     // model L: rows 1 and 2 of A equal
     "singular-structural",  // model L: rows 1 and 2 of A with their only entry in column 1
-    "ranges",               // declared ranges: MAP1 GE 1, C3 GE -100 and LE 100, WGT2 GT -1000000
+    "ranges",               // declared ranges: MAP1 GE 1, C3 GE -100 and LE 100, WGT2 GT -1000000; model P: X2 GT 0
     "double-ranges",        // the same ranges, coefficients held in double precision (COPR 8)
     "axs-cut",              // the statement file ends after the first record of its BENF section
     "elad-overlap",         // ELAD starts set 2 at the last fixed name of set 1
