@@ -115,6 +115,21 @@ struct closure_state {
 };
 closure_state C;
 
+// The subtotals of the run: one per "subtotal" statement of the Command file, each the part of
+// the result due to the shocks of the components it names. Each is carried like the cumulative
+// result (closure_state): per step, per calculation, extrapolated and over the subintervals,
+// plane k - 1 holding subtotal k, per column of the equation matrix.
+struct subtotal_state {
+    std::vector<std::string> desc;                   // the description of each subtotal
+    std::vector<std::vector<float>> endsol, endprev;  // accumulated in the current calculation
+    std::vector<std::vector<std::vector<float>>> calc;  // of each finished calculation
+    std::vector<std::vector<float>> final, run_total;   // of the subinterval and of the run
+};
+subtotal_state S;
+
+// The width of a subtotal's description (the long name of its header in the Solution file).
+constexpr std::size_t subtotal_description_width = 70;
+
 std::int32_t column_of(std::int32_t v, std::int32_t c) {
     return kd::colbf(v) + c;
 }
@@ -250,6 +265,97 @@ void count_components(const std::string& flags, vt::array1<std::int32_t>& per_va
 
 // Closure and shocks from the Command file: "exogenous ...", "endogenous ...", "rest
 // exogenous|endogenous", "shock v [components] = values".
+// The variables' names and sizes and the work lists of the component chooser (cmchss) over
+// every component of the model's variables.
+struct chooser_arrays {
+    std::int32_t nvar = kd::numvc, mmlist;
+    vt::array1<std::string> var;
+    vt::array1<std::int32_t> vectle, none, newcom, newlis, emptylist, comps;
+    explicit chooser_arrays(std::int32_t totcol)
+        : mmlist(std::max(totcol, kd::numvc) + 1), var(std::max(nvar, 1), std::string()), vectle(std::max(nvar, 1), 0),
+          none(std::max(nvar, 1), 0), newcom(std::max(nvar, 1), 0), newlis(mmlist, 0), emptylist(1, 0),
+          comps(std::max(totcol, 1), 0) {
+        for (std::int32_t v = 1; v <= nvar; ++v) {
+            var(v) = vt::trim_right(std::string(kd::vcnam(v)));
+            vectle(v) = kd::ncp(v);
+        }
+    }
+};
+
+// The subtotal statements of the Command file, one after the other: subtotal k takes the shocks
+// of the shocked components its statement names (shenv(j, k + 1) "s").
+void choose_subtotals() {
+    S = subtotal_state{};
+    const std::int32_t nsubto = qrinc5::nsubto;
+    if (nsubto < 1) return;
+    if (nsubto > 999) {
+        say("\\\\n %% The Solution file holds at most 999 subtotals; the Command file has " +
+            std::to_string(nsubto) + ".");
+        stop("E-Too many subtotals", termination::user_err_id);
+    }
+    const std::int32_t totcol = qrinc1::totcol;
+    const std::int64_t mmncol = qrinc5::mmncol;
+    if (mmncol < totcol || qrinc5::shenv.size() < mmncol * (nsubto + 1))
+        stop("E-Subtotal columns outside their arrays", termination::prog_err_id);
+    chooser_arrays ca(totcol);
+    const std::int32_t nvar = ca.nvar, mmlist = ca.mmlist;
+    vt::array1<std::string>& var = ca.var;
+    vt::array1<std::int32_t>&vectle = ca.vectle, &none = ca.none, &newcom = ca.newcom, &newlis = ca.newlis,
+                         &emptylist = ca.emptylist, &comps = ca.comps;
+    for (std::int32_t k = 1; k <= nsubto; ++k) {
+        std::string bset(static_cast<std::size_t>(totcol), ' '), sset(static_cast<std::size_t>(totcol), 'n');
+        std::string sbtdes(subtotal_description_width, ' ');
+        std::int32_t nnewls = 0, totalc = 0;
+        std::string errmes;
+        cmchss("in the model", "subtotal", 'n', nvar, var, vectle, mmlist, "MMLIST", vectle, 0, emptylist, none, 0,
+               emptylist, newcom, nnewls, newlis, totalc, 80, totcol, bset, totcol, sset, std::max(totcol, 1),
+               "MMCOMP", comps, true, kd::vcnind, qrinc1::vcstn, sbtdes, true, false, var, errmes);
+        char* env = qrinc5::shenv.data() + static_cast<std::int64_t>(k) * mmncol;
+        for (std::int32_t j = 0; j < totcol; ++j) {
+            const auto u = static_cast<std::size_t>(j);
+            env[j] = sset[u] == 'y' && C.shocked[u] == 'y' ? 's' : ' ';
+        }
+        S.desc.emplace_back(vt::trim_right(sbtdes));
+    }
+}
+
+// The subtotals after a step of this kind: each accumulates its own part of the step's change,
+// taken at the levels of the cumulative result before the step (before), so that the subtotals
+// of shocks that are split between them add up to the cumulative result.
+void accumulate_subtotals(char kind, const std::vector<float>& before) {
+    if (S.desc.empty()) return;
+    const std::size_t nsub = S.desc.size(), totcol = before.size();
+    const std::int64_t ld = qrinc5::mmnrow, mmncol = qrinc5::mmncol;
+    if (qrinc5::cumcol.size() < ld * static_cast<std::int64_t>(nsub + 1) ||
+        qrinc5::shenv.size() < mmncol * static_cast<std::int64_t>(nsub + 1))
+        stop("E-Subtotal columns outside their arrays", termination::prog_err_id);
+    if (simulation::run.kstepa == 1 || S.endsol.size() != nsub) {
+        S.endsol.assign(nsub, std::vector<float>(totcol, 0.0f));
+        S.endprev = S.endsol;
+    }
+    const std::vector<std::vector<float>> was = S.endsol;
+    for (std::size_t k = 0; k < nsub; ++k) {
+        const float* col = qrinc5::cumcol.data() + static_cast<std::int64_t>(k + 1) * ld;
+        const char* env = qrinc5::shenv.data() + static_cast<std::int64_t>(k + 1) * mmncol;
+        std::vector<float>& e = S.endsol[k];
+        const std::vector<float>& prev = S.endprev[k];
+        std::int32_t row = 0, shk = 0;
+        for (std::int32_t v = 1; v <= kd::numvc; ++v)
+            for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+                const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+                double z = 0.0;
+                if (C.exogenous[j] != 'y') z = col[row++];
+                else if (C.shocked[j] == 'y' && env[j] == 's') z = qrinc5::shock(++shk);
+                else if (C.shocked[j] == 'y') ++shk;
+                const double l = qrinc1::cvctp(v) == 'p' ? 1.0 + before[j] / 100.0 : 1.0;
+                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z);
+                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z));
+                else e[j] = static_cast<float>(e[j] + l * z);
+            }
+    }
+    S.endprev = was;
+}
+
 void closure_and_shocks() {
     const std::int32_t totcol = qrinc1::totcol;
     for (std::string_view refused : {"swap", "take closure", "modify closure", "ashock", "tshock"}) {
@@ -268,16 +374,11 @@ void closure_and_shocks() {
         stop("E-Closure not complete", termination::user_err_id);
     }
     const bool choose_exo = !rest_endo.empty();
-    const std::int32_t nvar = kd::numvc;
-    vt::array1<std::string> var(std::max(nvar, 1), std::string());
-    vt::array1<std::int32_t> vectle(std::max(nvar, 1), 0), none(std::max(nvar, 1), 0);
-    for (std::int32_t v = 1; v <= nvar; ++v) {
-        var(v) = vt::trim_right(std::string(kd::vcnam(v)));
-        vectle(v) = kd::ncp(v);
-    }
-    const std::int32_t mmlist = std::max(totcol, nvar) + 1;
-    vt::array1<std::int32_t> newcom(std::max(nvar, 1), 0), newlis(mmlist, 0), emptylist(1, 0),
-        comps(std::max(totcol, 1), 0);
+    chooser_arrays ca(totcol);
+    const std::int32_t nvar = ca.nvar, mmlist = ca.mmlist;
+    vt::array1<std::string>& var = ca.var;
+    vt::array1<std::int32_t>&vectle = ca.vectle, &none = ca.none, &newcom = ca.newcom, &newlis = ca.newlis,
+                         &emptylist = ca.emptylist, &comps = ca.comps;
     std::string bset(static_cast<std::size_t>(totcol), ' '), sset(static_cast<std::size_t>(totcol), ' ');
     std::string chosen(static_cast<std::size_t>(totcol), 'n'), sbtdes;
     for (;;) {
@@ -391,6 +492,7 @@ void closure_and_shocks() {
     for (std::size_t k = 0; k < shocks.size(); ++k) total(static_cast<std::int64_t>(k + 1)) = shocks[k];
     for (std::int32_t j = 1; j <= totcol; ++j)
         qrinc5::shenv(j) = C.shocked[static_cast<std::size_t>(j - 1)] == 'y' ? 's' : ' ';
+    choose_subtotals();
     // The total shocks go to the shock work file, which the step reads back.
     vtrew(kxun1::swkun, errmes);
     wrswk(kxun1::swkun, "SHOC", qrinc5::tshock, total, errmes);
@@ -673,6 +775,7 @@ void simulation_step(std::string& errmes) {
             C.endsol[j] = accumulate(kind, qrinc1::cvctp(v) == 'p', C.endsol[j], C.endprev[j], z[j]);
         }
     C.endprev = before;
+    accumulate_subtotals(kind, before);
     kxsimpass::shdone = true;
 }
 
@@ -729,8 +832,13 @@ void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     const std::string m(vt::trim_right(f.method));
     if (m == "path") not_here("path simulations", "Path method");
     (void)master;
-    if (usenwt) not_here("Newton's method", "Newton's method");
-    if (f.nsubto > 0) not_here("subtotals", "Subtotals");
+    // Subtotals need the step's own right-hand sides from the equations of every step.
+    if (f.nsubto > 0 && f.usoebc)
+        stop("E-Subtotals and reusing old Eq file not compatible", termination::prog_err_id);
+    // Newton's method from the run options or from "method = newton".
+    const bool newton = usenwt || f.usenwt;
+    if (f.nsubto > 0 && newton) stop("E-Subtotals and Newton's method not compatible", termination::prog_err_id);
+    if (newton) not_here("Newton's method", "Newton's method");
 }
 
 void sets_from_slc_file(std::string& errmes) {
@@ -803,8 +911,8 @@ void size_after_preliminary_pass(std::string& errmes) {
         qrinc1::cvcnam(k) = kd::vcnam(v);
         qrinc1::cvcncp(k) = kd::ncp(v);
     }
-    qrinc5::mmsbt = 0;
-    qrinc5::nsubto = 0;
+    // One right-hand side per subtotal statement besides the cumulative one.
+    qrinc5::mmsbt = qrinc5::nsubto = std::max(run.files->nsubto, 0);
     qrinc5::dmstsl = std::max(run.files->nmstsl, 1);
     C = closure_state{};
 }
@@ -978,15 +1086,40 @@ void automatic_accuracy_summary(const kxondf_args& f) {
         std::to_string(f.accfig) + " figures.]");
 }
 
+namespace {
+
+// After the calculations of a subinterval, before the cumulative result takes it in: each
+// subtotal of the subinterval joins the run's, taken at the levels of the run's cumulative
+// result before the subinterval (as the cumulative results compound).
+void subtotals_of_subinterval() {
+    if (S.desc.empty()) return;
+    if (S.run_total.empty() || C.run_total.empty()) {
+        S.run_total = S.final;
+        return;
+    }
+    for (std::size_t k = 0; k < S.run_total.size() && k < S.final.size(); ++k)
+        for (std::int32_t v = 1; v <= kd::numvc; ++v)
+            for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+                const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+                if (j >= S.run_total[k].size() || j >= S.final[k].size() || j >= C.run_total.size()) continue;
+                const double l = qrinc1::cvctp(v) == 'p' ? 1.0 + C.run_total[j] / 100.0 : 1.0;
+                S.run_total[k][j] = static_cast<float>(S.run_total[k][j] + l * S.final[k][j]);
+            }
+}
+
+}  // namespace
+
 void start_subinterval() {
     C.calc.clear();
     C.updated.clear();
     C.range_failed = false;
+    S.calc.clear();
     C.nwens_at_subinterval = znwens::nwens;
 }
 
 void end_of_subinterval() {
     if (znwens::nwens == C.nwens_at_subinterval) ++C.alloksubint;
+    subtotals_of_subinterval();
     // The subintervals' results compound like the steps of a calculation.
     if (C.run_total.empty()) {
         C.run_total = C.final;
@@ -1018,6 +1151,8 @@ void end_of_calculation(std::int32_t k, std::string& errmes) {
     C.nwens[static_cast<std::size_t>(k - 1)] += znwens::nwens - before;
     C.calc.push_back(C.endsol);
     C.final = C.endsol;
+    S.calc.push_back(S.endsol);
+    S.final = S.endsol;
     std::vector<std::vector<float>> up;
     for (const std::int32_t c : updated_coefficients()) {
         std::int64_t n = 0;
@@ -1055,6 +1190,14 @@ void extrapolate(std::string&) {
     if (m == 0) return;
     C.final = combine([&](std::int32_t i, std::size_t e) { return double(C.calc[static_cast<std::size_t>(i)][e]); },
                       C.calc[0].size());
+    // The subtotals with the same weights: they still add up to the cumulative result.
+    if (!S.desc.empty() && S.calc.size() != C.calc.size())
+        stop("E-Subtotals of the calculations missing", termination::prog_err_id);
+    if (!S.desc.empty())
+        for (std::size_t k = 0; k < S.final.size(); ++k)
+            S.final[k] = combine(
+                [&](std::int32_t i, std::size_t e) { return double(S.calc[static_cast<std::size_t>(i)][k][e]); },
+                S.final[k].size());
     const std::vector<std::int32_t> ucs = updated_coefficients();
     for (std::size_t u = 0; u < ucs.size(); ++u) {
         std::int64_t n = 0;
@@ -1180,6 +1323,14 @@ void write_solution_file(std::string& errmes) {
         for (std::size_t k = 0; k < C.calc.size() && k < 3; ++k)
             put("SOL" + std::to_string(k + 1), C.calc[k], "Result of calculation " + std::to_string(k + 1));
     put("SOLN", C.run_total.empty() ? C.final : C.run_total, "Result of the simulation");
+    // Each subtotal's part of the run's result: "S001", "S002", ..., under its description.
+    const std::vector<std::vector<float>>& sub = S.run_total.empty() ? S.final : S.run_total;
+    for (std::size_t k = 0; k < S.desc.size(); ++k) {
+        std::string h = std::to_string(k + 1);
+        h = "S" + std::string(h.size() < 3 ? 3 - h.size() : 0, '0') + h;
+        const std::string lname = S.desc[k].empty() ? "Subtotal number " + std::to_string(k + 1) : S.desc[k];
+        put(h, k < sub.size() ? sub[k] : std::vector<float>{}, lname);
+    }
     // The set records, and the file is closed.
     const std::int64_t nel = qrinc3::stel.size();
     vt::array1<std::string> stel(std::max<std::int64_t>(nel, 1), std::string());
@@ -1266,8 +1417,9 @@ void closing_reports(bool wrnens, std::string& errmes) {
 
 namespace {
 
-// The servants' solutions travel through MSTSOL in the layout of their output files: one plane of
-// one column per calculation, a row per column of the equation matrix. The solution driver's own
+// The servants' solutions travel through MSTSOL in the layout of their output files: one plane
+// per calculation of the cumulative column and one column per subtotal, a row per column of the
+// equation matrix. The solution driver's own
 // MSTSOL (the first steps of the later calculations, in the layout of the sizes after the
 // preliminary pass) is kept aside meanwhile and put back after, so that a later subinterval finds
 // it as the driver left it.
@@ -1281,10 +1433,11 @@ public:
         mmsbt_ = mmsbt;
         dmstsl_ = dmstsl;
         const auto n = static_cast<std::int32_t>(C.endsol.size());
-        mmsbt = 0;
+        // The cumulative column and one per subtotal.
+        mmsbt = static_cast<std::int32_t>(S.desc.size());
         dmstsl = std::max(dmstsl, 3);
         dim1_mstsol = tbcol = std::max(n, 1);
-        mstsol.set_rows(static_cast<std::int64_t>(dim1_mstsol) * dmstsl, 0.0f);
+        mstsol.set_rows(static_cast<std::int64_t>(dim1_mstsol) * (mmsbt + 1) * dmstsl, 0.0f);
     }
     ~servant_exchange() {
         using namespace qrinc5;
@@ -1311,8 +1464,14 @@ void servant_send(std::int32_t k, std::string& errmes) {
     const auto n = static_cast<std::int32_t>(C.endsol.size());
     {
         const servant_exchange exchange;
-        for (std::int32_t i = 1; i <= n; ++i)
-            mstsol(i + static_cast<std::int64_t>(dim1_mstsol) * (k - 1)) = C.endsol[static_cast<std::size_t>(i - 1)];
+        const std::int64_t plane = static_cast<std::int64_t>(dim1_mstsol) * (mmsbt + 1);
+        if (S.endsol.size() != S.desc.size()) stop("E-Subtotals of the calculation missing", termination::prog_err_id);
+        for (std::int32_t j = 0; j <= mmsbt; ++j) {
+            const std::vector<float>& col = j == 0 ? C.endsol : S.endsol[static_cast<std::size_t>(j - 1)];
+            for (std::int32_t i = 1; i <= n && static_cast<std::size_t>(i) <= col.size(); ++i)
+                mstsol(i + static_cast<std::int64_t>(dim1_mstsol) * j + plane * (k - 1)) =
+                    col[static_cast<std::size_t>(i - 1)];
+        }
         kxwslo(0, errmes);
     }
     // The updated values of the calculation, one header per updated coefficient, on the UC file.
@@ -1367,6 +1526,7 @@ void master_placeholder(std::int32_t k) {
     if (C.calc.size() < static_cast<std::size_t>(k)) C.calc.resize(static_cast<std::size_t>(k));
     if (C.updated.size() < static_cast<std::size_t>(k)) C.updated.resize(static_cast<std::size_t>(k));
     if (C.nwens.size() < static_cast<std::size_t>(k)) C.nwens.resize(static_cast<std::size_t>(k), 0);
+    if (S.calc.size() < static_cast<std::size_t>(k)) S.calc.resize(static_cast<std::size_t>(k));
 }
 
 namespace {
@@ -1379,10 +1539,19 @@ void master_receive(std::int32_t k, std::int32_t ksint, std::string& errmes) {
     const std::size_t n = C.endsol.size();
     std::vector<float>& sol = C.calc[static_cast<std::size_t>(k - 1)];
     sol.assign(n, 0.0f);
-    if (static_cast<std::size_t>(tbcol) != n || mstsol.size() < static_cast<std::int64_t>(dim1_mstsol) * k)
+    const std::int64_t plane = static_cast<std::int64_t>(dim1_mstsol) * (mmsbt + 1);
+    if (static_cast<std::size_t>(tbcol) != n || mstsol.size() < plane * k ||
+        static_cast<std::size_t>(mmsbt) != S.desc.size())
         stop("E-Servant's solution does not fit the model", termination::prog_err_id);
     for (std::size_t i = 0; i < n; ++i)
-        sol[i] = mstsol(static_cast<std::int64_t>(i) + 1 + static_cast<std::int64_t>(dim1_mstsol) * (k - 1));
+        sol[i] = mstsol(static_cast<std::int64_t>(i) + 1 + plane * (k - 1));
+    // Its subtotals, column after column.
+    std::vector<std::vector<float>>& sub = S.calc[static_cast<std::size_t>(k - 1)];
+    sub.assign(S.desc.size(), std::vector<float>(n, 0.0f));
+    for (std::size_t j = 1; j <= S.desc.size(); ++j)
+        for (std::size_t i = 0; i < n; ++i)
+            sub[j - 1][i] = mstsol(static_cast<std::int64_t>(i) + 1 + static_cast<std::int64_t>(dim1_mstsol) * j +
+                                   plane * (k - 1));
     // The updated values, from the master's copy of the servant's UC file, which then goes.
     std::string name;
     kxbas1::getucxfilename(k, ksint, name, errmes);

@@ -489,7 +489,9 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
                                       trimmed(job.slcfil), &mslave::slaveslcinfofile[i], "SLC"},
                                   {trimmed(kxbas1::swkfil), &mslave::slaveswkfile[i], "SWK"},
                                   {trimmed(kxbas1::pwkfil), &mslave::slavepwkfile[i], "PWK"},
-                                  {trimmed(kxbas1::iwkfil), &mslave::slaveiwkfile[i], "IWK"}}) {
+                                  {trimmed(kxbas1::iwkfil), &mslave::slaveiwkfile[i], "IWK"},
+                                  {trimmed(kxbas1::ensfil), &mslave::slaveensfile[i], "ENS"},
+                                  {trimmed(kxbas1::pnsfil), &mslave::slavepnsfile[i], "PNS"}}) {
         if (name.empty() || !fs::exists(name)) continue;
         bool exists = false, opened = false;
         std::int32_t on = 0;
@@ -499,6 +501,12 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
             user_stop("MasterStartServants", errmes,
                       "E-Unable to write " + std::string(kind) + " file \"" + name + "\": " + msg);
         copy_or_stop(name, *to, errmes);
+    }
+    // With subtotals the servant opens its SBT file as an existing file; the subtotal columns are
+    // chosen again from its Command file, so the file is empty.
+    if (qrinc5::nsubto > 0) {
+        std::ofstream sbt(mslave::slavesbtfile[i], std::ios::binary | std::ios::trunc);
+        if (!sbt) user_stop("MasterStartServants", errmes, "E-Unable to write Servant SBT file");
     }
     // The Command file less its servants statement.
     {

@@ -51,13 +51,13 @@ std::vector<float> header(const model_dir& d, const std::string& file, std::stri
     return v;
 }
 
-// x = -A^-1 G f by LAPACK in double, f(k) = k.
-std::vector<double> dense_answer(const model_dir& d) {
+// x = -A^-1 G f by LAPACK in double, f(k) = k for the components first .. last of f (others 0).
+std::vector<double> dense_answer(const model_dir& d, int first = 1, int last = nx) {
     const std::vector<float> a = header(d, "linmod-in.har", mi::lin_a_header, n, n);
     const std::vector<float> g = header(d, "linmod-in.har", mi::lin_g_header, n, nx);
     std::vector<double> ad(a.begin(), a.end()), b(n, 0.0);
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < nx; ++k) b[i] -= double(g[i + n * k]) * (k + 1);
+        for (int k = first - 1; k < last; ++k) b[i] -= double(g[i + n * k]) * (k + 1);
     std::vector<int> ipiv(n);
     int info = 0, one = 1, nn = n;
     dgesv_(&nn, &one, ad.data(), &nn, ipiv.data(), b.data(), &nn, &info);
@@ -274,6 +274,79 @@ TEST(e2e_linmod, ShocksNamedByTheirArguments) {
     const run_result r = d.run_cmf();
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_TRUE(has(r, "   This is not an element of the required set 'EX'.")) << r.out;
+}
+
+// Subtotals of a split of the shocks: each is the dense answer of its own shocks (f and its own
+// shocks in the Solution file, under its description) and together they make up the cumulative
+// result, with Johansen's and Euler's method.
+TEST(e2e_linmod, SubtotalsOfASplitOfTheShocks) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
+    for (const char* method : {"method = johansen ;", "method = euler ;\nsteps = 3 ;"}) {
+        SCOPED_TRACE(method);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+        rewrite_command_file(d, {{"method = johansen ;", std::string(method) +
+                                                             "\nsubtotal f 1-2 = first two shocks ;"
+                                                             "\nsubtotal f 3-5 = the other shocks ;"}});
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(has(r, "first two shocks")) << r.out;
+        const std::vector<float> total = solution(d, "linmod.sl4");
+        const std::vector<float> s1 = header(d, "linmod.sl4", "S001", n + nx, 1);
+        const std::vector<float> s2 = header(d, "linmod.sl4", "S002", n + nx, 1);
+        ASSERT_EQ(s1.size(), static_cast<std::size_t>(n + nx));
+        ASSERT_EQ(s2.size(), static_cast<std::size_t>(n + nx));
+        EXPECT_LT(relative(std::vector<double>(s1.begin(), s1.begin() + n), dense_answer(d, 1, 2)), 1e-5);
+        EXPECT_LT(relative(std::vector<double>(s2.begin(), s2.begin() + n), dense_answer(d, 3, 5)), 1e-5);
+        EXPECT_LT(relative(std::vector<double>(total.begin(), total.begin() + n), dense_answer(d)), 1e-5);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(s1[i] + s2[i], total[i], 1e-5 * (1.0 + std::fabs(total[i]))) << i;
+        // The shocks of f: each subtotal has its own.
+        for (int k = 0; k < nx; ++k) {
+            EXPECT_EQ(s1[n + k], k < 2 ? float(k + 1) : 0.0f) << k;
+            EXPECT_EQ(s2[n + k], k < 2 ? 0.0f : float(k + 1)) << k;
+        }
+        const std::string sl4 = e2e::slurp(d.dir / "linmod.sl4");
+        EXPECT_NE(sl4.find("first two shocks"), std::string::npos);
+        EXPECT_NE(sl4.find("the other shocks"), std::string::npos);
+    }
+}
+
+// Subtotals with what cannot give them: an existing Equations file (its right-hand sides are not
+// those of the subtotals) and Newton's method.
+TEST(e2e_linmod, SubtotalsWithAnOldEquationsFileOrNewtonsMethodStop) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nequations file = linmod ;"}});
+    ASSERT_EQ(d.run_cmf().code, 0);
+    const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
+    const std::vector<float> up = header(d, "linmod-up.har", mi::lin_lv_header, n, 1);
+    const std::pair<const char*, const char*> cases[] = {
+        {"method = johansen ;\nuse equations file linmod ;\nuse slc file linmod ;",
+         "E-Subtotals and reusing old Eq file not compatible"},
+        {"method = newton ;\nsteps = 2 ;", "E-Subtotals and Newton's method not compatible"},
+    };
+    for (const auto& [use, stop] : cases) {
+        SCOPED_TRACE(stop);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+        rewrite_command_file(d, {{"method = johansen ;\nequations file = linmod ;",
+                                  std::string(use) + "\nsubtotal f 1-2 = first two shocks ;"},
+                                 {"solution file = linmod ;", "solution file = second ;"}});
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 4) << r.out;  // a program error, as the template classes it
+        EXPECT_TRUE(has(r, stop)) << r.out;
+        EXPECT_TRUE(has(r, "(ERROR RETURN FROM ROUTINE:KXPROG)")) << r.out;
+        EXPECT_TRUE(model_inputs::same_bits(header(d, "linmod-up.har", mi::lin_lv_header, n, 1), up));
+    }
+    // "method = newton" without subtotals: Newton's method is not done here, and the run says so
+    // instead of doing Euler's method alone.
+    std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
+    rewrite_command_file(d, {{"method = johansen ;\nequations file = linmod ;", "method = newton ;\nsteps = 2 ;"},
+                             {"solution file = linmod ;", "solution file = second ;"}});
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, " %% This program does not do Newton's method.")) << r.out;
+    EXPECT_TRUE(has(r, "E-Newton's method not supported here")) << r.out;
 }
 
 // Runs that start from an Equations file they cannot use stop with the reader's message.

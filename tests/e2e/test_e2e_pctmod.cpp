@@ -286,6 +286,62 @@ TEST(e2e_pctmod, TwoSubintervalsEachExtrapolatedCompoundTheirResults) {
     }
 }
 
+// Subtotals of the shock to x1 split by sector: extrapolated (Euler, Gragg), over two
+// subintervals, with automatic accuracy (a subinterval redone) and shared with two servants they add up to the cumulative result within 1e-5,
+// and each holds the result of its own sectors (the sectors of model P do not interact). The
+// servants' run gives the results of the run without them bit for bit.
+TEST(e2e_pctmod, SubtotalsAddUpToTheCumulativeResult) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const std::string saved = e2e::slurp(d.dir / "pctmod.cmf");
+    struct subtotal_run {
+        const char* steps;
+        std::vector<std::string> options;
+    };
+    const subtotal_run runs[] = {{"method = euler ;\nsteps = 1 2 4 ;", {}},
+                                 {"method = gragg ;\nsteps = 2 4 6 ;", {}},
+                                 {"method = euler ;\nsteps = 1 2 ;\nsubintervals = 2 ;", {}},
+                                 {"method = euler ;\nsteps = 1 2 4 ;\nautomatic accuracy = yes ;\naccuracy figures = 5 ;", {}},
+                                 {"method = euler ;\nsteps = 1 2 4 ;", {"-serv2"}}};
+    std::vector<std::vector<float>> alone;  // SOLN, S001, S002 of the first run
+    for (const auto& [run, options] : runs) {
+        SCOPED_TRACE(run + std::string(options.empty() ? "" : " -serv2"));
+        std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << saved;
+        replace_in_command_file(d, "method = euler ;\nsteps = 1 2 4 ;",
+                                std::string(run) + "\nsubtotal x1 1 = sector one ;\nsubtotal x1 2-3 = sectors two and three ;");
+        const run_result r = d.run_cmf(options);
+        ASSERT_EQ(r.code, 0) << r.out;
+        e2e::start_library_reader();
+        std::vector<float> total, s1, s2;
+        std::string error;
+        const std::string sl4 = (d.dir / "pctmod.sl4").string();
+        ASSERT_TRUE(model_inputs::read_result(sl4, "SOLN", 3 * n, 1, total, error)) << error;
+        ASSERT_TRUE(model_inputs::read_result(sl4, "S001", 3 * n, 1, s1, error)) << error;
+        ASSERT_TRUE(model_inputs::read_result(sl4, "S002", 3 * n, 1, s2, error)) << error;
+        for (int i = 0; i < 3 * n; ++i) {
+            EXPECT_NEAR(s1[i] + s2[i], total[i], 1e-5 * std::fabs(total[i])) << i;
+            const bool first_sector = i % n == 0;
+            EXPECT_NEAR(first_sector ? s1[i] : s2[i], total[i], 1e-5 * std::fabs(total[i])) << i;
+            EXPECT_EQ(first_sector ? s2[i] : s1[i], 0.0f) << i;
+        }
+        EXPECT_NEAR(total[0], 10.0, 1e-5);
+        EXPECT_NEAR(s1[0], 10.0, 1e-5);
+        if (alone.empty()) alone = {total, s1, s2};
+        if (std::string(run).find("automatic") != std::string::npos) {
+            EXPECT_NE(r.out.find(" Redoing this subinterval."), std::string::npos) << r.out;
+        }
+        if (!options.empty()) {
+            EXPECT_TRUE(r.out.find("servant") != std::string::npos) << r.out;
+            EXPECT_TRUE(model_inputs::same_bits(total, alone[0]));
+            EXPECT_TRUE(model_inputs::same_bits(s1, alone[1]));
+            EXPECT_TRUE(model_inputs::same_bits(s2, alone[2]));
+            // The servants' work directories, with their subtotal work files, are gone.
+            EXPECT_FALSE(std::filesystem::exists(d.dir / "pctmod-ms2"));
+            EXPECT_FALSE(std::filesystem::exists(d.dir / "pctmod-ms3"));
+        }
+    }
+}
+
 // Automatic accuracy (two subintervals to start with, by default): a subinterval whose two
 // extrapolations (from 1 and 2 steps, from 2 and 4) do not agree to the figures asked for on
 // 80 per cent of the updated values is done again at half its length, and the next subintervals
@@ -462,29 +518,6 @@ TEST(e2e_pctmod, UpdatedValueOutOfItsRangeWithoutAutomaticAccuracyWarns) {
     EXPECT_NE(o.find(" %% W-Extrapolated value out of range. X2(\"s3\") = "), std::string::npos) << o;
     EXPECT_NE(o.find("%% There were 3 warnings about updated values out of their required range."), std::string::npos)
         << o;
-}
-
-// Features of the multi-step simulations that this program does not do stop at set-up, each
-// naming itself.
-TEST(e2e_pctmod, FeaturesNotDoneStopNamingThemselves) {
-    struct refused {
-        const char* add;
-        const char* text;
-        const char* stop;
-    };
-    const refused cases[] = {
-        {"subtotal x1 = shock ;", "subtotals", "E-Subtotals not supported here"},
-    };
-    for (const refused& c : cases) {
-        SCOPED_TRACE(c.add);
-        const model_dir d = pctmod_inputs();
-        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-        replace_in_command_file(d, "steps = 1 2 4 ;", std::string("steps = 1 2 4 ;\n") + c.add);
-        const run_result r = d.run_cmf();
-        EXPECT_EQ(r.code, 1) << r.out;
-        EXPECT_NE(r.out.find(" %% This program does not do " + std::string(c.text) + "."), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(c.stop), std::string::npos) << r.out;
-    }
 }
 
 // A sequencer that breaks its contract with the template: the matrix never reported complete,
