@@ -962,10 +962,16 @@ void after_step_pass() {
 
 namespace {
 
+// A header name of a number, zero-filled to width digits: "0001", "S001", ...
+std::string numbered_header(std::string_view prefix, std::size_t n, std::size_t width) {
+    std::string h = std::to_string(n);
+    h.insert(0, width - std::min(h.size(), width), '0');
+    return std::string(prefix) + h;
+}
+
 // The UC file's header of updated coefficient u (0-based): "0001", "0002", ...
 std::string uc_header(std::size_t u) {
-    std::string h = std::to_string(u + 1);
-    return std::string(h.size() < 4 ? 4 - h.size() : 0, '0') + h;
+    return numbered_header("", u + 1, 4);
 }
 
 // Lagrange weights at 0 of the step lengths of calculations `calcs` (h, or h squared for Gragg's
@@ -1232,8 +1238,8 @@ void write_updated_files(std::string& errmes) {
         if (n < 1 || n > std::numeric_limits<std::int32_t>::max() || static_cast<std::int64_t>(rows) * cols != n)
             stop("E-Values of header " + name + " not held", termination::prog_err_id);
         vt::array1<float> v(n, 0.0f);
-        std::string h = std::to_string(csno), lname;
-        h.insert(0, 4 - std::min<std::size_t>(h.size(), 4), '0');
+        const std::string h = numbered_header("", static_cast<std::size_t>(csno), 4);
+        std::string lname;
         getrmc(slcin, h, v, rows, cols, rows, cols, lname, errmes);
         putrm(outun, name, v, rows, cols, rows, cols, vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70), errmes);
     };
@@ -1326,8 +1332,7 @@ void write_solution_file(std::string& errmes) {
     // Each subtotal's part of the run's result: "S001", "S002", ..., under its description.
     const std::vector<std::vector<float>>& sub = S.run_total.empty() ? S.final : S.run_total;
     for (std::size_t k = 0; k < S.desc.size(); ++k) {
-        std::string h = std::to_string(k + 1);
-        h = "S" + std::string(h.size() < 3 ? 3 - h.size() : 0, '0') + h;
+        const std::string h = numbered_header("S", k + 1, 3);
         const std::string lname = S.desc[k].empty() ? "Subtotal number " + std::to_string(k + 1) : S.desc[k];
         put(h, k < sub.size() ? sub[k] : std::vector<float>{}, lname);
     }
