@@ -1,20 +1,28 @@
-// ma48mod::ma48a_clean: transversal, block triangular form and the threshold Markowitz search
-// of every non-triangular diagonal block.
+// ma48mod::ma48a_clean: transversal, block triangular form, and per non-triangular diagonal
+// block either an order on the pattern with the pivot rows chosen by a trial factorization (large
+// square blocks) or the threshold Markowitz search (the others, a reused order, and a block whose
+// trial leaves a column without pivot).
 #include "sparselu/ma48a_clean.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numeric>
+#include <string>
 
+#include "sparselu/amd_order.hpp"
 #include "sparselu/block_pool.hpp"
+#include "sparselu/factor_cache.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48bg.hpp"
+#include "sparselu/ma50bg.hpp"
 #include "sparselu/mc13d_btf.hpp"
 #include "sparselu/mc21_transversal.hpp"
+#include "sparselu/weighted_matching.hpp"
 
 extern "C" void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,
                        double* b, const int* ldb, double* work, const int* lwork, int* info, std::size_t len);
@@ -66,6 +74,278 @@ struct block_order {
     i64 fill = 0;                // entries of L and U of the sparse phase
     double ops = 0;
 };
+
+// The dense columns of a block: more entries than eps_col of its order (in blocks from
+// dense_switch_min_rows on), the longest first, at most max_col_dense of them.
+std::vector<i32> dense_columns(const local_matrix& b, float eps_col, i32 max_col_dense) {
+    const i32 nc = b.nc;
+    std::vector<i32> by_count;
+    const i64 limit = static_cast<i64>(std::floor(double(eps_col) * nc));
+    for (i32 j = 0; j < nc; ++j)
+        if (b.colstart[j + 1] - b.colstart[j] > limit && nc >= ma48mod::dense_switch_min_rows) by_count.push_back(j);
+    std::stable_sort(by_count.begin(), by_count.end(), [&](i32 x, i32 y) {
+        return b.colstart[x + 1] - b.colstart[x] > b.colstart[y + 1] - b.colstart[y];
+    });
+    if (static_cast<i64>(by_count.size()) > max_col_dense) by_count.resize(std::max(max_col_dense, 0));
+    return by_count;
+}
+
+// Improves the matching of a square block (local row t matched to column t) for pivots on the
+// diagonal: a column whose matched entry is below u of its largest entry, both on rows scaled to
+// their largest entry, is given the row of an acceptable entry by passing rows along a cycle of
+// acceptable entries, when one is found within a bounded search. rscale: the rows' largest
+// entries. Returns the local row of every column.
+std::vector<i32> acceptable_matching(const local_matrix& b, float u, const std::vector<float>& rscale) {
+    const i32 nc = b.nc;
+    std::vector<float> big(nc, 0.0f), diag(nc, 0.0f);
+    for (i32 j = 0; j < nc; ++j)
+        for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
+            const float v = std::fabs(b.val[p]) / rscale[b.row[p]];
+            big[j] = std::max(big[j], v);
+            if (b.row[p] == j) diag[j] = v;
+        }
+    const auto acceptable = [&](i32 j, i64 p) {
+        const float v = std::fabs(b.val[p]) / rscale[b.row[p]];
+        return v > 0.0f && v >= u * big[j];
+    };
+    std::vector<i32> rowof(nc), colof(nc), visited(nc, -1), stack;
+    std::vector<i64> next(nc, 0);
+    std::iota(rowof.begin(), rowof.end(), 0);
+    std::iota(colof.begin(), colof.end(), 0);
+    constexpr i64 search_most = 20000;  // entries looked at for one weak column
+    for (i32 j0 = 0; j0 < nc; ++j0) {
+        if (diag[j0] > 0.0f && diag[j0] >= u * big[j0]) continue;
+        const i32 r0 = rowof[j0];
+        stack.assign(1, j0);
+        next[j0] = b.colstart[j0];
+        visited[r0] = j0;
+        i64 work = 0;
+        bool done = false;
+        while (!stack.empty() && !done && work < search_most) {
+            const i32 c = stack.back();
+            if (next[c] >= b.colstart[c + 1]) {
+                stack.pop_back();
+                continue;
+            }
+            const i64 p = next[c]++;
+            ++work;
+            if (!acceptable(c, p)) continue;
+            const i32 r = b.row[p];
+            if (r == r0) {
+                // The cycle closes at j0's row: every column on the path takes the row it reached.
+                i32 row = r;
+                for (std::size_t d = stack.size(); d-- > 0;) {
+                    const i32 col = stack[d];
+                    const i32 prev = rowof[col];
+                    rowof[col] = row;
+                    colof[row] = col;
+                    row = prev;
+                }
+                done = true;
+                continue;
+            }
+            if (visited[r] == j0) continue;
+            visited[r] = j0;
+            const i32 c2 = colof[r];
+            next[c2] = b.colstart[c2];
+            stack.push_back(c2);
+        }
+    }
+    return rowof;
+}
+
+// Blocks of this order and more (square, not reused) are ordered on their pattern.
+constexpr i32 pattern_order_min = 128;
+// In that order a node with more neighbours than this many times the mean (and than 16) is set
+// aside and comes last.
+constexpr double pattern_dense_node_degrees = 10.0;
+// The growth of the trial's factors over the prediction of the order at which the trial stops.
+constexpr double trial_growth_limit = 3.0;
+
+// The order of a square block on its pattern, with the pivot rows chosen by a trial
+// factorization. Each column's row is that of the product matching (weighted_matching), whose
+// row factors also scale the rows for the trial's pivot test; when that matching gives up, the
+// transversal (local row t for column t) improved for acceptable pivots on rows scaled to their
+// largest entry (acceptable_matching). The columns not set aside as dense
+// take the approximate minimum degree order of the pattern of B + B^T on the matched pairs; the
+// dense columns follow. The trial factorization (ma50b_trial) then chooses each
+// column's row, preferring the matched one; its factors, relabelled to the rows in the order of
+// their steps, are kept for the factorize driver (lu_factor_cache). False, with nothing kept,
+// when the trial leaves a column without pivot or its factors outgrow trial_growth_limit times
+// the order's prediction: the Markowitz search then takes the block.
+bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+                         float eps_col, i32 max_col_dense, block_order& out, i64& need) {
+    const i32 nc = b.nc;
+    const i64 nz = b.colstart[nc];
+    std::vector<char> dense(nc, 0);
+    const std::vector<i32> dense_list = dense_columns(b, eps_col, max_col_dense);
+    for (const i32 j : dense_list) dense[j] = 1;
+    std::vector<i32> node(nc, -1), of;
+    of.reserve(nc);
+    for (i32 j = 0; j < nc; ++j)
+        if (!dense[j]) {
+            node[j] = static_cast<i32>(of.size());
+            of.push_back(j);
+        }
+    const i32 nv = static_cast<i32>(of.size());
+    if (nv < ma48mod::dense_switch_min_rows) return false;
+    std::vector<float> rscale(nc, 0.0f);
+    for (i64 p = 0; p < nz; ++p) rscale[b.row[p]] = std::max(rscale[b.row[p]], std::fabs(b.val[p]));
+    for (float& r : rscale)
+        if (!(r > 0.0f)) r = 1.0f;
+    float u = cntl50[1];
+    if (std::isnan(u)) u = 1.0f;
+    u = std::clamp(u, 0.0f, 1.0f);
+    std::vector<i32> rowof;
+    {
+        std::vector<float> factor;
+        // A bound on the search of a hard block; a model's block needs less than its entries.
+        const i64 work_limit = 20 * nz + 1000000;
+        if (sparselu::weighted_matching(nc, b.colstart.data(), b.row.data(), b.val.data(), work_limit, rowof, factor)) {
+            for (i32 i = 0; i < nc; ++i) rscale[i] = 1.0f / factor[i];
+        } else {
+            rowof = acceptable_matching(b, u, rscale);
+        }
+    }
+    std::vector<i32> colof(nc, 0);
+    for (i32 j = 0; j < nc; ++j) colof[rowof[j]] = j;
+    // The pattern by rows, then the symmetric pattern of the pairs.
+    std::vector<i64> rstart(nc + 1, 0);
+    for (i64 p = 0; p < nz; ++p) ++rstart[b.row[p] + 1];
+    for (i32 i = 0; i < nc; ++i) rstart[i + 1] += rstart[i];
+    std::vector<i32> rcol(static_cast<std::size_t>(nz));
+    {
+        std::vector<i64> fill(rstart.begin(), rstart.end() - 1);
+        for (i32 j = 0; j < nc; ++j)
+            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rcol[fill[b.row[p]]++] = j;
+    }
+    std::vector<i64> xadj(nv + 1, 0);
+    std::vector<i32> adj, seen(nv, -1);
+    adj.reserve(static_cast<std::size_t>(2 * nz));
+    for (i32 v = 0; v < nv; ++v) {
+        const i32 t = of[v];
+        seen[v] = v;
+        const auto meet = [&](i32 other) {
+            const i32 w = node[other];
+            if (w >= 0 && seen[w] != v) {
+                seen[w] = v;
+                adj.push_back(w);
+            }
+        };
+        for (i64 p = b.colstart[t]; p < b.colstart[t + 1]; ++p) meet(colof[b.row[p]]);
+        for (i64 q = rstart[rowof[t]]; q < rstart[rowof[t] + 1]; ++q) meet(rcol[q]);
+        xadj[v + 1] = static_cast<i64>(adj.size());
+    }
+    // Nodes of many neighbours (the coupling rows and columns of a model) go last.
+    const double mean_degree = double(xadj[nv]) / nv;
+    const i32 dense_nodes = std::max<i32>(
+        16, static_cast<i32>(std::min<double>(nv - 2, pattern_dense_node_degrees * mean_degree)));
+    std::vector<i32> ord, below;
+    sparselu::amd_order(nv, xadj, adj, dense_nodes, ord, below);
+    const i32 np = nv;
+    std::vector<i32> cols;
+    cols.reserve(nc);
+    for (const i32 v : ord) cols.push_back(of[v]);
+    for (const i32 j : dense_list) cols.push_back(j);
+    // The trial's input: the columns in this order, rows as the block numbers them (from 1),
+    // each column's matched row recommended at its place.
+    std::vector<float> aa(static_cast<std::size_t>(nz));
+    std::vector<i32> irna(static_cast<std::size_t>(nz)), iptra(nc), ip(nc);
+    {
+        i64 e = 0;
+        for (i32 k = 0; k < nc; ++k) {
+            const i32 j = cols[k];
+            iptra[k] = static_cast<i32>(e + 1);
+            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p, ++e) {
+                aa[e] = b.val[p];
+                irna[e] = b.row[p] + 1;
+            }
+        }
+    }
+    const i64 nd = nc - np;
+    // The factors may grow to trial_growth_limit times what the order predicts for pivots on the
+    // diagonal, column by column (plus the block's entries): beyond that, off-diagonal pivots
+    // have undone the order and the Markowitz search takes the block.
+    std::vector<i64> limit(nc, 0);
+    {
+        double predicted = 0.0;
+        for (i32 k = 0; k < np; ++k) {
+            predicted += 2.0 * below[k] + 1.0;
+            limit[k] = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * predicted, 4.0e18));
+        }
+    }
+    const i64 predicted_total = np > 0 ? limit[np - 1] : nz + 2;
+    i64 lfact = std::max<i64>(predicted_total + 2 * i64(nc), nz + 2) + 2 * nd * nd + 2 * nd + i64(nc) + 16;
+    auto& kept = lu_factor_cache::blocks();
+    if (kept.size() <= static_cast<std::size_t>(block_index)) kept.resize(static_cast<std::size_t>(block_index) + 1);
+    lu_factor_cache::block& kb = kept[block_index];
+    kb.valid = false;
+    std::vector<float> w(nc);
+    std::vector<i32> iw(3 * static_cast<std::size_t>(nc)), iptrl(nc), iptru(nc);
+    i32 info[7] = {};
+    float rinfo = 0.0f;
+    std::string em;
+    while (true) {
+        if (lfact > std::numeric_limits<i32>::max()) return false;
+        try {
+            kb.fact.resize(static_cast<std::size_t>(lfact));
+            kb.irnf.resize(static_cast<std::size_t>(lfact));
+        } catch (const std::bad_alloc&) {
+            decltype(kb.fact)().swap(kb.fact);
+            decltype(kb.irnf)().swap(kb.irnf);
+            return false;
+        }
+        for (i32 k = 0; k < nc; ++k) ip[rowof[cols[k]]] = k + 1;
+        std::fill(kb.irnf.begin(), kb.irnf.begin() + 2, 0);
+        ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
+                    static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
+                    iw.data(), info, rinfo, rscale.data(), limit.data(), em);
+        if (info[0] != ma50b_status::needs_room) break;
+        lfact *= 2;
+    }
+    if (info[0] != 0 || info[4] != nc) return false;
+    // Rows in the order of their steps: ip holds each row's step (the rows left to the dense
+    // part after them, in the order of their numbers).
+    out.rows.assign(nc, 0);
+    for (i32 i = 0; i < nc; ++i) out.rows[ip[i] - 1] = i;
+    out.cols = cols;
+    out.np = np;
+    out.deferred = 0;
+    out.ops = rinfo;
+    // The factors under the new row numbers: the L parts and the dense row list hold rows, the
+    // U parts steps.
+    const i64 mf = kb.irnf[1];
+    for (i32 k = 1; k <= nc; ++k) {
+        for (i64 q = i64(iptru[k - 1]) + 1; q <= iptrl[k - 1]; ++q)
+            kb.irnf[static_cast<std::size_t>(q - 1)] = ip[kb.irnf[static_cast<std::size_t>(q - 1)] - 1];
+    }
+    for (i64 q = i64(iptrl[nc - 1]) + 1; q <= iptrl[nc - 1] + mf; ++q)
+        kb.irnf[static_cast<std::size_t>(q - 1)] = ip[kb.irnf[static_cast<std::size_t>(q - 1)] - 1];
+    kb.used = i64(iptrl[nc - 1]) + std::max(mf * nd, mf + nd);
+    kb.need = info[3];
+    need = std::max(kb.used, kb.need);
+    out.fill = kb.used;
+    // The room beyond the factors stays reserved; the pages the trial never reached take no memory.
+    kb.fact.resize(static_cast<std::size_t>(kb.used));
+    kb.irnf.resize(static_cast<std::size_t>(kb.used));
+    for (i64 e = 0; e < nz; ++e) irna[e] = ip[irna[e] - 1];
+    kb.m = kb.n = nc;
+    kb.ne = static_cast<i32>(nz);
+    kb.np = np;
+    std::copy(cntl50, cntl50 + 4, kb.cntl);
+    std::copy(icntl50, icntl50 + 7, kb.icntl);
+    kb.aa.swap(aa);
+    kb.irna.swap(irna);
+    kb.iptra.swap(iptra);
+    kb.iptrl.swap(iptrl);
+    kb.iptru.swap(iptru);
+    kb.ip.resize(nc);
+    std::iota(kb.ip.begin(), kb.ip.end(), 1);
+    std::copy(info, info + 7, kb.info);
+    kb.rinfo = rinfo;
+    kb.valid = true;
+    return true;
+}
 
 // Right-looking elimination with a threshold Markowitz search over the columns of least count.
 // forced: a kept pivot sequence (rows and columns by step) to check instead of searching; the
@@ -137,15 +417,7 @@ public:
         pos_.assign(nr, -1);
         rowlen_.assign(nr, 0);
         // Dense columns go to the tail and take no part in the search.
-        std::vector<i32> by_count;
-        const i64 limit = static_cast<i64>(std::floor(double(eps_col) * nc));
-        for (i32 j = 0; j < nc; ++j)
-            if (b.colstart[j + 1] - b.colstart[j] > limit && nc >= ma48mod::dense_switch_min_rows) by_count.push_back(j);
-        std::stable_sort(by_count.begin(), by_count.end(), [&](i32 x, i32 y) {
-            return b.colstart[x + 1] - b.colstart[x] > b.colstart[y + 1] - b.colstart[y];
-        });
-        if (static_cast<i64>(by_count.size()) > max_col_dense) by_count.resize(std::max(max_col_dense, 0));
-        for (i32 j : by_count) state_[j] = dense_tail;
+        for (i32 j : dense_columns(b, eps_col, max_col_dense)) state_[j] = dense_tail;
         origmax_.assign(nc, 0.0f);
         lrow_.reserve(static_cast<std::size_t>(b.colstart[nc]));
         lval_.reserve(static_cast<std::size_t>(b.colstart[nc]));
@@ -693,6 +965,7 @@ namespace ma48mod {
 
 void release_analysis_storage() {
     markowitz::workspace().release_storage();
+    lu_factor_cache::release();
     analysis_arrays::get() = analysis_arrays{};
     mc21_methods::release_storage();
 }
@@ -706,6 +979,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     for (i32 k = 1; k <= lu_arrays::ninfo; ++k) info(k) = 0;
     rinfo = 0.0f;
     lindepj.clear();
+    lu_factor_cache::invalidate();
     // 1. Arguments.
     if (job < 1 || job > 3) {
         info(1) = -6;
@@ -1009,6 +1283,14 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 bo = block_order{};
             }
         }
+        i64 exact_need = -1;
+        if (!found && m == n && nc >= pattern_order_min) {
+            const float cntl50[4] = {cntl(1), cntl(2), cntl(3), cntl(4)};
+            const i32 icntl50[7] = {icntl(1), icntl(2), 0, icntl(4), icntl(5), 0, 0};
+            found = pattern_block_order(lm, static_cast<i32>(b), cntl50, icntl50, m_ma50flo::lu_eps_col,
+                                        m_ma50flo::lu_max_col_dense, bo, exact_need);
+            if (!found) bo = block_order{};
+        }
         if (!found) {
             markowitz& mk = markowitz::workspace();
             mk.init(lm, u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
@@ -1022,7 +1304,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             first_dependent_block = static_cast<i32>(b);
             for (i32 jl : bo.dependent) dependent_global.push_back(colold[bl.start + jl]);
         }
-        blockfill[b] = bo.fill + std::max(mf * nf, mf + nf) + 2 + nr;
+        blockfill[b] = exact_need >= 0 ? exact_need : bo.fill + std::max(mf * nf, mf + nf) + 2 + nr;
         factor_need += blockfill[b];
         for (i32 t = 0; t < nr; ++t) newrowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
         for (i32 t = 0; t < nc; ++t) newcolold[bl.start + t] = colold[bl.start + bo.cols[t]];

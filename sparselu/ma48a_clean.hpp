@@ -1,5 +1,7 @@
 // The analyse phase of the sparse LU factorization: maximum transversal, block triangular
-// form, and per diagonal block a pivot order chosen on the values (threshold Markowitz search).
+// form, and per diagonal block a pivot order: on the pattern (approximate minimum degree) with
+// the pivot rows chosen by a trial factorization whose factors the factorize driver takes, or
+// chosen on the values by a threshold Markowitz search.
 #pragma once
 
 #include <cstdint>

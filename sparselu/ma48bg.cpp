@@ -18,6 +18,7 @@
 #include "runtime/vt_clock.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "sparselu/factor_cache.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/ma48b_listing.hpp"
@@ -248,7 +249,25 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             // 8.6 Factorize, growing the storage and resuming as often as the block asks.
             holdint[0] = ma50b_hold::fresh;
             float tblock = 0.0f;
-            while (true) {
+            // The analysis may have factorized this very block already (same values, order and
+            // controls): its factors are taken as they are.
+            const lu_factor_cache::block* kept = nullptr;
+            if (job == 1 && !debg(20) && !debg(27) && !debg(109))
+                kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
+                                             static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
+                                             static_cast<std::int32_t>(np), cntl50, icntl50, a + k0pos, irn + k0pos,
+                                             keep.at(ko.iptrd + j1), iw.at(j1), std::min(la - newne - kk, int32_top));
+            if (kept) {
+                if (timing) vtcpu(tblock, em);
+                std::copy(kept->fact.begin(), kept->fact.begin() + kept->used, a + newne + kk);
+                std::copy(kept->irnf.begin(), kept->irnf.begin() + kept->used, irn + newne + kk);
+                std::copy(kept->iptrl.begin(), kept->iptrl.end(), keep.at(ko.iptrl + j1));
+                std::copy(kept->iptru.begin(), kept->iptru.end(), keep.at(ko.iptru + j1));
+                std::copy(kept->ip.begin(), kept->ip.end(), iw.at(j1));
+                std::copy(kept->info, kept->info + 7, info50);
+                rinfo50 = kept->rinfo;
+            }
+            while (!kept) {
                 if (timing) vtcpu(tblock, em);
                 const i64 need = std::max(nzb + 2, nr);
                 if (need > la - newne - kk) {

@@ -45,6 +45,15 @@ float ma50_state::* const saved_reals[] = {&ma50_state::amult, &ma50_state::asw,
 
 std::int32_t i32(i64 v) { return static_cast<std::int32_t>(std::clamp<i64>(v, -int32_top - 1, int32_top)); }
 
+// The pivot choice of a trial factorization (ma50b_trial), set on this thread while it runs.
+struct trial_state {
+    bool on = false;
+    const float* row_scale = nullptr;  // by row, from 1
+    const std::int64_t* limit = nullptr;  // by column: the storage the factors may reach
+    std::vector<std::int32_t> row_at_place;
+};
+thread_local trial_state trial;
+
 // The classic error texts of the routine, written to unit lp (formatted records).
 void lp_lines(i64 lp, std::initializer_list<std::string> lines) {
     if (lp <= 0) return;
@@ -197,6 +206,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         for (i64 i = 1; i <= m; ++i) {
             w(i) = 0.0f;
             iw(n + i) = 0;
+        }
+        if (trial.on) {
+            trial.row_at_place.assign(static_cast<std::size_t>(m) + 1, 0);
+            for (i64 i = 1; i <= m; ++i)
+                if (ip(i) >= 1 && ip(i) <= m) trial.row_at_place[static_cast<std::size_t>(ip(i))] = static_cast<std::int32_t>(i);
         }
         s.mord = 0;
         s.if1 = i64(lfact) + 1;
@@ -380,8 +394,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
         // C6. Load the column below the reserved top region.
         s.eye = s.il1;
+        float colbig = 0.0f;  // the largest entry the column has held (trial only)
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
             const i64 i = irna(ii);
+            if (trial.on) colbig = std::max(colbig, std::fabs(aa(ii)));
             if (iw(n + i) == -1) {
                 info(1) = -4;
                 lp_lines(s.lp, {"", " **** Error return from MA50B ****",
@@ -454,6 +470,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
 
         // C9. Store the U part.
+        if (trial.on)
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) colbig = std::max(colbig, std::fabs(w(irnf(ii))));
         if (cntl(3) > 0.0f) {
             i64 pos = s.iu1 - 1;
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
@@ -501,11 +519,23 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             s.maxent = 0.0f;
             for (i64 ii = s.il1; ii <= s.il2; ++ii) s.maxent = std::max(s.maxent, std::fabs(w(irnf(ii))));
             s.pivlim = s.u * s.maxent;
+            // A trial: entries fallen to a few rounding errors of the largest the column has held
+            // are no pivot (the column depends on the pivotal ones, as in the dense kernels).
+            float scaled_limit = 0.0f;
+            if (trial.on) {
+                if (!(s.maxent > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
+                float smax = 0.0f;
+                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                    const i64 i = irnf(ii);
+                    smax = std::max(smax, std::fabs(w(i)) / trial.row_scale[i - 1]);
+                }
+                scaled_limit = s.u * smax;
+            }
             if (s.il1 > s.il2) {
                 s.il2 = s.iu2;
             } else {
                 i64 eye = s.iu2;
-                i64 chosen = 0;
+                i64 chosen = 0, recommended = 0;
                 for (i64 ii = s.il1; ii <= s.il2; ++ii) {
                     const i64 i = irnf(ii);
                     ++eye;
@@ -513,8 +543,19 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     fact(eye) = w(i);
                     w(i) = 0.0f;
                     const float mag = std::fabs(fact(eye));
-                    if (mag >= s.pivlim && mag > cntl(4) && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
+                    if (!trial.on) {
+                        if (mag >= s.pivlim && mag > cntl(4) && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
+                        continue;
+                    }
+                    // A trial takes the recommended row when it passes the threshold on the
+                    // scaled rows, else the passing row recommended soonest (the smallest IP).
+                    if (!(mag > cntl(4)) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
+                    const float sc = mag / trial.row_scale[i - 1];
+                    if (sc < scaled_limit) continue;
+                    if (ip(i) == s.k) recommended = eye;
+                    if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
                 }
+                if (recommended != 0) chosen = recommended;
                 s.il1 = s.iu2 + 1;
                 s.il2 = eye;
                 if (chosen == 0) {
@@ -528,6 +569,14 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     rinfo += 1.0f;
                     s.mord += 1;
                     const i64 prow = irnf(s.il1);
+                    if (trial.on && ip(prow) != s.k) {
+                        // The row recommended here takes the place of the row chosen instead.
+                        const i64 d = trial.row_at_place[static_cast<std::size_t>(s.k)];
+                        if (d > 0 && ip(d) == s.k) {
+                            ip(d) = ip(prow);
+                            trial.row_at_place[static_cast<std::size_t>(ip(prow))] = static_cast<std::int32_t>(d);
+                        }
+                    }
                     ip(prow) = -static_cast<std::int32_t>(s.k);
                     if (debg(27) && prow != s.k)
                         vt_output::vt_to_out_5('t', 0, " [MA50BG. Recommended pivot number ",
@@ -556,6 +605,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         iw(m + n + s.k) = i32(s.il2);
         iptrl(s.k) = i32(s.il2);
+        if (trial.on && s.k <= np && s.il2 > trial.limit[s.k - 1]) {
+            info(1) = ma50b_status::trial_stopped;
+            return;
+        }
 
         // C15. Symmetric pruning of the columns that updated this one.
         if (!s.drop) {
@@ -668,4 +721,30 @@ give_up:
     info(1) = -3;
     lp_lines(s.lp, {"", " **** Error return from MA50B **** ", " LFACT must be increased from" + fi(lfact, "I7") +
                                                                      " to at least" + fi(info(4), "I7")});
+}
+
+void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* aa, const std::int32_t* irna,
+                 const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
+                 std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
+                 std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
+                 const float* row_scale, const std::int64_t* limit, std::string& errmes) {
+    struct on_while_running {
+        on_while_running(const float* rs, const std::int64_t* lim) {
+            trial.on = true;
+            trial.row_scale = rs;
+            trial.limit = lim;
+        }
+        ~on_while_running() {
+            trial.on = false;
+            trial.row_scale = nullptr;
+            trial.limit = nullptr;
+        }
+        on_while_running(const on_while_running&) = delete;
+        on_while_running& operator=(const on_while_running&) = delete;
+    } on(row_scale, limit);
+    std::int32_t holdint[ma50b_hold::nholdint] = {};
+    float holdreal[ma50b_hold::nholdreal] = {};
+    const std::int32_t iq = 0;
+    ma50bg(m, n, ne, 1, aa, irna, iptra, cntl, icntl, ip, &iq, np, lfact, fact, irnf, iptrl, iptru, w, iw, info, rinfo,
+           0, nullptr, holdint, holdreal, errmes);
 }

@@ -20,6 +20,7 @@ namespace ma50b_status {
 inline constexpr std::int32_t ok = 0;
 inline constexpr std::int32_t rank_deficient = 1;
 inline constexpr std::int32_t needs_room = 11;
+inline constexpr std::int32_t trial_stopped = 12;  // ma50b_trial: the factors outgrew their limit
 }  // namespace ma50b_status
 
 // All arrays are 1-based in meaning and passed with their first element:
@@ -32,3 +33,17 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             std::int32_t* irnf, std::int32_t* iptrl, std::int32_t* iptru, float* w, std::int32_t* iw,
             std::int32_t* info, float& rinfo, std::int32_t mmdebg, const std::int32_t* debg,
             std::int32_t* holdint50b, float* holdreal50b, std::string& errmes);
+
+// A trial factorization (JOB 1) for the analysis, which fixed the column order on the pattern and
+// recommends row K for column K (IP). Its pivot rule is its own: a column takes its recommended
+// row when that passes the threshold u on rows scaled by row_scale (by row, from 1: each row's
+// entries are divided by it), else the passing row recommended soonest (the smallest IP), and
+// the recommended row then takes the place of the row chosen for the later columns. A column whose
+// entries have all fallen to a few rounding errors of the largest entry it has held gets no
+// pivot. The storage must suffice (INFO(1) = 11 otherwise, not resumable). The trial stops with
+// INFO(1) = 12 once the factors of the first K columns (K <= NP) reach past limit(K) in FACT.
+void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* aa, const std::int32_t* irna,
+                 const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
+                 std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
+                 std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
+                 const float* row_scale, const std::int64_t* limit, std::string& errmes);

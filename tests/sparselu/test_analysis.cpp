@@ -1,6 +1,7 @@
 // The analyse phase and the solve: transversal, block triangular form, the pivot search,
 // singular cases, reuse of the kept order, and solves in both directions against LAPACK.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -444,9 +445,28 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
     }
 }
 
+// The refined solve (JOB 4) of A x = A 1 on the factors in the nonzero storage, for the values
+// of the system times `scale`: its status and the largest residual over the largest |b|.
+double refined_residual(system& s, float scale, i32& status) {
+    std::vector<double> bd(s.n, 0.0);
+    for (int k = 0; k < s.ne(); ++k) bd[s.irn[k] - 1] += double(scale * s.a[k]);
+    const std::vector<float> b(bd.begin(), bd.end());
+    float err[3] = {};
+    const auto x = s.solve(b, false, 4, err, status);
+    std::vector<double> r(b.begin(), b.end());
+    for (int k = 0; k < s.ne(); ++k) r[s.irn[k] - 1] -= double(scale * s.a[k]) * x[s.jcn[k] - 1];
+    double rmax = 0, bmax = 0;
+    for (int i = 0; i < s.n; ++i) {
+        rmax = std::max(rmax, std::fabs(r[i]));
+        bmax = std::max(bmax, std::fabs(double(b[i])));
+    }
+    return rmax / bmax;
+}
+
 // Two cases: a random system with dense lines, and a model-shaped one (long coupling rows and
 // columns, a large strongly connected block) whose elimination updates through rows and through
-// columns and fills both ways. Its refined solve must also meet the residual.
+// columns and fills both ways. Its refined solve must also meet the residual. The same order and
+// factors come run after run and with one, two or four threads for the parallel regions.
 TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
     const auto model = lu_model_matrix::generate(4000);
     for (const bool model_shaped : {false, true}) {
@@ -458,7 +478,11 @@ TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
         };
         std::vector<i32> keep0;
         std::vector<float> a0;
-        for (int run = 0; run < 2; ++run) {
+        // Once more on one thread, then with two and four threads for the parallel regions.
+        const int threads_before = omp_get_max_threads();
+        for (const int threads : {1, 1, 2, 4}) {
+            const bool first = keep0.empty();
+            omp_set_num_threads(threads);
             m_ma50flo::reset();
             system s = make();
             s.analyse(model_shaped ? 12 * s.ne() : 0);
@@ -466,7 +490,8 @@ TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
             s.factorize();
             ASSERT_EQ(s.info[0], 0);
             const std::vector<float> a(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + s.info[3]);
-            if (run == 0) {
+            omp_set_num_threads(threads_before);
+            if (first) {
                 keep0 = s.keep;
                 a0 = a;
                 continue;
@@ -475,21 +500,10 @@ TEST_F(Analysis, SameInputGivesTheSameOrderAndFactorsBitForBit) {
             ASSERT_EQ(a.size(), a0.size());
             EXPECT_EQ(0, std::memcmp(a.data(), a0.data(), sizeof(float) * a.size()));
             if (!model_shaped) continue;
-            std::vector<double> bd(s.n, 0.0);
-            for (int k = 0; k < s.ne(); ++k) bd[s.irn[k] - 1] += s.a[k];
-            const std::vector<float> b(bd.begin(), bd.end());
-            float err[3] = {};
             i32 st = 0;
-            const auto x = s.solve(b, false, 4, err, st);
+            const double relres = refined_residual(s, 1.0f, st);
             EXPECT_EQ(st, 0);
-            std::vector<double> r(b.begin(), b.end());
-            for (int k = 0; k < s.ne(); ++k) r[s.irn[k] - 1] -= double(s.a[k]) * x[s.jcn[k] - 1];
-            double rmax = 0, bmax = 0;
-            for (int i = 0; i < s.n; ++i) {
-                rmax = std::max(rmax, std::fabs(r[i]));
-                bmax = std::max(bmax, std::fabs(double(b[i])));
-            }
-            EXPECT_LE(rmax / bmax, 1e-6);
+            EXPECT_LE(relres, 1e-6);
         }
     }
 }
@@ -514,7 +528,112 @@ TEST_F(Analysis, ModelShapedOrderIsPinned) {
     mix(kxmnz::eqrow.data(), static_cast<std::size_t>(newne));
     mix(s.map.data(), s.map.size());
     mix(s.info.data(), s.info.size());
-    EXPECT_EQ(h, 0x8d4a41d9978ab7beull);
+    EXPECT_EQ(h, 0x77cf1363c8d9fdb0ull);
+}
+
+// The system of a generated model-shaped matrix.
+system model_system(const lu_model_matrix::triplets& t) {
+    system s(t.n, t.n);
+    for (std::size_t k = 0; k < t.row.size(); ++k) s.add(t.row[k], t.col[k], t.val[k]);
+    return s;
+}
+
+// The first position and the order of the largest diagonal block an analysis left in KEEP.
+struct block_span {
+    i32 start = 0, order = 0;
+};
+block_span largest_block(const system& s) {
+    const i32 nb = s.keep[keep_offsets(s.n, s.n, 0).kblock + 3 - 1];
+    const keep_offsets ko(s.n, s.n, nb);
+    block_span best;
+    i32 start = 1;
+    for (i32 jb = 1; jb <= nb; ++jb) {
+        const i32 nc = s.keep[ko.nblock + 3 * jb - 1];
+        if (nc > best.order) best = {start, nc};
+        start += nc;
+    }
+    return best;
+}
+
+// The large block of a model-shaped system is ordered on its pattern and its pivots chosen by
+// a trial factorization, whose factors the factorization takes as they are when it is given the
+// same values. With switch 27 on (which reports every column whose recommended row was not
+// taken) the block factorization computes every block again on the analysis's recommended rows
+// instead. Both factorizations solve the system to the residual; the factors taken hold fewer
+// entries. Changed values are factorized afresh, as switch 27 does.
+TEST_F(Analysis, FactorsTakenFromTheAnalysisAndComputedAgain) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    system s = model_system(lu_model_matrix::generate(3000));
+    s.analyse(12 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    ASSERT_GE(largest_block(s).order, 1000);
+    const std::int64_t la = kxmnz::mmnz;
+    const std::vector<float> a0(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + la);
+    const std::vector<i32> r0(kxmnz::eqrow.data(), kxmnz::eqrow.data() + la);
+    const std::vector<i32> keep0 = s.keep;
+    // Factorizes the analysed values times `scale` (1 or the changed ones), then solves A x = A 1
+    // with refinement; returns the storage the factors needed and the residual.
+    const auto factorize_and_solve = [&](bool recompute, float scale, i32& need, double& relres) {
+        std::copy(a0.begin(), a0.end(), kxmnz::eqcoef.data());
+        std::copy(r0.begin(), r0.end(), kxmnz::eqrow.data());
+        for (int k = 0; k < s.ne(); ++k) kxmnz::eqcoef(k + 1) = scale * s.a[k];
+        s.keep = keep0;
+        std::vector<float> w(s.n);
+        std::vector<i32> iw(4 * s.n), debg(400, 0), info(12, 0);
+        if (recompute) debg[27 - 1] = 1;
+        i32 job = 1;
+        float rinfo = 0;
+        std::string em;
+        ma48bg(s.n, s.n, s.ne(), job, s.map.data(), s.keep.data(), s.cntl, s.icntl, w.data(), iw.data(), info.data(),
+               rinfo, 400, debg.data(), em);
+        ASSERT_EQ(info[0], 0);
+        need = info[3];
+        i32 st = 0;
+        relres = refined_residual(s, scale, st);
+        EXPECT_EQ(st, 0);
+    };
+    i32 taken = 0, computed = 0, changed = 0, changed_computed = 0;
+    double res_taken = 1, res_computed = 1, res_changed = 1, res_changed_computed = 1;
+    factorize_and_solve(false, 1.0f, taken, res_taken);
+    factorize_and_solve(true, 1.0f, computed, res_computed);
+    factorize_and_solve(false, 0.75f, changed, res_changed);
+    factorize_and_solve(true, 0.75f, changed_computed, res_changed_computed);
+    EXPECT_LE(res_taken, 1e-6);
+    EXPECT_LE(res_computed, 1e-6);
+    EXPECT_LE(res_changed, 1e-6);
+    EXPECT_LT(taken, computed);
+    EXPECT_EQ(changed, changed_computed);
+}
+
+// A column of the large block of a model-shaped system that is the sum of two others: the
+// trial factorization finds no pivot for it and the block is searched on its values instead,
+// which reports it with the columns it is made of.
+TEST_F(Analysis, DependentColumnInALargeBlockIsReported) {
+    const auto model = lu_model_matrix::generate(3000);
+    // Three columns of the large block (as the analysis of the plain model finds it).
+    system plain = model_system(model);
+    plain.analyse(12 * plain.ne());
+    ASSERT_EQ(plain.info[0], 0);
+    const block_span core = largest_block(plain);
+    ASSERT_GE(core.order, 1000);
+    const i32 c1 = plain.keep[plain.n + core.start - 1], c2 = plain.keep[plain.n + core.start],
+              c3 = plain.keep[plain.n + core.start + 1];
+    // Column c3 becomes column c1 plus column c2.
+    system s(model.n, model.n);
+    for (std::size_t k = 0; k < model.row.size(); ++k) {
+        if (model.col[k] == c3) continue;
+        s.add(model.row[k], model.col[k], model.val[k]);
+        if (model.col[k] == c1 || model.col[k] == c2) s.add(model.row[k], c3, model.val[k]);
+    }
+    s.analyse(12 * s.ne());
+    EXPECT_EQ(s.info[0], 2);
+    EXPECT_EQ(s.info[4], model.n - 1);
+    std::vector<i32> dep = s.lindepj;
+    std::sort(dep.begin(), dep.end());
+    std::vector<i32> want{c1, c2, c3};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dep, want);
 }
 
 // The analysis keeps its storage from one call to the next: systems of other sizes and shapes

@@ -1,0 +1,91 @@
+// The factors of diagonal blocks that the analysis computed itself (its trial factorization
+// chose their pivots), kept with every input of that block factorization. The factorize driver
+// takes them for a block whose inputs are exactly these instead of computing them again, so the
+// same inputs give the same factors bit for bit. They are the trial's: its pivot rule is not
+// ma50bg's own, which on the same recommended rows may take other pivots.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace lu_factor_cache {
+
+// Leaves the elements of a resized array unset: the trial factorization is given room for the
+// largest factors it may reach and writes only what it uses, so the pages it never reaches are
+// never touched.
+template <class T>
+struct uninitialized_allocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uninitialized_allocator<U>;
+    };
+    uninitialized_allocator() noexcept = default;
+    template <class U>
+    uninitialized_allocator(const uninitialized_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+struct block {
+    bool valid = false;
+    // The inputs of the block factorization (ma50bg JOB 1, rows recommended in order).
+    std::int32_t m = 0, n = 0, ne = 0, np = 0;
+    float cntl[4] = {};
+    std::int32_t icntl[7] = {};
+    std::vector<float> aa;
+    std::vector<std::int32_t> irna, iptra;
+    // Its outputs: the factor storage up to `used`, the column pointers, the row positions, the
+    // statuses, and the storage the factorization needs (INFO(4)).
+    std::vector<float, uninitialized_allocator<float>> fact;
+    std::vector<std::int32_t, uninitialized_allocator<std::int32_t>> irnf;
+    std::vector<std::int32_t> iptrl, iptru, ip;
+    std::int32_t info[7] = {};
+    float rinfo = 0.0f;
+    std::int64_t used = 0, need = 0;
+};
+
+// Per thread, by block number from 0.
+inline std::vector<block>& blocks() {
+    thread_local std::vector<block> kept;
+    return kept;
+}
+
+inline void invalidate() {
+    for (auto& b : blocks()) b.valid = false;
+}
+
+inline void release() { std::vector<block>().swap(blocks()); }
+
+template <class T>
+bool same(const std::vector<T>& kept, const T* p, std::int64_t count) {
+    return static_cast<std::int64_t>(kept.size()) == count &&
+           (count == 0 || std::memcmp(kept.data(), p, static_cast<std::size_t>(count) * sizeof(T)) == 0);
+}
+
+// The kept block jb (from 0) when every input matches (rows recommended in order: ip(i) = i) and
+// lfact leaves the room its factorization needs.
+inline const block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t np,
+                         const float* cntl, const std::int32_t* icntl, const float* aa, const std::int32_t* irna,
+                         const std::int32_t* iptra, const std::int32_t* ip, std::int64_t lfact) {
+    auto& kept = blocks();
+    if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return nullptr;
+    const block& b = kept[jb];
+    if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np || lfact < b.need || lfact < b.used) return nullptr;
+    if (std::memcmp(b.cntl, cntl, sizeof b.cntl) != 0 || std::memcmp(b.icntl, icntl, sizeof b.icntl) != 0) return nullptr;
+    for (std::int32_t i = 0; i < m; ++i)
+        if (ip[i] != i + 1) return nullptr;
+    if (!same(b.aa, aa, ne) || !same(b.irna, irna, ne) || !same(b.iptra, iptra, n)) return nullptr;
+    return &b;
+}
+
+}  // namespace lu_factor_cache
