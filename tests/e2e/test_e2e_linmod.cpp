@@ -51,8 +51,10 @@ std::vector<float> header(const model_dir& d, const std::string& file, std::stri
     return v;
 }
 
-// x = -A^-1 G f by LAPACK in double, f(k) = k for the components first .. last of f (others 0).
-std::vector<double> dense_answer(const model_dir& d, int first = 1, int last = nx) {
+// x = -A^-1 G f by LAPACK in double, f(k) = k for the components first .. last of f (others 0);
+// A of order size (n unless the inputs were written with other sizes).
+std::vector<double> dense_answer(const model_dir& d, int first = 1, int last = nx, int size = n) {
+    const int n = size;
     const std::vector<float> a = header(d, "linmod-in.har", mi::lin_a_header, n, n);
     const std::vector<float> g = header(d, "linmod-in.har", mi::lin_g_header, n, nx);
     std::vector<double> ad(a.begin(), a.end()), b(n, 0.0);
@@ -75,8 +77,19 @@ double relative(const std::vector<double>& x, const std::vector<double>& ref) {
 }
 
 // The results of the Solution file: x then f.
-std::vector<float> solution(const model_dir& d, const std::string& file) {
-    return header(d, file, "SOLN", n + nx, 1);
+std::vector<float> solution(const model_dir& d, const std::string& file, int size = n) {
+    return header(d, file, "SOLN", size + nx, 1);
+}
+
+// The change of every level in the run: the updated data's LEVL less the input's (empty when the
+// updated file lacks them).
+std::vector<double> level_change(const model_dir& d, int size = n) {
+    const std::vector<float> lv = header(d, "linmod-in.har", mi::lin_lv_header, size, 1);
+    const std::vector<float> up = header(d, "linmod-up.har", mi::lin_lv_header, size, 1);
+    if (up.size() != static_cast<std::size_t>(size) || lv.size() != up.size()) return {};
+    std::vector<double> x(up.size());
+    for (std::size_t i = 0; i < up.size(); ++i) x[i] = double(up[i]) - double(lv[i]);
+    return x;
 }
 
 TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
@@ -84,11 +97,8 @@ TEST(e2e_linmod, JohansenRunSolvesTheSystemAndUpdatesTheData) {
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const run_result r = d.run_cmf();
     ASSERT_EQ(r.code, 0) << r.out;
-    const std::vector<float> lv = header(d, "linmod-in.har", mi::lin_lv_header, n, 1);
-    const std::vector<float> up = header(d, "linmod-up.har", mi::lin_lv_header, n, 1);
-    ASSERT_EQ(up.size(), static_cast<std::size_t>(n));
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i) x[i] = double(up[i]) - double(lv[i]);
+    const std::vector<double> x = level_change(d);
+    ASSERT_EQ(x.size(), static_cast<std::size_t>(n));
     EXPECT_LT(relative(x, dense_answer(d)), 1e-5) << r.out;
     // The other headers go to the updated file unchanged.
     EXPECT_EQ(header(d, "linmod-up.har", mi::lin_a_header, n, n), header(d, "linmod-in.har", mi::lin_a_header, n, n));
@@ -136,16 +146,38 @@ TEST(e2e_linmod, EveryMethodSolvesTheLinearSystem) {
         const run_result r = d.run_cmf();
         ASSERT_EQ(r.code, 0) << r.out;
         const std::vector<double> answer = dense_answer(d);
-        const std::vector<float> lv = header(d, "linmod-in.har", mi::lin_lv_header, n, 1);
-        const std::vector<float> up = header(d, "linmod-up.har", mi::lin_lv_header, n, 1);
-        ASSERT_EQ(up.size(), static_cast<std::size_t>(n));
-        std::vector<double> x(n);
-        for (int i = 0; i < n; ++i) x[i] = double(up[i]) - double(lv[i]);
+        const std::vector<double> x = level_change(d);
+        ASSERT_EQ(x.size(), static_cast<std::size_t>(n));
         EXPECT_LT(relative(x, answer), 1e-5);
         const std::vector<float> sol = solution(d, "linmod.sl4");
         ASSERT_EQ(sol.size(), static_cast<std::size_t>(n + nx));
         EXPECT_LT(relative(std::vector<double>(sol.begin(), sol.begin() + n), answer), 1e-5);
         for (int k = 0; k < nx; ++k) EXPECT_NEAR(sol[n + k], float(k + 1), 1e-5 * (k + 1));
+    }
+}
+
+// A system of 400 equations, whose left-hand side holds one large block after the block
+// triangular form: its LU is ordered on the block's pattern, its pivots chosen by the analysis's
+// own factorization, whose factors the factorization takes as they are; the later steps of
+// Gragg's method reuse that order. Both methods give the dense answer, in the updated data and
+// in the Solution file.
+TEST(e2e_linmod, SystemWithALargeBlockSolvesToTheDenseAnswer) {
+    constexpr int big = 400;
+    for (const char* run : {"method = johansen ;", "method = gragg ;\nsteps = 2 4 6 ;"}) {
+        SCOPED_TRACE(run);
+        const model_dir d = linmod_inputs({"--sizes", std::to_string(big) + ",5,0"});
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        rewrite_command_file(d, {{"method = johansen ;", run}});
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        const std::vector<double> answer = dense_answer(d, 1, nx, big);
+        const std::vector<double> x = level_change(d, big);
+        ASSERT_EQ(x.size(), static_cast<std::size_t>(big));
+        EXPECT_LT(relative(x, answer), 1e-5);
+        const std::vector<float> sol = solution(d, "linmod.sl4", big);
+        ASSERT_EQ(sol.size(), static_cast<std::size_t>(big + nx));
+        EXPECT_LT(relative(std::vector<double>(sol.begin(), sol.begin() + big), answer), 1e-5);
+        EXPECT_TRUE(has(r, " (Every equation was satisfied accurately in every calculation.)")) << r.out;
     }
 }
 
