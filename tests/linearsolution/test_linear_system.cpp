@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -695,10 +696,32 @@ TEST(ShareChunks, TwoCallersAtOnceAndAFailingChunk) {
     }
 }
 
+// Waits (at most about five seconds) until every other thread of the process sleeps: the kept
+// helpers have finished the last call and wait for the next. A fork while a helper is still
+// freeing its call's work can leave the address sanitizer's allocator locked in the child, whose
+// new helper then never starts (the system's own allocator is safe across fork).
+void wait_until_other_threads_sleep() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const std::string self = std::to_string(::gettid());
+    while (std::chrono::steady_clock::now() < until) {
+        bool all_asleep = true;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == self) continue;
+            std::ifstream stat(task.path() / "stat");
+            const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'S') all_asleep = false;
+        }
+        if (all_asleep) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // A child process made by fork after the kept helpers ran has none of them: it starts its own.
 TEST(ShareChunks, ForkedChildStartsHelpersOfItsOwn) {
     omp_set_num_threads(2);
     lhs_threads::share_chunks(8, [](std::int64_t, int) {});
+    wait_until_other_threads_sleep();
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
