@@ -1285,10 +1285,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
         i64 exact_need = -1;
         if (!found && m == n && nc >= pattern_order_min) {
-            const float cntl50[4] = {cntl(1), cntl(2), cntl(3), cntl(4)};
-            const i32 icntl50[7] = {icntl(1), icntl(2), 0, icntl(4), icntl(5), 0, 0};
-            found = pattern_block_order(lm, static_cast<i32>(b), cntl50, icntl50, m_ma50flo::lu_eps_col,
-                                        m_ma50flo::lu_max_col_dense, bo, exact_need);
+            const ma50_block_controls controls50(cntl_, icntl_);
+            found = pattern_block_order(lm, static_cast<i32>(b), controls50.cntl, controls50.icntl,
+                                        m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense, bo, exact_need);
             if (!found) bo = block_order{};
         }
         if (!found) {
