@@ -189,13 +189,8 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         }
     const i32 nv = static_cast<i32>(of.size());
     if (nv < ma48mod::dense_switch_min_rows) return false;
+    // The scale of each row for the trial's pivot test, and each column's matched row.
     std::vector<float> rscale(nc, 0.0f);
-    for (i64 p = 0; p < nz; ++p) rscale[b.row[p]] = std::max(rscale[b.row[p]], std::fabs(b.val[p]));
-    for (float& r : rscale)
-        if (!(r > 0.0f)) r = 1.0f;
-    float u = cntl50[1];
-    if (std::isnan(u)) u = 1.0f;
-    u = std::clamp(u, 0.0f, 1.0f);
     std::vector<i32> rowof;
     {
         std::vector<float> factor;
@@ -204,6 +199,12 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         if (sparselu::weighted_matching(nc, b.colstart.data(), b.row.data(), b.val.data(), work_limit, rowof, factor)) {
             for (i32 i = 0; i < nc; ++i) rscale[i] = 1.0f / factor[i];
         } else {
+            for (i64 p = 0; p < nz; ++p) rscale[b.row[p]] = std::max(rscale[b.row[p]], std::fabs(b.val[p]));
+            for (float& r : rscale)
+                if (!(r > 0.0f)) r = 1.0f;
+            float u = cntl50[1];
+            if (std::isnan(u)) u = 1.0f;
+            u = std::clamp(u, 0.0f, 1.0f);
             rowof = acceptable_matching(b, u, rscale);
         }
     }
@@ -1285,10 +1286,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
         i64 exact_need = -1;
         if (!found && m == n && nc >= pattern_order_min) {
-            const float cntl50[4] = {cntl(1), cntl(2), cntl(3), cntl(4)};
-            const i32 icntl50[7] = {icntl(1), icntl(2), 0, icntl(4), icntl(5), 0, 0};
-            found = pattern_block_order(lm, static_cast<i32>(b), cntl50, icntl50, m_ma50flo::lu_eps_col,
-                                        m_ma50flo::lu_max_col_dense, bo, exact_need);
+            const ma50_block_controls controls50(cntl_, icntl_);
+            found = pattern_block_order(lm, static_cast<i32>(b), controls50.cntl, controls50.icntl,
+                                        m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense, bo, exact_need);
             if (!found) bo = block_order{};
         }
         if (!found) {

@@ -116,8 +116,9 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
 
     // 3. Controls of the block factorization and the KEEP offsets.
     info(1) = 0;
-    float cntl50[4] = {cntl(1), cntl(2), cntl(3), cntl(4)};
-    std::int32_t icntl50[7] = {icntl(1), icntl(2), 0, icntl(4), icntl(5), 0, 0};
+    ma50_block_controls controls50(cntl_, icntl_);
+    float* const cntl50 = controls50.cntl;
+    std::int32_t* const icntl50 = controls50.icntl;
     const keep_offsets k0(m, n, 0);
     const std::int32_t nb = keep_[k0.kblock + 3 - 1];
     if (nb < 1 || nb > n) internal_stop(errmes, "E-Unexpected number of blocks in KEEP");

@@ -33,6 +33,17 @@ struct keep_offsets {
           lblock(kblock + 3 * std::int64_t(nb)) {}
 };
 
+// The controls the factorize driver gives the block factorization ma50bg: CNTL(1..4) and ICNTL(1),
+// (2), (4) and (5) of its own controls, the others 0 (the driver sets ICNTL(6) of a block where its
+// ICNTL(8) asks). The analysis's trial factorization takes the same, so that the driver finds the
+// factors the analysis kept.
+struct ma50_block_controls {
+    float cntl[4];
+    std::int32_t icntl[7];
+    ma50_block_controls(const float* c, const std::int32_t* i)
+        : cntl{c[0], c[1], c[2], c[3]}, icntl{i[0], i[1], 0, i[3], i[4], 0, 0} {}
+};
+
 // Values of JOB besides 1..3: JOB 1 in reuse mode.
 inline constexpr std::int32_t ma48b_job_reuse = 81;
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <queue>
 #include <utility>
 
 namespace sparselu {
@@ -50,8 +50,10 @@ bool weighted_matching(i32 n, const i64* colstart, const i32* row, const float* 
     std::vector<double> dist(n, inf);
     std::vector<char> done(n, 0);
     std::vector<i32> pred(n, -1), touched, finished;
+    // A heap of (distance, row), least first; its storage serves every path.
     using entry = std::pair<double, i32>;
-    std::priority_queue<entry, std::vector<entry>, std::greater<entry>> heap;
+    std::vector<entry> heap;
+    const auto later = std::greater<entry>();
     i64 work = 0;
     for (i32 j0 = 0; j0 < n; ++j0) {
         if (rowof[j0] >= 0) continue;
@@ -67,7 +69,8 @@ bool weighted_matching(i32 n, const i64* colstart, const i32* row, const float* 
                     if (dist[i] == inf) touched.push_back(i);
                     dist[i] = d;
                     pred[i] = j;
-                    heap.emplace(d, i);
+                    heap.emplace_back(d, i);
+                    std::push_heap(heap.begin(), heap.end(), later);
                 }
             }
         };
@@ -75,8 +78,9 @@ bool weighted_matching(i32 n, const i64* colstart, const i32* row, const float* 
         i32 free_row = -1;
         double length = inf;
         while (!heap.empty()) {
-            const auto [d, i] = heap.top();
-            heap.pop();
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const auto [d, i] = heap.back();
+            heap.pop_back();
             if (done[i] || d > dist[i]) continue;
             done[i] = 1;
             finished.push_back(i);
@@ -88,7 +92,7 @@ bool weighted_matching(i32 n, const i64* colstart, const i32* row, const float* 
             relax(colof_row[i], d);
             if (work > work_limit) break;
         }
-        heap = {};
+        heap.clear();
         if (free_row < 0) return false;
         // Potentials that keep every reduced cost >= 0 and make the path's entries 0.
         v[j0] += length;
