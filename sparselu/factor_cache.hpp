@@ -72,15 +72,19 @@ bool same(const std::vector<T>& kept, const T* p, std::int64_t count) {
            (count == 0 || std::memcmp(kept.data(), p, static_cast<std::size_t>(count) * sizeof(T)) == 0);
 }
 
-// The kept block jb (from 0) when every input matches (rows recommended in order: ip(i) = i) and
-// lfact leaves the room its factorization needs.
+// The storage a kept block needs behind the factors before it: what its factorization asked
+// for, and at least what its factors take.
+inline std::int64_t room(const block& b) { return b.need > b.used ? b.need : b.used; }
+
+// The kept block jb (from 0) when every input matches (rows recommended in order: ip(i) = i),
+// whatever room the caller has for it (see room()).
 inline const block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t np,
                          const float* cntl, const std::int32_t* icntl, const float* aa, const std::int32_t* irna,
-                         const std::int32_t* iptra, const std::int32_t* ip, std::int64_t lfact) {
+                         const std::int32_t* iptra, const std::int32_t* ip) {
     auto& kept = blocks();
     if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return nullptr;
     const block& b = kept[jb];
-    if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np || lfact < b.need || lfact < b.used) return nullptr;
+    if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np) return nullptr;
     if (std::memcmp(b.cntl, cntl, sizeof b.cntl) != 0 || std::memcmp(b.icntl, icntl, sizeof b.icntl) != 0) return nullptr;
     for (std::int32_t i = 0; i < m; ++i)
         if (ip[i] != i + 1) return nullptr;
