@@ -22,6 +22,7 @@
 // 100000,1000000).
 #include <benchmark/benchmark.h>
 #include <klu.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,6 +285,9 @@ double child_peak(F work) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // The heap the parent freed goes back to the system first: work that reused its pages
+        // would add nothing to the resident memory.
+        malloc_trim(0);
         {
             std::ofstream c("/proc/self/clear_refs");
             c << "5";

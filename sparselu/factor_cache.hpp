@@ -1,7 +1,8 @@
 // The factors of diagonal blocks that the analysis computed itself (its trial factorization
 // chose their pivots), kept with every input of that block factorization. The factorize driver
-// takes them for a block whose inputs are exactly these instead of computing them again, so the
-// same inputs give the same factors bit for bit. They are the trial's: its pivot rule is not
+// takes them, once, for a block whose inputs are exactly these instead of computing them again,
+// so the same inputs give the same factors bit for bit; it gives their storage back as it takes
+// them. They are the trial's: its pivot rule is not
 // ma50bg's own, which on the same recommended rows may take other pivots.
 #pragma once
 
@@ -65,6 +66,14 @@ inline void invalidate() {
 }
 
 inline void release() { std::vector<block>().swap(blocks()); }
+
+// Gives back the storage of kept block jb (from 0), taken by the factorize driver: its factors
+// now stand in the nonzero storage, and a factorization of the same inputs again computes them.
+inline void release(std::int32_t jb) {
+    auto& kept = blocks();
+    if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return;
+    kept[static_cast<std::size_t>(jb)] = block{};
+}
 
 template <class T>
 bool same(const std::vector<T>& kept, const T* p, std::int64_t count) {

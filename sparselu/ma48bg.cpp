@@ -288,6 +288,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 std::copy(kept->ip.begin(), kept->ip.end(), iw.at(j1));
                 std::copy(kept->info, kept->info + 7, info50);
                 rinfo50 = kept->rinfo;
+                lu_factor_cache::release(static_cast<std::int32_t>(jb - 1));
             }
             while (!kept) {
                 if (timing) vtcpu(tblock, em);
