@@ -1,7 +1,8 @@
 // The factors of diagonal blocks that the analysis computed itself (its trial factorization
 // chose their pivots), kept with every input of that block factorization. The factorize driver
-// takes them for a block whose inputs are exactly these instead of computing them again, so the
-// same inputs give the same factors bit for bit. They are the trial's: its pivot rule is not
+// takes them, once, for a block whose inputs are exactly these instead of computing them again,
+// so the same inputs give the same factors bit for bit; it gives their storage back as it takes
+// them. They are the trial's: its pivot rule is not
 // ma50bg's own, which on the same recommended rows may take other pivots.
 #pragma once
 
@@ -66,21 +67,33 @@ inline void invalidate() {
 
 inline void release() { std::vector<block>().swap(blocks()); }
 
+// Gives back the storage of kept block jb (from 0), taken by the factorize driver: its factors
+// now stand in the nonzero storage, and a factorization of the same inputs again computes them.
+inline void release(std::int32_t jb) {
+    auto& kept = blocks();
+    if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return;
+    kept[static_cast<std::size_t>(jb)] = block{};
+}
+
 template <class T>
 bool same(const std::vector<T>& kept, const T* p, std::int64_t count) {
     return static_cast<std::int64_t>(kept.size()) == count &&
            (count == 0 || std::memcmp(kept.data(), p, static_cast<std::size_t>(count) * sizeof(T)) == 0);
 }
 
-// The kept block jb (from 0) when every input matches (rows recommended in order: ip(i) = i) and
-// lfact leaves the room its factorization needs.
+// The storage a kept block needs behind the factors before it: what its factorization asked
+// for, and at least what its factors take.
+inline std::int64_t room(const block& b) { return b.need > b.used ? b.need : b.used; }
+
+// The kept block jb (from 0) when every input matches (rows recommended in order: ip(i) = i),
+// whatever room the caller has for it (see room()).
 inline const block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t np,
                          const float* cntl, const std::int32_t* icntl, const float* aa, const std::int32_t* irna,
-                         const std::int32_t* iptra, const std::int32_t* ip, std::int64_t lfact) {
+                         const std::int32_t* iptra, const std::int32_t* ip) {
     auto& kept = blocks();
     if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return nullptr;
     const block& b = kept[jb];
-    if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np || lfact < b.need || lfact < b.used) return nullptr;
+    if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np) return nullptr;
     if (std::memcmp(b.cntl, cntl, sizeof b.cntl) != 0 || std::memcmp(b.icntl, icntl, sizeof b.icntl) != 0) return nullptr;
     for (std::int32_t i = 0; i < m; ++i)
         if (ip[i] != i + 1) return nullptr;

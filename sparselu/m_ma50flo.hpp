@@ -28,6 +28,12 @@ inline std::vector<std::int32_t> kept_pattern;   // row and column of every entr
 inline std::vector<std::int32_t> kept_keep;      // the KEEP prefix the analysis wrote
 inline std::vector<std::int32_t> kept_irn;       // row numbers in block order
 inline std::vector<std::int32_t> kept_map;       // the map JCN
+// Per block of the kept order: the storage of the factors of a block whose order the trial
+// factorization chose (the next analysis of the pattern factorizes it again in that order), -1
+// for a block of the Markowitz search.
+inline std::vector<std::int64_t> kept_trial_fill;
+// And the scales of the rows of such a block (by its own row numbers) that its pivots were tested on.
+inline std::vector<std::vector<float>> kept_row_scale;
 
 inline void reset() {
     lu_max_search = default_lu_max_search;
@@ -42,6 +48,8 @@ inline void reset() {
     kept_keep.clear();
     kept_irn.clear();
     kept_map.clear();
+    kept_trial_fill.clear();
+    kept_row_scale.clear();
 }
 
 }  // namespace m_ma50flo

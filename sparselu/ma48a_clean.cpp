@@ -47,7 +47,7 @@ struct local_matrix {
 struct analysis_arrays {
     large_vector<i64> cstart, fillp, ustart;
     large_vector<i32> order, uid, urow, ucolof, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
-        bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_local_row, blockof_pos, newpos;
+        bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
     large_vector<float> uval;
     local_matrix lm;
 
@@ -154,6 +154,17 @@ std::vector<i32> acceptable_matching(const local_matrix& b, float u, const std::
     return rowof;
 }
 
+// True when seq holds every number 0..n-1 once.
+bool sequence_is_permutation(const std::vector<i32>& seq, i32 n) {
+    if (static_cast<i64>(seq.size()) != n) return false;
+    std::vector<char> met(static_cast<std::size_t>(n), 0);
+    for (const i32 v : seq) {
+        if (v < 0 || v >= n || met[v]) return false;
+        met[v] = 1;
+    }
+    return true;
+}
+
 // Blocks of this order and more (square, not reused) are ordered on their pattern.
 constexpr i32 pattern_order_min = 128;
 // In that order a node with more neighbours than this many times the mean (and than 16) is set
@@ -161,6 +172,11 @@ constexpr i32 pattern_order_min = 128;
 constexpr double pattern_dense_node_degrees = 10.0;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
+
+bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+                       const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
+                       const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
+                       i64 lfact_hint = 0);
 
 // The order of a square block on its pattern, with the pivot rows chosen by a trial
 // factorization. Each column's row is that of the product matching (weighted_matching), whose
@@ -174,7 +190,7 @@ constexpr double trial_growth_limit = 3.0;
 // when the trial leaves a column without pivot or its factors outgrow trial_growth_limit times
 // the order's prediction: the Markowitz search then takes the block.
 bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
-                         float eps_col, i32 max_col_dense, block_order& out, i64& need) {
+                         float eps_col, i32 max_col_dense, block_order& out, i64& need, std::vector<float>& row_scale) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     std::vector<char> dense(nc, 0);
@@ -248,8 +264,55 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     cols.reserve(nc);
     for (const i32 v : ord) cols.push_back(of[v]);
     for (const i32 j : dense_list) cols.push_back(j);
+    // The factors may grow to trial_growth_limit times what the order predicts for pivots on the
+    // diagonal, column by column (plus the block's entries): beyond that, off-diagonal pivots
+    // have undone the order and the Markowitz search takes the block.
+    std::vector<i64> limit(nc, 0);
+    {
+        double predicted = 0.0;
+        for (i32 k = 0; k < np; ++k) {
+            predicted += 2.0 * below[k] + 1.0;
+            limit[k] = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * predicted, 4.0e18));
+        }
+    }
+    std::vector<i32> step_rows(nc);
+    for (i32 k = 0; k < nc; ++k) step_rows[k] = rowof[cols[k]];
+    if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need))
+        return false;
+    row_scale.swap(rscale);
+    return true;
+}
+
+// The kept order of a block that the trial ordered before (columns and their rows by step, np
+// sparse columns), factorized again by the trial on the present values: the kept rows are
+// recommended, the rows keep the scales of the trial that chose them (row_scale, by local row),
+// and the factors may grow to trial_growth_limit times those of the kept order (kept_fill).
+// False, with nothing kept, as pattern_block_order.
+bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+                       const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np, i64 kept_fill,
+                       const std::vector<float>& rscale, block_order& out, i64& need) {
+    const i32 nc = b.nc;
+    const i64 nz = b.colstart[nc];
+    const i64 most = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * double(kept_fill), 4.0e18));
+    const std::vector<i64> limit(nc, most);
+    return trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need,
+                             kept_fill + kept_fill / 4);
+}
+
+// The trial factorization of a square block in the column order cols, step_rows[k] recommended
+// for column k, the first np columns sparse; row_scale and limit as ma50b_trial takes them.
+// lfact_hint: the factor storage to start with (0: from the limits). Its factors are kept for
+// the factorize driver (lu_factor_cache) and its order returned in out, need the storage of its
+// factors; false, with nothing kept, when it leaves a column without pivot or its factors outgrow
+// the limits.
+bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+                       const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
+                       const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
+                       i64 lfact_hint) {
+    const i32 nc = b.nc;
+    const i64 nz = b.colstart[nc];
     // The trial's input: the columns in this order, rows as the block numbers them (from 1),
-    // each column's matched row recommended at its place.
+    // each column's recommended row at its place.
     std::vector<float> aa(static_cast<std::size_t>(nz));
     std::vector<i32> irna(static_cast<std::size_t>(nz)), iptra(nc), ip(nc);
     {
@@ -264,19 +327,9 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         }
     }
     const i64 nd = nc - np;
-    // The factors may grow to trial_growth_limit times what the order predicts for pivots on the
-    // diagonal, column by column (plus the block's entries): beyond that, off-diagonal pivots
-    // have undone the order and the Markowitz search takes the block.
-    std::vector<i64> limit(nc, 0);
-    {
-        double predicted = 0.0;
-        for (i32 k = 0; k < np; ++k) {
-            predicted += 2.0 * below[k] + 1.0;
-            limit[k] = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * predicted, 4.0e18));
-        }
-    }
     const i64 predicted_total = np > 0 ? limit[np - 1] : nz + 2;
     i64 lfact = std::max<i64>(predicted_total + 2 * i64(nc), nz + 2) + 2 * nd * nd + 2 * nd + i64(nc) + 16;
+    if (lfact_hint > 0) lfact = std::max<i64>(lfact_hint, std::max<i64>(nz + 2, nc) + 16);
     auto& kept = lu_factor_cache::blocks();
     if (kept.size() <= static_cast<std::size_t>(block_index)) kept.resize(static_cast<std::size_t>(block_index) + 1);
     lu_factor_cache::block& kb = kept[block_index];
@@ -296,7 +349,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
             decltype(kb.irnf)().swap(kb.irnf);
             return false;
         }
-        for (i32 k = 0; k < nc; ++k) ip[rowof[cols[k]]] = k + 1;
+        for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
         std::fill(kb.irnf.begin(), kb.irnf.begin() + 2, 0);
         ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
                     static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
@@ -1216,6 +1269,18 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     for (i32 i = 1; i <= m; ++i) newrowpos[i] = rowpos[i];
     for (i32 k = 1; k <= n; ++k) newcolold[k] = colold[k];
     std::vector<i64> blockfill(blocks.size(), 0);
+    // The row at each place of the kept order, for the blocks that reuse it.
+    auto& kept_row_at = ws.kept_row_at;
+    if (reuse) {
+        kept_row_at.assign(static_cast<std::size_t>(std::max(m, n)) + 1, 0);
+        for (i32 i = 1; i <= m; ++i) {
+            const i32 place = m_ma50flo::kept_keep[i - 1];
+            if (place >= 1 && place <= m) kept_row_at[place] = i;
+        }
+    }
+    // The storage of the factors of each block the trial ordered, -1 for the others.
+    std::vector<i64> trial_fill_of(blocks.size(), -1);
+    std::vector<std::vector<float>> trial_scale_of(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const blk& bl = blocks[b];
         if (bl.triangular) {
@@ -1260,35 +1325,56 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
         block_order bo;
         bool found = false;
+        i64 exact_need = -1;
         if (reuse) {
             // The kept sequence of this block, in local numbers.
             std::vector<i32> frows, fcols;
             const auto& kk = m_ma50flo::kept_keep;
             const i32 knp = kk[keep_offsets(m, n, static_cast<i32>(blocks.size())).mblock + 3 * (b + 1) - 1];
-            auto& kept_local_row = ws.kept_local_row;
-            kept_local_row.assign(m + 1, -1);
-            for (i32 i = 1; i <= m; ++i) {
-                const i32 kl = kk[i - 1] - bl.start;
-                if (kl >= 0 && kl < nr) kept_local_row[kl] = rowpos[i] - bl.start;
+            // The local row at each local place of the kept order (-1 where none is).
+            std::vector<i32> kept_local_row(nr, -1);
+            for (i32 t = 0; t < nr; ++t) {
+                const i32 i = kept_row_at[bl.start + t];
+                const i32 local = i > 0 ? rowpos[i] - bl.start : -1;
+                if (local >= 0 && local < nr) kept_local_row[t] = local;
             }
-            for (i32 s2 = 0; s2 < std::max(knp, 0); ++s2) {
-                const i32 oldc = kk[i64(m) + bl.start + s2 - 1];
-                fcols.push_back(colpos[oldc] - bl.start);
-                frows.push_back(kept_local_row[s2]);
+            const auto& trial_fill = m_ma50flo::kept_trial_fill;
+            const i64 kept_fill = b < trial_fill.size() ? trial_fill[b] : -1;
+            const auto& kept_scale = m_ma50flo::kept_row_scale;
+            if (kept_fill >= 0 && m == n && knp >= 0 && knp <= nc && b < kept_scale.size() &&
+                static_cast<i64>(kept_scale[b].size()) == nc) {
+                // Ordered by the trial before: the whole kept sequence is factorized again by it.
+                for (i32 s2 = 0; s2 < nc; ++s2) {
+                    fcols.push_back(colpos[kk[i64(m) + bl.start + s2 - 1]] - bl.start);
+                    frows.push_back(kept_local_row[s2]);
+                }
+                const ma50_block_controls controls50(cntl_, icntl_);
+                float reuse_cntl[4] = {controls50.cntl[0], reuse_u, controls50.cntl[2], controls50.cntl[3]};
+                found = sequence_is_permutation(fcols, nc) && sequence_is_permutation(frows, nc) &&
+                        reuse_block_order(lm, static_cast<i32>(b), reuse_cntl, controls50.icntl, fcols, frows, knp,
+                                          kept_fill, kept_scale[b], bo, exact_need);
+                if (found) trial_scale_of[b] = kept_scale[b];
+            } else {
+                for (i32 s2 = 0; s2 < std::min(std::max(knp, 0), nr); ++s2) {
+                    const i32 oldc = kk[i64(m) + bl.start + s2 - 1];
+                    fcols.push_back(colpos[oldc] - bl.start);
+                    frows.push_back(kept_local_row[s2]);
+                }
+                markowitz& mk = markowitz::workspace();
+                mk.init(lm, reuse_u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
+                found = mk.run(bo, &frows, &fcols);
             }
-            markowitz& mk = markowitz::workspace();
-            mk.init(lm, reuse_u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
-            found = mk.run(bo, &frows, &fcols);
             if (!found) {
                 reuse_failed = true;
                 bo = block_order{};
+                exact_need = -1;
             }
         }
-        i64 exact_need = -1;
         if (!found && m == n && nc >= pattern_order_min) {
             const ma50_block_controls controls50(cntl_, icntl_);
             found = pattern_block_order(lm, static_cast<i32>(b), controls50.cntl, controls50.icntl,
-                                        m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense, bo, exact_need);
+                                        m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense, bo, exact_need,
+                                        trial_scale_of[b]);
             if (!found) bo = block_order{};
         }
         if (!found) {
@@ -1305,6 +1391,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             for (i32 jl : bo.dependent) dependent_global.push_back(colold[bl.start + jl]);
         }
         blockfill[b] = exact_need >= 0 ? exact_need : bo.fill + std::max(mf * nf, mf + nf) + 2 + nr;
+        trial_fill_of[b] = exact_need;
         factor_need += blockfill[b];
         for (i32 t = 0; t < nr; ++t) newrowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
         for (i32 t = 0; t < nc; ++t) newcolold[bl.start + t] = colold[bl.start + bo.cols[t]];
@@ -1406,6 +1493,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         m_ma50flo::kept_n = n;
         m_ma50flo::kept_ne = ne;
         m_ma50flo::kept_keep.assign(keep_, keep_ + ko.lblock + nb);
+        m_ma50flo::kept_trial_fill.swap(trial_fill_of);
+        m_ma50flo::kept_row_scale.swap(trial_scale_of);
         m_ma50flo::attempt_reuse = true;
     }
     (void)job;

@@ -38,9 +38,9 @@ void ma48a_clean(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t j
                  const std::int32_t* icntl, std::int32_t* info, float& rinfo, std::vector<std::int32_t>& lindepj);
 
 // The analysis keeps its working storage on the thread from one call to the next (a repeated
-// analysis then neither asks for nor first touches memory); this gives it back, for use after a
-// run's last analysis. The kept pivot order (m_ma50flo) stays. The next analysis simply starts
-// afresh.
+// analysis then neither asks for nor first touches memory); this gives it back, with the trial
+// factors the factorize driver has not taken, for use after a run's last analysis. The kept
+// pivot order (m_ma50flo) stays. The next analysis simply starts afresh.
 void release_analysis_storage();
 
 // Length of KEEP for an m x n matrix (enough for any block structure and changed-columns mode).

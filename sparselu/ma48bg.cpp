@@ -257,9 +257,30 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
                                              static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
                                              static_cast<std::int32_t>(np), cntl50, icntl50, a + k0pos, irn + k0pos,
-                                             keep.at(ko.iptrd + j1), iw.at(j1), std::min(la - newne - kk, int32_top));
+                                             keep.at(ko.iptrd + j1), iw.at(j1));
             if (kept) {
                 if (timing) vtcpu(tblock, em);
+                // Storage too short for the kept factors grows to their size at once, as the block
+                // factorization would have it grow column by column; in reuse mode, which redoes
+                // the decomposition rather than grow, the block is factorized and stops as usual.
+                const i64 room = lu_factor_cache::room(*kept);
+                if (room > la - newne - kk) {
+                    if (newne + kk + room > int32_top || (reusejob1 && !debg(36))) {
+                        kept = nullptr;
+                    } else {
+                        float tg0 = 0.0f, tg1 = 0.0f;
+                        vtcpu(tg0, em);
+                        bool notdone = false;
+                        kxmnz::kxsvramnz("ma48bg", "fr", !debg(128), newne + kk + room, notdone, errmes);
+                        take_la();
+                        vtcpu(tg1, em);
+                        ++nrealloc;
+                        trealloc += tg1 - tg0;
+                        if (room > la - newne - kk) kept = nullptr;
+                    }
+                }
+            }
+            if (kept) {
                 std::copy(kept->fact.begin(), kept->fact.begin() + kept->used, a + newne + kk);
                 std::copy(kept->irnf.begin(), kept->irnf.begin() + kept->used, irn + newne + kk);
                 std::copy(kept->iptrl.begin(), kept->iptrl.end(), keep.at(ko.iptrl + j1));
@@ -267,6 +288,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 std::copy(kept->ip.begin(), kept->ip.end(), iw.at(j1));
                 std::copy(kept->info, kept->info + 7, info50);
                 rinfo50 = kept->rinfo;
+                lu_factor_cache::release(static_cast<std::int32_t>(jb - 1));
             }
             while (!kept) {
                 if (timing) vtcpu(tblock, em);

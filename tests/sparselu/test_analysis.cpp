@@ -636,6 +636,120 @@ TEST_F(Analysis, DependentColumnInALargeBlockIsReported) {
     EXPECT_EQ(dep, want);
 }
 
+// A later analysis of the same pattern with pivot reuse on (as the analysis leaves it after a
+// full-rank order) factorizes the large block again in the kept order, and the factorization
+// takes those factors: with every value times 1.5 the order is the kept one and the factors need
+// the storage of the first step's taken ones (factors computed again need more, see above). Values
+// changed by up to 2 per cent keep the status and the residual; a column made the sum of two
+// others is still reported with them.
+TEST_F(Analysis, LaterStepOfThePatternFactorizesTheKeptOrderAgain) {
+    const auto model = lu_model_matrix::generate(3000);
+    system s = model_system(model);
+    s.analyse(12 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    ASSERT_GE(largest_block(s).order, 1000);
+    ASSERT_TRUE(m_ma50flo::attempt_reuse);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    const i32 need1 = s.info[3];
+    const std::vector<i32> keep1 = s.keep;
+    std::vector<i32> debg(400, 0);
+    const auto step = [&](const std::vector<float>& values, i32& status_a, i32& status_b, double& relres) {
+        s.a = values;
+        s.analyse(12 * s.ne());
+        status_a = s.info[0];
+        if (status_a != 0) return;
+        s.factorize();
+        status_b = s.info[0];
+        i32 st = 0;
+        relres = refined_residual(s, 1.0f, st);
+        EXPECT_EQ(st, 0);
+    };
+    std::vector<float> scaled = model.val;
+    for (float& v : scaled) v *= 1.5f;
+    i32 sa = -99, sb = -99;
+    double relres = 1;
+    step(scaled, sa, sb, relres);
+    EXPECT_EQ(sa, 0);
+    EXPECT_EQ(sb, 0);
+    EXPECT_EQ(s.keep, keep1);
+    EXPECT_EQ(s.info[3], need1);
+    EXPECT_LE(relres, 1e-6);
+    std::mt19937 g(5);
+    std::uniform_real_distribution<float> d(-0.02f, 0.02f);
+    for (int k = 0; k < 3; ++k) {
+        std::vector<float> changed = model.val;
+        for (float& v : changed) v *= 1.0f + d(g);
+        sa = sb = -99;
+        step(changed, sa, sb, relres);
+        EXPECT_EQ(sa, 0) << "step " << k + 2;
+        EXPECT_EQ(sb, 0) << "step " << k + 2;
+        EXPECT_LE(relres, 1e-6) << "step " << k + 2;
+    }
+    // A column that becomes the sum of two others in the reused order (column c3 on the rows of
+    // c1 and c2, first with values of its own): the same report as in a first analysis.
+    const block_span core = largest_block(s);
+    const i32 c1 = s.keep[s.n + core.start - 1], c2 = s.keep[s.n + core.start], c3 = s.keep[s.n + core.start + 1];
+    m_ma50flo::reset();
+    system u(model.n, model.n);
+    std::vector<std::size_t> c3_entry_of;  // u's entry of c3 made from model entry k, or 0
+    for (std::size_t k = 0; k < model.row.size(); ++k) {
+        c3_entry_of.push_back(0);
+        if (model.col[k] == c3) continue;
+        u.add(model.row[k], model.col[k], model.val[k]);
+        if (model.col[k] != c1 && model.col[k] != c2) continue;
+        c3_entry_of.back() = u.a.size();
+        u.add(model.row[k], c3, model.col[k] == c1 ? 1.0f : -2.0f);
+    }
+    u.analyse(12 * u.ne());
+    ASSERT_EQ(u.info[0], 0);
+    ASSERT_TRUE(m_ma50flo::attempt_reuse);
+    for (std::size_t k = 0; k < model.row.size(); ++k)
+        if (c3_entry_of[k] > 0) u.a[c3_entry_of[k]] = model.val[k];
+    u.analyse(12 * u.ne());
+    EXPECT_EQ(u.info[0], 2);
+    EXPECT_EQ(u.info[4], model.n - 1);
+    std::vector<i32> dep = u.lindepj;
+    std::sort(dep.begin(), dep.end());
+    std::vector<i32> want{c1, c2, c3};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dep, want);
+}
+
+// Storage too short for the factors the analysis kept (a first step's storage comes from
+// estimates) grows to take them: the storage need, the status and the solution (bit for bit)
+// are those of the same factorization on storage sized beforehand, and the storage has grown.
+TEST_F(Analysis, KeptFactorsAreTakenOnStorageThatMustGrow) {
+    const auto model = lu_model_matrix::generate(3000);
+    const auto factorize_on = [&](int la, std::vector<float>& x, i32& need, std::int64_t& grown_to) {
+        m_ma50flo::reset();
+        system s = model_system(model);
+        s.analyse(la);
+        ASSERT_EQ(s.info[0], 0);
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0);
+        need = s.info[3];
+        grown_to = kxmnz::mmnz;
+        std::vector<float> b(s.n);
+        for (int i = 0; i < s.n; ++i) b[i] = 1.0f + static_cast<float>(i % 7);
+        float err[3] = {};
+        i32 st = -1;
+        x = s.solve(b, false, 2, err, st);
+        EXPECT_EQ(st, 0);
+    };
+    const int ne = static_cast<int>(model.row.size());
+    std::vector<float> roomy, short_of_room;
+    i32 need_roomy = 0, need_short = 0;
+    std::int64_t la_roomy = 0, la_short = 0;
+    factorize_on(12 * ne, roomy, need_roomy, la_roomy);
+    factorize_on(2 * ne, short_of_room, need_short, la_short);
+    ASSERT_GT(need_roomy, 2 * ne);
+    EXPECT_EQ(need_short, need_roomy);
+    EXPECT_GE(la_short, need_short);
+    ASSERT_EQ(short_of_room.size(), roomy.size());
+    EXPECT_EQ(0, std::memcmp(short_of_room.data(), roomy.data(), sizeof(float) * roomy.size()));
+}
+
 // The analysis keeps its storage from one call to the next: systems of other sizes and shapes
 // analysed in between (a larger block, a rectangular one, a singular one, a reused order that
 // fails) leave no trace in the order, the map or the factors of the next.
