@@ -298,6 +298,14 @@ std::string temporary_name(std::string_view name) {
 bool settle_new_file(std::string_view name, std::string& msg) {
     for (auto it = new_files.begin(); it != new_files.end(); ++it) {
         if (!run_file_names::same_file(it->name, name, true)) continue;
+        // The run's own closing deleted it (an incomplete file, one it keeps only on request):
+        // the earlier file stays.
+        std::error_code ec;
+        if (!std::filesystem::exists(it->temp, ec) && !ec) {
+            vtio::drop_stand_in(it->name);
+            new_files.erase(it);
+            return true;
+        }
         if (!vtio::settle_stand_in(it->name, msg)) return false;
         new_files.erase(it);
         return true;

@@ -46,11 +46,12 @@ void rename_input(const model_dir& d, const std::string& to) {
     replace(d, "= " + from, "= " + to);
 }
 
-// Every file of the directory with its bytes.
-std::vector<std::pair<std::string, std::string>> contents(const fs::path& dir) {
+// Every file of the model's directory with its bytes, but for the program itself.
+std::vector<std::pair<std::string, std::string>> contents(const model_dir& d) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && !e.is_symlink()) files.emplace_back(e.path().string(), e2e::slurp(e.path()));
+    for (const auto& e : fs::recursive_directory_iterator(d.dir))
+        if (e.is_regular_file() && !e.is_symlink() && e.path() != d.dir / d.model)
+            files.emplace_back(e.path().string(), e2e::slurp(e.path()));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -143,7 +144,7 @@ TEST(e2e_file_guard, AnOutputNamedLikeAFileTheRunReadsIsRefusedBeforeAnythingIsW
         const model_dir d = c.pctmod ? pctmod_inputs() : norvak1_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         c.prepare(d);
-        const auto before = contents(d.dir);
+        const auto before = contents(d);
         std::vector<std::string> words{"-cmf", d.model + ".cmf"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         const run_result r = d.run(words);
@@ -276,6 +277,55 @@ TEST(e2e_file_guard, AFullDiskAtTheEndOfTheLogLeavesEveryEarlierFile) {
     EXPECT_TRUE(has(r, "(IOSTAT value is 27.) \n  Is the disk full?\n")) << r.out;
     EXPECT_TRUE(has(r, "(E-WRITE ERROR)")) << r.out;
     for (const std::string& f : earlier) EXPECT_EQ(e2e::slurp(d.dir / f), "yesterday") << f;
+}
+
+}  // namespace
+
+namespace {
+
+// A simulation that stops after set-up leaves the earlier run's Solution, SLC, Equations, LU
+// and updated data files byte for byte, and no Solution, SLC, Equations or LU file of its own.
+TEST(e2e_file_guard, ASimulationThatStopsLeavesTheEarlierRunsFiles) {
+    const model_dir d("linmod", {}, LINMOD_PROGRAM, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace(d, "method = johansen ;", "method = johansen ;\nequations file = linmod ;\nsave LU file linmod ;");
+    const std::string good = e2e::slurp(d.dir / "linmod.cmf");
+    const run_result first = d.run_cmf();
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::vector<std::string> kept{"linmod.sl4", "linmod.slc", "linmod.eq4", "linmod.lu4", "linmod-up.har"};
+    std::vector<std::string> earlier;
+    for (const std::string& f : kept) earlier.push_back(e2e::slurp(d.dir / f));
+
+    struct stop_case {
+        const char* what;
+        std::string from, to;  // the change to the Command file
+        long long limit;       // bytes a file may grow to (negative: none)
+        std::string error;
+    };
+    const std::vector<stop_case> cases{
+        {"a short shock list", "shock f = 1 2 3 4 5 ;", "shock f = 1 2 ;", -1, "(E-Number of shock values wrong)"},
+        {"a singular system", "rest endogenous ;", "exogenous x ;\nrest endogenous ;", -1,
+         "(E-One row or column of LHS matrix has no entries)"},
+        {"a full disk", "", "", 1500, "(E-WRITE ERROR)"},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = good;
+        if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::binary | std::ios::trunc) << text;
+        const run_result r = d.run({"-cmf", "linmod.cmf"}, c.limit);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(has(r, c.error)) << r.out;
+        for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(e2e::slurp(d.dir / kept[k]), earlier[k]) << kept[k];
+        for (const auto& e : fs::directory_iterator(d.dir)) {
+            const std::string n = e.path().filename().string();
+            if (n.find("-new-") == std::string::npos) continue;
+            // Only the updated data file is kept, under its temporary name, with the notice.
+            EXPECT_EQ(n.rfind("linmod-up-new-", 0), 0u) << n;
+            EXPECT_TRUE(has(r, " (%%Information. Retained (possibly incomplete) file\n   '" + n + "'.)")) << r.out;
+            fs::remove(e.path());
+        }
+    }
 }
 
 }  // namespace
