@@ -198,6 +198,7 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
             return;
         }
         run_file_guard::check_output("new Command file", newcmfname, "KXRWCMF");
+        run_file_guard::begin_replacement(newcmfname);
         vtuni2("new", nwun, "NWCMF", errmes);
         opflpn(nwun, newcmfname, "new", "formatted", opened, errmes);
         if (!opened) {

@@ -134,6 +134,16 @@ std::string root_name(const ondf_state& s, std::string_view suffix, std::string_
     return n;
 }
 
+// A result file of the run (Solution, SLC, Equations, UDC, AVC, CVL, XAC, AAL): written under a
+// temporary name beside its own until the run has gone well, so that an earlier run's file stays
+// as it was; a run that stops deletes it (a Solution file without results only misleads).
+void begin_result_file(const std::string& name) {
+    std::string msg;
+    // A folder that cannot take the temporary file cannot take the file either: the opening
+    // explains.
+    run_file_guard::begin_new_file(name, false, msg);
+}
+
 // A file opened on unit; failing, the run stops with text.
 void open_or_stop(std::int32_t unit, const std::string& name, std::string_view status, std::string_view type,
                   bool& opened, std::string_view text, std::string& errmes,
@@ -155,6 +165,8 @@ std::string statement_name(std::string_view val, const ondf_state& s, std::strin
 bool open_named(std::int32_t unit, std::string_view status, std::string_view type, const std::string& base,
                 std::string_view suffix, std::string& name, std::string_view text, std::string& errmes) {
     bool ok = false;
+    const std::string expected = trimmed(base) + std::string(suffix);
+    if (status == "new") begin_result_file(expected);
     opflps(unit, status, type, base, suffix, name, ok, errmes);
     if (!ok) stop(errmes, text);
     return ok;
@@ -258,6 +270,7 @@ void equations_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
                         "E-Could not open Equations file", errmes))
             return;
         kxlg1::eqsop = true;
+        run_file_guard::note_input("old Equations file", kxbas1::eqsfil, "KXONDF");
         std::string rt = vtbas1_variables::programeqfilewritetype;
         rmodel(kxun1::eqsun, false, rt, a.model, a.vers, a.modid, errmes);
         vtiefn(0, kxun1::eqsun, "Using existing Equations file", errmes);
@@ -276,6 +289,7 @@ void equations_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
                         "E-Could not open existing SLC file", errmes))
             return;
         kxlg1::bcvop = true;
+        run_file_guard::note_input("old SLC file", kxbas1::bcvfil, "KXONDF");
         a.usoebc = true;
         vtiefn(0, kxun1::bcvun, "Using existing SLC file", errmes);
         return;
@@ -446,6 +460,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         a.cvlfil = cut(trimmed(a.cvlfil) + ".cvl");
         bool ok = false;
         run_file_guard::check_output("CVL file", a.cvlfil, "KXONDF");
+        begin_result_file(a.cvlfil);
         opflpn(kxslc1::slcun, a.cvlfil, "new", "header", ok, errmes);
         if (!ok) {
             stop(errmes, "E-Unable to open CVL file");
@@ -478,6 +493,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         }
     }
     run_file_guard::check_output("SLC file", a.slcfil, "KXONDF");
+    begin_result_file(a.slcfil);
     open_or_stop(kxslc1::slcun, a.slcfil, "new", "header", kxslc1::slcop, "E-Unable to open new SLC file", errmes);
     wrcref(kxslc1::slcun, a.prognv, "header", errmes);
     kxwhs(kxslc1::slcun, "slc", a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
@@ -486,6 +502,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         take_unit(a.udcun, "UDCUN ", errmes);
         a.udcfil = root_name(s, ".udc", "UDC", errmes);
         run_file_guard::check_output("UDC file", a.udcfil, "KXONDF");
+        begin_result_file(a.udcfil);
         open_or_stop(a.udcun, a.udcfil, "new", "header", ok, "E-Unable to open UDC file", errmes);
         wrcref(a.udcun, a.prognv, "header", errmes);
     }
@@ -493,6 +510,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         take_unit(a.avcun, "AVCUN ", errmes);
         a.avcfil = root_name(s, ".avc", "AVC", errmes);
         run_file_guard::check_output("AVC file", a.avcfil, "KXONDF");
+        begin_result_file(a.avcfil);
         open_or_stop(a.avcun, a.avcfil, "new", "header", ok, "E-Unable to open AVC file", errmes);
         wrcref(a.avcun, a.prognv, "header", errmes);
     }
@@ -578,6 +596,7 @@ void extrapolation_and_shock_files(kxondf_args& a, ondf_state& s, std::string& e
         }
         if (answer == 'y') {
             const std::string xac = root_name(s, ".xac", "extrapolation accuracy", errmes);
+            begin_result_file(xac);
             opflpn(kxun1::slxun, xac, "new", "formatted", kxlg1::slxop, errmes);
             if (!kxlg1::slxop && s.iscmdf) {
                 stop(errmes, "E-Could not open XAC file");
@@ -806,6 +825,7 @@ void aal_file(kxondf_args& a, ondf_state&, std::string& errmes) {
     std::int32_t u = 0;
     take_unit(u, "AA1UN ", errmes);
     bool ok = false;
+    begin_result_file(kxaal1::aalfil);
     open_or_stop(u, kxaal1::aalfil, "new", "formatted", ok, "E-Could not open AAL file", errmes);
     clseq(u, "keep", errmes);
     vtunit("end", u, errmes);

@@ -230,6 +230,7 @@ private:
             vb::logfil.resize(vt::len_trim(vb::logfil));
         }
         run_file_guard::check_output("log file", vb::logfil, "KXOPCF");
+        run_file_guard::begin_replacement(vb::logfil);
         bool opened = false;
         opflpn(logun, vb::logfil, "nwk", "formatted", opened, errmes_);
         if (!opened) {

@@ -11,6 +11,7 @@
 #include "files/options_menu.hpp"
 #include "files/prompted_input.hpp"
 #include "files/unit_pool.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -157,6 +158,8 @@ void log_on(bool tbat, char tsti, bool tsif, bool& tlog, std::string& mes, std::
     bool openok = false;
     if (vb::logcml || vb::loncml) {
         say("\\\\n (Opening log file '" + std::string(vt::trim_right(vb::logfil)) + "')");
+        run_file_guard::check_output("log file", vb::logfil, "VTPBOP");
+        run_file_guard::begin_replacement(vb::logfil);
         opflpn(unit, vb::logfil, "nwk", "formatted", openok, errmes);
     } else {
         say("\\\\n FILE TO WRITE OUTPUT TO");

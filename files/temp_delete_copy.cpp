@@ -159,9 +159,10 @@ void vttd1fl(std::string_view thisfilename, std::string_view methodtouse, std::s
             return;
         }
         // No command processor: the file system deletes the file; the result is examined by
-        // the caller, as with the command.
+        // the caller, as with the command. A name the run writes under a temporary name until it
+        // has gone well is that file: the user's earlier one stays.
         std::string msg;
-        fs_delete(name, msg);
+        fs_delete(vtio::physical_name(name), msg);
         return;
     }
     errmes = "E-Unexpected MethodToUse " + std::string(methodtouse);

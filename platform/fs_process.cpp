@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -87,9 +88,32 @@ bool remove_directory(const std::string& dir, std::string& msg) {
     return true;
 }
 
-int create_exclusive(const std::string& name, std::string& msg) {
+std::string resolved_name(const std::string& name) {
+    std::error_code ec;
+    const fs::path p = fs::absolute(name, ec);
+    if (ec) return name;
+    const fs::path leaf = p.filename();
+    // A name ending in "." or "..": a folder, resolved whole.
+    const bool folder_name = leaf.empty() || leaf == "." || leaf == "..";
+    const fs::path folder = folder_name ? p : p.parent_path();
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+        fs::path r(real);
+        std::free(real);
+        return folder_name ? r.string() : (r / leaf).string();
+    }
+    // No such folder: the name as it stands (creating a file there fails as well).
+    return p.string();
+}
+
+bool existing_file_read_only(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::access(name.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
+int create_exclusive(const std::string& name, std::string& msg, unsigned mode) {
     msg.clear();
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         int e = errno;
         msg = std::strerror(e);
@@ -100,7 +124,7 @@ int create_exclusive(const std::string& name, std::string& msg) {
 }
 
 bool make_temp_file(const std::string& dir, const std::string& prefix, const std::string& suffix,
-                    std::string& name, std::string& msg, int tries) {
+                    std::string& name, std::string& msg, int tries, unsigned mode) {
     static std::mt19937_64 gen{std::random_device{}() ^
                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     name.clear();
@@ -111,7 +135,7 @@ bool make_temp_file(const std::string& dir, const std::string& prefix, const std
         char digits[20];
         std::snprintf(digits, sizeof digits, "%019llu", static_cast<unsigned long long>(r));
         std::string candidate = base + prefix + digits + suffix;
-        int rc = create_exclusive(candidate, msg);
+        int rc = create_exclusive(candidate, msg, mode);
         if (rc == create_ok) {
             name = candidate;
             return true;

@@ -20,17 +20,30 @@ bool delete_file(const std::string& name, bool missing_ok, std::string& msg);
 // Removes an empty directory.
 bool remove_directory(const std::string& dir, std::string& msg);
 
-// Creates `name` exclusively (O_CREAT|O_EXCL, mode 0600) and closes it.
+// The name as the system resolves it when a file is opened or created there: the real path of
+// its folder (links and ".." taken as the kernel takes them) followed by its last component;
+// when the folder does not exist, the absolute name with what exists of it resolved.
+std::string resolved_name(const std::string& name);
+
+// Modes of files made exclusively: private to the user (work files in shared folders), or as
+// every new file of the user's gets it (0666 less the umask).
+inline constexpr unsigned private_mode = 0600;
+inline constexpr unsigned user_file_mode = 0666;
+
+// Creates `name` exclusively (O_CREAT|O_EXCL, with `mode` less the umask) and closes it.
 // Returns 0 when made, 1 when the name is taken, 2 on any other failure.
 inline constexpr int create_ok = 0;
 inline constexpr int create_taken = 1;
 inline constexpr int create_failed = 2;
-int create_exclusive(const std::string& name, std::string& msg);
+int create_exclusive(const std::string& name, std::string& msg, unsigned mode = private_mode);
 
-// Creates a new empty file dir/prefix<19 random digits>suffix exclusively, trying new names
-// while a name is taken (at most `tries` times). The name made is returned in `name`.
+// Creates a new empty file dir/prefix<19 random digits>suffix exclusively (with `mode`), trying
+// new names while a name is taken (at most `tries` times). The name made is returned in `name`.
 bool make_temp_file(const std::string& dir, const std::string& prefix, const std::string& suffix,
-                    std::string& name, std::string& msg, int tries = 100);
+                    std::string& name, std::string& msg, int tries = 100, unsigned mode = private_mode);
+
+// Whether the user may write an existing file (false when it does not exist).
+bool existing_file_read_only(const std::string& name);
 
 // Starts `argv[0]` (searched in PATH when it has no slash) with the given arguments, in
 // `workdir` when it is not empty, its standard error going to `stderr_file` (created or emptied;

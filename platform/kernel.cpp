@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
 
 namespace vtkern {
@@ -35,9 +36,10 @@ void set_started_as(const std::string& argv0) { started_as = argv0; }
 bool program_path(std::string& path) {
     path.clear();
     if (started_as.find('/') != std::string::npos) {
+        // The folder as the system resolves it (".." after a link is the kernel's).
         std::error_code ec;
-        const std::filesystem::path p = std::filesystem::absolute(started_as, ec).lexically_normal();
-        if (!ec && std::filesystem::is_regular_file(p, ec)) {
+        const std::filesystem::path p(vtfs::resolved_name(started_as));
+        if (std::filesystem::is_regular_file(p, ec)) {
             path = p.string();
             return true;
         }

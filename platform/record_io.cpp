@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs_process.hpp"
 #include "platform/kept_threads.hpp"
 
 namespace vtio {
@@ -132,12 +133,7 @@ std::map<std::string, std::string>& stand_ins() {
     return m;
 }
 
-std::string stand_in_key(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(name, ec);
-    if (ec) p = name;
-    return p.lexically_normal().string();
-}
+std::string stand_in_key(const std::string& name) { return vtfs::resolved_name(name); }
 
 UnitFile* find(std::int32_t unit) {
     auto& t = table();

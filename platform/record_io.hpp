@@ -186,7 +186,7 @@ void inquire_file(const std::string& name, bool& exists, bool& opened, std::int3
 
 // A file written under another name until it is complete: while a name is stood in for, every
 // open and inquiry of `name` reaches the file `stand_in` instead, and a unit keeps `name` as the
-// name it was opened with. Names are matched as absolute paths with "." and ".." resolved.
+// name it was opened with. Names are matched as the system resolves them (vtfs::resolved_name).
 void set_stand_in(const std::string& name, const std::string& stand_in);
 // The file that opens of `name` reach: its stand-in, or `name` itself.
 std::string physical_name(const std::string& name);

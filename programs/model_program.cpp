@@ -316,6 +316,8 @@ void startup(const program_identity& id, int argc, char** argv) {
            R.cop.iscmdf, errmes);
     kxipnv("kx", R.prognv, kxun1::axtun, R.informative_prognv, errmes);
 
+    // A log named on the command line is checked now that every file the run reads is known.
+    run_file_guard::check_log("KXOPCF");
     if (R.cop.iscmdf) kxopcf("kx", R.opt, R.prognv, errmes);
     kxbas1::usedoubleu = kxbas1::usedoublec;
 
@@ -460,14 +462,6 @@ void open_data_files() {
     kxrun1::lffowr = o.lffowr;
     kxntds(kd::mmnfl, kd::numfl, kd::afn, kd::fllnam, kd::fltyp, kxlg1::dspop, kxbas1::dspfil, R.files.ldspf,
            errmes);
-    // No data file is the display file: it takes its own name now.
-    if (kxlg1::dspop) {
-        std::string msg;
-        if (!run_file_guard::settle_new_file(kxbas1::dspfil, msg)) {
-            say("\\\\n %% " + msg);
-            stop("E-Display file not opened", termination::user_err_id);
-        }
-    }
 }
 
 // A master starts a servant for each calculation it shares out: the program that is running,
@@ -1656,18 +1650,10 @@ void run_loops() {
         // A servant's updated values went to its master, which writes the updated files.
         if (!mslave::isslave) simulation::write_updated_files(errmes);
     }
-    // The new files are complete: they take their real names, replacing the user's earlier ones,
-    // once everything written so far, the log's lines included, has reached its file (a write
-    // that fails then is the run's write error, and the new files keep their temporary names).
-    // One that cannot take its name makes this an error end, which keeps the rest.
+    // Everything written so far must reach its file (a write that fails is the run's write error);
+    // the new files take their real names only at the very end of the stop, once the log's last
+    // line has been written too.
     termination::settle_writes(errmes);
-    if (errmes.empty() || errmes[0] != 'E') {
-        std::string msg;
-        if (!run_file_guard::settle_new_files(msg)) {
-            say("\\\\n %% " + msg);
-            errmes = "E-New file could not take its name";
-        }
-    }
     kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy,
            kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::rdfsno, kxrun1::wrfsno,
            R.axs.extif, false, kxun1::uxun1, kxun1::uxun2, kxun1::uxun3, kxun1::uxun4, mmdebg, kxdebg::debg,

@@ -54,6 +54,7 @@
 #include "programs/program_blocks.hpp"
 #include "runtime/m_str.hpp"
 #include "runfiles/kxun1.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_say.hpp"
@@ -669,12 +670,18 @@ void open_lu_files() {
         bool ok = false;
         opflpn(kxun1::envun, use + ".lu4", "old", form, ok, errmes);
         if (!ok) stop("E-Unable to open old LU file", termination::user_err_id);
+        run_file_guard::note_input("old LU file", use + ".lu4", "KXSIM");
         kxlg1::luop = true;
     }
     const std::string save = lu_statement("save LU file");
     if (!save.empty()) {
         vtuni2("new", kxun1::saveun, "SAVEUN", errmes);
         bool ok = false;
+        // Written under a temporary name until the run has gone well: an incomplete one is
+        // deleted, an earlier run's stays as it was.
+        run_file_guard::check_output("new LU file", save + ".lu4", "KXSIM");
+        std::string msg;
+        run_file_guard::begin_new_file(save + ".lu4", false, msg);
         opflpn(kxun1::saveun, save + ".lu4", "new", form, ok, errmes);
         if (!ok) stop("E-Unable to open new LU file", termination::user_err_id);
         std::string t = wt;

@@ -20,6 +20,7 @@
 #include "files/kxdebg.hpp"
 #include "headerarray/closing.hpp"
 #include "memory/psimmod1.hpp"
+#include "modeltables/kxbas1.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_guard.hpp"
@@ -253,13 +254,24 @@ std::string data_role(const kxoadf_args& a, std::int32_t i, bool old) {
     return std::string(old ? "original" : "output") + " data file (logical name '" + trimmed(a.fllnam(i)) + "')";
 }
 
+// A data file named so far (afn) that is the display file stops the run as the display file's own
+// check does, before the data file is created.
+void not_display_file(const kxoadf_args& a, std::string& errmes) {
+    if (!kxlg1::dspop) return;
+    const auto ldspf = static_cast<std::int32_t>(vt::len_trim(kxbas1::dspfil));
+    if (ldspf > 0) kxntds(a.mmnfl, a.numfl, a.afn, a.fllnam, a.fltyp, true, kxbas1::dspfil, ldspf, errmes);
+}
+
 // Before a file is opened: an input is not one of the run's outputs; a new file is not one of
-// its inputs, and is written under a temporary name until the run has finished with it.
+// its inputs nor the display file, and is written under a temporary name until the run has
+// finished with it.
 void guard_data_file(const kxoadf_args& a, std::int32_t i, bool old, std::string_view name) {
     if (old) {
         run_file_guard::note_input(data_role(a, i, old), name, "KXOADF");
         return;
     }
+    std::string errmes;
+    not_display_file(a, errmes);
     run_file_guard::check_output(data_role(a, i, old), name, "KXOADF");
     // A folder that cannot take the temporary file cannot take the file either: the opening
     // explains.
@@ -573,6 +585,7 @@ struct updated_names {
             name = trimmed(typed);
             check_against_originals(i, name);
         }
+        not_display_file(a, errmes);
         run_file_guard::check_output("updated data file", name, "KXOADF");
         // An updated data file is written under a temporary name until the run has gone well,
         // like a new data file (the test file of the formula-initial values goes at once).

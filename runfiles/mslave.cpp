@@ -492,6 +492,8 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
                                   {trimmed(kxbas1::iwkfil), &mslave::slaveiwkfile[i], "IWK"},
                                   {trimmed(kxbas1::ensfil), &mslave::slaveensfile[i], "ENS"},
                                   {trimmed(kxbas1::pnsfil), &mslave::slavepnsfile[i], "PNS"}}) {
+        // A file written under a temporary name until the run has gone well is copied from there.
+        name = vtio::physical_name(name);
         if (name.empty() || !fs::exists(name)) continue;
         bool exists = false, opened = false;
         std::int32_t on = 0;

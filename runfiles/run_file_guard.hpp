@@ -20,6 +20,16 @@ void refuse_input(std::string_view role, std::string_view name, std::string_view
 // created already.
 void note_input(std::string_view role, std::string_view name, std::string_view caller);
 
+// A file about to be created under `name` that may replace one the user has (a log file, the
+// new Command file): one that is there already is written under a temporary name until the run
+// has gone well (kept at a stop, with the "Retained" notice).
+void begin_replacement(std::string_view name);
+
+// The log file opened before the Command file was read ("-log"): stops the run (routine
+// `caller`) when it is a file the run reads, the files the Command file names included; else
+// records it as an output.
+void check_log(std::string_view caller);
+
 // The temporary log's name while it is open (empty once it is gone).
 void set_temporary_log(std::string_view name);
 

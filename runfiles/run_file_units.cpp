@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "modeltables/kxbas1.hpp"
+#include "platform/fs_process.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -77,12 +78,9 @@ bool same_file(std::string_view a, std::string_view b, bool case_sensitive) {
     if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
         if (fs::equivalent(pa, pb, ec) && !ec) return true;
     }
-    ec.clear();
-    const fs::path ca = fs::weakly_canonical(pa, ec);
-    if (ec) return false;
-    const fs::path cb = fs::weakly_canonical(pb, ec);
-    if (ec) return false;
-    return case_sensitive ? ca == cb : vt::equal_nocase(ca.string(), cb.string());
+    // Names of files not there yet: the same file when they lead to one place in one folder.
+    const std::string ca = vtfs::resolved_name(pa.string()), cb = vtfs::resolved_name(pb.string());
+    return case_sensitive ? ca == cb : vt::equal_nocase(ca, cb);
 }
 
 }  // namespace run_file_names

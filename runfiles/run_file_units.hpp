@@ -30,7 +30,8 @@ namespace run_file_names {
 // Whether file names are compared with letter case (the system facts decide).
 bool case_sensitive_names(std::string& errmes);
 // Whether two file names stand for one file: the same text (letter case as the system
-// compares names), the same existing file, or the same path once "." , ".." and links are
-// resolved. Blank names never match.
+// compares names), the same existing file (device and inode: hard links too), or the same
+// name as the system resolves it (the real path of the folder and the last component, so that
+// ".." after a link is the kernel's). Blank names never match.
 bool same_file(std::string_view a, std::string_view b, bool case_sensitive);
 }  // namespace run_file_names

@@ -276,6 +276,19 @@ void close_log(char logch, std::int32_t logun, bool silent, const std::string& e
     clseq(logun, "keep", em);
 }
 
+// A run that went well: its new files take their real names, replacing the user's earlier ones,
+// now that its last line has reached the log (a write that failed has stopped the run before).
+// One that cannot take its name makes this an error end, which keeps the rest where they are.
+void settle_new_files_at_end(std::string& e) {
+    if (starts_with(e, 'E')) return;
+    std::string msg;
+    if (run_file_guard::settle_new_files(msg)) return;
+    line(" %% " + msg);
+    e = "E-New file could not take its name";
+    line(" (" + e + ")");
+    run_file_guard::stop_new_files();
+}
+
 void write_report_file(const std::string& e) {
     std::string em = e;
     bool isrpt = false;
@@ -478,6 +491,7 @@ void vtstop(std::string_view errmes) {
                  vtbas1_variables::runstartdayno, vtbas1_variables::runstartsecondsno, em2);
     }
     close_log(logch, logun, silent, e);
+    settle_new_files_at_end(e);
     write_report_file(e);
     close_registered_files();
     if (mslave::isslave) write_servant_finished_file(e);

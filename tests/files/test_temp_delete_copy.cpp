@@ -104,6 +104,21 @@ TEST_F(TempFiles, DeleteFirstTryAndWhenMissing) {
     EXPECT_EQ(out.text(), "");
 }
 
+// A file the run writes under a temporary name: deleting it deletes that one, never the user's
+// earlier file of the real name.
+TEST_F(TempFiles, DeleteOfAFileWrittenUnderATemporaryNameKeepsTheEarlierOne) {
+    write_file("out.har", "earlier");
+    write_file("out-new-1.har", "new");
+    vtio::set_stand_in(path("out.har"), path("out-new-1.har"));
+    std::string e;
+    vttd1fl(path("out.har"), "opsys", e);
+    vtio::drop_stand_in(path("out.har"));
+    EXPECT_FALSE(fs::exists(dir / "out-new-1.har"));
+    ASSERT_TRUE(fs::exists(dir / "out.har"));
+    std::ifstream in(dir / "out.har");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+}
+
 TEST_F(TempFiles, DeleteFallsBackToTheRunTimeMethod) {
     write_file("stubborn.txt", "x");
     delete_seam::set_delete_function(refuse_delete);

@@ -74,6 +74,34 @@ TEST(FsProcess, ExclusiveCreation) {
     EXPECT_FALSE(vtfs::make_temp_file(t / "missing", "vt", ".tmp", n, msg));
 }
 
+// A name as the system resolves it: the real folder, ".." after a link taken where the link
+// leads; a folder that is not there leaves the name as it stands, never shortened as text.
+TEST(FsProcess, NamesAreResolvedAsTheSystemResolvesThem) {
+    TempDir t;
+    fs::create_directories(t.path / "work");
+    fs::create_directories(t.path / "other" / "dir");
+    fs::create_directory_symlink("../other/dir", t.path / "work" / "sub");
+    const fs::path real = fs::canonical(t.path);
+    EXPECT_EQ(vtfs::resolved_name(t / "work/sub/../x.har"), (real / "other" / "x.har").string());
+    EXPECT_EQ(vtfs::resolved_name(t / "work/./x.har"), (real / "work" / "x.har").string());
+    EXPECT_EQ(vtfs::resolved_name(t / "work/sub/.."), (real / "other").string());
+    EXPECT_EQ(vtfs::resolved_name(t / "gone/../x.har"), t / "gone/../x.har");
+}
+
+// A file made for the user gets 0666 less the umask; a read-only one is seen as such.
+TEST(FsProcess, UserFilesTakeTheUmask) {
+    TempDir t;
+    std::string msg;
+    const mode_t old = ::umask(027);
+    EXPECT_EQ(vtfs::create_exclusive(t / "u", msg, vtfs::user_file_mode), vtfs::create_ok);
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat((t / "u").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(vtfs::existing_file_read_only(t / "u"));
+    EXPECT_FALSE(vtfs::existing_file_read_only(t / "none"));
+}
+
 TEST(FsProcess, SpawnedProgramIsSeenRunningThenDone) {
     std::string msg;
     std::int64_t pid = vtfs::spawn({"sleep", "0.3"}, "", msg);

@@ -25,10 +25,12 @@ TEST(Kernel, ProgramPathIsThePathItWasStartedBy) {
     const fs::path dir = fs::temp_directory_path() / ("vtk_link_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::create_symlink(real, dir / "model");
+    // "sub/.." is the folder as the system resolves it: sub is a folder there.
+    fs::create_directories(dir / "sub");
     std::string p;
     vtkern::set_started_as((dir / "sub" / ".." / "model").string());
     ASSERT_TRUE(vtkern::program_path(p));
-    EXPECT_EQ(p, (dir / "model").string());
+    EXPECT_EQ(p, (fs::canonical(dir) / "model").string());
     // Found through PATH (no "/"), or a name that is no file: the executable itself.
     for (const std::string& started : {std::string("model"), (dir / "gone").string()}) {
         vtkern::set_started_as(started);

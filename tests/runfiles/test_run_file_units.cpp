@@ -107,6 +107,8 @@ TEST_P(KxntdsClash, StopsNamingTheFile) {
     set_files({{"IN", "old"}, {"OUT", "new"}}, 2);
     kdkxcom1::afn(c.row, c.kind) = path("data.har");
     write_file("data.har", "x");
+    // "sub/.." is the scratch directory only when sub is a folder there, as the system sees it.
+    std::filesystem::create_directories(path("sub"));
     std::string dsp = c.dsp;
     const bool relative = dsp.find("./") == 0;  // relative to the scratch directory, entered by the child
     if (!relative) dsp = path(dsp);

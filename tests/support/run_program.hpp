@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +35,9 @@ struct run_options {
     // with EFBIG, the signal for it being ignored. The output then comes through a pipe, which
     // the limit does not reach. Negative: no limit.
     long long file_size_limit = -1;
+    // Not negative: the child runs as this user (and the group of that number), so that a test
+    // run as root sees what an ordinary user sees. The directory must let that user write.
+    int uid = -1;
 };
 
 inline run_result run_program(const std::string& program, const std::filesystem::path& dir,
@@ -53,6 +57,8 @@ inline run_result run_program(const std::string& program, const std::filesystem:
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) _exit(98);
+        if (opt.uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(opt.uid)) != 0 || ::setuid(static_cast<uid_t>(opt.uid)) != 0))
+            _exit(96);
         const int fd = limited ? outs[1] : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (limited) ::close(outs[0]);
         ::dup2(fd, 1);

@@ -1,0 +1,331 @@
+// The file guard through the programs: a file the run reads is never replaced, whichever output
+// is named like it and however it is spelled (a link, a hard link, ".." after a link), and it is
+// refused before anything is written; a file the user may not write is not replaced; new files
+// get the mode the umask gives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::model_dir;
+using e2e::run_result;
+
+bool has(const run_result& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+
+model_dir norvak1_inputs() { return model_dir("norvak1", {"--sizes", "4,3,20"}, NORVAK1_PROGRAM, MAKE_MODEL_INPUTS); }
+model_dir pctmod_inputs() { return model_dir("pctmod", {}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS); }
+
+void append(const model_dir& d, const std::string& lines) {
+    std::ofstream(d.dir / (d.model + ".cmf"), std::ios::app) << lines;
+}
+
+// The first `from` of the Command file replaced by `to`.
+void replace(const model_dir& d, const std::string& from, const std::string& to) {
+    const fs::path cmf = d.dir / (d.model + ".cmf");
+    std::string text = e2e::slurp(cmf);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(cmf, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The input data file renamed, and the Command file naming it so.
+void rename_input(const model_dir& d, const std::string& to) {
+    const std::string from = d.model + "-in.har";
+    fs::rename(d.dir / from, d.dir / to);
+    replace(d, "= " + from, "= " + to);
+}
+
+// Every file of the model's directory with its bytes, but for the program itself.
+std::vector<std::pair<std::string, std::string>> contents(const model_dir& d) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::recursive_directory_iterator(d.dir))
+        if (e.is_regular_file() && !e.is_symlink() && e.path() != d.dir / d.model)
+            files.emplace_back(e.path().string(), e2e::slurp(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+const std::string reads_error = "E-Output file is a file this run reads";
+const std::string reads_advice = " A run never writes over a file it reads.";
+
+// Each case names as an output a file the run reads (or names one output twice): the run stops
+// with the texts, exit 1, and every file that was there is left byte for byte.
+TEST(e2e_file_guard, AnOutputNamedLikeAFileTheRunReadsIsRefusedBeforeAnythingIsWritten) {
+    struct clash_case {
+        const char* what;
+        bool pctmod;
+        std::function<void(const model_dir&)> prepare;
+        std::vector<std::string> words;  // after -cmf <model>.cmf
+        std::vector<std::string> texts;  // each in the output
+    };
+    const std::vector<clash_case> cases{
+        {"log statement naming the input", false, [](const model_dir& d) { append(d, "log file = norvak1-in.har ;\n"); },
+         {},
+         {" %% The log file 'norvak1-in.har'",
+          "  is the data file (logical name 'INDATA') 'norvak1-in.har' of this run.", reads_advice, reads_error}},
+        {"log statement naming a hard link of the input", false,
+         [](const model_dir& d) {
+             fs::create_hard_link(d.dir / "norvak1-in.har", d.dir / "hard.har");
+             append(d, "log only = hard.har ;\n");
+         },
+         {},
+         {" %% The log file 'hard.har'", "  is the data file (logical name 'INDATA') 'norvak1-in.har' of this run.",
+          reads_advice, reads_error}},
+        {"log = yes with the input named like the log", false,
+         [](const model_dir& d) {
+             rename_input(d, "norvak1.log");
+             append(d, "log file = yes ;\n");
+         },
+         {},
+         {" %% The log file 'norvak1.log'", "  is the data file (logical name 'INDATA') 'norvak1.log' of this run.",
+          reads_advice, reads_error}},
+        {"-log naming the input", false, [](const model_dir&) {}, {"-log", "norvak1-in.har"},
+         {" %% The log file 'norvak1-in.har'",
+          "  is the data file (logical name 'INDATA') 'norvak1-in.har' of this run.", reads_advice, reads_error}},
+        {"-log naming the Auxiliary Statement file", false, [](const model_dir&) {}, {"-log", "norvak1.axs"},
+         {" %% The log file 'norvak1.axs'", "  is the Auxiliary Statement file '<dir>/norvak1.axs' of this run.",
+          reads_advice, reads_error}},
+        {"-lon naming the Auxiliary Table file", false, [](const model_dir&) {}, {"-lon", "norvak1.axt"},
+         {" %% The log file 'norvak1.axt'", "  is the Auxiliary Table file '<dir>/norvak1.axt' of this run.",
+          reads_advice, reads_error}},
+        {"input named like the RDT file", false, [](const model_dir& d) { rename_input(d, "norvak1.rdt"); }, {},
+         {" %% The RDT file 'norvak1.rdt'",
+          "  is the original data file (logical name 'INDATA') 'norvak1.rdt' of this run.", reads_advice,
+          reads_error}},
+        {"input named like the assertion file", false,
+         [](const model_dir& d) { rename_input(d, "norvak1-assert-arith-fail.har"); }, {},
+         {" %% The assertion-failure file 'norvak1-assert-arith-fail.har'",
+          "  is the original data file (logical name 'INDATA') 'norvak1-assert-arith-fail.har' of this run.",
+          reads_advice, reads_error}},
+        {"input named like the SLC file", true, [](const model_dir& d) { rename_input(d, "pctmod.slc"); }, {},
+         {" %% The SLC file 'pctmod.slc'",
+          "  is the original data file (logical name 'INDATA') 'pctmod.slc' of this run.", reads_advice,
+          reads_error}},
+        {"input named like the Solution file", true, [](const model_dir& d) { rename_input(d, "pctmod.sl4"); }, {},
+         {" %% The new file 'pctmod.sl4'",
+          "  is the original data file (logical name 'INDATA') 'pctmod.sl4' of this run.", reads_advice,
+          reads_error}},
+        {"input named like a work file", true, [](const model_dir& d) { rename_input(d, "pctmod.pwk"); }, {},
+         {" %% The new file 'pctmod.pwk'",
+          "  is the original data file (logical name 'INDATA') 'pctmod.pwk' of this run.", reads_advice,
+          reads_error}},
+        {"one output in two spellings", false,
+         [](const model_dir& d) {
+             std::ofstream(d.dir / "norvak1-out.har", std::ios::binary) << "yesterday";
+             append(d, "xfile (new) xh ;\nfile xh = ./norvak1-out.har ;\n");
+         },
+         {},
+         {" %% The output data file (logical name 'xh') './norvak1-out.har'",
+          "  is the output data file (logical name 'OUTDATA') 'norvak1-out.har' this run has created.",
+          " A run writes each of its files once.", reads_error}},
+        {"display file named like the output", false,
+         [](const model_dir& d) {
+             std::ofstream(d.dir / "norvak1-out.har", std::ios::binary) << "yesterday";
+             append(d, "xdisplay WGT2 ;\ndisplay file = norvak1-out.har ;\n");
+         },
+         {},
+         {" %% The name of the output file with logical name 'OUTDATA'",
+          "  must be different from the name 'norvak1-out.har' of the Display file.",
+          " You must change one of these names and rerun this.", "E-Display file is same as for another file"}},
+    };
+    for (const clash_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const model_dir d = c.pctmod ? pctmod_inputs() : norvak1_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        c.prepare(d);
+        const auto before = contents(d);
+        std::vector<std::string> words{"-cmf", d.model + ".cmf"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        const run_result r = d.run(words);
+        EXPECT_EQ(r.code, 1) << r.out;
+        for (std::string t : c.texts) {
+            if (const std::size_t at = t.find("<dir>"); at != std::string::npos) t.replace(at, 5, d.dir.string());
+            EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
+        }
+        // Every file that was there is as it was.
+        for (const auto& [name, bytes] : before) {
+            ASSERT_TRUE(fs::exists(name)) << name;
+            EXPECT_EQ(e2e::slurp(name), bytes) << name;
+        }
+    }
+}
+
+// Names are taken as the system takes them: ".." after a link to a folder leads to the folder
+// above the link's target, never back to the folder of the link.
+TEST(e2e_file_guard, DotDotAfterALinkIsWhereTheSystemGoes) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    // d/work holds the run; d/work/sub -> ../other/dir, so sub/.. is d/other.
+    const fs::path work = d.dir / "work", other = d.dir / "other";
+    fs::create_directories(work);
+    fs::create_directories(other / "dir");
+    for (const char* f : {"norvak1", "norvak1.axs", "norvak1.axt", "norvak1-in.har", "norvak1.cmf"})
+        fs::rename(d.dir / f, work / f);
+    fs::create_directory_symlink("../other/dir", work / "sub");
+    std::string cmf = e2e::slurp(work / "norvak1.cmf");
+    const std::string input = e2e::slurp(work / "norvak1-in.har");
+
+    struct dot_case {
+        const char* what;
+        std::string indata, outdata;
+        fs::path written;  // where the output lands
+    };
+    const std::vector<dot_case> cases{
+        {"output sub/../norvak1.cmf", "norvak1-in.har", "sub/../norvak1.cmf", other / "norvak1.cmf"},
+        {"output sub/../out.har beside an out.har of the run's folder", "norvak1-in.har", "sub/../out.har",
+         other / "out.har"},
+        {"input sub/../in.har, output in.har", "sub/../in.har", "in.har", work / "in.har"},
+    };
+    for (const dot_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = cmf;
+        text.replace(text.find("= norvak1-in.har"), 16, "= " + c.indata);
+        text.replace(text.find("= norvak1-out.har"), 17, "= " + c.outdata);
+        std::ofstream(work / "norvak1.cmf", std::ios::binary | std::ios::trunc) << text;
+        std::ofstream(work / "out.har", std::ios::binary) << "the run's folder's own";
+        std::ofstream(work / "in.har", std::ios::binary) << "an earlier output";
+        fs::copy_file(work / "norvak1-in.har", other / "in.har", fs::copy_options::overwrite_existing);
+        const run_result r = vt_test::run_program((work / "norvak1").string(), work, {"-cmf", "norvak1.cmf"});
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(e2e::slurp(work / "norvak1.cmf"), text);
+        EXPECT_EQ(e2e::slurp(work / "out.har"), "the run's folder's own");
+        EXPECT_EQ(e2e::slurp(other / "in.har"), input);
+        ASSERT_TRUE(fs::exists(c.written));
+        EXPECT_EQ(e2e::slurp(c.written).substr(0, 4), input.substr(0, 4));  // a header-array file
+        for (const auto& e : fs::recursive_directory_iterator(d.dir))
+            EXPECT_EQ(e.path().filename().string().find("-new-"), std::string::npos) << e.path();
+        fs::remove(c.written);
+    }
+}
+
+// An earlier output the user made read-only is refused with the opener's text and kept; run
+// as an ordinary user (a test run as root gives the run to the user "nobody").
+TEST(e2e_file_guard, AReadOnlyEarlierOutputIsRefusedAndKept) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "norvak1-out.har", std::ios::binary) << "yesterday";
+    fs::permissions(d.dir / "norvak1-out.har", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    vt_test::run_options opt;
+    opt.timeout_s = 60;
+    if (::geteuid() == 0) {
+        constexpr int nobody = 65534;
+        for (const auto& e : fs::recursive_directory_iterator(d.dir))
+            ASSERT_EQ(::lchown(e.path().c_str(), nobody, nobody), 0) << e.path();
+        ASSERT_EQ(::chown(d.dir.c_str(), nobody, nobody), 0);
+        opt.uid = nobody;
+    }
+    const run_result r = vt_test::run_program((d.dir / "norvak1").string(), d.dir, {"-cmf", "norvak1.cmf"}, opt);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, " %% UNABLE TO CREATE NEW FILE 'norvak1-out.har'.")) << r.out;
+    EXPECT_EQ(e2e::slurp(d.dir / "norvak1-out.har"), "yesterday");
+    for (const auto& e : fs::directory_iterator(d.dir))
+        EXPECT_EQ(e.path().filename().string().find("-new-"), std::string::npos) << e.path();
+}
+
+// New files, those written under a temporary name included, get 0666 less the umask.
+TEST(e2e_file_guard, NewFilesGetTheModeTheUmaskGives) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    append(d, "xdisplay WGT2 ;\nlog file = yes ;\n");
+    std::ofstream(d.dir / "norvak1.log", std::ios::binary) << "yesterday";
+    const mode_t old = ::umask(027);
+    const run_result r = d.run_cmf();
+    ::umask(old);
+    ASSERT_EQ(r.code, 0) << r.out;
+    const auto rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    for (const char* f : {"norvak1-out.har", "norvak1.dis", "norvak1.log"})
+        EXPECT_EQ(fs::status(d.dir / f).permissions() & fs::perms::all, rw_r) << f;
+    EXPECT_NE(e2e::slurp(d.dir / "norvak1.log"), "yesterday");
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills while the last lines of the log go out: the run ends in error and every
+// earlier file (output, display, log, text write, new Command file) is as it was.
+TEST(e2e_file_guard, AFullDiskAtTheEndOfTheLogLeavesEveryEarlierFile) {
+    const model_dir d = norvak1_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    append(d, "xdisplay WGT2 ;\nlog file = yes ;\nxfile (new, text) tout \"t.csv\" ;\nxwrite WGT2 to file tout ;\n");
+    const std::vector<std::string> earlier{"norvak1-out.har", "nn.dis", "nn.log", "t.csv", "nn.cmf"};
+    auto put_earlier = [&] {
+        for (const std::string& f : earlier) std::ofstream(d.dir / f, std::ios::binary | std::ios::trunc) << "yesterday";
+    };
+    put_earlier();
+    const std::vector<std::string> words{"-cmf", "norvak1.cmf", "-newcmf=nn"};
+    const run_result good = d.run(words);
+    ASSERT_EQ(good.code, 0) << good.out;
+    const auto log_size = static_cast<long long>(fs::file_size(d.dir / "nn.log"));
+    for (const std::string& f : earlier) EXPECT_NE(e2e::slurp(d.dir / f), "yesterday") << f;
+
+    put_earlier();
+    // The line saying when the run ended is the last of the log, some 75 characters long.
+    const run_result r = d.run(words, log_size - 40);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has(r, "(IOSTAT value is 27.) \n  Is the disk full?\n")) << r.out;
+    EXPECT_TRUE(has(r, "(E-WRITE ERROR)")) << r.out;
+    for (const std::string& f : earlier) EXPECT_EQ(e2e::slurp(d.dir / f), "yesterday") << f;
+}
+
+}  // namespace
+
+namespace {
+
+// A simulation that stops after set-up leaves the earlier run's Solution, SLC, Equations, LU
+// and updated data files byte for byte, and no Solution, SLC, Equations or LU file of its own.
+TEST(e2e_file_guard, ASimulationThatStopsLeavesTheEarlierRunsFiles) {
+    const model_dir d("linmod", {}, LINMOD_PROGRAM, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace(d, "method = johansen ;", "method = johansen ;\nequations file = linmod ;\nsave LU file linmod ;");
+    const std::string good = e2e::slurp(d.dir / "linmod.cmf");
+    const run_result first = d.run_cmf();
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::vector<std::string> kept{"linmod.sl4", "linmod.slc", "linmod.eq4", "linmod.lu4", "linmod-up.har"};
+    std::vector<std::string> earlier;
+    for (const std::string& f : kept) earlier.push_back(e2e::slurp(d.dir / f));
+
+    struct stop_case {
+        const char* what;
+        std::string from, to;  // the change to the Command file
+        long long limit;       // bytes a file may grow to (negative: none)
+        std::string error;
+    };
+    const std::vector<stop_case> cases{
+        {"a short shock list", "shock f = 1 2 3 4 5 ;", "shock f = 1 2 ;", -1, "(E-Number of shock values wrong)"},
+        {"a singular system", "rest endogenous ;", "exogenous x ;\nrest endogenous ;", -1,
+         "(E-One row or column of LHS matrix has no entries)"},
+        {"a full disk", "", "", 1500, "(E-WRITE ERROR)"},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = good;
+        if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
+        std::ofstream(d.dir / "linmod.cmf", std::ios::binary | std::ios::trunc) << text;
+        const run_result r = d.run({"-cmf", "linmod.cmf"}, c.limit);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(has(r, c.error)) << r.out;
+        for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(e2e::slurp(d.dir / kept[k]), earlier[k]) << kept[k];
+        for (const auto& e : fs::directory_iterator(d.dir)) {
+            const std::string n = e.path().filename().string();
+            if (n.find("-new-") == std::string::npos) continue;
+            // Only the updated data file is kept, under its temporary name, with the notice.
+            EXPECT_EQ(n.rfind("linmod-up-new-", 0), 0u) << n;
+            EXPECT_TRUE(has(r, " (%%Information. Retained (possibly incomplete) file\n   '" + n + "'.)")) << r.out;
+            fs::remove(e.path());
+        }
+    }
+}
+
+}  // namespace
