@@ -22,6 +22,7 @@
 #include "sparselu/ma50bg.hpp"
 #include "sparselu/mc13d_btf.hpp"
 #include "sparselu/mc21_transversal.hpp"
+#include "sparselu/rank_scaling.hpp"
 #include "sparselu/weighted_matching.hpp"
 
 extern "C" void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,
@@ -386,7 +387,7 @@ public:
         release(rowp_);
         drop_storage(col_, cidx_, rowpat_, passing_, state_, row_done_, pos_, head_, next_, prev_, linked_count_,
                      deferred_order_, rowlen_, cmax_, probe_, hit_, colmark_, colhit_, apj_, lstart_, lrow_, pivcol_,
-                     pivrow_, lval_, origmax_);
+                     pivrow_, lval_, origmax_, rowfactor_, cdep_);
         b_ = nullptr;
         sparselu::analysis_pool().release();
     }
@@ -419,13 +420,21 @@ public:
         rowlen_.assign(nr, 0);
         // Dense columns go to the tail and take no part in the search.
         for (i32 j : dense_columns(b, eps_col, max_col_dense)) state_[j] = dense_tail;
+        // The test of a column left without pivot weighs its entries by their rows' factors
+        // (origmax_ and cdep_ both), so that badly scaled rows do not pass for rounding noise.
+        {
+            const std::vector<float> f = sparselu::rank_row_factors(nr, nc, [&](i64 j, auto&& add) {
+                for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) add(b.row[p], b.val[p]);
+            });
+            rowfactor_.assign(f.begin(), f.end());
+        }
         origmax_.assign(nc, 0.0f);
         lrow_.reserve(static_cast<std::size_t>(b.colstart[nc]));
         lval_.reserve(static_cast<std::size_t>(b.colstart[nc]));
         for (i32 j = 0; j < nc; ++j) {
             if (state_[j] != candidate) continue;
             for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
-                origmax_[j] = std::max(origmax_[j], std::fabs(b.val[p]));
+                origmax_[j] = std::max(origmax_[j], std::fabs(b.val[p]) / rowfactor_[b.row[p]]);
                 add_entry(b.row[p], j, b.val[p]);
             }
         }
@@ -436,6 +445,7 @@ public:
         colmark_.assign(nc, -1);
         passing_.resize(nc);
         cmax_.assign(nc, -1.0f);
+        cdep_.assign(nc, 0.0f);
         colhit_.assign(nc, -1);
         for (i32 j = nc - 1; j >= 0; --j)
             if (state_[j] == candidate) link(j);
@@ -541,9 +551,13 @@ private:
             while (j >= 0 && budget > 0) {
                 const i32 nxt = next_[j];
                 if (cmax_[j] < 0.0f) {
-                    float m = 0.0f;
-                    for (const auto& e : col_[j]) m = std::max(m, std::fabs(e.v));
+                    float m = 0.0f, md = 0.0f;
+                    for (const auto& e : col_[j]) {
+                        m = std::max(m, std::fabs(e.v));
+                        md = std::max(md, std::fabs(e.v) / rowfactor_[e.r]);
+                    }
                     cmax_[j] = m;
+                    cdep_[j] = md;
                     // The entries that pass the threshold, in column order, until the column changes.
                     const float lim = u_ * m;
                     auto& cj = passing_[j];
@@ -551,8 +565,7 @@ private:
                     for (const auto& e : col_[j])
                         if (!(std::fabs(e.v) < lim) && std::fabs(e.v) > 0.0f) cj.push_back({e.r, e.v});
                 }
-                const float cmax = cmax_[j];
-                if (!(cmax > ma48mod::dependent_column_share * origmax_[j])) {
+                if (!(cdep_[j] > ma48mod::dependent_column_share * origmax_[j])) {
                     // Nothing left to pivot on: the column depends on the pivotal ones.
                     unlink(j);
                     state_[j] = deferred;
@@ -958,6 +971,8 @@ private:
     large_vector<i64> lstart_;
     large_vector<i32> lrow_, pivcol_, pivrow_;
     large_vector<float> lval_, origmax_;
+    large_vector<float> rowfactor_;  // the rows' factors of the test of a column without pivot
+    large_vector<float> cdep_;       // largest magnitude of every column over its rows' factors
 };
 
 }  // namespace
