@@ -160,8 +160,26 @@ constexpr i32 pattern_order_min = 128;
 // In that order a node with more neighbours than this many times the mean (and than 16) is set
 // aside and comes last.
 constexpr double pattern_dense_node_degrees = 10.0;
+// The fewest columns a dense tail of the pattern order takes (below that, the sparse kernels
+// finish the block).
+constexpr i32 pattern_dense_tail_min = 512;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
+
+// Where the pattern order's elimination turns dense: the first step k from which every later
+// step's predicted count below the diagonal (below, one per ordered node) is at least
+// dense_switch_density of the columns still to come (nc - k - 1), when at least
+// pattern_dense_tail_min columns remain from there; else every node (below.size()). The steps
+// from there on go to the dense kernels, whose level-3 BLAS does that work far faster than the
+// sparse columns would.
+i32 dense_tail_start(const std::vector<i32>& below, i32 nc) {
+    const i32 nv = static_cast<i32>(below.size());
+    i32 k0 = nv;
+    while (k0 > 0 && double(below[static_cast<std::size_t>(k0 - 1)]) >=
+                         ma48mod::dense_switch_density * double(nc - k0))
+        --k0;
+    return nc - k0 >= pattern_dense_tail_min ? k0 : nv;
+}
 
 // The order of a square block on its pattern, with the pivot rows chosen by a trial
 // factorization. Each column's row is that of the product matching (weighted_matching), whose
@@ -244,7 +262,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         16, static_cast<i32>(std::min<double>(nv - 2, pattern_dense_node_degrees * mean_degree)));
     std::vector<i32> ord, below;
     sparselu::amd_order(nv, xadj, adj, dense_nodes, ord, below);
-    const i32 np = nv;
+    const i32 np = dense_tail_start(below, nc);
     std::vector<i32> cols;
     cols.reserve(nc);
     for (const i32 v : ord) cols.push_back(of[v]);
