@@ -8,7 +8,8 @@
 // unsymmetric values; orders from VT_BENCH_LU_GRID_SIZES, default 10000,100000,1000000); a random
 // matrix with 5 entries a row beside the diagonal (catastrophic fill; VT_BENCH_LU_RANDOM_SIZES,
 // default 1000,10000). Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three
-// times, fill, klu_fill and umf_fill (stored factor entries over the entries of A), relres (JOB 4
+// times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
+// factorization failed: umf_status below 0, UMFPACK's status), relres (JOB 4
 // refined solve of A x = A 1), and peak memory in MB of each (ours_mb, klu_mb, umf_mb: the
 // largest resident size a child process reaches in one analyse + factorize (+ solve for ours)
 // from the matrix in triplets, less what it held before: the solver's own input copy, work and
@@ -329,15 +330,18 @@ bool run_klu(int n, csc_double& a, double* stored) {
     return ok;
 }
 
-// One UMFPACK analyse + factorize (default controls); its stored entries in fill (when given).
-bool run_umfpack(int n, csc_double& a, double* stored) {
+// One UMFPACK analyse + factorize (default controls); its stored entries in fill (when given),
+// its status in status (when given: 0, a warning above 0, an error below).
+bool run_umfpack(int n, csc_double& a, double* stored, int* status = nullptr) {
     double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
     umfpack_di_defaults(control);
     void* sym = nullptr;
     void* num = nullptr;
     // Warnings (a matrix singular in double, status 1) still leave the factors.
-    bool ok = umfpack_di_symbolic(n, n, a.ap.data(), a.ai.data(), a.ax.data(), &sym, control, info) >= UMFPACK_OK &&
-              umfpack_di_numeric(a.ap.data(), a.ai.data(), a.ax.data(), sym, &num, control, info) >= UMFPACK_OK;
+    int st = umfpack_di_symbolic(n, n, a.ap.data(), a.ai.data(), a.ax.data(), &sym, control, info);
+    if (st >= UMFPACK_OK) st = umfpack_di_numeric(a.ap.data(), a.ai.data(), a.ax.data(), sym, &num, control, info);
+    if (status) *status = st;
+    const bool ok = st >= UMFPACK_OK;
     if (ok && stored) {
         int lnz = 0, unz = 0, nr = 0, nc = 0, nzud = 0;
         umfpack_di_get_lunz(&lnz, &unz, &nr, &nc, &nzud, num);
@@ -433,6 +437,7 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     // The two phases on their own, least of the repetitions each (for where the time goes).
     double best_ours_a = slow ? warm.analyse_seconds : 1e30, best_ours_f = slow ? warm.seconds - warm.analyse_seconds : 1e30;
     double klu_fill = 0, umf_fill = 0;
+    int umf_status = 0;
     for (auto _ : state) {
         for (int rep = 0; rep < 5; ++rep) {
             const double t0 = now();
@@ -446,7 +451,7 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
             const double t1 = now();
             if (run_klu(n, a, &stored)) klu_fill = stored / nnz;
             const double t2 = now();
-            if (run_umfpack(n, a, &stored)) umf_fill = stored / nnz;
+            if (run_umfpack(n, a, &stored, &umf_status)) umf_fill = stored / nnz;
             const double t3 = now();
             best_klu = std::min(best_klu, t2 - t1);
             best_umf = std::min(best_umf, t3 - t2);
@@ -479,6 +484,7 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     state.counters["ours_mb"] = ours_mb;
     state.counters["klu_mb"] = klu_mb;
     state.counters["umf_mb"] = umf_mb;
+    state.counters["umf_status"] = umf_status;
     state.counters["relres"] = relres;
     state.counters["status"] = r.status_a * 100 + r.status_b;
     state.counters["blocks"] = r.keep[keep_offsets(n, n, 0).kblock + 3 - 1];
