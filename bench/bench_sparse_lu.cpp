@@ -1,13 +1,26 @@
-// Analyse and factorize of large model-shaped sparse systems: ours (ma48a_clean + ma48bg JOB 1,
-// storage sized beforehand) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) on the
-// same matrices, one core, least of 5 interleaved repetitions. The matrices come from version 2
-// of tools/lu_model_matrix; each case's label prints its version, seed, parameters and sign
-// pattern. Sizes from VT_BENCH_LU_SIZES (default 1000,10000,100000,1000000). Counters: time_ratio (ours/KLU), fill and klu_fill
-// (stored factor entries over the entries of A), relres (JOB 4 refined solve of A x = A 1).
+// Analyse and factorize of large sparse systems: ours (ma48a_clean + ma48bg JOB 1, storage sized
+// beforehand) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) and UMFPACK
+// (umfpack_di_symbolic + umfpack_di_numeric, defaults) on the same matrices, one core, least of
+// up to 5 interleaved repetitions (one when a repetition of the three takes over 20 s).
+// Families: model-shaped matrices from version 2 of tools/lu_model_matrix (each case's label
+// prints its version, seed, parameters and sign pattern; sizes from VT_BENCH_LU_SIZES, default
+// 1000,10000,100000,1000000); a 2-D grid (5-point convection-diffusion stencil on a k x k grid,
+// unsymmetric values; orders from VT_BENCH_LU_GRID_SIZES, default 10000,100000,1000000); a random
+// matrix with 5 entries a row beside the diagonal (catastrophic fill; VT_BENCH_LU_RANDOM_SIZES,
+// default 1000,10000). Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three
+// times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
+// factorization failed: umf_status below 0, UMFPACK's status), relres (JOB 4
+// refined solve of A x = A 1), and peak memory in MB of each (ours_mb, klu_mb, umf_mb: the
+// largest resident size a child process reaches in one analyse + factorize (+ solve for ours)
+// from the matrix in triplets, less what it held before: the solver's own input copy, work and
+// factors).
 // VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 #include <benchmark/benchmark.h>
 #include <klu.h>
+#include <sys/wait.h>
+#include <umfpack.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -39,9 +54,10 @@ double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<int> sizes_from_env() {
-    const char* e = std::getenv("VT_BENCH_LU_SIZES");
-    std::string s = e ? e : "1000,10000,100000,1000000";
+std::vector<int> sizes_from_env(const char* name = "VT_BENCH_LU_SIZES",
+                                const char* fallback = "1000,10000,100000,1000000") {
+    const char* e = std::getenv(name);
+    std::string s = e ? e : fallback;
     std::vector<int> out;
     std::stringstream ss(s);
     std::string item;
@@ -170,89 +186,202 @@ bool read_matrix_file(const std::string& path, lu_model_matrix::triplets& t) {
     return true;
 }
 
-void run_case(benchmark::State& state, const lu_model_matrix::triplets& t, const std::string& label) {
-    const int n = t.n;
-    openblas_set_num_threads(1);
-    const i32 ne = static_cast<i32>(t.row.size());
+// The 5-point convection-diffusion operator on a k x k grid (order k^2): 4 on the diagonal,
+// -1 -+ 0.3 to the east and west neighbours, -1 -+ 0.2 to the north and south ones.
+lu_model_matrix::triplets grid_matrix(int k) {
+    lu_model_matrix::triplets t;
+    t.n = k * k;
+    auto add = [&](int i, int j, float v) {
+        t.row.push_back(i);
+        t.col.push_back(j);
+        t.val.push_back(v);
+    };
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+            const int i = y * k + x + 1;
+            add(i, i, 4.0f);
+            if (x > 0) add(i, i - 1, -1.3f);
+            if (x + 1 < k) add(i, i + 1, -0.7f);
+            if (y > 0) add(i, i - k, -1.2f);
+            if (y + 1 < k) add(i, i + k, -0.8f);
+        }
+    return t;
+}
 
-    // KLU's matrix: duplicates summed, in double, columns sorted.
+// Order n, in every row the diagonal (2 + U(0,1)) and 5 entries U(-1,1) in random other columns.
+lu_model_matrix::triplets random_matrix(int n, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> col(1, n);
+    lu_model_matrix::triplets t;
+    t.n = n;
+    for (int i = 1; i <= n; ++i) {
+        std::vector<int> cols{i};
+        while (static_cast<int>(cols.size()) < std::min(6, n)) {
+            const int j = col(g);
+            if (std::find(cols.begin(), cols.end(), j) == cols.end()) cols.push_back(j);
+        }
+        for (const int j : cols) {
+            t.row.push_back(i);
+            t.col.push_back(j);
+            t.val.push_back(j == i ? 2.5f + 0.5f * v(g) : v(g));
+        }
+    }
+    return t;
+}
+
+// The resident size of this process and its peak so far, in kB (from /proc/self/status).
+void resident_kb(double& now_kb, double& peak_kb) {
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    double v = 0;
+    now_kb = peak_kb = 0;
+    std::string line;
+    while (std::getline(f, line)) {
+        std::istringstream ls(line);
+        ls >> key >> v;
+        if (key == "VmRSS:") now_kb = v;
+        if (key == "VmHWM:") peak_kb = v;
+    }
+}
+
+// The growth of this process's resident size from before to its peak, in MB.
+struct resident_growth {
+    double start_kb = 0, peak0 = 0;
+    resident_growth() { resident_kb(start_kb, peak0); }
+    double mb() const {
+        double now_kb = 0, peak_kb = 0;
+        resident_kb(now_kb, peak_kb);
+        return (std::max(peak_kb, now_kb) - start_kb) / 1024.0;
+    }
+};
+
+// Runs "this program --peak-memory SPEC SOLVER LA" in a fresh process and returns the number it
+// prints (its peak memory in MB), -1 when it fails.
+double peak_mb_in_child(const std::string& spec, const std::string& solver, i32 la) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        const std::string las = std::to_string(la);
+        execl("/proc/self/exe", "bench_sparse_lu", "--peak-memory", spec.c_str(), solver.c_str(), las.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t got = 0;
+    while ((got = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) return -1;
+    return std::atof(out.c_str());
+}
+
+// The matrix by columns in double with duplicates summed and rows sorted (KLU's and UMFPACK's input).
+struct csc_double {
+    std::vector<int> ap, ai;
+    std::vector<double> ax;
+};
+csc_double to_csc(const lu_model_matrix::triplets& t) {
+    const int n = t.n;
+    const i32 ne = static_cast<i32>(t.row.size());
     std::vector<std::vector<std::pair<int, double>>> cols(n);
     for (i32 k = 0; k < ne; ++k) cols[t.col[k] - 1].push_back({t.row[k] - 1, t.val[k]});
-    std::vector<int> ap(n + 1, 0), ai;
-    std::vector<double> ax;
+    csc_double a;
+    a.ap.assign(n + 1, 0);
     for (int j = 0; j < n; ++j) {
         auto& c = cols[j];
         std::sort(c.begin(), c.end(), [](auto& x, auto& y) { return x.first < y.first; });
         for (std::size_t q = 0; q < c.size(); ++q) {
-            if (!ai.empty() && static_cast<int>(ai.size()) > ap[j] && ai.back() == c[q].first) {
-                ax.back() += c[q].second;
+            if (static_cast<int>(a.ai.size()) > a.ap[j] && a.ai.back() == c[q].first) {
+                a.ax.back() += c[q].second;
                 continue;
             }
-            ai.push_back(c[q].first);
-            ax.push_back(c[q].second);
+            a.ai.push_back(c[q].first);
+            a.ax.push_back(c[q].second);
         }
-        ap[j + 1] = static_cast<int>(ai.size());
+        a.ap[j + 1] = static_cast<int>(a.ai.size());
     }
-    const double nnz = static_cast<double>(ai.size());
+    return a;
+}
 
-    // Warm-up of ours: the storage the factorization needs, then fixed for the timing.
-    i32 la = std::max<i32>(2 * ne, 8 * ne);
-    ours_run warm = run_ours(t, la);
-    la = std::max<i32>(la, static_cast<i32>(std::min<double>(1.05 * warm.la_need + 1000, 2147483000.0)));
-    warm = run_ours(t, la);
-
-    double best_ours = 1e30, best_klu = 1e30;
-    // The two phases on their own, least of the repetitions each (for where the time goes).
-    double best_ours_a = 1e30, best_ours_f = 1e30, best_klu_a = 1e30, best_klu_f = 1e30;
-    double klu_fill = 0;
+// One KLU analyse + factorize; its stored entries in fill (when given).
+bool run_klu(int n, csc_double& a, double* stored) {
     klu_common common;
     klu_defaults(&common);
     common.tol = 0.1;
-    for (auto _ : state) {
-        for (int rep = 0; rep < 5; ++rep) {
-            const ours_run r = run_ours(t, la);
-            best_ours = std::min(best_ours, r.seconds);
-            best_ours_a = std::min(best_ours_a, r.analyse_seconds);
-            best_ours_f = std::min(best_ours_f, r.seconds - r.analyse_seconds);
-            const double t0 = now();
-            klu_symbolic* sym = klu_analyze(n, ap.data(), ai.data(), &common);
-            const double t1 = now();
-            klu_numeric* num = sym ? klu_factor(ap.data(), ai.data(), ax.data(), sym, &common) : nullptr;
-            const double t2 = now();
-            best_klu = std::min(best_klu, t2 - t0);
-            best_klu_a = std::min(best_klu_a, t1 - t0);
-            best_klu_f = std::min(best_klu_f, t2 - t1);
-            if (num) klu_fill = (double(num->lnz) + double(num->unz) - n + double(num->nzoff)) / nnz;
-            if (num) klu_free_numeric(&num, &common);
-            if (sym) klu_free_symbolic(&sym, &common);
-        }
-        state.SetIterationTime(best_ours);
-    }
+    klu_symbolic* sym = klu_analyze(n, a.ap.data(), a.ai.data(), &common);
+    klu_numeric* num = sym ? klu_factor(a.ap.data(), a.ai.data(), a.ax.data(), sym, &common) : nullptr;
+    if (num && stored) *stored = double(num->lnz) + double(num->unz) - n + double(num->nzoff);
+    const bool ok = num != nullptr;
+    if (num) klu_free_numeric(&num, &common);
+    if (sym) klu_free_symbolic(&sym, &common);
+    return ok;
+}
 
-    // Our fill from the last factorization, and the refined solve.
-    const ours_run r = run_ours(t, la);
+// One UMFPACK analyse + factorize (default controls); its stored entries in fill (when given),
+// its status in status (when given: 0, a warning above 0, an error below).
+bool run_umfpack(int n, csc_double& a, double* stored, int* status = nullptr) {
+    double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
+    umfpack_di_defaults(control);
+    void* sym = nullptr;
+    void* num = nullptr;
+    // Warnings (a matrix singular in double, status 1) still leave the factors.
+    int st = umfpack_di_symbolic(n, n, a.ap.data(), a.ai.data(), a.ax.data(), &sym, control, info);
+    if (st >= UMFPACK_OK) st = umfpack_di_numeric(a.ap.data(), a.ai.data(), a.ax.data(), sym, &num, control, info);
+    if (status) *status = st;
+    const bool ok = st >= UMFPACK_OK;
+    if (ok && stored) {
+        int lnz = 0, unz = 0, nr = 0, nc = 0, nzud = 0;
+        umfpack_di_get_lunz(&lnz, &unz, &nr, &nc, &nzud, num);
+        *stored = double(lnz) + double(unz) - n;
+    }
+    if (num) umfpack_di_free_numeric(&num);
+    if (sym) umfpack_di_free_symbolic(&sym);
+    return ok;
+}
+
+// Our stored factor entries after run_ours: the L and U parts of every block, the dense parts
+// in full, and the off-diagonal blocks.
+double our_stored(const ours_run& r, int n) {
     const i32 nb = r.keep[keep_offsets(n, n, 0).kblock + 3 - 1];
     const keep_offsets ko(n, n, nb);
     const std::int64_t newne = r.keep[ko.kblock - 1] - 1;
     double stored = 0;
-    {
-        std::int64_t j2 = 0;
-        for (i32 jb = 1; jb <= nb; ++jb) {
-            const i32 nc = r.keep[ko.nblock + 3 * jb - 1];
-            const std::int64_t j1 = j2 + 1;
-            j2 = j1 + nc - 1;
-            const i32 np = r.keep[ko.mblock + 3 * jb - 1];
-            if (np < 0) {
-                stored += r.keep[ko.iptrd + j2 + 1 - 1] - r.keep[ko.iptrd + j1 - 1];
-                continue;
-            }
-            const std::int64_t start = newne + (jb == 1 ? 1 : r.keep[ko.kblock + 3 * jb - 1]);
-            const double mf = kxmnz::eqrow(start + 1);
-            stored += (r.keep[ko.iptrl + j2 - 1] - 2) + mf * (nc - np);
+    std::int64_t j2 = 0;
+    for (i32 jb = 1; jb <= nb; ++jb) {
+        const i32 nc = r.keep[ko.nblock + 3 * jb - 1];
+        const std::int64_t j1 = j2 + 1;
+        j2 = j1 + nc - 1;
+        const i32 np = r.keep[ko.mblock + 3 * jb - 1];
+        if (np < 0) {
+            stored += r.keep[ko.iptrd + j2 + 1 - 1] - r.keep[ko.iptrd + j1 - 1];
+            continue;
         }
-        stored += r.keep[ko.kblock - 1] - r.keep[ko.iptro + 1 - 1];
+        const std::int64_t start = newne + (jb == 1 ? 1 : r.keep[ko.kblock + 3 * jb - 1]);
+        const double mf = kxmnz::eqrow(start + 1);
+        stored += (r.keep[ko.iptrl + j2 - 1] - 2) + mf * (nc - np);
     }
-    // b = A 1 in double from the single A, rounded to single.
+    stored += r.keep[ko.kblock - 1] - r.keep[ko.iptro + 1 - 1];
+    return stored;
+}
+
+// The JOB 4 refined solve of A x = A 1 on the factors of the last run_ours; the largest residual
+// over the largest right-hand side.
+double refined_residual(const lu_model_matrix::triplets& t, const ours_run& r, i32 la) {
+    const int n = t.n;
+    const i32 ne = static_cast<i32>(t.row.size());
     std::vector<double> bd(n, 0.0);
     for (i32 k = 0; k < ne; ++k) bd[t.row[k] - 1] += t.val[k];
     std::vector<float> b(bd.begin(), bd.end()), x(n), wk(4 * static_cast<std::size_t>(n));
@@ -270,24 +399,115 @@ void run_case(benchmark::State& state, const lu_model_matrix::triplets& t, const
         rmax = std::max(rmax, std::fabs(res[i]));
         bmax = std::max(bmax, std::fabs(double(b[i])));
     }
+    return rmax / bmax;
+}
+
+// The matrix of a case: "model:N", "grid:K" (order K^2), "random:N" or "file:PATH".
+lu_model_matrix::triplets make_matrix(const std::string& spec) {
+    const std::size_t colon = spec.find(':');
+    const std::string kind = spec.substr(0, colon), arg = spec.substr(colon + 1);
+    if (kind == "grid") return grid_matrix(std::atoi(arg.c_str()));
+    if (kind == "random") return random_matrix(std::atoi(arg.c_str()), 20261228u);
+    lu_model_matrix::triplets t;
+    if (kind == "file") {
+        read_matrix_file(arg, t);
+        return t;
+    }
+    return lu_model_matrix::generate(std::atoi(arg.c_str()), lu_model_matrix::parameters{});
+}
+
+void run_case(benchmark::State& state, const std::string& spec, const std::string& label) {
+    const lu_model_matrix::triplets t = make_matrix(spec);
+    const int n = t.n;
+    openblas_set_num_threads(1);
+    const i32 ne = static_cast<i32>(t.row.size());
+    csc_double a = to_csc(t);
+    const double nnz = static_cast<double>(a.ai.size());
+
+    // Warm-up of ours: the storage the factorization needs, then fixed for the timing.
+    i32 la = std::max<i32>(2 * ne, 8 * ne);
+    ours_run warm = run_ours(t, la);
+    if (warm.la_need > la) {
+        la = static_cast<i32>(std::min<double>(1.05 * warm.la_need + 1000, 2147483000.0));
+        warm = run_ours(t, la);
+    }
+    const bool slow = warm.seconds > 5.0;
+
+    double best_ours = slow ? warm.seconds : 1e30, best_klu = 1e30, best_umf = 1e30;
+    // The two phases on their own, least of the repetitions each (for where the time goes).
+    double best_ours_a = slow ? warm.analyse_seconds : 1e30, best_ours_f = slow ? warm.seconds - warm.analyse_seconds : 1e30;
+    double klu_fill = 0, umf_fill = 0;
+    int umf_status = 0;
+    for (auto _ : state) {
+        for (int rep = 0; rep < 5; ++rep) {
+            const double t0 = now();
+            if (!slow || rep > 0) {
+                const ours_run r = run_ours(t, la);
+                best_ours = std::min(best_ours, r.seconds);
+                best_ours_a = std::min(best_ours_a, r.analyse_seconds);
+                best_ours_f = std::min(best_ours_f, r.seconds - r.analyse_seconds);
+            }
+            double stored = 0;
+            const double t1 = now();
+            if (run_klu(n, a, &stored)) klu_fill = stored / nnz;
+            const double t2 = now();
+            if (run_umfpack(n, a, &stored, &umf_status)) umf_fill = stored / nnz;
+            const double t3 = now();
+            best_klu = std::min(best_klu, t2 - t1);
+            best_umf = std::min(best_umf, t3 - t2);
+            // Cases that take long are timed once (twice for ours, with the warm-up).
+            if (now() - t0 > 20.0 || slow) break;
+        }
+        state.SetIterationTime(best_ours);
+    }
+
+    // Our fill from the last factorization, and the refined solve.
+    const ours_run r = run_ours(t, la);
+    const double stored = our_stored(r, n);
+    const double relres = refined_residual(t, r, la);
+
+    // Peak memory of each, in a process of its own.
+    const double ours_mb = peak_mb_in_child(spec, "ours", la);
+    const double klu_mb = peak_mb_in_child(spec, "klu", la);
+    const double umf_mb = peak_mb_in_child(spec, "umfpack", la);
+
     state.counters["time_ratio"] = best_ours / best_klu;
+    state.counters["umf_ratio"] = best_ours / best_umf;
     state.counters["ours_s"] = best_ours;
     state.counters["klu_s"] = best_klu;
+    state.counters["umf_s"] = best_umf;
     state.counters["ours_analyse_s"] = best_ours_a;
     state.counters["ours_factor_s"] = best_ours_f;
-    state.counters["klu_analyse_s"] = best_klu_a;
-    state.counters["klu_factor_s"] = best_klu_f;
     state.counters["fill"] = stored / nnz;
     state.counters["klu_fill"] = klu_fill;
-    state.counters["relres"] = rmax / bmax;
+    state.counters["umf_fill"] = umf_fill;
+    state.counters["ours_mb"] = ours_mb;
+    state.counters["klu_mb"] = klu_mb;
+    state.counters["umf_mb"] = umf_mb;
+    state.counters["umf_status"] = umf_status;
+    state.counters["relres"] = relres;
     state.counters["status"] = r.status_a * 100 + r.status_b;
-    state.counters["blocks"] = nb;
+    state.counters["blocks"] = r.keep[keep_offsets(n, n, 0).kblock + 3 - 1];
     state.SetLabel(label);
 }
 
-void BM_sparse_lu(benchmark::State& state) {
-    const lu_model_matrix::parameters par;
-    run_case(state, lu_model_matrix::generate(static_cast<int>(state.range(0)), par), par.describe());
+// The child of peak_mb_in_child: one analyse + factorize (+ the refined solve for ours) of the
+// case's matrix, and its peak memory over what the matrix in triplets took.
+int peak_memory_main(const std::string& spec, const std::string& solver, i32 la) {
+    openblas_set_num_threads(1);
+    const lu_model_matrix::triplets t = make_matrix(spec);
+    const resident_growth g;
+    bool ok = true;
+    if (solver == "ours") {
+        const ours_run r = run_ours(t, la);
+        ok = r.status_a >= 0 && r.status_b >= 0;
+        (void)refined_residual(t, r, la);
+    } else {
+        csc_double a = to_csc(t);
+        ok = solver == "klu" ? run_klu(t.n, a, nullptr) : run_umfpack(t.n, a, nullptr);
+    }
+    std::printf("%.3f\n", g.mb());
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -298,23 +518,45 @@ int main(int argc, char** argv) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     });
+    if (argc == 5 && std::string_view(argv[1]) == "--peak-memory")
+        return peak_memory_main(argv[2], argv[3], static_cast<i32>(std::atol(argv[4])));
     // Matrices of the Matrix package of R, when unpacked there (no target: for comparison only).
     const char* dir = std::getenv("VT_BENCH_LU_MATRIX_DIR");
     for (const char* name : {"pores_1.mtx", "utm300.rua"}) {
         lu_model_matrix::triplets t;
         if (!dir || !read_matrix_file(std::string(dir) + "/" + name, t)) continue;
+        const std::string spec = "file:" + std::string(dir) + "/" + name;
         benchmark::RegisterBenchmark(("BM_sparse_lu_file/" + std::string(name) + "/" + std::to_string(t.n)).c_str(),
-                                     [t, name](benchmark::State& st) { run_case(st, t, name); })
+                                     [spec, name](benchmark::State& st) { run_case(st, spec, name); })
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
-    for (int n : sizes_from_env())
-        benchmark::RegisterBenchmark(("BM_sparse_lu/" + std::to_string(n)).c_str(), BM_sparse_lu)
-            ->Arg(n)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    const struct {
+        const char* name;
+        std::string kind;
+        std::vector<int> sizes;
+    } families[] = {
+        {"BM_sparse_lu/", "model", sizes_from_env()},
+        {"BM_sparse_lu_grid/", "grid", sizes_from_env("VT_BENCH_LU_GRID_SIZES", "10000,100000,1000000")},
+        {"BM_sparse_lu_random/", "random", sizes_from_env("VT_BENCH_LU_RANDOM_SIZES", "1000,10000")},
+    };
+    const lu_model_matrix::parameters par;
+    for (const auto& f : families)
+        for (int n : f.sizes) {
+            const int k = static_cast<int>(std::lround(std::sqrt(double(n))));
+            const std::string spec = f.kind + ":" + std::to_string(f.kind == "grid" ? k : n);
+            const std::string label =
+                f.kind == "model" ? par.describe()
+                : f.kind == "grid"
+                    ? "5-point convection-diffusion, " + std::to_string(k) + " x " + std::to_string(k) + " grid"
+                    : "random, 5 entries a row beside the diagonal, seed 20261228";
+            benchmark::RegisterBenchmark((f.name + std::to_string(n)).c_str(),
+                                         [spec, label](benchmark::State& st) { run_case(st, spec, label); })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

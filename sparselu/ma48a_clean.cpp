@@ -22,6 +22,7 @@
 #include "sparselu/ma50bg.hpp"
 #include "sparselu/mc13d_btf.hpp"
 #include "sparselu/mc21_transversal.hpp"
+#include "sparselu/rank_scaling.hpp"
 #include "sparselu/weighted_matching.hpp"
 
 extern "C" void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,
@@ -170,6 +171,9 @@ constexpr i32 pattern_order_min = 128;
 // In that order a node with more neighbours than this many times the mean (and than 16) is set
 // aside and comes last.
 constexpr double pattern_dense_node_degrees = 10.0;
+// The fewest columns a dense tail of the pattern order takes (below that, the sparse kernels
+// finish the block).
+constexpr i32 pattern_dense_tail_min = 512;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
@@ -177,6 +181,21 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
                        i64 lfact_hint = 0);
+
+// Where the pattern order's elimination turns dense: the first step k from which every later
+// step's predicted count below the diagonal (below, one per ordered node) is at least
+// dense_switch_density of the columns still to come (nc - k - 1), when at least
+// pattern_dense_tail_min columns remain from there; else every node (below.size()). The steps
+// from there on go to the dense kernels, whose level-3 BLAS does that work far faster than the
+// sparse columns would.
+i32 dense_tail_start(const std::vector<i32>& below, i32 nc) {
+    const i32 nv = static_cast<i32>(below.size());
+    i32 k0 = nv;
+    while (k0 > 0 && double(below[static_cast<std::size_t>(k0 - 1)]) >=
+                         ma48mod::dense_switch_density * double(nc - k0))
+        --k0;
+    return nc - k0 >= pattern_dense_tail_min ? k0 : nv;
+}
 
 // The order of a square block on its pattern, with the pivot rows chosen by a trial
 // factorization. Each column's row is that of the product matching (weighted_matching), whose
@@ -259,7 +278,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         16, static_cast<i32>(std::min<double>(nv - 2, pattern_dense_node_degrees * mean_degree)));
     std::vector<i32> ord, below;
     sparselu::amd_order(nv, xadj, adj, dense_nodes, ord, below);
-    const i32 np = nv;
+    const i32 np = dense_tail_start(below, nc);
     std::vector<i32> cols;
     cols.reserve(nc);
     for (const i32 v : ord) cols.push_back(of[v]);
@@ -439,7 +458,7 @@ public:
         release(rowp_);
         drop_storage(col_, cidx_, rowpat_, passing_, state_, row_done_, pos_, head_, next_, prev_, linked_count_,
                      deferred_order_, rowlen_, cmax_, probe_, hit_, colmark_, colhit_, apj_, lstart_, lrow_, pivcol_,
-                     pivrow_, lval_, origmax_);
+                     pivrow_, lval_, origmax_, rowfactor_, cdep_);
         b_ = nullptr;
         sparselu::analysis_pool().release();
     }
@@ -472,13 +491,21 @@ public:
         rowlen_.assign(nr, 0);
         // Dense columns go to the tail and take no part in the search.
         for (i32 j : dense_columns(b, eps_col, max_col_dense)) state_[j] = dense_tail;
+        // The test of a column left without pivot weighs its entries by their rows' factors
+        // (origmax_ and cdep_ both), so that badly scaled rows do not pass for rounding noise.
+        {
+            const std::vector<float> f = sparselu::rank_row_factors(nr, nc, [&](i64 j, auto&& add) {
+                for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) add(b.row[p], b.val[p]);
+            });
+            rowfactor_.assign(f.begin(), f.end());
+        }
         origmax_.assign(nc, 0.0f);
         lrow_.reserve(static_cast<std::size_t>(b.colstart[nc]));
         lval_.reserve(static_cast<std::size_t>(b.colstart[nc]));
         for (i32 j = 0; j < nc; ++j) {
             if (state_[j] != candidate) continue;
             for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
-                origmax_[j] = std::max(origmax_[j], std::fabs(b.val[p]));
+                origmax_[j] = std::max(origmax_[j], std::fabs(b.val[p]) / rowfactor_[b.row[p]]);
                 add_entry(b.row[p], j, b.val[p]);
             }
         }
@@ -489,6 +516,7 @@ public:
         colmark_.assign(nc, -1);
         passing_.resize(nc);
         cmax_.assign(nc, -1.0f);
+        cdep_.assign(nc, 0.0f);
         colhit_.assign(nc, -1);
         for (i32 j = nc - 1; j >= 0; --j)
             if (state_[j] == candidate) link(j);
@@ -594,9 +622,13 @@ private:
             while (j >= 0 && budget > 0) {
                 const i32 nxt = next_[j];
                 if (cmax_[j] < 0.0f) {
-                    float m = 0.0f;
-                    for (const auto& e : col_[j]) m = std::max(m, std::fabs(e.v));
+                    float m = 0.0f, md = 0.0f;
+                    for (const auto& e : col_[j]) {
+                        m = std::max(m, std::fabs(e.v));
+                        md = std::max(md, std::fabs(e.v) / rowfactor_[e.r]);
+                    }
                     cmax_[j] = m;
+                    cdep_[j] = md;
                     // The entries that pass the threshold, in column order, until the column changes.
                     const float lim = u_ * m;
                     auto& cj = passing_[j];
@@ -604,8 +636,7 @@ private:
                     for (const auto& e : col_[j])
                         if (!(std::fabs(e.v) < lim) && std::fabs(e.v) > 0.0f) cj.push_back({e.r, e.v});
                 }
-                const float cmax = cmax_[j];
-                if (!(cmax > ma48mod::dependent_column_share * origmax_[j])) {
+                if (!(cdep_[j] > ma48mod::dependent_column_share * origmax_[j])) {
                     // Nothing left to pivot on: the column depends on the pivotal ones.
                     unlink(j);
                     state_[j] = deferred;
@@ -1011,6 +1042,8 @@ private:
     large_vector<i64> lstart_;
     large_vector<i32> lrow_, pivcol_, pivrow_;
     large_vector<float> lval_, origmax_;
+    large_vector<float> rowfactor_;  // the rows' factors of the test of a column without pivot
+    large_vector<float> cdep_;       // largest magnitude of every column over its rows' factors
 };
 
 }  // namespace

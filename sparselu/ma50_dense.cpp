@@ -72,19 +72,36 @@ inline void reject_column(dense A, std::int32_t m, std::int32_t n, std::int32_t 
 
 // The pivot search of column j (rows j..m), after the column is brought up to date:
 // ipiv(j) = first row of largest magnitude; accepted when that magnitude exceeds pivtol and,
-// when the columns' largest original entries are given, dense_dependent_share of the largest
-// entry the column has held (that one, or its U entries above row j): what is left below is
-// otherwise the rounding of a column that depends on the pivotal ones.
-inline bool search_pivot(dense A, std::int32_t m, std::int32_t j, float pivtol, const float* colbig,
-                         std::int32_t* ipiv, std::int32_t& jp) {
-    jp = j - 1 + first_largest(m - j + 1, A.at(j, j));
+// when the columns' largest original entries are given, the column's largest remaining entry
+// exceeds share (dense_rank_share) of the largest entry it has held (that one, or its U entries
+// above row j): what is left below is otherwise the rounding of a column that depends on the
+// pivotal ones. With row factors (rowscale, which follows the row exchanges) the pivot is the
+// first row of largest magnitude over its row's factor, and both sides of that test take each
+// entry over its row's factor (colbig too): partial pivoting on the rows as if they were scaled.
+inline bool search_pivot(dense A, std::int32_t m, std::int32_t j, float pivtol, const float* colbig, float share,
+                         float* rowscale, std::int32_t* ipiv, std::int32_t& jp) {
+    if (!rowscale) {
+        jp = j - 1 + first_largest(m - j + 1, A.at(j, j));
+        ipiv[j - 1] = jp;
+        const float mag = std::fabs(A(jp, j));
+        if (!(mag > pivtol)) return false;
+        if (!colbig) return true;
+        float held = colbig[j - 1];
+        if (j > 1) held = std::max(held, std::fabs(A(first_largest(j - 1, A.at(1, j)), j)));
+        return mag > share * held;
+    }
+    float held = colbig ? colbig[j - 1] : 0.0f, rest = -1.0f;
+    for (std::int32_t i = 1; i < j; ++i) held = std::max(held, std::fabs(A(i, j)) / rowscale[i - 1]);
+    jp = j;
+    for (std::int32_t i = j; i <= m; ++i) {
+        const float v = std::fabs(A(i, j)) / rowscale[i - 1];
+        if (v > rest) rest = v, jp = i;
+    }
     ipiv[j - 1] = jp;
-    const float mag = std::fabs(A(jp, j));
-    if (!(mag > pivtol)) return false;
-    if (!colbig) return true;
-    float held = colbig[j - 1];
-    if (j > 1) held = std::max(held, std::fabs(A(first_largest(j - 1, A.at(1, j)), j)));
-    return mag > dense_dependent_share * held;
+    if (!(std::fabs(A(jp, j)) > pivtol)) return false;
+    if (colbig && !(rest > share * held)) return false;
+    std::swap(rowscale[j - 1], rowscale[jp - 1]);
+    return true;
 }
 
 // Accepted pivot of the unblocked kernels: rows j and jp exchanged over columns 1..n+j-k,
@@ -99,15 +116,16 @@ inline void accept_unblocked(dense A, std::int32_t m, std::int32_t n, std::int32
 // its pivot search, after_accept(j) runs once its pivot is taken.
 template <typename Update, typename AfterAccept>
 void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32_t* ipiv, std::int32_t& rank,
-               float* colbig, Update update, AfterAccept after_accept) {
+               float* colbig, float* rowscale, Update update, AfterAccept after_accept) {
     sparselu::blas_single_thread();
+    const float share = dense_rank_share(m, n);
     std::int32_t j = 1;
     for (std::int32_t k = 1; k <= n; ++k) {
         bool accepted = false;
         std::int32_t jp = 0;
         if (j <= m) {
             update(j);
-            accepted = search_pivot(A, m, j, pivtol, colbig, ipiv, jp);
+            accepted = search_pivot(A, m, j, pivtol, colbig, share, rowscale, ipiv, jp);
         }
         if (accepted) {
             accept_unblocked(A, m, n, j, jp, k);
@@ -123,10 +141,10 @@ void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32
 }  // namespace
 
 void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
-           std::int32_t& rank, float* colbig) {
+           std::int32_t& rank, float* colbig, float* rowscale) {
     const dense A{a, lda};
     unblocked(
-        m, n, A, pivtol, ipiv, rank, colbig,
+        m, n, A, pivtol, ipiv, rank, colbig, rowscale,
         [&](std::int32_t j) {
             for (std::int32_t i = 1; i <= j - 1 && i < m; ++i)
                 cblas_saxpy(m - i, -A(i, j), A.at(i + 1, i), 1, A.at(i + 1, j), 1);
@@ -135,10 +153,10 @@ void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float piv
 }
 
 void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
-           std::int32_t& rank, float* colbig) {
+           std::int32_t& rank, float* colbig, float* rowscale) {
     const dense A{a, lda};
     unblocked(
-        m, n, A, pivtol, ipiv, rank, colbig,
+        m, n, A, pivtol, ipiv, rank, colbig, rowscale,
         [&](std::int32_t j) {
             if (j > 1)
                 cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - 1, -1.0f, A.at(j, 1), lda, A.at(1, j), 1,
@@ -152,9 +170,10 @@ void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float piv
 }
 
 void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb, float pivtol,
-           std::int32_t* ipiv, std::int32_t& rank, float* colbig) {
+           std::int32_t* ipiv, std::int32_t& rank, float* colbig, float* rowscale) {
     sparselu::blas_single_thread();
     dense A{a, lda};
+    const float share = dense_rank_share(m, n);
     // Inside a block, sub-blocks of inner columns are eliminated left-looking on level 2 and
     // passed on to the rest of the block on level 3, which keeps the block's level-2 work small.
     const std::int32_t inner = nb > 2 * inner_block ? inner_block : std::max(nb, 1);
@@ -171,7 +190,7 @@ void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int3
             if (j > s1)
                 cblas_sgemv(CblasColMajor, CblasNoTrans, m - j + 1, j - s1, -1.0f, A.at(j, s1), lda, A.at(s1, j), 1,
                             1.0f, A.at(j, j), 1);
-            accepted = search_pivot(A, m, j, pivtol, colbig, ipiv, jp);
+            accepted = search_pivot(A, m, j, pivtol, colbig, share, rowscale, ipiv, jp);
         }
         if (accepted) {
             // Step 2: exchange within the block, scale, and bring row j up to date in the sub-block.

@@ -16,6 +16,7 @@
 #include "runtime/vtbas1_variables.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/ma50_dense.hpp"
+#include "sparselu/rank_scaling.hpp"
 
 namespace {
 
@@ -397,7 +398,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         float colbig = 0.0f;  // the largest entry the column has held (trial only)
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
             const i64 i = irna(ii);
-            if (trial.on) colbig = std::max(colbig, std::fabs(aa(ii)));
+            if (trial.on) colbig = std::max(colbig, std::fabs(aa(ii)) / trial.row_scale[i - 1]);
             if (iw(n + i) == -1) {
                 info(1) = -4;
                 lp_lines(s.lp, {"", " **** Error return from MA50B ****",
@@ -471,7 +472,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
         // C9. Store the U part.
         if (trial.on)
-            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) colbig = std::max(colbig, std::fabs(w(irnf(ii))));
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii)
+                colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial.row_scale[irnf(ii) - 1]);
         if (cntl(3) > 0.0f) {
             i64 pos = s.iu1 - 1;
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
@@ -523,12 +525,13 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             // are no pivot (the column depends on the pivotal ones, as in the dense kernels).
             float scaled_limit = 0.0f;
             if (trial.on) {
-                if (!(s.maxent > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
                 float smax = 0.0f;
                 for (i64 ii = s.il1; ii <= s.il2; ++ii) {
                     const i64 i = irnf(ii);
                     smax = std::max(smax, std::fabs(w(i)) / trial.row_scale[i - 1]);
                 }
+                // Both sides on the scaled rows (colbig too).
+                if (!(smax > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
                 scaled_limit = s.u * smax;
             }
             if (s.il1 > s.il2) {
@@ -682,21 +685,31 @@ dense_factorization:
         std::int32_t* ipiv = irnf.at(s.if1 + s.mf);
         // A dense column whose remaining entries have fallen to a few rounding errors of the
         // largest entry it has held depends on the columns before it, as in the analysis: the
-        // rank tolerance alone (zero by default) would take such rounding noise as a pivot.
+        // rank tolerance alone (zero by default) would take such rounding noise as a pivot. The
+        // test weighs each entry by its row's factor, so that badly scaled rows do not pass for
+        // that noise.
+        const std::vector<float> factor = sparselu::rank_row_factors(m, n, [&](i64 j, auto&& f) {
+            const i64 last = j + 1 == n ? ne : iptra(j + 2) - 1;
+            for (i64 ii = iptra(j + 1); ii <= last; ++ii) f(i64(irna(ii)) - 1, aa(ii));
+        });
+        std::vector<float> rowscale(static_cast<std::size_t>(s.mf));
+        for (i64 r = 0; r < s.mf; ++r)
+            rowscale[static_cast<std::size_t>(r)] = factor[static_cast<std::size_t>(irnf(s.if1 + r) - 1)];
         std::vector<float> colbig(static_cast<std::size_t>(nf), 0.0f);
         for (i64 jd = 1; jd <= s.nf; ++jd) {
             const i64 k = np + jd, j = iq(1) > 0 ? iq(k) : k;
             const i64 first = iptra(j), last = j == n ? ne : iptra(j + 1) - 1;
             float big = 0.0f;
-            for (i64 ii = first; ii <= last; ++ii) big = std::max(big, std::fabs(aa(ii)));
+            for (i64 ii = first; ii <= last; ++ii)
+                big = std::max(big, std::fabs(aa(ii)) / factor[static_cast<std::size_t>(irna(ii) - 1)]);
             colbig[static_cast<std::size_t>(jd - 1)] = big;
         }
         if (icntl(5) > 1)
-            ma50g(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank, colbig.data());
+            ma50g(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank, colbig.data(), rowscale.data());
         else if (icntl(5) == 1)
-            ma50f(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data());
+            ma50f(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data(), rowscale.data());
         else
-            ma50e(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data());
+            ma50e(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data(), rowscale.data());
         info(5) += rank;
         for (i64 i = 1; i <= std::min(s.mf, s.nf); ++i)
             rinfo += static_cast<float>(s.mf - i + 1 + 2 * (s.mf - i) * (s.nf - i));

@@ -981,4 +981,146 @@ TEST_F(Analysis, NearlySingularSystemsAndTheRefinementStatuses) {
     EXPECT_LT(st, 0);
 }
 
+// A system of order nd + nd / 2 whose dense part (rows and columns 1..nd, every entry) is
+// coupled both ways to a sparse part (a diagonal and one entry each way per column), so that
+// the analysis eliminates the sparse part and leaves the dense part to the dense kernels.
+// Columns deps[k] of the dense part are then replaced by a single-precision combination of
+// two other columns (over all rows): dependent but for the rounding of that combination.
+system dense_part_with_dependent_columns(int nd, int ndep, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    const int n = nd + nd / 2;
+    std::vector<std::vector<std::pair<int, float>>> cols(static_cast<std::size_t>(n));
+    for (int j = 1; j <= nd; ++j)
+        for (int i = 1; i <= nd; ++i) cols[j - 1].push_back({i, v(g)});
+    for (int j = nd + 1; j <= n; ++j) {
+        cols[j - 1].push_back({j, 2.0f + v(g)});
+        cols[j - 1].push_back({1 + static_cast<int>(g() % nd), v(g)});
+        cols[static_cast<std::size_t>(g() % nd)].push_back({j, v(g)});
+    }
+    std::vector<int> order(static_cast<std::size_t>(nd));
+    std::iota(order.begin(), order.end(), 1);
+    std::shuffle(order.begin(), order.end(), g);
+    // The first ndep of the shuffled columns become combinations of two of the others.
+    for (int k = 0; k < ndep; ++k) {
+        const int d = order[k], p = order[ndep + 2 * k], q = order[ndep + 2 * k + 1];
+        const float alpha = v(g), beta = v(g);
+        std::vector<float> dense(static_cast<std::size_t>(n) + 1, 0.0f);
+        for (const auto& [i, x] : cols[p - 1]) dense[i] += alpha * x;
+        for (const auto& [i, x] : cols[q - 1]) dense[i] = dense[i] + beta * x;
+        std::vector<std::pair<int, float>>& c = cols[d - 1];
+        c.clear();
+        for (int i = 1; i <= n; ++i)
+            if (dense[i] != 0.0f) c.push_back({i, dense[i]});
+    }
+    system s(n, n);
+    for (int j = 1; j <= n; ++j)
+        for (const auto& [i, x] : cols[j - 1]) s.add(i, j, x);
+    return s;
+}
+
+extern "C" void dgesdd_(const char* jobz, const int* m, const int* n, double* a, const int* lda, double* s, double* u,
+                        const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
+                        int* info, std::size_t len);
+
+// LAPACK's numerical rank of a square matrix: its singular values (dgesdd, in double) above
+// n times the single-precision rounding unit times the largest.
+int lapack_svd_rank(std::vector<double> d, int n) {
+    std::vector<double> sv(static_cast<std::size_t>(n)), work(1);
+    std::vector<int> iwork(8 * static_cast<std::size_t>(n));
+    int info = 0, lwork = -1, one = 1;
+    double u = 0, vt = 0;
+    dgesdd_("N", &n, &n, d.data(), &n, sv.data(), &u, &one, &vt, &one, work.data(), &lwork, iwork.data(), &info, 1);
+    lwork = static_cast<int>(work[0]);
+    work.assign(static_cast<std::size_t>(lwork), 0.0);
+    dgesdd_("N", &n, &n, d.data(), &n, sv.data(), &u, &one, &vt, &one, work.data(), &lwork, iwork.data(), &info, 1);
+    if (info != 0 || n == 0) return -1;
+    const double tol = n * 1.1920929e-07 * sv[0];
+    return static_cast<int>(std::count_if(sv.begin(), sv.end(), [&](double x) { return x > tol; }));
+}
+
+// Dense parts of 60 to 400 columns with 1 to 12 columns dependent at rounding level, each
+// kernel in turn: the rank is LAPACK's (never above it), status 2; the same matrices without the
+// dependent columns keep full rank.
+TEST_F(Analysis, RoundingLevelDependencesInTheDensePartGiveLapacksRank) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    const i32 kernels[] = {128, 1, 0};
+    int plain_below_tolerance = 0;
+    for (int c = 0; c < 45; ++c) {
+        const int nd = 60 + (c * 97) % 341, ndep = 1 + c % 12;
+        for (const int dependent : {ndep, 0}) {
+            SCOPED_TRACE("case " + std::to_string(c) + ": dense part " + std::to_string(nd) + ", " +
+                         std::to_string(dependent) + " dependent");
+            system s = dense_part_with_dependent_columns(nd, dependent, 4100u + static_cast<std::uint32_t>(c));
+            s.icntl[4] = kernels[c % 3];
+            const int want = lapack_svd_rank(s.dense(), s.n);
+            if (dependent == 0 && want < s.n) {
+                // Ill-conditioned beyond LAPACK's tolerance without any dependent column (one
+                // plain matrix of the 45): what the factorization gives is not pinned.
+                ++plain_below_tolerance;
+                continue;
+            }
+            ASSERT_EQ(want, s.n - dependent);
+            s.analyse(4 * nd * nd + 4 * s.ne());
+            ASSERT_GE(s.info[0], 0);
+            // A rank deficiency the analysis finds ends there; otherwise the factorization finds it.
+            if (s.info[0] != 2) s.factorize();
+            EXPECT_EQ(s.info[0], dependent > 0 ? 2 : 0);
+            EXPECT_EQ(s.info[4], want);
+        }
+    }
+    EXPECT_EQ(plain_below_tolerance, 1);
+}
+
+
+// Rows and columns of s scaled by 10^U(-5, 5).
+void scale_badly(system& s, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> e(-5.0f, 5.0f);
+    std::vector<float> r(static_cast<std::size_t>(s.m)), c(static_cast<std::size_t>(s.n));
+    for (float& x : r) x = std::pow(10.0f, e(g));
+    for (float& x : c) x = std::pow(10.0f, e(g));
+    for (int k = 0; k < s.ne(); ++k) s.a[k] *= r[s.irn[k] - 1] * c[s.jcn[k] - 1];
+}
+
+// Nonsingular systems of order 200 (hidden block structure, or every entry set) whose rows and
+// columns are scaled by 10^U(-5, 5), given as they are to the analysis and the factorization:
+// full rank, status 0, and the refined solve converges, as without the scaling.
+TEST_F(Analysis, BadlyScaledSystemsFactorizeWithFullRank) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    for (const bool dense : {false, true})
+        for (std::uint32_t seed = 1; seed <= 11; ++seed)
+            for (const bool scaled : {false, true}) {
+                SCOPED_TRACE(std::string(dense ? "dense" : "sparse") + " seed " + std::to_string(seed) +
+                             (scaled ? " scaled" : ""));
+                system s(200, 200);
+                if (dense) {
+                    const lu_test::csc a = lu_test::random_sparse(200, 200, 0, seed);
+                    for (int j = 0; j < 200; ++j)
+                        for (int p = a.colstart[j] - 1; p < a.colstart[j + 1] - 1; ++p) s.add(a.row[p], j + 1, a.val[p]);
+                } else {
+                    s = random_system(200, seed, 3);
+                }
+                if (scaled) scale_badly(s, 1000 + seed);
+                m_ma50flo::reset();  // no kept order of the same pattern
+                s.analyse(4 * 200 * 200);
+                ASSERT_EQ(s.info[0], 0);
+                s.factorize();
+                EXPECT_EQ(s.info[0], 0);
+                EXPECT_EQ(s.info[4], 200);
+                // A x = A 1: the refined solve converges to a backward error of a few rounding units.
+                std::vector<double> bd(200, 0.0);
+                for (int k = 0; k < s.ne(); ++k) bd[s.irn[k] - 1] += s.a[k];
+                const std::vector<float> b(bd.begin(), bd.end());
+                float err[3] = {};
+                i32 st = 0;
+                s.icntl[8] = 10;
+                s.solve(b, false, 4, err, st);
+                EXPECT_EQ(st, 0);
+                EXPECT_LE(err[0], 1e-5f);
+            }
+}
+
 }  // namespace

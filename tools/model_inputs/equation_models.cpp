@@ -492,6 +492,15 @@ linear_data make_linear_data(const options& o) {
         // rows 1 and 2 of A equal: the left-hand side has rank n - 1
         for (std::int32_t j = 1; j <= n; ++j) d.a[at(2, j)] = d.a[at(1, j)];
     }
+    if (n >= 3 && o.variant == "singular-rounding") {
+        // every entry set, the last column a combination of the first two rounded to single
+        // precision: singular but for that rounding
+        for (std::int32_t j = 1; j < n; ++j)
+            for (std::int32_t i = 1; i <= n; ++i)
+                if (d.a[at(i, j)] == 0.0f) d.a[at(i, j)] = unit_value(o.seed + 1, ++k);
+        const float third = 1.0f / 3.0f, share2 = 0.7f;
+        for (std::int32_t i = 1; i <= n; ++i) d.a[at(i, n)] = d.a[at(i, 1)] * third + d.a[at(i, 2)] * share2;
+    }
     if (n >= 3 && o.variant == "singular-structural") {
         // rows 1 and 2 have their only entry in column 1; column 2 keeps one in row 3
         for (std::int32_t j = 1; j <= n; ++j) d.a[at(1, j)] = d.a[at(2, j)] = 0.0f;

@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 17> variant_names{
+inline constexpr std::array<std::string_view, 18> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -50,6 +50,7 @@ inline constexpr std::array<std::string_view, 17> variant_names{
     "text-data",       // sound files, but both data files are text data files (MODEL-in.txt, MODEL-out.txt)
     "singular-numeric",     // model L: rows 1 and 2 of A equal
     "singular-structural",  // model L: rows 1 and 2 of A with their only entry in column 1
+    "singular-rounding",    // model L: A dense, its last column column 1 / 3 + column 2 * 0.7 in single precision
     "ranges",               // declared ranges: MAP1 GE 1, C3 GE -100 and LE 100, WGT2 GT -1000000; model P: X2 GT 0
     "double-ranges",        // the same ranges, coefficients held in double precision (COPR 8)
     "axs-cut",              // the statement file ends after the first record of its BENF section
