@@ -212,6 +212,17 @@ void stop_new_files() {
     noticed.clear();
 }
 
+void drop_new_files() {
+    for (new_file& f : new_files) f.keep_at_stop = false;
+    stop_new_files();
+}
+
+std::vector<std::string> temporary_files() {
+    std::vector<std::string> names;
+    for (const new_file& f : new_files) names.push_back(f.temp);
+    return names;
+}
+
 void reset() {
     for (const new_file& f : new_files) vtio::drop_stand_in(f.name);
     noticed.clear();
