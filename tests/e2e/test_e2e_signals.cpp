@@ -37,6 +37,17 @@ const std::string short_steps = "steps = 1 2 4 ;";
 const std::string long_steps = "steps = 20000 40000 80000 ;";
 const char* const out_name = "signalled.out";
 
+// Whether `holds` comes true within `seconds`.
+template <typename F>
+bool wait_until(F holds, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // A run of the program in its directory, in the background: its output (both streams) goes to
 // a file of the directory, its standard input comes from `input_fd` (none: /dev/null).
 struct background_run {
@@ -63,12 +74,7 @@ struct background_run {
 
     // Whether `text` has reached the output within `seconds`.
     bool wait_for_output(const std::string& text, int seconds) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (slurp(out).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return wait_until([&] { return slurp(out).find(text) != std::string::npos; }, seconds);
     }
 
     // The exit code (-signal when killed by one); a run still going after `seconds` is killed
@@ -163,11 +169,18 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
 
         background_run run(d, {"-cmf", "pctmod.cmf"});
         ASSERT_GT(run.pid, 0);
-        const std::string busy = c.servants ? " [Started servant for multi-step calculation 3.]"
-                                            : "--->  Beginning pass number 2 of 20000-pass calculation.";
-        ASSERT_TRUE(run.wait_for_output(busy, 60)) << slurp(run.out).substr(0, 4000);
-        // The servants are under way.
-        if (c.servants) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The run is well into its steps (a megabyte of output) and its servants run. The output is
+        // only looked at by its size: the run writes it fast.
+        const bool busy = wait_until(
+            [&] {
+                std::error_code ec;
+                const auto size = fs::file_size(run.out, ec);
+                return !ec && size > 1000000 &&
+                       (!c.servants || (fs::exists(d.dir / "pctmod-ms2" / "servant-running.ms0", ec) &&
+                                        fs::exists(d.dir / "pctmod-ms3" / "servant-running.ms0", ec)));
+            },
+            60);
+        ASSERT_TRUE(busy) << slurp(run.out).substr(0, 4000);
         ASSERT_EQ(::kill(run.pid, c.signal), 0);
         const int code = run.finish(60);
         const std::string out = slurp(run.out);
