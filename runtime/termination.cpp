@@ -521,7 +521,6 @@ void stop_if_interrupted() {
     vtstop(text);  // an extra report that ignores errors does not hold back an interruption
 }
 
-int interrupted_by() { return stop_signal; }
 
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype) {
     using namespace vt_dict_str_int;

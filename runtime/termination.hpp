@@ -35,9 +35,6 @@ void settle_writes(std::string& e);
 // signal number. Returns at once otherwise.
 void stop_if_interrupted();
 
-// The signal the run is stopping for; 0 when none.
-int interrupted_by();
-
 // Counts warnings by type: action "in" adds counter, "st" sets it.
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype = "general");
 
