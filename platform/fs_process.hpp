@@ -47,8 +47,8 @@ bool existing_file_read_only(const std::string& name);
 
 // Starts `argv[0]` (searched in PATH when it has no slash) with the given arguments, in
 // `workdir` when it is not empty, its standard error going to `stderr_file` (created or emptied;
-// a relative name is taken from the caller's directory) when that is not empty. Returns the
-// process id, or -1 with `msg` set.
+// a relative name is taken from the caller's directory) when that is not empty, and with no
+// signal blocked. Returns the process id, or -1 with `msg` set.
 std::int64_t spawn(const std::vector<std::string>& argv, const std::string& workdir, std::string& msg,
                    const std::string& stderr_file = {});
 

@@ -63,6 +63,7 @@
 #include "modeltables/set_expressions.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
+#include "platform/run_signals.hpp"
 #include "cmdfile/command_options.hpp"
 #include "programs/data_module.hpp"
 #include "programs/program_blocks.hpp"
@@ -247,6 +248,13 @@ void carry_options() {
     o.numberslavessetcommandline = R.cl.numberslavessetcommandline;
 }
 
+// A point where the run can stop for a signal (between phases and steps); what the signal
+// watcher would clear away, were the run to stop elsewhere, is brought up to date first.
+void safe_point() {
+    termination::stop_if_interrupted();
+    note_stop_leftovers();
+}
+
 void startup(const program_identity& id, int argc, char** argv) {
     std::string errmes;
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -274,6 +282,7 @@ void startup(const program_identity& id, int argc, char** argv) {
     R.opt.modifypivotinfocmffile.clear();
 
     vtstrt(R.prognv, banner_year, 1, 0, routine, id.version, errmes);
+    safe_point();
 
     bool tlogop = !(vb::logcml || vb::loncml);
     if (vb::pgmaxotherwordscommandline > max_other_words)
@@ -294,6 +303,7 @@ void startup(const program_identity& id, int argc, char** argv) {
     carry_options();
 
     read_command_file(R.cop.iscmdf, R.cop.cmdfun, errmes);
+    safe_point();
     if (R.cop.usenwt || R.opt.usenwt) newtl::nwtask = newtl::nwtopt = true;
     vtrpt(R.isrpt, R.rptun, errmes);
     if (debg(95)) {
@@ -763,6 +773,7 @@ void setup() {
     f.pgdms = a.pgdsim;
     f.nsubto = R.nsubto;  // the subtotal statements counted above
     kxondf(f, errmes);
+    safe_point();
     // An Equations file named in the command file turns the run-option switch on.
     R.cop.svef = f.svef;
     kxrun1::wrcvl = f.wrcvl;
@@ -809,6 +820,7 @@ void setup() {
     // Data files.
     R.doud = R.sim && a.pgdoud;
     open_data_files();
+    safe_point();
     kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch,
           vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm, errmes);
     kxirwa();
@@ -830,6 +842,7 @@ void setup() {
         stop("E-SSL/SUP incompatible with more than one subinterval", termination::user_err_id);
     }
     if (f.nmstsl == 1) R.opt.tssl = R.opt.tsup = 'n';
+    safe_point();
 }
 
 // ---- the work of one pass ----------------------------------------------------------------
@@ -1364,6 +1377,7 @@ bool master_pass_head() {
 }
 
 servant_turn pass_head() {
+    safe_point();
     std::string errmes;
     // A post-simulation job does pass 1 alone, or passes 1 to 3.
     if (psimmod1::postsimjob) {
@@ -1637,6 +1651,9 @@ void run_loops() {
 // ---- the end of the run ------------------------------------------------------------------
 
 [[noreturn]] void end_of_run() {
+    // A signal before the end stops the run; from here on the run ends as it would without one.
+    termination::stop_if_interrupted();
+    run_signals::ending();
     std::string errmes;  // the run's error text, handed on to kxcdfe, kxcmf and vtstop
     float now = 0.0f;
     vtcpu(now, errmes);
@@ -1723,6 +1740,8 @@ void initial_range_checks(sequencer_args& a, std::string& errmes) {
 
 void kxprog(const program_identity& id, int argc, char** argv) {
     id.register_callbacks();
+    // Before any thread starts, so that only the watcher takes the stop signals.
+    run_signals::start();
     startup(id, argc, argv);
     setup();
     run_loops();

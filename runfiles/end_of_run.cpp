@@ -12,11 +12,18 @@
 #include "headerarray/closing.hpp"
 #include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/scratch_coefficients.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/record_io.hpp"
+#include "platform/run_signals.hpp"
+#include "files/log_report.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
+#include "runtime/termination_types.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_say.hpp"
@@ -95,7 +102,91 @@ void command_file_line(const cmf_state& s, std::string& errmes) {
     say(cmdfil.empty() ? std::string(" ") : cmdfil);
 }
 
+// The work files of a run that kxcmf closes and deletes (or keeps under debug switch 124, where
+// `debug_keeps`), with their units, open flags and, for the memory-sharing ones, use flags.
+struct work_file {
+    std::int32_t* unit;
+    bool* open;
+    bool debug_keeps;
+    const bool* used = nullptr;
+};
+
+std::vector<work_file> work_files() {
+    using namespace kxun1;
+    namespace lg = kxlg1;
+    namespace wf = kxmemwf;
+    return {{&cwkun, &lg::cwkop, false},
+            {&qrinc1::rdtun, &qrinc1::rdtop, false},
+            {&dwkun, &lg::dwkop, false},
+            {&swkun, &lg::swkop, true},
+            {&pwkun, &lg::pwkop, true},
+            {&exsun, &lg::exsop, false},
+            {&iwkun, &lg::iwkop, true},
+            {&ewkun, &lg::ewkop, false},
+            {&uwun, &lg::uwkop, true},
+            {&e2wk::e2kun, &e2wk::e2kop, false},
+            {&sbtun, &lg::sbtop, true},
+            {&pnsun, &lg::pnsop, false},
+            {&ensun, &lg::ensop, true},
+            {&wf::fgawkun, &wf::fgawkop, true, &wf::usefgawk},
+            {&wf::mvwkun, &wf::mvwkop, true, &wf::usemvwk},
+            {&wf::sol1wkun, &wf::sol1wkop, true, &wf::usesol1wk},
+            {&wf::mstsolwkun, &wf::mstsolwkop, true, &wf::usemstsolwk},
+            {&wf::simwkun, &wf::simwkop, true, &wf::usesimwk}};
+}
+
+bool in_use(const work_file& w) { return *w.open && (w.used == nullptr || *w.used); }
+
+bool empty_assertion_file() { return kxbas1::assertfailopen && kxbas1::numheadassertfailwritten == 0; }
+
+std::string unit_file(std::int32_t unit) {
+    vtio::UnitInfo info;
+    if (unit == 0 || !vtio::inquire_unit(unit, info) || !info.opened) return {};
+    return info.name;
+}
+
 }  // namespace
+
+void stop_work_files() {
+    const bool debug_keeps = kxdebg::debg(124) != 0;
+    auto close_deleting = [](std::int32_t unit, const char* status) {
+        if (!vtio::is_open(unit)) return;
+        std::string em = "E-Run stopped";  // a close at a stop reports nothing further
+        clfile(unit, status, em);
+        termination_types::delete_file_handle(unit);
+    };
+    for (const work_file& w : work_files()) {
+        if (!in_use(w)) continue;
+        close_deleting(*w.unit, debug_keeps && w.debug_keeps ? "keep" : "delete");
+        *w.open = false;
+    }
+    if (empty_assertion_file()) {
+        close_deleting(kxbas1::assertfailunit, "delete");
+        kxbas1::assertfailopen = false;
+    }
+}
+
+void note_stop_leftovers() {
+    run_signals::leftovers l;
+    auto add = [](std::vector<std::string>& to, std::string name) {
+        if (!name.empty()) to.push_back(std::move(name));
+    };
+    for (const work_file& w : work_files())
+        if (in_use(w)) add(l.files, unit_file(*w.unit));
+    if (empty_assertion_file()) add(l.files, unit_file(kxbas1::assertfailunit));
+    for (std::string& t : run_file_guard::temporary_files()) add(l.files, std::move(t));
+    for (const std::string& f : scratch_coefficients::st.files) add(l.files, f);
+    add(l.dirs, scratch_coefficients::st.made_dir);
+    if (mslave::ismaster) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (mslave_methods::slaveprocesshandle[k] <= 0) continue;
+            l.children.push_back(mslave_methods::slaveprocesshandle[k]);
+            add(l.emptied_dirs, std::string(vt::trim(mslave::slaveworkdir[k])));
+        }
+    }
+    l.kept_log = unit_file(temporary_log_unit());
+    run_signals::set_leftovers(std::move(l));
+}
 
 void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl,
                             const vt::array1<std::int32_t>& mstsl, std::string_view method, std::int32_t numcp,

@@ -28,3 +28,14 @@ void vtdfld(std::string_view thisdirectory, std::string& errmes);
 void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl,
                             const vt::array1<std::int32_t>& mstsl, std::string_view method, std::int32_t numcp,
                             bool autacc, std::vector<std::string>& lines);
+
+// A run that stops before its own end (a fatal stop, an interruption): the work files still open
+// are closed and deleted as kxcmf deletes them (kept under debug switch 124 where kxcmf keeps
+// them), and so is an assertion-failure file without a header. Files that a stop keeps are not
+// touched. Safe to call more than once.
+void stop_work_files();
+
+// Hands the signal watcher what it must clear away should it have to end the run itself: the
+// open work files, the new files under temporary names, the scratch files and folder, a
+// master's servants and their folders, and the temporary log that stays.
+void note_stop_leftovers();

@@ -159,6 +159,8 @@ void kxmwsf(std::int32_t nmstsl, bool autac0, bool& repmastservelapsed, bool& ma
             return finished;
         };
         for (;;) {
+            // A signal stops the master before a servant that stopped for it is taken for a failure.
+            termination::stop_if_interrupted();
             if (look()) break;
             if (notindicated) {
                 say(" [Waiting for multi-step calculation " + num(k) + " to finish.]");

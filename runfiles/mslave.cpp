@@ -27,6 +27,7 @@
 #include "modeltables/kxbas1.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
+#include "platform/run_signals.hpp"
 #include "runfiles/cvl_headers.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "cmdfile/servant_files.hpp"
@@ -604,6 +605,8 @@ void masterendservants() {
         any = true;
         std::string em;
         kxcssf(k, em);
+        // An interrupted master passes the signal on: the servant stops at once, cleanly.
+        if (const int signal = run_signals::pending(); signal != 0) vtfs::signal_process(pid, signal, msg);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(stopgraceseconds, 0));
     while (any) {

@@ -45,6 +45,9 @@ struct new_file {
     std::string name;
     std::string temp;
     bool keep_at_stop = false;
+    // It replaces a log or Command file the user had: kept at every stop, an interrupted one
+    // included, since it holds the run's own account of itself.
+    bool replacement = false;
 };
 std::vector<new_file> new_files;
 // Temporary names the "Retained" notice has named.
@@ -231,7 +234,7 @@ void begin_replacement(std::string_view name) {
     // A folder that cannot take the temporary file cannot take the file either: the opening
     // explains.
     std::string msg;
-    begin_new_file(nm, true, msg);
+    if (begin_new_file(nm, true, msg)) new_files.back().replacement = true;
 }
 
 void check_log(std::string_view caller) {
@@ -351,6 +354,17 @@ void stop_new_files() {
     }
     new_files.clear();
     noticed.clear();
+}
+
+void drop_new_files() {
+    for (new_file& f : new_files) f.keep_at_stop = f.replacement;
+    stop_new_files();
+}
+
+std::vector<std::string> temporary_files() {
+    std::vector<std::string> names;
+    for (const new_file& f : new_files) names.push_back(f.temp);
+    return names;
 }
 
 void reset() {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace run_file_guard {
 
@@ -52,6 +53,12 @@ bool settle_new_files(std::string& msg);
 // A run that stops: new files kept under their temporary names are named with the "Retained"
 // notice (once), the others are deleted; names are no longer stood in for.
 void stop_new_files();
+// An interrupted run: every new file under a temporary name is deleted, those kept at other
+// stops too, but for a replaced log or Command file (kept with the "Retained" notice); names are
+// no longer stood in for.
+void drop_new_files();
+// The temporary names of the new files not yet settled.
+std::vector<std::string> temporary_files();
 // The "Retained (possibly incomplete) file" notice for the file named `name`: it names the
 // temporary file when `name` is written under one.
 void retained_notice(std::string_view name);

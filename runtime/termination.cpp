@@ -2,6 +2,7 @@
 #include "runtime/termination.hpp"
 
 #include <cstdio>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "files/file_names.hpp"
 #include "files/log_report.hpp"
 #include "platform/record_io.hpp"
+#include "platform/run_signals.hpp"
+#include "runfiles/end_of_run.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "runtime/vt_clock.hpp"
@@ -39,6 +42,9 @@ vt_dict_str_int::dict_str_int warning_count;
 // Nesting of vtstop: a fatal stop inside vtstop runs it once more; a third entry only exits.
 int vtstop_depth = 0;
 
+// The signal the run stops for (0: none).
+int stop_signal = 0;
+
 bool starts_with(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 str num(std::int32_t v) { return m_str::str_from_int(v); }
@@ -47,7 +53,8 @@ void line(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
 
 [[noreturn]] void exit_run(std::string_view errmes) {
     std::fflush(stdout);
-    const int code = exit_code_for(errmes, vtbas1_variables::vtinternalerroroccurred);
+    const int code = stop_signal != 0 ? run_signals::exit_code(stop_signal)
+                                      : exit_code_for(errmes, vtbas1_variables::vtinternalerroroccurred);
 #ifdef VT_FUZZING
     vtstop_depth = 0;
     throw run_ended{code};
@@ -445,6 +452,8 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
     unregister_control_files(w);
     if (failed_log != 0) close_failed_log(failed_log, w);
     run_file_guard::stop_new_files();
+    // Work files go before the registered files are kept.
+    stop_work_files();
     registry_walk(w, unit_nr);
     print_original_err_format(caller, w);
     if (print_file_mess) vt_callinfo::print_callstack(caller);
@@ -453,6 +462,7 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
 
 void vtstop(std::string_view errmes) {
     std::string e(errmes);
+    run_signals::ending();
     if (++vtstop_depth > 2) exit_run(e);  // a failure that keeps recurring while stopping
     if (!starts_with(e, 'E')) settle_writes(e);
 
@@ -464,7 +474,11 @@ void vtstop(std::string_view errmes) {
     arithmetic_summary(e);
     // A run ending with an error keeps the new files it has not finished under their temporary
     // names (a stop that came through error_stop has dealt with them already).
-    if (starts_with(e, 'E')) run_file_guard::stop_new_files();
+    if (starts_with(e, 'E')) {
+        run_file_guard::stop_new_files();
+        // The work files of a run that stops before its own end go, as at an error end.
+        stop_work_files();
+    }
     close_control_files(e);
 
     std::string em = e;
@@ -495,10 +509,32 @@ void vtstop(std::string_view errmes) {
     write_report_file(e);
     close_registered_files();
     if (mslave::isslave) write_servant_finished_file(e);
-    // A master leaves no servant running behind it.
-    if (mslave::ismaster) mslave_methods::masterendservants();
+    // A master leaves no servant running behind it; an interrupted one leaves no servant folder.
+    if (mslave::ismaster) {
+        std::array<bool, 3> started{};
+        for (std::size_t k = 0; k < 3; ++k) started[k] = mslave_methods::slaveprocesshandle[k] > 0;
+        mslave_methods::masterendservants();
+        for (std::int32_t k = 1; k <= 3 && stop_signal != 0; ++k) {
+            std::string em;
+            if (started[static_cast<std::size_t>(k - 1)]) mslave_methods::masterdeleteslaveworkfiles(k, em);
+        }
+    }
     exit_run(e);
 }
+
+void stop_if_interrupted() {
+    const int signal = run_signals::pending();
+    if (signal == 0 || stop_signal != 0) return;
+    stop_signal = signal;
+    run_signals::ending();
+    line("\\\\n %% " + run_signals::interrupted_text(signal) + ".");
+    // Nothing of an interrupted run is kept as a result: its new files go, finished or not.
+    run_file_guard::drop_new_files();
+    const std::string text = "E-Run interrupted";
+    error_stop("VTSIGNAL", text, user_err_id);
+    vtstop(text);  // an extra report that ignores errors does not hold back an interruption
+}
+
 
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype) {
     using namespace vt_dict_str_int;
@@ -526,6 +562,7 @@ void reset() {
     warning_count = vt_dict_str_int::dict_str_int{};
     print_file_mess = false;
     vtstop_depth = 0;
+    stop_signal = 0;
 }
 
 }  // namespace termination

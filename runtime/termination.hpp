@@ -26,8 +26,14 @@ void error_stop(std::string_view caller, std::string_view errmes, std::int32_t e
 // the run as a write error; one recorded earlier makes e "E-WRITE ERROR".
 void settle_writes(std::string& e);
 
-// Ends every run, successful or not, with exit code 0, 1, 2 or 4.
+// Ends every run, successful or not, with exit code 0, 1, 2 or 4, or 128 plus the signal
+// number for a run interrupted by a signal.
 [[noreturn]] void vtstop(std::string_view errmes);
+
+// A safe point of the run: when SIGINT, SIGTERM or SIGHUP has come, the run stops here with the
+// line saying so, its new and work files deleted, its servants ended, and exit code 128 plus the
+// signal number. Returns at once otherwise.
+void stop_if_interrupted();
 
 // Counts warnings by type: action "in" adds counter, "st" sets it.
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype = "general");

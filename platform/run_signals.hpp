@@ -1,0 +1,48 @@
+// SIGINT, SIGTERM and SIGHUP: one watcher thread takes them, the run stops at its next safe point.
+// The signals are blocked in every thread (the mask is set before any other thread starts and is
+// inherited), so no signal handler ever runs and no system call of the run is interrupted. The
+// watcher only sets the pending signal; the run looks at it where it can stop cleanly. When the
+// run does not begin its stop within a grace, or a second signal comes, the watcher ends the
+// process itself: it ends the listed child processes, deletes the listed leftovers, writes one
+// line and exits with 128 plus the signal number.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace run_signals {
+
+// What the watcher clears away when it has to end the process itself.
+struct leftovers {
+    std::vector<std::string> files;          // deleted (a missing one is no error)
+    std::vector<std::string> emptied_dirs;   // their files deleted, then the folder when empty
+    std::vector<std::string> dirs;           // removed when empty
+    std::vector<std::int64_t> children;      // ended (SIGTERM, then SIGKILL) and waited for
+    std::string kept_log;                    // a log that stays, named in the closing line
+};
+
+// Blocks the three signals in the calling thread and starts the watcher. Called by the main
+// thread before it starts any other thread; later calls do nothing. `grace`: how long the run has
+// to begin its stop after a signal; `stop_limit`: how long a stop that has begun may take.
+void start(std::chrono::milliseconds grace = std::chrono::seconds(5),
+           std::chrono::milliseconds stop_limit = std::chrono::seconds(60));
+
+// The signal the run is to stop for; 0 while none has come.
+int pending();
+
+// The run has begun to end (for the signal, or on its own): the watcher then waits `stop_limit`
+// instead of the grace before it ends the process itself.
+void ending();
+
+// The list the watcher works from, replacing the one given before.
+void set_leftovers(leftovers l);
+
+// The exit code of a run ended by `signal`.
+constexpr int exit_code(int signal) { return 128 + signal; }
+
+// The line that says a run was interrupted, e.g. "Run interrupted by signal 2 (SIGINT)".
+std::string interrupted_text(int signal);
+
+}  // namespace run_signals

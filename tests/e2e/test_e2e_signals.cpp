@@ -1,0 +1,261 @@
+// Runs of model P that are stopped before their end: by SIGINT, SIGTERM or SIGHUP during a long
+// multi-step simulation (with and without servants), by a signal while the program waits at the
+// terminal, and by an error in the Command file. Each leaves the user's files as they were, none
+// of its own work files, no servant process, and a directory in which the next run runs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_harness.hpp"
+#include "e2e/pctmod_files.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::model_dir;
+using e2e::replace_in_command_file;
+using e2e::run_result;
+using e2e::slurp;
+
+model_dir pctmod_inputs() { return model_dir("pctmod", {}, PCTMOD_PROGRAM, MAKE_MODEL_INPUTS); }
+
+// Steps enough for a run of many seconds, so that a signal finds it in the middle.
+const std::string short_steps = "steps = 1 2 4 ;";
+const std::string long_steps = "steps = 20000 40000 80000 ;";
+const char* const out_name = "signalled.out";
+
+// Whether `holds` comes true within `seconds`.
+template <typename F>
+bool wait_until(F holds, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A run of the program in its directory, in the background: its output (both streams) goes to
+// a file of the directory, its standard input comes from `input_fd` (none: /dev/null).
+struct background_run {
+    pid_t pid = -1;
+    fs::path out;
+
+    background_run(const model_dir& d, const std::vector<std::string>& words, int input_fd = -1)
+        : out(d.dir / out_name) {
+        std::vector<std::string> text{(d.dir / d.model).string()};
+        text.insert(text.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& w : text) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addchdir_np(&fa, d.dir.c_str());
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        if (input_fd >= 0) posix_spawn_file_actions_adddup2(&fa, input_fd, 0);
+        else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        if (::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+
+    // Whether `text` has reached the output within `seconds`.
+    bool wait_for_output(const std::string& text, int seconds) const {
+        return wait_until([&] { return slurp(out).find(text) != std::string::npos; }, seconds);
+    }
+
+    // The exit code (-signal when killed by one); a run still going after `seconds` is killed
+    // and gives -1000.
+    int finish(int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1000;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+};
+
+// Every entry of the directory but the background run's output: a file with its bytes, a folder
+// with a mark.
+std::map<std::string, std::string> entries(const fs::path& dir) {
+    std::map<std::string, std::string> m;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name == out_name) continue;
+        m[name] = e.is_directory() ? std::string("<folder>") : slurp(e.path());
+    }
+    return m;
+}
+
+// Processes still running the program of this directory (its servants included).
+std::vector<std::string> programs_running(const model_dir& d) {
+    const std::string program = (d.dir / d.model).string();
+    std::vector<std::string> found;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        // A process may end while it is looked at: its files then give nothing.
+        const int fd = ::open((e.path() / "cmdline").c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        char start[4096];
+        const ssize_t n = ::read(fd, start, sizeof start);
+        ::close(fd);
+        const std::string cmdline = n > 0 ? std::string(start, static_cast<std::size_t>(n)) : std::string();
+        if (cmdline.rfind(program, 0) == 0) found.push_back(pid + ": " + cmdline);
+    }
+    return found;
+}
+
+// The work and temporary files a run makes beside the user's: none may stay after a stop.
+std::vector<std::string> run_leftovers(const model_dir& d) {
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : entries(d.dir)) {
+        (void)bytes;
+        for (const char* mark : {".swk", ".pwk", ".e2k", ".exs", ".rdt", "-assert-arith-fail", "-xxvtxxx", "-ms1",
+                                 "-ms2", "-ms3", "vtxx"})
+            if (name.find(mark) != std::string::npos) left.push_back(name);
+    }
+    return left;
+}
+
+}  // namespace
+
+// A signal to the program (to the master alone, where it has servants) in the middle of its
+// simulation: the line, exit code 128 + the signal number, the log kept and named, every earlier
+// file byte for byte, no work file, no servant or servant folder left; the next run runs.
+TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
+    struct signal_case {
+        int signal;
+        const char* text;
+        bool servants;
+    };
+    const signal_case cases[] = {
+        {SIGINT, "%% Run interrupted by signal 2 (SIGINT).", false},
+        {SIGTERM, "%% Run interrupted by signal 15 (SIGTERM).", false},
+        {SIGHUP, "%% Run interrupted by signal 1 (SIGHUP).", false},
+        {SIGINT, "%% Run interrupted by signal 2 (SIGINT).", true},
+        {SIGTERM, "%% Run interrupted by signal 15 (SIGTERM).", true},
+    };
+    for (const signal_case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.servants ? " with servants" : ""));
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        // The results of an earlier run, and a file of the user's.
+        const run_result earlier = d.run_cmf();
+        ASSERT_EQ(earlier.code, 0) << earlier.out;
+        std::ofstream(d.dir / "notes.txt") << "mine\n";
+        const std::string settings = "\nlog file = pctmod.log ;" + std::string(c.servants ? "\nservants = 2 ;" : "");
+        replace_in_command_file(d, short_steps, long_steps + settings);
+        std::map<std::string, std::string> before = entries(d.dir);
+
+        background_run run(d, {"-cmf", "pctmod.cmf"});
+        ASSERT_GT(run.pid, 0);
+        // The run is well into its steps (a megabyte of output) and its servants run. The output is
+        // only looked at by its size: the run writes it fast.
+        const bool busy = wait_until(
+            [&] {
+                std::error_code ec;
+                const auto size = fs::file_size(run.out, ec);
+                return !ec && size > 1000000 &&
+                       (!c.servants || (fs::exists(d.dir / "pctmod-ms2" / "servant-running.ms0", ec) &&
+                                        fs::exists(d.dir / "pctmod-ms3" / "servant-running.ms0", ec)));
+            },
+            60);
+        ASSERT_TRUE(busy) << slurp(run.out).substr(0, 4000);
+        ASSERT_EQ(::kill(run.pid, c.signal), 0);
+        const int code = run.finish(60);
+        const std::string out = slurp(run.out);
+        EXPECT_EQ(code, 128 + c.signal) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+        EXPECT_NE(out.find(c.text), std::string::npos);
+        EXPECT_NE(out.find(" (Output has also been written to log file 'pctmod.log'.)"), std::string::npos);
+        EXPECT_NE(slurp(d.dir / "pctmod.log").find(c.text), std::string::npos);
+        EXPECT_TRUE(programs_running(d).empty()) << testing::PrintToString(programs_running(d));
+
+        // What the run leaves: the earlier files as they were and its log.
+        std::map<std::string, std::string> after = entries(d.dir);
+        EXPECT_EQ(after.erase("pctmod.log"), 1u);
+        EXPECT_TRUE(run_leftovers(d).empty()) << testing::PrintToString(run_leftovers(d));
+        EXPECT_EQ(after.size(), before.size()) << testing::PrintToString(run_leftovers(d));
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name) && after[name] == bytes) << name;
+
+        replace_in_command_file(d, long_steps, short_steps);
+        const run_result next = d.run_cmf();
+        EXPECT_EQ(next.code, 0) << next.out;
+    }
+}
+
+// A signal while the program waits at the terminal: it cannot stop at a point of its own, so the
+// process ends itself once the grace is over, with the same line and code, keeping and naming
+// the temporary log.
+TEST(e2e_signals, SignalWhileWaitingAtTheTerminal) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    int typed[2] = {-1, -1};
+    ASSERT_EQ(::pipe(typed), 0);
+    background_run run(d, {}, typed[0]);
+    ::close(typed[0]);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.wait_for_output(" Your selection >", 60)) << slurp(run.out);
+    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+    const int code = run.finish(60);
+    ::close(typed[1]);
+    const std::string out = slurp(run.out);
+    EXPECT_EQ(code, 143) << out;
+    const std::string line = "\n %% Run interrupted by signal 15 (SIGTERM).\n (Output has also been written to log file '";
+    const std::size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t end = out.find("'.)\n", at + line.size());
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(d.dir / out.substr(at + line.size(), end - at - line.size()))) << out;
+    EXPECT_TRUE(programs_running(d).empty());
+}
+
+// A stop on an error in the Command file after the run's files are open: the fatal stop keeps
+// what it keeps (the new updated file under its temporary name, with its notice) and leaves no
+// work file, so that the mended Command file runs at once.
+TEST(e2e_signals, UserErrorStopLeavesNoWorkFiles) {
+    struct error_case {
+        const char* from;
+        const char* to;
+        const char* says;
+    };
+    const error_case cases[] = {
+        {"shock x1 = 10 ;", "shock x2 = 10 ;", "(E-Unexpected input in non-recovery mode)"},
+        {"exogenous x1 ;", "exogenous x1 x2 ;", "(E-One row or column of LHS matrix has no entries)"},
+    };
+    for (const error_case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, c.from, c.to);
+        const run_result stopped = d.run_cmf();
+        EXPECT_EQ(stopped.code, 1) << stopped.out;
+        EXPECT_NE(stopped.out.find(c.says), std::string::npos) << stopped.out;
+        EXPECT_NE(stopped.out.find(" (%%Information. Retained (possibly incomplete) file\n   'pctmod-up-new-"),
+                  std::string::npos)
+            << stopped.out;
+        EXPECT_TRUE(run_leftovers(d).empty()) << testing::PrintToString(run_leftovers(d));
+        replace_in_command_file(d, c.to, c.from);
+        const run_result next = d.run_cmf();
+        EXPECT_EQ(next.code, 0) << next.out;
+    }
+}
