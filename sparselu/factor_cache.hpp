@@ -6,6 +6,10 @@
 // ma50bg's own, which on the same recommended rows may take other pivots.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -87,18 +91,42 @@ inline std::int64_t room(const block& b) { return b.need > b.used ? b.need : b.u
 
 // The kept block jb (from 0) when every input matches (rows recommended in order: ip(i) = i),
 // whatever room the caller has for it (see room()).
-inline const block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t np,
+inline block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t np,
                          const float* cntl, const std::int32_t* icntl, const float* aa, const std::int32_t* irna,
                          const std::int32_t* iptra, const std::int32_t* ip) {
     auto& kept = blocks();
     if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return nullptr;
-    const block& b = kept[jb];
+    block& b = kept[jb];
     if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np) return nullptr;
     if (std::memcmp(b.cntl, cntl, sizeof b.cntl) != 0 || std::memcmp(b.icntl, icntl, sizeof b.icntl) != 0) return nullptr;
     for (std::int32_t i = 0; i < m; ++i)
         if (ip[i] != i + 1) return nullptr;
     if (!same(b.aa, aa, ne) || !same(b.irna, irna, ne) || !same(b.iptra, iptra, n)) return nullptr;
     return &b;
+}
+
+// Copies count elements of a kept array that is about to be given back (src) to dst, and hands
+// the pages the copy has passed to the system as it goes (they read as zero afterwards), so that
+// factors moving into the nonzero storage are never held twice: the largest factors of a block
+// would otherwise double their share of the run's peak memory for the length of the copy.
+template <class T>
+void move_out(T* src, std::int64_t count, T* dst) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::int64_t step = (std::int64_t{4} << 20) / static_cast<std::int64_t>(sizeof(T));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(src);
+    // Only whole pages inside the array: its first and last partial pages stay as they are.
+    std::uintptr_t given = (begin + page - 1) & ~(page - 1);
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t n = std::min(step, count - done);
+        std::copy(src + done, src + done + n, dst + done);
+        done += n;
+        const std::uintptr_t upto = (begin + static_cast<std::uintptr_t>(done) * sizeof(T)) & ~(page - 1);
+        if (upto > given) {
+            // Advice only: where the system refuses it the pages stay, and nothing else changes.
+            (void)::madvise(reinterpret_cast<void*>(given), upto - given, MADV_DONTNEED);
+            given = upto;
+        }
+    }
 }
 
 }  // namespace lu_factor_cache

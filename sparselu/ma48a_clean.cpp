@@ -44,10 +44,12 @@ struct local_matrix {
 };
 
 // The arrays of one analysis, kept from one call to the next on the same thread: a repeated
-// analysis reuses their storage instead of asking for (and first touching) new memory.
+// analysis reuses their storage instead of asking for (and first touching) new memory. Those of
+// the transversal and the block form alone are given back as soon as the blocks are known: they
+// would otherwise stand beside the trial's factors at the analysis's peak.
 struct analysis_arrays {
     large_vector<i64> cstart, fillp, ustart;
-    large_vector<i32> order, uid, urow, ucolof, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+    large_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
         bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
     large_vector<float> uval;
     local_matrix lm;
@@ -296,6 +298,8 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     }
     std::vector<i32> step_rows(nc);
     for (i32 k = 0; k < nc; ++k) step_rows[k] = rowof[cols[k]];
+    // The ordering's arrays go before the trial, whose factors make the analysis's peak.
+    drop_storage(rcol, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need))
         return false;
     row_scale.swap(rscale);
@@ -1109,14 +1113,12 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         fillp.assign(cstart.begin(), cstart.end() - 1);
         for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
     }
-    auto &uid = ws.uid, &urow = ws.urow, &ucolof = ws.ucolof;
+    auto &uid = ws.uid, &urow = ws.urow;
     auto& uval = ws.uval;
     uid.assign(ne, 0);
     urow.clear();
-    ucolof.clear();
     uval.clear();
     urow.reserve(ne);
-    ucolof.reserve(ne);
     uval.reserve(ne);
     auto& ustart = ws.ustart;
     ustart.assign(n + 1, 0);
@@ -1137,7 +1139,6 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 uid[k] = seen[r];
                 urow.push_back(r);
                 uval.push_back(a[k]);
-                ucolof.push_back(j + 1);
             }
         }
         ustart[n] = static_cast<i64>(urow.size());
@@ -1278,6 +1279,11 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         blocks.push_back({1, n, false});
     }
     const bool single = blocks.size() == 1;
+    // The transversal's and the block form's work arrays are done with: they go before the
+    // blocks are ordered, whose storage (and the trial's factors) makes the analysis's peak.
+    drop_storage(ws.order, ws.fillp, ws.rstart, ws.rcol, ws.fp, ws.ip, ws.lenr, ws.iperm, ws.bstart, ws.blen, ws.bcol,
+                 ws.ior, ws.ib, ws.iw);
+    mc21_methods::release_storage();
 
     // 4. Reuse of the kept order, when allowed and the pattern is the same.
     bool reuse = false;

@@ -252,7 +252,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             float tblock = 0.0f;
             // The analysis may have factorized this very block already (same values, order and
             // controls): its factors are taken as they are.
-            const lu_factor_cache::block* kept = nullptr;
+            lu_factor_cache::block* kept = nullptr;
             if (job == 1 && !debg(20) && !debg(27) && !debg(109))
                 kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
                                              static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
@@ -281,8 +281,9 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 }
             }
             if (kept) {
-                std::copy(kept->fact.begin(), kept->fact.begin() + kept->used, a + newne + kk);
-                std::copy(kept->irnf.begin(), kept->irnf.begin() + kept->used, irn + newne + kk);
+                // The kept arrays are given back below: their pages go as they are copied.
+                lu_factor_cache::move_out(kept->fact.data(), kept->used, a + newne + kk);
+                lu_factor_cache::move_out(kept->irnf.data(), kept->used, irn + newne + kk);
                 std::copy(kept->iptrl.begin(), kept->iptrl.end(), keep.at(ko.iptrl + j1));
                 std::copy(kept->iptru.begin(), kept->iptru.end(), keep.at(ko.iptru + j1));
                 std::copy(kept->ip.begin(), kept->ip.end(), iw.at(j1));

@@ -189,8 +189,8 @@ namespace mc21_methods {
 
 namespace {
 
-// The graph and the work arrays keep their storage from one call to the next on the thread: a
-// repeated analysis then touches no new memory for them.
+// The graph and the work arrays of the thread: the analysis gives them back (release_storage)
+// once the block form is known, before the storage of its largest phase is taken.
 struct transversal_work {
     graph g;
     std::vector<std::int32_t> rowof, degree, fill, matei, mate;

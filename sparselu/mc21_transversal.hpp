@@ -22,7 +22,8 @@ struct graph {
 void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn, const std::int32_t* ip,
                      const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz);
 
-// Gives back the storage mc21a_interface keeps on the thread for its next call.
+// Gives back the storage mc21a_interface keeps on the thread (the analysis calls it once the
+// transversal has served).
 void release_storage();
 
 }  // namespace mc21_methods
