@@ -184,3 +184,22 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
     a.dowro = a.pgdowr;
     a.doaso = a.pgdoas;
 }
+
+void check_axs_counts(const axs_contents& a, std::int32_t axtun) {
+    vt_callinfo::scope trace(routine);
+    const std::int64_t bytes = vtio::file_size(axtun);
+    if (bytes < 0) return;  // not open: the table reader reports that
+    const std::pair<std::string_view, std::int32_t> counts[] = {
+        {"NUMIG", a.numig}, {"TCSRIG", a.tcsrig}, {"TCSMVC", a.tcsmvc}, {"NUMIN", a.numin}, {"NUMFM", a.numfm},
+        {"NUMCS", a.numcs}, {"NUMVC", a.numvc},   {"NUMEQ", a.numeq},   {"NUMFL", a.numfl}, {"NUMST", a.numst},
+        {"NUMSS", a.numss}, {"NUMRD", a.numrd},   {"NUMWR", a.numwr},   {"NUMDS", a.numds}, {"NVCSTN", a.nvcstn},
+        {"NEQSTN", a.neqstn}, {"NCSSTN", a.ncsstn}, {"NUMTR", a.numtr}};
+    for (const auto& [cname, value] : counts) {
+        if (value <= bytes) continue;
+        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives ", cname, " as ",
+                               m_str::str_from_int(value), ", more rows than the Auxiliary Table file of ",
+                               std::to_string(bytes), " bytes can hold.");
+        termination::error_stop(routine, "E-Unexpected " + std::string(cname), termination::prog_err_id);
+        return;
+    }
+}

@@ -578,6 +578,7 @@ void setup() {
     std::string errmes;
     axs_contents& a = R.axs;
     kxraxs(kxun1::axsun, aux_version, a, errmes);
+    check_axs_counts(a, kxun1::axtun);
     kd::numig = a.numig;
     kd::tcsrig = a.tcsrig;
     kd::tcsmvc = a.tcsmvc;
