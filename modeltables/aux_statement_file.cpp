@@ -193,7 +193,9 @@ void check_axs_counts(const axs_contents& a, std::int32_t axtun) {
         {"NUMIG", a.numig}, {"TCSRIG", a.tcsrig}, {"TCSMVC", a.tcsmvc}, {"NUMIN", a.numin}, {"NUMFM", a.numfm},
         {"NUMCS", a.numcs}, {"NUMVC", a.numvc},   {"NUMEQ", a.numeq},   {"NUMFL", a.numfl}, {"NUMST", a.numst},
         {"NUMSS", a.numss}, {"NUMRD", a.numrd},   {"NUMWR", a.numwr},   {"NUMDS", a.numds}, {"NVCSTN", a.nvcstn},
-        {"NEQSTN", a.neqstn}, {"NCSSTN", a.ncsstn}, {"NUMTR", a.numtr}};
+        {"NEQSTN", a.neqstn}, {"NCSSTN", a.ncsstn}, {"NUMTR", a.numtr}, {"NUMCVC", a.numcvc},
+        {"XCVCSN", a.xcvcsn}, {"NUMBVC", a.numbvc}, {"XBVCSN", a.xbvcsn}, {"TOPEQOCCINFO", a.topeqoccinfo},
+        {"TOPVCOCCINFO", a.topvcoccinfo}, {"NUMCP", a.numcp}};
     for (const auto& [cname, value] : counts) {
         if (value <= bytes) continue;
         vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives ", cname, " as ",

@@ -3,7 +3,8 @@
 // that names the damaged entry and the file, with its exit code; none of them crashes the run or
 // leaves the extra-statement file behind. The fixtures are the example's table file with one
 // byte flipped, and the inputs the fuzz targets once found (fuzz/regressions/), whose first four
-// bytes give the length of the statement file that follows them, then the table file.
+// bytes give the length of the statement file that follows them, then the table file (those of
+// the whole-program targets begin with the byte that chose the model).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,7 +27,9 @@ struct damaged_case {
     const char* name;
     const char* model;    // norvak1 or norvak3
     const char* fixture;  // under tests/e2e/fixtures/ or fuzz/regressions/
-    const char* as;       // "axt", "har", or "aux" for a statement file and table file together
+    // "axt", "har", "aux" for a statement file and table file together, or "program-axs" for an
+    // input of the whole-program target: a byte that chose the model, then the statement file
+    const char* as;
     int code;
     std::vector<std::string> lines;
 };
@@ -52,6 +55,10 @@ const damaged_case cases[] = {
      {"  %% Header 'CNIN' of the Auxiliary Table file counts 16777217 arguments up to row 1,\n"
       "    but the argument list has 5.\n",
       " (ERROR RETURN FROM ROUTINE:KXRXT1)\n (E-Auxiliary Table file count out of range)\n"}},
+    {"VariableListCountAboveTheTableFile", "norvak3", "regressions/fuzz_program_axs-oom-1", "program-axs", 4,
+     {"  %% The Auxiliary Statement file gives XCVCSN as 1080033280, more rows than the Auxiliary Table file of "
+      "21663 bytes can hold.\n",
+      " (ERROR RETURN FROM ROUTINE:KXRAXS)\n (E-Unexpected XCVCSN)\n"}},
     {"DamagedInputData", "norvak1", "regressions/fuzz_ha_open_read-overflow-1", "har", 1,
      {"  There is no header \"MAP1\" on the file.\n", " (ERROR RETURN FROM ROUTINE:GetV3HACESSD)\n (E-HEADER NOT FOUND)\n"}},
 };
@@ -72,6 +79,8 @@ void place(const model_dir& d, const damaged_case& c) {
         n = static_cast<std::uint32_t>(std::min<std::size_t>(n, bytes.size() - 4));
         put(base + ".axs", bytes.substr(4, n));
         put(base + ".axt", bytes.substr(4 + n));
+    } else if (std::string(c.as) == "program-axs") {
+        put(base + ".axs", bytes.substr(1));
     } else if (std::string(c.as) == "har") {
         put(base + "-in.har", bytes);
     } else {
