@@ -98,25 +98,26 @@ void argument_starts(std::string_view stopper, std::string_view h, std::int32_t 
 // Numbers of the file that later index a table are held against that table where they are
 // read: a value outside first..last (or one of the legal markers `also`) is a damaged file.
 void refuse_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
-                   std::int64_t first, std::int64_t last) {
+                   std::int64_t first, std::int64_t last, std::string_view by = routine) {
     vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", header, "' of the Auxiliary Table file holds ",
                            std::to_string(value), " in row ", std::to_string(row), ", where ", what, " from ",
                            std::to_string(first), " to ", std::to_string(last), " is expected.");
-    termination::error_stop(routine, "E-Unexpected " + std::string(header), termination::prog_err_id);
+    termination::error_stop(by, "E-Unexpected " + std::string(header), termination::prog_err_id);
 }
 
 void check_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
-                  std::int64_t first, std::int64_t last, std::initializer_list<std::int32_t> also = {}) {
+                  std::int64_t first, std::int64_t last, std::initializer_list<std::int32_t> also = {},
+                  std::string_view by = routine) {
     if (value >= first && value <= last) return;
     for (const std::int32_t a : also)
         if (value == a) return;
-    refuse_number(header, row, value, what, first, last);
+    refuse_number(header, row, value, what, first, last, by);
 }
 
 void check_numbers(std::string_view header, const vt::array1<std::int32_t>& col, std::int32_t n,
                    std::string_view what, std::int64_t first, std::int64_t last,
-                   std::initializer_list<std::int32_t> also = {}) {
-    for (std::int32_t i = 1; i <= n; ++i) check_number(header, i, col(i), what, first, last, also);
+                   std::initializer_list<std::int32_t> also = {}, std::string_view by = routine) {
+    for (std::int32_t i = 1; i <= n; ++i) check_number(header, i, col(i), what, first, last, also, by);
 }
 
 // The row that each statement names in its kind's table (the kinds the run acts on).
@@ -498,6 +499,9 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.strings("VCLC", 16, n, k::vclevc, b);
         r.letters("VCVT", n, k::vcvpqtype);
         r.ints("VCBE", n, k::vcbseq, b);
+        check_numbers("VSTN", qrinc1::vcstn, k::nvcstn, "a set number", 1, k::numst, {}, name2);
+        check_numbers("CSMV", qrinc1::csmvc, k::tcsmvc, "a coefficient number", 1, k::numcs, {}, name2);
+        check_numbers("VCLV", k::vclev, n, "a variable number (0 or less for none)", INT32_MIN, n, {}, name2);
         // The VPQ types of the condensed variables, in variable order; the count must come out
         // at numcvc, and no entry is written past it.
         std::int32_t kc = 0;
@@ -528,6 +532,7 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.ints("ESTN", k::neqstn, k::eqstn, k::deqstn);
         r.letters("EQPG", n, k::eqpgch);
         r.ints("ENSB", n, k::eqnsubmat, b);
+        check_numbers("ESTN", k::eqstn, k::neqstn, "a set number", 1, k::numst, {}, name2);
         r.ints("EOIN", k::topeqoccinfo, k::eqoccinfo, k::dimeqoccinfo);
         r.ints("VOIN", k::topvcoccinfo, k::vcoccinfo, k::dimvcoccinfo);
         r.ints("VOSI", k::topvcoccinfo, k::vcoccsinfo, k::dimvcoccinfo);

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "e2e/e2e_harness.hpp"
+#include "runtime/vt_os_services.hpp"
+#include "tools/model_inputs/equation_models.hpp"
+#include "tools/model_inputs/model_inputs.hpp"
 
 namespace {
 
@@ -114,5 +117,68 @@ TEST_P(e2e_damaged_aux, StopsNamingTheEntryAndTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(cases, e2e_damaged_aux, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<damaged_case>& i) { return std::string(i.param.name); });
+
+// One value of an integer header of the table file changed, the rest as the writer makes it: a
+// number outside the table it indexes stops where it is read, in either reader of the file, and
+// one inside it that disagrees with the model's code stops before the simulation uses it.
+struct number_case {
+    const char* name;
+    const char* model;
+    const char* header;
+    std::int64_t row;
+    std::int32_t value;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const number_case& c, std::ostream* os) { *os << c.name; }
+
+const number_case number_cases[] = {
+    {"SetOfAVariableArgument", "linmod", "VSTN", 1, 0,
+     {"  %% Header 'VSTN' of the Auxiliary Table file holds 0 in row 1, where a set number from 1 to 2 is "
+      "expected.\n",
+      " (ERROR RETURN FROM ROUTINE:KXRXT2)\n (E-Unexpected VSTN)\n"}},
+    // A set of the model, but not the one the equation's entries are made over: the equation has
+    // fewer rows than its entries reach.
+    {"EquationOverAnotherSet", "linmod", "ESTN", 1, 2,
+     {" (ERROR RETURN FROM ROUTINE:KXSIM_VT)\n (E-Equation entries outside the matrix)\n"}},
+    {"SetOfALoop", "norvak3", "LPSN", 1, 0,
+     {"  %% Header 'LPSN' of the Auxiliary Table file holds 0 in row 1, where a set number from 1 to 3 is "
+      "expected.\n",
+      " (ERROR RETURN FROM ROUTINE:KXRXT1)\n (E-Unexpected LPSN)\n"}},
+};
+
+class e2e_damaged_numbers : public ::testing::TestWithParam<number_case> {};
+
+TEST_P(e2e_damaged_numbers, StopWhereTheTableFileIsRead) {
+    const number_case& c = GetParam();
+    const std::string model = c.model;
+    const bool linmod = model == "linmod";
+    const model_dir d(model, {}, linmod ? LINMOD_PROGRAM : NORVAK3_PROGRAM, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    model_inputs::options o;
+    std::string error;
+    ASSERT_TRUE(model_inputs::parse_command_line({model, d.dir.string()}, o, error)) << error;
+    model_inputs::model_description m = linmod ? model_inputs::describe_equation_model(o, model_inputs::linear_model(o))
+                                               : model_inputs::describe_model(o);
+    bool changed = false;
+    for (model_inputs::aux_header& h : m.axt)
+        if (h.name == c.header && c.row <= static_cast<std::int64_t>(h.ints.size())) {
+            h.ints[static_cast<std::size_t>(c.row - 1)] = c.value;
+            h.library_written = false;
+            changed = true;
+        }
+    ASSERT_TRUE(changed) << c.header;
+    // The library's settings as the writer starts with them, so that the file records the same compiler.
+    e2e::start_library_reader();
+    std::string errmes;
+    vtscmp(errmes);
+    model_inputs::write_table_file((d.dir / (model + ".axt")).string(), m);
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 4) << r.out;
+    for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, e2e_damaged_numbers, ::testing::ValuesIn(number_cases),
+                         [](const ::testing::TestParamInfo<number_case>& i) { return std::string(i.param.name); });
 
 }  // namespace
