@@ -73,6 +73,10 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& axs, std::stri
 // one byte of its own in that file, so a count above the file's length is a damaged one, which
 // stops the run ("E-Unexpected " and the count's name) rather than asking for gigabytes.
 void check_axs_counts(const axs_contents& axs, std::int32_t axtun);
+// The same for one count that `from` (a file's description, as messages name it) gives; the
+// stop names `caller`.
+void check_table_file_count(std::string_view name, std::int64_t value, std::int32_t axtun, std::string_view from,
+                            std::string_view caller);
 
 // ---- identity checks ----
 inline constexpr std::size_t stamp_len = 40;

@@ -185,10 +185,17 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
     a.doaso = a.pgdoas;
 }
 
+void check_table_file_count(std::string_view cname, std::int64_t value, std::int32_t axtun, std::string_view from,
+                            std::string_view caller) {
+    const std::int64_t bytes = vtio::file_size(axtun);
+    if (bytes < 0 || value <= bytes) return;  // not open: the table reader reports that
+    vt_output::vt_to_out_n('t', 0, "\\\\n %% The ", from, " gives ", cname, " as ", std::to_string(value),
+                           ", more rows than the Auxiliary Table file of ", std::to_string(bytes), " bytes can hold.");
+    termination::error_stop(caller, "E-Unexpected " + std::string(cname), termination::prog_err_id);
+}
+
 void check_axs_counts(const axs_contents& a, std::int32_t axtun) {
     vt_callinfo::scope trace(routine);
-    const std::int64_t bytes = vtio::file_size(axtun);
-    if (bytes < 0) return;  // not open: the table reader reports that
     const std::pair<std::string_view, std::int32_t> counts[] = {
         {"NUMIG", a.numig}, {"TCSRIG", a.tcsrig}, {"TCSMVC", a.tcsmvc}, {"NUMIN", a.numin}, {"NUMFM", a.numfm},
         {"NUMCS", a.numcs}, {"NUMVC", a.numvc},   {"NUMEQ", a.numeq},   {"NUMFL", a.numfl}, {"NUMST", a.numst},
@@ -196,12 +203,5 @@ void check_axs_counts(const axs_contents& a, std::int32_t axtun) {
         {"NEQSTN", a.neqstn}, {"NCSSTN", a.ncsstn}, {"NUMTR", a.numtr}, {"NUMCVC", a.numcvc},
         {"XCVCSN", a.xcvcsn}, {"NUMBVC", a.numbvc}, {"XBVCSN", a.xbvcsn}, {"TOPEQOCCINFO", a.topeqoccinfo},
         {"TOPVCOCCINFO", a.topvcoccinfo}, {"NUMCP", a.numcp}};
-    for (const auto& [cname, value] : counts) {
-        if (value <= bytes) continue;
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives ", cname, " as ",
-                               m_str::str_from_int(value), ", more rows than the Auxiliary Table file of ",
-                               std::to_string(bytes), " bytes can hold.");
-        termination::error_stop(routine, "E-Unexpected " + std::string(cname), termination::prog_err_id);
-        return;
-    }
+    for (const auto& [cname, value] : counts) check_table_file_count(cname, value, axtun, "Auxiliary Statement file", routine);
 }

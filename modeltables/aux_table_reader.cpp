@@ -39,6 +39,7 @@ struct table_reader {
     }
     // One-character strings into a column of letters.
     void letters(std::string_view h, std::int32_t n, vt::array1<char>& col) {
+        check_aux_header(unit, name, h, n, 1, 1);  // before the count sizes anything
         vt::array1<std::string> tmp(std::max(n, 0));
         strings(h, 1, n, tmp, n);
         for (std::int32_t i = 1; i <= n; ++i) col(i) = tmp(i).empty() ? ' ' : tmp(i)[0];

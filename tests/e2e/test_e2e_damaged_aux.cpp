@@ -30,8 +30,8 @@ struct damaged_case {
     const char* name;
     const char* model;    // norvak1 or norvak3
     const char* fixture;  // under tests/e2e/fixtures/ or fuzz/regressions/
-    // "axt", "har", "aux" for a statement file and table file together, or "program-axs" for an
-    // input of the whole-program target: a byte that chose the model, then the statement file
+    // "axt", "har", "aux" for a statement file and table file together, or "program-axs" and
+    // "program-axt" for an input of a whole-program target: a byte that chose the model, then the file
     const char* as;
     int code;
     std::vector<std::string> lines;
@@ -62,6 +62,10 @@ const damaged_case cases[] = {
      {"  %% The Auxiliary Statement file gives XCVCSN as 1080033280, more rows than the Auxiliary Table file of "
       "21663 bytes can hold.\n",
       " (ERROR RETURN FROM ROUTINE:KXRAXS)\n (E-Unexpected XCVCSN)\n"}},
+    {"LetterCountAboveTheTableFile", "norvak1", "regressions/fuzz_program_axt-oom-1", "program-axt", 4,
+     {"  %% The Auxiliary Table file gives TPCR as 889192448, more rows than the Auxiliary Table file of 20275 "
+      "bytes can hold.\n",
+      " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Unexpected TPCR)\n"}},
     {"DamagedInputData", "norvak1", "regressions/fuzz_ha_open_read-overflow-1", "har", 1,
      {"  There is no header \"MAP1\" on the file.\n", " (ERROR RETURN FROM ROUTINE:GetV3HACESSD)\n (E-HEADER NOT FOUND)\n"}},
 };
@@ -84,6 +88,8 @@ void place(const model_dir& d, const damaged_case& c) {
         put(base + ".axt", bytes.substr(4 + n));
     } else if (std::string(c.as) == "program-axs") {
         put(base + ".axs", bytes.substr(1));
+    } else if (std::string(c.as) == "program-axt") {
+        put(base + ".axt", bytes.substr(1));
     } else if (std::string(c.as) == "har") {
         put(base + "-in.har", bytes);
     } else {
@@ -108,7 +114,7 @@ TEST_P(e2e_damaged_aux, StopsNamingTheEntryAndTheFile) {
     for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_FALSE(fs::exists(d.dir / (std::string(c.model) + ".exs")));
     // The damaged run leaves the next one free to start: with the good table file back, it runs.
-    if (std::string(c.as) == "axt") {
+    if (std::string(c.as) == "axt" || std::string(c.as) == "program-axt") {
         put(axt, good_axt);
         const run_result again = d.run_cmf();
         EXPECT_EQ(again.code, 0) << again.out;
