@@ -329,6 +329,7 @@ std::string write_long_name(const context& c) {
 }
 
 void values_of_write_or_display(context& c, std::string& errmes) {
+    if (c.csvctp == "cs" && (c.csno < 1 || c.csno > k::csnam.size())) bad_entry(errmes, c.igno, "coefficient");
     if (c.csvctp == "cs" && !(c.csno <= k::csisallocated.size() && k::csisallocated(c.csno))) {
         if (debg(debug_skip_unallocated)) return;
         if (kxbas1::datamaniplowmem) {

@@ -35,6 +35,8 @@ inline void size_tables(const axs_contents& a, std::string& e) {
     k::numwr = a.numwr;
     k::numds = a.numds;
     k::numtr = a.numtr;
+    k::numeq = a.numeq;
+    k::numvc = a.numvc;
     k::ncsstn = a.ncsstn;
     qrinc5::numin = a.numin;
     k::allst("p", a.numst, e);
@@ -63,6 +65,7 @@ inline void read_aux_files(const std::string& base) {
     kxoaxf("kx", kxbas1::axsfil, kxbas1::axtfil, kxun1::axsun, kxun1::axtun, kxlg1::axsop, kxlg1::axtop, false, e);
     axs_contents a;
     kxraxs(kxun1::axsun, axs_layout_version, a, e);
+    check_axs_counts(a, kxun1::axtun);
     size_tables(a, e);
     std::string datext;
     kxcaxd("kx", a.datexs, datext, kxun1::axtun, a.datexs, e);

@@ -58,6 +58,35 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "closure/arg_lists.hpp"
+#include "closure/component_numbers.hpp"
+#include "closure/end_of_run.hpp"
+#include "closure/run_state.hpp"
+#include "cmdfile/file_settings.hpp"
+#include "cmdfile/verbal_description.hpp"
+#include "datastatements/display_pages.hpp"
+#include "extrastatements/extra_driver.hpp"
+#include "extrastatements/kdsdec.hpp"
+#include "extrastatements/rwd_parser.hpp"
+#include "linearsolution/older_lu_solve.hpp"
+#include "linearsolution/rhs_solution.hpp"
+#include "memory/coefficient_memory.hpp"
+#include "memory/kxmnz.hpp"
+#include "memory/psimmod1.hpp"
+#include "memory/qrinc6.hpp"
+#include "memory/scratch_coefficients.hpp"
+#include "memory/string_stores.hpp"
+#include "modeltables/program_callbacks.hpp"
+#include "modeltables/table.hpp"
+#include "runtime/vt_dup_table.hpp"
+#include "runtime/vt_words.hpp"
+#include "sets/set_store.hpp"
+#include "sets/ss_info.hpp"
+#include "sparselu/ma48bg.hpp"
+#include "sparselu/mc29_scaling.hpp"
+#include "tokens/aritherror.hpp"
+#include "tokens/cpu_per_action.hpp"
+#include "tokens/kdstack.hpp"
 #include "tests/support/driver_start.hpp"
 #include "runfiles/run_file_guard.hpp"
 
@@ -111,6 +140,56 @@ void reset_state() {
     run_file_guard::reset();
     axs_splitting::reset();
     vtmanref::reset();
+    // Every other block of the library: a whole program touches them all.
+    accuracy_summaries::reset();
+    aritherror::reset();
+    clas_state::reset();
+    clcmp_state::reset();
+    closure_state::reset();
+    coefficient_memory::reset();
+    cpu_per_action::reset();
+    e2wk::reset();
+    kdieos::reset();
+    kdpflags::reset();
+    kdqrim::reset();
+    kdsdec::reset();
+    kdsrwd1::reset();
+    kdstack::reset();
+    kdunits::reset();
+    kxaal1::reset();
+    kxaal2::reset();
+    kxdspi::reset();
+    kxdspl::reset();
+    kxma48b1::reset();
+    kxmnz::reset();
+    kxpeac_indices::reset();
+    kxslc1::reset();
+    kxslc2::reset();
+    ma28f::reset();
+    ma28g::reset();
+    ma28h::reset();
+    ma30h::reset();
+    mapping_methods::reset();
+    mc19b::reset();
+    mslave::reset();
+    niouf::reset();
+    nssbfi::reset();
+    program_callbacks::reset();
+    psimmod1::reset();
+    psimmod2::reset();
+    qrcomp::reset();
+    qrinc1b::reset();
+    qrinc4::reset();
+    qrinc6::reset();
+    qrinc8::reset();
+    qrl1::reset();
+    scratch_coefficients::reset();
+    simres0::reset();
+    ss_info::reset();
+    table::reset();
+    verbal_description::reset();
+    vtcda_saved::reset();
+    vtdup1::reset();
     mslave::isslave = mslave::ismaster = false;
     mslave::numberslaves = mslave::maxnumberslaves = 0;
     mslave::thisslavelogfile.clear();

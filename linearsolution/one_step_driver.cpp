@@ -344,6 +344,23 @@ bool step_state::read_equations_work_file() {
 }
 
 bool step_state::form_rhs() {
+    // The entries of this step lie inside the matrix: a row beyond the equations (sizes taken from
+    // a damaged table file) stops here, before anything is added up by row. A column's entries are
+    // those from its pointer up to the next column's (none when that is not larger). A caller that
+    // formed both sides itself (lhrhdn) leaves nothing here to add up.
+    if (!a.lhrhdn) {
+        const std::int64_t nz = kxmnz::eqnz, ncol = qrinc1::totcol;
+        const auto& irn = kxsim_vt::eqmat.irn;
+        const auto& cp = qrinc5::colptr;
+        bool inside = nz >= 0 && nz <= irn.size() && nz <= kxsim_vt::eqmat.a.size() && ncol >= 0 && ncol + 1 <= cp.size();
+        for (std::int64_t c = 1; inside && c <= ncol; ++c) {
+            const std::int64_t p0 = cp(c), p1 = cp(c + 1);
+            if (p1 <= p0) continue;
+            inside = p0 >= 1 && p1 - 1 <= nz;
+            for (std::int64_t p = p0; inside && p < p1; ++p) inside = irn(p) >= 1 && irn(p) <= qrinc1::totrow;
+        }
+        if (!inside) return stop("E-Equation entries outside the matrix", termination::prog_err_id, errmes);
+    }
     kxsim1_step st;
     st.lhrhdn = a.lhrhdn;
     st.rustp1 = a.rustp1;

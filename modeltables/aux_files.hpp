@@ -68,6 +68,16 @@ inline constexpr std::int32_t axs_layout_version = 62;
 // Reads the version and the BENF, QREN and BPNF records of the statement file open on axsun.
 void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& axs, std::string& errmes);
 
+// The counts of the statement file that size the model tables, held against the Auxiliary Table
+// file open on axtun before anything is sized from them: every row of those tables has at least
+// one byte of its own in that file, so a count above the file's length is a damaged one, which
+// stops the run ("E-Unexpected " and the count's name) rather than asking for gigabytes.
+void check_axs_counts(const axs_contents& axs, std::int32_t axtun);
+// The same for one count that `from` (a file's description, as messages name it) gives; the
+// stop names `caller`.
+void check_table_file_count(std::string_view name, std::int64_t value, std::int32_t axtun, std::string_view from,
+                            std::string_view caller);
+
 // ---- identity checks ----
 inline constexpr std::size_t stamp_len = 40;
 inline constexpr std::size_t prognv_len = 70;

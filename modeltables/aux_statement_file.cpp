@@ -184,3 +184,24 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
     a.dowro = a.pgdowr;
     a.doaso = a.pgdoas;
 }
+
+void check_table_file_count(std::string_view cname, std::int64_t value, std::int32_t axtun, std::string_view from,
+                            std::string_view caller) {
+    const std::int64_t bytes = vtio::file_size(axtun);
+    if (bytes < 0 || value <= bytes) return;  // not open: the table reader reports that
+    vt_output::vt_to_out_n('t', 0, "\\\\n %% The ", from, " gives ", cname, " as ", std::to_string(value),
+                           ", more rows than the Auxiliary Table file of ", std::to_string(bytes), " bytes can hold.");
+    termination::error_stop(caller, "E-Unexpected " + std::string(cname), termination::prog_err_id);
+}
+
+void check_axs_counts(const axs_contents& a, std::int32_t axtun) {
+    vt_callinfo::scope trace(routine);
+    const std::pair<std::string_view, std::int32_t> counts[] = {
+        {"NUMIG", a.numig}, {"TCSRIG", a.tcsrig}, {"TCSMVC", a.tcsmvc}, {"NUMIN", a.numin}, {"NUMFM", a.numfm},
+        {"NUMCS", a.numcs}, {"NUMVC", a.numvc},   {"NUMEQ", a.numeq},   {"NUMFL", a.numfl}, {"NUMST", a.numst},
+        {"NUMSS", a.numss}, {"NUMRD", a.numrd},   {"NUMWR", a.numwr},   {"NUMDS", a.numds}, {"NVCSTN", a.nvcstn},
+        {"NEQSTN", a.neqstn}, {"NCSSTN", a.ncsstn}, {"NUMTR", a.numtr}, {"NUMCVC", a.numcvc},
+        {"XCVCSN", a.xcvcsn}, {"NUMBVC", a.numbvc}, {"XBVCSN", a.xbvcsn}, {"TOPEQOCCINFO", a.topeqoccinfo},
+        {"TOPVCOCCINFO", a.topvcoccinfo}, {"NUMCP", a.numcp}};
+    for (const auto& [cname, value] : counts) check_table_file_count(cname, value, axtun, "Auxiliary Statement file", routine);
+}

@@ -39,6 +39,7 @@ struct table_reader {
     }
     // One-character strings into a column of letters.
     void letters(std::string_view h, std::int32_t n, vt::array1<char>& col) {
+        check_aux_header(unit, name, h, n, 1, 1);  // before the count sizes anything
         vt::array1<std::string> tmp(std::max(n, 0));
         strings(h, 1, n, tmp, n);
         for (std::int32_t i = 1; i <= n; ++i) col(i) = tmp(i).empty() ? ' ' : tmp(i)[0];
@@ -91,6 +92,100 @@ void argument_starts(std::string_view stopper, std::string_view h, std::int32_t 
                                ",\\\\n   but the argument list has ", std::to_string(listlen), ".");
         termination::error_stop(stopper, "E-Auxiliary Table file count out of range", termination::user_err_id);
         return;
+    }
+}
+
+
+// Numbers of the file that later index a table are held against that table where they are
+// read: a value outside first..last (or one of the legal markers `also`) is a damaged file.
+void refuse_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
+                   std::int64_t first, std::int64_t last, std::string_view by = routine) {
+    vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", header, "' of the Auxiliary Table file holds ",
+                           std::to_string(value), " in row ", std::to_string(row), ", where ", what, " from ",
+                           std::to_string(first), " to ", std::to_string(last), " is expected.");
+    termination::error_stop(by, "E-Unexpected " + std::string(header), termination::prog_err_id);
+}
+
+void check_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
+                  std::int64_t first, std::int64_t last, std::initializer_list<std::int32_t> also = {},
+                  std::string_view by = routine) {
+    if (value >= first && value <= last) return;
+    for (const std::int32_t a : also)
+        if (value == a) return;
+    refuse_number(header, row, value, what, first, last, by);
+}
+
+void check_numbers(std::string_view header, const vt::array1<std::int32_t>& col, std::int32_t n,
+                   std::string_view what, std::int64_t first, std::int64_t last,
+                   std::initializer_list<std::int32_t> also = {}, std::string_view by = routine) {
+    for (std::int32_t i = 1; i <= n; ++i) check_number(header, i, col(i), what, first, last, also, by);
+}
+
+// The row that each statement names in its kind's table (the kinds the run acts on).
+void check_statement_rows() {
+    const struct {
+        std::string_view code, what;
+        std::int32_t count;
+    } kinds[] = {{"st", "a set number", k::numst},        {"ss", "a subset number", k::numss},
+                 {"rd", "a read number", k::numrd},       {"wr", "a write number", k::numwr},
+                 {"ds", "a display number", k::numds},    {"tr", "a transfer number", k::numtr},
+                 {"fm", "a formula number", k::numfm},    {"eq", "an equation number", k::numeq},
+                 {"lp", "a loop record number", k::numloopig}};
+    for (std::int32_t g = 1; g <= k::numig; ++g) {
+        const std::string_view code = k::igtp(g);
+        for (const auto& kind : kinds)
+            if (code == kind.code) check_number("IGTN", g, k::igtbn(g), kind.what, 1, kind.count);
+    }
+}
+
+// Kind codes of sets defined by a set operation (headers "STIS" and "STIE").
+bool is_set_kind_code(std::int32_t v) {
+    return v == kxbas1::setcomplementint || v == kxbas1::setequalityint || v == kxbas1::setproductint ||
+           v == kxbas1::setexpressionint || v == kxbas1::setconditionint || v == kxbas1::setrankedint;
+}
+
+// The set table's numbers: coefficients and files, and the operands of the set operations.
+void check_set_numbers() {
+    for (std::int32_t i = 1; i <= k::numst; ++i) {
+        check_number("STZC", i, k::stszcn(i), "a coefficient number", 0, k::numcs);
+        check_number("STEF", i, k::stelfn(i), "a file number", 0, k::numfl);
+        const std::int32_t is = k::stiscn(i), ie = k::stiecn(i);
+        if (!is_set_kind_code(is)) check_number("STIS", i, is, "a coefficient number or set kind code", 0, k::numcs);
+        if (!is_set_kind_code(ie)) check_number("STIE", i, ie, "a coefficient number or set kind code", 0, k::numcs);
+        if ((is_set_kind_code(is) || is_set_kind_code(ie)) && is != ie)
+            refuse_number("STIE", i, ie, "the set kind code of header 'STIS'", is, is);
+        if (is != ie) continue;
+        switch (is) {
+            case kxbas1::setequalityint:
+            case kxbas1::setrankedint:
+            case kxbas1::setconditionint:
+                check_number("STSI", i, k::stisin(i), "a set number", 1, k::numst);
+                break;
+            case kxbas1::setproductint:
+                check_number("STSI", i, k::stisin(i), "a set number", 1, k::numst);
+                check_number("STEI", i, k::stiein(i), "a set number", 1, k::numst);
+                break;
+            default: break;
+        }
+        if (is == kxbas1::setrankedint)
+            check_number("STEI", i, k::stiein(i), "a coefficient or minus a variable number", -k::numvc, k::numcs);
+        if (is == kxbas1::setconditionint)
+            check_number("STEI", i, k::stiein(i), "a subset number", 1, k::numss);
+    }
+}
+
+// A WRITE names the coefficient, variable or (as minus its number) set that it writes; a
+// WRITE(TABLE) and a write of all sets name none here.
+void check_write_numbers() {
+    for (std::int32_t i = 1; i <= k::numwr; ++i) {
+        check_number("WRFN", i, k::wrfln(i), "a file number (0 or -1 for none or the terminal)", 1, k::numfl, {0, -1});
+        if (k::wrtabletype(i) != 'n' || k::wrtp(i) == 'S') continue;
+        if (k::wrtp(i) == 's')
+            check_number("WRCN", i, k::wrcsn(i), "minus a set number", -std::int64_t{k::numst}, -1);
+        else if (k::wrvar(i))
+            check_number("WRCN", i, k::wrcsn(i), "a variable number", 1, k::numvc);
+        else
+            check_number("WRCN", i, k::wrcsn(i), "a coefficient number", 1, k::numcs);
     }
 }
 
@@ -180,6 +275,7 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
         r.strings("CSNM", 12, n, k::csnam, b);
         r.ints("CNIN", n, k::csnind, b);
         r.ints("CSTN", k::ncsstn, qrinc1::csstn, qrinc1::dcsstn);
+        check_numbers("CSTN", qrinc1::csstn, k::ncsstn, "a set number", 1, k::numst);
         argument_starts(routine, "CNIN", n, k::csnind, k::ncsstn, k::csstnp);
         r.letters("CSOW", n, k::cstp);
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -195,6 +291,8 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
         r.letters("CSNU", n, k::csnud);
         r.ints("CSMD", n, k::csmpdm, b);
         r.ints("CSMC", n, k::csmpcd, b);
+        check_numbers("CSMD", k::csmpdm, n, "a set number (0 for none)", 0, k::numst);
+        check_numbers("CSMC", k::csmpcd, n, "a set number (0 for none)", 0, k::numst);
         r.letters("CSIU", n, k::csiufm);
         r.ints("CSDI", n, k::csdif, b);
         r.strings("CSLB", 80, n, k::cslb, b);
@@ -349,6 +447,32 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
         r.ints("DSCN", n, k::dscsn, b);
     }
 
+    // The numbers that index other tables, now that every count is known.
+    check_numbers("CSRI", k::csrig, k::tcsrig, "a coefficient number", 1, k::numcs);
+    check_numbers("FMLC", k::fmlscn, k::numfm, "a coefficient number (0 or less for none)", INT32_MIN, k::numcs);
+    for (std::int32_t i = 1; i <= k::numloopig; ++i) {
+        const k::tploopig& e = k::loopigarray[static_cast<std::size_t>(i - 1)];
+        check_number("LPIG", i, e.igno, "a statement number", 1, k::numig);
+        check_number("LPMI", i, e.matchingigno, "a statement number", 1, k::numig);
+        check_number("LPIN", i, e.indexnumber, "an index number", 1, qrinc5::numin);
+        check_number("LPSN", i, e.setnumber, "a set number", 1, k::numst);
+    }
+    check_statement_rows();
+    check_set_numbers();
+    for (std::int32_t i = 1; i <= k::numss; ++i) {
+        check_number("SSLS", i, k::ssltsn(i), "a set number", 1, k::numst);
+        check_number("SSBS", i, k::ssbgsn(i), "a set number", 1, k::numst);
+        check_number("SSEF", i, k::ssenfn(i), "a file number (0 for none)", 0, k::numfl);
+    }
+    check_numbers("RDFN", k::rdfln, k::numrd, "a file number (0 or -1 for none or the terminal)", 1, k::numfl,
+                  {0, -1});
+    for (std::int32_t i = 1; i <= k::numtr; ++i) {
+        check_number("TRF1", i, k::trfln1(i), "a file number", 1, k::numfl);
+        check_number("TRF2", i, k::trfln2(i), "a file number", 1, k::numfl);
+    }
+    check_write_numbers();
+    check_numbers("DSCN", k::dscsn, k::numds, "a coefficient number", 1, k::numcs);
+
     vtseha(eha, errmes);
 }
 
@@ -376,6 +500,9 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.strings("VCLC", 16, n, k::vclevc, b);
         r.letters("VCVT", n, k::vcvpqtype);
         r.ints("VCBE", n, k::vcbseq, b);
+        check_numbers("VSTN", qrinc1::vcstn, k::nvcstn, "a set number", 1, k::numst, {}, name2);
+        check_numbers("CSMV", qrinc1::csmvc, k::tcsmvc, "a coefficient number", 1, k::numcs, {}, name2);
+        check_numbers("VCLV", k::vclev, n, "a variable number (0 or less for none)", INT32_MIN, n, {}, name2);
         // The VPQ types of the condensed variables, in variable order; the count must come out
         // at numcvc, and no entry is written past it.
         std::int32_t kc = 0;
@@ -406,6 +533,7 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.ints("ESTN", k::neqstn, k::eqstn, k::deqstn);
         r.letters("EQPG", n, k::eqpgch);
         r.ints("ENSB", n, k::eqnsubmat, b);
+        check_numbers("ESTN", k::eqstn, k::neqstn, "a set number", 1, k::numst, {}, name2);
         r.ints("EOIN", k::topeqoccinfo, k::eqoccinfo, k::dimeqoccinfo);
         r.ints("VOIN", k::topvcoccinfo, k::vcoccinfo, k::dimvcoccinfo);
         r.ints("VOSI", k::topvcoccinfo, k::vcoccsinfo, k::dimvcoccinfo);

@@ -582,6 +582,7 @@ void setup() {
     std::string errmes;
     axs_contents& a = R.axs;
     kxraxs(kxun1::axsun, aux_version, a, errmes);
+    check_axs_counts(a, kxun1::axtun);
     kd::numig = a.numig;
     kd::tcsrig = a.tcsrig;
     kd::tcsmvc = a.tcsmvc;
@@ -637,6 +638,7 @@ void setup() {
     R.files.leqsf = R.files.lslnf = 1;
 
     qrinc1::tpcsvr = read_int_header("TPCR");
+    check_table_file_count("TPCR", qrinc1::tpcsvr, kxun1::axtun, "Auxiliary Table file", routine);
     qrinc1::alcsvr(at_least1(qrinc1::tpcsvr), errmes);
     kd::numud = read_int_header("PGCN");
     if (kd::numud > 0 && !R.sim) {
@@ -654,6 +656,7 @@ void setup() {
 
     // Set mappings.
     kd::nummf = read_int_header("NOMF");
+    check_table_file_count("NOMF", kd::nummf, kxun1::axtun, "Auxiliary Table file", routine);
     kd::mmnmf = at_least1(kd::nummf);
     kd::kxallmf("p", kd::mmnmf, errmes);
     if (kd::nummf > 0) {

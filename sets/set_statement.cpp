@@ -149,6 +149,7 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
     // 1. The statement.
     if (vt::trim_right(igtp(igno)) != "st") return internal("E-Expect set here");
     const std::int32_t setno = igtbn(igno);
+    if (setno < 1 || setno > numst) return internal("E-Unexpected set number of SET statement");
     const char psim = igpostsim(igno);
 
     // 2. Its kind.

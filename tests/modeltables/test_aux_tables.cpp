@@ -159,4 +159,85 @@ TEST_F(AuxTables, DamagedHeadersStop) {
     }
 }
 
+// One value of an integer header of norvak1's table file changed, the rest as the writer makes it.
+void write_with_value(const model_inputs::options& o, const std::string& header, std::int64_t row,
+                      std::int32_t value) {
+    model_inputs::model_description d = model_inputs::describe_model(o);
+    bool done = false;
+    for (model_inputs::aux_header& h : d.axt)
+        if (h.name == header && row >= 1 && row <= static_cast<std::int64_t>(h.ints.size())) {
+            h.ints[static_cast<std::size_t>(row - 1)] = value;
+            h.library_written = false;
+            done = true;
+        }
+    ASSERT_TRUE(done) << header << " row " << row;
+    model_inputs::write_table_file(model_inputs::table_file_name(o), d);
+}
+
+// The text as a pattern that matches it alone.
+std::string literal(const std::string& text) {
+    std::string p;
+    for (const char ch : text) {
+        if (std::string_view(".[]{}()*+?^$|\\").find(ch) != std::string_view::npos) p += '\\';
+        p += ch;
+    }
+    return p;
+}
+
+// A number that indexes another table and lies outside it stops where the table file is read,
+// with the header, row, value and range, and the internal-error stop (exit code 4).
+TEST_F(AuxTables, NumbersOutsideTheirTablesStopNamingTheEntry) {
+    struct number_case {
+        const char* header;
+        std::int64_t row;
+        std::int32_t value;
+        const char* line;
+    };
+    const number_case cases[] = {
+        {"IGTN", 5, 4, "Header 'IGTN' of the Auxiliary Table file holds 4 in row 5, where a set number from 1 to 3 is expected."},
+        {"IGTN", 7, 0, "Header 'IGTN' of the Auxiliary Table file holds 0 in row 7, where a read number from 1 to 3 is expected."},
+        {"CSRI", 1, 5, "Header 'CSRI' of the Auxiliary Table file holds 5 in row 1, where a coefficient number from 1 to 4 is expected."},
+        {"CSTN", 1, -1, "Header 'CSTN' of the Auxiliary Table file holds -1 in row 1, where a set number from 1 to 3 is expected."},
+        {"WRCN", 1, -1, "Header 'WRCN' of the Auxiliary Table file holds -1 in row 1, where a coefficient number from 1 to 4 is expected."},
+        {"RDFN", 1, -2, "Header 'RDFN' of the Auxiliary Table file holds -2 in row 1, where a file number (0 or -1 for none or the terminal) from 1 to 2 is expected."},
+        {"STEF", 1, 3, "Header 'STEF' of the Auxiliary Table file holds 3 in row 1, where a file number from 0 to 2 is expected."},
+        {"FMLC", 1, 5, "Header 'FMLC' of the Auxiliary Table file holds 5 in row 1, where a coefficient number (0 or less for none) from -2147483648 to 4 is expected."},
+    };
+    for (const number_case& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " row " + std::to_string(c.row));
+        const model_inputs::options o = inputs(mi::norvak1);
+        write_with_value(o, c.header, c.row, c.value);
+        VT_EXPECT_STOP(
+            {
+                prepare(mi::norvak1);
+                read_tables();
+                termination::vtstop(" ");
+            },
+            4, literal(c.line) + "(.|\n)*" + literal(std::string("(ERROR RETURN FROM ROUTINE:KXRXT1)\n (E-Unexpected ") + c.header + ")"));
+    }
+}
+
+// The markers the tables define for "none" and "the terminal" are read as they stand.
+TEST_F(AuxTables, NumbersWithTheirMarkersAreRead) {
+    struct marker_case {
+        const char* header;
+        std::int64_t row;
+        std::int32_t value;
+    };
+    const marker_case cases[] = {{"RDFN", 1, 0}, {"RDFN", 1, -1}, {"WRFN", 1, -1}, {"FMLC", 1, 0},
+                                 {"FMLC", 1, -7}, {"STEF", 1, 0},  {"STZC", 1, 0},  {"CSMD", 1, 0}};
+    for (const marker_case& c : cases) {
+        SCOPED_TRACE(std::string(c.header) + " = " + std::to_string(c.value));
+        const model_inputs::options o = inputs(mi::norvak1);
+        write_with_value(o, c.header, c.row, c.value);
+        VT_EXPECT_STOP(
+            {
+                prepare(mi::norvak1);
+                read_tables();
+                std::exit(0);
+            },
+            0, "");
+    }
+}
+
 }  // namespace

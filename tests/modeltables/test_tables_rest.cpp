@@ -318,6 +318,8 @@ struct VariableTables : TablesRest {
         reparse();
     }
     void size_tables() {
+        k::numst = 2;  // the sets and the coefficient that the file names
+        k::numcs = 3;
         k::numvc = 2;
         k::numeq = 2;
         k::nvcstn = 3;
