@@ -252,6 +252,21 @@ TEST(e2e_file_guard, NewFilesGetTheModeTheUmaskGives) {
     for (const char* f : {"norvak1-out.har", "norvak1.dis", "norvak1.log"})
         EXPECT_EQ(fs::status(d.dir / f).permissions() & fs::perms::all, rw_r) << f;
     EXPECT_NE(e2e::slurp(d.dir / "norvak1.log"), "yesterday");
+
+    // A stop keeps its temporary log for the user to read: the same mode.
+    replace(d, "log file = yes ;", "log file = norvak1-in.har ;");
+    ::umask(027);
+    const run_result stopped = d.run_cmf();
+    ::umask(old);
+    ASSERT_EQ(stopped.code, 1) << stopped.out;
+    const std::string kept = " (Output has also been written to log file '";
+    const std::size_t at = stopped.out.rfind(kept);
+    ASSERT_NE(at, std::string::npos) << stopped.out;
+    const std::size_t from = at + kept.size(), to = stopped.out.find("'.)", from);
+    ASSERT_NE(to, std::string::npos) << stopped.out;
+    const fs::path log = d.dir / stopped.out.substr(from, to - from);
+    ASSERT_TRUE(fs::exists(log)) << log;
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, rw_r) << log;
 }
 
 }  // namespace
