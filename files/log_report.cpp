@@ -72,7 +72,8 @@ void vttlog(std::string_view prognv, std::string& errmes) {
     std::string last = " ", name;
     bool openok = false;
     for (int t = 0; t < temporary_log_tries && !openok; ++t) {
-        vttmn2(suffix, last, name, errmes);
+        // A stop keeps the temporary log for the user to read: it gets the mode of any new file.
+        vttmn2(suffix, last, name, errmes, vtfs::user_file_mode);
         if (vt::equal_nocase_trimmed(name, fallback)) break;
         std::int32_t acrecl = 0;
         opseq(unit, name, "nwk", "formatted", 0, acrecl, openok, errmes);

@@ -54,7 +54,8 @@ std::string unquoted(std::string_view name) {
 
 }  // namespace
 
-void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname, std::string& errmes) {
+void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname, std::string& errmes,
+            unsigned mode) {
     vt_callinfo::scope ci("VTTMN2");
     std::string stem = "vtxxx";
     const std::string suf(suffix);
@@ -68,7 +69,7 @@ void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname
         if (vt::equal_nocase_trimmed(candidate, nothis)) continue;
         // Taking the name is the test: an existing file (or one made meanwhile) is passed over.
         std::string msg;
-        const int rc = vtfs::create_exclusive(std::string(vt::trim_right(candidate)), msg);
+        const int rc = vtfs::create_exclusive(std::string(vt::trim_right(candidate)), msg, mode);
         if (rc == vtfs::create_ok) {
             fname = candidate;
             return;
@@ -81,7 +82,7 @@ void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname
     // All 99 short names are taken (runs that ended early leave their temporary logs): a name
     // unique to this run, made exclusively as well.
     std::string msg, unique;
-    if (vtfs::make_temp_file("", "vtxx", std::string(vt::trim_right(suf)), unique, msg, unique_name_tries) &&
+    if (vtfs::make_temp_file("", "vtxx", std::string(vt::trim_right(suf)), unique, msg, unique_name_tries, mode) &&
         !vt::equal_nocase_trimmed(unique, nothis)) {
         fname = unique;
         return;

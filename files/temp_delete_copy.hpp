@@ -9,8 +9,11 @@
 // so that nobody else can take it; when all 99 are taken, "vtxx" + 19 digits + suffix, made the
 // same way; "vtxxx" + suffix (not made) only when no file can be created there.
 void vttmpn(std::string_view suffix, std::string& fname, std::string& errmes);
-// As vttmpn, never giving nothis (letter case ignored) unless it falls back.
-void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname, std::string& errmes);
+// As vttmpn, never giving nothis (letter case ignored) unless it falls back; the file is made
+// with `mode` less the umask (the temporary log, which a stop keeps for the user, as any new
+// file of the user's).
+void vttmn2(std::string_view suffix, std::string_view nothis, std::string& fname, std::string& errmes,
+            unsigned mode = 0600);
 
 // A new empty file (mode 0600) "vt" + 19 digits + suffix in the TEMP directory (else "."),
 // made exclusively; tmpnam receives its name.

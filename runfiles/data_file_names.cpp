@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <cstdint>
 #include <vector>
 
@@ -885,19 +884,17 @@ struct intermediate_names {
         check_against_data_files(i, k);
         const std::string& name = a.afn(i, k);
         run_file_guard::check_output("intermediate data file", name, "KXOADF");
-        std::error_code ec;
-        const auto st = std::filesystem::status(name, ec);
+        // Every opening of the name goes to a temporary file beside it, so that a file of that
+        // name that is already there stays as it is whatever stops the run; the creation test
+        // and the deletions of the run's closing act on the temporary file. A file the user may
+        // not write is refused by the opening.
+        std::string msg;
+        run_file_guard::begin_new_file(name, false, msg);
         bool ok = false;
-        if (std::filesystem::exists(st)) {
-            // A file of that name that is already there stays as it is: the creation test
-            // removes only what it made. The run writes over it when it needs it.
-            ok = std::filesystem::is_regular_file(st);
-        } else {
-            opflpn(a.wrun, name, "new", "unformatted", ok, errmes);
-            if (ok) {
-                a.afs(i, k) = 'w';
-                clseq(a.wrun, "delete", errmes);
-            }
+        opflpn(a.wrun, name, "new", "unformatted", ok, errmes);
+        if (ok) {
+            a.afs(i, k) = 'w';
+            clseq(a.wrun, "delete", errmes);
         }
         if (!ok) {
             say("\\\\n Unable to open one of the intermediate update files.");

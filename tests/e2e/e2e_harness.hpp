@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,33 @@ inline std::string slurp(const fs::path& p) {
 }
 
 using vt_test::run_result;
+
+// Every entry of `dir` and below (files and folders).
+inline std::set<std::string> entry_names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.insert(e.path().string());
+    return names;
+}
+
+// What a stop leaves beside what was there (`before`, from entry_names): every new entry of
+// `dir` but those the run's output `out` names as its log or as kept ("... log file 'x'.)",
+// "Retained (possibly incomplete) file 'x'.)").
+inline std::vector<std::string> left_by_stop(const fs::path& dir, const std::set<std::string>& before,
+                                             const std::string& out) {
+    std::vector<std::string> left;
+    for (const std::string& name : entry_names(dir)) {
+        if (before.count(name) != 0) continue;
+        const std::string quoted = "'" + fs::path(name).filename().string() + "'.)";
+        bool named = false;
+        for (std::size_t at = out.find(quoted); at != std::string::npos && !named; at = out.find(quoted, at + 1)) {
+            const std::string lead = out.substr(at > 60 ? at - 60 : 0, at > 60 ? 60 : at);
+            named = lead.find("log file") != std::string::npos ||
+                    lead.find("Retained (possibly incomplete) file") != std::string::npos;
+        }
+        if (!named) left.push_back(name);
+    }
+    return left;
+}
 
 // The library's run settings in their start state, so that its reader can check what a program
 // wrote (tools/model_inputs read_result, read_data).

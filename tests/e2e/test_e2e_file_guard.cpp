@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ TEST(e2e_file_guard, AnOutputNamedLikeAFileTheRunReadsIsRefusedBeforeAnythingIsW
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         c.prepare(d);
         const auto before = contents(d);
+        const std::set<std::string> there = e2e::entry_names(d.dir);
         std::vector<std::string> words{"-cmf", d.model + ".cmf"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         const run_result r = d.run(words);
@@ -153,11 +155,12 @@ TEST(e2e_file_guard, AnOutputNamedLikeAFileTheRunReadsIsRefusedBeforeAnythingIsW
             if (const std::size_t at = t.find("<dir>"); at != std::string::npos) t.replace(at, 5, d.dir.string());
             EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
         }
-        // Every file that was there is as it was.
+        // Every file that was there is as it was, and the run leaves none of its own but its log.
         for (const auto& [name, bytes] : before) {
             ASSERT_TRUE(fs::exists(name)) << name;
             EXPECT_EQ(e2e::slurp(name), bytes) << name;
         }
+        EXPECT_EQ(e2e::left_by_stop(d.dir, there, r.out), std::vector<std::string>{}) << r.out;
     }
 }
 
@@ -225,12 +228,14 @@ TEST(e2e_file_guard, AReadOnlyEarlierOutputIsRefusedAndKept) {
         ASSERT_EQ(::chown(d.dir.c_str(), nobody, nobody), 0);
         opt.uid = nobody;
     }
+    const std::set<std::string> there = e2e::entry_names(d.dir);
     const run_result r = vt_test::run_program((d.dir / "norvak1").string(), d.dir, {"-cmf", "norvak1.cmf"}, opt);
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_TRUE(has(r, " %% UNABLE TO CREATE NEW FILE 'norvak1-out.har'.")) << r.out;
     EXPECT_EQ(e2e::slurp(d.dir / "norvak1-out.har"), "yesterday");
     for (const auto& e : fs::directory_iterator(d.dir))
         EXPECT_EQ(e.path().filename().string().find("-new-"), std::string::npos) << e.path();
+    EXPECT_EQ(e2e::left_by_stop(d.dir, there, r.out), std::vector<std::string>{}) << r.out;
 }
 
 // New files, those written under a temporary name included, get 0666 less the umask.
@@ -247,6 +252,21 @@ TEST(e2e_file_guard, NewFilesGetTheModeTheUmaskGives) {
     for (const char* f : {"norvak1-out.har", "norvak1.dis", "norvak1.log"})
         EXPECT_EQ(fs::status(d.dir / f).permissions() & fs::perms::all, rw_r) << f;
     EXPECT_NE(e2e::slurp(d.dir / "norvak1.log"), "yesterday");
+
+    // A stop keeps its temporary log for the user to read: the same mode.
+    replace(d, "log file = yes ;", "log file = norvak1-in.har ;");
+    ::umask(027);
+    const run_result stopped = d.run_cmf();
+    ::umask(old);
+    ASSERT_EQ(stopped.code, 1) << stopped.out;
+    const std::string kept = " (Output has also been written to log file '";
+    const std::size_t at = stopped.out.rfind(kept);
+    ASSERT_NE(at, std::string::npos) << stopped.out;
+    const std::size_t from = at + kept.size(), to = stopped.out.find("'.)", from);
+    ASSERT_NE(to, std::string::npos) << stopped.out;
+    const fs::path log = d.dir / stopped.out.substr(from, to - from);
+    ASSERT_TRUE(fs::exists(log)) << log;
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, rw_r) << log;
 }
 
 }  // namespace
@@ -271,12 +291,15 @@ TEST(e2e_file_guard, AFullDiskAtTheEndOfTheLogLeavesEveryEarlierFile) {
     for (const std::string& f : earlier) EXPECT_NE(e2e::slurp(d.dir / f), "yesterday") << f;
 
     put_earlier();
+    const std::set<std::string> there = e2e::entry_names(d.dir);
     // The line saying when the run ended is the last of the log, some 75 characters long.
     const run_result r = d.run(words, log_size - 40);
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_TRUE(has(r, "(IOSTAT value is 27.) \n  Is the disk full?\n")) << r.out;
     EXPECT_TRUE(has(r, "(E-WRITE ERROR)")) << r.out;
     for (const std::string& f : earlier) EXPECT_EQ(e2e::slurp(d.dir / f), "yesterday") << f;
+    // The incomplete new files are those the run names as kept.
+    EXPECT_EQ(e2e::left_by_stop(d.dir, there, r.out), std::vector<std::string>{}) << r.out;
 }
 
 }  // namespace
@@ -313,10 +336,13 @@ TEST(e2e_file_guard, ASimulationThatStopsLeavesTheEarlierRunsFiles) {
         std::string text = good;
         if (!c.from.empty()) text.replace(text.find(c.from), c.from.size(), c.to);
         std::ofstream(d.dir / "linmod.cmf", std::ios::binary | std::ios::trunc) << text;
+        const std::set<std::string> there = e2e::entry_names(d.dir);
         const run_result r = d.run({"-cmf", "linmod.cmf"}, c.limit);
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_TRUE(has(r, c.error)) << r.out;
         for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(e2e::slurp(d.dir / kept[k]), earlier[k]) << kept[k];
+        // No work file of the run: only its log and the files it names as kept.
+        EXPECT_EQ(e2e::left_by_stop(d.dir, there, r.out), std::vector<std::string>{}) << r.out;
         for (const auto& e : fs::directory_iterator(d.dir)) {
             const std::string n = e.path().filename().string();
             if (n.find("-new-") == std::string::npos) continue;
@@ -324,6 +350,50 @@ TEST(e2e_file_guard, ASimulationThatStopsLeavesTheEarlierRunsFiles) {
             EXPECT_EQ(n.rfind("linmod-up-new-", 0), 0u) << n;
             EXPECT_TRUE(has(r, " (%%Information. Retained (possibly incomplete) file\n   '" + n + "'.)")) << r.out;
             fs::remove(e.path());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Earlier files named like the intermediate updated versions of a run of three calculations
+// (the updated file's name less its suffix, + ".ud5" to ".ud7") stay byte for byte, whether the
+// run goes well or stops, and the run leaves no file of those names of its own.
+TEST(e2e_file_guard, EarlierFilesNamedLikeIntermediateVersionsStay) {
+    struct run_case {
+        const char* what;
+        std::string from, to;  // the change to the Command file
+        int code;
+        std::string says;
+    };
+    const std::vector<run_case> cases{
+        {"a run that goes well", "", "", 0, " (The program has completed without warnings.)"},
+        {"a stop on a user error", "shock x1 = 10 ;", "shock x2 = 10 ;", 1,
+         "(E-Unexpected input in non-recovery mode)"},
+        {"a singular system", "exogenous x1 ;", "exogenous x1 x2 ;", 1,
+         "(E-One row or column of LHS matrix has no entries)"},
+    };
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        if (!c.from.empty()) replace(d, c.from, c.to);
+        const std::vector<std::string> earlier{"pctmod-up.ud5", "pctmod-up.ud6", "pctmod-up.ud7"};
+        for (const std::string& f : earlier) std::ofstream(d.dir / f, std::ios::binary) << "yesterday's " << f;
+        const std::set<std::string> there = e2e::entry_names(d.dir);
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_TRUE(has(r, c.says)) << r.out;
+        for (const std::string& f : earlier) EXPECT_EQ(e2e::slurp(d.dir / f), "yesterday's " + f) << f;
+        for (const std::string& name : e2e::entry_names(d.dir)) {
+            if (there.count(name) == 0) {
+                EXPECT_NE(fs::path(name).extension().string().rfind(".ud", 0), 0u) << name;
+            }
+        }
+        if (c.code != 0) {
+            EXPECT_EQ(e2e::left_by_stop(d.dir, there, r.out), std::vector<std::string>{}) << r.out;
         }
     }
 }

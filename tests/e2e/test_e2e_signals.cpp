@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,20 @@ std::vector<std::string> programs_running(const model_dir& d) {
     return found;
 }
 
+// Whether the run gets well into its steps (a megabyte of output) within a minute, and its
+// servants run. The output is only looked at by its size: the run writes it fast.
+bool well_into_its_steps(const model_dir& d, const background_run& run, bool servants) {
+    return wait_until(
+        [&] {
+            std::error_code ec;
+            const auto size = fs::file_size(run.out, ec);
+            return !ec && size > 1000000 &&
+                   (!servants || (fs::exists(d.dir / "pctmod-ms2" / "servant-running.ms0", ec) &&
+                                  fs::exists(d.dir / "pctmod-ms3" / "servant-running.ms0", ec)));
+        },
+        60);
+}
+
 // The work and temporary files a run makes beside the user's: none may stay after a stop.
 std::vector<std::string> run_leftovers(const model_dir& d) {
     std::vector<std::string> left;
@@ -163,24 +178,15 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
         const run_result earlier = d.run_cmf();
         ASSERT_EQ(earlier.code, 0) << earlier.out;
         std::ofstream(d.dir / "notes.txt") << "mine\n";
+        // An earlier file named like the run's intermediate version between its calculations.
+        std::ofstream(d.dir / "pctmod-up.ud6") << "an earlier intermediate version\n";
         const std::string settings = "\nlog file = pctmod.log ;" + std::string(c.servants ? "\nservants = 2 ;" : "");
         replace_in_command_file(d, short_steps, long_steps + settings);
         std::map<std::string, std::string> before = entries(d.dir);
 
         background_run run(d, {"-cmf", "pctmod.cmf"});
         ASSERT_GT(run.pid, 0);
-        // The run is well into its steps (a megabyte of output) and its servants run. The output is
-        // only looked at by its size: the run writes it fast.
-        const bool busy = wait_until(
-            [&] {
-                std::error_code ec;
-                const auto size = fs::file_size(run.out, ec);
-                return !ec && size > 1000000 &&
-                       (!c.servants || (fs::exists(d.dir / "pctmod-ms2" / "servant-running.ms0", ec) &&
-                                        fs::exists(d.dir / "pctmod-ms3" / "servant-running.ms0", ec)));
-            },
-            60);
-        ASSERT_TRUE(busy) << slurp(run.out).substr(0, 4000);
+        ASSERT_TRUE(well_into_its_steps(d, run, c.servants)) << slurp(run.out).substr(0, 4000);
         ASSERT_EQ(::kill(run.pid, c.signal), 0);
         const int code = run.finish(60);
         const std::string out = slurp(run.out);
@@ -203,6 +209,49 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
     }
 }
 
+// The name quoted after the first `text` of `out` ("... 'name'.)"), empty when there is none.
+std::string quoted_after(const std::string& out, const std::string& text) {
+    const std::size_t at = out.find(text);
+    if (at == std::string::npos) return {};
+    const std::size_t open = out.find('\'', at + text.size());
+    const std::size_t close = open == std::string::npos ? open : out.find("'.)", open + 1);
+    return close == std::string::npos ? std::string() : out.substr(open + 1, close - open - 1);
+}
+
+// A signal to a run whose log replaces the log of an earlier run: the earlier log stays byte for
+// byte, and the interrupted run's log, the line saying so included, is the temporary file the
+// "Retained" notice names, the only file the run leaves.
+TEST(e2e_signals, SignalKeepsTheEarlierLogAndRetainsTheNewOne) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const std::string earlier_log = "the log of an earlier run\n";
+    std::ofstream(d.dir / "pctmod.log", std::ios::binary) << earlier_log;
+    replace_in_command_file(d, short_steps, long_steps + "\nlog file = yes ;");
+    const std::map<std::string, std::string> before = entries(d.dir);
+
+    background_run run(d, {"-cmf", "pctmod.cmf"});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(well_into_its_steps(d, run, false)) << slurp(run.out).substr(0, 4000);
+    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+    const int code = run.finish(60);
+    const std::string out = slurp(run.out);
+    const std::string tail = out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_EQ(code, 143) << tail;
+    const std::string line = "%% Run interrupted by signal 15 (SIGTERM).";
+    EXPECT_NE(out.find(line), std::string::npos) << tail;
+    EXPECT_EQ(slurp(d.dir / "pctmod.log"), earlier_log);
+
+    const std::string kept = quoted_after(out, "(%%Information. Retained (possibly incomplete) file");
+    ASSERT_EQ(kept.rfind("pctmod-new-", 0), 0u) << tail;
+    ASSERT_EQ(kept.substr(kept.size() - 4), ".log") << kept;
+    EXPECT_NE(slurp(d.dir / kept).find(line), std::string::npos) << kept;
+    EXPECT_TRUE(programs_running(d).empty()) << testing::PrintToString(programs_running(d));
+
+    std::map<std::string, std::string> after = entries(d.dir);
+    EXPECT_EQ(after.erase(kept), 1u);
+    EXPECT_EQ(after, before) << testing::PrintToString(run_leftovers(d));
+}
+
 // A signal while the program waits at the terminal: it cannot stop at a point of its own, so the
 // process ends itself once the grace is over, with the same line and code, keeping and naming
 // the temporary log.
@@ -211,6 +260,7 @@ TEST(e2e_signals, SignalWhileWaitingAtTheTerminal) {
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     int typed[2] = {-1, -1};
     ASSERT_EQ(::pipe(typed), 0);
+    const std::set<std::string> there = e2e::entry_names(d.dir);
     background_run run(d, {}, typed[0]);
     ::close(typed[0]);
     ASSERT_GT(run.pid, 0);
@@ -227,6 +277,8 @@ TEST(e2e_signals, SignalWhileWaitingAtTheTerminal) {
     ASSERT_NE(end, std::string::npos) << out;
     EXPECT_TRUE(fs::exists(d.dir / out.substr(at + line.size(), end - at - line.size()))) << out;
     EXPECT_TRUE(programs_running(d).empty());
+    // Nothing else of the run's is left but the output it was given.
+    EXPECT_EQ(e2e::left_by_stop(d.dir, there, out), std::vector<std::string>{(d.dir / out_name).string()}) << out;
 }
 
 // A stop on an error in the Command file after the run's files are open: the fatal stop keeps
@@ -247,6 +299,7 @@ TEST(e2e_signals, UserErrorStopLeavesNoWorkFiles) {
         const model_dir d = pctmod_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         replace_in_command_file(d, c.from, c.to);
+        const std::set<std::string> there = e2e::entry_names(d.dir);
         const run_result stopped = d.run_cmf();
         EXPECT_EQ(stopped.code, 1) << stopped.out;
         EXPECT_NE(stopped.out.find(c.says), std::string::npos) << stopped.out;
@@ -254,6 +307,8 @@ TEST(e2e_signals, UserErrorStopLeavesNoWorkFiles) {
                   std::string::npos)
             << stopped.out;
         EXPECT_TRUE(run_leftovers(d).empty()) << testing::PrintToString(run_leftovers(d));
+        // Only the log and the files the run names as kept are new.
+        EXPECT_EQ(e2e::left_by_stop(d.dir, there, stopped.out), std::vector<std::string>{}) << stopped.out;
         replace_in_command_file(d, c.to, c.from);
         const run_result next = d.run_cmf();
         EXPECT_EQ(next.code, 0) << next.out;

@@ -7,8 +7,8 @@
 #include "files/kxdebg.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "memory/psimmod1.hpp"
-#include "runfiles/run_file_guard.hpp"
 #include "runfiles/data_file_names.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runfiles_fixture.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
@@ -457,12 +457,22 @@ TEST_F(KxoadfIntermediate, ServantTestsOnlyTheFileOfItsCalculation) {
     }
 }
 
+// An earlier file named like an intermediate version stays as it is: the creation test and every
+// later opening of the name reach a temporary file beside it, which the test removes again.
 TEST_F(KxoadfIntermediate, FileNamedLikeAnIntermediateStays) {
     write_file("sj2.ud6", "kept");
     run_updated(updated_names());
     EXPECT_EQ(read_file(path("sj2.ud6")), "kept");
     EXPECT_EQ(kdkxcom1::afs(1, 6), 'n');
     EXPECT_FALSE(std::filesystem::exists(path("sj2.ud5")));
+    EXPECT_TRUE(tested(path("sj2.ud6")));
+    const std::string temp = run_file_guard::temporary_name(path("sj2.ud6"));
+    ASSERT_EQ(std::filesystem::path(temp).filename().string().rfind("sj2-new-", 0), 0u) << temp;
+    EXPECT_FALSE(std::filesystem::exists(temp)) << temp;
+    // Nothing takes the earlier file's name at the end of the run.
+    std::string msg;
+    EXPECT_TRUE(run_file_guard::settle_new_files(msg)) << msg;
+    EXPECT_EQ(read_file(path("sj2.ud6")), "kept");
 }
 
 TEST_F(KxoadfIntermediate, BasesTypedAtTheTerminal) {

@@ -5,6 +5,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "memory/psimmod1.hpp"
 #include "runfiles/phase_changes.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runfiles_fixture.hpp"
 
 namespace {
@@ -200,6 +201,40 @@ TEST_F(PhaseChanges, ErrorEndKeepsOutputsAndDeletesIntermediates) {
     EXPECT_NE(out.text().find(path("out.har")), std::string::npos);
     EXPECT_EQ(afs(2, 1), 'd');  // states are not changed
     EXPECT_FALSE(vtio::is_open(rdun));
+}
+
+// An intermediate version written under a temporary name beside an earlier file of its name: the
+// deletions of phase 'u' and of an error end reach the temporary file, and the earlier file stays.
+TEST_F(PhaseChanges, DeletionsOfIntermediatesReachTheirTemporaryFiles) {
+    set_files({{"U", "old"}});
+    using kdkxcom1::afn;
+    using kdkxcom1::afs;
+    kdkxcom1::fludst(1) = 'y';
+    for (const std::int32_t kind : {3, 5}) {
+        afn(1, kind) = path("u.ud" + std::to_string(kind));
+        write_file("u.ud" + std::to_string(kind), "an earlier file");
+        std::string msg;
+        ASSERT_TRUE(run_file_guard::begin_new_file(afn(1, kind), false, msg)) << msg;
+        make_har(afn(1, kind));
+        afs(1, kind) = 'd';
+    }
+    const std::string temp3 = run_file_guard::temporary_name(afn(1, 3)),
+                      temp5 = run_file_guard::temporary_name(afn(1, 5));
+    ASSERT_TRUE(std::filesystem::exists(temp3));
+    ASSERT_TRUE(std::filesystem::exists(temp5));
+    rdfsno = 3;
+    cdf('u', false, true);
+    EXPECT_EQ(afs(1, 3), 'n');
+    EXPECT_FALSE(std::filesystem::exists(temp3));
+    rdfsno = 1;
+    std::string e = "E-Something failed";
+    cdfe(e);
+    EXPECT_FALSE(std::filesystem::exists(temp5));
+    for (const char* f : {"u.ud3", "u.ud5"}) EXPECT_EQ(read_file(path(f)), "an earlier file") << f;
+    // Nothing is left to take the earlier files' names.
+    std::string msg;
+    EXPECT_TRUE(run_file_guard::settle_new_files(msg)) << msg;
+    for (const char* f : {"u.ud3", "u.ud5"}) EXPECT_EQ(read_file(path(f)), "an earlier file") << f;
 }
 
 TEST_F(PhaseChanges, NormalEndOnlyRemovesTemporaryCopies) {
