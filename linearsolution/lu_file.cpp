@@ -3,10 +3,12 @@
 #include "linearsolution/lu_file.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "files/close_position.hpp"
+#include "files/file_names.hpp"
 #include "headerarray/counted_records.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
@@ -168,6 +170,64 @@ bool lu_factors_consistent(std::int32_t n, std::int64_t lunz, const std::int32_t
         }
     }
     return j2 == N;
+}
+
+// ---- the left-hand side kept with a decomposition ------------------------------------------
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// Sums of two hashes of every entry: the same for the same entries in any order.
+struct entry_sums {
+    std::uint64_t first = 0, second = 0;
+    void add(std::int32_t row, std::int32_t col, float value) {
+        if (value == 0.0f) value = 0.0f;  // both zeros alike
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        const std::uint64_t place = (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(col);
+        const std::uint64_t h = mix(place ^ mix(bits));
+        first += h;
+        second += mix(h ^ 0x5851f42d4c957f2dULL);
+    }
+    bool operator==(const entry_sums&) const = default;
+};
+
+}  // namespace
+
+bool lu_file_lhs_matches(std::int32_t n, std::int64_t lhsnz, const float* a, const std::int32_t* irn,
+                         const std::int32_t* keep, const float* value, const std::int32_t* row,
+                         const std::int32_t* col) {
+    if (n < 1 || lhsnz < 0) return false;
+    const i64 N = n, iptrd = 4 * N, iptro = 5 * N + 1;
+    // Stored row s holds the original row rowinv(s).
+    std::vector<std::int32_t> rowinv(static_cast<std::size_t>(N), 0);
+    for (i64 i = 0; i < N; ++i) {
+        const i64 s = std::abs(keep[i]);
+        if (s < 1 || s > N || rowinv[static_cast<std::size_t>(s - 1)] != 0) return false;
+        rowinv[static_cast<std::size_t>(s - 1)] = static_cast<std::int32_t>(i + 1);
+    }
+    entry_sums stored, current;
+    i64 count = 0;
+    for (i64 j = 1; j <= N; ++j) {
+        const i64 c = keep[N + j - 1];
+        if (c < 1 || c > N) return false;
+        for (const i64 p : {iptrd, iptro})
+            for (i64 k = keep[p + j - 1]; k < keep[p + j]; ++k) {
+                const i64 s = irn[k - 1];
+                if (s < 1 || s > N) return false;
+                stored.add(rowinv[static_cast<std::size_t>(s - 1)], static_cast<std::int32_t>(c), a[k - 1]);
+                ++count;
+            }
+    }
+    if (count != lhsnz) return false;
+    for (i64 k = 0; k < lhsnz; ++k) current.add(row[k], col[k], value[k]);
+    return stored == current;
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -336,6 +396,8 @@ void znrlu(std::int32_t oldnvu, std::string_view action_in, std::int32_t nendog,
             vt_output::vt_to_out_1('t', 0,
                                    "\\\\n %% Cannot use this LU file since the number of LHS nonzeros when\\\\n  LU decomp "
                                    "was calculated is different from the \\\\n   current number of LHS nonzeros.\\\\n");
+            vt_output::vt_to_out_1('t', 0, " Old LU file is");
+            vtiefn(0, oldnvu, " ", errmes);
             return (void)fail(rout, "E-LHSNZ mismatch on LU file", termination::user_err_id, errmes);
         }
         // The description is outside input: nothing indexes with it until it has been checked.

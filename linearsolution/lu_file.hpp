@@ -51,3 +51,12 @@ void znrlu(std::int32_t oldnvu, std::string_view action, std::int32_t nendog, st
 // orders, entry and factor-area pointers, and every row and column number the solve reads.
 bool lu_factors_consistent(std::int32_t n, std::int64_t lunz, const std::int32_t* irn, const std::int32_t* keep,
                            std::int64_t nkeep);
+
+// Whether the left-hand side kept with a decomposition of the MA48 layout (values a, stored rows
+// irn, the description keep, already checked with lu_factors_consistent) is, entry for entry and
+// bit for bit, the matrix of lhsnz entries given by value, row and column: the matrix the run
+// would factorise now. A decomposition saved for another closure, other equations or other data
+// keeps another matrix and would give another system's answer.
+bool lu_file_lhs_matches(std::int32_t n, std::int64_t lhsnz, const float* a, const std::int32_t* irn,
+                         const std::int32_t* keep, const float* value, const std::int32_t* row,
+                         const std::int32_t* col);

@@ -166,25 +166,6 @@ kxsim_vt::pwk_arrays pwk_view(vt::array1<std::int32_t>& prow, vt::array1<std::in
     return arr;
 }
 
-// Entries of the endogenous columns of the equation matrix (what the left-hand-side builder keeps).
-std::int32_t endogenous_entries(std::string& errmes) {
-    const auto& colptr = qrinc5::colptr;
-    std::int32_t mmaxle = 1;
-    for (std::int32_t v = 1; v <= qrinc1::numcvc; ++v) mmaxle = std::max(mmaxle, qrinc1::cvcncp(v));
-    vt::array1<std::int32_t> pos(mmaxle, 0);
-    std::int64_t listpos = 0, base = 0, nz = 0;
-    for (std::int32_t v = 1; v <= qrinc1::numcvc; ++v) {
-        const std::int32_t len = qrinc1::cvcncp(v);
-        if (qrinc1::endcmp(v) != 0) {
-            cntpos(len, qrinc1::endcmp(v), qrinc5::tndlst, qrinc5::endlst, listpos, pos, errmes);
-            for (std::int32_t k = 1; k <= len; ++k)
-                if (pos(k) != 0 && base + k + 1 <= colptr.size()) nz += colptr(base + k + 1) - colptr(base + k);
-        }
-        base += len;
-    }
-    return static_cast<std::int32_t>(nz);
-}
-
 struct step_state {
     kxsim_vt::step_args& a;
     std::string& errmes;
@@ -538,6 +519,16 @@ step_state::next step_state::old_lu_file() {
         stop("E-Expect LSCLEQ=SCALEQ", termination::prog_err_id, errmes);
         return next::leave;
     }
+    const auto& m = kxsim_vt::eqmat;
+    if (!lu_file_lhs_matches(qrinc1::totrow, lhsnz, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), qrinc5::ikeep1.data(),
+                             m.a.data(), m.irn.data(), m.icn.data())) {
+        say("\\\\n %% Cannot use this LU file since the LHS matrix when\\\\n  LU decomp was calculated is different "
+            "from the \\\\n   current LHS matrix (another closure, other equations or other data).\\\\n");
+        say(" Old LU file is");
+        vtiefn(0, kxun1::envun, " ", errmes);
+        stop("E-LHS mismatch on LU file", termination::user_err_id, errmes);
+        return next::leave;
+    }
     if (!a.autacc) {
         clseq(kxun1::envun, "keep", errmes);
         kxlg1::luop = false;
@@ -583,11 +574,8 @@ step_state::next step_state::attempt() {
     if (!read_equations_work_file()) return next::leave;
     if (!form_rhs()) return next::leave;
     uselu = kxrun1::ksint == 1 && firstcalcinsint && kxlg1::luop;
-    if (uselu && !kxpf1::itref && !kxpf1::wrnens) {
-        lhsnz = a.lhrhdn ? kxmnz::eqnz : endogenous_entries(errmes);
-        lhnzor = lhsnz;
-        return old_lu_file();
-    }
+    // An old decomposition is used only for the left-hand side it was made of: that side is
+    // formed here even when the solve would not need it, and old_lu_file compares the two.
     if (!uselu && a.rustp1 && firstcalcinsint) {
         vt::array1<std::int32_t> prow(kxmnz::mmnz48), pcol(kxmnz::mmnz2);
         vt::array1<float> pval(kxmnz::mmnz48);

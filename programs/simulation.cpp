@@ -7,6 +7,8 @@
 #include <climits>
 #include <limits>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +36,13 @@
 #include "headerarray/closing.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "headerarray/har_files.hpp"
+#include "headerarray/header_lookup.hpp"
 #include "files/kxdebg.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "linearsolution/kxsim_vt.hpp"
+#include "files/file_names.hpp"
+#include "linearsolution/work_records.hpp"
+#include "headerarray/vt_header_interface.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxmnz.hpp"
@@ -852,24 +858,65 @@ void sets_from_slc_file(std::string& errmes) {
     kxload_bcv_tables(errmes);
 }
 
+namespace {
+
+// The number of variables an Equations file lists; -1 when it lists none its readers would take
+// (they then say so).
+std::int64_t variables_listed(std::int32_t u, std::string& errmes) {
+    std::string form;
+    vtrew(u, errmes);
+    vtflwt("rd", u, form, errmes);
+    if (form == "ha") {
+        if (!har_files::file_has_header(u, "VARS")) return -1;
+        std::vector<std::int32_t> dims;
+        vt_header_interface::get_header_info(u, "VARS", std::nullopt, nullptr, &dims);
+        return dims.empty() ? -1 : dims[0];
+    }
+    bool found = false;
+    std::string tag(4, ' ');
+    vtrew(u, errmes);
+    psfils(u, "VARS", tag, found, errmes);
+    std::string rec;
+    if (!found || !linsol_records::read_record("KXSIMS", u, rec, 12, errmes)) return -1;
+    std::int32_t count = 0;
+    std::memcpy(&count, rec.data() + 4, sizeof count);
+    return count;
+}
+
+// The stop for an Equations file whose variables are not the model's.
+void another_models_equations_file(std::int32_t u, std::string& errmes) {
+    say("\\\\n %% The Equations file being used is not from this model:\\\\n   its variables are not the "
+        "variables of this model.");
+    say(" The Equations file is");
+    vtiefn(0, u, " ", errmes);
+    stop("E-Equations file of another model", termination::user_err_id);
+}
+
+}  // namespace
+
 void check_equations_file(std::string& errmes) {
     // The Equations file is read from its start again by the first step.
     const std::int32_t u = kxun1::eqsun;
+    const std::int32_t ncv = qrinc1::numcvc;
+    if (const std::int64_t listed = variables_listed(u, errmes); listed >= 0 && listed != ncv)
+        another_models_equations_file(u, errmes);
     vtrew(u, errmes);
     std::string readtype;
     solution_records::equations_counts n;
-    const std::int32_t ncv = qrinc1::numcvc;
     vt::array1<std::string> var(std::max(ncv, 1), std::string());
     vt::array1<std::int32_t> ncomp(std::max(ncv, 1), 0);
     rdneq(u, false, readtype, std::max(ncv, 1), "NUMCVC", n, var, ncomp, errmes);
     vtrew(u, errmes);
+    for (std::int32_t v = 1; v <= std::min(n.nvar, ncv); ++v)
+        if (!vt::equal_nocase_trimmed(var(v), std::string(vt::trim_right(qrinc1::cvcnam(v)))))
+            another_models_equations_file(u, errmes);
     bool same = n.nvar == ncv && n.nequat == qrinc1::totrow && n.totcol == qrinc1::totcol;
-    for (std::int32_t v = 1; same && v <= ncv; ++v)
-        same = ncomp(v) == qrinc1::cvcncp(v) &&
-               vt::equal_nocase_trimmed(var(v), std::string(vt::trim_right(qrinc1::cvcnam(v))));
+    for (std::int32_t v = 1; same && v <= ncv; ++v) same = ncomp(v) == qrinc1::cvcncp(v);
     if (!same) {
         say("\\\\n Is count mismatch between some features of the\\\\n  Equations file being used and the Auxiliary "
             "files.");
+        say(" The Equations file is");
+        vtiefn(0, u, " ", errmes);
         stop("E-Count mismatch of the Equations file", termination::user_err_id);
     }
     // The nonzero storage holds at least twice the matrix of the file.

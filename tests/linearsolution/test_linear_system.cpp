@@ -1056,6 +1056,48 @@ TEST(FactorCheck, EveryFactorisationPassesAndDamageIsFound) {
     }
 }
 
+// The left-hand side kept with a factorisation is recognised as the matrix it was made of, given
+// in any entry order, and not as a matrix with one value, one place or one entry different.
+TEST(FactorCheck, KeptLeftHandSideIsTheFactorisedMatrixOnly) {
+    vt_test::start_run();
+    vt_output::terminal_capture cap;
+    for (const auto& [n, per_col, dense, seed] :
+         std::vector<std::tuple<int, int, int, std::uint32_t>>{{1, 1, 0, 1}, {12, 2, 0, 2}, {40, 3, 3, 3}, {90, 4, 40, 4}}) {
+        SCOPED_TRACE(n);
+        const lu_test::csc m = lu_test::random_sparse(n, per_col, dense, seed);
+        const factored f = factorise(m);
+        std::vector<float> value;
+        std::vector<std::int32_t> row, col;
+        for (int j = 1; j <= n; ++j)
+            for (int p = m.colstart[j - 1]; p < m.colstart[j]; ++p) {
+                value.push_back(m.val[p - 1]);
+                row.push_back(m.row[p - 1]);
+                col.push_back(j);
+            }
+        const std::int64_t ne = m.ne();
+        const auto matches = [&](const std::vector<float>& v, const std::vector<std::int32_t>& r,
+                                 const std::vector<std::int32_t>& c, std::int64_t count) {
+            return lu_file_lhs_matches(n, count, f.a.data(), f.irn.data(), f.keep.data(), v.data(), r.data(), c.data());
+        };
+        EXPECT_TRUE(matches(value, row, col, ne));
+        // The entries backwards: the same matrix.
+        std::vector<float> rv(value.rbegin(), value.rend());
+        std::vector<std::int32_t> rr(row.rbegin(), row.rend()), rc(col.rbegin(), col.rend());
+        EXPECT_TRUE(matches(rv, rr, rc, ne));
+        std::vector<float> v = value;
+        v[0] = 2.0f * v[0] + 1.0f;  // one value
+        EXPECT_FALSE(matches(v, row, col, ne));
+        EXPECT_FALSE(matches(value, row, col, ne - 1));  // one entry fewer
+        if (n < 2) continue;
+        std::vector<std::int32_t> c = col;
+        c[0] = c[0] == 1 ? 2 : 1;  // one entry in another column
+        EXPECT_FALSE(matches(value, row, c, ne));
+        std::vector<std::int32_t> r = row;
+        r[0] = r[0] == 1 ? 2 : 1;  // one entry in another row
+        EXPECT_FALSE(matches(value, r, col, ne));
+    }
+}
+
 // Arrays an LU file of f is read into, with room to spare and marked contents.
 struct targets {
     rvec a, rs, cs;
