@@ -839,6 +839,7 @@ void setup() {
     simulation::run.axs = &R.axs;
     simulation::run.files = &R.files;
     simulation::run.ncalc = R.ncalc;
+    simulation::run.reqf = R.opt.reqf;
     if (f.nsint > 1 && (R.opt.tssl != 'n' || R.opt.tsup != 'n')) {
         say("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
         vtmanref::manreftt("vtd3.7.7.1", "[See section 7.7.1 of VTD-3.]", errmes);
@@ -1669,6 +1670,8 @@ void run_loops() {
         simulation::write_solution_file(errmes);
         // A servant's updated values went to its master, which writes the updated files.
         if (!mslave::isslave) simulation::write_updated_files(errmes);
+        // The simulation has been completed: its extrapolation accuracy file is kept.
+        kxlg1::kpslx = true;
     }
     // Everything written so far must reach its file (a write that fails is the run's write error);
     // the new files take their real names only at the very end of the stop, once the log's last

@@ -45,6 +45,7 @@
 #include "headerarray/vt_header_interface.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "manualrefs/vtmanref.hpp"
+#include "platform/record_io.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/kxrun1.hpp"
 #include "modeltables/bcv_file.hpp"
@@ -64,6 +65,7 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_say.hpp"
+#include "runtime/vt_labels.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vtbas1_variables.hpp"
 
@@ -1167,6 +1169,66 @@ void subtotals_of_subinterval() {
             }
 }
 
+// The extrapolation accuracy file's block of a subinterval (the layout is in
+// docs/command-file.md): one line per endogenous component with the result of each calculation,
+// the extrapolated result, the figures to which the last two calculations agree (CX), those to
+// which the two extrapolations agree (EX, as automatic accuracy judges them), and, when the run
+// requires a number of figures, the mark of what is accurate to them.
+void write_accuracy_block() {
+    if (!kxlg1::slxop || mslave::isslave || C.calc.empty() || !C.labels.vnam) return;
+    const std::int32_t u = kxun1::slxun;
+    std::string errmes;
+    const auto line = [&](const std::string& l) {
+        std::string msg;
+        if (const int ios = vtio::write_line(u, l, msg); ios != vtio::st_ok)
+            write_error_stop("KXSLXW", u, ios, errmes);
+    };
+    const auto m = static_cast<std::int32_t>(C.calc.size());
+    const auto value = [](float x) { return std::string(vt::trim(m_str::str_from_re(x, "1PG15.7E2").chars())); };
+    line(" ");
+    if (run.files->nsint > 1 || kxrcw1::autacc)
+        line(" Subinterval " + std::to_string(run.ksint) + " (from " +
+             std::string(vt::trim(m_str::str_from_re(static_cast<float>(run.sidone), "F9.6").chars())) +
+             ", length " + std::string(vt::trim(m_str::str_from_re(static_cast<float>(run.silen), "F9.6").chars())) +
+             " of the shocks).");
+    std::string head = " Component";
+    for (std::int32_t k = 1; k <= m; ++k) head += "  " + std::to_string(run.files->mstsl(k)) + "-step";
+    line(head + "  Extrapolated  CX  EX" + std::string(run.reqf > 0 ? "  Mark" : ""));
+    const std::vector<std::int32_t> first = {1, 2}, last = m >= 3 ? std::vector<std::int32_t>{m - 1, m}
+                                                                 : std::vector<std::int32_t>{2};
+    const std::vector<double> wf = m >= 2 ? weights(first) : std::vector<double>{},
+                              wl = m >= 2 ? weights(last) : std::vector<double>{};
+    const lhs_label_tables& t = C.labels;
+    std::int32_t cv = 0;  // the variable's number among the condensed ones
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+        if (kd::vcstat(v) != 'c') continue;
+        ++cv;
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            if (j >= C.exogenous.size() || C.exogenous[j] == 'y' || j >= C.final.size()) continue;
+            std::string label(128, ' ');
+            std::int32_t lchar = 0;
+            vtcta2(cv, c, t.mmnvar, t.nvar, *t.vnam, *t.vcnind, t.dvcstn, *t.vcstn, t.mmnst, *t.stelst, *t.ssz,
+                   *t.elad, t.mmel, t.stel, ",", true, label, lchar, errmes);
+            label.resize(static_cast<std::size_t>(std::max(lchar, 0)));
+            std::string l = " " + label;
+            for (std::int32_t k = 0; k < m; ++k)
+                l += "  " + value(j < C.calc[std::size_t(k)].size() ? C.calc[std::size_t(k)][j] : 0.0f);
+            l += "  " + value(C.final[j]);
+            if (m >= 2) {
+                const auto at = [&](std::int32_t k) { return double(C.calc[std::size_t(k - 1)][j]); };
+                double a = 0.0, b = 0.0;
+                for (std::size_t i = 0; i < first.size(); ++i) a += wf[i] * at(first[i]);
+                for (std::size_t i = 0; i < last.size(); ++i) b += wl[i] * at(last[i]);
+                const std::int32_t cx = figures(at(m - 1), at(m)), ex = figures(a, b);
+                l += "  " + std::to_string(cx) + "  " + std::to_string(ex);
+                if (run.reqf > 0) l += cx >= run.reqf ? "  ERA" : ex >= run.reqf ? "  XRA" : "";
+            }
+            line(l);
+        }
+    }
+}
+
 }  // namespace
 
 void start_subinterval() {
@@ -1178,6 +1240,7 @@ void start_subinterval() {
 }
 
 void end_of_subinterval() {
+    write_accuracy_block();
     if (znwens::nwens == C.nwens_at_subinterval) ++C.alloksubint;
     subtotals_of_subinterval();
     // The subintervals' results compound like the steps of a calculation.

@@ -35,6 +35,9 @@ struct run_view {
     // The run's first step: the closure and shocks are set up (a servant's first step of its own
     // calculation, whatever its subinterval).
     bool first_step = false;
+    // The figures of agreement the run requires ("RQF = n ;"; 0: none): the marks of the
+    // extrapolation accuracy file.
+    std::int32_t reqf = 0;
 };
 inline run_view run;
 
@@ -77,7 +80,8 @@ void start_later_calculation();
 void after_step_pass();
 // The head of a subinterval: its calculations begin.
 void start_subinterval();
-// After the calculations of a subinterval: its result joins those of the subintervals before.
+// After the calculations of a subinterval: its result joins those of the subintervals before, and
+// the extrapolation accuracy file, when the run has one, receives the subinterval's block.
 void end_of_subinterval();
 // Automatic accuracy, after the extrapolation round of a subinterval: whether the calculations
 // agree to the accuracy figures on the percentage of the values the criterion asks for; the
