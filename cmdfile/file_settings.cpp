@@ -163,11 +163,19 @@ std::string statement_name(std::string_view val, const ondf_state& s, std::strin
 
 // base + suffix opened on unit, its full name into name; failing, the run stops with text.
 bool open_named(std::int32_t unit, std::string_view status, std::string_view type, const std::string& base,
-                std::string_view suffix, std::string& name, std::string_view text, std::string& errmes) {
+                std::string_view suffix, std::string& name, std::string_view text, std::string& errmes,
+                std::string_view hint = {}) {
     bool ok = false;
     const std::string expected = trimmed(base) + std::string(suffix);
     if (status == "new") begin_result_file(expected);
+    // The opener explains a failure and, outside recovery mode, would stop with its own words:
+    // the open runs in recovery mode so that the stop says which of the run's files failed.
+    bool rec = false;
+    vtrec(rec, errmes);
+    vtsrec(true, errmes);
     opflps(unit, status, type, base, suffix, name, ok, errmes);
+    vtsrec(rec, errmes);
+    if (!ok && !hint.empty()) say(hint);
     if (!ok) stop(errmes, text);
     return ok;
 }
@@ -285,8 +293,12 @@ void equations_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
         bool slc = false;
         const std::string sval = text_value("use slc file", 4, slc, errmes);
         const std::string sbase = slc ? statement_name(sval, s, ".slc", errmes) : base;
+        const std::string_view hint =
+            slc ? std::string_view()
+                : " (Without a \"use slc file\" statement the SLC file has the name of the Equations\\\\n  file "
+                  "with suffix \".slc\".)";
         if (!open_named(kxun1::bcvun, "old", "unformatted", sbase, ".slc", kxbas1::bcvfil,
-                        "E-Could not open existing SLC file", errmes))
+                        "E-Could not open existing SLC file", errmes, hint))
             return;
         kxlg1::bcvop = true;
         run_file_guard::note_input("old SLC file", kxbas1::bcvfil, "KXONDF");

@@ -13,10 +13,13 @@ namespace read_write_error_handler {
 
 namespace {
 
-// The two lines that name the file, the header, the routine and the call site.
-void fault_lines(std::string_view caller, std::int32_t line) {
-    vt_output::vt_to_out_4('t', 0, str(" %%Error-Encountered error while reading file \\\\b"), filename,
-                           str("\\\\b at header "), headname);
+// The two lines that name the file, the header, the routine and the call site; a failed write
+// says so rather than call it a read.
+void fault_lines(std::string_view caller, std::int32_t line, bool reading = true) {
+    vt_output::vt_to_out_4('t', 0,
+                           str(reading ? " %%Error-Encountered error while reading file \\\\b"
+                                       : " %%Error-Encountered error while writing file \\\\b"),
+                           filename, str("\\\\b at header "), headname);
     vt_output::vt_to_out_4('t', 0, str("         This happened in routine "), str(vt::trim_right(caller)),
                            str(" at line "), m_str::str_from_int(line));
 }
@@ -32,9 +35,7 @@ void set_error_info(std::int32_t unitnr, std::string_view header) {
 }
 
 void report_record_fault(std::string_view caller, std::int32_t line, std::string_view errmes, bool reading) {
-    // Same words for reads and writes.
-    (void)reading;
-    fault_lines(caller, line);
+    fault_lines(caller, line, reading);
     termination::error_stop(caller, errmes, termination::prog_err_id);
     std::exit(termination::exit_internal);  // error_stop does not return for this class
 }
@@ -46,7 +47,7 @@ void check_write(std::string_view caller, std::int32_t line, int ios) {
     std::string text;
     if (vtio::last_write_failure(unit, status, text) && status == ios && vtio::write_failure(unit) != 0) {
         // The system refused the bytes (a full disk): a write error, not a fault of the program.
-        fault_lines(caller, line);
+        fault_lines(caller, line, false);
         termination::error_stop(caller, error_in_write, termination::write_err_id, ios, unit);
         std::exit(termination::exit_error);  // error_stop does not return for this class
     }

@@ -32,7 +32,8 @@ void check_read(std::string_view caller, std::int32_t line, int ios, std::int32_
                 std::int32_t rec_len1, std::string_view blanks);
 
 // The same two lines and stop for a record whose contents do not fit its length or a count
-// that is out of range. errmes is the final message ("E-...").
+// that is out of range. errmes is the final message ("E-..."); reading false names the fault a
+// write.
 [[noreturn]] void report_record_fault(std::string_view caller, std::int32_t line, std::string_view errmes,
                                       bool reading = true);
 

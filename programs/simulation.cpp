@@ -39,6 +39,7 @@
 #include "headerarray/header_lookup.hpp"
 #include "files/kxdebg.hpp"
 #include "headerarray/typed_get_put.hpp"
+#include "headerarray/vt_header_interface.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "files/file_names.hpp"
 #include "linearsolution/work_records.hpp"
@@ -213,7 +214,9 @@ struct chooser {
     std::string_view bsdesc, ssdesc;
     bool chkbig = true;
 
-    void choose(const std::string& vname, const std::vector<std::int32_t>& comps, std::int32_t cmdnum) {
+    // Returns the number of components named that were chosen already; vnum the variable.
+    std::int32_t choose(const std::string& vname, const std::vector<std::int32_t>& comps, std::int32_t cmdnum,
+                        std::int32_t& vnum) {
         const std::int32_t n = kd::numvc;
         vt::array1<std::int32_t> colbf(n, 0), ncomp(n, 0);
         vt::array1<std::string> vnam(n, std::string());
@@ -226,12 +229,14 @@ struct chooser {
         const auto number = static_cast<std::int32_t>(comps.size());
         vt::array1<std::int32_t> list(std::max<std::int32_t>(number, 1), 0);
         for (std::int32_t k = 1; k <= number; ++k) list(k) = comps[static_cast<std::size_t>(k - 1)];
-        std::int32_t vnum = 0, nadd = 0, notnew = 0;
+        std::int32_t nadd = 0, notnew = 0;
         bool doneok = false;
         std::string errmes;
+        vnum = 0;
         cai1v2(ch, vname, comps.empty() ? 'a' : 's', 'y', 't', vnum, std::max<std::int32_t>(number, 1), 0, number,
                list, nadd, notnew, true, cmdnum, 1, doneok, errmes);
         if (!doneok) stop(errmes.empty() ? "E-Choice of components refused" : errmes, termination::user_err_id);
+        return notnew;
     }
 };
 
@@ -365,6 +370,30 @@ void accumulate_subtotals(char kind, const std::vector<float>& before) {
     S.endprev = was;
 }
 
+// A shock statement that names components an earlier one shocked: the run stops, naming them,
+// rather than keep one of the two values.
+[[noreturn]] void shocked_twice(std::int32_t vnum, const std::vector<std::int32_t>& comps, const std::string& before) {
+    std::vector<std::int32_t> all;
+    if (comps.empty())
+        for (std::int32_t c = 1; c <= kd::ncp(vnum); ++c) all.push_back(c);
+    const std::vector<std::int32_t>& named = comps.empty() ? all : comps;
+    // Those an earlier statement shocked, and those this one names more than once.
+    std::vector<std::int32_t> seen, listed;
+    for (const std::int32_t c : named) {
+        const bool again = std::find(seen.begin(), seen.end(), c) != seen.end();
+        seen.push_back(c);
+        const bool earlier = before[static_cast<std::size_t>(column_of(vnum, c) - 1)] == 'y';
+        if ((earlier || again) && std::find(listed.begin(), listed.end(), c) == listed.end()) listed.push_back(c);
+    }
+    std::string list;
+    for (const std::int32_t c : listed) list += (list.empty() ? "" : ", ") + std::to_string(c);
+    const auto count = listed.size();
+    const std::string name(vt::trim_right(std::string(kd::vcnam(vnum))));
+    say("\\\\n %% Component" + std::string(count == 1 ? " " : "s ") + list + " of variable '" + name + "' " +
+        (count == 1 ? "is" : "are") + " shocked more than once.\\\\n   Shock each component once.");
+    stop("E-Component shocked twice", termination::user_err_id);
+}
+
 void closure_and_shocks() {
     const std::int32_t totcol = qrinc1::totcol;
     for (std::string_view refused : {"swap", "take closure", "modify closure", "ashock", "tshock"}) {
@@ -390,14 +419,14 @@ void closure_and_shocks() {
                          &emptylist = ca.emptylist, &comps = ca.comps;
     std::string bset(static_cast<std::size_t>(totcol), ' '), sset(static_cast<std::size_t>(totcol), ' ');
     std::string chosen(static_cast<std::size_t>(totcol), 'n'), sbtdes;
-    for (;;) {
+    {
+        // One call reads every statement of the keyword and reports the total it chose.
         std::int32_t nnewls = 0, totalc = 0;
         std::string errmes;
         cmchss("in the model", choose_exo ? "exogenous" : "endogenous", 'n', nvar, var, vectle, mmlist, "MMLIST",
                vectle, 0, emptylist, none, 0, emptylist, newcom, nnewls, newlis, totalc, 80, totcol, bset, totcol,
                sset, std::max(totcol, 1), "MMCOMP", comps, true, kd::vcnind, qrinc1::vcstn, sbtdes, true, false, var,
                errmes);
-        if (totalc == 0) break;
         for (std::int32_t j = 0; j < totcol; ++j)
             if (sset[static_cast<std::size_t>(j)] == 'y') chosen[static_cast<std::size_t>(j)] = 'y';
     }
@@ -439,12 +468,23 @@ void closure_and_shocks() {
         }
         ++i;
         const std::string before = sh.subset;
-        sh.choose(vname, comps, n);
+        std::int32_t vnum = 0;
+        // A component the statement names twice is refused before the chooser counts it twice.
+        std::vector<std::int32_t> sorted = comps;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            for (std::int32_t v = 1; v <= kd::numvc; ++v)
+                if (vt::equal_nocase_trimmed(kd::vcnam(v), vname)) shocked_twice(v, comps, before);
+        if (sh.choose(vname, comps, n, vnum) > 0) shocked_twice(vnum, comps, before);
         std::vector<std::int32_t> cols;
         for (std::int32_t j = 1; j <= totcol; ++j)
             if (sh.subset[static_cast<std::size_t>(j - 1)] == 'y' && before[static_cast<std::size_t>(j - 1)] != 'y')
                 cols.push_back(j);
         if (i < w.size() && vt::equal_nocase(w[i], "select")) not_here("\"select from\" shocks", "Select from");
+        if (i < w.size() && vt::equal_nocase(w[i], "file")) {
+            const std::string file = i + 1 < w.size() ? w[i + 1] : std::string();
+            not_here("shocks read from a file (file '" + file + "' for variable '" + vname + "')", "Shock file");
+        }
         const bool uniform = i < w.size() && vt::equal_nocase(w[i], "uniform");
         if (uniform) ++i;
         std::vector<float> values;
@@ -1342,10 +1382,13 @@ void write_updated_files(std::string& errmes) {
     const auto updated = [&](std::int32_t c) { return std::find(ucs.begin(), ucs.end(), c) != ucs.end(); };
     // The values of a coefficient under a header of the updated file: the updated ones, or for a
     // coefficient not updated those of the SLC file the run started from (open on slcin).
-    const auto put_values = [&](std::int32_t outun, const std::string& name, std::int32_t csno, std::int32_t slcin) {
+    // A header copied from the original file keeps that file's long name (lname, "%none%" for a
+    // blank one); from an SLC file it takes the coefficient's label.
+    const auto put_values = [&](std::int32_t outun, const std::string& name, std::int32_t csno, std::int32_t slcin,
+                                const std::string& lname) {
         // The updated values with the set and element information of the coefficient.
         if (updated(csno)) {
-            kxwcuvv("uc", csno, "har", outun, name, "", false, false, errmes);
+            kxwcuvv("uc", csno, "har", outun, name, lname, false, false, errmes);
             return;
         }
         std::int64_t n = 1;
@@ -1356,9 +1399,9 @@ void write_updated_files(std::string& errmes) {
             stop("E-Values of header " + name + " not held", termination::prog_err_id);
         vt::array1<float> v(n, 0.0f);
         const std::string h = numbered_header("", static_cast<std::size_t>(csno), 4);
-        std::string lname;
-        getrmc(slcin, h, v, rows, cols, rows, cols, lname, errmes);
-        putrm(outun, name, v, rows, cols, rows, cols, vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70), errmes);
+        std::string stored;
+        getrmc(slcin, h, v, rows, cols, rows, cols, stored, errmes);
+        putrm(outun, name, v, rows, cols, rows, cols, lname == "%none%" ? std::string() : lname, errmes);
     };
     for (std::int32_t f = 1; f <= kd::numfl; ++f) {
         if (kd::fludst(f) != 'y') continue;
@@ -1394,7 +1437,8 @@ void write_updated_files(std::string& errmes) {
                         "to write it.");
                     stop("E-Updated file needs the original data", termination::user_err_id);
                 }
-                put_values(outun, std::string(vt::trim(kd::rdhd(r))), csno, slcin);
+                put_values(outun, std::string(vt::trim(kd::rdhd(r))), csno, slcin,
+                           std::string(vt::trim_right(std::string(kd::cslb(csno))).substr(0, 70)));
             }
             clfile(slcin, "keep", errmes);
             vtunit("end", slcin, errmes);
@@ -1408,7 +1452,11 @@ void write_updated_files(std::string& errmes) {
                     if (kd::rdfln(r) == f && vt::equal_nocase_trimmed(kd::rdhd(r), name) && updated(kd::rdcsn(r)))
                         csno = kd::rdcsn(r);
                 if (csno == 0) vttrhd(name, inun, outun, errmes);
-                else put_values(outun, name, csno, 0);
+                else {
+                    std::string lname;
+                    vt_header_interface::get_header_info(inun, name, {}, &lname);
+                    put_values(outun, name, csno, 0, vt::trim_right(lname).empty() ? "%none%" : lname);
+                }
             }
         }
         clnwhf(outun, "keep", errmes);

@@ -53,6 +53,13 @@ inline std::vector<std::string> left_by_stop(const fs::path& dir, const std::set
     return left;
 }
 
+// How many times part stands in text.
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
 // The library's run settings in their start state, so that its reader can check what a program
 // wrote (tools/model_inputs read_result, read_data).
 inline void start_library_reader() {

@@ -33,4 +33,14 @@ inline std::vector<float> header(const model_dir& d, const std::string& file, st
     return v;
 }
 
+// The texts appear in the output in this order.
+inline void expect_in_order(const std::string& o, const std::vector<std::string>& in_order) {
+    std::size_t at = 0;
+    for (const std::string& text : in_order) {
+        at = o.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << o;
+        at += text.size();
+    }
+}
+
 }  // namespace e2e

@@ -51,15 +51,7 @@ double run_and_compare(const model_dir& d, const std::string& steps) {
     return worst;
 }
 
-// The texts appear in the output in this order.
-void expect_in_order(const std::string& o, const std::vector<std::string>& in_order) {
-    std::size_t at = 0;
-    for (const std::string& text : in_order) {
-        at = o.find(text, at);
-        ASSERT_NE(at, std::string::npos) << text << "\n" << o;
-        at += text.size();
-    }
-}
+using e2e::expect_in_order;
 
 TEST(e2e_pctmod, EulerApproachesTheClosedFormAndExtrapolationWithin1e4) {
     const model_dir d = pctmod_inputs();

@@ -317,7 +317,7 @@ TEST_F(Records, RecordRefusedBySystemIsAWriteError) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(1),
-        "%%Error-Encountered error while reading file .*/dev/full\".* at header \"WGT2\"\n"
+        "%%Error-Encountered error while writing file .*/dev/full\".* at header \"WGT2\"\n"
         ".*         This happened in routine write_header_r_r_full at line 7\n(.|\n)*"
         "   \\*\\* ERROR during write to unit number 61\\.\n(.|\n)*"
         " Write failed on unit 61 \\(file /dev/full\\): No space left on device\n(.|\n)*"

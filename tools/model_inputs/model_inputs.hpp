@@ -207,6 +207,8 @@ void write_expected_file(const std::string& path, const std::vector<float>& wgt2
 // A path ending in ".txt" is a text data file: its first array is read, whatever its header.
 bool read_result(const std::string& path, std::string_view header, std::int32_t rows, std::int32_t cols,
                  std::vector<float>& values, std::string& error);
+// The long name of a header of a header-array file.
+bool read_long_name(const std::string& path, std::string_view header, std::string& lname, std::string& error);
 // The count reals of header h of a tagged sequential ("4b") file: the record holding its name,
 // then its counted records; false with a message when the file or header is missing or it holds
 // another count.

@@ -74,6 +74,12 @@ class har_reader {
         get(read_unit, h, v, std::max(rows, 1), std::max(cols, 1), rows, cols, lname, errmes_);
         values.assign(v.vec().begin(), v.vec().begin() + static_cast<std::ptrdiff_t>(rows) * cols);
     }
+    // The long name of header h (trailing blanks dropped).
+    std::string long_name(std::string_view h) {
+        std::string lname;
+        vt_header_interface::get_header_info(read_unit, h, {}, &lname);
+        return std::string(vt::trim_right(lname));
+    }
     // The set names and element names the header carries (none when it has no such record).
     void sets(std::string_view h, std::vector<std::string>& setnames, std::vector<std::string>& elements) {
         vt_header_interface::har_meta_type meta;
@@ -175,6 +181,17 @@ bool read_result(const std::string& path, std::string_view header, std::int32_t 
         return false;
     }
     f.read(header, rows, cols, values, getrmc);
+    return true;
+}
+
+bool read_long_name(const std::string& path, std::string_view header, std::string& lname, std::string& error) {
+    har_reader f(path);
+    std::vector<std::int32_t> dims;
+    if (!f.sizes(header, dims)) {
+        error = f.error();
+        return false;
+    }
+    lname = f.long_name(header);
     return true;
 }
 
