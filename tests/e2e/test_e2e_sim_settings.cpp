@@ -94,6 +94,16 @@ TEST(e2e_sim_settings, RunWithoutSimulationIsOneCalculation) {
     EXPECT_FALSE(fs::exists(plain.dir / "pctmod-up.har"));
 }
 
+// The sequencer's report is checked in a run that does not simulate too: a sequencer that never
+// reports its equation matrix complete stops on the first full pass.
+TEST(e2e_sim_settings, RunWithoutSimulationChecksTheSequencersReport) {
+    const model_dir d("pctmod", {}, PCTMOD_NO_SZENDN, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf({"-nosim"});
+    EXPECT_EQ(r.code, 4) << r.out;  // a program error
+    EXPECT_TRUE(has(r, "(ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Expect SZENDN  true)")) << r.out;
+}
+
 // "neq = yes ;" leaves the equations out: model P then has nothing else to do.
 TEST(e2e_sim_settings, NoEquationsLeavesModelPNothingToDo) {
     const model_dir d = pctmod_inputs();
