@@ -142,8 +142,10 @@ struct run_state {
     bool pgdocpsim = false;
     bool echall = false;         // echo all activity
     bool doud = false;           // updated data are written
+    bool eqs = false;            // the model has equations (its tables are sized for them)
     bool sim = false;            // the model has equations and the run simulates
     bool run_simulates = false;  // the run options leave the simulation on (not -nosim)
+    bool model_pgdsim = false;   // the program can simulate (as the statement file says)
     bool run_doud = false;       // the run options leave the updated data on (not "nud = yes")
     std::string runkind;
     float cpu_start = 0.0f;
@@ -158,6 +160,9 @@ struct run_state {
     bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
     bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
     std::int32_t calc_year = 0, calc_day = 0, calc_seconds = 0;  // stamp of pass 1 of the calculation
+    // Processor time and stamp at the head of the calculation.
+    float calc_cpu = 0.0f;
+    std::int32_t head_year = 0, head_day = 0, head_seconds = 0;
     bool echo1 = false;
     std::int32_t rangeflag = 0, ovok = 1, contsi = 0;
     // A master: a servant stopped in this subinterval (its coefficients went out of range), which is
@@ -429,12 +434,12 @@ void allocate_tables() {
     kd::kxalds(at_least1(a.numds + x.nexds), errmes);
     kd::allfl(at_least1(a.numfl + x.nexfl + 3), errmes);
     // Without equations the variable and equation tables have one row each.
-    kd::allvc(R.sim ? at_least1(a.numvc) : 1, errmes);
-    qrinc1::allvcs(R.sim ? at_least1(a.nvcstn) : 1, errmes);
-    kd::alleq(R.sim ? at_least1(a.numeq) : 1, errmes);
-    kd::alleqs(R.sim ? at_least1(a.neqstn) : 1, errmes);
-    qrinc1::alloccinfo(R.sim ? at_least1(a.topeqoccinfo) : 1, R.sim ? at_least1(a.topvcoccinfo) : 1, errmes);
-    qrinc1::allcvc(R.sim ? at_least1(a.numcvc) : 1, errmes);
+    kd::allvc(R.eqs ? at_least1(a.numvc) : 1, errmes);
+    qrinc1::allvcs(R.eqs ? at_least1(a.nvcstn) : 1, errmes);
+    kd::alleq(R.eqs ? at_least1(a.numeq) : 1, errmes);
+    kd::alleqs(R.eqs ? at_least1(a.neqstn) : 1, errmes);
+    qrinc1::alloccinfo(R.eqs ? at_least1(a.topeqoccinfo) : 1, R.eqs ? at_least1(a.topvcoccinfo) : 1, errmes);
+    qrinc1::allcvc(R.eqs ? at_least1(a.numcvc) : 1, errmes);
     qrinc1::allbvc(at_least1(a.numbvc), errmes);
     qrinc1::allcvs(a.pgdsim ? at_least1(a.xcvcsn) : 1, errmes);
     qrinc1::allbvs(a.pgdsim ? at_least1(a.xbvcsn) : 1, errmes);
@@ -540,7 +545,7 @@ void master_decision(const kxondf_args& f) {
 void postsim_settings(const kxondf_args& f, std::string& errmes) {
     bool pgdopostsim = false;
     for (std::int32_t g = 1; g <= kd::numig; ++g) pgdopostsim = pgdopostsim || kd::igpostsim(g) == 'y';
-    if (pgdopostsim && !R.axs.pgdsim) {
+    if (pgdopostsim && !R.model_pgdsim) {
         say("\\\\n %%WARNING. \\\\n    There are no EQUATIONs or UPDATEs so the postsim\\\\n     statements "
             "will be ignored.");
         termination::vtwrn("in", 1);
@@ -605,18 +610,17 @@ void setup() {
     qrinc1::numbvc = a.numbvc;
     qrinc1::pgdsim = a.pgdsim;
     if (a.ucshm) stop("E-Expect UCSHM false", termination::prog_err_id);
-    // Models with equations, variables or complementarities are simulated; the features a run
-    // of one subinterval does not have stop here.
-    R.sim = a.pgdoeq || a.pgdost || a.pgdsim || a.numvc > 0 || a.numeq > 0 || a.numcp > 0;
-    if (R.sim) simulation::refuse_model_features(a);
+    // Models with equations, variables or complementarities are simulated unless the run options
+    // turn the simulation off (set below, once they are checked against the model).
+    R.eqs = a.pgdoeq || a.pgdost || a.pgdsim || a.numvc > 0 || a.numeq > 0 || a.numcp > 0;
 
     // Data jobs.
     R.opt.wrcli = R.opt.wrsvi = R.opt.wrcdi = R.opt.wrsmz = false;
-    kxbas1::datamaniplowmem = !R.sim;
-    if (!R.sim)
+    kxbas1::datamaniplowmem = !R.eqs;
+    if (!R.eqs)
         cmpyn("data job low memory", kxbas1::datamaniplowmem, "Using low memory for data jobs",
               "Not using low memory for data jobs", errmes);
-    if (debg(236) && !R.sim) kxbas1::datamanipminmem = true;
+    if (debg(236) && !R.eqs) kxbas1::datamanipminmem = true;
 
     allocate_tables();
     kxslc1::slcop = false;
@@ -634,6 +638,10 @@ void setup() {
         if (qrinc1::runtcs) stop("E-LOWMEM and RUNTSS incompatible", termination::user_err_id);
         stop("E-Program flag inconsistency", termination::prog_err_id);
     }
+    if (a.pgdoeq && (a.ndewk || a.ucshm || a.pgdost || !a.pcshm || !a.skpsmd))
+        stop("E-Program flag inconsistency", termination::prog_err_id);
+    // The features a run of this program does not have stop here.
+    if (R.eqs) simulation::refuse_model_features(a);
     kxpf1::abtsim = false;
     R.files.leqsf = R.files.lslnf = 1;
 
@@ -641,14 +649,14 @@ void setup() {
     check_table_file_count("TPCR", qrinc1::tpcsvr, kxun1::axtun, "Auxiliary Table file", routine);
     qrinc1::alcsvr(at_least1(qrinc1::tpcsvr), errmes);
     kd::numud = read_int_header("PGCN");
-    if (kd::numud > 0 && !R.sim) {
+    if (kd::numud > 0 && !R.eqs) {
         say("\\\\n %% This program runs models without UPDATE statements only.");
         stop("E-Model with updates not supported here", termination::user_err_id);
     }
     simulation::read_update_table(kxun1::axtun, kd::numud, errmes);
 
     kxrxt1(kxun1::axtun, "kx", R.datext, a.pgdoeq, R.numucs, errmes);
-    if (R.sim) {
+    if (R.eqs) {
         kxrxt2(kxun1::axtun, "kx", a.pgdoeq, a.pgdsim, errmes);
         // Every variable is needed by the simulation: the statements its equations need run.
         for (std::int32_t v = 1; v <= kd::numvc; ++v) kd::smnd(v) = 'y';
@@ -733,6 +741,16 @@ void setup() {
     R.echall = pa.echall;
     R.run_simulates = pa.pgdsim;
     R.run_doud = pa.doud;
+    // The run's options decide what of the model it does: "neq" leaves the equations out,
+    // -nosim the simulation (the equations then go to the Equations file only), "nud" the
+    // updated data.
+    R.sim = R.eqs && pa.pgdsim;
+    R.model_pgdsim = a.pgdsim;
+    a.pgdoeq = pa.pgdoeq;
+    a.pgdsim = pa.pgdsim;
+    a.pgdoud = pa.pgdoud;
+    qrinc1::pgdsim = pa.pgdsim;
+    R.cop.svef = pa.svef;
     a.pgdods = pa.pgdods;
     a.pgdowr = pa.pgdowr;
     a.pgdoas = pa.pgdoas;
@@ -773,6 +791,7 @@ void setup() {
     f.prognv = R.prognv;
     f.dsppw = R.opt.dsppw;
     f.dmstsl = 3;
+    // Only a run that simulates can start from an existing Equations file.
     f.pgdms = a.pgdsim;
     f.nsubto = R.nsubto;  // the subtotal statements counted above
     kxondf(f, errmes);
@@ -789,18 +808,22 @@ void setup() {
 
     if (R.sim) simulation::refuse_run_features(f, mslave::ismaster, R.opt.usenwt);
     postsim_settings(f, errmes);
-    // The options may turn the simulation of a model with equations off (-nosim, neq): this
-    // program does not run such a model without simulating it.
-    if (R.sim && !R.run_simulates) simulation::refuse_unsimulated_run();
     if (mslave::ismaster) master_decision(f);
     // The post-simulation passes also give the post-simulation values of every coefficient to
     // the UDC file.
-    if (f.wrudc && R.sim && R.run_simulates) psimmod1::dopostsimpass1 = true;
+    if (f.wrudc && R.sim) psimmod1::dopostsimpass1 = true;
     qrinc5::dmstsl = f.nmstsl;
     cplog4::autac0 = kxrcw1::autacc;
     keep_user_run_settings(f.method, f.nmstsl, f.mstsl, f.pgdsim, kxrcw1::autacc, errmes);
+    // The extra statements of the Command file would change what the BCV (SLC) file of the
+    // earlier run holds.
+    if (kd::numig > a.numigo && f.usoebc) {
+        say("\\\\n Using existing BCV file is not compatible with\\\\n  extra KELDO-like statements on Command file.");
+        stop("E-BCV and extra statements not compatible", termination::user_err_id);
+    }
     if (kxrcw1::autacc)
-        kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.sim && a.pgdoud, R.opt.tsup, R.opt.tssl, errmes);
+        kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.sim && R.run_doud, R.opt.tsup, R.opt.tssl,
+              errmes);
     dolevl::dolev = false;
     a.pgdocp = false;
     if (R.opt.usenwt) {
@@ -821,7 +844,8 @@ void setup() {
     }
 
     // Data files.
-    R.doud = R.sim && a.pgdoud;
+    // "nud = yes ;" leaves the updated data out.
+    R.doud = R.sim && R.run_doud;
     open_data_files();
     safe_point();
     kxsnz("kx", R.opt.use48, kxstmnz::stmnz, kxstmnz::stmnz1, kxstmnz::stmnz2, vtcm::mmcmch, vtcm::cmch,
@@ -1023,7 +1047,8 @@ void pass_work() {
     // A subinterval done again under automatic accuracy does not start the run again.
     R.fstpas = R.kstepa == 1 && R.kmstsl == first_calc && first_subint && R.ksinta == 1;
     share_run_state();
-    if (R.sim) {
+    if (R.eqs) {
+        simulation::run.simulates = R.sim;
         simulation::run.kstepa = R.kstepa;
         simulation::run.kmstsl = R.kmstsl;
         simulation::run.npass = R.npass;
@@ -1033,7 +1058,7 @@ void pass_work() {
         simulation::run.prelim = R.prelim;
         simulation::run.ksint = R.ksint;
         simulation::run.ksinta = R.ksinta;
-        simulation::run.extrapolation = R.kmstsl > R.files.nmstsl;
+        simulation::run.extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
         if (!R.prelim && simulation::run.extrapolation) {
             simulation::extrapolate(errmes);
             if (!simulation::updated_values_in_range('e')) R.contsi = 0;
@@ -1063,8 +1088,8 @@ void pass_work() {
         return;
     }
     run_statements(errmes);
+    if (R.eqs && !R.prelim) simulation::check_pass(R.axs.pgdoeq, R.sim, R.fstpas);
     if (R.sim && !R.prelim) {
-        simulation::check_pass(R.axs.pgdoeq, R.axs.pgdsim, R.fstpas);
         simulation::after_step_pass();
         if (!simulation::updated_values_in_range('u')) R.contsi = 0;
     }
@@ -1232,12 +1257,13 @@ void sizing_after_preliminary_pass() {
     std::string errmes;
     if (kxmemwf::csshm) kxdaac(errmes);
     kxapr1(qrinc1::prelim, qrinc1::didpre, errmes);
-    if (R.sim) simulation::size_after_preliminary_pass(errmes);
+    if (R.eqs) simulation::size_after_preliminary_pass(errmes);
     std::int32_t xmnrow = 0, xmncol = 0, xmcomp = 0;
     double xmnrowd = 0.0, xmncold = 0.0, xmcompd = 0.0;
     kxapr2("kx", false, false, xmnrow, xmncol, xmcomp, xmnrowd, xmncold, xmcompd, errmes);
-    if (R.sim) {
-        // The simulation arrays hold the rows and columns of the equation matrix.
+    if (R.eqs) {
+        // The simulation arrays hold the rows and columns of the equation matrix (a run that does
+        // not simulate writes it to the Equations file).
         xmnrow = qrinc1::totrow;
         xmncol = qrinc1::totcol;
         xmcomp = 1;
@@ -1266,9 +1292,10 @@ void sizing_after_preliminary_pass() {
     ap.xmnrow = xmnrow;
     ap.xmncol = xmncol;
     ap.xmcomp = xmcomp;
-    ap.mmnrow = R.sim ? xmnrow : 1;
-    ap.has_equations = ap.simulating = ap.shocks = ap.closure_statements = R.sim;
-    ap.xbncol = R.sim ? xmncol : 0;
+    ap.mmnrow = R.eqs ? xmnrow : 1;
+    ap.has_equations = R.eqs;
+    ap.simulating = ap.shocks = ap.closure_statements = R.sim;
+    ap.xbncol = R.eqs ? xmncol : 0;
     ap.scaleq = R.files.scaleq;
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;
@@ -1413,7 +1440,7 @@ servant_turn pass_head() {
     R.prelim = R.pass == 0;
     qrinc1::prelim = R.prelim;
     ++R.kstepa;
-    if (R.sim) simulation::pass_head(!R.prelim && R.kmstsl <= R.files.nmstsl && !psimmod1::postsimjob);
+    if (R.eqs) simulation::pass_head(R.sim && !R.prelim && R.kmstsl <= R.files.nmstsl && !psimmod1::postsimjob);
     const servant_turn turn = servant_check();
     if (turn != servant_turn::own) return turn;
     if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head())
@@ -1455,6 +1482,28 @@ void calculation_elapsed_time() {
                               : "Elapsed time to do after-first-LU-decomp part",
              " of this " + std::to_string(R.npass) + "-pass calculation is:", " ", " ", R.calc_year, R.calc_day,
              R.calc_seconds, errmes);
+}
+
+// The head of a calculation: its processor time and date-time stamp.
+void calculation_head() {
+    std::string errmes;
+    vtcpu(R.calc_cpu, errmes);
+    vtielaps(R.head_year, R.head_day, R.head_seconds, errmes);
+}
+
+// The end of a calculation: with "cpu = yes ;" the processor time and the elapsed time of a
+// calculation of the simulation (the extrapolation round is none). A run that does not simulate
+// has no steps to name: it reports only its total processor time at the end.
+void calculation_times() {
+    std::string errmes;
+    float now = 0.0f;
+    vtcpu(now, errmes);
+    if (!kxpf1::rcpu || !R.sim || R.kmstsl > R.files.nmstsl) return;
+    const std::string steps = std::to_string(R.files.mstsl(R.kmstsl));
+    vt_output::vt_to_out_3('t', 0, "[CPU for all of this " + steps + "-step calculation is ",
+                           m_str::str_from_re(now - R.calc_cpu, "F12.2"), " seconds.]");
+    vtrelaps("Elapsed time for all this " + steps + "-step calculation is:", " ", " ", " ", R.head_year, R.head_day,
+             R.head_seconds, errmes);
 }
 
 // Automatic accuracy, at the head of a subinterval: its fractions come from the subinterval
@@ -1582,6 +1631,7 @@ void run_loops() {
         if (R.sim) simulation::start_subinterval();
         for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval && !R.servant_stopped; ++R.kmstsl) {
             R.npass = R.npassa = R.sim ? simulation::passes(R.files, R.kmstsl) : 1;
+            calculation_head();
             R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
             bool extra_done = false;
             R.udcpas = false;
@@ -1627,8 +1677,7 @@ void run_loops() {
                 simulation::end_of_calculation(R.kmstsl, errmes);
                 calculation_elapsed_time();
             }
-            float now = 0.0f;
-            vtcpu(now, errmes);
+            calculation_times();
             // A servant's calculation is complete: its results go to its master.
             if (mslave::isslave && R.kmstsl == mslave::thisslavekmstsl) {
                 simulation::servant_send(R.kmstsl, errmes);
@@ -1669,7 +1718,7 @@ void run_loops() {
     if (R.sim && !kxpf1::abtsim) {
         simulation::write_solution_file(errmes);
         // A servant's updated values went to its master, which writes the updated files.
-        if (!mslave::isslave) simulation::write_updated_files(errmes);
+        if (!mslave::isslave && R.doud) simulation::write_updated_files(errmes);
         // The simulation has been completed: its extrapolation accuracy file is kept.
         kxlg1::kpslx = true;
     }

@@ -783,6 +783,13 @@ bool simulation::equations_from_file() {
 
 void simulation_step(std::string& errmes) {
     using simulation::run;
+    // A run that does not simulate takes no step: its first full pass writes the equations to
+    // the Equations file, when it has one.
+    if (!run.simulates) {
+        if (run.fstpas && run.files != nullptr && run.files->svef && !run.files->usoebc) write_equations_file(errmes);
+        kxsimpass::shdone = true;
+        return;
+    }
     if (run.first_step) {
         closure_and_shocks();
         if (run.files->svef && !run.files->usoebc) write_equations_file(errmes);
@@ -842,10 +849,6 @@ void refuse_model_features(const axs_contents& a) {
     if ((a.pgdoeq || a.numvc > 0 || a.numeq > 0) && !a.pgdsim)
         not_here("models with equations that are not simulated", "Model with equations");
     if (a.numbvc != a.numcvc) not_here("backsolved variables", "Backsolving");
-}
-
-void refuse_unsimulated_run() {
-    not_here("models with equations that are not simulated", "Model with equations");
 }
 
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes) {

@@ -19,7 +19,8 @@ namespace model_program {
 // The step service: called by the generated sequencer on a step pass once the equation matrix
 // of the step is complete (szendn set). It sets up the closure and shocks on the first full pass,
 // solves the step, puts the step's result into every variable's storage and accumulates it;
-// shdone is set on return.
+// shdone is set on return. In a run that does not simulate it only writes the equations to the
+// Equations file on the first full pass.
 void simulation_step(std::string& errmes);
 
 namespace simulation {
@@ -32,6 +33,8 @@ struct run_view {
     std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1, ksint = 1, ksinta = 1;
     double sidone = 0.0, silen = 1.0;  // share of the simulation done and of this subinterval
     bool fstpas = false, prelim = false, extrapolation = false;
+    // The run simulates (not -nosim): otherwise the step service takes no step.
+    bool simulates = true;
     // The run's first step: the closure and shocks are set up (a servant's first step of its own
     // calculation, whatever its subinterval).
     bool first_step = false;
@@ -55,8 +58,6 @@ void coefficients_from_slc_file(std::string& errmes);
 // Set-up: stops on a model the template cannot simulate (complementarities, a model with
 // equations that does not simulate).
 void refuse_model_features(const axs_contents& a);
-// Set-up: stops a run whose options turn the simulation of the model off.
-[[noreturn]] void refuse_unsimulated_run();
 // Set-up: reads the update table (numud updates) from the Auxiliary Table file.
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes);
 // Set-up, after the solution settings: stops on a run this template does not do yet.

@@ -170,21 +170,22 @@ TEST(e2e_postsim, SuppressedFromTheCommandLine) {
     EXPECT_EQ(header_of(d, "pctmod-up.har", mi::pct_x1_header).size(), static_cast<std::size_t>(sectors));
 }
 
-// -nosim: the post-simulation statements are ignored with a warning; the model with equations is
-// not run without its simulation.
+// -nosim: the post-simulation statements are ignored with a warning (counted); the model runs as
+// one calculation of reads and formulas, without a step, post-simulation passes or updated data.
 TEST(e2e_postsim, IgnoredWithAWarningWhenNotSimulating) {
     const model_dir d = postsim_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const run_result r = d.run_cmf({"-nosim"});
-    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(r.code, 0) << r.out;
     const std::size_t warning =
         r.out.find(shown("\n %%WARNING. \n    Are not doing a simulation so the postsim\n     "
                          "statements will be ignored."));
     EXPECT_NE(warning, std::string::npos) << r.out;
-    EXPECT_GT(r.out.find(" %% This program does not do models with equations that are not simulated."),
-              warning);
-    EXPECT_NE(r.out.find("E-Model with equations not supported here"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("There are no EQUATIONs or UPDATEs"), std::string::npos) << r.out;
+    EXPECT_GT(r.out.find(" --->  Beginning the reads, formulas (etc)."), warning) << r.out;
+    EXPECT_NE(r.out.find("(There was 1 general warning.)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Beginning pass number"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(pass1_text), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(d.dir / "pctmod-up.har"));
 }
 

@@ -170,6 +170,11 @@ model_description describe_equation_model(const options& o, const equation_model
     a.flags[pgdsim] = true;
     a.flags[pcshm] = true;
     a.flags[allexs] = true;
+    // A program compiled with flags that a model with equations cannot have.
+    if (o.variant == "flag-pcshm") a.flags[pcshm] = false;
+    if (o.variant == "flag-ndewk") a.flags[ndewk] = true;
+    if (o.variant == "flag-pgdost") a.flags[pgdost] = true;
+    if (o.variant == "flag-skpsmd") a.flags[skpsmd] = false;
     a.counts[numcs] = ncs;
     a.counts[numvc] = nvc;
     a.counts[numeq] = neq;

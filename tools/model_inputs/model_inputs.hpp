@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 18> variant_names{
+inline constexpr std::array<std::string_view, 22> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -56,6 +56,10 @@ inline constexpr std::array<std::string_view, 18> variant_names{
     "axs-cut",              // the statement file ends after the first record of its BENF section
     "elad-overlap",         // ELAD starts set 2 at the last fixed name of set 1
     "postsim",              // model P with a POSTSIM part: set SP, X1P read, R = X1 / X2, both written to OUTDATA
+    "flag-pcshm",           // models L and P: the statement file's PCSHM flag false
+    "flag-ndewk",           // models L and P: its NDEWK flag true
+    "flag-pgdost",          // models L and P: its PGDOST flag true
+    "flag-skpsmd",          // models L and P: its SKPSMD flag false
 };
 
 // The header of the data file that holds the names of --element-names.
