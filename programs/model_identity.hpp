@@ -9,9 +9,9 @@
 
 namespace model_identity {
 
-// What a model does: data processing only, or a simulation of a linear model (L) or of a
-// model in percentage changes (P).
-enum class model_kind { data, linear, percentage };
+// What a model does: data processing only, or a simulation of a linear model (L), of a
+// model in percentage changes (P) or of the share model (S).
+enum class model_kind { data, linear, percentage, share };
 
 struct model_program {
     std::string_view base_name;     // auxiliary files <base>.axs and <base>.axt; command file <base>.cmf
@@ -39,6 +39,10 @@ inline constexpr model_program pctmod{"pctmod", "<pctmod 28-SEP-2018 (a KELDO-ge
                                       41000,    "at 12:22:41 on 28-SEP-2018",
                                       false,    0,
                                       model_kind::percentage};
+inline constexpr model_program shrmod{"shrmod", "<shrmod 28-SEP-2018 (a KELDO-generated program)>",
+                                      41000,    "at 12:23:05 on 28-SEP-2018",
+                                      false,    0,
+                                      model_kind::share};
 
 inline constexpr std::size_t stamp_width = 40;
 inline constexpr std::int32_t zero_formula_line = 15;  // FORMULA WGT2 = 0, in both models
@@ -49,6 +53,7 @@ inline const model_program* find_model(std::string_view base_name) {
     if (base_name == norvak3.base_name) return &norvak3;
     if (base_name == linmod.base_name) return &linmod;
     if (base_name == pctmod.base_name) return &pctmod;
+    if (base_name == shrmod.base_name) return &shrmod;
     return nullptr;
 }
 
@@ -91,5 +96,11 @@ inline constexpr std::string_view pct_b_header = "BEXP";
 inline constexpr std::string_view pct_ratio_header = "RATI";
 // and of X1 as a READ of the POSTSIM part finds it on the data file.
 inline constexpr std::string_view pct_x1_read_header = "XORI";
+
+// Model S: headers of X(COM), S(COM), Y and T.
+inline constexpr std::string_view shr_x_header = "XCOM";
+inline constexpr std::string_view shr_s_header = "SHAR";
+inline constexpr std::string_view shr_y_header = "YLEV";
+inline constexpr std::string_view shr_t_header = "TOTL";
 
 }  // namespace model_identity

@@ -133,6 +133,43 @@ percentage_data make_percentage_data(const options& o) {
     return d;
 }
 
+equation_model share_model(const options& o) {
+    equation_model m;
+    m.sets = {{"COM", "Commodities", "c", "Commodity ", o.n1}};
+    m.coefficients = {{"X", {1}, "Value of each commodity, S * Y", std::string(mi::shr_x_header), true},
+                      {"S", {1}, "Share of each commodity", std::string(mi::shr_s_header), true},
+                      {"Y", {}, "Scale of the values", std::string(mi::shr_y_header), true},
+                      {"T", {}, "Total value, SUM(c, X(c))", std::string(mi::shr_t_header), true}};
+    m.variables = {{"x", {1}, "Value of each commodity", 'p', {1}},
+                   {"s", {1}, "Share of each commodity", 'p', {}},
+                   {"y", {}, "Scale of the values", 'p', {}},
+                   {"t", {}, "Total value", 'p', {4}}};
+    m.equations = {{"E_x", {1}, "Value is share times scale", 3, {}},
+                   {"E_t", {}, "The total is the sum of the values", 2, {1, 4}}};
+    m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}, {'p', 4, 4}};
+    return m;
+}
+
+share_data make_share_data(const options& o) {
+    share_data d;
+    const std::int32_t sum = o.n1 * (o.n1 + 1) / 2;
+    constexpr float scale = 200.0f;
+    for (std::int32_t c = 1; c <= o.n1; ++c) {
+        d.s.push_back(static_cast<float>(c) / static_cast<float>(sum));
+        d.x.push_back(scale * static_cast<float>(c) / static_cast<float>(sum));
+    }
+    d.y = {scale};
+    d.t = {scale};
+    return d;
+}
+
+std::vector<float> share_shocks(const options& o) {
+    constexpr float s[] = {5.0f, -4.0f, 10.0f, 2.0f};
+    std::vector<float> v;
+    for (std::int32_t c = 1; c <= o.n1; ++c) v.push_back(s[(c - 1) % 4]);
+    return v;
+}
+
 model_description describe_equation_model(const options& o, const equation_model& em) {
     const mi::model_program& m = *o.model;
     const std::vector<statement> st = statements(em);

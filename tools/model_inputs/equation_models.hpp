@@ -1,5 +1,5 @@
-// The test models with equations of the writer: model L (linear) and model P (percentage
-// changes, with a closed form).
+// The test models with equations of the writer: model L (linear), model P (percentage
+// changes, with a closed form) and model S (shares and a summed total, with a closed form).
 #pragma once
 
 #include <cstdint>
@@ -87,6 +87,18 @@ struct percentage_data {
     std::vector<float> x1, x2, y, b;
 };
 percentage_data make_percentage_data(const options& o);
+
+// Model S for set COM (n1 elements, 4 by default): X(COM) = S(COM) * Y and T = SUM(c, X(c));
+// x, s, y and t in percentage changes; x(c) - s(c) - y = 0 and T t - SUM(c, X(c) x(c)) = 0;
+// the four product updates X = x, S = s, Y = y, T = t.
+equation_model share_model(const options& o);
+// Its data: S(c) = c / (1 + .. + n1), Y = 200, X(c) = 200 c / (1 + .. + n1), T = 200.
+struct share_data {
+    std::vector<float> x, s, y, t;
+};
+share_data make_share_data(const options& o);
+// The shocks of its command file to s: 5, -4, 10, 2 repeated; y is shocked by 10.
+std::vector<float> share_shocks(const options& o);
 
 // One header of a data file: rows x cols reals, column by column.
 struct data_header {

@@ -288,6 +288,13 @@ void write_equation_command_file(const std::string& path, const options& o) {
         for (const float v : linear_shocks(o)) shocks += " " + std::to_string(static_cast<std::int32_t>(v));
         for (const std::string l : {"method = johansen ;", "exogenous f ;", "rest endogenous ;"}) lines.push_back(l);
         lines.push_back("shock f =" + shocks + " ;");
+    } else if (o.model->kind == mi::model_kind::share) {
+        std::string shocks;
+        for (const float v : share_shocks(o)) shocks += " " + std::to_string(static_cast<std::int32_t>(v));
+        for (const std::string l : {"method = gragg ;", "steps = 2 4 6 ;", "exogenous s y ;", "rest endogenous ;"})
+            lines.push_back(l);
+        lines.push_back("shock s =" + shocks + " ;");
+        lines.push_back("shock y = 10 ;");
     } else {
         for (const std::string l : {"method = euler ;", "steps = 1 2 4 ;", "exogenous x1 ;", "rest endogenous ;",
                                     "shock x1 = 10 ;"})
@@ -308,7 +315,9 @@ int write_equation_model_all(const options& o) {
         return 1;
     }
     const bool linear = o.model->kind == mi::model_kind::linear;
-    const model_description d = describe_equation_model(o, linear ? linear_model(o) : percentage_model(o));
+    const bool share = o.model->kind == mi::model_kind::share;
+    const model_description d =
+        describe_equation_model(o, linear ? linear_model(o) : share ? share_model(o) : percentage_model(o));
     write_statement_file(statement_file_name(o), d.axs);
     write_table_file(table_file_name(o), d);
     std::vector<data_header> h;
@@ -317,6 +326,12 @@ int write_equation_model_all(const options& o) {
         h = {{mi::lin_a_header, l.n, l.n, l.a, "Coefficients of x"},
              {mi::lin_g_header, l.n, l.nx, l.g, "Coefficients of f"},
              {mi::lin_lv_header, l.n, 1, l.lv, "Levels"}};
+    } else if (share) {
+        const share_data sd = make_share_data(o);
+        h = {{mi::shr_x_header, o.n1, 1, sd.x, "Value of each commodity"},
+             {mi::shr_s_header, o.n1, 1, sd.s, "Share of each commodity"},
+             {mi::shr_y_header, 1, 1, sd.y, "Scale of the values"},
+             {mi::shr_t_header, 1, 1, sd.t, "Total value"}};
     } else {
         const percentage_data p = make_percentage_data(o);
         h = {{mi::pct_x1_header, o.n1, 1, p.x1, "First input"},
