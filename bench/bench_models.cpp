@@ -213,8 +213,8 @@ double median(std::vector<double> v) {
 
 // The figures the targets are judged by, from the runs of this process.
 void print_summary() {
-    for (const auto& [n3, by_program] : runs_seen()) {
-        auto figures = [&](const char* name) {
+    for (const auto& [n3, runs] : runs_seen()) {
+        auto figures = [&by_program = runs](const char* name) {
             struct f {
                 std::vector<double> wall, cpu;
                 double peak = 0.0;

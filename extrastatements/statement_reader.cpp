@@ -191,22 +191,23 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
             sttok = kd::rdcpos;
             char n = ' ';
             const bool has_next = peek(cmch, cmchen, extras, n);
-            std::string text(1, c);
+            // The operator's text: a comparison by its two letters, "++" or "-+", else the character.
+            const char* named = nullptr;
             if (c == '<' || c == '>') {
                 if (has_next && n == '=') {
-                    text = c == '<' ? "LE" : "GE";
+                    named = c == '<' ? "LE" : "GE";
                     ++kd::rdcpos;
                 } else if (c == '<' && has_next && n == '>') {
-                    text = "NE";
+                    named = "NE";
                     ++kd::rdcpos;
                 } else {
-                    text = c == '<' ? "LT" : "GT";
+                    named = c == '<' ? "LT" : "GT";
                 }
             } else if ((c == '+' || c == '-') && has_next && n == '+') {
-                text += '+';
+                named = c == '+' ? "++" : "-+";
                 ++kd::rdcpos;
             }
-            out.set(kdstoken::op, std::move(text));
+            out.set(kdstoken::op, named != nullptr ? std::string(named) : std::string(1, c));
             return;
         }
         if (c == kd::end_mark) {

@@ -58,8 +58,10 @@ public:
     void put_text(std::string_view s, std::size_t width);
     void put_bytes(const void* p, std::size_t n) {
         if (n == 0) return;
-        const auto* b = static_cast<const std::byte*>(p);
-        buf_.insert(buf_.end(), b, b + n);
+        // Grown, then copied into: g++ 12 at -O3 misreads an insert of a few bytes as an overflow.
+        const std::size_t at = buf_.size();
+        buf_.resize(at + n);
+        std::memcpy(buf_.data() + at, p, n);
     }
     // n values as held in memory (little-endian host).
     template <typename T>

@@ -152,7 +152,7 @@ inline int pass_flags() {
 
 // Whether the per-pass index was built under the flags in force now.
 inline bool pass_current() {
-    return st.pass_built & (st.pass_prelim == qrinc1::prelim) & (st.pass_postsim == pass_flags()) &
+    return st.pass_built && (st.pass_prelim == qrinc1::prelim) && (st.pass_postsim == pass_flags()) &&
            (st.pass_debug234 == (kxdebg::debg(debug_skip_writes_displays) != 0));
 }
 

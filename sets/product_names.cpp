@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::size_t name_width = 12;
-constexpr std::size_t long_width = 40;
 
 // Trimmed length, at least 1.
 std::size_t trimmed_length(std::string_view s) { return std::max<std::size_t>(vt::len_trim(s), 1); }

@@ -85,7 +85,7 @@ void append_general0(std::string& out, T v, std::int32_t w) {
 class line_builder {
 public:
     line_builder(char dtype, std::int32_t ndec, std::int32_t valwid, std::string& errmes)
-        : dtype_(dtype), vf_(valwid, ndec), errmes_(errmes) {
+        : vf_(valwid, ndec), errmes_(errmes) {
         vt_callinfo::scope ci("WR2D1R");
         if (valwid > max_valwid) stop("WR2D1R", "E-VALWID problem", termination::prog_err_id, errmes_);
         if (dtype != 'r' && dtype != 'd' && dtype != 'i')
@@ -146,7 +146,6 @@ private:
         }
     }
 
-    char dtype_;
     value_format vf_;
     vtfmt::EditDescriptor int_desc_{vtfmt::EditKind::i, 0, int_width, -1, -1};
     std::string line_;

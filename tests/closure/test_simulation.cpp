@@ -119,7 +119,8 @@ TEST_P(Records, EquationsFileWrittenAndReadBack) {
     EXPECT_EQ(counts.mmcomp, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, Records, ::testing::Values("ha", "4b"));
+INSTANTIATE_TEST_SUITE_P(BothLayouts, Records, ::testing::Values("ha", "4b"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_F(SimFiles, DamagedRecordsStop) {
     using vt_test::stop_case;
@@ -219,7 +220,11 @@ TEST_P(StepShocks, StepsMakeUpTheTotal) {
 INSTANTIATE_TEST_SUITE_P(Steps, StepShocks,
                          ::testing::Values(shock_case{1, 1, false}, shock_case{2, 1, false}, shock_case{7, 1, false},
                                            shock_case{2, 3, false}, shock_case{7, 4, false},
-                                           shock_case{7, 1, true}));
+                                           shock_case{7, 1, true}),
+                         [](const ::testing::TestParamInfo<shock_case>& i) {
+                             return "steps" + std::to_string(i.param.nstep) + "_subintervals" + std::to_string(i.param.nsint) +
+                                    (i.param.autacc ? "_automatic" : "");
+                         });
 
 // The passes of Gragg's and the midpoint method keep the exogenous levels on their path: with
 // the level L(k) = f^k after k steps of factor f, a leapfrog pass from two steps back adds the

@@ -786,6 +786,7 @@ TEST_P(DataRun, PreliminaryPassAndFirstPassWriteTheExpectedFile) {
                                                                  " Reading SCAL", " Writing R3(S,SECTOR,TIME)"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, DataRun, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Calls, DataRun, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "AsExtra" : "AsData"; });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The unit pool: handing out, reuse, descriptions, widths, temporary-copy marks, refusals.
 #include "files_fixture.hpp"
 #include "tests/support/death_helpers.hpp"
+#include "tests/support/param_name.hpp"
 
 namespace vb = vtbas1_variables;
 
@@ -145,9 +146,4 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"tempc_after_end", 4, "VTUNI2. ACTION=tempc\\?. UNIT=    51. UNDESC=(.|\n)*E-Unexpected value \"\\?\" in IsTempCopyOpen array"},
         Refusal{"vtunit_desc", 4, "E-Unexpected ACTION:desc"},
         Refusal{"flag_not_allocated", 4, "E-Unit not allocated"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    [](const auto& info) { return vt_test::param_name(info.param.name); });

@@ -788,8 +788,8 @@ TEST_F(OldLayout, SlabsReadAcrossRows) {
         {put(bytes, row4 + 16, 7000), "E-Record length mismatch"},
         {bytes.substr(0, rec[2 + 2 * 9] + 1000), "E-End of file during read"},
     };
-    for (const auto& [b, regex] : stops)
-        EXPECT_EXIT(([&] {
+    for (const auto& [bytes_stop, regex] : stops)
+        EXPECT_EXIT(([&b = bytes_stop, &read_back] {
                         vt_test::terminal_to_stderr();
                         read_back(b);
                     }()),
@@ -842,8 +842,8 @@ TEST_F(OldLayout, MatrixRecordsReadAcrossColumns) {
         {put(bytes, col3 + 24, 3000), "E-Record length mismatch"},
         {bytes.substr(0, col3 + 1000), "E-End of file during read"},
     };
-    for (const auto& [b, regex] : stops)
-        EXPECT_EXIT(([&] {
+    for (const auto& [bytes_stop, regex] : stops)
+        EXPECT_EXIT(([&b = bytes_stop, &read_back] {
                         vt_test::terminal_to_stderr();
                         read_back(b);
                     }()),

@@ -1075,7 +1075,7 @@ TEST(FactorCheck, KeptLeftHandSideIsTheFactorisedMatrixOnly) {
                 col.push_back(j);
             }
         const std::int64_t ne = m.ne();
-        const auto matches = [&](const std::vector<float>& v, const std::vector<std::int32_t>& r,
+        const auto matches = [&, n = n](const std::vector<float>& v, const std::vector<std::int32_t>& r,
                                  const std::vector<std::int32_t>& c, std::int64_t count) {
             return lu_file_lhs_matches(n, count, f.a.data(), f.irn.data(), f.keep.data(), v.data(), r.data(), c.data());
         };

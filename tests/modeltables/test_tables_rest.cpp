@@ -440,7 +440,7 @@ TEST_F(BcvFile, CallingOrderLoadsTheFilesTablesAndElements) {
 TEST_F(BcvFile, Refusals) {
     const stop_case cases[] = {
         {"fewer sets and subsets",
-         [this](std::string& m) {
+         [](std::string& m) {
              std::int32_t a = 0, b = 0, c = 0;
              kxntb1(unit, 4, 2, a, b, c, m);
          },
@@ -448,7 +448,7 @@ TEST_F(BcvFile, Refusals) {
          "not compatible the model Auxiliary files.\n  The BCV file has 3 sets but the model has 4.\n  The BCV file has "
          "1 subsets but the model has 2.\n"},
         {"sizes above the file's bounds",
-         [this](std::string& m) {
+         [](std::string& m) {
              vt::array1<std::int32_t> sz{2, 6}, ub(2), ubf{2, 5};
              std::int32_t n = 2;
              kxszub("e", 2, n, 2, sz, ub, ubf, m);

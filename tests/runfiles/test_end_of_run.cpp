@@ -3,6 +3,7 @@
 #include "memory/kxrun1.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "runfiles_fixture.hpp"
+#include "support/param_name.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 
@@ -197,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KxcmfInternal,
                                            internal_case{&kxlg1::slnop, &kxun1::slnun, "E-SLN should be kept"},
                                            internal_case{&kxlg1::slxop, &kxun1::slxun, "E-SLX should be kept"},
                                            internal_case{&kxlg1::savelu, &kxun1::saveun,
-                                                         "E-SAVELU should be false"}));
+                                                         "E-SAVELU should be false"}),
+                         [](const ::testing::TestParamInfo<internal_case>& i) { return vt_test::param_name(i.param.regex); });
 
 TEST_F(EndOfRun, WorkFilesKeptUnderDebugSwitch) {
     open_new(kxun1::swkun, path("w.swk"));

@@ -75,7 +75,11 @@ TEST_P(StatesAfterPass, ClosedVersionsAreKeptOrMarked) {
 INSTANTIATE_TEST_SUITE_P(Cases, StatesAfterPass,
                          ::testing::Values(state_case{1, 1, false, 'k', 'k'}, state_case{5, 4, false, 'd', 'd'},
                                            state_case{8, 2, false, 'k', 'k'}, state_case{9, 7, false, 'k', 'd'},
-                                           state_case{3, 4, true, 'd', 'k'}));
+                                           state_case{3, 4, true, 'd', 'k'}),
+                         [](const ::testing::TestParamInfo<state_case>& i) {
+                             return "read" + std::to_string(i.param.rdkind) + "_write" + std::to_string(i.param.wrkind) +
+                                    (i.param.servant ? "_servant" : "");
+                         });
 
 TEST_F(PhaseChanges, NothingOpenChangesNothing) {
     set_files({{"A", "old"}});

@@ -4,6 +4,7 @@
 
 #include "runfiles/run_file_units.hpp"
 #include "runfiles_fixture.hpp"
+#include "support/param_name.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 
@@ -46,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // a bound beyond the rows of the table counts as out of range
                       cfn_case{9, 5, 1, "E-ARG1 problem"},
                       cfn_case{2, 1, 0, "KXFCN. ARG1=1, ARG2=0.*E-ARG2 problem"},
-                      cfn_case{2, 1, 1, "\\[AFN\\(1,1\\) is blank.\\].*E-AFN problem"}));
+                      cfn_case{2, 1, 1, "\\[AFN\\(1,1\\) is blank.\\].*E-AFN problem"}),
+    [](const ::testing::TestParamInfo<cfn_case>& i) {
+        return "rows" + std::to_string(i.param.mmnfl) + "_arg1_" + std::to_string(i.param.arg1) + "_arg2_" +
+               std::to_string(i.param.arg2);
+    });
 
 struct scr_case {
     const char* cmdfil;
@@ -69,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScratchRoot,
                                            scr_case{"C:\\work.d\\sim.cmf", "C:\\work.d\\sim-xxvtxxx"},
                                            scr_case{"/tmp/a.b/sim.cmf", "/tmp/a.b/sim-xxvtxxx"},
                                            scr_case{"./sim.cmf", "./sim-xxvtxxx"},
-                                           scr_case{".cmf", " -xxvtxxx"}));
+                                           scr_case{".cmf", " -xxvtxxx"}),
+                         [](const ::testing::TestParamInfo<scr_case>& i) { return vt_test::param_name(i.param.cmdfil); });
 
 TEST_F(RunFilesTest, ScratchRootUnchangedWithoutCommandFile) {
     std::string e;
@@ -136,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         ntds_case{3, 7, "data.har", "The name of the intermediate extra file\n"},
         // the same file through another spelling of its path
         ntds_case{1, 1, "./data.har", "original file with logical name 'IN'"},
-        ntds_case{1, 1, "sub/../data.har", "original file with logical name 'IN'"}));
+        ntds_case{1, 1, "sub/../data.har", "original file with logical name 'IN'"}),
+    [](const ::testing::TestParamInfo<ntds_case>& i) {
+        return "row" + std::to_string(i.param.row) + "_kind" + std::to_string(i.param.kind) + "_" +
+               vt_test::param_name(i.param.dsp);
+    });
 
 TEST_F(RunFilesTest, KxntdsClashOnExtraRowOfKindOneIsInternal) {
     set_files({{"IN", "old"}}, 2);
