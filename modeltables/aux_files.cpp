@@ -49,6 +49,11 @@ void command_file_line() {
 
 }  // namespace
 
+std::string aux_base_of_program(std::string_view path) {
+    if (path.size() > 4 && vt::equal_nocase(path.substr(path.size() - 4), ".exe")) path.remove_suffix(4);
+    return std::string(path);
+}
+
 // ---- kxoaxf ----------------------------------------------------------------------------------
 
 void kxoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, std::int32_t& axsun,
@@ -77,10 +82,7 @@ void kxoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, s
         axtfil = mslave::thisslavextfile;
     } else if (kx && vtbas1_variables::programfullpathnameknown) {
         const std::string_view path = vt::trim_right(vtbas1_variables::programfullpathname);
-        if (path.size() > 4) {
-            axsfil = std::string(vt::equal_nocase(path.substr(path.size() - 4), ".exe") ? path.substr(0, path.size() - 4)
-                                                                                        : path);
-        }
+        if (path.size() > 4) axsfil = aux_base_of_program(path);
         axtfil = axsfil;
     } else if (iscmdf) {
         bool found = false;

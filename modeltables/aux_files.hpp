@@ -13,6 +13,9 @@
 // Names both files, takes their units, opens them, splits the statement file by LOOPs and
 // reports when the table file was written. caller "kx" (generated program) or "qr" (interpreter).
 // The command-file store is the run's own (vtcm).
+// The base name of a program's Auxiliary files: its path without a final ".exe" (any case).
+std::string aux_base_of_program(std::string_view path);
+
 void kxoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, std::int32_t& axsun,
             std::int32_t& axtun, bool& axsop, bool& axtop, bool iscmdf, std::string& errmes);
 

@@ -9,6 +9,7 @@
 #include "cmdfile/vtcm.hpp"
 #include "files/file_kinds.hpp"
 #include "files/file_names.hpp"
+#include "modeltables/aux_files.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "platform/fs_process.hpp"
@@ -168,8 +169,7 @@ std::vector<named_file> current_inputs() {
         if (!full) base.clear();
     }
     if (!mslave::isslave && !base.empty() && !(kxlg1::axsop && kxlg1::axtop)) {
-        if (base.size() > 4 && vt::equal_nocase(std::string_view(base).substr(base.size() - 4), ".exe"))
-            base.resize(base.size() - 4);
+        base = aux_base_of_program(base);
         for (const auto& [code, role] : {std::pair<const char*, const char*>{"axs", "Auxiliary Statement file"},
                                          {"axt", "Auxiliary Table file"}}) {
             std::string suffix;
