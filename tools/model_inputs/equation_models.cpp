@@ -446,8 +446,11 @@ model_description describe_equation_model(const options& o, const equation_model
 
     // variables, all condensed
     std::vector<std::string> vcnm, vclb, vctp;
-    std::vector<std::int32_t> vnin, vstn, ncsv, csmv;
+    std::vector<std::int32_t> vnin, vstn, ncsv, csmv, vclv;
+    std::vector<std::string> vclc;
     for (const auto& v : em.variables) {
+        vclv.push_back(v.levels);
+        vclc.push_back(v.levels > 0 ? em.coefficients[static_cast<std::size_t>(v.levels - 1)].name : std::string());
         vcnm.push_back(v.name);
         vclb.push_back(v.label);
         vctp.emplace_back(1, v.type);
@@ -464,8 +467,8 @@ model_description describe_equation_model(const options& o, const equation_model
     t.strings("VCLB", 80, vclb, "Variable labels");
     t.ints("NCSV", 1, ncsv, "Coefficients of each variable's equations");
     t.ints("CSMV", 1, csmv, "Coefficients of the variables' equations");
-    t.ints("VCLV", 1, std::vector<std::int32_t>(nvc, 0), "Levels coefficient of each variable");
-    t.repeated("VCLC", 16, nvc, "", "Levels coefficient name of each variable");
+    t.ints("VCLV", 1, vclv, "Levels coefficient of each variable");
+    t.strings("VCLC", 16, vclc, "Levels coefficient name of each variable");
     t.repeated("VCVT", 1, nvc, "u", "Value, price or quantity class of each variable");
     t.ints("VCBE", 1, std::vector<std::int32_t>(nvc, 0), "Backsolving equation of each variable");
     t.strings("VCTP", 1, vctp, "Kind of each variable");

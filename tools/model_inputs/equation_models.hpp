@@ -32,6 +32,7 @@ struct equation_model {
         std::string label;
         char type = 'c';                        // 'c' change, 'p' percentage change
         std::vector<std::int32_t> coefficients;  // those of its equations
+        std::int32_t levels = 0;  // the coefficient holding its levels values (0: none)
     };
     struct equation {
         std::string name;
