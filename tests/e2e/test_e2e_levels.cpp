@@ -36,6 +36,8 @@ struct levels_case {
     const char* model;
     const char* program;
     std::vector<variable> variables;
+    const char* from = nullptr;  // a text of the Command file replaced by `to`
+    const char* to = nullptr;
 };
 
 const levels_case cases[] = {
@@ -45,6 +47,13 @@ const levels_case cases[] = {
     {"pctmod",
      PCTMOD_PROGRAM,
      {{3, true, mi::pct_x1_header}, {3, true, mi::pct_x2_header}, {3, true, mi::pct_y_header}}},
+    // Three subintervals of Euler's method with 2, 4 and 6 steps: the levels before are those of
+    // the run's start.
+    {"pctmod",
+     PCTMOD_PROGRAM,
+     {{3, true, mi::pct_x1_header}, {3, true, mi::pct_x2_header}, {3, true, mi::pct_y_header}},
+     "steps = 1 2 4 ;",
+     "steps = 2 4 6 ;\nsubintervals = 3 ;"},
     // Gragg's method with 2, 4 and 6 steps, extrapolated.
     {"shrmod",
      SHRMOD_PROGRAM,
@@ -77,9 +86,10 @@ const std::string restart_text =
 
 TEST(e2e_levels, SolutionFileHoldsTheLevelsBeforeAndAfterAndTheirChange) {
     for (const levels_case& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(std::string(c.model) + (c.to != nullptr ? c.to : ""));
         const model_dir d = levels_inputs(c);
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        if (c.from != nullptr) e2e::replace_in_command_file(d, c.from, c.to);
         const run_result r = d.run_cmf();
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_FALSE(has(r, "Levels results will not be available")) << r.out;
