@@ -502,7 +502,9 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         r.ints("VCBE", n, k::vcbseq, b);
         check_numbers("VSTN", qrinc1::vcstn, k::nvcstn, "a set number", 1, k::numst, {}, name2);
         check_numbers("CSMV", qrinc1::csmvc, k::tcsmvc, "a coefficient number", 1, k::numcs, {}, name2);
-        check_numbers("VCLV", k::vclev, n, "a variable number (0 or less for none)", INT32_MIN, n, {}, name2);
+        // VCLV numbers the coefficient that holds each variable's levels values.
+        check_numbers("VCLV", k::vclev, n, "a coefficient number (0 or less for none)", INT32_MIN, k::numcs, {},
+                      name2);
         // The VPQ types of the condensed variables, in variable order; the count must come out
         // at numcvc, and no entry is written past it.
         std::int32_t kc = 0;

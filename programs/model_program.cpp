@@ -66,6 +66,7 @@
 #include "platform/run_signals.hpp"
 #include "cmdfile/command_options.hpp"
 #include "programs/data_module.hpp"
+#include "programs/levels_results.hpp"
 #include "programs/program_blocks.hpp"
 #include "closure/run_state.hpp"
 #include "programs/simulation.hpp"
@@ -824,8 +825,8 @@ void setup() {
     if (kxrcw1::autacc)
         kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.sim && R.run_doud, R.opt.tsup, R.opt.tssl,
               errmes);
-    dolevl::dolev = false;
-    a.pgdocp = false;
+    dolevl::dolev = levels::results_wanted(R.opt.dolev, R.sim, f.usoebc);
+    if (!R.sim) a.pgdocp = false;
     if (R.opt.usenwt) {
         say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT "
             "when "
@@ -1258,6 +1259,7 @@ void sizing_after_preliminary_pass() {
     if (kxmemwf::csshm) kxdaac(errmes);
     kxapr1(qrinc1::prelim, qrinc1::didpre, errmes);
     if (R.eqs) simulation::size_after_preliminary_pass(errmes);
+    if (dolevl::dolev) levels::size_after_preliminary_pass(errmes);
     std::int32_t xmnrow = 0, xmncol = 0, xmcomp = 0;
     double xmnrowd = 0.0, xmncold = 0.0, xmcompd = 0.0;
     kxapr2("kx", false, false, xmnrow, xmncol, xmcomp, xmnrowd, xmncold, xmcompd, errmes);
@@ -1276,8 +1278,8 @@ void sizing_after_preliminary_pass() {
     kxapr3("kx", false, R.axs.ucshm, xmnrow, totals, errmes);
     kd::setupvcwkst(errmes);
     if (qrinc1::dopre) {
-        kxmem1("kx", false, false, false, R.files.scaleq, 0, xmncol, xmnrow, xmcomp, qrinc5::newterr_dim,
-               xmnrowd, xmncold, xmcompd, static_cast<std::int32_t>(totals.tpucmi8),
+        kxmem1("kx", false, false, false, R.files.scaleq, qrinc5::tlval, xmncol, xmnrow, xmcomp,
+               qrinc5::newterr_dim, xmnrowd, xmncold, xmcompd, static_cast<std::int32_t>(totals.tpucmi8),
                static_cast<std::int32_t>(totals.xsmresi8), totals.xbncol,
                static_cast<std::int32_t>(totals.xrcow), totals.xmcndr, qrinc5::mmsbt, R.files.nsint,
                kxrcw1::autacc, R.files.nmstsl, errmes);

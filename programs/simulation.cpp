@@ -59,6 +59,7 @@
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/pointer_holders.hpp"
 #include "modeltables/program_callbacks.hpp"
+#include "programs/levels_results.hpp"
 #include "programs/program_blocks.hpp"
 #include "runtime/m_str.hpp"
 #include "runfiles/kxun1.hpp"
@@ -798,6 +799,7 @@ void simulation_step(std::string& errmes) {
     }
     // Every subinterval's calculations start from the values its first step finds.
     if (run.kstepa == 1 && run.kmstsl == run.first_calc) keep_initial_values();
+    if (run.kstepa == 1 && run.ksinta == 1 && dolevl::dolev) levels::keep_pre_simulation_levels();
     const char kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
@@ -844,7 +846,11 @@ void simulation_step(std::string& errmes) {
 namespace simulation {
 
 void refuse_model_features(const axs_contents& a) {
-    if (a.numcp > 0) not_here("complementarities", "Complementarities");
+    // A model that contains complementarities runs an approximate and an accurate complementarity
+    // calculation that switch the complementarities' states between steps: not done here.
+    if (a.numcp > 0)
+        not_here("the approximate and accurate complementarity runs of a model that contains complementarities",
+                 "Complementarities");
     if (a.pgdost) not_here("models with subtotal statements in the model", "PGDOST");
     if ((a.pgdoeq || a.numvc > 0 || a.numeq > 0) && !a.pgdsim)
         not_here("models with equations that are not simulated", "Model with equations");
@@ -1504,6 +1510,7 @@ void write_solution_file(std::string& errmes) {
         const std::string lname = S.desc[k].empty() ? "Subtotal number " + std::to_string(k + 1) : S.desc[k];
         put(h, k < sub.size() ? sub[k] : std::vector<float>{}, lname);
     }
+    if (dolevl::dolev) levels::write_records(u, errmes);
     // The set records, and the file is closed.
     const std::int64_t nel = qrinc3::stel.size();
     vt::array1<std::string> stel(std::max<std::int64_t>(nel, 1), std::string());
@@ -1792,6 +1799,10 @@ float result(std::int32_t v, std::int32_t c) {
     const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
     const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
     return j < r.size() ? r[j] : 0.0f;
+}
+
+float* coefficient_storage(std::int32_t csno, std::int64_t& n) {
+    return coefficient_values(csno, false, n);
 }
 
 }  // namespace simulation

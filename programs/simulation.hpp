@@ -145,6 +145,9 @@ void servant_start_values(std::int32_t ksint, std::string& errmes);
 void results_into_variables();
 // The last accumulated result of variable v, component c (for the Solution file and tests).
 float result(std::int32_t v, std::int32_t c);
+// The current values of real coefficient csno as one flat run of n values (null, n = 0, when it
+// has none).
+float* coefficient_storage(std::int32_t csno, std::int64_t& n);
 
 }  // namespace simulation
 }  // namespace model_program

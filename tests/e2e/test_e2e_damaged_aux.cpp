@@ -147,6 +147,15 @@ const number_case number_cases[] = {
     // fewer rows than its entries reach.
     {"EquationOverAnotherSet", "linmod", "ESTN", 1, 2,
      {" (ERROR RETURN FROM ROUTINE:KXSIM_VT)\n (E-Equation entries outside the matrix)\n"}},
+    // VCLV numbers the coefficient holding a variable's levels values.
+    {"LevelsPastTheCoefficients", "linmod", "VCLV", 1, 4,
+     {"  %% Header 'VCLV' of the Auxiliary Table file holds 4 in row 1, where a coefficient number (0 or less "
+      "for none) from -2147483648 to 3 is expected.\n",
+      " (ERROR RETURN FROM ROUTINE:KXRXT2)\n (E-Unexpected VCLV)\n"}},
+    // A coefficient of the model, but not one value for each component of x (A is 40 by 40).
+    {"LevelsOfAnotherSize", "linmod", "VCLV", 1, 1,
+     {"\n  The levels coefficient of variable x does not hold one real value for each of its 40 components.\n",
+      " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Unexpected VCLV)\n"}},
     {"SetOfALoop", "norvak3", "LPSN", 1, 0,
      {"  %% Header 'LPSN' of the Auxiliary Table file holds 0 in row 1, where a set number from 1 to 3 is "
       "expected.\n",

@@ -284,7 +284,7 @@ TEST_F(TablesRest, SecondAttemptAtTheFewestRowsKeepsTheOldRows) {
 
 struct VariableTables : TablesRest {
     // Two variables (c, b), one of its sets each; two equations (c, c); one complementarity.
-    void write_file(std::int32_t vnin_rows = 2) {
+    void write_file(std::int32_t vnin_rows = 2, ints vclv = {0, 1}) {
         put_texts("VCNM", {"x", "y"}, 15);
         put_texts("VCST", {"c", "b"}, 1);
         ints vnin{2, 1};
@@ -295,7 +295,7 @@ struct VariableTables : TablesRest {
         put_texts("VCLB", {"label x", "label y"}, 80);
         put_ints("NCSV", {1, 0});
         put_ints("CSMV", {3});
-        put_ints("VCLV", {0, 1});
+        put_ints("VCLV", vclv);
         put_texts("VCLC", {"", "lev"}, 16);
         put_texts("VCVT", {"p", "q"}, 1);
         put_ints("VCBE", {0, 2});
@@ -376,6 +376,23 @@ TEST_F(VariableTables, HeaderOneRowShort) {
     size_tables();
     VT_EXPECT_STOP(kxrxt2(unit, "kx", true, false, e), 1,
                    "Header 'VNIN' of the Auxiliary Table file does not have the expected size");
+}
+
+// VCLV numbers the coefficient that holds a variable's levels values: any of the model's
+// coefficients, beyond the count of variables too, is taken; one past them is refused.
+TEST_F(VariableTables, LevelsNumberACoefficient) {
+    write_file(2, {3, 0});
+    size_tables();
+    kxrxt2(unit, "kx", true, false, e);
+    EXPECT_EQ(k::vclev(1), 3);
+}
+
+TEST_F(VariableTables, LevelsPastTheCoefficientsRefused) {
+    write_file(2, {0, 4});
+    size_tables();
+    VT_EXPECT_STOP(kxrxt2(unit, "kx", true, false, e), 4,
+                   "Header 'VCLV' of the Auxiliary Table file holds 4 in row 2, where a coefficient number "
+                   "\\(0 or less for none\\) from -2147483648 to 3 is expected\\..*E-Unexpected VCLV");
 }
 
 TEST_F(VariableTables, MoreCondensedVariablesThanCounted) {

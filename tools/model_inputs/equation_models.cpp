@@ -81,6 +81,11 @@ std::vector<statement> statements(const equation_model& m) {
     return st;
 }
 
+// The coefficient holding the levels values of each variable in turn (0: none).
+void give_levels(equation_model& m, const std::vector<std::int32_t>& levels) {
+    for (std::size_t v = 0; v < m.variables.size() && v < levels.size(); ++v) m.variables[v].levels = levels[v];
+}
+
 }  // namespace
 
 equation_model linear_model(const options& o) {
@@ -93,6 +98,7 @@ equation_model linear_model(const options& o) {
     m.variables = {{"x", {1}, "Endogenous changes", 'c', {1}}, {"f", {2}, "Exogenous changes", 'c', {2}}};
     m.equations = {{"E", {1}, "The linear system", 2, {1, 2}}};
     m.updates = {{'c', 3, 1}};
+    if (o.variant == "levels") give_levels(m, {3, 0});  // x changes LV
     return m;
 }
 
@@ -118,6 +124,7 @@ equation_model percentage_model(const options& o) {
                     {6, std::string(mi::pct_x1_read_header), "First input as the data file holds it"}};
     }
     if (o.variant == "ranges") m.coefficients[1].range = "GT0";  // X2 RANGE (>0)
+    if (o.variant == "levels") give_levels(m, {1, 2, 3});
     return m;
 }
 
@@ -147,6 +154,7 @@ equation_model share_model(const options& o) {
     m.equations = {{"E_x", {1}, "Value is share times scale", 3, {}},
                    {"E_t", {}, "The total is the sum of the values", 2, {1, 4}}};
     m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}, {'p', 4, 4}};
+    if (o.variant == "levels") give_levels(m, {1, 2, 3, 4});
     return m;
 }
 
@@ -223,6 +231,8 @@ model_description describe_equation_model(const options& o, const equation_model
     a.counts[program_count::neqstn] = neqstn;
     a.counts[ncsstn] = ncsn;
     a.bpnf3 = {neq, 0, nwr, tnumce, 0};
+    const std::int32_t ncp = o.variant == "complementarity" ? 1 : 0;
+    a.counts[numcp] = ncp;
     a.inffil = std::string(model_directory) + std::string(m.base_name) + ".inf";
     a.datexs = std::string(m.stamp);
 
@@ -499,10 +509,13 @@ model_description describe_equation_model(const options& o, const equation_model
     cpin.name = "CPIN";
     cpin.kind = 'i';
     cpin.rows = 11;
-    cpin.cols = 0;
+    cpin.cols = ncp;
+    // the complementarity of the variant: its variable 1 and its equation 1
+    if (ncp > 0) cpin.ints = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     cpin.long_name = "Complementarities";
     t.packed(std::move(cpin));
-    t.strings("CPCH", 63, {}, "Complementarity names");
+    t.strings("CPCH", 63, ncp > 0 ? std::vector<std::string>{"COMP"} : std::vector<std::string>{},
+              "Complementarity names");
     return d;
 }
 
