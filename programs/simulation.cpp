@@ -504,7 +504,14 @@ void closure_and_shocks() {
                 std::to_string(cols.size()) + " components.");
             stop("E-Number of shock values wrong", termination::user_err_id);
         }
-        for (std::size_t k = 0; k < cols.size(); ++k) C.total[static_cast<std::size_t>(cols[k] - 1)] = values[k];
+        // The values go to the components in the order the statement names them ("shock f 3 1 =
+        // 30 10 ;" gives component 3 the value 30), which is the column order when it names none.
+        std::vector<std::int32_t> named;
+        for (const std::int32_t c : comps) named.push_back(column_of(vnum, c));
+        std::vector<std::int32_t> sorted_named = named;
+        std::sort(sorted_named.begin(), sorted_named.end());
+        const std::vector<std::int32_t>& order = !named.empty() && sorted_named == cols ? named : cols;
+        for (std::size_t k = 0; k < order.size(); ++k) C.total[static_cast<std::size_t>(order[k] - 1)] = values[k];
     }
     C.shocked.assign(sh.subset.begin(), sh.subset.end());
 

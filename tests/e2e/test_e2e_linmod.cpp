@@ -283,8 +283,9 @@ TEST(e2e_linmod, CvlFileOfASimulationIgnored) {
     EXPECT_TRUE(std::filesystem::exists(d.dir / "linmod.slc"));
 }
 
-// Shocks named by the elements or the set of their arguments give the same solution as the
-// shock of every component in order.
+// Shocks named by the elements or the set of their arguments, or by component numbers in any
+// order, give the same shocks (f(k) = k: each value goes to the component named in its place)
+// and the same solution as the shock of every component in order.
 TEST(e2e_linmod, ShocksNamedByTheirArguments) {
     const model_dir d = linmod_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
@@ -293,12 +294,16 @@ TEST(e2e_linmod, ShocksNamedByTheirArguments) {
     const std::string saved = e2e::slurp(d.dir / "linmod.cmf");
     for (const char* shocks : {"shock f(\"k1\") = 1 ;\nshock f(\"k3\") = 3 ;\nshock f(\"k2\") = 2 ;\n"
                                "shock f(\"k5\") = 5 ;\nshock f(\"k4\") = 4 ;",
-                               "shock f(EX) = 1 2 3 4 5 ;"}) {
+                               "shock f(EX) = 1 2 3 4 5 ;", "shock f 5 3 1 4 2 = 5 3 1 4 2 ;",
+                               "shock f 4-5 1-3 = 4 5 1 2 3 ;", "shock f 3 1 = 3 1 ;\nshock f 5 2 4 = 5 2 4 ;"}) {
         SCOPED_TRACE(shocks);
         std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
         rewrite_command_file(d, {{"shock f = 1 2 3 4 5 ;", shocks}, {"solution file = linmod ;", "solution file = byargs ;"}});
         const run_result r = d.run_cmf();
         ASSERT_EQ(r.code, 0) << r.out;
+        const std::vector<float> shck = header(d, "byargs.sl4", "SHCK", n + nx, 1);
+        ASSERT_EQ(shck.size(), static_cast<std::size_t>(n + nx));
+        for (int k = 1; k <= nx; ++k) EXPECT_EQ(shck[static_cast<std::size_t>(n + k - 1)], static_cast<float>(k)) << k;
         EXPECT_TRUE(model_inputs::same_bits(solution(d, "byargs.sl4"), sol));
     }
     std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
