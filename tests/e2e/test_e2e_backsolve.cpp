@@ -1,7 +1,8 @@
 // Model S with x backsolved (bsvmod: the condensed system is the summed row alone, x(c) = s(c) + y
 // backsolved after each step) beside model S with x kept (shrmod): the same results for every
-// variable, x included, and the same updated data, by Johansen's method and by Euler's with
-// extrapolation; the convergence warnings of the backsolved x in a run of several subintervals.
+// variable, x included, and the same updated data, by Johansen's method, by Euler's and Gragg's
+// with extrapolation, with automatic accuracy, with servants and from an earlier run's Equations
+// and SLC files; the convergence warnings of the backsolved x in a run of several subintervals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,11 @@ TEST(e2e_backsolve, BacksolvedModelGivesTheResultsAndUpdatedDataOfTheModelWithTh
         {"method = johansen ;", {"SOLN"}},
         {"method = euler ;\nsteps = 1 2 4 ;", {"SOL1", "SOL2", "SOL3", "SOLN"}},
         {"method = gragg ;\nsteps = 2 4 6 ;", {"SOL1", "SOL2", "SOL3", "SOLN"}},
+        // Automatic accuracy judges t alone in the model with x backsolved, t and x in the other;
+        // both agree to 5 figures in every subinterval, and x warrants no warning.
+        {"method = gragg ;\nsteps = 2 4 6 ;\nautomatic accuracy = yes ;\naccuracy figures = 5 ;\n"
+         "accuracy criterion = solution ;",
+         {"SOLN"}},
         // Two servants take calculations 2 and 3, each with its own backsolve.
         {"method = euler ;\nsteps = 1 2 4 ;\nservants = 2 ;\nlog file = run.log ;", {"SOLN"}},
         // A run from the Equations and SLC files of an earlier one.
@@ -121,7 +127,8 @@ TEST(e2e_backsolve, BacksolvedModelGivesTheResultsAndUpdatedDataOfTheModelWithTh
         for (std::size_t k = 0; k < m.headers.size(); ++k)
             expect_same(kept.solutions[k], back.solutions[k], m.headers[k]);
         expect_same(kept.updated, back.updated, "updated data");
-        // The extrapolation of these runs has one subinterval: no convergence warnings.
+        // No convergence warnings: one subinterval without automatic accuracy, or every
+        // backsolved component as accurate as the run asks.
         EXPECT_EQ(back.r.out.find("CONVERGENCE WARNINGS"), std::string::npos) << back.r.out;
     }
 }

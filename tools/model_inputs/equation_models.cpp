@@ -149,8 +149,12 @@ equation_model share_model(const options& o) {
                    {"E_t", {}, "The total is the sum of the values", 2, {1, 4}}};
     m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}, {'p', 4, 4}};
     if (o.model->backsolved) {
+        // x substituted out with E_x (which has no coefficients): s and y take its place in E_t,
+        // with the coefficients X.
         m.variables[0].status = 'b';
         m.variables[0].backsolve = 1;
+        m.variables[0].coefficients = {};
+        m.variables[1].coefficients = m.variables[2].coefficients = {1};
         m.equations[0].status = 'b';
     }
     return m;
