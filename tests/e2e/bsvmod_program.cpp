@@ -5,7 +5,9 @@
 // over COM, the scalars Y and T, their updated values, the variables x, s, y and t, x among them
 // as the backsolved variable); its own are the backsolve (x(c) = s(c) + y from the step's values
 // of s and y) and the statement sequencer: the SET, the READs, the entries of E_t on each step,
-// the step service and the product updates X = x, S = s, Y = y, T = t.
+// the step service and the product updates X = x, S = s, Y = y, T = t. Built a second time
+// without registering its backsolve (BSVMOD_BREAKS_BACKSOLVE), for the test of that broken
+// contract.
 #include <string>
 
 #include "programs/model_identity.hpp"
@@ -63,7 +65,11 @@ struct bsvmod {
     static constexpr std::int32_t version = model_identity::bsvmod.version;
     static void register_callbacks() {
         mp::register_fixed_callbacks({ssctp, ssutp, ssvtp, ssal1c, ssda1c});
+#ifndef BSVMOD_BREAKS_BACKSOLVE
         mp::register_backsolve(backsolve);
+#else
+        (void)&backsolve;
+#endif
     }
     static void m00001(mp::sequencer_args& a, std::string& errmes) { ::m00001(a, errmes); }
 };

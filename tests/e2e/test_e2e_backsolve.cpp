@@ -188,4 +188,16 @@ TEST(e2e_backsolve, ClosureShocksAndSubtotalsThatABacksolvedVariableCannotTake) 
     }
 }
 
+// A program whose model backsolves but that gave the template no backsolve breaks the contract of
+// generated code: the first step stops as a program error, before any result is written.
+TEST(e2e_backsolve, ModelWithoutItsBacksolveStops) {
+    const model_dir d("bsvmod", {}, BSVMOD_NO_BACKSOLVE, MAKE_MODEL_INPUTS);
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    const run_result r = d.run_cmf();
+    EXPECT_EQ(r.code, 4) << r.out;
+    e2e::expect_in_order(r.out, {"\n (E-No backsolve for the backsolved variables)\n"});
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "bsvmod.sl4"));
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "bsvmod-up.har"));
+}
+
 }  // namespace
