@@ -9,6 +9,7 @@
 #include "files/close_position.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "runfiles/kxun1.hpp"
+#include "tokens/component_labels.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_say.hpp"
@@ -16,14 +17,50 @@
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 
-void kxwmve(std::int32_t numbvc, const vt::array1<std::string>&, const vt::array1<std::int32_t>&, std::int32_t,
-            std::int32_t, const vt::array1<float>&, const vt::array1<float>&, const vt::array1<float>&,
-            const vt::array1<float>&, const vt::array1<std::int32_t>&, const vt::array1<std::int32_t>&,
-            std::string& errmes) {
+void kxwmve(std::int32_t numbvc, const vt::array1<std::string>& bvcnam, const vt::array1<std::int32_t>& bvcncp,
+            std::int32_t dimmv, std::int32_t ncol, const vt::array1<float>& mvmaxp, const vt::array1<float>& mvmaxc,
+            const vt::array1<float>& mvmeap, const vt::array1<float>& mvmeac, const vt::array1<std::int32_t>& mvsint,
+            const vt::array1<char>& mvxtpc, std::string& errmes) {
     vt_callinfo::scope ci("KXWMVE");
-    if (numbvc <= 0) return;
-    errmes = "E-Convergence warnings of backsolved variables are not produced by this program";
-    termination::error_stop("KXWMVE", errmes, termination::user_err_id);
+    if (numbvc <= 0 || ncol <= 0) return;
+    const auto bad = [&] {
+        errmes = "E-Change records shorter than the backsolved components";
+        termination::error_stop("KXWMVE", errmes, termination::prog_err_id);
+    };
+    if (ncol > dimmv || bvcnam.size() < numbvc || bvcncp.size() < numbvc) return bad();
+    for (const std::int64_t len : {mvmaxp.size(), mvmaxc.size(), mvmeap.size(), mvmeac.size(), mvsint.size(),
+                                   mvxtpc.size()})
+        if (len < ncol) return bad();
+    using vt_output::say;
+    const auto real = [](float x) { return std::string(vt::trim(m_str::str_from_re(x, "1PG12.4E2").chars())); };
+    std::int32_t nwarn = 0;
+    std::int64_t at = 0;  // the records before variable v's
+    for (std::int32_t v = 1; v <= numbvc; ++v) {
+        const std::int32_t n = bvcncp(v);
+        if (n < 0 || at + n > ncol) return bad();
+        for (std::int32_t c = 1; c <= n; ++c) {
+            const std::int64_t j = at + c;
+            if (mvxtpc(j) != 'w') continue;
+            if (nwarn++ == 0) {
+                say("\\\\n CONVERGENCE WARNINGS FOR BACKSOLVED VARIABLES\\\\n ---------------------------------------------");
+                say(" %%WARNING. The results of the following backsolved variables may not\\\\n   have converged: in at "
+                    "least one subinterval their extrapolations agree\\\\n   to fewer figures than the accuracy the run "
+                    "asks for.");
+            }
+            std::string label(128, ' ');
+            std::int32_t lchar = 0;
+            kxcvac("vb", v, true, c, 0, 0, 0, 0, 0, 0, 0, ",", true, label, lchar, errmes);
+            label.resize(static_cast<std::size_t>(std::clamp(lchar, 0, 128)));
+            say("   " + label + ": the extrapolations differ by up to " + real(mvmaxc(j)) + " (" + real(mvmaxp(j)) +
+                "% in subinterval " + std::to_string(mvsint(j)) + "), by " + real(mvmeac(j)) + " (" +
+                real(mvmeap(j)) + "%) on average.");
+        }
+        at += n;
+    }
+    if (nwarn == 0) return;
+    say("   [" + std::to_string(nwarn) + (nwarn == 1 ? " component" : " components") +
+        ". More steps, or more subintervals, may give them the accuracy asked for.]");
+    termination::vtwrn("in", nwarn, "convergence");
 }
 
 void kxface(std::string_view whencalled, std::string_view, std::int32_t nmstsl, bool autacc, std::int32_t,

@@ -1,5 +1,5 @@
-// End-of-run summaries of a simulation that a run without backsolved variables or accuracy
-// summaries passes through: the convergence warnings and the accuracy faces.
+// End-of-run summaries of a simulation: the convergence warnings of the backsolved variables and
+// the accuracy faces.
 #pragma once
 
 #include <array>
@@ -9,13 +9,18 @@
 
 #include "runtime/vt_array1.hpp"
 
-// Convergence warnings of the backsolved variables per subinterval. Nothing is written when
-// there are none (numbvc 0); warnings of backsolved variables are not produced by this system
-// and stop the run (15500).
+// Convergence warnings of the backsolved variables: the numbvc condensed-or-backsolved variables
+// (bvcnam, bvcncp) have their components at positions 1 .. ncol of the change records, in
+// variable order (dimmv the records' length). A component whose mvxtpc is 'w' (in some
+// subinterval its two extrapolations agreed to fewer figures than the run asks) gets a line with
+// the largest difference between the extrapolations (mvmaxc, and mvmaxp in percent, in
+// subinterval mvsint) and their mean over the subintervals (mvmeac, mvmeap); the lines follow a
+// heading and each counts one warning of the kind "convergence". Nothing is written when no
+// component is marked. Records shorter than ncol, or components beyond them, stop the run (15300).
 void kxwmve(std::int32_t numbvc, const vt::array1<std::string>& bvcnam, const vt::array1<std::int32_t>& bvcncp,
             std::int32_t dimmv, std::int32_t ncol, const vt::array1<float>& mvmaxp, const vt::array1<float>& mvmaxc,
             const vt::array1<float>& mvmeap, const vt::array1<float>& mvmeac, const vt::array1<std::int32_t>& mvsint,
-            const vt::array1<std::int32_t>& mvxtpc, std::string& errmes);
+            const vt::array1<char>& mvxtpc, std::string& errmes);
 
 // The accuracy faces. A run without accuracy summaries (kxlowacc::programaccuracytoolow false,
 // no multi-step calculation) writes nothing. At the very end ("veryend") of a run with automatic

@@ -21,6 +21,9 @@ struct model_program {
     bool has_loop;                  // the result is summed by a LOOP statement
     std::int32_t sum_formula_line;  // line of the summing FORMULA in the model's KDL file
     model_kind kind = model_kind::data;
+    // The model compiler substituted a variable out, to be backsolved after each step (model S:
+    // x from its equation x(c) = s(c) + y).
+    bool backsolved = false;
 };
 
 inline constexpr model_program norvak1{"norvak1", "<norvak1 28-SEP-2018 (a KELDO-generated program)>",
@@ -44,6 +47,12 @@ inline constexpr model_program shrmod{"shrmod", "<shrmod 28-SEP-2018 (a KELDO-ge
                                       false,    0,
                                       model_kind::share};
 
+// Model S as the model compiler writes it when told to backsolve for x.
+inline constexpr model_program bsvmod{"bsvmod", "<bsvmod 28-SEP-2018 (a KELDO-generated program)>",
+                                      41000,    "at 12:23:40 on 28-SEP-2018",
+                                      false,    0,
+                                      model_kind::share, true};
+
 inline constexpr std::size_t stamp_width = 40;
 inline constexpr std::int32_t zero_formula_line = 15;  // FORMULA WGT2 = 0, in both models
 
@@ -54,6 +63,7 @@ inline const model_program* find_model(std::string_view base_name) {
     if (base_name == linmod.base_name) return &linmod;
     if (base_name == pctmod.base_name) return &pctmod;
     if (base_name == shrmod.base_name) return &shrmod;
+    if (base_name == bsvmod.base_name) return &bsvmod;
     return nullptr;
 }
 

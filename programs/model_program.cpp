@@ -1297,7 +1297,9 @@ void sizing_after_preliminary_pass() {
     ap.mmnrow = R.eqs ? xmnrow : 1;
     ap.has_equations = R.eqs;
     ap.simulating = ap.shocks = ap.closure_statements = R.sim;
-    ap.xbncol = R.eqs ? xmncol : 0;
+    // The results: the columns and the components of the backsolved variables (the variable
+    // work store's layout).
+    ap.xbncol = R.eqs ? std::max(xmncol, kd::vcwkst(kd::numvc + 1) - 1) : 0;
     ap.scaleq = R.files.scaleq;
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;
@@ -1756,6 +1758,8 @@ void run_loops() {
             "\"most "
             "memory\".]\\\\n");
     }
+    if (simulated && !mslave::isslave && (kxrcw1::autacc || R.files.nsint > 1))
+        simulation::convergence_warnings(errmes);
     kxerwa(errmes);
     if (simulated) simulation::accuracy_reports(errmes);
     // A servant keeps its Solution files (in its work directory, which its master removes).

@@ -20,6 +20,8 @@
 #include "closure/range_checks.hpp"
 #include "closure/run_state.hpp"
 #include "closure/solution_records.hpp"
+#include "closure/step_setup.hpp"
+#include "closure/subinterval_solutions.hpp"
 #include "closure/shocks.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/kxrcw1.hpp"
@@ -48,6 +50,7 @@
 #include "manualrefs/vtmanref.hpp"
 #include "platform/record_io.hpp"
 #include "memory/kxmnz.hpp"
+#include "memory/model_sizes.hpp"
 #include "memory/kxrun1.hpp"
 #include "modeltables/bcv_file.hpp"
 #include "runfiles/coefficient_work_files.hpp"
@@ -123,6 +126,13 @@ struct closure_state {
     std::int32_t alloksubint = 0;           // subintervals kept with every equation accurate
     bool range_failed = false;  // an updated value of this subinterval went out of its range
     lhs_label_tables labels;
+    // The convergence records of the backsolved components, per result position, over the
+    // subintervals kept: the largest and the mean difference between the two extrapolations (in
+    // percent of the larger of them and as a change), the subinterval of the largest, how many
+    // subintervals were judged, and 'w' where one agreed to fewer figures than the run asks.
+    std::vector<float> mvmaxp, mvmaxc, mvmeap, mvmeac;
+    std::vector<std::int32_t> mvsint, mvcount;
+    std::string mvxtpc;
 };
 closure_state C;
 
@@ -143,6 +153,42 @@ constexpr std::size_t subtotal_description_width = 70;
 
 std::int32_t column_of(std::int32_t v, std::int32_t c) {
     return kd::colbf(v) + c;
+}
+
+// The variables of the simulation: the condensed ones (the columns of the equation matrix) and
+// those backsolved after each step from the generated backsolve. Their results lie in the
+// variable work store's layout: variable v's component c at position vcwkst(v) + c - 1, which
+// for a model without backsolved variables is the column order of the equation matrix.
+bool condensed(std::int32_t v) {
+    return kd::vcstat(v) == 'c';
+}
+bool backsolved(std::int32_t v) {
+    return kd::vcstat(v) == 'b';
+}
+bool has_results(std::int32_t v) {
+    return condensed(v) || backsolved(v);
+}
+std::size_t result_at(std::int32_t v, std::int32_t c) {
+    return static_cast<std::size_t>(kd::vcwkst(v) + c - 2);
+}
+std::int32_t result_count() {
+    return std::max(kd::vcwkst(kd::numvc + 1) - 1, 0);
+}
+bool percent_change(std::int32_t v) {
+    return kd::vctp(v) == 'p';
+}
+
+// The generated backsolve of the model (none when it backsolves no variable).
+void (*model_backsolve)(std::string&) = nullptr;
+
+// The closure, the shocks and the solution driver's lists are over the condensed variables:
+// condensed_vars[k - 1] is the model's number of condensed variable k.
+std::vector<std::int32_t> condensed_vars;
+std::int32_t cvar(std::int32_t k) {
+    return condensed_vars[static_cast<std::size_t>(k - 1)];
+}
+std::int32_t ncvar() {
+    return static_cast<std::int32_t>(condensed_vars.size());
 }
 
 // The words of command-file statement number n, the final ";" left out.
@@ -218,13 +264,13 @@ struct chooser {
     // Returns the number of components named that were chosen already; vnum the variable.
     std::int32_t choose(const std::string& vname, const std::vector<std::int32_t>& comps, std::int32_t cmdnum,
                         std::int32_t& vnum) {
-        const std::int32_t n = kd::numvc;
-        vt::array1<std::int32_t> colbf(n, 0), ncomp(n, 0);
-        vt::array1<std::string> vnam(n, std::string());
-        for (std::int32_t v = 1; v <= n; ++v) {
-            colbf(v) = kd::colbf(v);
-            ncomp(v) = kd::ncp(v);
-            vnam(v) = vt::trim_right(std::string(kd::vcnam(v)));
+        const std::int32_t n = ncvar();
+        vt::array1<std::int32_t> colbf(std::max(n, 1), 0), ncomp(std::max(n, 1), 0);
+        vt::array1<std::string> vnam(std::max(n, 1), std::string());
+        for (std::int32_t k = 1; k <= n; ++k) {
+            colbf(k) = kd::colbf(cvar(k));
+            ncomp(k) = kd::ncp(cvar(k));
+            vnam(k) = vt::trim_right(std::string(kd::vcnam(cvar(k))));
         }
         choice_state ch{n, ncomp, vnam, colbf, bsdesc, ssdesc, bigset, 0, subset, 0, chkbig, 'y', bgcomp, sscomp};
         const auto number = static_cast<std::int32_t>(comps.size());
@@ -237,6 +283,7 @@ struct chooser {
         cai1v2(ch, vname, comps.empty() ? 'a' : 's', 'y', 't', vnum, std::max<std::int32_t>(number, 1), 0, number,
                list, nadd, notnew, true, cmdnum, 1, doneok, errmes);
         if (!doneok) stop(errmes.empty() ? "E-Choice of components refused" : errmes, termination::user_err_id);
+        if (vnum >= 1 && vnum <= n) vnum = cvar(vnum);
         return notnew;
     }
 };
@@ -270,29 +317,30 @@ std::vector<std::int32_t> argument_components(std::int32_t n, const std::string&
 }
 
 void count_components(const std::string& flags, vt::array1<std::int32_t>& per_var) {
-    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
-        std::int32_t k = 0;
+    for (std::int32_t k = 1; k <= ncvar(); ++k) {
+        const std::int32_t v = cvar(k);
+        std::int32_t n = 0;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c)
-            if (flags[static_cast<std::size_t>(column_of(v, c) - 1)] == 'y') ++k;
-        per_var(v) = k;
+            if (flags[static_cast<std::size_t>(column_of(v, c) - 1)] == 'y') ++n;
+        per_var(k) = n;
     }
 }
 
 // Closure and shocks from the Command file: "exogenous ...", "endogenous ...", "rest
 // exogenous|endogenous", "shock v [components] = values".
 // The variables' names and sizes and the work lists of the component chooser (cmchss) over
-// every component of the model's variables.
+// every component of the model's condensed variables.
 struct chooser_arrays {
-    std::int32_t nvar = kd::numvc, mmlist;
+    std::int32_t nvar = ncvar(), mmlist;
     vt::array1<std::string> var;
     vt::array1<std::int32_t> vectle, none, newcom, newlis, emptylist, comps;
     explicit chooser_arrays(std::int32_t totcol)
         : mmlist(std::max(totcol, kd::numvc) + 1), var(std::max(nvar, 1), std::string()), vectle(std::max(nvar, 1), 0),
           none(std::max(nvar, 1), 0), newcom(std::max(nvar, 1), 0), newlis(mmlist, 0), emptylist(1, 0),
           comps(std::max(totcol, 1), 0) {
-        for (std::int32_t v = 1; v <= nvar; ++v) {
-            var(v) = vt::trim_right(std::string(kd::vcnam(v)));
-            vectle(v) = kd::ncp(v);
+        for (std::int32_t k = 1; k <= nvar; ++k) {
+            var(k) = vt::trim_right(std::string(kd::vcnam(cvar(k))));
+            vectle(k) = kd::ncp(cvar(k));
         }
     }
 };
@@ -324,7 +372,7 @@ void choose_subtotals() {
         std::string errmes;
         cmchss("in the model", "subtotal", 'n', nvar, var, vectle, mmlist, "MMLIST", vectle, 0, emptylist, none, 0,
                emptylist, newcom, nnewls, newlis, totalc, 80, totcol, bset, totcol, sset, std::max(totcol, 1),
-               "MMCOMP", comps, true, kd::vcnind, qrinc1::vcstn, sbtdes, true, false, var, errmes);
+               "MMCOMP", comps, true, qrinc1::cvcnin, qrinc1::cvcstn, sbtdes, true, false, var, errmes);
         char* env = qrinc5::shenv.data() + static_cast<std::int64_t>(k) * mmncol;
         for (std::int32_t j = 0; j < totcol; ++j) {
             const auto u = static_cast<std::size_t>(j);
@@ -356,13 +404,13 @@ void accumulate_subtotals(char kind, const std::vector<float>& before) {
         const std::vector<float>& prev = S.endprev[k];
         std::int32_t row = 0, shk = 0;
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
-            for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
                 const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
                 double z = 0.0;
                 if (C.exogenous[j] != 'y') z = col[row++];
                 else if (C.shocked[j] == 'y' && env[j] == 's') z = qrinc5::shock(++shk);
                 else if (C.shocked[j] == 'y') ++shk;
-                const double l = qrinc1::cvctp(v) == 'p' ? 1.0 + before[j] / 100.0 : 1.0;
+                const double l = percent_change(v) ? 1.0 + before[j] / 100.0 : 1.0;
                 if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z);
                 else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z));
                 else e[j] = static_cast<float>(e[j] + l * z);
@@ -426,7 +474,7 @@ void closure_and_shocks() {
         std::string errmes;
         cmchss("in the model", choose_exo ? "exogenous" : "endogenous", 'n', nvar, var, vectle, mmlist, "MMLIST",
                vectle, 0, emptylist, none, 0, emptylist, newcom, nnewls, newlis, totalc, 80, totcol, bset, totcol,
-               sset, std::max(totcol, 1), "MMCOMP", comps, true, kd::vcnind, qrinc1::vcstn, sbtdes, true, false, var,
+               sset, std::max(totcol, 1), "MMCOMP", comps, true, qrinc1::cvcnin, qrinc1::cvcstn, sbtdes, true, false, var,
                errmes);
         for (std::int32_t j = 0; j < totcol; ++j)
             if (sset[static_cast<std::size_t>(j)] == 'y') chosen[static_cast<std::size_t>(j)] = 'y';
@@ -443,8 +491,8 @@ void closure_and_shocks() {
     chooser sh;
     sh.bigset.assign(C.exogenous.begin(), C.exogenous.end());
     sh.subset.assign(static_cast<std::size_t>(totcol), 'n');
-    sh.bgcomp.assign(kd::numvc, 0);
-    sh.sscomp.assign(kd::numvc, 0);
+    sh.bgcomp.assign(std::max(ncvar(), 1), 0);
+    sh.sscomp.assign(std::max(ncvar(), 1), 0);
     count_components(sh.bigset, sh.bgcomp);
     sh.bsdesc = "exogenous";
     sh.ssdesc = "shocked";
@@ -475,7 +523,7 @@ void closure_and_shocks() {
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
             for (std::int32_t v = 1; v <= kd::numvc; ++v)
-                if (vt::equal_nocase_trimmed(kd::vcnam(v), vname)) shocked_twice(v, comps, before);
+                if (condensed(v) && vt::equal_nocase_trimmed(kd::vcnam(v), vname)) shocked_twice(v, comps, before);
         if (sh.choose(vname, comps, n, vnum) > 0) shocked_twice(vnum, comps, before);
         std::vector<std::int32_t> cols;
         for (std::int32_t j = 1; j <= totcol; ++j)
@@ -522,7 +570,8 @@ void closure_and_shocks() {
     qrinc1::shcomp.assign(qrinc1::numcvc, 0);
     std::vector<std::int32_t> endl, shl;
     std::vector<float> shocks;
-    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+    for (std::int32_t k = 1; k <= ncvar(); ++k) {
+        const std::int32_t v = cvar(k);
         std::vector<std::int32_t> en, sc;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
             const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
@@ -532,8 +581,8 @@ void closure_and_shocks() {
                 shocks.push_back(C.total[j]);
             }
         }
-        qrinc1::endcmp(v) = static_cast<std::int32_t>(en.size());
-        qrinc1::shcomp(v) = static_cast<std::int32_t>(sc.size());
+        qrinc1::endcmp(k) = static_cast<std::int32_t>(en.size());
+        qrinc1::shcomp(k) = static_cast<std::int32_t>(sc.size());
         if (!en.empty() && static_cast<std::int32_t>(en.size()) < kd::ncp(v)) endl.insert(endl.end(), en.begin(), en.end());
         if (!sc.empty() && static_cast<std::int32_t>(sc.size()) < kd::ncp(v)) shl.insert(shl.end(), sc.begin(), sc.end());
     }
@@ -578,9 +627,9 @@ void closure_and_shocks() {
     t.endcmp = &qrinc1::endcmp;
     t.mmlist = qrinc5::mmlist;
     t.endlst = &qrinc5::endlst;
-    t.vcnind = &kd::vcnind;
-    t.dvcstn = qrinc1::dvcstn;
-    t.vcstn = &qrinc1::vcstn;
+    t.vcnind = &qrinc1::cvcnin;
+    t.dvcstn = qrinc1::dcvcsn;
+    t.vcstn = &qrinc1::cvcstn;
     C.ready = true;
 }
 
@@ -595,36 +644,57 @@ void first_nonzero_storage() {
 
 // The value z of every column in this step: endogenous from the solution in left-hand-side
 // order, shocked exogenous from the step's shocks, other exogenous 0.
+// Backsolved variables stay 0 here: their values come from the backsolve.
 std::vector<float> step_values() {
-    const std::int32_t totcol = qrinc1::totcol;
-    std::vector<float> z(static_cast<std::size_t>(totcol), 0.0f);
+    std::vector<float> z(static_cast<std::size_t>(result_count()), 0.0f);
     std::int32_t row = 0, shk = 0;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
-        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+        for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
             const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-            if (C.exogenous[j] != 'y') z[j] = qrinc5::cumcol(++row);
-            else if (C.shocked[j] == 'y') z[j] = qrinc5::shock(++shk);
+            if (C.exogenous[j] != 'y') z[result_at(v, c)] = qrinc5::cumcol(++row);
+            else if (C.shocked[j] == 'y') z[result_at(v, c)] = qrinc5::shock(++shk);
         }
     return z;
 }
 
-// The step's values into each variable's storage.
-void into_variables(const std::vector<float>& z) {
+// The storage of variable v (n values), nullptr when the data module gives none.
+float* variable_values(std::int32_t v, std::int64_t& n) {
     std::string errmes;
+    tpcsvcrpointers r;
+    tpcsvcdpointers d;
+    kxvtp(v, r, d, errmes);
+    n = 0;
+    for (std::int32_t rank = 1; rank <= vt_pointers::max_rank; ++rank)
+        if (r.prvalues(rank).first != nullptr) {
+            n = r.prvalues(rank).count();
+            return r.prvalues(rank).first;
+        }
+    return nullptr;
+}
+
+// The step's values (one per result position) into the storage of each variable with results.
+void into_variables(const std::vector<float>& z) {
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
-        tpcsvcrpointers r;
-        tpcsvcdpointers d;
-        kxvtp(v, r, d, errmes);
-        float* p = nullptr;
         std::int64_t n = 0;
-        for (std::int32_t rank = 1; rank <= vt_pointers::max_rank && p == nullptr; ++rank)
-            if (r.prvalues(rank).first != nullptr) {
-                p = r.prvalues(rank).first;
-                n = r.prvalues(rank).count();
-            }
-        if (p == nullptr) continue;
-        for (std::int32_t c = 1; c <= kd::ncp(v) && c <= n; ++c)
-            p[c - 1] = z[static_cast<std::size_t>(column_of(v, c) - 1)];
+        float* p = has_results(v) ? variable_values(v, n) : nullptr;
+        for (std::int32_t c = 1; p != nullptr && c <= kd::ncp(v) && c <= n; ++c)
+            if (result_at(v, c) < z.size()) p[c - 1] = z[result_at(v, c)];
+    }
+}
+
+// After the condensed variables hold the step's values: the generated backsolve gives every
+// backsolved variable its value of the step in its storage, which goes into z.
+void backsolve_step(std::vector<float>& z, std::string& errmes) {
+    if (qrinc1::numbvc == qrinc1::numcvc) return;
+    if (model_backsolve == nullptr) stop("E-No backsolve for the backsolved variables", termination::prog_err_id);
+    model_backsolve(errmes);
+    if (!errmes.empty() && errmes[0] == 'E') return;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+        if (!backsolved(v)) continue;
+        std::int64_t n = 0;
+        const float* p = variable_values(v, n);
+        if (p == nullptr || n < kd::ncp(v)) stop("E-Backsolved variable without storage", termination::prog_err_id);
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) z[result_at(v, c)] = p[c - 1];
     }
 }
 
@@ -665,19 +735,33 @@ void keep_initial_values() {
     }
 }
 
-// The model record and the names and sizes of the condensed variables (what rmodel and rdvars
-// read back), for the Equations and Solution files.
-void model_and_variables(std::int32_t u, const std::string& wt, std::string& errmes) {
+// The model record and the names and sizes of the variables (what rmodel and rdvars read back):
+// the condensed ones for the Equations file, every variable of the model for the Solution file.
+void model_and_variables(std::int32_t u, const std::string& wt, bool every_variable, std::string& errmes) {
     using simulation::run;
     wrmodel(u, wt, run.files->model, run.files->vers, run.files->modid, errmes);
-    const std::int32_t ncv = qrinc1::numcvc;
-    vt::array1<std::string> names(std::max(ncv, 1), std::string());
-    vt::array1<std::int32_t> ncomp(std::max(ncv, 1), 0);
-    for (std::int32_t v = 1; v <= ncv; ++v) {
-        names(v) = vt::pad(vt::trim_right(qrinc1::cvcnam(v)), 15);
-        ncomp(v) = qrinc1::cvcncp(v);
+    const std::int32_t nv = every_variable ? kd::numvc : qrinc1::numcvc;
+    vt::array1<std::string> names(std::max(nv, 1), std::string());
+    vt::array1<std::int32_t> ncomp(std::max(nv, 1), 0);
+    for (std::int32_t v = 1; v <= nv; ++v) {
+        names(v) = vt::pad(vt::trim_right(every_variable ? std::string(kd::vcnam(v)) : qrinc1::cvcnam(v)), 15);
+        ncomp(v) = every_variable ? kd::ncp(v) : qrinc1::cvcncp(v);
     }
-    wrvars(u, wt, ncv, names, ncomp, errmes);
+    wrvars(u, wt, nv, names, ncomp, errmes);
+}
+
+// Values at the result positions as the simulation results of every variable of the model (the
+// Solution file's layout): condensed and backsolved variables from their positions, every other
+// variable 0.
+vt::array1<float> simulation_results(const std::vector<float>& r) {
+    std::int64_t n = 0;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) n += std::max(kd::ncp(v), 0);
+    vt::array1<float> endsol(std::max(result_count(), 1), 0.0f), simres(std::max<std::int64_t>(n, 1), 0.0f);
+    for (std::size_t j = 0; j < r.size() && static_cast<std::int64_t>(j) < endsol.size(); ++j)
+        endsol(static_cast<std::int64_t>(j + 1)) = r[j];
+    std::string errmes;
+    kxetsp(kd::numvc, kd::vcstat, kd::ncp, kd::vcwkst, endsol, n, simres, errmes);
+    return simres;
 }
 
 // The records of a new Equations file after its identification headers: the model, the
@@ -687,7 +771,7 @@ void write_equations_file(std::string& errmes) {
     using simulation::run;
     const std::int32_t u = kxun1::eqsun;
     const std::string wt = vtbas1_variables::programeqfilewritetype;
-    model_and_variables(u, wt, errmes);
+    model_and_variables(u, wt, false, errmes);
     wrnrow(u, wt, qrinc1::totrow, errmes);
     wreqmx(u, wt, kxmnz::eqnz, kxsim_vt::eqmat.a, kxsim_vt::eqmat.irn, qrinc1::totcol, qrinc5::colptr, errmes);
     kxlg1::kpeqs = true;
@@ -784,6 +868,10 @@ float accumulate(char kind, bool percent, float e, float prev, float z) {
 
 }  // namespace
 
+void register_backsolve(void (*backsolve)(std::string& errmes)) {
+    model_backsolve = backsolve;
+}
+
 bool simulation::equations_from_file() {
     using simulation::run;
     return run.files != nullptr && run.files->usoebc && run.kstepa == 1 && run.kmstsl == 1;
@@ -799,6 +887,9 @@ void simulation_step(std::string& errmes) {
         return;
     }
     if (run.first_step) {
+        // The argument sets of the condensed variables, over which the closure is chosen, and of
+        // those condensed or backsolved.
+        kxbvc1(errmes);
         closure_and_shocks();
         if (run.files->svef && !run.files->usoebc) write_equations_file(errmes);
         open_lu_files();
@@ -834,16 +925,17 @@ void simulation_step(std::string& errmes) {
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 
-    const std::vector<float> z = step_values();
+    std::vector<float> z = step_values();
     into_variables(z);
-    const std::int32_t totcol = qrinc1::totcol;
-    if (run.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(totcol), 0.0f);
+    backsolve_step(z, errmes);
+    if (!errmes.empty() && errmes[0] == 'E') return;
+    if (run.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(result_count()), 0.0f);
     if (run.kstepa == 1) C.endprev = C.endsol;
     const std::vector<float> before = C.endsol;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
-        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
-            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-            C.endsol[j] = accumulate(kind, qrinc1::cvctp(v) == 'p', C.endsol[j], C.endprev[j], z[j]);
+        for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t j = result_at(v, c);
+            C.endsol[j] = accumulate(kind, percent_change(v), C.endsol[j], C.endprev[j], z[j]);
         }
     C.endprev = before;
     accumulate_subtotals(kind, before);
@@ -861,7 +953,6 @@ void refuse_model_features(const axs_contents& a) {
     if (a.pgdost) not_here("models with subtotal statements in the model", "PGDOST");
     if ((a.pgdoeq || a.numvc > 0 || a.numeq > 0) && !a.pgdsim)
         not_here("models with equations that are not simulated", "Model with equations");
-    if (a.numbvc != a.numcvc) not_here("backsolved variables", "Backsolving");
 }
 
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes) {
@@ -906,6 +997,9 @@ void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     // Subtotals need the step's own right-hand sides from the equations of every step.
     if (f.nsubto > 0 && f.usoebc)
         stop("E-Subtotals and reusing old Eq file not compatible", termination::prog_err_id);
+    // Subtotals are parts of the condensed system's results; a backsolved variable has none.
+    if (f.nsubto > 0 && qrinc1::numbvc != qrinc1::numcvc)
+        not_here("subtotals of a model with backsolved variables", "Subtotals with backsolving");
     // Newton's method from the run options or from "method = newton".
     const bool newton = usenwt || f.usenwt;
     if (f.nsubto > 0 && newton) stop("E-Subtotals and Newton's method not compatible", termination::prog_err_id);
@@ -1015,14 +1109,15 @@ void size_after_preliminary_pass(std::string& errmes) {
            kd::rowbf, totrow, errmes);
     qrinc1::totcol = totcol;
     qrinc1::totrow = totrow;
-    // The names and sizes of the condensed variables.
-    std::int32_t k = 0;
+    // The names and sizes of the condensed variables, and of those condensed or backsolved.
+    kxcvc("c", kd::numvc, kd::vcnam, kd::ncp, kd::vcstat, qrinc1::numcvc, qrinc1::cvcnam, qrinc1::cvcncp, errmes);
+    kxcvc("b", kd::numvc, kd::vcnam, kd::ncp, kd::vcstat, qrinc1::numbvc, qrinc1::bvcnam, qrinc1::bvcncp, errmes);
+    condensed_vars.clear();
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
-        if (kd::vcstat(v) != 'c') continue;
-        ++k;
-        qrinc1::cvcnam(k) = kd::vcnam(v);
-        qrinc1::cvcncp(k) = kd::ncp(v);
+        if (kd::vcstat(v) == 'B') not_here("variables of the second backsolved kind", "Backsolving");
+        if (condensed(v)) condensed_vars.push_back(v);
     }
+
     // One right-hand side per subtotal statement besides the cumulative one.
     qrinc5::mmsbt = qrinc5::nsubto = std::max(run.files->nsubto, 0);
     qrinc5::dmstsl = std::max(run.files->nmstsl, 1);
@@ -1133,10 +1228,14 @@ bool subinterval_accurate(const kxondf_args& f) {
         ++kind[g];
         ++nvalues;
     };
+    // The backsolved variables are not judged here: their convergence warnings report them.
     if (f.acctst == 's' || f.acctst == 'b')
-        for (std::size_t j = 0; j < C.exogenous.size(); ++j)
-            if (C.exogenous[j] != 'y')
-                judge(vfig, [&](std::int32_t k) { return double(C.calc[std::size_t(k)][j]); });
+        for (std::int32_t v = 1; v <= kd::numvc; ++v)
+            for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
+                const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1), j = result_at(v, c);
+                if (col < C.exogenous.size() && C.exogenous[col] != 'y')
+                    judge(vfig, [&](std::int32_t k) { return double(C.calc[std::size_t(k)][j]); });
+            }
     if (f.acctst == 'd' || f.acctst == 'b')
         for (std::size_t u = 0; u < C.updated[0].size(); ++u)
             for (std::size_t e = 0; e < C.updated[0][u].size(); ++e)
@@ -1217,10 +1316,10 @@ void subtotals_of_subinterval() {
     }
     for (std::size_t k = 0; k < S.run_total.size() && k < S.final.size(); ++k)
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
-            for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
+            for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
                 const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
                 if (j >= S.run_total[k].size() || j >= S.final[k].size() || j >= C.run_total.size()) continue;
-                const double l = qrinc1::cvctp(v) == 'p' ? 1.0 + C.run_total[j] / 100.0 : 1.0;
+                const double l = percent_change(v) ? 1.0 + C.run_total[j] / 100.0 : 1.0;
                 S.run_total[k][j] = static_cast<float>(S.run_total[k][j] + l * S.final[k][j]);
             }
 }
@@ -1260,8 +1359,8 @@ void write_accuracy_block() {
         if (kd::vcstat(v) != 'c') continue;
         ++cv;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
-            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-            if (j >= C.exogenous.size() || C.exogenous[j] == 'y' || j >= C.final.size()) continue;
+            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1), j = result_at(v, c);
+            if (col >= C.exogenous.size() || C.exogenous[col] == 'y' || j >= C.final.size()) continue;
             std::string label(128, ' ');
             std::int32_t lchar = 0;
             vtcta2(cv, c, t.mmnvar, t.nvar, *t.vnam, *t.vcnind, t.dvcstn, *t.vcstn, t.mmnst, *t.stelst, *t.ssz,
@@ -1295,7 +1394,65 @@ void start_subinterval() {
     C.nwens_at_subinterval = znwens::nwens;
 }
 
+namespace {
+
+// After the calculations of a subinterval of a run with automatic accuracy or several
+// subintervals: each backsolved component's two extrapolations (from the first two calculations
+// and from the last two, as automatic accuracy judges the condensed ones) join its records.
+void convergence_records() {
+    const auto m = static_cast<std::int32_t>(C.calc.size());
+    if (m < 2 || !(kxrcw1::autacc || run.files->nsint > 1) || qrinc1::numbvc == qrinc1::numcvc) return;
+    const auto n = static_cast<std::size_t>(result_count());
+    if (C.mvmaxp.size() != n) {
+        C.mvmaxp.assign(n, 0.0f);
+        C.mvmaxc = C.mvmeap = C.mvmeac = C.mvmaxp;
+        C.mvsint.assign(n, 0);
+        C.mvcount.assign(n, 0);
+        C.mvxtpc.assign(n, ' ');
+    }
+    const std::vector<std::int32_t> first = {1, 2}, last = m >= 3 ? std::vector<std::int32_t>{m - 1, m}
+                                                                 : std::vector<std::int32_t>{2};
+    const std::vector<double> wf = weights(first), wl = weights(last);
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; backsolved(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t j = result_at(v, c);
+            if (j >= n) continue;
+            double a = 0.0, b = 0.0;
+            for (std::size_t i = 0; i < first.size(); ++i) a += wf[i] * C.calc[std::size_t(first[i] - 1)][j];
+            for (std::size_t i = 0; i < last.size(); ++i) b += wl[i] * C.calc[std::size_t(last[i] - 1)][j];
+            const double diff = std::fabs(a - b), big = std::max(std::fabs(a), std::fabs(b));
+            const double pct = big > 0.0 ? 100.0 * diff / big : 0.0;
+            const std::int32_t k = ++C.mvcount[j];
+            C.mvmeac[j] = static_cast<float>(C.mvmeac[j] + (diff - C.mvmeac[j]) / k);
+            C.mvmeap[j] = static_cast<float>(C.mvmeap[j] + (pct - C.mvmeap[j]) / k);
+            C.mvmaxc[j] = std::max(C.mvmaxc[j], static_cast<float>(diff));
+            if (C.mvsint[j] == 0 || pct > C.mvmaxp[j]) {
+                C.mvmaxp[j] = static_cast<float>(pct);
+                C.mvsint[j] = run.ksint;
+            }
+            if (figures(a, b) < run.files->accfig) C.mvxtpc[j] = 'w';
+        }
+}
+
+}  // namespace
+
+void convergence_warnings(std::string& errmes) {
+    const auto n = static_cast<std::int32_t>(C.mvmaxp.size());
+    const auto reals = [&](const std::vector<float>& r) {
+        vt::array1<float> a(std::max(n, 1), 0.0f);
+        std::copy(r.begin(), r.end(), a.data());
+        return a;
+    };
+    vt::array1<std::int32_t> sint(std::max(n, 1), 0);
+    std::copy(C.mvsint.begin(), C.mvsint.end(), sint.data());
+    vt::array1<char> kinds(std::max(n, 1), ' ');
+    std::copy(C.mvxtpc.begin(), C.mvxtpc.end(), kinds.data());
+    kxwmve(n > 0 ? qrinc1::numbvc : 0, qrinc1::bvcnam, qrinc1::bvcncp, std::max(n, 1), n, reals(C.mvmaxp),
+           reals(C.mvmaxc), reals(C.mvmeap), reals(C.mvmeac), sint, kinds, errmes);
+}
+
 void end_of_subinterval() {
+    convergence_records();
     write_accuracy_block();
     if (znwens::nwens == C.nwens_at_subinterval) ++C.alloksubint;
     subtotals_of_subinterval();
@@ -1305,10 +1462,10 @@ void end_of_subinterval() {
         return;
     }
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
-        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
-            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+        for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t j = result_at(v, c);
             if (j >= C.run_total.size() || j >= C.final.size()) continue;
-            C.run_total[j] = accumulate('e', qrinc1::cvctp(v) == 'p', C.run_total[j], 0.0f, C.final[j]);
+            C.run_total[j] = accumulate('e', percent_change(v), C.run_total[j], 0.0f, C.final[j]);
         }
 }
 
@@ -1316,8 +1473,12 @@ void end_of_calculation(std::int32_t k, std::string& errmes) {
     // The shock and solution check: the accumulated result of every shocked component equals its
     // total shock.
     std::vector<float> sh;
-    for (std::size_t j = 0; j < C.shocked.size() && j < C.endsol.size(); ++j)
-        if (C.shocked[j] == 'y') sh.push_back(C.endsol[j]);
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1);
+            if (col < C.shocked.size() && C.shocked[col] == 'y' && result_at(v, c) < C.endsol.size())
+                sh.push_back(C.endsol[result_at(v, c)]);
+        }
     vt::array1<float> solshk(std::max<std::int64_t>(static_cast<std::int64_t>(sh.size()), 1), 0.0f);
     std::copy(sh.begin(), sh.end(), solshk.data());
     kxcshs("endmstsl", kxun1::swkun, k, run.ksint, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam,
@@ -1488,22 +1649,29 @@ void write_solution_file(std::string& errmes) {
     if (!kxlg1::slnop) return;
     const std::int32_t u = kxun1::slnun;
     const std::string wt = vtbas1_variables::programslfilewritetype;
-    model_and_variables(u, wt, errmes);
-    // The results: which columns are endogenous, the total shocks, each calculation's result
-    // and the run's.
-    const std::int32_t totcol = std::max(qrinc1::totcol, 1);
-    vt::array1<std::int32_t> endo(totcol, 0);
-    vt::array1<float> shk(totcol, 0.0f);
-    for (std::int32_t j = 1; j <= qrinc1::totcol && static_cast<std::size_t>(j) <= C.exogenous.size(); ++j) {
-        endo(j) = C.exogenous[static_cast<std::size_t>(j - 1)] == 'y' ? 0 : 1;
-        shk(j) = C.shocked[static_cast<std::size_t>(j - 1)] == 'y' ? C.total[static_cast<std::size_t>(j - 1)] : 0.0f;
-    }
-    putim(u, "ENDO", endo, totcol, 1, totcol, 1, "1 for each endogenous component", errmes);
-    putrm(u, "SHCK", shk, totcol, 1, totcol, 1, "Total shock of each component", errmes);
+    model_and_variables(u, wt, true, errmes);
+    // The results, one value per component of every variable of the model: which components are
+    // endogenous (the backsolved ones too), the total shocks, each calculation's result and the
+    // run's.
+    std::vector<float> endo(static_cast<std::size_t>(result_count()), 0.0f), shk = endo;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1), j = result_at(v, c);
+            if (j >= endo.size()) continue;
+            if (backsolved(v)) endo[j] = 1.0f;
+            else if (col < C.exogenous.size()) {
+                endo[j] = C.exogenous[col] == 'y' ? 0.0f : 1.0f;
+                shk[j] = C.shocked[col] == 'y' ? C.total[col] : 0.0f;
+            }
+        }
+    const vt::array1<float> endo_all = simulation_results(endo);
+    const auto ncomp = static_cast<std::int32_t>(endo_all.size());
+    vt::array1<std::int32_t> endo_flags(ncomp, 0);
+    for (std::int64_t j = 1; j <= endo_all.size(); ++j) endo_flags(j) = endo_all(j) != 0.0f ? 1 : 0;
+    putim(u, "ENDO", endo_flags, ncomp, 1, ncomp, 1, "1 for each endogenous component", errmes);
+    putrm(u, "SHCK", simulation_results(shk), ncomp, 1, ncomp, 1, "Total shock of each component", errmes);
     auto put = [&](std::string_view h, const std::vector<float>& r, std::string_view lname) {
-        vt::array1<float> v(totcol, 0.0f);
-        for (std::size_t j = 0; j < r.size() && j < static_cast<std::size_t>(totcol); ++j) v(static_cast<std::int64_t>(j + 1)) = r[j];
-        putrm(u, h, v, totcol, 1, totcol, 1, lname, errmes);
+        putrm(u, h, simulation_results(r), ncomp, 1, ncomp, 1, lname, errmes);
     };
     // Each calculation's result when the run has one subinterval.
     if (C.calc.size() > 1 && run.files->nsint <= 1)
@@ -1799,11 +1967,12 @@ void servant_start_values(std::int32_t ksint, std::string& errmes) {
 
 void results_into_variables() {
     const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
-    if (r.size() == static_cast<std::size_t>(qrinc1::totcol)) into_variables(r);
+    if (r.size() == static_cast<std::size_t>(result_count())) into_variables(r);
 }
 
 float result(std::int32_t v, std::int32_t c) {
-    const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+    if (v < 1 || v > kd::numvc || !has_results(v) || c < 1 || c > kd::ncp(v)) return 0.0f;
+    const std::size_t j = result_at(v, c);
     const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
     return j < r.size() ? r[j] : 0.0f;
 }

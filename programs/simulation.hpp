@@ -23,6 +23,12 @@ namespace model_program {
 // Equations file on the first full pass.
 void simulation_step(std::string& errmes);
 
+// The generated backsolve of a model whose compiler substituted variables out, registered by the
+// data module's register_callbacks (the contract is in docs/architecture.md). The step service
+// calls it once the condensed variables hold the step's values, before the update block; it puts
+// the step's value of every backsolved variable into that variable's storage (ssvtp).
+void register_backsolve(void (*backsolve)(std::string& errmes));
+
 namespace simulation {
 
 // What the template tells the simulation about the run.
@@ -97,6 +103,9 @@ bool updated_values_in_range(char kind);
 void keep_subinterval_figures(bool accurate);
 // Automatic accuracy: the subinterval is done again, from the values it started from.
 void redo_subinterval();
+// End of the run: the convergence warnings of the backsolved variables (kxwmve), for a run with
+// automatic accuracy or more than one subinterval.
+void convergence_warnings(std::string& errmes);
 // End of the run (from accuracy_reports): the accuracy faces of a run with automatic accuracy.
 void automatic_accuracy_summary(const kxondf_args& f);
 // End of calculation k: its result kept, its updated values kept for the extrapolation.

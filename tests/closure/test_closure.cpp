@@ -1,5 +1,6 @@
 // The closure side of a data run: the Command file copied into a header, the state the main
-// program resets, and the end-of-run summaries of a run without backsolved variables.
+// program resets, the end-of-run summaries of a run without backsolved variables and the
+// convergence warnings' records.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "support/death_helpers.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
@@ -119,9 +121,35 @@ TEST_F(Closure, RunStateAndSummariesOfADataRun) {
     vt::array1<std::string> names;
     vt::array1<std::int32_t> ints;
     vt::array1<float> reals;
-    kxwmve(0, names, ints, 0, 0, reals, reals, reals, reals, ints, ints, errmes);
+    vt::array1<char> kinds;
+    kxwmve(0, names, ints, 0, 0, reals, reals, reals, reals, ints, kinds, errmes);
     kxface("veryend", " ", 0, false, 1, 1, 0, ints, ints, errmes);
     EXPECT_EQ(cap.text(), "");
+}
+
+// The convergence warnings of a run whose backsolved components all converged: nothing at all.
+// Change records shorter than the components they are to hold are the caller's fault: the run
+// stops rather than read past them.
+TEST_F(Closure, ConvergenceWarningsOnlyForMarkedComponentsWithinTheirRecords) {
+    const vt::array1<std::string> names{"x", "t"};
+    const vt::array1<std::int32_t> ncomp{3, 1}, sint(4, 1);
+    const vt::array1<float> reals(4, 0.5f);
+    const vt::array1<char> none(4, ' ');
+    std::string errmes;
+    {
+        vt_output::terminal_capture cap;
+        kxwmve(2, names, ncomp, 4, 4, reals, reals, reals, reals, sint, none, errmes);
+        EXPECT_EQ(cap.text(), "");
+    }
+    const vt::array1<float> short_reals(3, 0.5f);
+    VT_EXPECT_STOP(kxwmve(2, names, ncomp, 4, 4, reals, short_reals, reals, reals, sint, none, errmes), 4,
+                   "E-Change records shorter than the backsolved components");
+    VT_EXPECT_STOP(kxwmve(2, names, ncomp, 3, 4, reals, reals, reals, reals, sint, none, errmes), 4,
+                   "E-Change records shorter than the backsolved components");
+    // Components beyond the records: the variables hold 5 components, the records 4.
+    const vt::array1<std::int32_t> more{4, 1};
+    VT_EXPECT_STOP(kxwmve(2, names, more, 4, 4, reals, reals, reals, reals, sint, none, errmes), 4,
+                   "E-Change records shorter than the backsolved components");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // G(EQ,EX) and LV(EQ) read from the data file; variables x(EQ) and f(EX) of change type; the
 // equations E(i): SUM(j, A(i,j) x(j)) + SUM(k, G(i,k) f(k)) = 0; the update (CHANGE) LV = x.
 // Its statement and table files, data, command file and the answer a dense solve gives.
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -154,6 +155,15 @@ equation_model share_model(const options& o) {
     m.equations = {{"E_x", {1}, "Value is share times scale", 3, {}},
                    {"E_t", {}, "The total is the sum of the values", 2, {1, 4}}};
     m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}, {'p', 4, 4}};
+    if (o.model->backsolved) {
+        // x substituted out with E_x (which has no coefficients): s and y take its place in E_t,
+        // with the coefficients X.
+        m.variables[0].status = 'b';
+        m.variables[0].backsolve = 1;
+        m.variables[0].coefficients = {};
+        m.variables[1].coefficients = m.variables[2].coefficients = {1};
+        m.equations[0].status = 'b';
+    }
     if (o.variant == "levels") give_levels(m, {1, 2, 3, 4});
     return m;
 }
@@ -190,8 +200,14 @@ model_description describe_equation_model(const options& o, const equation_model
     const std::int32_t nwr = count(em.writes.size()), nfm = em.postsim ? 1 : 0;
     const std::int32_t nvc = count(em.variables.size()), neq = count(em.equations.size());
     std::int32_t ncsn = 0, nvcstn = 0, neqstn = 0, tcsmvc = 0, tnumce = 0;
+    // The condensed variables and those backsolved (numcvc, xcvcsn, numbvc, xbvcsn).
+    std::array<std::int32_t, 4> benf1{};
     for (const auto& c : em.coefficients) ncsn += count(c.sets.size());
-    for (const auto& v : em.variables) nvcstn += count(v.sets.size()), tcsmvc += count(v.coefficients.size());
+    for (const auto& v : em.variables) {
+        nvcstn += count(v.sets.size()), tcsmvc += count(v.coefficients.size());
+        if (v.status == 'c') benf1[0] += 1, benf1[1] += count(v.sets.size());
+        if (v.status == 'c' || v.status == 'b') benf1[2] += 1, benf1[3] += count(v.sets.size());
+    }
     for (const auto& e : em.equations) {
         neqstn += count(e.sets.size());
         std::int32_t rows = 1;
@@ -202,7 +218,7 @@ model_description describe_equation_model(const options& o, const equation_model
     model_description d;
     statement_file& a = d.axs;
     a.version = axs_version;
-    a.benf1 = {nvc, nvcstn, nvc, nvcstn};
+    a.benf1 = benf1;
     a.benf2 = {numig, tcsrig, tcsmvc};
     a.numin = 0;
     a.numfm = nfm;
@@ -454,9 +470,9 @@ model_description describe_equation_model(const options& o, const equation_model
     t.packed(std::move(lstl));
     t.repeated("CSRC", 1, ncs, "n", "Coefficients range-tested at the start");
 
-    // variables, all condensed
-    std::vector<std::string> vcnm, vclb, vctp;
-    std::vector<std::int32_t> vnin, vstn, ncsv, csmv, vclv;
+    // variables, condensed or backsolved
+    std::vector<std::string> vcnm, vclb, vctp, vcst, cvtp, bvtp;
+    std::vector<std::int32_t> vnin, vstn, ncsv, csmv, vclv, vcbe;
     std::vector<std::string> vclc;
     for (const auto& v : em.variables) {
         vclv.push_back(v.levels);
@@ -464,13 +480,17 @@ model_description describe_equation_model(const options& o, const equation_model
         vcnm.push_back(v.name);
         vclb.push_back(v.label);
         vctp.emplace_back(1, v.type);
+        vcst.emplace_back(1, v.status);
+        vcbe.push_back(v.backsolve);
+        if (v.status == 'c') cvtp.emplace_back(1, v.type);
+        if (v.status == 'c' || v.status == 'b') bvtp.emplace_back(1, v.type);
         vnin.push_back(count(v.sets.size()));
         vstn.insert(vstn.end(), v.sets.begin(), v.sets.end());
         ncsv.push_back(count(v.coefficients.size()));
         csmv.insert(csmv.end(), v.coefficients.begin(), v.coefficients.end());
     }
     t.strings("VCNM", 15, vcnm, "Variable names");
-    t.repeated("VCST", 1, nvc, "c", "Status of each variable");
+    t.strings("VCST", 1, vcst, "Status of each variable");
     t.ints("VNIN", 1, vnin, "Number of arguments of each variable");
     t.ints("VSTN", 1, vstn, "Argument sets of the variables");
     t.repeated("VCPG", 1, nvc, "y", "Variables in the program");
@@ -480,24 +500,25 @@ model_description describe_equation_model(const options& o, const equation_model
     t.ints("VCLV", 1, vclv, "Levels coefficient of each variable");
     t.strings("VCLC", 16, vclc, "Levels coefficient name of each variable");
     t.repeated("VCVT", 1, nvc, "u", "Value, price or quantity class of each variable");
-    t.ints("VCBE", 1, std::vector<std::int32_t>(nvc, 0), "Backsolving equation of each variable");
+    t.ints("VCBE", 1, vcbe, "Backsolving equation of each variable");
     t.strings("VCTP", 1, vctp, "Kind of each variable");
     t.repeated("VCHO", 1, nvc, "n", "Variables with intertemporal sets");
-    t.strings("CVTP", 1, vctp, "Kind of each condensed variable");
-    t.strings("BVTP", 1, vctp, "Kind of each condensed or backsolved variable");
+    t.strings("CVTP", 1, cvtp, "Kind of each condensed variable");
+    t.strings("BVTP", 1, bvtp, "Kind of each condensed or backsolved variable");
     // equations
-    std::vector<std::string> eqnm, eqlb;
+    std::vector<std::string> eqnm, eqlb, eqst;
     std::vector<std::int32_t> enin, estn, ensb;
     for (const auto& e : em.equations) {
         eqnm.push_back(e.name);
         eqlb.push_back(e.label);
+        eqst.emplace_back(1, e.status);
         enin.push_back(count(e.sets.size()));
         estn.insert(estn.end(), e.sets.begin(), e.sets.end());
         ensb.push_back(e.terms);
     }
     t.strings("EQNM", 20, eqnm, "Equation names");
     t.strings("EQLB", 80, eqlb, "Equation labels");
-    t.repeated("EQST", 1, neq, "c", "Status of each equation");
+    t.strings("EQST", 1, eqst, "Status of each equation");
     t.ints("ENIN", 1, enin, "Number of arguments of each equation");
     t.ints("ESTN", 1, estn, "Argument sets of the equations");
     t.repeated("EQPG", 1, neq, "y", "Equations in the program");

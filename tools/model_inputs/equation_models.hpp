@@ -33,6 +33,8 @@ struct equation_model {
         char type = 'c';                        // 'c' change, 'p' percentage change
         std::vector<std::int32_t> coefficients;  // those of its equations
         std::int32_t levels = 0;  // the coefficient holding its levels values (0: none)
+        char status = 'c';        // 'c' condensed, 'b' backsolved
+        std::int32_t backsolve = 0;  // the equation it is backsolved from (0: none)
     };
     struct equation {
         std::string name;
@@ -40,6 +42,7 @@ struct equation_model {
         std::string label;
         std::int32_t terms = 0;
         std::vector<std::int32_t> coefficients;
+        char status = 'c';  // 'c' in the condensed system, 'b' the backsolve of a variable
     };
     struct update {
         char type = 'c';  // 'c' change, 'p' product
@@ -91,7 +94,8 @@ percentage_data make_percentage_data(const options& o);
 
 // Model S for set COM (n1 elements, 4 by default): X(COM) = S(COM) * Y and T = SUM(c, X(c));
 // x, s, y and t in percentage changes; x(c) - s(c) - y = 0 and T t - SUM(c, X(c) x(c)) = 0;
-// the four product updates X = x, S = s, Y = y, T = t.
+// the four product updates X = x, S = s, Y = y, T = t. For a program that backsolves (bsvmod)
+// x is substituted out and backsolved from E_x, so that the condensed system is E_t alone.
 equation_model share_model(const options& o);
 // Its data: S(c) = c / (1 + .. + n1), Y = 200, X(c) = 200 c / (1 + .. + n1), T = 200.
 struct share_data {
