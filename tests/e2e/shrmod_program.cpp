@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datastatements/data_actions.hpp"
+#include "tests/e2e/real_data_module.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/psimmod1.hpp"
@@ -31,50 +32,12 @@ namespace kd = kdkxcom1;
 
 constexpr std::int32_t ncs = 4;  // X, S, Y, T; every one updated
 constexpr std::int32_t nvc = 4;  // x, s, y, t
-std::array<vt::array1<float>, ncs + 1> cs, csu;  // [csno]: current and updated values
-std::array<vt::array1<float>, nvc + 1> vc;       // [vcno]
+using data = e2e::real_data_module<ncs, nvc>;
+auto& cs = data::cs;
 
 void ssal1c(bool doalloc, bool, std::int32_t csno, const std::array<std::int64_t, 2>& sizes, std::string&) {
-    if (csno < 1 || csno > ncs) {
-        termination::error_stop("SSAL1C", "E-Unexpected CSNO", termination::prog_err_id);
-        return;
-    }
     // Y and T have no arguments: one value each.
-    const std::int64_t n = csno <= 2 ? std::max<std::int64_t>(sizes[0], 1) : 1;
-    if (doalloc && cs[static_cast<std::size_t>(csno)].size() != n) {
-        cs[static_cast<std::size_t>(csno)].assign(n, 0.0f);
-        csu[static_cast<std::size_t>(csno)].assign(n, 0.0f);
-    }
-}
-
-void ssda1c(std::int32_t csno) {
-    if (csno < 1 || csno > ncs) return;
-    cs[static_cast<std::size_t>(csno)].clear();
-    csu[static_cast<std::size_t>(csno)].clear();
-}
-
-void ssctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
-           std::string&) {
-    if (csno < 1 || csno > ncs) {
-        termination::error_stop("SSCTP", "E-Unexpected CSNO", termination::user_err_id);
-        return;
-    }
-    vt::array1<float>& c = cs[static_cast<std::size_t>(csno)];
-    cvrp.prvalues(1).point_at(c.data(), {c.size()});
-}
-
-void ssutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, std::string&) {
-    if (csno < 1 || csno > ncs) return;
-    vt::array1<float>& c = csu[static_cast<std::size_t>(csno)];
-    cvrp.prvalues(1).point_at(c.data(), {c.size()});
-}
-
-void ssvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, std::string&) {
-    if (vcno < 1 || vcno > nvc) return;
-    const std::int64_t n = kd::ncp(vcno);
-    vt::array1<float>& v = vc[static_cast<std::size_t>(vcno)];
-    if (v.size() != std::max<std::int64_t>(n, 1)) v.assign(std::max<std::int64_t>(n, 1), 0.0f);
-    cvrp.prvalues(1).point_at(v.data(), {n});
+    if (doalloc || csno < 1 || csno > ncs) data::allocate(csno, csno <= 2 ? std::max<std::int64_t>(sizes[0], 1) : 1);
 }
 
 // ---- the sequencer ------------------------------------------------------------------------
@@ -113,21 +76,10 @@ void equation_entries() {
     kxmnz::eqnz = p;
 }
 
+// The SET, the READs, then on every step pass the equation entries, the step service and
+// the updates (UPDATE X = x, S = s, Y = y, T = t, products).
 void m00001(mp::sequencer_args& a, std::string& errmes) {
-    kxst("kx", 2, a.sertab != 0, errmes);
-    for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);
-    // The equations, the step and the updates: on every step pass, not on the post-simulation
-    // passes.
-    if (!qrinc1::prelim && !psimmod1::postsimjob) {
-        if (!mp::simulation::equations_from_file()) equation_entries();
-        kxsimpass::szendn = true;
-        mp::simulation_step(errmes);
-        // UPDATE X = x, S = s, Y = y, T = t (products)
-        for (std::size_t c = 1; c <= ncs; ++c)
-            for (std::int64_t i = 1; i <= cs[c].size() && i <= vc[c].size(); ++i)
-                csu[c](i) = cs[c](i) * (1.0f + vc[c](i) / 100.0f);
-    }
-    mp::initial_range_checks(a, errmes);
+    data::statements(a, errmes, equation_entries);
 }
 
 struct shrmod {
@@ -135,7 +87,9 @@ struct shrmod {
     static constexpr std::string_view stamp = model_identity::shrmod.stamp;
     static constexpr std::string_view base_name = model_identity::shrmod.base_name;
     static constexpr std::int32_t version = model_identity::shrmod.version;
-    static void register_callbacks() { mp::register_fixed_callbacks({ssctp, ssutp, ssvtp, ssal1c, ssda1c}); }
+    static void register_callbacks() {
+        mp::register_fixed_callbacks({data::ssctp, data::ssutp, data::ssvtp, ssal1c, data::ssda1c});
+    }
     static void m00001(mp::sequencer_args& a, std::string& errmes) { ::m00001(a, errmes); }
 };
 

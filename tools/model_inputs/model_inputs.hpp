@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 22> variant_names{
+inline constexpr std::array<std::string_view, 23> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -60,6 +60,7 @@ inline constexpr std::array<std::string_view, 22> variant_names{
     "flag-ndewk",           // models L and P: its NDEWK flag true
     "flag-pgdost",          // models L and P: its PGDOST flag true
     "flag-skpsmd",          // models L and P: its SKPSMD flag false
+    "no-newton-variable",   // model N compiled without the Newton variable "$del_Newton"
 };
 
 // The header of the data file that holds the names of --element-names.
