@@ -15,7 +15,6 @@
 #include <string>
 
 #include "datastatements/data_actions.hpp"
-#include "tests/e2e/real_data_module.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/psimmod1.hpp"
@@ -29,6 +28,7 @@
 #include "programs/simulation.hpp"
 #include "runtime/termination.hpp"
 #include "sets/set_statements.hpp"
+#include "tests/e2e/real_data_module.hpp"
 
 namespace {
 
@@ -93,14 +93,15 @@ void equation_entries() {
     qrinc5::colptr(kd::colbf(5) + 1) = p + 1;  // $del_Newton: the levels errors
     for (std::int32_t i = 1; i <= n; ++i)
         entry(ry + i, 100.0 * (static_cast<double>(y(i)) - static_cast<double>(x1(i)) - x2(i)));
-    for (std::int32_t i = 1; i <= n; ++i) entry(rw + i, 100.0 * (static_cast<double>(w(i)) * w(i) - product(i)));
+    for (std::int32_t i = 1; i <= n; ++i)
+        entry(rw + i, 100.0 * (static_cast<double>(w(i)) * w(i) - product(i)));
 #endif
     qrinc5::colptr(qrinc1::totcol + 1) = p + 1;
     kxmnz::eqnz = p;
 }
 
-// The SET, the READs, then on every step pass (a Newton correction too) the equation entries, the step service and
-// the updates (UPDATE X1 = x1, X2 = x2, Y = y, W = w, products).
+// The SET, the READs, then on every step pass (a Newton correction too) the equation entries, the step
+// service and the updates (UPDATE X1 = x1, X2 = x2, Y = y, W = w, products).
 void m00001(mp::sequencer_args& a, std::string& errmes) {
     data::statements(a, errmes, equation_entries);
 }

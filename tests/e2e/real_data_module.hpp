@@ -48,8 +48,8 @@ struct real_data_module {
         csu[static_cast<std::size_t>(csno)].clear();
     }
 
-    static void ssctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
-                      std::string&) {
+    static void ssctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, tpcsvcipointers&,
+                      tpcscpointers&, std::string&) {
         if (csno < 1 || csno > ncs) {
             termination::error_stop("SSCTP", "E-Unexpected CSNO", termination::user_err_id);
             return;
@@ -82,7 +82,8 @@ struct real_data_module {
     // The statement sequencer of such a model: the SET (statement 2), the READs of the four
     // coefficients (4, 6, 8, 10); on every step pass (not on the post-simulation passes) the
     // equation entries, the step service and the product updates; the range checks.
-    static void statements(model_program::sequencer_args& a, std::string& errmes, void (*equation_entries)()) {
+    static void statements(model_program::sequencer_args& a, std::string& errmes,
+                           void (*equation_entries)()) {
         namespace mp = model_program;
         kxst("kx", 2, a.sertab != 0, errmes);
         for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);

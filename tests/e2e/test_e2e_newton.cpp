@@ -47,7 +47,8 @@ std::vector<float> solution(const model_dir& d) {
     e2e::start_library_reader();
     std::vector<float> sol;
     std::string error;
-    EXPECT_TRUE(model_inputs::read_result((d.dir / "nwtmod.sl4").string(), "SOLN", sol_size, 1, sol, error)) << error;
+    EXPECT_TRUE(model_inputs::read_result((d.dir / "nwtmod.sl4").string(), "SOLN", sol_size, 1, sol, error))
+        << error;
     return sol;
 }
 
@@ -161,7 +162,8 @@ TEST(e2e_newton, CorrectionsAsTheNewtonSettingsAsk) {
         SCOPED_TRACE(c.statements);
         const model_dir d = nwtmod_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-        replace_in_command_file(d, "steps = 1 ;", "steps = " + std::to_string(c.steps) + " ;\n" + c.statements);
+        replace_in_command_file(d, "steps = 1 ;",
+                                "steps = " + std::to_string(c.steps) + " ;\n" + c.statements);
         const run_result r = d.run_cmf();
         ASSERT_EQ(r.code, 0) << r.out;
         // pass p of a calculation that counts the passes known when it begins
@@ -176,7 +178,8 @@ TEST(e2e_newton, CorrectionsAsTheNewtonSettingsAsk) {
             }
         }
         expect_in_order(r.out, in_order);
-        EXPECT_EQ(e2e::occurrences(r.out, "--->  Beginning pass number"), static_cast<std::size_t>(pass)) << r.out;
+        EXPECT_EQ(e2e::occurrences(r.out, "--->  Beginning pass number"), static_cast<std::size_t>(pass))
+            << r.out;
         if (c.converged) {
             EXPECT_LE(w_error(d, exact_w), 1e-5);
             EXPECT_LE(levels_error(d), 1e-5);
@@ -189,13 +192,15 @@ TEST(e2e_newton, CorrectionsAsTheNewtonSettingsAsk) {
 // The model compiled without the Newton variable: Newton's method stops at set-up with the
 // explanation; Euler's method runs.
 TEST(e2e_newton, ModelWithoutTheNewtonVariable) {
-    const model_dir d("nwtmod", {"--variant", "no-newton-variable"}, NWTMOD_WITHOUT_NEWTON_VARIABLE, MAKE_MODEL_INPUTS);
+    const model_dir d("nwtmod", {"--variant", "no-newton-variable"}, NWTMOD_WITHOUT_NEWTON_VARIABLE,
+                      MAKE_MODEL_INPUTS);
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const run_result r = d.run_cmf();
     EXPECT_EQ(r.code, 1) << r.out;
-    expect_in_order(r.out, {shown("\n %% The Newton variable \"$del_Newton\" is not in the model.\n   Did you use "
-                                  "option NWT when you ran KELDO?"),
-                            "[TopicID:vtd3.7.5]", "E-Newton variable not found"});
+    expect_in_order(r.out,
+                    {shown("\n %% The Newton variable \"$del_Newton\" is not in the model.\n   Did you use "
+                           "option NWT when you ran KELDO?"),
+                     "[TopicID:vtd3.7.5]", "E-Newton variable not found"});
     EXPECT_FALSE(std::filesystem::exists(d.dir / "nwtmod.sl4"));
     EXPECT_FALSE(std::filesystem::exists(d.dir / "nwtmod-up.har"));
 
@@ -206,7 +211,8 @@ TEST(e2e_newton, ModelWithoutTheNewtonVariable) {
     e2e::start_library_reader();
     std::vector<float> sol;
     std::string error;
-    ASSERT_TRUE(model_inputs::read_result((d.dir / "nwtmod.sl4").string(), "SOLN", 4 * n, 1, sol, error)) << error;
+    ASSERT_TRUE(model_inputs::read_result((d.dir / "nwtmod.sl4").string(), "SOLN", 4 * n, 1, sol, error))
+        << error;
     for (int i = 0; i < n; ++i) EXPECT_LE(relative(sol[3 * n + i], 15.0), 1e-5);
 }
 
@@ -221,18 +227,31 @@ TEST(e2e_newton, RunsNewtonsMethodCannotDoStop) {
         std::vector<std::string> texts;
     };
     const refused cases[] = {
-        {"shock x2 = 20 ;", "shock x2 = 20 ;\nsubtotal x1 = first input ;", "", 4,
+        {"shock x2 = 20 ;",
+         "shock x2 = 20 ;\nsubtotal x1 = first input ;",
+         "",
+         4,
          {"E-Subtotals and Newton's method not compatible"}},
-        {"method = newton ;", "NWT = yes ;\nmethod = newton ;", "", 1,
+        {"method = newton ;",
+         "NWT = yes ;\nmethod = newton ;",
+         "",
+         1,
          {shown("\n %% NWT = yes ; or NWT option can not be used with \"method = newton\" statement."),
           "E-NWT not needed with method=newton"}},
-        {"method = newton ;\nsteps = 1 ;", "NWT = yes ;\nmethod = gragg ;\nsteps = 2 4 ;", "", 1,
+        {"method = newton ;\nsteps = 1 ;",
+         "NWT = yes ;\nmethod = gragg ;\nsteps = 2 4 ;",
+         "",
+         1,
          {shown("\n For Newton solution, you must select Newton's  method or Euler's method."),
           "E - Newton solution needs Euler method"}},
-        {"method = newton ;\nsteps = 1 ;", "NWT = yes ;\nmethod = euler ;\nsteps = 1 2 ;", "c\n0\n", 4,
+        {"method = newton ;\nsteps = 1 ;",
+         "NWT = yes ;\nmethod = euler ;\nsteps = 1 2 ;",
+         "c\n0\n",
+         4,
          {shown("\n Do you want to\n    give the usual shocks                        [u] or"),
           shown("    add a Newton correction to the usual shocks  [c], or"),
-          shown("\n How many (if any) subsequent Newton corrections do you want?"), "E-NEWTAN should not be c here"}},
+          shown("\n How many (if any) subsequent Newton corrections do you want?"),
+          "E-NEWTAN should not be c here"}},
     };
     for (const refused& c : cases) {
         SCOPED_TRACE(c.to);
@@ -260,3 +279,30 @@ TEST(e2e_newton, AnswersAtTheTerminal) {
 }
 
 }  // namespace
+
+// A report of the Newton errors after the simulation wants post-simulation pass 1 when the model
+// has the Newton variable; without it, a run by Euler's method reports no Newton errors.
+TEST(e2e_newton, NewtonErrorsAfterTheSimulationWantPostSimulationPass1) {
+    const std::string pass1 = shown(
+        "\n [On this pass, do all reads and formulas, starting from the updated data.\n  "
+        "This finds the post-simulation values of all Coefficients.]\n");
+    {
+        const model_dir d = nwtmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "steps = 1 ;", "steps = 1 ;\nreport newton errors = f ;");
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(e2e::occurrences(r.out, pass1), 1u) << r.out;
+        EXPECT_LE(w_error(d, exact_w), 1e-5);
+    }
+    {
+        const model_dir d("nwtmod", {"--variant", "no-newton-variable"}, NWTMOD_WITHOUT_NEWTON_VARIABLE,
+                          MAKE_MODEL_INPUTS);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "method = newton ;\nsteps = 1 ;",
+                                "method = euler ;\nsteps = 1 ;\nreport newton errors = f ;");
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(r.out.find(pass1), std::string::npos) << r.out;
+    }
+}
