@@ -838,7 +838,8 @@ void simulation_step(std::string& errmes) {
     a.prevas = C.prevas * pass_length(kind) / pass_length(pass_kind(run.kstepa - 1));
     a.newtcn = C.newtcn;
     kxsim_vt::kxsim_opt(a, errmes);
-    C.prevas = a.prevas;
+    // A Newton correction is not a step: the next Euler step is compared with the last one.
+    if (run.newtan != "n") C.prevas = a.prevas;
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 

@@ -145,7 +145,8 @@ TEST(e2e_newton, OneEulerStepAndItsCorrectionsReachTheLevelsAnswer) {
 
 // The Newton settings decide the corrections after each Euler step and after the last; the
 // shock of each Euler step is the usual one with or without a correction added. Without
-// corrections the run is Euler's method: w = 15 per cent.
+// corrections the run is Euler's method: w = 15 per cent. No Euler step after corrections warns
+// of a variation between passes: it is compared with the Euler step before.
 TEST(e2e_newton, CorrectionsAsTheNewtonSettingsAsk) {
     struct settings {
         const char* statements;
@@ -180,6 +181,8 @@ TEST(e2e_newton, CorrectionsAsTheNewtonSettingsAsk) {
         expect_in_order(r.out, in_order);
         EXPECT_EQ(e2e::occurrences(r.out, "--->  Beginning pass number"), static_cast<std::size_t>(pass))
             << r.out;
+        // Each Euler step is compared with the one before, not with the corrections between.
+        EXPECT_NE(r.out.find("(The program has completed without warnings.)"), std::string::npos) << r.out;
         if (c.converged) {
             EXPECT_LE(w_error(d, exact_w), 1e-5);
             EXPECT_LE(levels_error(d), 1e-5);
