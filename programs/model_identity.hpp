@@ -10,8 +10,9 @@
 namespace model_identity {
 
 // What a model does: data processing only, or a simulation of a linear model (L), of a
-// model in percentage changes (P) or of the share model (S).
-enum class model_kind { data, linear, percentage, share };
+// model in percentage changes (P), of the share model (S) or of the levels model solved by
+// Newton's method (N).
+enum class model_kind { data, linear, percentage, share, newton };
 
 struct model_program {
     std::string_view base_name;     // auxiliary files <base>.axs and <base>.axt; command file <base>.cmf
@@ -52,6 +53,10 @@ inline constexpr model_program bsvmod{"bsvmod", "<bsvmod 28-SEP-2018 (a KELDO-ge
                                       41000,    "at 12:23:40 on 28-SEP-2018",
                                       false,    0,
                                       model_kind::share, true};
+inline constexpr model_program nwtmod{"nwtmod", "<nwtmod 28-SEP-2018 (a KELDO-generated program)>",
+                                      41000,    "at 12:23:37 on 28-SEP-2018",
+                                      false,    0,
+                                      model_kind::newton};
 
 inline constexpr std::size_t stamp_width = 40;
 inline constexpr std::int32_t zero_formula_line = 15;  // FORMULA WGT2 = 0, in both models
@@ -64,6 +69,7 @@ inline const model_program* find_model(std::string_view base_name) {
     if (base_name == pctmod.base_name) return &pctmod;
     if (base_name == shrmod.base_name) return &shrmod;
     if (base_name == bsvmod.base_name) return &bsvmod;
+    if (base_name == nwtmod.base_name) return &nwtmod;
     return nullptr;
 }
 
@@ -112,5 +118,11 @@ inline constexpr std::string_view shr_x_header = "XCOM";
 inline constexpr std::string_view shr_s_header = "SHAR";
 inline constexpr std::string_view shr_y_header = "YLEV";
 inline constexpr std::string_view shr_t_header = "TOTL";
+
+// Model N: headers of X1, X2, Y and W.
+inline constexpr std::string_view nwt_x1_header = "NWX1";
+inline constexpr std::string_view nwt_x2_header = "NWX2";
+inline constexpr std::string_view nwt_y_header = "NWYS";
+inline constexpr std::string_view nwt_w_header = "NWWG";
 
 }  // namespace model_identity

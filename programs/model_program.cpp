@@ -13,6 +13,7 @@
 #include "closure/kxanalpolclosure.hpp"
 #include "closure/kxclospluszeros.hpp"
 #include "closure/range_checks.hpp"
+#include "closure/solution_records.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/cmf_params.hpp"
 #include "cmdfile/complementarity_settings.hpp"
@@ -28,6 +29,7 @@
 #include "cmdfile/newtr.hpp"
 #include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/run_options.hpp"
+#include "cmdfile/solution_method.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "datastatements/data_actions.hpp"
 #include "datastatements/statement_selection.hpp"
@@ -91,6 +93,7 @@
 #include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
 #include "runtime/vt_text_number.hpp"
+#include "runtime/vt_words.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "sparselu/ma50_dense.hpp"
@@ -158,6 +161,10 @@ struct run_state {
     // Loops.
     std::int32_t ncalc = 1;
     std::int32_t ksint = 0, ksinta = 0, kmstsl = 0, kstepa = 0, npass = 1, npassa = 1, pass = 0;
+    // Newton's method: the Euler steps begun in the calculation, the Newton corrections still to
+    // follow the last of them, and the Newton code of the pass.
+    std::int32_t euler_step = 0, corrections_due = 0;
+    char newtan = 'u';
     bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
     bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
     std::int32_t calc_year = 0, calc_day = 0, calc_seconds = 0;  // stamp of pass 1 of the calculation
@@ -335,6 +342,9 @@ void startup(const program_identity& id, int argc, char** argv) {
     // A log named on the command line is checked now that every file the run reads is known.
     run_file_guard::check_log("KXOPCF");
     if (R.cop.iscmdf) kxopcf("kx", R.opt, R.prognv, errmes);
+    // "NWT = yes ;": Newton corrections asked for at the terminal on every step.
+    newtl::nwtyes = R.opt.nwtyes;
+    if (R.opt.nwtask) newtl::nwtask = true;
     kxbas1::usedoubleu = kxbas1::usedoublec;
 
     // Command-line requests.
@@ -584,6 +594,35 @@ void postsim_settings(const kxondf_args& f, std::string& errmes) {
     if (dopostsim) psimmod1::dopostsimpass1 = psimmod1::dopostsimpass2 = psimmod1::dopostsimpass3 = true;
 }
 
+// Set-up: the Newton variable "$del_Newton" among the variables of a model with equations. A
+// run by Newton's method stops without it; a run without Newton's method then reports no Newton
+// errors. Found, it takes its part in every closure, and a report of the Newton errors after the
+// simulation wants post-simulation pass 1.
+void find_newton_variable() {
+    std::string errmes;
+    delnewtl::delnewtl[0] = false;
+    delnewtl::delnewti = -1;
+    if (R.eqs) {
+        bool found = false;
+        std::int32_t number = 0;
+        gicfd(solution_records::newton_variable, kd::numvc, kd::vcnam, 1, kd::numvc, found, number, errmes);
+        delnewtl::delnewtl[0] = found;
+        if (found) delnewtl::delnewti = number;
+    }
+    if (delnewtl::delnewtl[0]) {
+        if (newtrptlog::rnwterrend) psimmod1::dopostsimpass1 = true;
+        return;
+    }
+    if (R.opt.usenwt) {
+        say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT when "
+            "you ran KELDO?");
+        vtmanref::manreftt("vtd3.7.5", "[See section 7.5 of VTD-3.]", errmes);
+        stop("E-Newton variable not found", termination::user_err_id);
+    }
+    newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall =
+        false;
+}
+
 void setup() {
     std::string errmes;
     axs_contents& a = R.axs;
@@ -797,6 +836,8 @@ void setup() {
     f.nsubto = R.nsubto;  // the subtotal statements counted above
     kxondf(f, errmes);
     safe_point();
+    // "method = newton" turns Newton's method on.
+    R.opt.usenwt = f.usenwt;
     // An Equations file named in the command file turns the run-option switch on.
     R.cop.svef = f.svef;
     kxrun1::wrcvl = f.wrcvl;
@@ -827,15 +868,7 @@ void setup() {
               errmes);
     dolevl::dolev = levels::results_wanted(R.opt.dolev, R.sim, f.usoebc);
     if (!R.sim) a.pgdocp = false;
-    if (R.opt.usenwt) {
-        say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT "
-            "when "
-            "you ran KELDO?");
-        vtmanref::manreftt("vtd3.7.5", "[See section 7.5 of VTD-3.]", errmes);
-        stop("E-Newton variable not found", termination::user_err_id);
-    }
-    newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall =
-        false;
+    find_newton_variable();
 
     // A servant does post-simulation pass 1 when its master does.
     if (mslave::isslave) {
@@ -919,7 +952,8 @@ void sizing_after_preliminary_pass();
 void share_run_state() {
     kxrun1::fstpas = R.fstpas;
     kxrun1::calc1 = R.calc1;
-    kxrun1::kstep = R.kstepa;
+    // With Newton's method the step of the run is the Euler step (its corrections share it).
+    kxrun1::kstep = R.opt.usenwt && R.sim ? R.euler_step : R.kstepa;
     kxrun1::kstepa = R.kstepa;
     kxrun1::ksint = R.ksint;
     kxrun1::ksinta = R.ksinta;
@@ -952,7 +986,8 @@ void choose_statements() {
     kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, R.kstepa, R.kmstsl, R.ksint, a.pgdowr, a.pgdods,
            a.pgdoas, R.opt.wtalls, R.opt.dsalls, a.pgdsim, a.pgdoeq, false, f.usoebc, a.numigo, a.dodso,
            a.dowro, a.doaso, alluc1, alluc2, R.numucs, false, dolevl::dolev, errmes);
-    if (!R.prelim && !R.fstpas) R.doig_chosen_for_run = true;
+    // With Newton's method the choice is made again on every pass.
+    if (!R.prelim && !R.fstpas && !R.opt.usenwt) R.doig_chosen_for_run = true;
 }
 
 // The model's statements through the generated sequencer, then the extra statements of the
@@ -1014,12 +1049,35 @@ void end_pass_files(const pass_clock& clock, std::string& errmes) {
 
 void postsim_pass_work();
 
+// The Newton settings of a pass of a model with equations: an Euler step with the usual shocks
+// ("u") or with a Newton correction added ("c"), and the number of corrections to follow it,
+// which the calculation's passes now count; a pass that is one of those corrections takes no
+// Euler step and solves for the Newton correction alone ("n").
+void newton_settings() {
+    std::string errmes;
+    const bool correction = !R.prelim && R.corrections_due > 0;
+    const bool isextp = R.sim && R.kmstsl > R.files.nmstsl;
+    bool dostep = true;
+    std::int32_t newtca = 0;
+    kxnewt(isextp, !correction, dostep, R.opt.usenwt, R.newtan, newtca, R.kstepa, R.npassa, R.files.method,
+           R.kmstsl, R.files.nmstsl, R.ksint, R.files.nsint, R.prelim, R.sim, errmes);
+    if (correction) {
+        --R.corrections_due;
+    } else if (dostep && !R.prelim && R.opt.usenwt && R.sim) {
+        ++R.euler_step;
+        R.corrections_due = newtca;
+    }
+    R.npass = R.npassa;
+    simulation::run.newtan = std::string(1, R.newtan);
+}
+
 void pass_work() {
     std::string errmes;
     if (psimmod1::postsimjob) {
         postsim_pass_work();
         return;
     }
+    if (R.eqs) newton_settings();
     const bool first_subint = R.ksint == 1;
     // A servant's first calculation is its own: it starts the run as calculation 1 does.
     const std::int32_t first_calc = mslave::isslave ? mslave::thisslavekmstsl : 1;
@@ -1301,6 +1359,7 @@ void sizing_after_preliminary_pass() {
     // work store's layout).
     ap.xbncol = R.eqs ? std::max(xmncol, kd::vcwkst(kd::numvc + 1) - 1) : 0;
     ap.scaleq = R.files.scaleq;
+    ap.delnewtl = delnewtl::delnewtl[0];
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;
     vt_moments::after_preliminary_pass(ap, errmes);
@@ -1463,6 +1522,11 @@ servant_turn pass_head() {
             (R.files.nsint > 1 && !psimmod1::postsimjob
                  ? "-pass calculation, subinterval " + std::to_string(R.ksint) + "."
                  : std::string("-pass calculation.")));
+        // A Newton correction belongs to the Euler step before it; any other pass is the next one.
+        if (R.kstepa == 1) R.euler_step = R.corrections_due = 0;
+        if (R.opt.usenwt)
+            say(" [This is actual Euler step number " +
+                std::to_string(R.euler_step + (R.corrections_due > 0 ? 0 : 1)) + ".]");
     } else {
         say("\\\\n --->  Beginning the reads, formulas (etc).");
     }

@@ -316,6 +316,16 @@ std::vector<std::int32_t> argument_components(std::int32_t n, const std::string&
     return out;
 }
 
+// The columns (0-based) of the Newton variable "$del_Newton" (delnewtl, found at set-up), when the
+// model has it.
+std::vector<std::size_t> newton_columns() {
+    std::vector<std::size_t> cols;
+    const std::int32_t v = delnewtl::delnewti;
+    if (!delnewtl::delnewtl[0] || v < 1 || v > kd::numvc) return cols;
+    for (std::int32_t c = 1; c <= kd::ncp(v); ++c) cols.push_back(static_cast<std::size_t>(column_of(v, c) - 1));
+    return cols;
+}
+
 void count_components(const std::string& flags, vt::array1<std::int32_t>& per_var) {
     for (std::int32_t k = 1; k <= ncvar(); ++k) {
         const std::int32_t v = cvar(k);
@@ -487,6 +497,8 @@ void closure_and_shocks() {
         const bool chosen = exo.subset[static_cast<std::size_t>(j - 1)] == 'y';
         C.exogenous[static_cast<std::size_t>(j - 1)] = chosen == choose_exo ? 'y' : 'n';
     }
+    // The Newton variable is exogenous whatever the closure statements say.
+    for (const std::size_t j : newton_columns()) C.exogenous[j] = 'y';
 
     chooser sh;
     sh.bigset.assign(C.exogenous.begin(), C.exogenous.end());
@@ -562,6 +574,9 @@ void closure_and_shocks() {
         for (std::size_t k = 0; k < order.size(); ++k) C.total[static_cast<std::size_t>(order[k] - 1)] = values[k];
     }
     C.shocked.assign(sh.subset.begin(), sh.subset.end());
+    // ... and shocked: by 0 on the usual steps (unless the Command file says otherwise), by 1 in a
+    // Newton correction (kxnwsh).
+    for (const std::size_t j : newton_columns()) C.shocked[j] = 'y';
 
     // The pointer lists of the solution driver: endogenous and shocked components per variable,
     // the component numbers of the partly chosen variables, the shocks in column order.
@@ -654,6 +669,8 @@ std::vector<float> step_values() {
             if (C.exogenous[j] != 'y') z[result_at(v, c)] = qrinc5::cumcol(++row);
             else if (C.shocked[j] == 'y') z[result_at(v, c)] = qrinc5::shock(++shk);
         }
+    // The shock of the Newton variable only brings in the levels errors: its result stays 0.
+    for (const std::size_t j : newton_columns()) z[j] = 0.0f;
     return z;
 }
 
@@ -903,7 +920,7 @@ void simulation_step(std::string& errmes) {
     a.caller = "kx";
     a.use48 = true;
     a.scaleq = run.files->scaleq;
-    a.newtan = "u";
+    a.newtan = run.newtan;
     a.kstepa = run.kstepa;
     a.npassa = run.npass;
     a.ksinta = run.ksinta;
@@ -921,7 +938,8 @@ void simulation_step(std::string& errmes) {
     a.prevas = C.prevas * pass_length(kind) / pass_length(pass_kind(run.kstepa - 1));
     a.newtcn = C.newtcn;
     kxsim_vt::kxsim_opt(a, errmes);
-    C.prevas = a.prevas;
+    // A Newton correction is not a step: the next Euler step is compared with the last one.
+    if (run.newtan != "n") C.prevas = a.prevas;
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 
@@ -1003,7 +1021,6 @@ void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     // Newton's method from the run options or from "method = newton".
     const bool newton = usenwt || f.usenwt;
     if (f.nsubto > 0 && newton) stop("E-Subtotals and Newton's method not compatible", termination::prog_err_id);
-    if (newton) not_here("Newton's method", "Newton's method");
 }
 
 void sets_from_slc_file(std::string& errmes) {

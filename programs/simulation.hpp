@@ -47,6 +47,9 @@ struct run_view {
     // The figures of agreement the run requires ("RQF = n ;"; 0: none): the marks of the
     // extrapolation accuracy file.
     std::int32_t reqf = 0;
+    // The Newton code of the pass: "u" the usual shocks, "c" the usual shocks with a Newton
+    // correction added, "n" a Newton correction alone (no Euler step).
+    std::string newtan = "u";
 };
 inline run_view run;
 
@@ -66,7 +69,8 @@ void coefficients_from_slc_file(std::string& errmes);
 void refuse_model_features(const axs_contents& a);
 // Set-up: reads the update table (numud updates) from the Auxiliary Table file.
 void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errmes);
-// Set-up, after the solution settings: stops on a run this template does not do yet.
+// Set-up, after the solution settings: stops on a run this template does not do yet, and on
+// subtotals with Newton's method or with an existing Equations file.
 void refuse_run_features(const kxondf_args& f, bool master, bool usenwt);
 // Calculations of the run: one per multi-step calculation, one more to extrapolate.
 std::int32_t calculations(const kxondf_args& f);

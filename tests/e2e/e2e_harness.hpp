@@ -53,6 +53,16 @@ inline std::vector<std::string> left_by_stop(const fs::path& dir, const std::set
     return left;
 }
 
+// A message as the terminal shows it: every line begins with a blank.
+inline std::string shown(const std::string& text) {
+    std::string r = " ";
+    for (const char c : text) {
+        r += c;
+        if (c == '\n') r += ' ';
+    }
+    return r;
+}
+
 // How many times part stands in text.
 inline std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t n = 0;

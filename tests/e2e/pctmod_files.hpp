@@ -13,13 +13,14 @@
 
 namespace e2e {
 
-// The first `from` of the Command file pctmod.cmf replaced by `to`.
+// The first `from` of the model's Command file (pctmod.cmf for model P) replaced by `to`.
 inline void replace_in_command_file(const model_dir& d, const std::string& from, const std::string& to) {
-    std::string text = slurp(d.dir / "pctmod.cmf");
+    const fs::path cmf = d.dir / (d.model + ".cmf");
+    std::string text = slurp(cmf);
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
-    std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << text;
+    std::ofstream(cmf, std::ios::trunc) << text;
 }
 
 // The `rows` reals of header h of a header-array file of the run.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "datastatements/data_actions.hpp"
+#include "tests/e2e/real_data_module.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "memory/coefficient_memory.hpp"
 #include "memory/kxmnz.hpp"
@@ -42,49 +43,12 @@ constexpr std::int32_t ncs = 6;  // and R and X1P, the post-simulation coefficie
 constexpr std::int32_t ncs = 4;
 #endif
 constexpr std::int32_t nvc = 3;
-std::array<vt::array1<float>, ncs + 1> cs, csu;  // [csno]: X1, X2, Y, B and the updated X1, X2, Y
-std::array<vt::array1<float>, nvc + 1> vc;       // [vcno]: x1, x2, y
+// [csno]: X1, X2, Y, B, the updated X1, X2, Y; [vcno]: x1, x2, y
+using data = e2e::real_data_module<ncs, nvc, 3>;
+auto& cs = data::cs;
 
 void ssal1c(bool doalloc, bool, std::int32_t csno, const std::array<std::int64_t, 2>& sizes, std::string&) {
-    if (csno < 1 || csno > ncs) {
-        termination::error_stop("SSAL1C", "E-Unexpected CSNO", termination::prog_err_id);
-        return;
-    }
-    const std::int64_t n = std::max<std::int64_t>(sizes[0], 1);
-    if (doalloc && cs[static_cast<std::size_t>(csno)].size() != n) {
-        cs[static_cast<std::size_t>(csno)].assign(n, 0.0f);
-        if (csno <= 3) csu[static_cast<std::size_t>(csno)].assign(n, 0.0f);
-    }
-}
-
-void ssda1c(std::int32_t csno) {
-    if (csno < 1 || csno > ncs) return;
-    cs[static_cast<std::size_t>(csno)].clear();
-    csu[static_cast<std::size_t>(csno)].clear();
-}
-
-void ssctp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, tpcsvcipointers&, tpcscpointers&,
-           std::string&) {
-    if (csno < 1 || csno > ncs) {
-        termination::error_stop("SSCTP", "E-Unexpected CSNO", termination::user_err_id);
-        return;
-    }
-    vt::array1<float>& c = cs[static_cast<std::size_t>(csno)];
-    cvrp.prvalues(1).point_at(c.data(), {c.size()});
-}
-
-void ssutp(std::int32_t csno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, std::string&) {
-    if (csno < 1 || csno > 3) return;
-    vt::array1<float>& c = csu[static_cast<std::size_t>(csno)];
-    cvrp.prvalues(1).point_at(c.data(), {c.size()});
-}
-
-void ssvtp(std::int32_t vcno, tpcsvcrpointers& cvrp, tpcsvcdpointers&, std::string&) {
-    if (vcno < 1 || vcno > nvc) return;
-    const std::int64_t n = kd::ncp(vcno);
-    vt::array1<float>& v = vc[static_cast<std::size_t>(vcno)];
-    if (v.size() != std::max<std::int64_t>(n, 1)) v.assign(std::max<std::int64_t>(n, 1), 0.0f);
-    cvrp.prvalues(1).point_at(v.data(), {n});
+    if (doalloc || csno < 1 || csno > ncs) data::allocate(csno, std::max<std::int64_t>(sizes[0], 1));
 }
 
 // ---- the sequencer ------------------------------------------------------------------------
@@ -167,10 +131,7 @@ void m00001(mp::sequencer_args& a, std::string& errmes) {
 #ifndef PCTMOD_BREAKS_SHDONE
         mp::simulation_step(errmes);
 #endif
-        // UPDATE X1 = x1, X2 = x2, Y = y (products)
-        for (std::size_t c = 1; c <= 3; ++c)
-            for (std::int64_t i = 1; i <= cs[c].size() && i <= vc[c].size(); ++i)
-                csu[c](i) = cs[c](i) * (1.0f + vc[c](i) / 100.0f);
+        data::product_updates();  // UPDATE X1 = x1, X2 = x2, Y = y (products)
     }
 #ifdef PCTMOD_POSTSIM
     kxst("kx", postsim_set_igno, a.sertab != 0, errmes);
@@ -187,7 +148,9 @@ struct pctmod {
     static constexpr std::string_view stamp = model_identity::pctmod.stamp;
     static constexpr std::string_view base_name = model_identity::pctmod.base_name;
     static constexpr std::int32_t version = model_identity::pctmod.version;
-    static void register_callbacks() { mp::register_fixed_callbacks({ssctp, ssutp, ssvtp, ssal1c, ssda1c}); }
+    static void register_callbacks() {
+        mp::register_fixed_callbacks({data::ssctp, data::ssutp, data::ssvtp, ssal1c, data::ssda1c});
+    }
     static void m00001(mp::sequencer_args& a, std::string& errmes) { ::m00001(a, errmes); }
 };
 

@@ -375,15 +375,17 @@ TEST(e2e_linmod, SubtotalsWithAnOldEquationsFileOrNewtonsMethodStop) {
         EXPECT_TRUE(has(r, "(ERROR RETURN FROM ROUTINE:KXPROG)")) << r.out;
         EXPECT_TRUE(model_inputs::same_bits(header(d, "linmod-up.har", mi::lin_lv_header, n, 1), up));
     }
-    // "method = newton" without subtotals: Newton's method is not done here, and the run says so
+    // "method = newton" without subtotals: model L has no Newton variable, and the run says so
     // instead of doing Euler's method alone.
     std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
     rewrite_command_file(d, {{"method = johansen ;\nequations file = linmod ;", "method = newton ;\nsteps = 2 ;"},
                              {"solution file = linmod ;", "solution file = second ;"}});
     const run_result r = d.run_cmf();
     EXPECT_EQ(r.code, 1) << r.out;
-    EXPECT_TRUE(has(r, " %% This program does not do Newton's method.")) << r.out;
-    EXPECT_TRUE(has(r, "E-Newton's method not supported here")) << r.out;
+    EXPECT_TRUE(has(r, e2e::shown("\n %% The Newton variable \"$del_Newton\" is not in the model.\n   Did you use "
+                                  "option NWT when you ran KELDO?")))
+        << r.out;
+    EXPECT_TRUE(has(r, "E-Newton variable not found")) << r.out;
 }
 
 // Runs that start from an Equations file they cannot use stop with the reader's message.

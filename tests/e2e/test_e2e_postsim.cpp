@@ -18,19 +18,11 @@ namespace {
 
 using e2e::model_dir;
 using e2e::run_result;
+using e2e::shown;
 namespace mi = model_identity;
 
 constexpr int sectors = 3;
 
-// A message as the terminal shows it: every line begins with a blank.
-std::string shown(const std::string& text) {
-    std::string r = " ";
-    for (const char c : text) {
-        r += c;
-        if (c == '\n') r += ' ';
-    }
-    return r;
-}
 
 const std::string pass1_text = shown(
     "\n [On this pass, do all reads and formulas, starting from the updated data.\n  This finds the "

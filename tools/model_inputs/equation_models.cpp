@@ -188,6 +188,39 @@ std::vector<float> share_shocks(const options& o) {
     return v;
 }
 
+equation_model newton_model(const options& o) {
+    equation_model m;
+    m.sets = {{"S", "Sectors", "s", "Sector ", o.n1}};
+    m.coefficients = {{"X1", {1}, "First input", std::string(mi::nwt_x1_header), true},
+                      {"X2", {1}, "Second input", std::string(mi::nwt_x2_header), true},
+                      {"Y", {1}, "Output, X1 + X2", std::string(mi::nwt_y_header), true},
+                      {"W", {1}, "Geometric mean of X1 and X2", std::string(mi::nwt_w_header), true}};
+    m.variables = {{"x1", {1}, "First input", 'p', {1, 2}, 1},
+                   {"x2", {1}, "Second input", 'p', {1, 2}, 2},
+                   {"y", {1}, "Output", 'p', {3}, 3},
+                   {"w", {1}, "Geometric mean", 'p', {4}, 4}};
+    const bool newton = o.variant != "no-newton-variable";
+    if (newton)
+        m.variables.push_back({std::string(newton_variable_name), {}, "Newton correction", 'c', {1, 2, 3, 4}});
+    const std::int32_t terms = newton ? 4 : 3;
+    m.equations = {{"E_y", {1}, "Output is the sum", terms, {1, 2, 3}},
+                   {"E_w", {1}, "W squared is X1 times X2", terms, {1, 2, 4}}};
+    m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}, {'p', 4, 4}};
+    return m;
+}
+
+newton_data make_newton_data(const options& o) {
+    newton_data d;
+    for (std::int32_t i = 1; i <= o.n1; ++i) {
+        const auto f = static_cast<float>(i);
+        d.x1.push_back(f);
+        d.x2.push_back(4.0f * f);
+        d.y.push_back(5.0f * f);
+        d.w.push_back(2.0f * f);
+    }
+    return d;
+}
+
 model_description describe_equation_model(const options& o, const equation_model& em) {
     const mi::model_program& m = *o.model;
     const std::vector<statement> st = statements(em);

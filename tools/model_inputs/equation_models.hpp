@@ -105,6 +105,20 @@ share_data make_share_data(const options& o);
 // The shocks of its command file to s: 5, -4, 10, 2 repeated; y is shocked by 10.
 std::vector<float> share_shocks(const options& o);
 
+// Model N, in levels, for set S (n1 elements, 3 by default): X1, X2, Y = X1 + X2 and W with
+// W * W = X1 * X2 over S; x1, x2, y and w in percentage changes of them (their levels values);
+// Y y - X1 x1 - X2 x2 = 0 and 2 W W w - X1 X2 x1 - X1 X2 x2 = 0, each with the term of the Newton
+// variable "$del_Newton" (a change, no arguments) whose coefficient is the levels error of the
+// equation (variant no-newton-variable: the model without it); the four product updates.
+equation_model newton_model(const options& o);
+// The name of the Newton variable.
+inline constexpr std::string_view newton_variable_name = "$del_Newton";
+// Its data: X1(i) = i, X2(i) = 4 i, Y = X1 + X2, W = 2 i.
+struct newton_data {
+    std::vector<float> x1, x2, y, w;
+};
+newton_data make_newton_data(const options& o);
+
 // One header of a data file: rows x cols reals, column by column.
 struct data_header {
     std::string_view name;
@@ -114,7 +128,8 @@ struct data_header {
 };
 void write_equation_data_file(const std::string& path, const std::vector<data_header>& headers);
 // The command files: model L a Johansen run (closure f exogenous, f(k) = k); model P Euler with
-// 1, 2 and 4 steps and extrapolation (x1 exogenous, shocked by 10 per cent).
+// 1, 2 and 4 steps and extrapolation (x1 exogenous, shocked by 10 per cent); model N Newton's
+// method from one Euler step (x1 and x2 exogenous, shocked by 10 and 20 per cent).
 void write_equation_command_file(const std::string& path, const options& o);
 
 // Writes every file of a model with equations; 0, or 1 after a message.

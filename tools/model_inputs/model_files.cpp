@@ -295,6 +295,10 @@ void write_equation_command_file(const std::string& path, const options& o) {
             lines.push_back(l);
         lines.push_back("shock s =" + shocks + " ;");
         lines.push_back("shock y = 10 ;");
+    } else if (o.model->kind == mi::model_kind::newton) {
+        for (const std::string l : {"method = newton ;", "steps = 1 ;", "exogenous x1 x2 ;", "rest endogenous ;",
+                                    "shock x1 = 10 ;", "shock x2 = 20 ;"})
+            lines.push_back(l);
     } else {
         for (const std::string l : {"method = euler ;", "steps = 1 2 4 ;", "exogenous x1 ;", "rest endogenous ;",
                                     "shock x1 = 10 ;"})
@@ -307,6 +311,20 @@ void write_equation_command_file(const std::string& path, const options& o) {
     close_file(path);
 }
 
+namespace {
+
+// The model with equations of the options' model kind.
+equation_model equation_model_of(const options& o) {
+    switch (o.model->kind) {
+    case mi::model_kind::linear: return linear_model(o);
+    case mi::model_kind::share: return share_model(o);
+    case mi::model_kind::newton: return newton_model(o);
+    default: return percentage_model(o);
+    }
+}
+
+}  // namespace
+
 int write_equation_model_all(const options& o) {
     std::error_code ec;
     std::filesystem::create_directories(o.outdir, ec);
@@ -314,14 +332,20 @@ int write_equation_model_all(const options& o) {
         vt_output::vt_to_out_1('t', 0, str("make_model_inputs: cannot make the directory " + o.outdir));
         return 1;
     }
-    const bool linear = o.model->kind == mi::model_kind::linear;
-    const bool share = o.model->kind == mi::model_kind::share;
-    const model_description d =
-        describe_equation_model(o, linear ? linear_model(o) : share ? share_model(o) : percentage_model(o));
+    const mi::model_kind kind = o.model->kind;
+    const bool linear = kind == mi::model_kind::linear;
+    const bool share = kind == mi::model_kind::share;
+    const model_description d = describe_equation_model(o, equation_model_of(o));
     write_statement_file(statement_file_name(o), d.axs);
     write_table_file(table_file_name(o), d);
     std::vector<data_header> h;
-    if (linear) {
+    if (kind == mi::model_kind::newton) {
+        const newton_data nd = make_newton_data(o);
+        h = {{mi::nwt_x1_header, o.n1, 1, nd.x1, "First input"},
+             {mi::nwt_x2_header, o.n1, 1, nd.x2, "Second input"},
+             {mi::nwt_y_header, o.n1, 1, nd.y, "Output"},
+             {mi::nwt_w_header, o.n1, 1, nd.w, "Geometric mean of the inputs"}};
+    } else if (linear) {
         const linear_data l = make_linear_data(o);
         h = {{mi::lin_a_header, l.n, l.n, l.a, "Coefficients of x"},
              {mi::lin_g_header, l.n, l.nx, l.g, "Coefficients of f"},

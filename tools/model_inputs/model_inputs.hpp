@@ -37,7 +37,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 24> variant_names{
+inline constexpr std::array<std::string_view, 25> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -64,6 +64,7 @@ inline constexpr std::array<std::string_view, 24> variant_names{
     // X, S, Y, T
     "levels",
     "complementarity",      // models L, P and S with one complementarity
+    "no-newton-variable",   // model N compiled without the Newton variable "$del_Newton"
 };
 
 // The header of the data file that holds the names of --element-names.

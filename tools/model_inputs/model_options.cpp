@@ -104,7 +104,7 @@ std::string usage() {
     return "usage: make_model_inputs MODEL OUTDIR [--sizes N1,N2,N3] [--values exact|random] [--seed S]\n"
            "                         [--set3-names yes|no] [--element-names A,B,..]\n"
            "                         [--rows-from-file yes|no] [--svfm yes|no] [--variant V]\n"
-           "  MODEL    norvak1, norvak3, linmod, pctmod, shrmod or bsvmod\n"
+           "  MODEL    norvak1, norvak3, linmod, pctmod, shrmod, bsvmod or nwtmod\n"
            "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
            "           check-on-read, release, overflow, text-data, ranges, double-ranges, axs-cut\n"
            "           or elad-overlap";
@@ -135,7 +135,7 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
     }
     o.model = model_identity::find_model(plain[0]);
     if (o.model == nullptr) {
-        error = "unknown model \"" + plain[0] + "\" (norvak1, norvak3, linmod, pctmod, shrmod or bsvmod)";
+        error = "unknown model \"" + plain[0] + "\" (norvak1, norvak3, linmod, pctmod, shrmod, bsvmod or nwtmod)";
         return false;
     }
     o.outdir = plain[1];
@@ -150,7 +150,11 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
         o.n1 = 3;
         o.n2 = o.n3 = 0;
     }
-    // Model S: four commodities.
+    // Model S: four commodities; model N: three sectors.
+    if (o.model->kind == model_identity::model_kind::newton) {
+        o.n1 = 3;
+        o.n2 = o.n3 = 0;
+    }
     if (o.model->kind == model_identity::model_kind::share) {
         o.n1 = 4;
         o.n2 = o.n3 = 0;
