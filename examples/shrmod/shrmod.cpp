@@ -1,8 +1,9 @@
-// The generated code of model S as the model compiler would write it, built on the main-program
-// template: its data module (X and S over COM, the scalars Y and T, their updated values, the
-// variables x, s, y and t) and its statement sequencer: the SET, the READs, the equation entries
-// of each step (E_x: x(c) - s(c) - y = 0 over COM; E_t, the summed row: T t - SUM(c, X(c) x(c))
-// = 0), the step service and the product updates X = x, S = s, Y = y, T = t.
+// Model S, the share model: its generated code as the model compiler would write it, on the
+// main-program template. Its data module holds X and S over COM, the scalars Y and T, their
+// updated values and the variables x, s, y and t; its statement sequencer does the SET, the
+// READs, the equation entries of each step (E_x: x(c) - s(c) - y = 0 over COM; E_t, the summed
+// row: T t - SUM(c, X(c) x(c)) = 0), the step service and the product updates X = x, S = s,
+// Y = y, T = t. The example's files beside it (README.md there) run it; tests/e2e runs it too.
 #include <algorithm>
 #include <array>
 #include <string>
