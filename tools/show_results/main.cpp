@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modeltables/aux_files.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -161,11 +162,7 @@ std::optional<std::string> tables_path(har_file& sol, const std::string& given) 
         std::string program;
         for (const std::string& piece : pgnm) program += piece;
         program = std::string(vt::trim(program));
-        if (!program.empty() && program != "<not known>") {
-            if (program.size() > 4 && vt::equal_nocase(program.substr(program.size() - 4), ".exe"))
-                program.resize(program.size() - 4);
-            candidates.push_back(program + ".axt");
-        }
+        if (!program.empty() && program != "<not known>") candidates.push_back(aux_base_of_program(program) + ".axt");
     }
     std::vector<std::string> modl;
     if (sol.has("MODL") && read_strings(sol, "MODL", modl, error) && !modl.empty() && !vt::trim(modl[0]).empty()) {
