@@ -5,11 +5,13 @@
 // X'(c)); Johansen's method gives the linear answer x(c) = s(c) + y, t = SUM(c, X(c) x(c)) / T.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -332,6 +334,36 @@ TEST(show_results, RefusesWhatItCannotRead) {
         const vt_test::run_result got = r.show(b.words);
         EXPECT_EQ(got.code, b.code);
         EXPECT_EQ(got.out, b.out);
+    }
+}
+
+// The example's Auxiliary and data files are the ones the model input writer writes now (but for
+// the time of writing, XXCD): the example keeps up with the program built from its code.
+TEST(show_results, ExampleFilesAreTheWritersOwn) {
+    const example_run r;
+    const fs::path fresh = r.dir / "fresh";
+    const vt_test::run_result written = vt_test::run_program(MAKE_MODEL_INPUTS, r.dir, {"shrmod", fresh.string()});
+    ASSERT_EQ(written.code, 0) << written.out;
+    std::ifstream a(fresh / "shrmod.axs", std::ios::binary), b(fs::path(EXAMPLE_DIR) / "shrmod.axs", std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b), {}));
+    // Every header but the time of writing, as show_results prints it.
+    const auto headers = [&](const fs::path& file) {
+        const vt_test::run_result shown = r.show({"data", file.string()});
+        EXPECT_EQ(shown.code, 0) << shown.out;
+        std::string kept;
+        bool skip = false;
+        for (const std::string& l : lines_of(shown.out)) {
+            if (l.rfind("File ", 0) == 0) continue;
+            if (!l.empty() && l[0] != ' ') skip = l.rfind("XXCD:", 0) == 0;
+            if (!skip) kept += l + "\n";
+        }
+        return kept;
+    };
+    for (const char* f : {"shrmod.axt", "shrmod-in.har"}) {
+        SCOPED_TRACE(f);
+        const std::string now = headers(fresh / f), example = headers(fs::path(EXAMPLE_DIR) / f);
+        EXPECT_GT(now.size(), 500u);
+        EXPECT_EQ(now, example);
     }
 }
 
