@@ -1,5 +1,5 @@
-// The data module of model S as the model compiler writes it, the same whether x is kept
-// (shrmod_program.cpp) or backsolved (bsvmod_program.cpp): X and S over COM, the scalars Y and T,
+// The data module of model S as the model compiler writes it when x is backsolved
+// (bsvmod_program.cpp; the example examples/shrmod/shrmod.cpp, with x kept, has it written out): X and S over COM, the scalars Y and T,
 // their updated values, the variables x, s, y and t; and the frame of its sequencer, the same in
 // both but for the equation entries: the SET, the READs, the step and the product updates
 // X = x, S = s, Y = y, T = t.
