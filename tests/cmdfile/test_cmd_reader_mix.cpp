@@ -137,7 +137,10 @@ private:
 
     void verbal() {
         text_ += (text_.empty() || text_.back() == '\n' ? "" : "\n");
-        text_ += recased("verbal description") + " =" + (m_.below(2) == 0 ? " A run\n" : "\n");
+        // One draw after the other: the operands of "+" are evaluated in an order each compiler
+        // chooses.
+        const char* const rest = m_.below(2) == 0 ? " A run\n" : "\n";
+        text_ += recased("verbal description") + " =" + rest;
         for (std::size_t n = m_.below(4); n > 0; --n) {
             std::string l(40 + m_.below(160), 'v');
             for (std::size_t b = m_.below(6); b > 0; --b) l[m_.below(l.size())] = ' ';

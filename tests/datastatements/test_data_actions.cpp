@@ -778,7 +778,10 @@ TEST_P(DataRun, PreliminaryPassAndFirstPassWriteTheExpectedFile) {
     EXPECT_EQ(k::afs(3, 1), 'w');
     end_pass();
     EXPECT_EQ(formulas, 1);
-    EXPECT_EQ(store().r[R3 - 1], expected_r3());
+    // Computed first: expected_r3 rebuilds the store, which a reference taken into it beforehand
+    // would outlive (the order of a call's arguments is the compiler's).
+    const std::vector<float> r3_expected = expected_r3();
+    EXPECT_EQ(store().r[R3 - 1], r3_expected);
     EXPECT_GT(bytes_of(out).size(), empty_out.size());
     EXPECT_EQ(bytes_of(out), expected_bytes());
     EXPECT_EQ(k::rdtxor(1), ' ');

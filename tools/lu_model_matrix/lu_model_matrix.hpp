@@ -92,6 +92,8 @@ inline triplets generate(int n, const parameters& p = parameters()) {
     const int nregions = (ncore + rsize - 1) / rsize;
     triplets t;
     t.n = n;
+    // An entry's value is drawn before its position (each in a statement of its own: the order in
+    // which a call's arguments are evaluated differs between compilers, and with it the matrix).
     auto add = [&](int i, int j, float v) {
         t.row.push_back(i);
         t.col.push_back(j);
@@ -107,7 +109,10 @@ inline triplets generate(int n, const parameters& p = parameters()) {
         add(i, i, own_value());
         const int others = pick(p.min_row, p.max_row) - 1;
         if (i < c0) {
-            for (int e = 0; e < std::min(others, i - 1); ++e) add(i, pick(1, i - 1), off_value());
+            for (int e = 0; e < std::min(others, i - 1); ++e) {
+                const float v = off_value();
+                add(i, pick(1, i - 1), v);
+            }
         } else if (i <= c1) {
             const int r = (i - c0) / rsize, a = (i - c0) % rsize;
             if (ncore > 1) add(i, i < c1 ? i + 1 : c0, off_value());  // the cycle through the core
@@ -117,12 +122,19 @@ inline triplets generate(int n, const parameters& p = parameters()) {
                     if (unit(g) < 0.5) d = -d;
                     add(i, core_var(((r + d) % nregions + nregions) % nregions, a), off_value());
                 } else {
-                    add(i, core_var(r, a + pick(-p.local_window, p.local_window)), off_value());
+                    const float v = off_value();
+                    add(i, core_var(r, a + pick(-p.local_window, p.local_window)), v);
                 }
             }
-            if (nbefore > 0 && unit(g) < p.before_share) add(i, pick(1, nbefore), off_value());
+            if (nbefore > 0 && unit(g) < p.before_share) {
+                const float v = off_value();
+                add(i, pick(1, nbefore), v);
+            }
         } else {
-            for (int e = 0; e < others; ++e) add(i, pick(1, i - 1), off_value());
+            for (int e = 0; e < others; ++e) {
+                const float v = off_value();
+                add(i, pick(1, i - 1), v);
+            }
         }
     }
     // Coupling rows and columns inside the core: a coupling row is a total over some hundreds
@@ -134,8 +146,10 @@ inline triplets generate(int n, const parameters& p = parameters()) {
         const int cnt = std::min(ncore, pick(p.coupling_min, p.coupling_max));
         for (int e = 0; e < cnt; ++e) {
             const float share = static_cast<float>((0.5 + unit(g)) / cnt);
-            add(r, pick(c0, c1), p.share_rows ? -share : off_value());
-            add(pick(c0, c1), c, p.share_cols ? -share : off_value());
+            const float row_value = p.share_rows ? -share : off_value();
+            add(r, pick(c0, c1), row_value);
+            const float col_value = p.share_cols ? -share : off_value();
+            add(pick(c0, c1), c, col_value);
         }
     }
     // Variables in an order of their own; each equation follows the variable it explains, as
