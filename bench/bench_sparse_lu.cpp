@@ -208,28 +208,6 @@ lu_model_matrix::triplets grid_matrix(int k) {
     return t;
 }
 
-// Order n, in every row the diagonal (2 + U(0,1)) and 5 entries U(-1,1) in random other columns.
-lu_model_matrix::triplets random_matrix(int n, std::uint32_t seed) {
-    std::mt19937 g(seed);
-    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> col(1, n);
-    lu_model_matrix::triplets t;
-    t.n = n;
-    for (int i = 1; i <= n; ++i) {
-        std::vector<int> cols{i};
-        while (static_cast<int>(cols.size()) < std::min(6, n)) {
-            const int j = col(g);
-            if (std::find(cols.begin(), cols.end(), j) == cols.end()) cols.push_back(j);
-        }
-        for (const int j : cols) {
-            t.row.push_back(i);
-            t.col.push_back(j);
-            t.val.push_back(j == i ? 2.5f + 0.5f * v(g) : v(g));
-        }
-    }
-    return t;
-}
-
 // The resident size of this process and its peak so far, in kB (from /proc/self/status).
 void resident_kb(double& now_kb, double& peak_kb) {
     std::ifstream f("/proc/self/status");
@@ -407,7 +385,7 @@ lu_model_matrix::triplets make_matrix(const std::string& spec) {
     const std::size_t colon = spec.find(':');
     const std::string kind = spec.substr(0, colon), arg = spec.substr(colon + 1);
     if (kind == "grid") return grid_matrix(std::atoi(arg.c_str()));
-    if (kind == "random") return random_matrix(std::atoi(arg.c_str()), 20261228u);
+    if (kind == "random") return lu_model_matrix::random_rows(std::atoi(arg.c_str()), 20261228u);
     lu_model_matrix::triplets t;
     if (kind == "file") {
         read_matrix_file(arg, t);
@@ -513,6 +491,15 @@ int peak_memory_main(const std::string& spec, const std::string& solver, i32 la)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The benchmark is timed on one core, so its BLAS runs on one thread. OpenBLAS starts its
+    // worker pool when it is loaded, before main, and reads OPENBLAS_NUM_THREADS only then; the
+    // copy that UMFPACK's BLAS resolves to keeps its own pool, which openblas_set_num_threads on
+    // ours does not reach, and whose idle workers spin. So the benchmark runs itself again with
+    // the variable set (its children for peak memory inherit it).
+    if (const char* threads = std::getenv("OPENBLAS_NUM_THREADS"); !threads || std::string_view(threads) != "1") {
+        if (setenv("OPENBLAS_NUM_THREADS", "1", 1) == 0) execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "bench_sparse_lu: could not run again with OPENBLAS_NUM_THREADS=1; going on\n");
+    }
     // The library's messages go to the error stream: standard output holds the report alone.
     vt_output::set_terminal_sink([](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stderr);

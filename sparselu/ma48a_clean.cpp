@@ -19,6 +19,7 @@
 #include "sparselu/lu_view.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48bg.hpp"
+#include "sparselu/ma50_dense.hpp"
 #include "sparselu/ma50bg.hpp"
 #include "sparselu/mc13d_btf.hpp"
 #include "sparselu/mc21_transversal.hpp"
@@ -176,6 +177,16 @@ constexpr double pattern_dense_node_degrees = 10.0;
 // The fewest columns a dense tail of the pattern order takes (below that, the sparse kernels
 // finish the block).
 constexpr i32 pattern_dense_tail_min = 512;
+// A block of an unsymmetric pattern: fewer than this share of its off-diagonal entries (rows in
+// the order of the matching) have their mirror entry. The order's counts come from the
+// symmetric factor of B + B^T, which such a block's L and U fill only in part: the elimination
+// turns dense later than they say, and a dense tail begun where they say would be stored full
+// over columns the sparse factors hold in part. Such a block's tail starts
+// unsymmetric_tail_delay of the way from there to the end, and takes from
+// unsymmetric_tail_min columns on.
+constexpr double unsymmetric_pattern_share = 0.1;
+constexpr double unsymmetric_tail_delay = 0.2;
+constexpr i32 unsymmetric_tail_min = 128;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
@@ -189,14 +200,17 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // dense_switch_density of the columns still to come (nc - k - 1), when at least
 // pattern_dense_tail_min columns remain from there; else every node (below.size()). The steps
 // from there on go to the dense kernels, whose level-3 BLAS does that work far faster than the
-// sparse columns would.
-i32 dense_tail_start(const std::vector<i32>& below, i32 nc) {
+// sparse columns would. unsymmetric: the block's pattern is unsymmetric (unsymmetric_pattern_share),
+// and its tail starts later (unsymmetric_tail_delay, unsymmetric_tail_min).
+i32 dense_tail_start(const std::vector<i32>& below, i32 nc, bool unsymmetric) {
     const i32 nv = static_cast<i32>(below.size());
     i32 k0 = nv;
     while (k0 > 0 && double(below[static_cast<std::size_t>(k0 - 1)]) >=
                          ma48mod::dense_switch_density * double(nc - k0))
         --k0;
-    return nc - k0 >= pattern_dense_tail_min ? k0 : nv;
+    if (!unsymmetric) return nc - k0 >= pattern_dense_tail_min ? k0 : nv;
+    if (k0 < nv) k0 += static_cast<i32>(unsymmetric_tail_delay * double(nv - k0));
+    return nc - k0 >= unsymmetric_tail_min ? k0 : nv;
 }
 
 // The order of a square block on its pattern, with the pivot rows chosen by a trial
@@ -260,27 +274,39 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     std::vector<i64> xadj(nv + 1, 0);
     std::vector<i32> adj, seen(nv, -1);
     adj.reserve(static_cast<std::size_t>(2 * nz));
+    // On the way, the off-diagonal entries among the nodes and those whose mirror entry is there.
+    i64 offdiag = 0, mirrored = 0;
     for (i32 v = 0; v < nv; ++v) {
         const i32 t = of[v];
         seen[v] = v;
-        const auto meet = [&](i32 other) {
-            const i32 w = node[other];
+        for (i64 p = b.colstart[t]; p < b.colstart[t + 1]; ++p) {
+            const i32 w = node[colof[b.row[p]]];
             if (w >= 0 && seen[w] != v) {
                 seen[w] = v;
                 adj.push_back(w);
+                ++offdiag;
             }
-        };
-        for (i64 p = b.colstart[t]; p < b.colstart[t + 1]; ++p) meet(colof[b.row[p]]);
-        for (i64 q = rstart[rowof[t]]; q < rstart[rowof[t] + 1]; ++q) meet(rcol[q]);
+        }
+        for (i64 q = rstart[rowof[t]]; q < rstart[rowof[t] + 1]; ++q) {
+            const i32 w = node[rcol[q]];
+            if (w < 0 || w == v) continue;
+            if (seen[w] == v) {
+                ++mirrored;
+            } else {
+                seen[w] = v;
+                adj.push_back(w);
+            }
+        }
         xadj[v + 1] = static_cast<i64>(adj.size());
     }
+    const bool unsymmetric = double(mirrored) < unsymmetric_pattern_share * double(offdiag);
     // Nodes of many neighbours (the coupling rows and columns of a model) go last.
     const double mean_degree = double(xadj[nv]) / nv;
     const i32 dense_nodes = std::max<i32>(
         16, static_cast<i32>(std::min<double>(nv - 2, pattern_dense_node_degrees * mean_degree)));
     std::vector<i32> ord, below;
     sparselu::amd_order(nv, xadj, adj, dense_nodes, ord, below);
-    const i32 np = dense_tail_start(below, nc);
+    const i32 np = dense_tail_start(below, nc, unsymmetric);
     std::vector<i32> cols;
     cols.reserve(nc);
     for (const i32 v : ord) cols.push_back(of[v]);
@@ -1008,6 +1034,7 @@ private:
         }
         int info = 0, one = 1, lwork = -1, mm = mr, nn = k;
         double wq = 0;
+        sparselu::blas_single_thread();
         dgels_("N", &mm, &nn, &one, bm.data(), &mm, rhs.data(), &mm, &wq, &lwork, &info, 1);
         lwork = std::max(1, static_cast<int>(wq));
         std::vector<double> work(lwork);

@@ -538,6 +538,24 @@ system model_system(const lu_model_matrix::triplets& t) {
     return s;
 }
 
+// A random pattern (5 entries a row beside the diagonal) fills catastrophically under every
+// order. Being far from symmetric, its elimination turns dense later than the counts of the
+// order on B + B^T say, and its dense tail starts later: its factors hold no more entries than
+// KLU's (tol 0.1) on the same matrix, 42.50 an entry of A at order 1000 as bench_sparse_lu
+// measures them (47.09 with the tail where the counts put it). The refined solve meets the
+// residual.
+TEST_F(Analysis, UnsymmetricRandomPatternFillsNoMoreThanTheReferenceSolver) {
+    system s = model_system(lu_model_matrix::random_rows(1000, 20261228u));
+    s.analyse(80 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    EXPECT_LE(double(kxma48b1::totnzludiag), 42.50 * s.ne());
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
+}
+
 // The first position and the order of the largest diagonal block an analysis left in KEEP.
 struct block_span {
     i32 start = 0, order = 0;

@@ -172,4 +172,28 @@ inline triplets generate(int n, const parameters& p = parameters()) {
     return t;
 }
 
+// A random matrix of order n with 5 entries a row beside the diagonal, at columns drawn
+// uniformly (catastrophic fill for every order on its pattern): entries in -1..1, the diagonal
+// in 2..3.
+inline triplets random_rows(int n, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> col(1, n);
+    triplets t;
+    t.n = n;
+    for (int i = 1; i <= n; ++i) {
+        std::vector<int> cols{i};
+        while (static_cast<int>(cols.size()) < std::min(6, n)) {
+            const int j = col(g);
+            if (std::find(cols.begin(), cols.end(), j) == cols.end()) cols.push_back(j);
+        }
+        for (const int j : cols) {
+            t.row.push_back(i);
+            t.col.push_back(j);
+            t.val.push_back(j == i ? 2.5f + 0.5f * v(g) : v(g));
+        }
+    }
+    return t;
+}
+
 }  // namespace lu_model_matrix
