@@ -51,6 +51,9 @@ struct trial_state {
     bool on = false;
     const float* row_scale = nullptr;  // by row, from 1
     const std::int64_t* limit = nullptr;  // by column: the storage the factors may reach
+    // The caller's row numbers of the rows as the trial numbers them (by the trial's row, from 1;
+    // null: the same numbers). The dense rows keep the order of the caller's numbers.
+    const std::int32_t* caller_row = nullptr;
     std::vector<std::int32_t> row_at_place;
 };
 thread_local trial_state trial;
@@ -80,12 +83,19 @@ void check_dense_size(i64 mf, i64 nf, std::int32_t m, char thispos, std::string&
     termination::error_stop("MA50BG", errmes, termination::user_err_id);
 }
 
-// The dense rows: the rows not yet pivotal, listed in increasing order at the end of irnf.
+// The dense rows: the rows not yet pivotal, listed in increasing order (of the caller's row
+// numbers in a trial) at the end of irnf.
 void form_dense_rows(ma50_state& s, std::int32_t m, std::int32_t n, std::int32_t np, std::int32_t lfact,
                      view1<std::int32_t> ip, view1<std::int32_t> irnf, view1<std::int32_t> iw) {
     s.mf = m - s.mord;
+    std::vector<std::int32_t> in_caller_order;
+    if (trial.on && trial.caller_row) {
+        in_caller_order.assign(static_cast<std::size_t>(m) + 1, 0);
+        for (i64 i = 1; i <= m; ++i) in_caller_order[static_cast<std::size_t>(trial.caller_row[i - 1])] = static_cast<std::int32_t>(i);
+    }
     i64 place = 0;
-    for (i64 i = 1; i <= m; ++i) {
+    for (i64 o = 1; o <= m; ++o) {
+        const i64 i = in_caller_order.empty() ? o : in_caller_order[static_cast<std::size_t>(o)];
         if (ip(i) <= 0) continue;
         ++place;
         irnf(lfact - s.mf + place) = static_cast<std::int32_t>(i);
@@ -648,11 +658,14 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     if (info(5) == std::min(m, n)) {
         for (i64 i = 1; i <= m; ++i) ip(i) = std::abs(ip(i));
     } else {
+        // The rows left to the dense part keep the places form_dense_rows gave them, which
+        // follow the row numbers (the caller's in a trial).
+        const bool renumber = !(trial.on && trial.caller_row);
         i64 counter = np;
         for (i64 i = 1; i <= m; ++i) {
             if (ip(i) < 0)
                 ip(i) = -ip(i);
-            else
+            else if (renumber)
                 ip(i) = i32(++counter);
         }
     }
@@ -740,24 +753,68 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
                  const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
-                 const float* row_scale, const std::int64_t* limit, std::string& errmes) {
+                 const float* row_scale, const std::int64_t* limit, std::string& errmes,
+                 std::int32_t placed_rows_min) {
+    // On a large block the rows are numbered by their recommended places while the trial runs
+    // (when IP gives each row a place of its own): the rows of a column's updates then lie close
+    // together in the work arrays, as the columns do, instead of spread over all of them. Every
+    // choice of the trial is the same under either numbering; the results are given back in the
+    // caller's rows. Below placed_rows_min rows (ma50b_placed_rows_min) the work arrays stay in
+    // the cache anyway and the renumbering would cost more than it gains.
+    std::vector<std::int32_t> caller_row, irna_placed;
+    std::vector<float> scale_placed;
+    if (m == n && m >= placed_rows_min && ne > 0) {
+        caller_row.assign(static_cast<std::size_t>(m), 0);
+        bool permutation = true;
+        for (i64 i = 1; i <= m && permutation; ++i) {
+            const i64 place = ip[i - 1];
+            permutation = place >= 1 && place <= m && caller_row[static_cast<std::size_t>(place - 1)] == 0;
+            if (permutation) caller_row[static_cast<std::size_t>(place - 1)] = static_cast<std::int32_t>(i);
+        }
+        for (i64 e = 0; e < ne && permutation; ++e) permutation = irna[e] >= 1 && irna[e] <= m;
+        if (!permutation) {
+            caller_row.clear();
+        } else {
+            irna_placed.resize(static_cast<std::size_t>(ne));
+            for (i64 e = 0; e < ne; ++e) irna_placed[static_cast<std::size_t>(e)] = ip[irna[e] - 1];
+            scale_placed.resize(static_cast<std::size_t>(m));
+            for (i64 i = 0; i < m; ++i) scale_placed[static_cast<std::size_t>(ip[i] - 1)] = row_scale[i];
+            for (i64 i = 0; i < m; ++i) ip[i] = static_cast<std::int32_t>(i + 1);
+        }
+    }
+    const bool placed = !caller_row.empty();
     struct on_while_running {
-        on_while_running(const float* rs, const std::int64_t* lim) {
+        on_while_running(const float* rs, const std::int64_t* lim, const std::int32_t* rows) {
             trial.on = true;
             trial.row_scale = rs;
             trial.limit = lim;
+            trial.caller_row = rows;
         }
         ~on_while_running() {
             trial.on = false;
             trial.row_scale = nullptr;
             trial.limit = nullptr;
+            trial.caller_row = nullptr;
         }
         on_while_running(const on_while_running&) = delete;
         on_while_running& operator=(const on_while_running&) = delete;
-    } on(row_scale, limit);
+    } on(placed ? scale_placed.data() : row_scale, limit, placed ? caller_row.data() : nullptr);
     std::int32_t holdint[ma50b_hold::nholdint] = {};
     float holdreal[ma50b_hold::nholdreal] = {};
     const std::int32_t iq = 0;
-    ma50bg(m, n, ne, 1, aa, irna, iptra, cntl, icntl, ip, &iq, np, lfact, fact, irnf, iptrl, iptru, w, iw, info, rinfo,
-           0, nullptr, holdint, holdreal, errmes);
+    ma50bg(m, n, ne, 1, aa, placed ? irna_placed.data() : irna, iptra, cntl, icntl, ip, &iq, np, lfact, fact, irnf,
+           iptrl, iptru, w, iw, info, rinfo, 0, nullptr, holdint, holdreal, errmes);
+    if (!placed) return;
+    // Back to the caller's rows: IP by row, the L parts and the dense row list (the U parts hold
+    // steps). An interrupted or stopped trial leaves no factors to give back.
+    {
+        std::vector<std::int32_t> by_place(ip, ip + m);
+        for (i64 p = 0; p < m; ++p) ip[caller_row[static_cast<std::size_t>(p)] - 1] = by_place[static_cast<std::size_t>(p)];
+    }
+    if (info[0] != ma50b_status::ok && info[0] != ma50b_status::rank_deficient) return;
+    auto back = [&](i64 q) { irnf[q - 1] = caller_row[static_cast<std::size_t>(irnf[q - 1] - 1)]; };
+    for (i64 k = 1; k <= n; ++k)
+        for (i64 q = i64(iptru[k - 1]) + 1; q <= iptrl[k - 1]; ++q) back(q);
+    const i64 mf = irnf[1];
+    for (i64 q = i64(iptrl[n - 1]) + 1; q <= i64(iptrl[n - 1]) + mf; ++q) back(q);
 }
