@@ -125,6 +125,13 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
     ma50_state s;
     bool resuming = false;
+    // The controls and the trial's choice read once: the loops below store through float and int
+    // arrays, which would make the compiler fetch them again at every entry.
+    trial_state& tr = trial;
+    const bool trial_on = tr.on;
+    const float* const trial_scale = tr.row_scale;
+    const std::int64_t* const trial_limit = tr.limit;
+    const float droptol = cntl(3), pivtol = cntl(4);
 
     // A. Entry: a fresh start or the resumption of an interrupted factorization.
     if (holdint(1) == ma50b_hold::interrupted) {
@@ -218,10 +225,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             w(i) = 0.0f;
             iw(n + i) = 0;
         }
-        if (trial.on) {
-            trial.row_at_place.assign(static_cast<std::size_t>(m) + 1, 0);
+        if (trial_on) {
+            tr.row_at_place.assign(static_cast<std::size_t>(m) + 1, 0);
             for (i64 i = 1; i <= m; ++i)
-                if (ip(i) >= 1 && ip(i) <= m) trial.row_at_place[static_cast<std::size_t>(ip(i))] = static_cast<std::int32_t>(i);
+                if (ip(i) >= 1 && ip(i) <= m) tr.row_at_place[static_cast<std::size_t>(ip(i))] = static_cast<std::int32_t>(i);
         }
         s.mord = 0;
         s.if1 = i64(lfact) + 1;
@@ -264,7 +271,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                             fact(ii) = w(irnf(ii));
                             w(irnf(ii)) = 0.0f;
                         }
-                        if (std::fabs(fact(s.iu2 + 1)) <= cntl(4)) {
+                        if (std::fabs(fact(s.iu2 + 1)) <= pivtol) {
                             info(1) = -(7 + i32(s.k));
                             lp_lines(s.lp, {"", head + " ", " Small pivot found in column" + fi(s.k, "I6") +
                                                                 " of the permuted matrix."});
@@ -408,7 +415,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         float colbig = 0.0f;  // the largest entry the column has held (trial only)
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
             const i64 i = irna(ii);
-            if (trial.on) colbig = std::max(colbig, std::fabs(aa(ii)) / trial.row_scale[i - 1]);
+            if (trial_on) colbig = std::max(colbig, std::fabs(aa(ii)) / trial_scale[i - 1]);
             if (iw(n + i) == -1) {
                 info(1) = -4;
                 lp_lines(s.lp, {"", " **** Error return from MA50B ****",
@@ -463,6 +470,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
         constexpr i64 ahead = 3;
+        float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
         for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
             if (ii - ahead >= s.iu1) {
                 const i64 later = i64(iptru(-ip(irnf(ii - ahead)))) + 1;
@@ -472,23 +480,25 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             const i64 i = irnf(ii);
             const i64 jst = -ip(i);
             const i64 eye1 = i64(iptru(jst)) + 1;
-            if (std::fabs(w(i)) < cntl(3)) continue;
+            if (std::fabs(w(i)) < droptol) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
-            rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
+            const i64 last = iptrl(jst);
+            ops += static_cast<float>(1 + 2 * (last - eye1));
             if (amult == 0.0f) continue;
-            for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
+            for (i64 eye = eye1 + 1; eye <= last; ++eye) w(irnf(eye)) += amult * fact(eye);
         }
+        rinfo = ops;
 
         // C9. Store the U part.
-        if (trial.on)
+        if (trial_on)
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii)
-                colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial.row_scale[irnf(ii) - 1]);
-        if (cntl(3) > 0.0f) {
+                colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial_scale[irnf(ii) - 1]);
+        if (droptol > 0.0f) {
             i64 pos = s.iu1 - 1;
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
-                if (std::fabs(w(i)) < cntl(3)) {
+                if (std::fabs(w(i)) < droptol) {
                     info(6) += 1;
                 } else {
                     ++pos;
@@ -514,11 +524,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
         if (s.k <= np) {
             // C12. Choose the pivot of the column.
-            if (cntl(3) > 0.0f) {
+            if (droptol > 0.0f) {
                 i64 keep_at = s.il2 + 1;
                 for (i64 ii = s.il2; ii >= s.il1; --ii) {
                     const i64 i = irnf(ii);
-                    if (std::fabs(w(i)) < cntl(3)) {
+                    if (std::fabs(w(i)) < droptol) {
                         info(6) += 1;
                         w(i) = 0.0f;
                         s.drop = true;
@@ -534,11 +544,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             // A trial: entries fallen to a few rounding errors of the largest the column has held
             // are no pivot (the column depends on the pivotal ones, as in the dense kernels).
             float scaled_limit = 0.0f;
-            if (trial.on) {
+            if (trial_on) {
                 float smax = 0.0f;
                 for (i64 ii = s.il1; ii <= s.il2; ++ii) {
                     const i64 i = irnf(ii);
-                    smax = std::max(smax, std::fabs(w(i)) / trial.row_scale[i - 1]);
+                    smax = std::max(smax, std::fabs(w(i)) / trial_scale[i - 1]);
                 }
                 // Both sides on the scaled rows (colbig too).
                 if (!(smax > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
@@ -556,14 +566,14 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     fact(eye) = w(i);
                     w(i) = 0.0f;
                     const float mag = std::fabs(fact(eye));
-                    if (!trial.on) {
-                        if (mag >= s.pivlim && mag > cntl(4) && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
+                    if (!trial_on) {
+                        if (mag >= s.pivlim && mag > pivtol && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
                         continue;
                     }
                     // A trial takes the recommended row when it passes the threshold on the
                     // scaled rows, else the passing row recommended soonest (the smallest IP).
-                    if (!(mag > cntl(4)) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
-                    const float sc = mag / trial.row_scale[i - 1];
+                    if (!(mag > pivtol) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
+                    const float sc = mag / trial_scale[i - 1];
                     if (sc < scaled_limit) continue;
                     if (ip(i) == s.k) recommended = eye;
                     if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
@@ -572,7 +582,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 s.il1 = s.iu2 + 1;
                 s.il2 = eye;
                 if (chosen == 0) {
-                    if (cntl(3) > 0.0f) info(6) += i32(s.il2 - s.il1 + 1);
+                    if (droptol > 0.0f) info(6) += i32(s.il2 - s.il1 + 1);
                     s.il2 = s.iu2;
                 } else {
                     std::swap(fact(chosen), fact(s.il1));
@@ -582,12 +592,12 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     rinfo += 1.0f;
                     s.mord += 1;
                     const i64 prow = irnf(s.il1);
-                    if (trial.on && ip(prow) != s.k) {
+                    if (trial_on && ip(prow) != s.k) {
                         // The row recommended here takes the place of the row chosen instead.
-                        const i64 d = trial.row_at_place[static_cast<std::size_t>(s.k)];
+                        const i64 d = tr.row_at_place[static_cast<std::size_t>(s.k)];
                         if (d > 0 && ip(d) == s.k) {
                             ip(d) = ip(prow);
-                            trial.row_at_place[static_cast<std::size_t>(ip(prow))] = static_cast<std::int32_t>(d);
+                            tr.row_at_place[static_cast<std::size_t>(ip(prow))] = static_cast<std::int32_t>(d);
                         }
                     }
                     ip(prow) = -static_cast<std::int32_t>(s.k);
@@ -618,7 +628,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         iw(m + n + s.k) = i32(s.il2);
         iptrl(s.k) = i32(s.il2);
-        if (trial.on && s.k <= np && s.il2 > trial.limit[s.k - 1]) {
+        if (trial_on && s.k <= np && s.il2 > trial_limit[s.k - 1]) {
             info(1) = ma50b_status::trial_stopped;
             return;
         }
