@@ -132,6 +132,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     const float* const trial_scale = tr.row_scale;
     const std::int64_t* const trial_limit = tr.limit;
     const float droptol = cntl(3), pivtol = cntl(4);
+    // The L columns of a column's updates, in the order they are applied: found before the
+    // updates, whose values they do not wait for.
+    std::vector<std::int32_t> upd_first, upd_last;
 
     // A. Entry: a fresh start or the resumption of an interrupted factorization.
     if (holdint(1) == ma50b_hold::interrupted) {
@@ -330,6 +333,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     }
 
     // C. Column loop.
+    upd_first.resize(static_cast<std::size_t>(nn) + 1);
+    upd_last.resize(static_cast<std::size_t>(nn) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
             if (debg(20) && s.k % 50 == 0)
@@ -470,20 +475,25 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
         constexpr i64 ahead = 3;
+        const i64 nupd = s.iu2 - s.iu1 + 1;
+        for (i64 t = 0; t < nupd; ++t) {
+            const i64 jst = -ip(irnf(s.iu2 - t));
+            upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
+            upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
+        }
         float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
-        for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
-            if (ii - ahead >= s.iu1) {
-                const i64 later = i64(iptru(-ip(irnf(ii - ahead)))) + 1;
+        for (i64 t = 0; t < nupd; ++t) {
+            if (t + ahead < nupd) {
+                const i64 later = upd_first[static_cast<std::size_t>(t + ahead)];
                 __builtin_prefetch(fact_ + (later - 1));
                 __builtin_prefetch(irnf_ + (later - 1));
             }
-            const i64 i = irnf(ii);
-            const i64 jst = -ip(i);
-            const i64 eye1 = i64(iptru(jst)) + 1;
+            const i64 i = irnf(s.iu2 - t);
+            const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
             if (std::fabs(w(i)) < droptol) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
-            const i64 last = iptrl(jst);
+            const i64 last = upd_last[static_cast<std::size_t>(t)];
             ops += static_cast<float>(1 + 2 * (last - eye1));
             if (amult == 0.0f) continue;
             for (i64 eye = eye1 + 1; eye <= last; ++eye) w(irnf(eye)) += amult * fact(eye);
