@@ -51,6 +51,9 @@ struct trial_state {
     bool on = false;
     const float* row_scale = nullptr;  // by row, from 1
     const std::int64_t* limit = nullptr;  // by column: the storage the factors may reach
+    // The caller's row numbers of the rows as the trial numbers them (by the trial's row, from 1;
+    // null: the same numbers). The dense rows keep the order of the caller's numbers.
+    const std::int32_t* caller_row = nullptr;
     std::vector<std::int32_t> row_at_place;
 };
 thread_local trial_state trial;
@@ -80,12 +83,19 @@ void check_dense_size(i64 mf, i64 nf, std::int32_t m, char thispos, std::string&
     termination::error_stop("MA50BG", errmes, termination::user_err_id);
 }
 
-// The dense rows: the rows not yet pivotal, listed in increasing order at the end of irnf.
+// The dense rows: the rows not yet pivotal, listed in increasing order (of the caller's row
+// numbers in a trial) at the end of irnf.
 void form_dense_rows(ma50_state& s, std::int32_t m, std::int32_t n, std::int32_t np, std::int32_t lfact,
                      view1<std::int32_t> ip, view1<std::int32_t> irnf, view1<std::int32_t> iw) {
     s.mf = m - s.mord;
+    std::vector<std::int32_t> in_caller_order;
+    if (trial.on && trial.caller_row) {
+        in_caller_order.assign(static_cast<std::size_t>(m) + 1, 0);
+        for (i64 i = 1; i <= m; ++i) in_caller_order[static_cast<std::size_t>(trial.caller_row[i - 1])] = static_cast<std::int32_t>(i);
+    }
     i64 place = 0;
-    for (i64 i = 1; i <= m; ++i) {
+    for (i64 o = 1; o <= m; ++o) {
+        const i64 i = in_caller_order.empty() ? o : in_caller_order[static_cast<std::size_t>(o)];
         if (ip(i) <= 0) continue;
         ++place;
         irnf(lfact - s.mf + place) = static_cast<std::int32_t>(i);
@@ -115,6 +125,16 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
     ma50_state s;
     bool resuming = false;
+    // The controls and the trial's choice read once: the loops below store through float and int
+    // arrays, which would make the compiler fetch them again at every entry.
+    trial_state& tr = trial;
+    const bool trial_on = tr.on;
+    const float* const trial_scale = tr.row_scale;
+    const std::int64_t* const trial_limit = tr.limit;
+    const float droptol = cntl(3), pivtol = cntl(4);
+    // The L columns of a column's updates, in the order they are applied: found before the
+    // updates, whose values they do not wait for.
+    std::vector<std::int32_t> upd_first, upd_last;
 
     // A. Entry: a fresh start or the resumption of an interrupted factorization.
     if (holdint(1) == ma50b_hold::interrupted) {
@@ -208,10 +228,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             w(i) = 0.0f;
             iw(n + i) = 0;
         }
-        if (trial.on) {
-            trial.row_at_place.assign(static_cast<std::size_t>(m) + 1, 0);
+        if (trial_on) {
+            tr.row_at_place.assign(static_cast<std::size_t>(m) + 1, 0);
             for (i64 i = 1; i <= m; ++i)
-                if (ip(i) >= 1 && ip(i) <= m) trial.row_at_place[static_cast<std::size_t>(ip(i))] = static_cast<std::int32_t>(i);
+                if (ip(i) >= 1 && ip(i) <= m) tr.row_at_place[static_cast<std::size_t>(ip(i))] = static_cast<std::int32_t>(i);
         }
         s.mord = 0;
         s.if1 = i64(lfact) + 1;
@@ -254,7 +274,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                             fact(ii) = w(irnf(ii));
                             w(irnf(ii)) = 0.0f;
                         }
-                        if (std::fabs(fact(s.iu2 + 1)) <= cntl(4)) {
+                        if (std::fabs(fact(s.iu2 + 1)) <= pivtol) {
                             info(1) = -(7 + i32(s.k));
                             lp_lines(s.lp, {"", head + " ", " Small pivot found in column" + fi(s.k, "I6") +
                                                                 " of the permuted matrix."});
@@ -313,6 +333,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     }
 
     // C. Column loop.
+    upd_first.resize(static_cast<std::size_t>(nn) + 1);
+    upd_last.resize(static_cast<std::size_t>(nn) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
             if (debg(20) && s.k % 50 == 0)
@@ -398,7 +420,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         float colbig = 0.0f;  // the largest entry the column has held (trial only)
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
             const i64 i = irna(ii);
-            if (trial.on) colbig = std::max(colbig, std::fabs(aa(ii)) / trial.row_scale[i - 1]);
+            if (trial_on) colbig = std::max(colbig, std::fabs(aa(ii)) / trial_scale[i - 1]);
             if (iw(n + i) == -1) {
                 info(1) = -4;
                 lp_lines(s.lp, {"", " **** Error return from MA50B ****",
@@ -453,32 +475,40 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
         constexpr i64 ahead = 3;
-        for (i64 ii = s.iu2; ii >= s.iu1; --ii) {
-            if (ii - ahead >= s.iu1) {
-                const i64 later = i64(iptru(-ip(irnf(ii - ahead)))) + 1;
+        const i64 nupd = s.iu2 - s.iu1 + 1;
+        for (i64 t = 0; t < nupd; ++t) {
+            const i64 jst = -ip(irnf(s.iu2 - t));
+            upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
+            upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
+        }
+        float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
+        for (i64 t = 0; t < nupd; ++t) {
+            if (t + ahead < nupd) {
+                const i64 later = upd_first[static_cast<std::size_t>(t + ahead)];
                 __builtin_prefetch(fact_ + (later - 1));
                 __builtin_prefetch(irnf_ + (later - 1));
             }
-            const i64 i = irnf(ii);
-            const i64 jst = -ip(i);
-            const i64 eye1 = i64(iptru(jst)) + 1;
-            if (std::fabs(w(i)) < cntl(3)) continue;
+            const i64 i = irnf(s.iu2 - t);
+            const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
+            if (std::fabs(w(i)) < droptol) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
-            rinfo += static_cast<float>(1 + 2 * (iptrl(jst) - eye1));
+            const i64 last = upd_last[static_cast<std::size_t>(t)];
+            ops += static_cast<float>(1 + 2 * (last - eye1));
             if (amult == 0.0f) continue;
-            for (i64 eye = eye1 + 1; eye <= iptrl(jst); ++eye) w(irnf(eye)) += amult * fact(eye);
+            for (i64 eye = eye1 + 1; eye <= last; ++eye) w(irnf(eye)) += amult * fact(eye);
         }
+        rinfo = ops;
 
         // C9. Store the U part.
-        if (trial.on)
+        if (trial_on)
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii)
-                colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial.row_scale[irnf(ii) - 1]);
-        if (cntl(3) > 0.0f) {
+                colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial_scale[irnf(ii) - 1]);
+        if (droptol > 0.0f) {
             i64 pos = s.iu1 - 1;
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
-                if (std::fabs(w(i)) < cntl(3)) {
+                if (std::fabs(w(i)) < droptol) {
                     info(6) += 1;
                 } else {
                     ++pos;
@@ -504,11 +534,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
         if (s.k <= np) {
             // C12. Choose the pivot of the column.
-            if (cntl(3) > 0.0f) {
+            if (droptol > 0.0f) {
                 i64 keep_at = s.il2 + 1;
                 for (i64 ii = s.il2; ii >= s.il1; --ii) {
                     const i64 i = irnf(ii);
-                    if (std::fabs(w(i)) < cntl(3)) {
+                    if (std::fabs(w(i)) < droptol) {
                         info(6) += 1;
                         w(i) = 0.0f;
                         s.drop = true;
@@ -524,11 +554,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             // A trial: entries fallen to a few rounding errors of the largest the column has held
             // are no pivot (the column depends on the pivotal ones, as in the dense kernels).
             float scaled_limit = 0.0f;
-            if (trial.on) {
+            if (trial_on) {
                 float smax = 0.0f;
                 for (i64 ii = s.il1; ii <= s.il2; ++ii) {
                     const i64 i = irnf(ii);
-                    smax = std::max(smax, std::fabs(w(i)) / trial.row_scale[i - 1]);
+                    smax = std::max(smax, std::fabs(w(i)) / trial_scale[i - 1]);
                 }
                 // Both sides on the scaled rows (colbig too).
                 if (!(smax > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
@@ -546,14 +576,14 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     fact(eye) = w(i);
                     w(i) = 0.0f;
                     const float mag = std::fabs(fact(eye));
-                    if (!trial.on) {
-                        if (mag >= s.pivlim && mag > cntl(4) && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
+                    if (!trial_on) {
+                        if (mag >= s.pivlim && mag > pivtol && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
                         continue;
                     }
                     // A trial takes the recommended row when it passes the threshold on the
                     // scaled rows, else the passing row recommended soonest (the smallest IP).
-                    if (!(mag > cntl(4)) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
-                    const float sc = mag / trial.row_scale[i - 1];
+                    if (!(mag > pivtol) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
+                    const float sc = mag / trial_scale[i - 1];
                     if (sc < scaled_limit) continue;
                     if (ip(i) == s.k) recommended = eye;
                     if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
@@ -562,7 +592,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 s.il1 = s.iu2 + 1;
                 s.il2 = eye;
                 if (chosen == 0) {
-                    if (cntl(3) > 0.0f) info(6) += i32(s.il2 - s.il1 + 1);
+                    if (droptol > 0.0f) info(6) += i32(s.il2 - s.il1 + 1);
                     s.il2 = s.iu2;
                 } else {
                     std::swap(fact(chosen), fact(s.il1));
@@ -572,12 +602,12 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     rinfo += 1.0f;
                     s.mord += 1;
                     const i64 prow = irnf(s.il1);
-                    if (trial.on && ip(prow) != s.k) {
+                    if (trial_on && ip(prow) != s.k) {
                         // The row recommended here takes the place of the row chosen instead.
-                        const i64 d = trial.row_at_place[static_cast<std::size_t>(s.k)];
+                        const i64 d = tr.row_at_place[static_cast<std::size_t>(s.k)];
                         if (d > 0 && ip(d) == s.k) {
                             ip(d) = ip(prow);
-                            trial.row_at_place[static_cast<std::size_t>(ip(prow))] = static_cast<std::int32_t>(d);
+                            tr.row_at_place[static_cast<std::size_t>(ip(prow))] = static_cast<std::int32_t>(d);
                         }
                     }
                     ip(prow) = -static_cast<std::int32_t>(s.k);
@@ -608,7 +638,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         iw(m + n + s.k) = i32(s.il2);
         iptrl(s.k) = i32(s.il2);
-        if (trial.on && s.k <= np && s.il2 > trial.limit[s.k - 1]) {
+        if (trial_on && s.k <= np && s.il2 > trial_limit[s.k - 1]) {
             info(1) = ma50b_status::trial_stopped;
             return;
         }
@@ -648,11 +678,14 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     if (info(5) == std::min(m, n)) {
         for (i64 i = 1; i <= m; ++i) ip(i) = std::abs(ip(i));
     } else {
+        // The rows left to the dense part keep the places form_dense_rows gave them, which
+        // follow the row numbers (the caller's in a trial).
+        const bool renumber = !(trial.on && trial.caller_row);
         i64 counter = np;
         for (i64 i = 1; i <= m; ++i) {
             if (ip(i) < 0)
                 ip(i) = -ip(i);
-            else
+            else if (renumber)
                 ip(i) = i32(++counter);
         }
     }
@@ -740,24 +773,68 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
                  const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
-                 const float* row_scale, const std::int64_t* limit, std::string& errmes) {
+                 const float* row_scale, const std::int64_t* limit, std::string& errmes,
+                 std::int32_t placed_rows_min) {
+    // On a large block the rows are numbered by their recommended places while the trial runs
+    // (when IP gives each row a place of its own): the rows of a column's updates then lie close
+    // together in the work arrays, as the columns do, instead of spread over all of them. Every
+    // choice of the trial is the same under either numbering; the results are given back in the
+    // caller's rows. Below placed_rows_min rows (ma50b_placed_rows_min) the work arrays stay in
+    // the cache anyway and the renumbering would cost more than it gains.
+    std::vector<std::int32_t> caller_row, irna_placed;
+    std::vector<float> scale_placed;
+    if (m == n && m >= placed_rows_min && ne > 0) {
+        caller_row.assign(static_cast<std::size_t>(m), 0);
+        bool permutation = true;
+        for (i64 i = 1; i <= m && permutation; ++i) {
+            const i64 place = ip[i - 1];
+            permutation = place >= 1 && place <= m && caller_row[static_cast<std::size_t>(place - 1)] == 0;
+            if (permutation) caller_row[static_cast<std::size_t>(place - 1)] = static_cast<std::int32_t>(i);
+        }
+        for (i64 e = 0; e < ne && permutation; ++e) permutation = irna[e] >= 1 && irna[e] <= m;
+        if (!permutation) {
+            caller_row.clear();
+        } else {
+            irna_placed.resize(static_cast<std::size_t>(ne));
+            for (i64 e = 0; e < ne; ++e) irna_placed[static_cast<std::size_t>(e)] = ip[irna[e] - 1];
+            scale_placed.resize(static_cast<std::size_t>(m));
+            for (i64 i = 0; i < m; ++i) scale_placed[static_cast<std::size_t>(ip[i] - 1)] = row_scale[i];
+            for (i64 i = 0; i < m; ++i) ip[i] = static_cast<std::int32_t>(i + 1);
+        }
+    }
+    const bool placed = !caller_row.empty();
     struct on_while_running {
-        on_while_running(const float* rs, const std::int64_t* lim) {
+        on_while_running(const float* rs, const std::int64_t* lim, const std::int32_t* rows) {
             trial.on = true;
             trial.row_scale = rs;
             trial.limit = lim;
+            trial.caller_row = rows;
         }
         ~on_while_running() {
             trial.on = false;
             trial.row_scale = nullptr;
             trial.limit = nullptr;
+            trial.caller_row = nullptr;
         }
         on_while_running(const on_while_running&) = delete;
         on_while_running& operator=(const on_while_running&) = delete;
-    } on(row_scale, limit);
+    } on(placed ? scale_placed.data() : row_scale, limit, placed ? caller_row.data() : nullptr);
     std::int32_t holdint[ma50b_hold::nholdint] = {};
     float holdreal[ma50b_hold::nholdreal] = {};
     const std::int32_t iq = 0;
-    ma50bg(m, n, ne, 1, aa, irna, iptra, cntl, icntl, ip, &iq, np, lfact, fact, irnf, iptrl, iptru, w, iw, info, rinfo,
-           0, nullptr, holdint, holdreal, errmes);
+    ma50bg(m, n, ne, 1, aa, placed ? irna_placed.data() : irna, iptra, cntl, icntl, ip, &iq, np, lfact, fact, irnf,
+           iptrl, iptru, w, iw, info, rinfo, 0, nullptr, holdint, holdreal, errmes);
+    if (!placed) return;
+    // Back to the caller's rows: IP by row, the L parts and the dense row list (the U parts hold
+    // steps). An interrupted or stopped trial leaves no factors to give back.
+    {
+        std::vector<std::int32_t> by_place(ip, ip + m);
+        for (i64 p = 0; p < m; ++p) ip[caller_row[static_cast<std::size_t>(p)] - 1] = by_place[static_cast<std::size_t>(p)];
+    }
+    if (info[0] != ma50b_status::ok && info[0] != ma50b_status::rank_deficient) return;
+    auto back = [&](i64 q) { irnf[q - 1] = caller_row[static_cast<std::size_t>(irnf[q - 1] - 1)]; };
+    for (i64 k = 1; k <= n; ++k)
+        for (i64 q = i64(iptru[k - 1]) + 1; q <= iptrl[k - 1]; ++q) back(q);
+    const i64 mf = irnf[1];
+    for (i64 q = i64(iptrl[n - 1]) + 1; q <= i64(iptrl[n - 1]) + mf; ++q) back(q);
 }

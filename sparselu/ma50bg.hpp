@@ -42,8 +42,12 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 // entries have all fallen to a few rounding errors of the largest entry it has held gets no
 // pivot. The storage must suffice (INFO(1) = 11 otherwise, not resumable). The trial stops with
 // INFO(1) = 12 once the factors of the first K columns (K <= NP) reach past limit(K) in FACT.
+// A block of placed_rows_min rows or more, whose IP gives each row a place of its own, runs with
+// its rows numbered by those places (same results, given back in the caller's rows).
+inline constexpr std::int32_t ma50b_placed_rows_min = 1 << 16;
 void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* aa, const std::int32_t* irna,
                  const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
-                 const float* row_scale, const std::int64_t* limit, std::string& errmes);
+                 const float* row_scale, const std::int64_t* limit, std::string& errmes,
+                 std::int32_t placed_rows_min = ma50b_placed_rows_min);

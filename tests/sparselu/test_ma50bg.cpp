@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -307,6 +310,78 @@ TEST(Ma50bg, CountingModeMeasuresInsteadOfStopping) {
         EXPECT_EQ(c.info[0], -3) << extra;
         EXPECT_EQ(c.holdint, std::vector<std::int32_t>(34, 0)) << extra;
         EXPECT_GT(c.info[3], c.lfact) << extra;
+    }
+}
+
+// The trial factorization of the analysis gives the same results, bit for bit and in the
+// caller's rows, whether it numbers the rows by their recommended places (as on a large block)
+// or keeps the caller's numbers: with and without a dense part, and with a dependent column
+// left to the dense part.
+TEST(Ma50bTrial, RowsNumberedByTheirPlacesGiveTheSameFactors) {
+    struct shape {
+        int n, per_col, dense_cols, dense_back;
+        bool dependent;
+    } shapes[] = {{300, 3, 0, 0, false}, {300, 3, 10, 20, false}, {250, 4, 5, 12, true}};
+    std::uint32_t seed = 700;
+    for (const auto& s : shapes) {
+        csc a = lu_test::random_sparse(s.n, s.per_col, s.dense_cols, seed++);
+        if (s.dependent) {
+            // The last column is the sum of the two before it.
+            const int last = s.n - 1;
+            std::vector<float> sum(s.n, 0.0f);
+            for (int j = last - 2; j < last; ++j)
+                for (int p = a.colstart[j] - 1; p < a.colstart[j + 1] - 1; ++p) sum[a.row[p] - 1] += a.val[p];
+            for (int p = a.colstart[last] - 1; p < a.colstart[last + 1] - 1; ++p) a.val[p] = sum[a.row[p] - 1];
+        }
+        const int n = s.n, np = n - s.dense_back, ne = a.ne();
+        std::mt19937 g(seed);
+        std::vector<std::int32_t> places(n);
+        std::iota(places.begin(), places.end(), 1);
+        std::shuffle(places.begin(), places.end(), g);
+        std::uniform_real_distribution<float> sc(0.5f, 4.0f);
+        std::vector<float> row_scale(n);
+        for (float& r : row_scale) r = sc(g);
+        const std::vector<std::int64_t> limit(n, std::int64_t(1) << 40);
+        struct result {
+            std::vector<std::int32_t> ip, irnf, iptrl, iptru, info;
+            std::vector<float> fact;
+            float rinfo = 0;
+        };
+        auto run = [&](std::int32_t placed_rows_min) {
+            result r;
+            const int lfact = 8 * ne + 4 * n * n / 3 + 100;
+            r.ip = places;
+            r.irnf.assign(lfact, 0);
+            r.fact.assign(lfact, 0.0f);
+            r.iptrl.assign(n, 0);
+            r.iptru.assign(n, 0);
+            r.info.assign(7, 0);
+            std::vector<float> w(n);
+            std::vector<std::int32_t> iw(3 * static_cast<std::size_t>(n));
+            const float cntl[4] = {0.4f, 0.1f, 0.0f, 0.0f};
+            const std::int32_t icntl[7] = {0, 0, 0, 3, 32, 0, 0};
+            std::string em;
+            ma50b_trial(n, n, ne, a.val.data(), a.row.data(), a.colstart.data(), cntl, icntl, r.ip.data(), np, lfact,
+                        r.fact.data(), r.irnf.data(), r.iptrl.data(), r.iptru.data(), w.data(), iw.data(),
+                        r.info.data(), r.rinfo, row_scale.data(), limit.data(), em, placed_rows_min);
+            // The factors as the analysis keeps them: up to the dense block and its pivots.
+            const std::int64_t mf = r.irnf[1], nd = n - np;
+            const std::size_t used = static_cast<std::size_t>(r.iptrl[n - 1] + std::max(mf * nd, mf + nd));
+            r.irnf.resize(used);
+            r.fact.resize(used);
+            return r;
+        };
+        const result kept = run(std::numeric_limits<std::int32_t>::max()), placed = run(1);
+        EXPECT_EQ(kept.info[0], s.dependent ? ma50b_status::rank_deficient : ma50b_status::ok) << n;
+        EXPECT_EQ(kept.info[4], s.dependent ? n - 1 : n) << n;
+        EXPECT_EQ(placed.info, kept.info) << n;
+        EXPECT_EQ(placed.ip, kept.ip) << n;
+        EXPECT_EQ(placed.iptrl, kept.iptrl) << n;
+        EXPECT_EQ(placed.iptru, kept.iptru) << n;
+        EXPECT_EQ(placed.irnf, kept.irnf) << n;
+        ASSERT_EQ(placed.fact.size(), kept.fact.size());
+        EXPECT_EQ(0, std::memcmp(placed.fact.data(), kept.fact.data(), sizeof(float) * kept.fact.size())) << n;
+        EXPECT_EQ(0, std::memcmp(&placed.rinfo, &kept.rinfo, sizeof(float))) << n;
     }
 }
 
