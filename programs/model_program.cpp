@@ -30,6 +30,7 @@
 #include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/run_options.hpp"
 #include "cmdfile/solution_method.hpp"
+#include "cmdfile/verbal_description.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "datastatements/data_actions.hpp"
 #include "datastatements/statement_selection.hpp"
@@ -214,6 +215,7 @@ void reset_settings() {
     kxslc2::reset();
     kxclospluszeros::reset();
     kxanalpolclosure::reset();
+    verbal_description::reset();
     newtl::reset();
     newtr::reset();
     newtrptlog::reset();
@@ -867,6 +869,14 @@ void setup() {
         kxcaa(R.opt.usenwt, a.lowmem, false, a.ndewk, a.ucshm, R.sim && R.run_doud, R.opt.tsup, R.opt.tssl,
               errmes);
     dolevl::dolev = levels::results_wanted(R.opt.dolev, R.sim, f.usoebc);
+    // A simulation carries its verbal description to the Solution file: the Command file's
+    // "verbal description" statement, or the lines typed when there is no Command file, followed
+    // by the lines saying how it is solved.
+    if (R.sim) {
+        if (R.cop.iscmdf) znvdcf(f.method, f.nmstsl, f.mstsl, f.nsint, kxrcw1::autacc, errmes);
+        else vbdsc(f.method, f.nmstsl, f.mstsl, f.nsint, kxrcw1::autacc, errmes);
+        safe_point();
+    }
     if (!R.sim) a.pgdocp = false;
     find_newton_variable();
 

@@ -27,6 +27,7 @@
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxrcw2.hpp"
 #include "cmdfile/kxstmnz.hpp"
+#include "cmdfile/verbal_description.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
@@ -1667,6 +1668,11 @@ void write_solution_file(std::string& errmes) {
     const std::int32_t u = kxun1::slnun;
     const std::string wt = vtbas1_variables::programslfilewritetype;
     model_and_variables(u, wt, true, errmes);
+    // The verbal description of the simulation, its user's lines then those the program added.
+    namespace vd = verbal_description;
+    if (vd::numdes > 0)
+        putcv(u, "VDSC", vd::desc, vd::numdes, 1, vd::numdes, vd::lldesc, "Verbal description of this simulation",
+              errmes);
     // The results, one value per component of every variable of the model: which components are
     // endogenous (the backsolved ones too), the total shocks, each calculation's result and the
     // run's.

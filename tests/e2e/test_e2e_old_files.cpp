@@ -32,7 +32,7 @@ void johansen_command_file(const model_dir& d, const std::string& data, const st
     const std::string text = "file INDATA = " + data + " ;\nupdated file INDATA = " + updated +
                              " ;\nmethod = johansen ;\nexogenous " + exogenous +
                              " ;\nrest endogenous ;\nshock " + exogenous + " = 10 ;\n" + files +
-                             "\nsolution file = " + solution + " ;\n";
+                             "\nsolution file = " + solution + " ;\nverbal description = Johansen run ;\n";
     std::ofstream(d.dir / "pctmod.cmf", std::ios::trunc) << text;
 }
 

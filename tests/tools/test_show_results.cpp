@@ -3,6 +3,8 @@
 // the model's closed form, worked out here from the example's data (X = 20 40 60 80, T = 200,
 // S = X / T, Y = 200) and the shocks: X'(c) = X(c) (1 + s(c)/100) (1 + y/100), T' = SUM(c,
 // X'(c)); Johansen's method gives the linear answer x(c) = s(c) + y, t = SUM(c, X(c) x(c)) / T.
+// The levels results are printed from the runs of models L, P and S (x backsolved) on the
+// writer's inputs of variant "levels", against the data the runs read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "programs/model_identity.hpp"
+#include "runtime/vtbas1_variables.hpp"
+#include "runtime/vtrcon.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
+#include "tools/model_inputs/model_inputs.hpp"
 
 namespace {
 
@@ -98,26 +104,28 @@ struct component_line {
     std::vector<double> numbers;
     std::string rest;
 };
-component_line component(const std::string& out, const std::string& label) {
+// The numbers and the rest of what follows a component's label on its line.
+component_line numbers_after(const std::string& text) {
     component_line c;
-    for (const std::string& l : lines_of(out)) {
-        if (l.rfind("  " + label + " ", 0) != 0) continue;
-        c.found = true;
-        std::istringstream in(l.substr(2 + label.size()));
-        std::string word;
-        while (in >> word) {
-            char* end = nullptr;
-            const double v = std::strtod(word.c_str(), &end);
-            if (end != word.c_str() + word.size()) {
-                std::getline(in, c.rest);
-                c.rest = word + c.rest;
-                break;
-            }
-            c.numbers.push_back(v);
+    c.found = true;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() + word.size()) {
+            std::getline(in, c.rest);
+            c.rest = word + c.rest;
+            break;
         }
-        break;
+        c.numbers.push_back(v);
     }
     return c;
+}
+component_line component(const std::string& out, const std::string& label) {
+    for (const std::string& l : lines_of(out))
+        if (l.rfind("  " + label + " ", 0) == 0) return numbers_after(l.substr(2 + label.size()));
+    return {};
 }
 
 bool has_line(const std::string& out, const std::string& line) {
@@ -179,6 +187,16 @@ TEST(show_results, ExampleSolutionByVariableAndComponent) {
     const vt_test::run_result shown = r.show({"solution", "shrmod.sl4"});
     ASSERT_EQ(shown.code, 0) << shown.out;
     EXPECT_TRUE(has_line(shown.out, "Solution file shrmod.sl4: 4 variables, 10 components.")) << shown.out;
+    // The verbal description at the head: the Command file's two lines, then the method's and
+    // the Command file's.
+    const std::string description = "Solution file shrmod.sl4: 4 variables, 10 components.\n"
+                                    "Verbal description:\n"
+                                    "  Model S, the example: the shares shocked by 5, -4, 10 and 2 per cent and the\n"
+                                    "  scale by 10 per cent.\n"
+                                    "  [Solution method is gragg. Steps = 2,4,6.]\n"
+                                    "  [CMF file: shrmod.cmf]\n"
+                                    "Results: SOLN, the result of the simulation.\n";
+    EXPECT_EQ(shown.out.rfind(description, 0), 0u) << shown.out;
     EXPECT_TRUE(has_line(shown.out, "Results: SOLN, the result of the simulation.")) << shown.out;
     for (const std::string& h : variable_headings) EXPECT_TRUE(has_line(shown.out, h)) << h << "\n" << shown.out;
     const shocks k{{5.0, -4.0, 10.0, 2.0}, 10.0};
@@ -189,7 +207,8 @@ TEST(show_results, ExampleSolutionByVariableAndComponent) {
 // answer with a column for each subtotal (the shares' part and the scale's).
 TEST(show_results, ResultsAndSubtotalsOfOtherRuns) {
     const std::string data = "file INDATA = shrmod-in.har ;\nupdated file INDATA = shrmod-up.har ;\n"
-                             "exogenous s y ;\nrest endogenous ;\nsolution file = shrmod ;\n";
+                             "exogenous s y ;\nrest endogenous ;\nsolution file = shrmod ;\n"
+                             "verbal description = another run ;\n";
     {
         SCOPED_TRACE("Gragg with 4, 6 and 8 steps, extrapolated");
         const shocks k{{-10.0, 0.0, 20.0, 5.0}, 3.0};
@@ -217,6 +236,176 @@ TEST(show_results, ResultsAndSubtotalsOfOtherRuns) {
             << shown.out;
         expect_components(shown.out, k, linear(k), {{shares, linear(shares)}, {scale, linear(scale)}});
     }
+}
+
+// The library's run settings in their start state, for its reader.
+void start_library_reader() {
+    vtbas1_variables::reset();
+    vtrun::reset();
+    vtrun::apply_defaults(0);
+}
+
+// The inputs of variant "levels" of one of the writer's models, its program beside them.
+struct levels_run {
+    fs::path dir;
+    std::string model;
+    vt_test::run_result written, solved;
+    levels_run(const std::string& name, const char* program) : dir(vt_test::scratch_dir("vt_show_levels_")), model(name) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        written = vt_test::run_program(MAKE_MODEL_INPUTS, dir, {model, dir.string(), "--variant", "levels"});
+        fs::copy_file(program, dir / model);
+        vt_test::run_options o;
+        o.timeout_s = 60;
+        solved = vt_test::run_program((dir / model).string(), dir, {"-cmf", model + ".cmf"}, o);
+    }
+    ~levels_run() { fs::remove_all(dir); }
+    levels_run(const levels_run&) = delete;
+    levels_run& operator=(const levels_run&) = delete;
+
+    vt_test::run_result show(const std::vector<std::string>& words) const {
+        vt_test::run_options o;
+        o.timeout_s = 60;
+        return vt_test::run_program(SHOW_RESULTS, dir, words, o);
+    }
+    // The reals of a header of one of the run's files, through the library's reader.
+    std::vector<float> reals(const std::string& file, std::string_view header, int rows) const {
+        start_library_reader();
+        std::vector<float> v;
+        std::string error;
+        EXPECT_TRUE(model_inputs::read_result((dir / file).string(), header, rows, 1, v, error)) << error;
+        v.resize(static_cast<std::size_t>(rows));
+        return v;
+    }
+};
+
+// The component lines of a variable as printed: those after its column headings, up to the
+// blank line; headings gets the column headings.
+std::vector<component_line> variable_lines(const std::string& out, const std::string& name, std::string& headings) {
+    std::vector<component_line> got;
+    const std::vector<std::string> l = lines_of(out);
+    std::size_t i = 0;
+    while (i < l.size() && l[i].rfind(name + ":", 0) != 0) ++i;
+    if (i + 1 >= l.size()) return got;
+    headings = l[i + 1];
+    for (i += 2; i < l.size() && !l[i].empty(); ++i) {
+        const std::size_t end = l[i].find(' ', 2);
+        got.push_back(numbers_after(end == std::string::npos ? std::string() : l[i].substr(end)));
+    }
+    return got;
+}
+
+struct levels_variable {
+    const char* name;
+    int components;
+    bool percent;
+    std::string_view levels_header;  // the data header of its levels (empty: it has none)
+};
+struct levels_case {
+    const char* model;
+    const char* program;
+    int with_levels;
+    std::vector<levels_variable> variables;
+};
+
+namespace mi = model_identity;
+
+const levels_case levels_cases[] = {
+    // Johansen's method; x(EQ) moves LV by its change, f(EX) has no levels.
+    {"linmod", LINMOD_PROGRAM, 1, {{"x", 40, false, mi::lin_lv_header}, {"f", 5, false, {}}}},
+    // Euler's method with 1, 2 and 4 steps, extrapolated.
+    {"pctmod",
+     PCTMOD_PROGRAM,
+     3,
+     {{"x1", 3, true, mi::pct_x1_header}, {"x2", 3, true, mi::pct_x2_header}, {"y", 3, true, mi::pct_y_header}}},
+    // Model S with x backsolved, Gragg's method with 2, 4 and 6 steps.
+    {"bsvmod",
+     BSVMOD_PROGRAM,
+     4,
+     {{"x", 4, true, mi::shr_x_header},
+      {"s", 4, true, mi::shr_s_header},
+      {"y", 1, true, mi::shr_y_header},
+      {"t", 1, true, mi::shr_t_header}}},
+};
+
+const std::string result_headings = "  component                         result";
+const std::string levels_headings =
+    "  component                         result   levels before    levels after          change";
+
+// Beside the result of each component of a variable with levels: its levels before the
+// simulation (the data the run read), after it (the levels before moved by the result:
+// compounded for a percentage change, added for a change) and the change; a variable without
+// levels has the result alone.
+TEST(show_results, LevelsBeforeAndAfterBesideTheResults) {
+    for (const levels_case& c : levels_cases) {
+        SCOPED_TRACE(c.model);
+        const levels_run r(c.model, c.program);
+        ASSERT_EQ(r.written.code, 0) << r.written.out;
+        ASSERT_EQ(r.solved.code, 0) << r.solved.out;
+        const std::string sl4 = std::string(c.model) + ".sl4";
+        const vt_test::run_result shown = r.show({"solution", sl4});
+        ASSERT_EQ(shown.code, 0) << shown.out;
+        EXPECT_TRUE(has_line(shown.out, "Levels results of " + std::to_string(c.with_levels) + " variable" +
+                                            (c.with_levels == 1 ? "" : "s") +
+                                            ": the levels before (PRLV) and after (PSLV) the simulation and their "
+                                            "change (CHLV)."))
+            << shown.out;
+        for (const levels_variable& v : c.variables) {
+            SCOPED_TRACE(v.name);
+            std::string headings;
+            const std::vector<component_line> got = variable_lines(shown.out, v.name, headings);
+            ASSERT_EQ(got.size(), static_cast<std::size_t>(v.components)) << shown.out;
+            if (v.levels_header.empty()) {
+                EXPECT_EQ(headings, result_headings);
+                for (const component_line& l : got) EXPECT_EQ(l.numbers.size(), 1u) << shown.out;
+                continue;
+            }
+            EXPECT_EQ(headings, levels_headings);
+            const std::vector<float> data = r.reals(std::string(c.model) + "-in.har", v.levels_header, v.components);
+            for (int k = 0; k < v.components; ++k) {
+                SCOPED_TRACE("component " + std::to_string(k + 1));
+                const component_line& l = got[static_cast<std::size_t>(k)];
+                ASSERT_EQ(l.numbers.size(), 4u) << shown.out;
+                const double x = l.numbers[0], before = data[static_cast<std::size_t>(k)];
+                const double after = v.percent ? before * (1.0 + x / 100.0) : before + x;
+                const double scale = std::max(std::fabs(before), std::fabs(after));
+                EXPECT_NEAR(l.numbers[1], before, 1e-6 * std::fabs(before));
+                EXPECT_NEAR(l.numbers[2], after, 2e-6 * scale);
+                EXPECT_NEAR(l.numbers[3], after - before, 2e-6 * scale);
+            }
+        }
+    }
+}
+
+// The backsolved x of model S: its levels after the simulation are the closed form's values
+// X'(c) = X(c) (1 + s(c)/100) (1 + y/100), its levels before the data X.
+TEST(show_results, LevelsOfABacksolvedVariable) {
+    const levels_run r("bsvmod", BSVMOD_PROGRAM);
+    ASSERT_EQ(r.solved.code, 0) << r.solved.out;
+    const vt_test::run_result shown = r.show({"solution", "bsvmod.sl4", "x"});
+    ASSERT_EQ(shown.code, 0) << shown.out;
+    const shocks k{{5.0, -4.0, 10.0, 2.0}, 10.0};
+    const answer a = closed_form(k);
+    for (int c = 0; c < commodities; ++c) {
+        SCOPED_TRACE(c + 1);
+        const component_line l = component(shown.out, "x" + element(c));
+        ASSERT_TRUE(l.found) << shown.out;
+        ASSERT_EQ(l.numbers.size(), 4u) << shown.out;
+        const double after = start_x[c] * (1.0 + a.x[c] / 100.0);
+        EXPECT_NEAR(l.numbers[0], a.x[c], 1e-5 * std::fabs(a.x[c]));
+        EXPECT_NEAR(l.numbers[1], start_x[c], 1e-6 * start_x[c]);
+        EXPECT_NEAR(l.numbers[2], after, 1e-5 * after);
+        EXPECT_NEAR(l.numbers[3], after - start_x[c], 1e-5 * after);
+    }
+    // A Solution file whose levels flags lack the levels they flag is refused, naming the header.
+    std::string error;
+    start_library_reader();
+    ASSERT_TRUE(model_inputs::copy_without_header((r.dir / "bsvmod.sl4").string(), (r.dir / "damaged.sl4").string(),
+                                                  "PSLV", error))
+        << error;
+    const vt_test::run_result damaged = r.show({"solution", "damaged.sl4"});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_EQ(damaged.out, "show_results: damaged.sl4 has no header PSLV\n");
 }
 
 // Variables named on the command line are printed in that order and alone; a name the file does

@@ -307,6 +307,7 @@ void write_equation_command_file(const std::string& path, const options& o) {
     if (o.variant == "postsim")
         lines.push_back("file " + std::string(mi::output_logical_name) + " = " + mi::output_file_name(*o.model) + " ;");
     lines.push_back("solution file = " + base + " ;");
+    lines.push_back("verbal description = Model " + base + " with the closure and shocks of make_model_inputs ;");
     for (const std::string& l : lines) check(vtio::write_line(file_unit, l, msg), msg, path);
     close_file(path);
 }

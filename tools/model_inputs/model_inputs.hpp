@@ -227,6 +227,10 @@ bool read_tagged_result(const std::string& path, std::string_view header, std::i
 // when it carries none); false with a message when the file or header is missing.
 bool read_sets(const std::string& path, std::string_view header, std::vector<std::string>& setnames,
                std::vector<std::string>& elements, std::string& error);
+// The strings of character header h of a header-array file, trailing blanks dropped; false with
+// a message when the file or header is missing.
+bool read_strings(const std::string& path, std::string_view header, std::vector<std::string>& strings,
+                  std::string& error);
 // The two mappings and the values over set 3 of a data file.
 bool read_data(const std::string& path, model_data& data, std::string& error);
 // The same three arrays, of n3 values each, from a text data file.

@@ -239,6 +239,24 @@ bool read_sets(const std::string& path, std::string_view header, std::vector<std
     return true;
 }
 
+bool read_strings(const std::string& path, std::string_view header, std::vector<std::string>& strings,
+                  std::string& error) {
+    har_reader f(path);
+    std::vector<std::int32_t> dims;
+    if (!f.sizes(header, dims)) {
+        error = f.error();
+        return false;
+    }
+    const std::int32_t n = dims.empty() ? 0 : dims[0];
+    vt::array1<std::string> v(std::max(n, 1), std::string());
+    std::int32_t nread = 0, chl = 0;
+    std::string lname, errmes;
+    getcvn(read_unit, header, v, std::max(n, 1), 1, nread, chl, lname, errmes);
+    strings.clear();
+    for (std::int32_t i = 1; i <= nread && i <= n; ++i) strings.emplace_back(vt::trim_right(v(i)));
+    return true;
+}
+
 bool read_data(const std::string& path, model_data& data, std::string& error) {
     har_reader f(path);
     std::vector<std::int32_t> d1, d2, d3;

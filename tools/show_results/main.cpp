@@ -7,7 +7,10 @@
 // A Solution file holds the names of the condensed variables (VARS) and their component counts
 // (VNCP), which components are endogenous (ENDO), the shocks (SHCK), the results (SOLN; SOL1 to
 // SOL3 for each calculation; S001 ... for each subtotal) and the element names of the sets (ELAD,
-// STEL). The sets each variable ranges over, its label and whether it is a percentage change
+// STEL); a simulation's verbal description (VDSC) and, when the run put them there, the levels
+// results: which variables have them (LVVC, one flag for each condensed or backsolved variable),
+// their levels before (PRLV) and after (PSLV) the simulation and the change (CHLV). The sets each
+// variable ranges over, its label and whether it is a percentage change
 // are in the model's Auxiliary Table file: the one named by --tables, else the one beside the
 // program that wrote the Solution file (its header PGNM), else <model>.axt beside the Solution
 // file. Without one the components are shown by number.
@@ -93,6 +96,7 @@ bool read_strings(har_file& f, std::string_view h, std::vector<std::string>& v, 
 struct variable_table {
     std::string label;
     char kind = ' ';                   // 'p' percentage change, otherwise a change
+    char status = ' ';                 // 'c' condensed, 'b' backsolved, ' ' not known
     std::vector<std::int32_t> sets;    // its argument sets, by number
 };
 
@@ -117,18 +121,21 @@ bool read_tables(const std::string& path, model_tables& t, std::string& error) {
         error = f.error();
         return false;
     }
-    std::vector<std::string> labels, kinds;
+    std::vector<std::string> labels, kinds, status;
     std::vector<double> nin, stn, sizes;
     if (!read_strings(f, "VCNM", t.names, error) || !read_strings(f, "VCLB", labels, error) ||
         !read_strings(f, "VCTP", kinds, error) || !read_numbers(f, "VNIN", static_cast<std::int64_t>(t.names.size()), nin, error) ||
         !read_numbers(f, "VSTN", -1, stn, error) || !read_strings(f, "STNM", t.set_names, error) ||
         !read_numbers(f, "SZUB", static_cast<std::int64_t>(t.set_names.size()), sizes, error))
         return false;
+    // The status of each variable (VCST), when the file has it.
+    if (f.has("VCST") && !read_strings(f, "VCST", status, error)) return false;
     std::size_t at = 0;
     for (std::size_t v = 0; v < t.names.size(); ++v) {
         variable_table vt_;
         vt_.label = v < labels.size() ? labels[v] : std::string();
         vt_.kind = v < kinds.size() && !kinds[v].empty() ? kinds[v][0] : ' ';
+        vt_.status = v < status.size() && !status[v].empty() ? status[v][0] : ' ';
         const double n = nin[v];
         if (n < 0 || n > static_cast<double>(stn.size() - at)) {
             error = "the argument sets of variable " + t.names[v] + " in " + path + " run past header VSTN";
@@ -181,6 +188,55 @@ struct result_column {
     std::vector<double> values;
 };
 
+// The levels results of a Solution file: for each variable of VARS, where its levels start in
+// PRLV, PSLV and CHLV (-1: it has none).
+struct levels_results {
+    bool present = false;
+    bool placed = false;  // the variables they belong to are known
+    std::vector<std::int64_t> first;
+    std::vector<double> before, after, change;
+};
+
+// LVVC has a flag for each condensed or backsolved variable, in the order of VARS: which those
+// are the Auxiliary Table file says (VCST); without it the flags are taken to be one for each
+// variable only when there are as many.
+bool read_levels(har_file& sol, const std::vector<std::string>& vars, const std::vector<double>& ncomp,
+                 const model_tables& t, levels_results& lv, std::string& error) {
+    lv.first.assign(vars.size(), -1);
+    if (!sol.has("LVVC")) return true;
+    lv.present = true;
+    std::vector<double> flags;
+    if (!read_numbers(sol, "LVVC", -1, flags, error)) return false;
+    std::vector<std::size_t> listed;  // the variables the flags are for
+    bool known = true;
+    for (std::size_t v = 0; v < vars.size() && t.found; ++v) {
+        const variable_table* vt_ = t.find(vars[v]);
+        if (vt_ == nullptr || vt_->status == ' ') known = false;
+        else if (vt_->status == 'c' || vt_->status == 'b') listed.push_back(v);
+    }
+    if (!t.found || !known) {
+        listed.clear();
+        if (flags.size() != vars.size()) return true;
+        for (std::size_t v = 0; v < vars.size(); ++v) listed.push_back(v);
+    }
+    if (listed.size() != flags.size()) {
+        error = "header LVVC of " + sol.path() + " holds " + std::to_string(flags.size()) + " flags, not one for each of the " +
+                std::to_string(listed.size()) + " condensed or backsolved variables";
+        return false;
+    }
+    std::int64_t tlval = 0;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (flags[k] != 1) continue;
+        lv.first[listed[k]] = tlval;
+        tlval += static_cast<std::int64_t>(ncomp[listed[k]]);
+    }
+    if (!read_numbers(sol, "PRLV", tlval, lv.before, error) || !read_numbers(sol, "PSLV", tlval, lv.after, error) ||
+        !read_numbers(sol, "CHLV", tlval, lv.change, error))
+        return false;
+    lv.placed = true;
+    return true;
+}
+
 int print_solution(const std::string& path, const std::string& tables, const std::vector<std::string>& asked) {
     har_file sol(path);
     if (!sol.ok()) return fail(sol.error());
@@ -225,6 +281,11 @@ int print_solution(const std::string& path, const std::string& tables, const std
     if (const std::optional<std::string> axt = tables_path(sol, tables)) {
         if (!read_tables(*axt, t, error)) return fail(error);
     }
+    // The verbal description, when the run wrote one.
+    std::vector<std::string> description;
+    if (sol.has("VDSC") && !read_strings(sol, "VDSC", description, error)) return fail(error);
+    levels_results lv;
+    if (!read_levels(sol, vars, ncomp, t, lv, error)) return fail(error);
     // The variables asked, all when none.
     std::vector<std::size_t> chosen;
     for (const std::string& a : asked) {
@@ -242,10 +303,23 @@ int print_solution(const std::string& path, const std::string& tables, const std
 
     std::printf("Solution file %s: %zu variables, %lld components.\n", path.c_str(), vars.size(),
                 static_cast<long long>(total));
+    if (!description.empty()) {
+        std::printf("Verbal description:\n");
+        for (const std::string& l : description) std::printf("  %s\n", std::string(vt::trim_right(l)).c_str());
+    }
     std::printf("Results: SOLN, the result of the simulation");
     for (std::size_t k = 1; k < results.size(); ++k)
         std::printf("; %s, subtotal \"%s\"", results[k].header.c_str(), results[k].long_name.c_str());
     std::printf(".\n");
+    if (lv.placed) {
+        std::int64_t with = 0;
+        for (const std::int64_t f : lv.first) with += f >= 0 ? 1 : 0;
+        std::printf("Levels results of %lld variable%s: the levels before (PRLV) and after (PSLV) the simulation and "
+                    "their change (CHLV).\n",
+                    static_cast<long long>(with), with == 1 ? "" : "s");
+    } else if (lv.present) {
+        std::printf("Levels results are not shown: which variables they belong to needs the Auxiliary Table file.\n");
+    }
     if (t.found) std::printf("Sets and kinds of the variables from %s.\n", t.path.c_str());
     else std::printf("No Auxiliary Table file found (--tables AXT): components are shown by number.\n");
 
@@ -273,8 +347,10 @@ int print_solution(const std::string& path, const std::string& tables, const std
             std::printf(")");
         }
         std::printf(", %lld component%s\n", static_cast<long long>(n), n == 1 ? "" : "s");
+        const std::int64_t lfirst = lv.placed ? lv.first[v] : -1;
         std::printf("  %-24s %15s", "component", "result");
         for (std::size_t k = 1; k < results.size(); ++k) std::printf(" %15s", results[k].header.c_str());
+        if (lfirst >= 0) std::printf(" %15s %15s %15s", "levels before", "levels after", "change");
         std::printf("\n");
         for (std::int64_t c = 0; c < n; ++c) {
             const std::size_t j = static_cast<std::size_t>(first[v] + c);
@@ -300,6 +376,11 @@ int print_solution(const std::string& path, const std::string& tables, const std
             }
             std::printf("  %-24s", label.c_str());
             for (const result_column& r : results) std::printf(" %15s", number(r.values[j], 'r').c_str());
+            if (lfirst >= 0) {
+                const std::size_t l = static_cast<std::size_t>(lfirst + c);
+                std::printf(" %15s %15s %15s", number(lv.before[l], 'r').c_str(), number(lv.after[l], 'r').c_str(),
+                            number(lv.change[l], 'r').c_str());
+            }
             if (endo[j] == 0) std::printf("  exogenous%s", shock[j] != 0 ? ", shocked" : "");
             std::printf("\n");
         }
