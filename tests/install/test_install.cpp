@@ -79,4 +79,27 @@ TEST(Install, ModelProgramBuiltAgainstTheInstalledLibraryGivesItsKnownAnswer) {
     for (int i = 0; i < 10; ++i) EXPECT_NEAR(sol[i], expected[i], 1e-5 * std::fabs(expected[i])) << "entry " << i + 1;
 }
 
+// The programs alone: the install's default component puts norvak1 and norvak3 in bin/, without
+// their debug information, and nothing of the library.
+TEST(Install, TheProgramsAloneWithoutTheirDebugInformation) {
+    const scratch s;
+    const fs::path prefix = s.dir / "prefix";
+    const vt_test::run_result installed =
+        run_cmake(s.dir, {"--install", LIBRARY_BUILD_DIR, "--prefix", prefix.string(), "--component", "Unspecified"});
+    ASSERT_EQ(installed.code, 0) << installed.out;
+    std::vector<std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(prefix))
+        entries.push_back(fs::relative(e.path(), prefix).string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"bin", "bin/norvak1", "bin/norvak3"}));
+    for (const char* program : {"norvak1", "norvak3"}) {
+        SCOPED_TRACE(program);
+        // No section of debug information is left in the installed program.
+        const vt_test::run_result sections = vt_test::run_program(READELF_PROGRAM, s.dir, {"-S", (prefix / "bin" / program).string()});
+        ASSERT_EQ(sections.code, 0) << sections.out;
+        EXPECT_NE(sections.out.find(".text"), std::string::npos) << sections.out;
+        EXPECT_EQ(sections.out.find(".debug_"), std::string::npos) << sections.out;
+    }
+}
+
 }  // namespace
