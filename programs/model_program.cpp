@@ -536,6 +536,13 @@ void master_decision(const kxondf_args& f) {
         return;
     }
     if (f.usoebc) stop("E-Cannot be a master since are using existing EQ/BCV files", termination::user_err_id);
+    // A servant runs without a terminal: the Newton questions of each of its steps (NWT) would
+    // find no answer and stop it after the master's own calculations.
+    if (newtl::nwtask) {
+        say("\\\\n %% This program does not do servants in a run that asks at the terminal, step by step, about "
+            "Newton corrections (NWT).");
+        stop("E-Servants with NWT not supported here", termination::user_err_id);
+    }
     if (f.nmstsl == 2 && mslave::numberslaves >= 2) {
         mslave::numberslaves = 1;
         say(" [Will only use one servant since only doing 2 multi-step calculations.]");

@@ -892,7 +892,9 @@ void register_backsolve(void (*backsolve)(std::string& errmes)) {
 
 bool simulation::equations_from_file() {
     using simulation::run;
-    return run.files != nullptr && run.files->usoebc && run.kstepa == 1 && run.kmstsl == 1;
+    // Only the run's first step reads the file (the step driver's own test): a later subinterval
+    // starts from values the file's equations do not describe.
+    return run.files != nullptr && run.files->usoebc && run.ksint == 1 && run.kstepa == 1 && run.kmstsl == 1;
 }
 
 void simulation_step(std::string& errmes) {

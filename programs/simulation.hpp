@@ -53,7 +53,8 @@ struct run_view {
 };
 inline run_view run;
 
-// The step's equation matrix comes from the Equations file ("use equations file", first step):
+// The step's equation matrix comes from the Equations file ("use equations file", the first step
+// of the first subinterval):
 // the sequencer skips its equation section.
 bool equations_from_file();
 // A run that starts from an existing Equations file and SLC file: the preliminary pass takes the
