@@ -14,4 +14,10 @@ namespace vt_fuzz {
 // of that extension ("axt" or "axs") put in place of the model's own.
 void run_model_program(std::string_view damaged_extension, const std::uint8_t* data, std::size_t size);
 
+// The same for the models with equations, each in a short simulation with levels results on the
+// Solution file (their files in fuzz/models/<model>/): the first byte modulo 3 chooses shrmod (the
+// example model S), bsvmod (model S with x backsolved) or nwtmod (model N, Newton's method). A run
+// that ends in an internal error is a finding too: a damaged table is the user's error.
+void run_equation_model_program(std::string_view damaged_extension, const std::uint8_t* data, std::size_t size);
+
 }  // namespace vt_fuzz

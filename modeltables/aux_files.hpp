@@ -80,6 +80,11 @@ void check_axs_counts(const axs_contents& axs, std::int32_t axtun);
 // stop names `caller`.
 void check_table_file_count(std::string_view name, std::int64_t value, std::int32_t axtun, std::string_view from,
                             std::string_view caller);
+// A number of the table file's header `header` (row `row`) that indexes a table of first..last
+// entries (`what` names them in the message): outside that range the run stops, naming the
+// header, the row and the value ("E-Unexpected " and the header's name); the stop names `caller`.
+void check_table_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
+                        std::int64_t first, std::int64_t last, std::string_view caller);
 
 // ---- identity checks ----
 inline constexpr std::size_t stamp_len = 40;

@@ -476,6 +476,11 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
     vtseha(eha, errmes);
 }
 
+void check_table_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
+                        std::int64_t first, std::int64_t last, std::string_view caller) {
+    check_number(header, row, value, what, first, last, {}, caller);
+}
+
 void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsim, std::string& errmes) {
     (void)caller;
     constexpr std::string_view name2 = "KXRXT2";
@@ -514,6 +519,11 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
             qrinc1::cvcvpqtype(kc) = k::vcvpqtype(i);
         }
         if (kc != qrinc1::numcvc) {
+            std::int32_t ncond = 0;
+            for (std::int32_t i = 1; i <= n; ++i) ncond += k::vcstat(i) == 'c' ? 1 : 0;
+            vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives NUMCVC as ",
+                                   std::to_string(qrinc1::numcvc), ", but header 'VCST' of the Auxiliary Table file has ",
+                                   std::to_string(ncond), " condensed variables.");
             termination::error_stop(name2, "E-KCVC/NUMCVC problem", termination::prog_err_id);
             return;
         }

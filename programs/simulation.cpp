@@ -53,6 +53,7 @@
 #include "memory/kxmnz.hpp"
 #include "memory/model_sizes.hpp"
 #include "memory/kxrun1.hpp"
+#include "modeltables/aux_files.hpp"
 #include "modeltables/bcv_file.hpp"
 #include "runfiles/coefficient_work_files.hpp"
 #include "modeltables/kxbas1.hpp"
@@ -997,7 +998,7 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
         vt::array1<std::int32_t> cv(total, 0);
         getimc(axtun, "UDCV", cv, total, 1, total, 1, lname, errmes);
         for (std::int32_t k = 1; k <= total; ++k) {
-            if (cv(k) < 1 || cv(k) > kd::numvc) stop("E-Update table inconsistent", termination::prog_err_id);
+            check_table_number("UDCV", k, cv(k), "a variable number", 1, kd::numvc, "KXPROG");
             kd::udcvi(k) = cv(k);
         }
     }
@@ -1006,8 +1007,9 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
         kd::udlscn(u) = lc(u);
         kd::udncvi(u) = nc(u);
         kd::udcvip(u) = cp(u);
-        if (lc(u) < 1 || lc(u) > kd::numcs || cp(u) < 1 || cp(u) + nc(u) - 1 > total)
-            stop("E-Update table inconsistent", termination::prog_err_id);
+        check_table_number("UDLC", u, lc(u), "a coefficient number", 1, kd::numcs, "KXPROG");
+        // The update's variables, UDNC of them from this place on, lie within UDCV.
+        check_table_number("UDCP", u, cp(u), "a place in UDCV", 1, std::int64_t{total} - nc(u) + 1, "KXPROG");
     }
 }
 

@@ -28,7 +28,7 @@ using e2e::run_result;
 
 struct damaged_case {
     const char* name;
-    const char* model;    // norvak1 or norvak3
+    const char* model;    // norvak1, norvak3, bsvmod or nwtmod
     const char* fixture;  // under tests/e2e/fixtures/ or fuzz/regressions/
     // "axt", "har", "aux" for a statement file and table file together, or "program-axs" and
     // "program-axt" for an input of a whole-program target: a byte that chose the model, then the file
@@ -66,6 +66,19 @@ const damaged_case cases[] = {
      {"  %% The Auxiliary Table file gives TPCR as 889192448, more rows than the Auxiliary Table file of 20275 "
       "bytes can hold.\n",
       " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Unexpected TPCR)\n"}},
+    // The models with equations, their files as the writer makes them with levels (--variant levels).
+    {"CondensedCountOfTheStatementFile", "bsvmod", "regressions/fuzz_program_eq_axs-internal-1", "program-axs", 4,
+     {"  %% The Auxiliary Statement file gives NUMCVC as 238, but header 'VCST' of the Auxiliary Table file has 3 "
+      "condensed variables.\n",
+      " (ERROR RETURN FROM ROUTINE:KXRXT2)\n (E-KCVC/NUMCVC problem)\n"}},
+    {"UpdatedVariablePastTheVariables", "nwtmod", "regressions/fuzz_program_eq_axs-internal-2", "program-axs", 4,
+     {"  %% Header 'UDCV' of the Auxiliary Table file holds 1 in row 1, where a variable number from 1 to 0 is "
+      "expected.\n",
+      " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Unexpected UDCV)\n"}},
+    {"UpdatedVariableNumberedZero", "bsvmod", "regressions/fuzz_program_eq_axt-internal-1", "program-axt", 4,
+     {"  %% Header 'UDCV' of the Auxiliary Table file holds 0 in row 5, where a variable number from 1 to 4 is "
+      "expected.\n",
+      " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Unexpected UDCV)\n"}},
     {"DamagedInputData", "norvak1", "regressions/fuzz_ha_open_read-overflow-1", "har", 1,
      {"  There is no header \"MAP1\" on the file.\n", " (ERROR RETURN FROM ROUTINE:GetV3HACESSD)\n (E-HEADER NOT FOUND)\n"}},
 };
@@ -99,12 +112,23 @@ void place(const model_dir& d, const damaged_case& c) {
 
 void PrintTo(const damaged_case& c, std::ostream* os) { *os << c.name; }
 
+// The program of the model, and the words the writer makes its files with.
+const char* program_of(const std::string& model) {
+    if (model == "norvak3") return NORVAK3_PROGRAM;
+    if (model == "bsvmod") return BSVMOD_PROGRAM;
+    if (model == "nwtmod") return NWTMOD_PROGRAM;
+    return NORVAK1_PROGRAM;
+}
+std::vector<std::string> writer_args_of(const std::string& model) {
+    if (model == "bsvmod" || model == "nwtmod") return {"--variant", "levels"};
+    return {};
+}
+
 class e2e_damaged_aux : public ::testing::TestWithParam<damaged_case> {};
 
 TEST_P(e2e_damaged_aux, StopsNamingTheEntryAndTheFile) {
     const damaged_case& c = GetParam();
-    const bool three = std::string(c.model) == "norvak3";
-    const model_dir d(c.model, {}, three ? NORVAK3_PROGRAM : NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
+    const model_dir d(c.model, writer_args_of(c.model), program_of(c.model), MAKE_MODEL_INPUTS);
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
     const fs::path axt = d.dir / (std::string(c.model) + ".axt");
     const std::string good_axt = read_bytes(axt);
