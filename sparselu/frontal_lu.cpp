@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -28,6 +29,31 @@ constexpr i32 front_block = 32;
 // The largest front (entries) the kernel sets up; a block whose symbolic factorization asks for
 // more is left to the left-looking kernel.
 constexpr i64 front_entries_most = i64{1} << 28;
+
+// Whether a front of cols pivots may hold zeros explicit zeros among the total entries of its
+// columns (pivots and below): any in a front of at most 4 pivots, 80 % up to 16, 10 % up to 48,
+// 5 % beyond. Small fronts cost more in their set-up than in their entries.
+bool amalgamate(i64 cols, i64 zeros, i64 total) {
+    if (cols <= 4) return true;
+    if (cols <= 16) return zeros * 10 <= total * 8;
+    if (cols <= 48) return zeros * 10 <= total;
+    return zeros * 20 <= total;
+}
+
+// y(0..len-1) -= x(0..len-1) * v, four at a time (each element as the scalar form rounds it).
+inline void subtract_multiple(float* __restrict y, const float* __restrict x, float v, i32 len) {
+    using four = float __attribute__((vector_size(16)));
+    const four vv = {v, v, v, v};
+    i32 i = 0;
+    for (; i + 4 <= len; i += 4) {
+        four a, b;
+        std::memcpy(&a, y + i, sizeof a);
+        std::memcpy(&b, x + i, sizeof b);
+        a -= b * vv;
+        std::memcpy(y + i, &a, sizeof a);
+    }
+    for (; i < len; ++i) y[i] -= x[i] * v;
+}
 
 // Eliminates the first s pivots of the frontal matrix f (order m, column-major), each on its
 // diagonal, with the trial's test: the pivot must stand above CNTL(4), above u of the column's
@@ -54,8 +80,7 @@ bool eliminate(float* f, i32 m, i32 s, const i32* idx, const float* rs, float* c
                 const float v = cc[a] * r;
                 cc[a] = v;
                 colbig[idx[c]] = std::max(colbig[idx[c]], std::fabs(v) / rs[a]);
-                if (v == 0.0f) continue;
-                for (i32 i = a + 1; i < m; ++i) cc[i] -= col[i] * v;
+                if (v != 0.0f) subtract_multiple(cc + a + 1, col + a + 1, v, m - a - 1);
             }
         }
         if (cend < m) {
@@ -225,29 +250,24 @@ bool frontal_trial::analyse(i32 n, i32 ne, const i32* irna, const i32* iptra, co
         sn_piv_.push_back(j);
     }
     const i32 nsn = static_cast<i32>(sn_top.size());
-    // The children of each supernode, and its rows below: its columns' entries below them and its
-    // children's rows, less its own pivots.
-    std::vector<i32> sn_head(static_cast<std::size_t>(nsn), -1), sn_next(static_cast<std::size_t>(nsn), -1);
-    sn_to_dense_.assign(static_cast<std::size_t>(nsn), 0);
-    sn_children_.assign(static_cast<std::size_t>(nsn), 0);
+    // The parent supernode of each (-1: none, -2: the dense part), its children, and its rows
+    // below: its columns' entries below them and its children's rows, less its own pivots.
+    std::vector<i32> sn_par(static_cast<std::size_t>(nsn), -1), sn_head(static_cast<std::size_t>(nsn), -1),
+        sn_next(static_cast<std::size_t>(nsn), -1);
     for (i32 sn = nsn - 1; sn >= 0; --sn) {
         const i32 p = parent[sn_top[sn]];
         if (p < 0) continue;
         if (p >= np) {
-            sn_to_dense_[sn] = 1;
+            sn_par[sn] = -2;
             continue;
         }
-        const i32 ps = sn_of[p];
-        sn_next[sn] = sn_head[ps];
-        sn_head[ps] = sn;
-        ++sn_children_[ps];
+        sn_par[sn] = sn_of[p];
+        sn_next[sn] = sn_head[sn_of[p]];
+        sn_head[sn_of[p]] = sn;
     }
     sn_row_.clear();
     sn_row_start_.assign(1, 0);
     std::fill(mark.begin(), mark.end(), -1);
-    max_front_ = 0;
-    stack_peak_ = 0;
-    i64 stack = 0;
     for (i32 sn = 0; sn < nsn; ++sn) {
         const i64 pf = sn_piv_start_[sn], pl = sn_piv_start_[sn + 1];
         for (i64 t = pf; t < pl; ++t) mark[sn_piv_[t]] = sn;
@@ -260,23 +280,87 @@ bool frontal_trial::analyse(i32 n, i32 ne, const i32* irna, const i32* iptra, co
                     sn_row_.push_back(lrow_[q]);
                 }
         }
-        for (i32 c = sn_head[sn]; c >= 0; c = sn_next[c]) {
+        for (i32 c = sn_head[sn]; c >= 0; c = sn_next[c])
             for (i64 q = sn_row_start_[c]; q < sn_row_start_[c + 1]; ++q)
                 if (mark[sn_row_[q]] != sn) {
                     mark[sn_row_[q]] = sn;
                     sn_row_.push_back(sn_row_[q]);
                 }
-            stack -= (sn_row_start_[c + 1] - sn_row_start_[c]) * (sn_row_start_[c + 1] - sn_row_start_[c]);
-        }
         std::sort(sn_row_.begin() + static_cast<std::ptrdiff_t>(from), sn_row_.end());
-        const i64 r = static_cast<i64>(sn_row_.size() - from), front = (pl - pf) + r;
-        if (r != lcount_[sn_top[sn]] - 1) return false;
+        if (static_cast<i64>(sn_row_.size() - from) != lcount_[sn_top[sn]] - 1) return false;
         sn_row_start_.push_back(static_cast<i64>(sn_row_.size()));
-        max_front_ = std::max(max_front_, front * front);
-        if (front * front > front_entries_most) return false;
-        if (!sn_to_dense_[sn]) {
-            stack += r * r;
-            stack_peak_ = std::max(stack_peak_, stack);
+    }
+    // Relaxed amalgamation, from the roots down: a supernode joins the front its parent went to
+    // when the explicit zeros of the joined front stay within amalgamation_zeros for its count of
+    // pivots (each column of a front holds every row after it; the zeros are never stored).
+    std::vector<i32> group(static_cast<std::size_t>(nsn));
+    std::vector<i64> gcols(static_cast<std::size_t>(nsn)), gtrue(static_cast<std::size_t>(nsn)),
+        grows(static_cast<std::size_t>(nsn));
+    for (i32 sn = nsn - 1; sn >= 0; --sn) {
+        const i64 sc = sn_piv_start_[sn + 1] - sn_piv_start_[sn], rc = sn_row_start_[sn + 1] - sn_row_start_[sn];
+        const i64 own = sc * (sc + 1) / 2 + sc * rc;
+        if (sn_par[sn] >= 0) {
+            const i32 g = group[sn_par[sn]];
+            const i64 cols = gcols[g] + sc, total = cols * (cols + 1) / 2 + cols * grows[g], held = gtrue[g] + own;
+            if (amalgamate(cols, total - held, total)) {
+                group[sn] = g;
+                gcols[g] = cols;
+                gtrue[g] = held;
+                continue;
+            }
+        }
+        group[sn] = sn;
+        gcols[sn] = sc;
+        gtrue[sn] = own;
+        grows[sn] = rc;
+    }
+    // The fronts in postorder (at their top supernode), their supernodes in postorder.
+    fr_mem_start_.assign(1, 0);
+    fr_mem_.clear();
+    fr_children_.clear();
+    fr_to_dense_.clear();
+    {
+        std::vector<i32> front_of(static_cast<std::size_t>(nsn), -1), count;
+        for (i32 sn = 0; sn < nsn; ++sn)
+            if (group[sn] == sn) {
+                front_of[sn] = static_cast<i32>(count.size());
+                count.push_back(0);
+            }
+        for (i32 sn = 0; sn < nsn; ++sn) ++count[front_of[group[sn]]];
+        const std::size_t nfr = count.size();
+        fr_mem_start_.resize(nfr + 1);
+        for (std::size_t f = 0; f < nfr; ++f) fr_mem_start_[f + 1] = fr_mem_start_[f] + count[f];
+        fr_mem_.resize(static_cast<std::size_t>(nsn));
+        std::vector<i32> fill(fr_mem_start_.begin(), fr_mem_start_.end() - 1);
+        for (i32 sn = 0; sn < nsn; ++sn) fr_mem_[fill[front_of[group[sn]]]++] = sn;
+        fr_children_.assign(nfr, 0);
+        fr_to_dense_.assign(nfr, 0);
+        for (i32 sn = 0; sn < nsn; ++sn) {
+            if (group[sn] != sn) continue;
+            if (sn_par[sn] >= 0) ++fr_children_[front_of[group[sn_par[sn]]]];
+            if (sn_par[sn] == -2) fr_to_dense_[front_of[sn]] = 1;
+        }
+    }
+    // The largest front and the stack of contribution blocks.
+    max_front_ = 0;
+    stack_peak_ = 0;
+    {
+        std::vector<i64> sizes;
+        i64 stack = 0;
+        for (std::size_t f = 0; f + 1 < fr_mem_start_.size(); ++f) {
+            const i32 top_sn = fr_mem_[fr_mem_start_[f + 1] - 1];
+            const i64 r = sn_row_start_[top_sn + 1] - sn_row_start_[top_sn], m = gcols[top_sn] + r;
+            if (m * m > front_entries_most) return false;
+            max_front_ = std::max(max_front_, m * m);
+            for (i32 c = 0; c < fr_children_[f]; ++c) {
+                stack -= sizes.back();
+                sizes.pop_back();
+            }
+            if (!fr_to_dense_[f] && r > 0) {
+                sizes.push_back(r * r);
+                stack += r * r;
+                stack_peak_ = std::max(stack_peak_, stack);
+            }
         }
     }
     // The places of the factors, column by column as the trial stores them, and the storage the
@@ -326,6 +410,10 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
     const float pivtol = cntl[3];
     blas_single_thread();
     auto rs_of = [&](i32 step) { return row_scale[row_of_step_[step]]; };
+    // Values that are not finite would spread into the explicit zeros of the fronts: the
+    // left-looking kernel takes such a block.
+    for (i64 e = 0; e < ne_; ++e)
+        if (!std::isfinite(aa[e])) return false;
     // The largest entry each column has held, on the scaled rows: its own entries first.
     std::vector<float> colbig(static_cast<std::size_t>(n), 0.0f);
     for (i32 k = 0; k < n; ++k) {
@@ -355,13 +443,21 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
     std::vector<float> rs;
     std::vector<std::pair<i64, i32>> pushed;  // contribution blocks on the stack: place, supernode
     i64 top = 0;
-    const i32 nsn = static_cast<i32>(sn_children_.size());
-    for (i32 sn = 0; sn < nsn; ++sn) {
-        const i64 pf = sn_piv_start_[sn], rf = sn_row_start_[sn];
-        const i32 s = static_cast<i32>(sn_piv_start_[sn + 1] - pf), r = static_cast<i32>(sn_row_start_[sn + 1] - rf);
-        const i32 m = s + r;
-        idx.assign(sn_piv_.begin() + pf, sn_piv_.begin() + pf + s);
+    const i32 nfr = static_cast<i32>(fr_children_.size());
+    for (i32 fr = 0; fr < nfr; ++fr) {
+        // The front's steps: its supernodes' pivots in postorder, then the top one's rows below.
+        const i64 mf0 = fr_mem_start_[fr], mf1 = fr_mem_start_[fr + 1];
+        const i32 top_sn = fr_mem_[mf1 - 1];
+        idx.clear();
+        for (i64 t = mf0; t < mf1; ++t) {
+            const i32 sn = fr_mem_[t];
+            idx.insert(idx.end(), sn_piv_.begin() + sn_piv_start_[sn], sn_piv_.begin() + sn_piv_start_[sn + 1]);
+        }
+        const i32 s = static_cast<i32>(idx.size());
+        const i64 rf = sn_row_start_[top_sn];
+        const i32 r = static_cast<i32>(sn_row_start_[top_sn + 1] - rf);
         idx.insert(idx.end(), sn_row_.begin() + rf, sn_row_.begin() + rf + r);
+        const i32 m = s + r;
         rs.resize(static_cast<std::size_t>(m));
         for (i32 t = 0; t < m; ++t) {
             relpos[idx[t]] = t;
@@ -374,7 +470,7 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
             for (i64 q = lstart_[p]; q < lstart_[p + 1]; ++q) f[relpos[lrow_[q]] + i64(t) * m] += aa[lent_[q]];
             for (i64 q = ustart_[p]; q < ustart_[p + 1]; ++q) f[t + i64(relpos[ucol_[q]]) * m] += aa[uent_[q]];
         }
-        for (i32 c = 0; c < sn_children_[sn]; ++c) {
+        for (i32 c = 0; c < fr_children_[fr]; ++c) {
             const auto [at, child] = pushed.back();
             pushed.pop_back();
             const i64 cf = sn_row_start_[child];
@@ -390,34 +486,57 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
             top = at;
         }
         if (!eliminate(f, m, s, idx.data(), rs.data(), colbig.data(), u, pivtol)) return false;
-        // The factors: each pivot's L column (its pivot inverted first) and U row.
-        for (i32 a = 0; a < s; ++a) {
-            const i32 p = idx[a];
-            const float* col = f + i64(a) * m;
-            i64 q = ptr_u_[p];
-            fact[q] = 1.0f / col[a];
-            irnf[q] = row_of_step_[p] + 1;
-            for (i32 b = a + 1; b < m; ++b) {
-                ++q;
-                fact[q] = col[b];
-                irnf[q] = row_of_step_[idx[b]] + 1;
+        // The factors: each pivot's L column (its pivot inverted first) and U row, on its own
+        // supernode's rows (later pivots, rows below) only: the front's other rows are zeros.
+        // The U entries go column by column, each column's from this front side by side.
+        i32 a0 = 0;
+        for (i64 t = mf0; t < mf1; ++t) {
+            const i32 sn = fr_mem_[t];
+            const i32 a1 = a0 + static_cast<i32>(sn_piv_start_[sn + 1] - sn_piv_start_[sn]);
+            const i64 sr0 = sn_row_start_[sn], sr1 = sn_row_start_[sn + 1];
+            loc.resize(static_cast<std::size_t>(sr1 - sr0));
+            for (i64 q = sr0; q < sr1; ++q) loc[q - sr0] = relpos[sn_row_[q]];
+            for (i32 a = a0; a < a1; ++a) {
+                const i32 p = idx[a];
+                const float* col = f + i64(a) * m;
+                i64 q = ptr_u_[p];
+                fact[q] = 1.0f / col[a];
+                irnf[q] = row_of_step_[p] + 1;
+                for (i32 b = a + 1; b < a1; ++b) {
+                    ++q;
+                    fact[q] = col[b];
+                    irnf[q] = row_of_step_[idx[b]] + 1;
+                }
+                for (const i32 b : loc) {
+                    ++q;
+                    fact[q] = col[b];
+                    irnf[q] = row_of_step_[idx[b]] + 1;
+                }
             }
-            for (i32 c = a + 1; c < m; ++c) {
-                const i64 at = --ucur[idx[c]];
-                fact[at] = -f[a + i64(c) * m];
-                irnf[at] = p + 1;
-            }
+            auto u_column = [&](i32 b, i32 a_end) {
+                const float* col = f + i64(b) * m;
+                i64 at = ucur[idx[b]];
+                for (i32 a = a0; a < a_end; ++a) {
+                    --at;
+                    fact[at] = -col[a];
+                    irnf[at] = idx[a] + 1;
+                }
+                ucur[idx[b]] = static_cast<i32>(at);
+            };
+            for (i32 b = a0 + 1; b < a1; ++b) u_column(b, b);
+            for (const i32 b : loc) u_column(b, a1);
+            a0 = a1;
         }
         if (r == 0) continue;
-        if (sn_to_dense_[sn]) {
+        if (fr_to_dense_[fr]) {
             for (i32 b = 0; b < r; ++b) {
                 float* dst = dmat + (sn_row_[rf + b] - np) * nd;
                 const float* sc = f + s + i64(s + b) * m;
-                for (i32 a = 0; a < r; ++a) dst[dplace(sn_row_[rf + a])] += sc[a];
+                for (i32 c = 0; c < r; ++c) dst[dplace(sn_row_[rf + c])] += sc[c];
             }
         } else {
             for (i32 b = 0; b < r; ++b) std::copy_n(f + s + i64(s + b) * m, r, cbs.data() + top + i64(b) * r);
-            pushed.emplace_back(top, sn);
+            pushed.emplace_back(top, top_sn);
             top += i64(r) * r;
         }
     }
@@ -433,7 +552,10 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
     float ops = 0.0f;
     for (i32 k = 0; k < n; ++k) {
         const i64 from = k == 0 ? 2 : ptr_l_[k - 1];
-        for (i64 q = ptr_u_[k]; q > from; --q) ops += static_cast<float>(1 + 2 * (lcount_[irnf[q - 1] - 1] - 1));
+        // Whole counts, exact in a float below 2^24 whatever the order of their sums.
+        i64 col_ops = 0;
+        for (i64 q = ptr_u_[k]; q > from; --q) col_ops += 2 * i64(lcount_[irnf[q - 1] - 1]) - 1;
+        ops += static_cast<float>(col_ops);
         if (k < np) ops += 1.0f;
     }
     for (i32 k = 0; k < np; ++k) ip[row_of_step_[k]] = k + 1;

@@ -20,6 +20,13 @@
 
 namespace sparselu {
 
+// Whether the analysis tries this kernel on the blocks it may take (on unless a caller turns it
+// off on its thread, to compare with the left-looking kernel alone).
+inline bool& frontal_trial_on() {
+    thread_local bool on = true;
+    return on;
+}
+
 class frontal_trial {
 public:
     // The symbolic phase, from the pattern alone: n columns, ne entries (irna rows from 1, iptra
@@ -51,12 +58,16 @@ private:
     std::vector<std::int32_t> ucol_, uent_;
     std::vector<std::int32_t> lcount_;            // entries of L column k, its pivot included
     std::vector<std::int32_t> ptr_u_, ptr_l_;     // iptru, iptrl by step (from 0)
-    // Supernodes in postorder: their pivot steps (ascending), their rows below (ascending), the
-    // number of their children (whose contribution blocks lie on top of the stack when they come),
-    // and whether their contribution block goes to the dense part instead of a parent.
+    // Fundamental supernodes in postorder: their pivot steps (ascending) and their rows below
+    // (ascending).
     std::vector<std::int64_t> sn_piv_start_, sn_row_start_;
-    std::vector<std::int32_t> sn_piv_, sn_row_, sn_children_;
-    std::vector<char> sn_to_dense_;
+    std::vector<std::int32_t> sn_piv_, sn_row_;
+    // The fronts in postorder: their supernodes (in postorder, the top one last), the number of
+    // their children (whose contribution blocks lie on top of the stack when they come), and
+    // whether their contribution block goes to the dense part instead of a parent.
+    std::vector<std::int64_t> fr_mem_start_;
+    std::vector<std::int32_t> fr_mem_, fr_children_;
+    std::vector<char> fr_to_dense_;
     std::vector<std::int32_t> dense_place_;       // the dense row place (from 0) of a step >= np
 };
 

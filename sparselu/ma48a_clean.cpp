@@ -402,7 +402,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     float rinfo = 0.0f;
     std::string em;
     bool frontal = false;
-    if (symmetric && nc >= frontal_order_min) {
+    if (symmetric && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
         for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
         sparselu::frontal_trial ft;
         if (ft.analyse(nc, static_cast<i32>(nz), irna.data(), iptra.data(), ip.data(), np, limit.data())) {
