@@ -141,6 +141,10 @@ bool frontal_trial::analyse(i32 n, i32 ne, const i32* irna, const i32* iptra, co
         if (!diag) return false;
     }
     if (col_end(n - 1) != ne) return false;
+    // A symmetric pattern has as many entries right of the diagonal in each row as below it in
+    // the column: most unsymmetric blocks stop here, before any list is built.
+    for (i32 k = 0; k < n; ++k)
+        if (lstart_[k + 1] - 1 != ustart_[k + 1]) return false;
     for (i32 k = 0; k < n; ++k) {
         lstart_[k + 1] += lstart_[k];
         ustart_[k + 1] += ustart_[k];
