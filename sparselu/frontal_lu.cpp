@@ -26,9 +26,9 @@ constexpr i64 int32_top = std::numeric_limits<i32>::max();
 constexpr i32 front_small = 48;
 constexpr i32 front_block = 32;
 
-// The largest front (entries) the kernel sets up; a block whose symbolic factorization asks for
-// more is left to the left-looking kernel.
-constexpr i64 front_entries_most = i64{1} << 28;
+// The largest front (entries, 256 MiB) the kernel sets up; a block whose symbolic factorization
+// asks for more is left to the left-looking kernel.
+constexpr i64 front_entries_most = i64{1} << 26;
 
 // Whether a front of cols pivots may hold zeros explicit zeros among the total entries of its
 // columns (pivots and below): any in a front of at most 4 pivots, 80 % up to 16, 10 % up to 48,
@@ -40,19 +40,43 @@ bool amalgamate(i64 cols, i64 zeros, i64 total) {
     return zeros * 20 <= total;
 }
 
-// y(0..len-1) -= x(0..len-1) * v, four at a time (each element as the scalar form rounds it).
-inline void subtract_multiple(float* __restrict y, const float* __restrict x, float v, i32 len) {
-    using four = float __attribute__((vector_size(16)));
-    const four vv = {v, v, v, v};
+typedef float four_floats __attribute__((vector_size(16)));
+typedef float eight_floats __attribute__((vector_size(32)));
+
+// y(0..len-1) -= x(0..len-1) * v, as many elements at a time as lanes holds (each rounded as the
+// scalar form rounds it).
+template <class lanes>
+__attribute__((always_inline)) inline void subtract_multiple_by(float* __restrict y, const float* __restrict x, float v,
+                                                                i32 len) {
+    constexpr i32 width = sizeof(lanes) / sizeof(float);
     i32 i = 0;
-    for (; i + 4 <= len; i += 4) {
-        four a, b;
+    for (; i + width <= len; i += width) {
+        lanes a, b;
         std::memcpy(&a, y + i, sizeof a);
         std::memcpy(&b, x + i, sizeof b);
-        a -= b * vv;
+        a -= b * v;
         std::memcpy(y + i, &a, sizeof a);
     }
     for (; i < len; ++i) y[i] -= x[i] * v;
+}
+
+// Eight at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) void subtract_multiple8(float* __restrict y, const float* __restrict x, float v,
+                                                        i32 len) {
+    subtract_multiple_by<eight_floats>(y, x, v, len);
+}
+
+bool have_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+inline void subtract_multiple(float* __restrict y, const float* __restrict x, float v, i32 len) {
+    if (len >= 8 && have_avx2()) return subtract_multiple8(y, x, v, len);
+    subtract_multiple_by<four_floats>(y, x, v, len);
 }
 
 // Eliminates the first s pivots of the frontal matrix f (order m, column-major), each on its
@@ -442,6 +466,7 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
         for (i64 p = ustart_[k]; p < ustart_[k + 1]; ++p) dmat[dplace(k) + (ucol_[p] - np) * nd] += aa[uent_[p]];
     }
     std::vector<i32> ucur(ptr_u_.begin(), ptr_u_.end());  // the next U place of each column, downwards
+    std::vector<i64> col_ops(static_cast<std::size_t>(n), 0), cost;
     std::vector<float> front(static_cast<std::size_t>(max_front_)), cbs(static_cast<std::size_t>(stack_peak_));
     std::vector<i32> relpos(static_cast<std::size_t>(n), 0), idx, loc;
     std::vector<float> rs;
@@ -517,6 +542,10 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
                     irnf[q] = row_of_step_[idx[b]] + 1;
                 }
             }
+            // The operation count of each pivot's updates (the trial's: 1 + 2 per entry below it).
+            cost.resize(static_cast<std::size_t>(a1 - a0) + 1);
+            cost[0] = 0;
+            for (i32 a = a0; a < a1; ++a) cost[a - a0 + 1] = cost[a - a0] + 2 * i64(lcount_[idx[a]]) - 1;
             auto u_column = [&](i32 b, i32 a_end) {
                 const float* col = f + i64(b) * m;
                 i64 at = ucur[idx[b]];
@@ -526,6 +555,7 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
                     irnf[at] = idx[a] + 1;
                 }
                 ucur[idx[b]] = static_cast<i32>(at);
+                col_ops[idx[b]] += cost[a_end - a0];
             };
             for (i32 b = a0 + 1; b < a1; ++b) u_column(b, b);
             for (const i32 b : loc) u_column(b, a1);
@@ -553,13 +583,10 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
     irnf[1] = static_cast<i32>(nd);
     fact[0] = cntl[2];
     fact[1] = cntl[3];
+    // Each column's whole count, exact in a float below 2^24 whatever the order of its sum.
     float ops = 0.0f;
     for (i32 k = 0; k < n; ++k) {
-        const i64 from = k == 0 ? 2 : ptr_l_[k - 1];
-        // Whole counts, exact in a float below 2^24 whatever the order of their sums.
-        i64 col_ops = 0;
-        for (i64 q = ptr_u_[k]; q > from; --q) col_ops += 2 * i64(lcount_[irnf[q - 1] - 1]) - 1;
-        ops += static_cast<float>(col_ops);
+        ops += static_cast<float>(col_ops[k]);
         if (k < np) ops += 1.0f;
     }
     for (i32 k = 0; k < np; ++k) ip[row_of_step_[k]] = k + 1;

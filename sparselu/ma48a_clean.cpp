@@ -186,16 +186,16 @@ constexpr i32 pattern_dense_tail_min = 512;
 // unsymmetric_tail_delay of the way from there to the end, and takes from
 // unsymmetric_tail_min columns on.
 constexpr double unsymmetric_pattern_share = 0.1;
+constexpr double unsymmetric_tail_delay = 0.2;
+constexpr i32 unsymmetric_tail_min = 128;
 // A block of a symmetric pattern: at least this share of its off-diagonal entries have their
 // mirror entry (all of them: the frontal kernel, sparselu/frontal_lu.hpp, takes no other). Its
 // trial factorization runs first on the frontal kernel, whose factors have the structure of the
 // symbolic factorization when every column takes its recommended row; when one does not, the
 // left-looking kernel (ma50b_trial) takes the block as it would have anyway. From
-// frontal_order_min columns on: below that the symbolic phase costs more than it saves.
+// frontal_order_min columns on (smaller blocks take little time in either kernel).
 constexpr double symmetric_pattern_share = 1.0;
 constexpr i32 frontal_order_min = 1000;
-constexpr double unsymmetric_tail_delay = 0.2;
-constexpr i32 unsymmetric_tail_min = 128;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
@@ -404,16 +404,16 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     bool frontal = false;
     if (symmetric && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
         for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
-        sparselu::frontal_trial ft;
-        if (ft.analyse(nc, static_cast<i32>(nz), irna.data(), iptra.data(), ip.data(), np, limit.data())) {
-            try {
+        try {
+            sparselu::frontal_trial ft;
+            if (ft.analyse(nc, static_cast<i32>(nz), irna.data(), iptra.data(), ip.data(), np, limit.data())) {
                 kb.fact.resize(static_cast<std::size_t>(ft.storage()));
                 kb.irnf.resize(static_cast<std::size_t>(ft.storage()));
                 frontal = ft.factorize(aa.data(), irna.data(), iptra.data(), cntl50, icntl50, rscale.data(), ft.storage(),
                                        kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), ip.data(), info, rinfo);
-            } catch (const std::bad_alloc&) {
-                frontal = false;
             }
+        } catch (const std::bad_alloc&) {
+            frontal = false;
         }
     }
     while (!frontal) {
