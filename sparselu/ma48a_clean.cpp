@@ -15,6 +15,7 @@
 #include "sparselu/amd_order.hpp"
 #include "sparselu/block_pool.hpp"
 #include "sparselu/factor_cache.hpp"
+#include "sparselu/frontal_lu.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/m_ma50flo.hpp"
@@ -187,13 +188,21 @@ constexpr i32 pattern_dense_tail_min = 512;
 constexpr double unsymmetric_pattern_share = 0.1;
 constexpr double unsymmetric_tail_delay = 0.2;
 constexpr i32 unsymmetric_tail_min = 128;
+// A block of a symmetric pattern: at least this share of its off-diagonal entries have their
+// mirror entry (all of them: the frontal kernel, sparselu/frontal_lu.hpp, takes no other). Its
+// trial factorization runs first on the frontal kernel, whose factors have the structure of the
+// symbolic factorization when every column takes its recommended row; when one does not, the
+// left-looking kernel (ma50b_trial) takes the block as it would have anyway. From
+// frontal_order_min columns on (smaller blocks take little time in either kernel).
+constexpr double symmetric_pattern_share = 1.0;
+constexpr i32 frontal_order_min = 1000;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint = 0);
+                       i64 lfact_hint = 0, bool symmetric = false);
 
 // Where the pattern order's elimination turns dense: the first step k from which every later
 // step's predicted count below the diagonal (below, one per ordered node) is at least
@@ -326,7 +335,9 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     for (i32 k = 0; k < nc; ++k) step_rows[k] = rowof[cols[k]];
     // The ordering's arrays go before the trial, whose factors make the analysis's peak.
     drop_storage(rcol, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
-    if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need))
+    const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
+    if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
+                           symmetric))
         return false;
     row_scale.swap(rscale);
     return true;
@@ -344,8 +355,9 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
     const i64 nz = b.colstart[nc];
     const i64 most = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * double(kept_fill), 4.0e18));
     const std::vector<i64> limit(nc, most);
+    // The frontal kernel checks the pattern's symmetry itself.
     return trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need,
-                             kept_fill + kept_fill / 4);
+                             kept_fill + kept_fill / 4, true);
 }
 
 // The trial factorization of a square block in the column order cols, step_rows[k] recommended
@@ -353,11 +365,12 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // lfact_hint: the factor storage to start with (0: from the limits). Its factors are kept for
 // the factorize driver (lu_factor_cache) and its order returned in out, need the storage of its
 // factors; false, with nothing kept, when it leaves a column without pivot or its factors outgrow
-// the limits.
+// the limits. symmetric: the block's pattern is symmetric in this order (symmetric_pattern_share),
+// and the frontal kernel is tried first.
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint) {
+                       i64 lfact_hint, bool symmetric) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     // The trial's input: the columns in this order, rows as the block numbers them (from 1),
@@ -388,7 +401,22 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     i32 info[7] = {};
     float rinfo = 0.0f;
     std::string em;
-    while (true) {
+    bool frontal = false;
+    if (symmetric && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
+        for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
+        try {
+            sparselu::frontal_trial ft;
+            if (ft.analyse(nc, static_cast<i32>(nz), irna.data(), iptra.data(), ip.data(), np, limit.data())) {
+                kb.fact.resize(static_cast<std::size_t>(ft.storage()));
+                kb.irnf.resize(static_cast<std::size_t>(ft.storage()));
+                frontal = ft.factorize(aa.data(), irna.data(), iptra.data(), cntl50, icntl50, rscale.data(), ft.storage(),
+                                       kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), ip.data(), info, rinfo);
+            }
+        } catch (const std::bad_alloc&) {
+            frontal = false;
+        }
+    }
+    while (!frontal) {
         if (lfact > std::numeric_limits<i32>::max()) return false;
         try {
             kb.fact.resize(static_cast<std::size_t>(lfact));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <set>
@@ -15,6 +16,8 @@
 
 #include "memory/kxmnz.hpp"
 #include "runtime/vt_output.hpp"
+#include "sparselu/factor_cache.hpp"
+#include "sparselu/frontal_lu.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "sparselu/ma48a_clean.hpp"
@@ -1139,6 +1142,196 @@ TEST_F(Analysis, BadlyScaledSystemsFactorizeWithFullRank) {
                 EXPECT_EQ(st, 0);
                 EXPECT_LE(err[0], 1e-5f);
             }
+}
+
+// A k x k grid of the 5-point convection-diffusion stencil (unsymmetric values, a symmetric
+// pattern), its rows and columns numbered at random. twin >= 1 adds a node whose column is node
+// twin's (a singular system of symmetric pattern); small >= 1 makes node small's own entry 1e-3.
+system grid_system(int k, std::uint32_t seed, int twin = 0, int small = 0) {
+    const int n = k * k + (twin > 0 ? 1 : 0);
+    std::mt19937 g(seed);
+    std::vector<int> pr(n), pc(n);
+    std::iota(pr.begin(), pr.end(), 1);
+    std::iota(pc.begin(), pc.end(), 1);
+    std::shuffle(pr.begin(), pr.end(), g);
+    std::shuffle(pc.begin(), pc.end(), g);
+    struct triple {
+        int i, j;
+        float v;
+    };
+    std::vector<triple> t;
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+            const int v = 1 + x + k * y;
+            t.push_back({v, v, v == small ? 1e-3f : 4.0f + 0.01f * float(v % 11)});
+            if (x > 0) t.push_back({v - 1, v, -1.3f});
+            if (x + 1 < k) t.push_back({v + 1, v, -0.7f});
+            if (y > 0) t.push_back({v - k, v, -1.15f});
+            if (y + 1 < k) t.push_back({v + k, v, -0.85f});
+        }
+    if (twin > 0) {
+        std::vector<triple> col;
+        for (const triple& e : t)
+            if (e.j == twin) col.push_back({e.i, n, e.v});
+        for (const triple& e : col)
+            if (e.i != twin) t.push_back({n, e.i, 0.5f});
+        t.push_back({n, twin, 2.0f});
+        col.push_back({n, n, 2.0f});
+        t.insert(t.end(), col.begin(), col.end());
+    }
+    system s(n, n);
+    for (const triple& e : t) s.add(pr[e.i - 1], pc[e.j - 1], e.v);
+    return s;
+}
+
+// Whether the factors the analysis keeps for block jb (from 0) are, bit for bit, those of the
+// frontal kernel on the kept inputs (rows recommended in order; rows of scale 1, which only the
+// pivot test reads): the left-looking kernel sums in other orders.
+bool kept_factors_are_frontal(int jb) {
+    const auto& kept = lu_factor_cache::blocks();
+    if (static_cast<std::size_t>(jb) >= kept.size() || !kept[jb].valid) return false;
+    const lu_factor_cache::block& kb = kept[jb];
+    const int n = kb.n;
+    std::vector<i32> ip(n), iptrl(n), iptru(n), info(7);
+    std::iota(ip.begin(), ip.end(), 1);
+    const std::vector<std::int64_t> limit(n, std::int64_t(1) << 40);
+    sparselu::frontal_trial ft;
+    if (!ft.analyse(n, kb.ne, kb.irna.data(), kb.iptra.data(), ip.data(), kb.np, limit.data())) return false;
+    std::vector<float> fact(static_cast<std::size_t>(ft.storage())), scale(n, 1.0f);
+    std::vector<i32> irnf(static_cast<std::size_t>(ft.storage()));
+    float rinfo = 0;
+    if (!ft.factorize(kb.aa.data(), kb.irna.data(), kb.iptra.data(), kb.cntl, kb.icntl, scale.data(), ft.storage(),
+                      fact.data(), irnf.data(), iptrl.data(), iptru.data(), ip.data(), info.data(), rinfo))
+        return false;
+    const std::size_t used = static_cast<std::size_t>(kb.used);
+    return iptrl == kb.iptrl && iptru == kb.iptru && std::equal(info.begin(), info.end(), kb.info) &&
+           std::equal(irnf.begin(), irnf.begin() + used, kb.irnf.begin()) &&
+           std::memcmp(fact.data(), kb.fact.data(), used * sizeof(float)) == 0;
+}
+
+// Turns the frontal kernel off for the life of the object (the analysis then runs as it did
+// before the kernel).
+struct left_looking_only {
+    left_looking_only() { sparselu::frontal_trial_on() = false; }
+    ~left_looking_only() { sparselu::frontal_trial_on() = true; }
+    left_looking_only(const left_looking_only&) = delete;
+    left_looking_only& operator=(const left_looking_only&) = delete;
+};
+
+// The analysis of a grid block (symmetric pattern) and its factorization, once with the frontal
+// kernel and once without: its order and kept storage, the statuses, and the refined residual.
+struct grid_run {
+    std::vector<i32> keep, info, lindepj;
+    std::int64_t used = 0, need = 0;
+    bool frontal = false;
+    double relres = 1;
+    i32 status_b = -99;
+};
+grid_run run_grid(system& s, bool with_frontal) {
+    grid_run r;
+    {
+        std::unique_ptr<left_looking_only> off;
+        if (!with_frontal) off = std::make_unique<left_looking_only>();
+        s.analyse(12 * s.ne());
+    }
+    r.keep = s.keep;
+    r.info = s.info;
+    r.lindepj = s.lindepj;
+    const auto& kept = lu_factor_cache::blocks();
+    if (!kept.empty() && kept[0].valid) {
+        r.used = kept[0].used;
+        r.need = kept[0].need;
+        r.frontal = kept_factors_are_frontal(0);
+    }
+    if (s.info[0] != 0) return r;
+    s.factorize();
+    r.status_b = s.info[0];
+    i32 st = 0;
+    r.relres = refined_residual(s, 1.0f, st);
+    EXPECT_EQ(st, 0);
+    return r;
+}
+
+// A grid system is one block of symmetric pattern: the frontal kernel factorizes it in the
+// analysis, to the order, storage and statuses the left-looking kernel gives it, and a residual
+// as small.
+TEST_F(Analysis, GridBlockFactorizesOnTheFrontalKernel) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    system s = grid_system(60, 31);
+    const grid_run left = run_grid(s, false);
+    const grid_run front = run_grid(s, true);
+    ASSERT_EQ(largest_block(s).order, s.n);
+    EXPECT_EQ(front.info[0], 0);
+    EXPECT_EQ(front.info, left.info);
+    EXPECT_EQ(front.keep, left.keep);
+    EXPECT_GT(front.used, s.ne());
+    EXPECT_EQ(front.used, left.used);
+    EXPECT_EQ(front.need, left.need);
+    EXPECT_TRUE(front.frontal);
+    EXPECT_FALSE(left.frontal);
+    EXPECT_EQ(front.status_b, 0);
+    EXPECT_LE(front.relres, 1e-6);
+    EXPECT_LE(front.relres, 4 * left.relres + 1e-7);
+}
+
+// Blocks of symmetric pattern that the frontal kernel refuses: one whose recommended row fails
+// the threshold in a column (a small own entry), and a singular one (a column equal to
+// another's). The analysis gives what the left-looking kernel alone gives: the order, the kept
+// factors, the statuses, the rank and the dependent columns.
+TEST_F(Analysis, SymmetricBlocksTheFrontalKernelRefusesAnalyseAsBefore) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    struct variant {
+        const char* name;
+        int twin, small, status, rank_short;
+    } variants[] = {{"small own entry", 0, 1234, 0, 0}, {"twin column", 777, 0, 2, 1}};
+    for (const auto& v : variants) {
+        system s = grid_system(45, 32, v.twin, v.small);
+        const grid_run left = run_grid(s, false);
+        const std::vector<float> kept_left(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + kxmnz::mmnz);
+        const grid_run front = run_grid(s, true);
+        const std::vector<float> kept_front(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + kxmnz::mmnz);
+        EXPECT_EQ(front.info[0], v.status) << v.name;
+        EXPECT_EQ(front.info[4], s.n - v.rank_short) << v.name;
+        EXPECT_EQ(front.info, left.info) << v.name;
+        EXPECT_EQ(front.keep, left.keep) << v.name;
+        EXPECT_EQ(front.lindepj, left.lindepj) << v.name;
+        EXPECT_EQ(front.used, left.used) << v.name;
+        EXPECT_FALSE(front.frontal) << v.name;
+        EXPECT_EQ(front.status_b, left.status_b) << v.name;
+        if (v.status == 0) {
+            EXPECT_EQ(kept_front, kept_left) << v.name;
+            EXPECT_EQ(front.relres, left.relres) << v.name;
+        } else {
+            EXPECT_EQ(front.lindepj.size(), 2u) << v.name;
+        }
+    }
+}
+
+// A later step of a simulation on the grid's pattern (pivot reuse on): the kept order is
+// factorized again by the frontal kernel, on values changed by up to 2 per cent.
+TEST_F(Analysis, LaterStepOfAGridFactorizesTheKeptOrderOnTheFrontalKernel) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    system s = grid_system(60, 33);
+    const grid_run first = run_grid(s, true);
+    ASSERT_EQ(first.info[0], 0);
+    ASSERT_TRUE(first.frontal);
+    ASSERT_TRUE(m_ma50flo::attempt_reuse);
+    const std::vector<float> values = s.a;
+    std::mt19937 g(6);
+    std::uniform_real_distribution<float> d(-0.02f, 0.02f);
+    for (int step = 0; step < 2; ++step) {
+        for (std::size_t k = 0; k < values.size(); ++k) s.a[k] = values[k] * (1.0f + d(g));
+        const grid_run later = run_grid(s, true);
+        EXPECT_EQ(later.info[0], 0) << step;
+        EXPECT_EQ(later.keep, first.keep) << step;
+        EXPECT_EQ(later.used, first.used) << step;
+        EXPECT_TRUE(later.frontal) << step;
+        EXPECT_EQ(later.status_b, 0) << step;
+        EXPECT_LE(later.relres, 1e-6) << step;
+    }
 }
 
 }  // namespace
