@@ -132,9 +132,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     const float* const trial_scale = tr.row_scale;
     const std::int64_t* const trial_limit = tr.limit;
     const float droptol = cntl(3), pivtol = cntl(4);
-    // The L columns of a column's updates, in the order they are applied: found before the
-    // updates, whose values they do not wait for.
-    std::vector<std::int32_t> upd_first, upd_last;
+    // The L columns of a column's updates (their first and last places in FACT and their
+    // columns), in the order the depth-first search finishes them.
+    std::vector<std::int32_t> upd_first, upd_last, upd_col;
+    // A trial's L entries of the column on their scaled rows, by place from IL1.
+    std::vector<float> scaled_entry;
 
     // A. Entry: a fresh start or the resumption of an interrupted factorization.
     if (holdint(1) == ma50b_hold::interrupted) {
@@ -335,6 +337,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // C. Column loop.
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
+    upd_col.resize(static_cast<std::size_t>(nn) + 1);
+    if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
             if (debg(20) && s.k % 50 == 0)
@@ -438,35 +442,58 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         iw(m + n + s.k) = i32(s.eye - 1);
         iw(s.k) = i32(s.il1);
 
-        // C7. Depth-first search for the structure of the column.
+        // C7. Depth-first search for the structure of the column. Each L column whose search
+        // finishes is an update of this column: its first and last places and its column are
+        // noted then, by the place the update takes after the U list's start (upd_base), for C8
+        // and C9. (In counting mode IU1 may lie past that start: the updates before IU1 are not
+        // applied.)
+        const i64 upd_base = s.iu2 + 1;
         {
-            i64 j = s.k;
-            for (i64 jdummy = 1; jdummy <= 2 * s.k; ++jdummy) {
+            std::int32_t* const rows = irnf_ - 1;       // rows[q] = irnf(q)
+            std::int32_t* const next_at = iw_ - 1;      // iw(j): where column j's scan goes on
+            std::int32_t* const mark = iw_ + nn - 1;    // iw(n + i): row i's mark
+            const std::int32_t* const scan_last = iw_ + mm + nn - 1;  // iw(m + n + j), pruned when < 0
+            const std::int32_t* const ipv = ip_ - 1;
+            const std::int32_t* const ustart = iptru_ - 1;
+            const std::int32_t* const lend = iptrl_ - 1;
+            std::int32_t* const first_of = upd_first.data();
+            std::int32_t* const last_of = upd_last.data();
+            std::int32_t* const col_of = upd_col.data();
+            const i64 kk = s.k;
+            i64 il1 = s.il1, iu2 = s.iu2;
+            i64 j = kk;
+            for (i64 jdummy = 1; jdummy <= 2 * kk; ++jdummy) {
                 bool descended = false;
-                const i64 scan_end = std::abs(iw(m + n + j));
-                for (i64 ii = iw(j); ii <= scan_end; ++ii) {
-                    const i64 i = irnf(ii);
-                    if (iw(n + i) >= s.k) continue;
-                    if (ip(i) <= 0) {
-                        iw(n + i) = -static_cast<std::int32_t>(j);
-                        iw(j) = i32(ii + 1);
-                        j = -ip(i);
-                        iw(j) = iptru(j) + 2;
+                const i64 scan_end = std::abs(scan_last[j]);
+                for (i64 ii = next_at[j]; ii <= scan_end; ++ii) {
+                    const i64 i = rows[ii];
+                    if (mark[i] >= kk) continue;
+                    if (ipv[i] <= 0) {
+                        mark[i] = -static_cast<std::int32_t>(j);
+                        next_at[j] = static_cast<std::int32_t>(ii + 1);
+                        j = -ipv[i];
+                        next_at[j] = ustart[j] + 2;
                         descended = true;
                         break;
                     }
-                    iw(n + i) = i32(s.k);
-                    --s.il1;
-                    irnf(s.il1) = static_cast<std::int32_t>(i);
+                    mark[i] = static_cast<std::int32_t>(kk);
+                    rows[--il1] = static_cast<std::int32_t>(i);
                 }
                 if (descended) continue;
-                if (j == s.k) break;
-                const i64 i = irnf(i64(iptru(j)) + 1);
-                ++s.iu2;
-                irnf(s.iu2) = static_cast<std::int32_t>(i);
-                j = -iw(n + i);
-                iw(n + i) = i32(s.k);
+                if (j == kk) break;
+                const i64 first = i64(ustart[j]) + 1;
+                const i64 i = rows[first];
+                ++iu2;
+                rows[iu2] = static_cast<std::int32_t>(i);
+                const std::size_t at = static_cast<std::size_t>(iu2 - upd_base);
+                first_of[at] = static_cast<std::int32_t>(first);
+                last_of[at] = lend[j];
+                col_of[at] = static_cast<std::int32_t>(j);
+                j = -mark[i];
+                mark[i] = static_cast<std::int32_t>(kk);
             }
+            s.il1 = il1;
+            s.iu2 = iu2;
         }
 
         // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier
@@ -474,33 +501,35 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // its rows, their values are left as they are; the entry still counts as applied.
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
-        constexpr i64 ahead = 3;
-        const i64 nupd = s.iu2 - s.iu1 + 1;
-        for (i64 t = 0; t < nupd; ++t) {
-            const i64 jst = -ip(irnf(s.iu2 - t));
-            upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
-            upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
-        }
-        float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
-        for (i64 t = 0; t < nupd; ++t) {
-            if (t + ahead < nupd) {
-                const i64 later = upd_first[static_cast<std::size_t>(t + ahead)];
-                __builtin_prefetch(fact_ + (later - 1));
-                __builtin_prefetch(irnf_ + (later - 1));
+        {
+            constexpr i64 ahead = 3;
+            float* const wv = w_ - 1;
+            const float* const fv = fact_ - 1;
+            const std::int32_t* const rows = irnf_ - 1;
+            const std::int32_t* const first_of = upd_first.data();
+            const std::int32_t* const last_of = upd_last.data();
+            const i64 first_at = s.iu1 - upd_base;
+            float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
+            for (i64 at = s.iu2 - upd_base; at >= first_at; --at) {
+                if (at - ahead >= first_at) {
+                    const i64 later = first_of[at - ahead];
+                    __builtin_prefetch(fv + later);
+                    __builtin_prefetch(rows + later);
+                }
+                const i64 i = rows[upd_base + at];
+                const i64 eye1 = first_of[at];
+                if (std::fabs(wv[i]) < droptol) continue;
+                const float amult = -wv[i] * fv[eye1];
+                wv[i] = amult;
+                const i64 last = last_of[at];
+                ops += static_cast<float>(1 + 2 * (last - eye1));
+                if (amult == 0.0f) continue;
+                for (i64 eye = eye1 + 1; eye <= last; ++eye) wv[rows[eye]] += amult * fv[eye];
             }
-            const i64 i = irnf(s.iu2 - t);
-            const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
-            if (std::fabs(w(i)) < droptol) continue;
-            const float amult = -w(i) * fact(eye1);
-            w(i) = amult;
-            const i64 last = upd_last[static_cast<std::size_t>(t)];
-            ops += static_cast<float>(1 + 2 * (last - eye1));
-            if (amult == 0.0f) continue;
-            for (i64 eye = eye1 + 1; eye <= last; ++eye) w(irnf(eye)) += amult * fact(eye);
+            rinfo = ops;
         }
-        rinfo = ops;
 
-        // C9. Store the U part.
+        // C9. Store the U part (by the columns of the updates).
         if (trial_on)
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii)
                 colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial_scale[irnf(ii) - 1]);
@@ -512,7 +541,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     info(6) += 1;
                 } else {
                     ++pos;
-                    irnf(pos) = -ip(i);
+                    irnf(pos) = upd_col[static_cast<std::size_t>(ii - upd_base)];
                     fact(pos) = w(i);
                 }
                 w(i) = 0.0f;
@@ -521,7 +550,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         } else {
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
-                irnf(ii) = -ip(i);
+                irnf(ii) = upd_col[static_cast<std::size_t>(ii - upd_base)];
                 fact(ii) = w(i);
                 w(i) = 0.0f;
             }
@@ -549,17 +578,26 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 s.il1 = keep_at;
             }
             s.maxent = 0.0f;
-            for (i64 ii = s.il1; ii <= s.il2; ++ii) s.maxent = std::max(s.maxent, std::fabs(w(irnf(ii))));
+            // A trial weighs each entry on its scaled row too (kept by place for the choice below).
+            float smax = 0.0f;
+            if (trial_on) {
+                float* const scaled = scaled_entry.data();
+                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                    const i64 i = irnf(ii);
+                    const float mag = std::fabs(w(i));
+                    s.maxent = std::max(s.maxent, mag);
+                    const float sc = mag / trial_scale[i - 1];
+                    scaled[ii - s.il1] = sc;
+                    smax = std::max(smax, sc);
+                }
+            } else {
+                for (i64 ii = s.il1; ii <= s.il2; ++ii) s.maxent = std::max(s.maxent, std::fabs(w(irnf(ii))));
+            }
             s.pivlim = s.u * s.maxent;
             // A trial: entries fallen to a few rounding errors of the largest the column has held
             // are no pivot (the column depends on the pivotal ones, as in the dense kernels).
             float scaled_limit = 0.0f;
             if (trial_on) {
-                float smax = 0.0f;
-                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
-                    const i64 i = irnf(ii);
-                    smax = std::max(smax, std::fabs(w(i)) / trial_scale[i - 1]);
-                }
                 // Both sides on the scaled rows (colbig too).
                 if (!(smax > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
                 scaled_limit = s.u * smax;
@@ -583,7 +621,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     // A trial takes the recommended row when it passes the threshold on the
                     // scaled rows, else the passing row recommended soonest (the smallest IP).
                     if (!(mag > pivtol) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
-                    const float sc = mag / trial_scale[i - 1];
+                    const float sc = scaled_entry[static_cast<std::size_t>(ii - s.il1)];
                     if (sc < scaled_limit) continue;
                     if (ip(i) == s.k) recommended = eye;
                     if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
