@@ -561,6 +561,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         iptru(s.k) = i32(s.iu2);
 
+        i64 pivot_row = 0;  // the row whose IP is now -K (0: none)
         if (s.k <= np) {
             // C12. Choose the pivot of the column.
             if (droptol > 0.0f) {
@@ -640,6 +641,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     rinfo += 1.0f;
                     s.mord += 1;
                     const i64 prow = irnf(s.il1);
+                    pivot_row = prow;
                     if (trial_on && ip(prow) != s.k) {
                         // The row recommended here takes the place of the row chosen instead.
                         const i64 d = tr.row_at_place[static_cast<std::size_t>(s.k)];
@@ -688,8 +690,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 if (iw(m + n + jst) < 0) continue;
                 const i64 begcol = i64(iptru(jst)) + 2, endcol = iptrl(jst);
                 if (s.k <= np) {
+                    // Only when the column's pivot row lies in the updating column's L part.
                     bool found = false;
-                    for (i64 jj = begcol; jj <= endcol && !found; ++jj) found = ip(irnf(jj)) == -s.k;
+                    if (pivot_row != 0)
+                        for (i64 jj = begcol; jj <= endcol && !found; ++jj) found = irnf(jj) == pivot_row;
                     if (!found) continue;
                 }
                 i64 lo = begcol, hi = endcol;
