@@ -132,9 +132,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     const float* const trial_scale = tr.row_scale;
     const std::int64_t* const trial_limit = tr.limit;
     const float droptol = cntl(3), pivtol = cntl(4);
-    // The L columns of a column's updates (their first and last places in FACT and their
-    // columns), in the order the depth-first search finishes them.
-    std::vector<std::int32_t> upd_first, upd_last, upd_col;
+    // The L columns of a column's updates, in the order they are applied: found before the
+    // updates, whose values they do not wait for.
+    std::vector<std::int32_t> upd_first, upd_last;
     // A trial's L entries of the column on their scaled rows, by place from IL1.
     std::vector<float> scaled_entry;
 
@@ -337,7 +337,6 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // C. Column loop.
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
-    upd_col.resize(static_cast<std::size_t>(nn) + 1);
     if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
@@ -442,58 +441,35 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         iw(m + n + s.k) = i32(s.eye - 1);
         iw(s.k) = i32(s.il1);
 
-        // C7. Depth-first search for the structure of the column. Each L column whose search
-        // finishes is an update of this column: its first and last places and its column are
-        // noted then, by the place the update takes after the U list's start (upd_base), for C8
-        // and C9. (In counting mode IU1 may lie past that start: the updates before IU1 are not
-        // applied.)
-        const i64 upd_base = s.iu2 + 1;
+        // C7. Depth-first search for the structure of the column.
         {
-            std::int32_t* const rows = irnf_ - 1;       // rows[q] = irnf(q)
-            std::int32_t* const next_at = iw_ - 1;      // iw(j): where column j's scan goes on
-            std::int32_t* const mark = iw_ + nn - 1;    // iw(n + i): row i's mark
-            const std::int32_t* const scan_last = iw_ + mm + nn - 1;  // iw(m + n + j), pruned when < 0
-            const std::int32_t* const ipv = ip_ - 1;
-            const std::int32_t* const ustart = iptru_ - 1;
-            const std::int32_t* const lend = iptrl_ - 1;
-            std::int32_t* const first_of = upd_first.data();
-            std::int32_t* const last_of = upd_last.data();
-            std::int32_t* const col_of = upd_col.data();
-            const i64 kk = s.k;
-            i64 il1 = s.il1, iu2 = s.iu2;
-            i64 j = kk;
-            for (i64 jdummy = 1; jdummy <= 2 * kk; ++jdummy) {
+            i64 j = s.k;
+            for (i64 jdummy = 1; jdummy <= 2 * s.k; ++jdummy) {
                 bool descended = false;
-                const i64 scan_end = std::abs(scan_last[j]);
-                for (i64 ii = next_at[j]; ii <= scan_end; ++ii) {
-                    const i64 i = rows[ii];
-                    if (mark[i] >= kk) continue;
-                    if (ipv[i] <= 0) {
-                        mark[i] = -static_cast<std::int32_t>(j);
-                        next_at[j] = static_cast<std::int32_t>(ii + 1);
-                        j = -ipv[i];
-                        next_at[j] = ustart[j] + 2;
+                const i64 scan_end = std::abs(iw(m + n + j));
+                for (i64 ii = iw(j); ii <= scan_end; ++ii) {
+                    const i64 i = irnf(ii);
+                    if (iw(n + i) >= s.k) continue;
+                    if (ip(i) <= 0) {
+                        iw(n + i) = -static_cast<std::int32_t>(j);
+                        iw(j) = i32(ii + 1);
+                        j = -ip(i);
+                        iw(j) = iptru(j) + 2;
                         descended = true;
                         break;
                     }
-                    mark[i] = static_cast<std::int32_t>(kk);
-                    rows[--il1] = static_cast<std::int32_t>(i);
+                    iw(n + i) = i32(s.k);
+                    --s.il1;
+                    irnf(s.il1) = static_cast<std::int32_t>(i);
                 }
                 if (descended) continue;
-                if (j == kk) break;
-                const i64 first = i64(ustart[j]) + 1;
-                const i64 i = rows[first];
-                ++iu2;
-                rows[iu2] = static_cast<std::int32_t>(i);
-                const std::size_t at = static_cast<std::size_t>(iu2 - upd_base);
-                first_of[at] = static_cast<std::int32_t>(first);
-                last_of[at] = lend[j];
-                col_of[at] = static_cast<std::int32_t>(j);
-                j = -mark[i];
-                mark[i] = static_cast<std::int32_t>(kk);
+                if (j == s.k) break;
+                const i64 i = irnf(i64(iptru(j)) + 1);
+                ++s.iu2;
+                irnf(s.iu2) = static_cast<std::int32_t>(i);
+                j = -iw(n + i);
+                iw(n + i) = i32(s.k);
             }
-            s.il1 = il1;
-            s.iu2 = iu2;
         }
 
         // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier
@@ -501,35 +477,33 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // its rows, their values are left as they are; the entry still counts as applied.
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
-        {
-            constexpr i64 ahead = 3;
-            float* const wv = w_ - 1;
-            const float* const fv = fact_ - 1;
-            const std::int32_t* const rows = irnf_ - 1;
-            const std::int32_t* const first_of = upd_first.data();
-            const std::int32_t* const last_of = upd_last.data();
-            const i64 first_at = s.iu1 - upd_base;
-            float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
-            for (i64 at = s.iu2 - upd_base; at >= first_at; --at) {
-                if (at - ahead >= first_at) {
-                    const i64 later = first_of[at - ahead];
-                    __builtin_prefetch(fv + later);
-                    __builtin_prefetch(rows + later);
-                }
-                const i64 i = rows[upd_base + at];
-                const i64 eye1 = first_of[at];
-                if (std::fabs(wv[i]) < droptol) continue;
-                const float amult = -wv[i] * fv[eye1];
-                wv[i] = amult;
-                const i64 last = last_of[at];
-                ops += static_cast<float>(1 + 2 * (last - eye1));
-                if (amult == 0.0f) continue;
-                for (i64 eye = eye1 + 1; eye <= last; ++eye) wv[rows[eye]] += amult * fv[eye];
-            }
-            rinfo = ops;
+        constexpr i64 ahead = 3;
+        const i64 nupd = s.iu2 - s.iu1 + 1;
+        for (i64 t = 0; t < nupd; ++t) {
+            const i64 jst = -ip(irnf(s.iu2 - t));
+            upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
+            upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
         }
+        float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
+        for (i64 t = 0; t < nupd; ++t) {
+            if (t + ahead < nupd) {
+                const i64 later = upd_first[static_cast<std::size_t>(t + ahead)];
+                __builtin_prefetch(fact_ + (later - 1));
+                __builtin_prefetch(irnf_ + (later - 1));
+            }
+            const i64 i = irnf(s.iu2 - t);
+            const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
+            if (std::fabs(w(i)) < droptol) continue;
+            const float amult = -w(i) * fact(eye1);
+            w(i) = amult;
+            const i64 last = upd_last[static_cast<std::size_t>(t)];
+            ops += static_cast<float>(1 + 2 * (last - eye1));
+            if (amult == 0.0f) continue;
+            for (i64 eye = eye1 + 1; eye <= last; ++eye) w(irnf(eye)) += amult * fact(eye);
+        }
+        rinfo = ops;
 
-        // C9. Store the U part (by the columns of the updates).
+        // C9. Store the U part.
         if (trial_on)
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii)
                 colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial_scale[irnf(ii) - 1]);
@@ -541,7 +515,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     info(6) += 1;
                 } else {
                     ++pos;
-                    irnf(pos) = upd_col[static_cast<std::size_t>(ii - upd_base)];
+                    irnf(pos) = -ip(i);
                     fact(pos) = w(i);
                 }
                 w(i) = 0.0f;
@@ -550,7 +524,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         } else {
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
-                irnf(ii) = upd_col[static_cast<std::size_t>(ii - upd_base)];
+                irnf(ii) = -ip(i);
                 fact(ii) = w(i);
                 w(i) = 0.0f;
             }
