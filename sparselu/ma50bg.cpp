@@ -135,6 +135,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // The L columns of a column's updates, in the order they are applied: found before the
     // updates, whose values they do not wait for.
     std::vector<std::int32_t> upd_first, upd_last;
+    // A trial's L entries of the column on their scaled rows, by place from IL1.
+    std::vector<float> scaled_entry;
 
     // A. Entry: a fresh start or the resumption of an interrupted factorization.
     if (holdint(1) == ma50b_hold::interrupted) {
@@ -335,6 +337,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // C. Column loop.
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
+    if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
             if (debg(20) && s.k % 50 == 0)
@@ -532,6 +535,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         iptru(s.k) = i32(s.iu2);
 
+        i64 pivot_row = 0;  // the row whose IP is now -K (0: none)
         if (s.k <= np) {
             // C12. Choose the pivot of the column.
             if (droptol > 0.0f) {
@@ -549,17 +553,26 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 s.il1 = keep_at;
             }
             s.maxent = 0.0f;
-            for (i64 ii = s.il1; ii <= s.il2; ++ii) s.maxent = std::max(s.maxent, std::fabs(w(irnf(ii))));
+            // A trial weighs each entry on its scaled row too (kept by place for the choice below).
+            float smax = 0.0f;
+            if (trial_on) {
+                float* const scaled = scaled_entry.data();
+                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                    const i64 i = irnf(ii);
+                    const float mag = std::fabs(w(i));
+                    s.maxent = std::max(s.maxent, mag);
+                    const float sc = mag / trial_scale[i - 1];
+                    scaled[ii - s.il1] = sc;
+                    smax = std::max(smax, sc);
+                }
+            } else {
+                for (i64 ii = s.il1; ii <= s.il2; ++ii) s.maxent = std::max(s.maxent, std::fabs(w(irnf(ii))));
+            }
             s.pivlim = s.u * s.maxent;
             // A trial: entries fallen to a few rounding errors of the largest the column has held
             // are no pivot (the column depends on the pivotal ones, as in the dense kernels).
             float scaled_limit = 0.0f;
             if (trial_on) {
-                float smax = 0.0f;
-                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
-                    const i64 i = irnf(ii);
-                    smax = std::max(smax, std::fabs(w(i)) / trial_scale[i - 1]);
-                }
                 // Both sides on the scaled rows (colbig too).
                 if (!(smax > dense_dependent_share * colbig)) s.pivlim = std::numeric_limits<float>::infinity();
                 scaled_limit = s.u * smax;
@@ -583,7 +596,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     // A trial takes the recommended row when it passes the threshold on the
                     // scaled rows, else the passing row recommended soonest (the smallest IP).
                     if (!(mag > pivtol) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
-                    const float sc = mag / trial_scale[i - 1];
+                    const float sc = scaled_entry[static_cast<std::size_t>(ii - s.il1)];
                     if (sc < scaled_limit) continue;
                     if (ip(i) == s.k) recommended = eye;
                     if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
@@ -602,6 +615,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     rinfo += 1.0f;
                     s.mord += 1;
                     const i64 prow = irnf(s.il1);
+                    pivot_row = prow;
                     if (trial_on && ip(prow) != s.k) {
                         // The row recommended here takes the place of the row chosen instead.
                         const i64 d = tr.row_at_place[static_cast<std::size_t>(s.k)];
@@ -650,8 +664,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 if (iw(m + n + jst) < 0) continue;
                 const i64 begcol = i64(iptru(jst)) + 2, endcol = iptrl(jst);
                 if (s.k <= np) {
+                    // Only when the column's pivot row lies in the updating column's L part.
                     bool found = false;
-                    for (i64 jj = begcol; jj <= endcol && !found; ++jj) found = ip(irnf(jj)) == -s.k;
+                    if (pivot_row != 0)
+                        for (i64 jj = begcol; jj <= endcol && !found; ++jj) found = irnf(jj) == pivot_row;
                     if (!found) continue;
                 }
                 i64 lo = begcol, hi = endcol;
