@@ -33,7 +33,7 @@ inline double rough_log2(float v) {
 template <typename EachEntry>
 std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry each_entry) {
     // The entries that count (nonzero and finite) gathered once by column, each as its row and
-    // value: the sweeps below go over them 24 times.
+    // the logarithm of its magnitude: the sweeps below go over them 24 times.
     auto counts = [](float v) { return std::fabs(v) > 0.0f && std::isfinite(v); };
     std::vector<std::int64_t> start(static_cast<std::size_t>(n) + 1, 0);
     for (std::int64_t j = 0; j < n; ++j) {
@@ -42,16 +42,15 @@ std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry ea
         start[static_cast<std::size_t>(j) + 1] = start[static_cast<std::size_t>(j)] + here;
     }
     std::vector<std::int32_t> row(static_cast<std::size_t>(start[static_cast<std::size_t>(n)]));
-    std::vector<float> value(row.size());
+    std::vector<double> lg(row.size());
     for (std::int64_t j = 0; j < n; ++j) {
         auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]);
         each_entry(j, [&](std::int64_t i, float v) {
             if (!counts(v)) return;
             row[e] = static_cast<std::int32_t>(i);
-            value[e++] = v;
+            lg[e++] = rough_log2(v);
         });
     }
-    auto log_of = [&](std::size_t e) { return rough_log2(value[e]); };
     std::vector<double> r(static_cast<std::size_t>(m), 0.0), c(static_cast<std::size_t>(n), 0.0),
         sum(static_cast<std::size_t>(m), 0.0), count(static_cast<std::size_t>(m), 0.0);
     for (const std::int32_t i : row) count[static_cast<std::size_t>(i)] += 1.0;
@@ -61,20 +60,18 @@ std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry ea
             const double cj = c[static_cast<std::size_t>(j)];
             const auto last = static_cast<std::size_t>(start[static_cast<std::size_t>(j) + 1]);
             for (auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]); e < last; ++e)
-                sum[static_cast<std::size_t>(row[e])] += log_of(e) - cj;
+                sum[static_cast<std::size_t>(row[e])] += lg[e] - cj;
         }
         for (std::int64_t i = 0; i < m; ++i)
             if (count[static_cast<std::size_t>(i)] > 0.0)
                 r[static_cast<std::size_t>(i)] =
                     sum[static_cast<std::size_t>(i)] / count[static_cast<std::size_t>(i)];
         for (std::int64_t j = 0; j < n; ++j) {
-            double s = 0.0, k = 0.0;
+            double s = 0.0;
+            const auto first = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]);
             const auto last = static_cast<std::size_t>(start[static_cast<std::size_t>(j) + 1]);
-            for (auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]); e < last; ++e) {
-                s += log_of(e) - r[static_cast<std::size_t>(row[e])];
-                k += 1.0;
-            }
-            if (k > 0.0) c[static_cast<std::size_t>(j)] = s / k;
+            for (auto e = first; e < last; ++e) s += lg[e] - r[static_cast<std::size_t>(row[e])];
+            if (last > first) c[static_cast<std::size_t>(j)] = s / double(last - first);
         }
     }
     std::vector<float> out(static_cast<std::size_t>(m));
