@@ -192,7 +192,8 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
         const std::string out = slurp(run.out);
         EXPECT_EQ(code, 128 + c.signal) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
         EXPECT_NE(out.find(c.text), std::string::npos);
-        EXPECT_NE(out.find(" (Output has also been written to log file 'pctmod.log'.)"), std::string::npos);
+        EXPECT_NE(out.find(" (Output has also been written to log file 'pctmod.log'.)"), std::string::npos)
+            << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
         EXPECT_NE(slurp(d.dir / "pctmod.log").find(c.text), std::string::npos);
         EXPECT_TRUE(programs_running(d).empty()) << testing::PrintToString(programs_running(d));
 
