@@ -612,14 +612,8 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
         const i32 mf = static_cast<i32>(nd);
         i32 rank = 0;
         i32* ipiv = irnf + dense_at + nd;
-        if (icntl[4] > 1)
-            ma50g(mf, mf, dmat, mf, icntl[4], cntl[3], ipiv, rank, dbig.data(), rowscale.data());
-        else if (icntl[4] == 1)
-            ma50f(mf, mf, dmat, mf, cntl[3], ipiv, rank, dbig.data(), rowscale.data());
-        else
-            ma50e(mf, mf, dmat, mf, cntl[3], ipiv, rank, dbig.data(), rowscale.data());
+        ma50_dense_part(mf, mf, dmat, mf, icntl[4], cntl[3], ipiv, rank, dbig.data(), rowscale.data(), ops);
         info[4] += rank;
-        for (i64 i = 1; i <= nd; ++i) ops += static_cast<float>(nd - i + 1 + 2 * (nd - i) * (nd - i));
         if (info[4] < n) info[0] = 1;
     }
     rinfo = ops;

@@ -140,6 +140,18 @@ void unblocked(std::int32_t m, std::int32_t n, dense A, float pivtol, std::int32
 
 }  // namespace
 
+void ma50_dense_part(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t icntl5, float pivtol,
+                     std::int32_t* ipiv, std::int32_t& rank, float* colbig, float* rowscale, float& ops) {
+    if (icntl5 > 1)
+        ma50g(m, n, a, lda, icntl5, pivtol, ipiv, rank, colbig, rowscale);
+    else if (icntl5 == 1)
+        ma50f(m, n, a, lda, pivtol, ipiv, rank, colbig, rowscale);
+    else
+        ma50e(m, n, a, lda, pivtol, ipiv, rank, colbig, rowscale);
+    for (std::int64_t i = 1; i <= std::min(m, n); ++i)
+        ops += static_cast<float>(m - i + 1 + 2 * (m - i) * (n - i));
+}
+
 void ma50e(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float pivtol, std::int32_t* ipiv,
            std::int32_t& rank, float* colbig, float* rowscale) {
     const dense A{a, lda};

@@ -23,6 +23,12 @@ void ma50f(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, float piv
 void ma50g(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t nb, float pivtol,
            std::int32_t* ipiv, std::int32_t& rank, float* colbig = nullptr, float* rowscale = nullptr);
 
+// The kernel the controls choose for the dense part of a block (icntl5 = ICNTL(5): above 1
+// ma50g in blocks of icntl5 columns, 1 ma50f, else ma50e), with the arguments of ma50e; adds
+// its operation count to ops, one pivot step at a time.
+void ma50_dense_part(std::int32_t m, std::int32_t n, float* a, std::int32_t lda, std::int32_t icntl5, float pivtol,
+                     std::int32_t* ipiv, std::int32_t& rank, float* colbig, float* rowscale, float& ops);
+
 // A few rounding units: what the sparse elimination of a dependent column leaves behind.
 inline constexpr float dense_dependent_share = 16.0f * 1.1920929e-07f;
 

@@ -753,15 +753,8 @@ dense_factorization:
                 big = std::max(big, std::fabs(aa(ii)) / factor[static_cast<std::size_t>(irna(ii) - 1)]);
             colbig[static_cast<std::size_t>(jd - 1)] = big;
         }
-        if (icntl(5) > 1)
-            ma50g(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank, colbig.data(), rowscale.data());
-        else if (icntl(5) == 1)
-            ma50f(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data(), rowscale.data());
-        else
-            ma50e(mf, nf, a, mf, cntl(4), ipiv, rank, colbig.data(), rowscale.data());
+        ma50_dense_part(mf, nf, a, mf, icntl(5), cntl(4), ipiv, rank, colbig.data(), rowscale.data(), rinfo);
         info(5) += rank;
-        for (i64 i = 1; i <= std::min(s.mf, s.nf); ++i)
-            rinfo += static_cast<float>(s.mf - i + 1 + 2 * (s.mf - i) * (s.nf - i));
     }
     if (info(5) < std::min(m, n)) info(1) = ma50b_status::rank_deficient;
     return;
