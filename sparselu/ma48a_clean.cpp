@@ -202,7 +202,7 @@ constexpr double trial_growth_limit = 3.0;
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint = 0, bool symmetric = false);
+                       i64 lfact_hint = 0, bool try_frontal = false);
 
 // Where the pattern order's elimination turns dense: the first step k from which every later
 // step's predicted count below the diagonal (below, one per ordered node) is at least
@@ -365,12 +365,12 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // lfact_hint: the factor storage to start with (0: from the limits). Its factors are kept for
 // the factorize driver (lu_factor_cache) and its order returned in out, need the storage of its
 // factors; false, with nothing kept, when it leaves a column without pivot or its factors outgrow
-// the limits. symmetric: the block's pattern is symmetric in this order (symmetric_pattern_share),
-// and the frontal kernel is tried first.
+// the limits. try_frontal: the frontal kernel is tried first (it checks that the pattern is
+// symmetric in this order, and gives the block to ma50b_trial otherwise).
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint, bool symmetric) {
+                       i64 lfact_hint, bool try_frontal) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     // The trial's input: the columns in this order, rows as the block numbers them (from 1),
@@ -402,7 +402,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     float rinfo = 0.0f;
     std::string em;
     bool frontal = false;
-    if (symmetric && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
+    if (try_frontal && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
         for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
         try {
             sparselu::frontal_trial ft;
