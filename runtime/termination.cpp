@@ -509,6 +509,9 @@ void vtstop(std::string_view errmes) {
     write_report_file(e);
     close_registered_files();
     if (mslave::isslave) write_servant_finished_file(e);
+    // The closing lines reach the terminal before a master waits for its servants to end: should a
+    // second signal end the process meanwhile, they are not lost with the output buffer.
+    std::fflush(stdout);
     // A master leaves no servant running behind it; an interrupted one leaves no servant folder.
     if (mslave::ismaster) {
         std::array<bool, 3> started{};

@@ -210,6 +210,53 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
     }
 }
 
+// Whether process `pid` has ended (a zombie not yet waited for counts as ended).
+bool has_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
+// A second signal while an interrupted master waits for its servants to end (here they cannot:
+// they are stopped) ends the process at once, and the master's closing lines are on the screen.
+TEST(e2e_signals, SecondSignalWhileTheMasterWaitsForItsServants) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, short_steps, long_steps + "\nlog file = pctmod.log ;\nservants = 2 ;");
+    background_run run(d, {"-cmf", "pctmod.cmf"});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(well_into_its_steps(d, run, true)) << slurp(run.out).substr(0, 4000);
+    std::vector<pid_t> servants;
+    for (const std::string& p : programs_running(d)) {
+        const pid_t pid = static_cast<pid_t>(std::stol(p.substr(0, p.find(':'))));
+        if (pid != run.pid) servants.push_back(pid);
+    }
+    ASSERT_EQ(servants.size(), 2u) << testing::PrintToString(programs_running(d));
+    for (const pid_t pid : servants) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(::kill(run.pid, SIGINT), 0);
+
+    const std::string closing = " (Output has also been written to log file 'pctmod.log'.)";
+    ASSERT_TRUE(wait_until([&] { return slurp(run.out).find(closing) != std::string::npos || has_ended(run.pid); }, 60));
+    const std::string seen = slurp(run.out);
+    ASSERT_NE(seen.find(closing), std::string::npos) << seen.substr(seen.size() > 3000 ? seen.size() - 3000 : 0);
+    ASSERT_FALSE(has_ended(run.pid));  // still waiting for its servants
+
+    const auto second = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid, SIGINT), 0);
+    const int code = run.finish(60);
+    EXPECT_EQ(code, 130);
+    // The servants are given 2 s to end before they are killed; the master's own wait is longer.
+    EXPECT_LT(std::chrono::steady_clock::now() - second, std::chrono::seconds(8));
+    const std::string out = slurp(run.out);
+    EXPECT_NE(out.find(" (The program terminated with an error.)"), std::string::npos);
+    EXPECT_NE(out.find(closing), std::string::npos);
+    EXPECT_NE(slurp(d.dir / "pctmod.log").find("%% Run interrupted by signal 2 (SIGINT)."), std::string::npos);
+    EXPECT_TRUE(programs_running(d).empty()) << testing::PrintToString(programs_running(d));
+    EXPECT_TRUE(run_leftovers(d).empty()) << testing::PrintToString(run_leftovers(d));
+}
+
 // The name quoted after the first `text` of `out` ("... 'name'.)"), empty when there is none.
 std::string quoted_after(const std::string& out, const std::string& text) {
     const std::size_t at = out.find(text);
