@@ -1383,7 +1383,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 const i32 c = colold[k];
                 float d = 0.0f;
                 for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
-                    if (rowpos[urow[t]] == k) d = uval[t];
+                    if (rowpos[urow[t]] == k) {
+                        d = uval[t];  // the entries are unique: the only one on the diagonal
+                        break;
+                    }
                 if (d != 0.0f) {
                     ++rank;
                 } else if (first_dependent_block < 0) {
@@ -1519,32 +1522,53 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             blockof_pos[k] = b;
     if (single)
         for (i32 k = 1; k <= m; ++k) blockof_pos[k] = 0;
+    // One pass over the entries: those inside their column's block go to IRN in order (the
+    // diagonal first in a triangular block), the others to its end in reverse, turned round
+    // once the count inside blocks is known. newpos holds the place in IRN of each entry inside
+    // a block, and -(j + 1) for the j-th entry outside (its place is fixed with JCN below).
     auto& newpos = ws.newpos;
-    newpos.assign(nu, 0);
-    i64 p = 0;
-    for (int part = 0; part < 2; ++part) {
-        for (i32 k = 1; k <= n; ++k) {
-            const i32 c = colold[k];
-            (part == 0 ? keep(ko.iptrd + k) : keep(ko.iptro + k)) = static_cast<i32>(p + 1);
-            const i32 bk = blockof_pos[k];
-            // Diagonal first in a triangular block.
-            if (part == 0 && blocks[bk].triangular)
-                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
-                    if (rowpos[urow[t]] == k) {
-                        newpos[t] = static_cast<i32>(++p);
-                        irn[p - 1] = k;
-                    }
-            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
-                const i32 r = rowpos[urow[t]];
-                const bool inblock = blockof_pos[r] == bk;
-                if (inblock != (part == 0)) continue;
-                if (part == 0 && blocks[bk].triangular && r == k) continue;
+    newpos.resize(nu);
+    i64 p = 0, outside = 0;
+    for (i32 k = 1; k <= n; ++k) {
+        const i32 c = colold[k];
+        keep(ko.iptrd + k) = static_cast<i32>(p + 1);
+        keep(ko.iptro + k) = static_cast<i32>(outside);
+        const blk& bl = blocks[blockof_pos[k]];
+        // Rows of the block of column k (every row when there is one block).
+        const i32 lo = single ? 1 : bl.start, hi = single ? m : bl.start + bl.order - 1;
+        const i64 first = p;
+        bool diagonal = false;
+        if (bl.triangular) ++p;  // the diagonal's place
+        for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+            const i32 r = rowpos[urow[t]];
+            if (r < lo || r > hi) {
+                irn[nu - 1 - outside] = r;
+                newpos[t] = static_cast<i32>(-(++outside));
+            } else if (bl.triangular && r == k && !diagonal) {
+                diagonal = true;
+                newpos[t] = static_cast<i32>(first + 1);
+                irn[first] = k;
+            } else {
                 newpos[t] = static_cast<i32>(++p);
                 irn[p - 1] = r;
             }
         }
-        if (part == 0) keep(ko.iptrd + n + 1) = static_cast<i32>(p + 1);
+        if (bl.triangular && !diagonal) {
+            // No diagonal entry after all: the block's entries of the column from its first place.
+            p = first;
+            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                const i32 r = rowpos[urow[t]];
+                if (r < lo || r > hi) continue;
+                newpos[t] = static_cast<i32>(++p);
+                irn[p - 1] = r;
+            }
+        }
     }
+    keep(ko.iptrd + n + 1) = static_cast<i32>(p + 1);
+    const i64 inside = p;
+    std::reverse(irn + inside, irn + nu);
+    for (i32 k = 1; k <= n; ++k) keep(ko.iptro + k) += static_cast<i32>(inside + 1);
+    p = nu;
     keep(ko.kblock) = static_cast<i32>(p + 1);  // also IPTRO(n + 1)
     for (i32 b = 1; b <= nb; ++b) {
         keep(ko.nblock + 3 * b) = blocks[b - 1].order;
@@ -1553,7 +1577,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         keep(ko.lblock + b) = 0;
     }
     keep(ko.kblock + 3) = nb;
-    for (i64 k = 0; k < ne; ++k) jcn[k] = newpos[uid[k]];
+    for (i64 k = 0; k < ne; ++k) {
+        const i32 place = newpos[uid[k]];
+        jcn[k] = place > 0 ? place : static_cast<i32>(inside - place);
+    }
     if (nu < ne) jcn[0] = -jcn[0];
 
     // 7. Statistics and status.
