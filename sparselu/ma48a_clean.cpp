@@ -52,7 +52,7 @@ struct local_matrix {
 struct analysis_arrays {
     large_vector<i64> cstart, fillp, ustart;
     large_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
-        bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
+        bstart, blen, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
     large_vector<float> uval;
     local_matrix lm;
 
@@ -1170,35 +1170,40 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     }
     auto &uid = ws.uid, &urow = ws.urow;
     auto& uval = ws.uval;
-    uid.assign(ne, 0);
-    urow.clear();
-    uval.clear();
-    urow.reserve(ne);
-    uval.reserve(ne);
+    uid.resize(ne);  // every entry's is set below
+    urow.resize(ne);
+    uval.resize(ne);
     auto& ustart = ws.ustart;
-    ustart.assign(n + 1, 0);
+    ustart.resize(n + 1);
+    i64 nu = 0;
     {
         auto& seen = ws.seen;
         seen.assign(m + 1, -1);
+        i32* const ur = urow.data();
+        float* const uv = uval.data();
         for (i32 j = 0; j < n; ++j) {
-            ustart[j] = static_cast<i64>(urow.size());
+            const i64 first = nu;
+            ustart[j] = first;
             for (i64 t = cstart[j]; t < cstart[j + 1]; ++t) {
                 const i32 k = order[t];
                 const i32 r = irn[k];
-                if (seen[r] >= ustart[j]) {
-                    uid[k] = seen[r];
-                    uval[seen[r]] += a[k];
+                const i32 at = seen[r];
+                if (at >= first) {
+                    uid[k] = at;
+                    uv[at] += a[k];
                     continue;
                 }
-                seen[r] = static_cast<i32>(urow.size());
-                uid[k] = seen[r];
-                urow.push_back(r);
-                uval.push_back(a[k]);
+                seen[r] = static_cast<i32>(nu);
+                uid[k] = static_cast<i32>(nu);
+                ur[nu] = r;
+                uv[nu] = a[k];
+                ++nu;
             }
         }
-        ustart[n] = static_cast<i64>(urow.size());
+        ustart[n] = nu;
     }
-    const i64 nu = static_cast<i64>(urow.size());
+    urow.resize(nu);
+    uval.resize(nu);
     info(11) = static_cast<i32>(ne - nu);
 
     // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
@@ -1275,25 +1280,21 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             return;
         }
         // Block triangular form of the row-permuted matrix: row c of it is row iperm(c).
-        auto &bstart = ws.bstart, &blen = ws.blen, &bcol = ws.bcol;
-        bstart.assign(n + 1, 0);
-        blen.assign(n, 0);
-        bcol.assign(nu, 0);
-        {
-            i64 p = 0;
-            for (i32 c = 1; c <= n; ++c) {
-                const i32 r = iperm[c - 1];
-                bstart[c - 1] = static_cast<i32>(p + 1);
-                blen[c - 1] = rstart[r + 1] - rstart[r];
-                for (i32 t = rstart[r]; t < rstart[r + 1]; ++t) bcol[p++] = rcol[t];
-            }
+        // Its rows are those of the row-wise pattern, taken in place in that order.
+        auto &bstart = ws.bstart, &blen = ws.blen;
+        bstart.resize(n + 1);
+        blen.resize(n);
+        for (i32 c = 1; c <= n; ++c) {
+            const i32 r = iperm[c - 1];
+            bstart[c - 1] = rstart[r] + 1;
+            blen[c - 1] = rstart[r + 1] - rstart[r];
         }
         auto &ior = ws.ior, &ib = ws.ib, &iw = ws.iw;
         ior.assign(n, 0);
         ib.assign(n, 0);
         iw.assign(3 * static_cast<std::size_t>(n), 0);
         i32 num = 0;
-        mc13d(n, bcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
+        mc13d(n, rcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
         for (i32 k = 1; k <= n; ++k) {
             const i32 c = ior[k - 1];
             colold[k] = c;
@@ -1336,7 +1337,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     const bool single = blocks.size() == 1;
     // The transversal's and the block form's work arrays are done with: they go before the
     // blocks are ordered, whose storage (and the trial's factors) makes the analysis's peak.
-    drop_storage(ws.order, ws.fillp, ws.rstart, ws.rcol, ws.fp, ws.ip, ws.lenr, ws.iperm, ws.bstart, ws.blen, ws.bcol,
+    drop_storage(ws.order, ws.fillp, ws.rstart, ws.rcol, ws.fp, ws.ip, ws.lenr, ws.iperm, ws.bstart, ws.blen,
                  ws.ior, ws.ib, ws.iw);
     mc21_methods::release_storage();
 

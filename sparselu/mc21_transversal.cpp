@@ -193,7 +193,7 @@ namespace {
 // once the block form is known, before the storage of its largest phase is taken.
 struct transversal_work {
     graph g;
-    std::vector<std::int32_t> rowof, degree, fill, matei, mate;
+    std::vector<std::int32_t> fill, matei, mate;
     static transversal_work& of_thread() {
         thread_local transversal_work work;
         return work;
@@ -209,29 +209,33 @@ void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn,
     (void)lenr;
     auto& work = transversal_work::of_thread();
     auto& g = work.g;
-    auto &rowof = work.rowof, &degree = work.degree, &fill = work.fill, &matei = work.matei, &mate = work.mate;
+    auto &fill = work.fill, &matei = work.matei, &mate = work.mate;
     g.nrows = n;
     g.n = 2 * n;
     g.m = 2 * licn;
-    rowof.assign(licn > 0 ? licn : 0, 0);
+    // Rows first, each with its columns in its own order; then the columns, each with its rows
+    // in increasing order: one pass over the pattern once the columns' counts are known.
+    auto& vp = g.vtx_pointer;
+    vp.assign(g.n + 1, 0);
+    vp[0] = 1;
     for (std::int32_t i = 1; i <= n; ++i) {
         const std::int32_t b = ip[i - 1], e = i < n ? ip[i] - 1 : licn;
-        for (std::int32_t k = b; k <= e; ++k) rowof[k - 1] = i;
+        vp[i] = vp[i - 1] + (e >= b ? e - b + 1 : 0);
     }
-    degree.assign(g.n + 1, 0);
-    for (std::int32_t k = 1; k <= licn; ++k) {
-        ++degree[rowof[k - 1]];
-        ++degree[n + icn[k - 1]];
-    }
-    g.vtx_pointer.assign(g.n + 1, 1);
-    for (std::int32_t v = 1; v <= g.n; ++v) g.vtx_pointer[v] = g.vtx_pointer[v - 1] + degree[v];
-    fill.assign(g.n + 1, 0);
-    for (std::int32_t v = 1; v <= g.n; ++v) fill[v] = g.vtx_pointer[v - 1] - 1;
-    g.endv.assign(g.m, 0);
-    for (std::int32_t k = 1; k <= licn; ++k) {
-        const std::int32_t r = rowof[k - 1], c = n + icn[k - 1];
-        g.endv[fill[r]++] = c;
-        g.endv[fill[c]++] = r;
+    for (std::int32_t k = 1; k <= licn; ++k) ++vp[n + icn[k - 1]];
+    for (std::int32_t v = n + 1; v <= g.n; ++v) vp[v] += vp[v - 1];
+    fill.resize(n + 1);
+    for (std::int32_t c = 1; c <= n; ++c) fill[c] = vp[n + c - 1] - 1;
+    g.endv.resize(g.m);
+    std::int32_t* const endv = g.endv.data();
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t b = ip[i - 1], e = i < n ? ip[i] - 1 : licn;
+        std::int32_t at = vp[i - 1] - 1;
+        for (std::int32_t k = b; k <= e; ++k) {
+            const std::int32_t c = icn[k - 1];
+            endv[at++] = n + c;
+            endv[fill[c]++] = i;
+        }
     }
     graphgenbp::karpsipserinits(g, matei);
     graphgenbp::ms_bfs_graft(g, matei, mate, numnz);
