@@ -270,15 +270,20 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     }
     std::vector<i32> colof(nc, 0);
     for (i32 j = 0; j < nc; ++j) colof[rowof[j]] = j;
-    // The pattern by rows, then the symmetric pattern of the pairs.
+    // The node of the pair of each row (-1 for a dense column's row).
+    std::vector<i32> row_node(nc);
+    for (i32 i = 0; i < nc; ++i) row_node[i] = node[colof[i]];
+    // The pattern by rows, as the nodes of its columns, then the symmetric pattern of the pairs.
     std::vector<i64> rstart(nc + 1, 0);
     for (i64 p = 0; p < nz; ++p) ++rstart[b.row[p] + 1];
     for (i32 i = 0; i < nc; ++i) rstart[i + 1] += rstart[i];
-    std::vector<i32> rcol(static_cast<std::size_t>(nz));
+    std::vector<i32> rnode(static_cast<std::size_t>(nz));
     {
         std::vector<i64> fill(rstart.begin(), rstart.end() - 1);
-        for (i32 j = 0; j < nc; ++j)
-            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rcol[fill[b.row[p]]++] = j;
+        for (i32 j = 0; j < nc; ++j) {
+            const i32 w = node[j];
+            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rnode[fill[b.row[p]]++] = w;
+        }
     }
     std::vector<i64> xadj(nv + 1, 0);
     std::vector<i32> adj, seen(nv, -1);
@@ -288,16 +293,18 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     for (i32 v = 0; v < nv; ++v) {
         const i32 t = of[v];
         seen[v] = v;
-        for (i64 p = b.colstart[t]; p < b.colstart[t + 1]; ++p) {
-            const i32 w = node[colof[b.row[p]]];
+        const i64 p1 = b.colstart[t], p2 = b.colstart[t + 1];
+        for (i64 p = p1; p < p2; ++p) {
+            const i32 w = row_node[b.row[p]];
             if (w >= 0 && seen[w] != v) {
                 seen[w] = v;
                 adj.push_back(w);
                 ++offdiag;
             }
         }
-        for (i64 q = rstart[rowof[t]]; q < rstart[rowof[t] + 1]; ++q) {
-            const i32 w = node[rcol[q]];
+        const i64 q1 = rstart[rowof[t]], q2 = rstart[rowof[t] + 1];
+        for (i64 q = q1; q < q2; ++q) {
+            const i32 w = rnode[q];
             if (w < 0 || w == v) continue;
             if (seen[w] == v) {
                 ++mirrored;
@@ -334,7 +341,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     std::vector<i32> step_rows(nc);
     for (i32 k = 0; k < nc; ++k) step_rows[k] = rowof[cols[k]];
     // The ordering's arrays go before the trial, whose factors make the analysis's peak.
-    drop_storage(rcol, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
+    drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
                            symmetric))
@@ -1400,26 +1407,34 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // The block in local numbers.
         const i32 nc = bl.order, nr = single ? m : bl.order;
         local_matrix& lm = ws.lm;
-        lm.row.clear();
-        lm.val.clear();
         lm.nr = nr;
         lm.nc = nc;
-        lm.colstart.assign(nc + 1, 0);
+        lm.colstart.resize(nc + 1);
+        lm.colstart[0] = 0;
         {
             i64 most = 0;
             for (i32 jl = 0; jl < nc; ++jl) most += ustart[colold[bl.start + jl]] - ustart[colold[bl.start + jl] - 1];
-            lm.row.reserve(most);
-            lm.val.reserve(most);
+            lm.row.resize(most);
+            lm.val.resize(most);
         }
-        for (i32 jl = 0; jl < nc; ++jl) {
-            const i32 c = colold[bl.start + jl];
-            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
-                const i32 rl = rowpos[urow[t]] - bl.start;
-                if (rl < 0 || rl >= nr) continue;
-                lm.row.push_back(rl);
-                lm.val.push_back(uval[t]);
+        {
+            i32* const lrow = lm.row.data();
+            float* const lval = lm.val.data();
+            const i32 lo = bl.start;
+            i64 e = 0;
+            for (i32 jl = 0; jl < nc; ++jl) {
+                const i32 c = colold[lo + jl];
+                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                    const i32 rl = rowpos[urow[t]] - lo;
+                    if (rl < 0 || rl >= nr) continue;
+                    lrow[e] = rl;
+                    lval[e] = uval[t];
+                    ++e;
+                }
+                lm.colstart[jl + 1] = e;
             }
-            lm.colstart[jl + 1] = static_cast<i64>(lm.row.size());
+            lm.row.resize(e);
+            lm.val.resize(e);
         }
         block_order bo;
         bool found = false;
