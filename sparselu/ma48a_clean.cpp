@@ -1228,7 +1228,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // Row-wise pattern for the transversal.
         auto &rstart = ws.rstart, &rcol = ws.rcol;
         rstart.assign(m + 2, 0);
-        rcol.assign(nu, 0);
+        // In the storage of the entries' order by columns, done with (and no shorter).
+        rcol.swap(ws.order);
+        rcol.resize(nu);
         for (i64 t = 0; t < nu; ++t) ++rstart[urow[t] + 1];
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
         {
