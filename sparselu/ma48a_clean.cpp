@@ -52,7 +52,7 @@ struct local_matrix {
 struct analysis_arrays {
     large_vector<i64> cstart, fillp, ustart;
     large_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
-        bstart, blen, bcol, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
+        bstart, blen, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
     large_vector<float> uval;
     local_matrix lm;
 
@@ -270,15 +270,20 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     }
     std::vector<i32> colof(nc, 0);
     for (i32 j = 0; j < nc; ++j) colof[rowof[j]] = j;
-    // The pattern by rows, then the symmetric pattern of the pairs.
+    // The node of the pair of each row (-1 for a dense column's row).
+    std::vector<i32> row_node(nc);
+    for (i32 i = 0; i < nc; ++i) row_node[i] = node[colof[i]];
+    // The pattern by rows, as the nodes of its columns, then the symmetric pattern of the pairs.
     std::vector<i64> rstart(nc + 1, 0);
     for (i64 p = 0; p < nz; ++p) ++rstart[b.row[p] + 1];
     for (i32 i = 0; i < nc; ++i) rstart[i + 1] += rstart[i];
-    std::vector<i32> rcol(static_cast<std::size_t>(nz));
+    std::vector<i32> rnode(static_cast<std::size_t>(nz));
     {
         std::vector<i64> fill(rstart.begin(), rstart.end() - 1);
-        for (i32 j = 0; j < nc; ++j)
-            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rcol[fill[b.row[p]]++] = j;
+        for (i32 j = 0; j < nc; ++j) {
+            const i32 w = node[j];
+            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rnode[fill[b.row[p]]++] = w;
+        }
     }
     std::vector<i64> xadj(nv + 1, 0);
     std::vector<i32> adj, seen(nv, -1);
@@ -288,16 +293,18 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     for (i32 v = 0; v < nv; ++v) {
         const i32 t = of[v];
         seen[v] = v;
-        for (i64 p = b.colstart[t]; p < b.colstart[t + 1]; ++p) {
-            const i32 w = node[colof[b.row[p]]];
+        const i64 p1 = b.colstart[t], p2 = b.colstart[t + 1];
+        for (i64 p = p1; p < p2; ++p) {
+            const i32 w = row_node[b.row[p]];
             if (w >= 0 && seen[w] != v) {
                 seen[w] = v;
                 adj.push_back(w);
                 ++offdiag;
             }
         }
-        for (i64 q = rstart[rowof[t]]; q < rstart[rowof[t] + 1]; ++q) {
-            const i32 w = node[rcol[q]];
+        const i64 q1 = rstart[rowof[t]], q2 = rstart[rowof[t] + 1];
+        for (i64 q = q1; q < q2; ++q) {
+            const i32 w = rnode[q];
             if (w < 0 || w == v) continue;
             if (seen[w] == v) {
                 ++mirrored;
@@ -334,7 +341,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     std::vector<i32> step_rows(nc);
     for (i32 k = 0; k < nc; ++k) step_rows[k] = rowof[cols[k]];
     // The ordering's arrays go before the trial, whose factors make the analysis's peak.
-    drop_storage(rcol, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
+    drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
                            symmetric))
@@ -1170,35 +1177,40 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     }
     auto &uid = ws.uid, &urow = ws.urow;
     auto& uval = ws.uval;
-    uid.assign(ne, 0);
-    urow.clear();
-    uval.clear();
-    urow.reserve(ne);
-    uval.reserve(ne);
+    uid.resize(ne);  // every entry's is set below
+    urow.resize(ne);
+    uval.resize(ne);
     auto& ustart = ws.ustart;
-    ustart.assign(n + 1, 0);
+    ustart.resize(n + 1);
+    i64 nu = 0;
     {
         auto& seen = ws.seen;
         seen.assign(m + 1, -1);
+        i32* const ur = urow.data();
+        float* const uv = uval.data();
         for (i32 j = 0; j < n; ++j) {
-            ustart[j] = static_cast<i64>(urow.size());
+            const i64 first = nu;
+            ustart[j] = first;
             for (i64 t = cstart[j]; t < cstart[j + 1]; ++t) {
                 const i32 k = order[t];
                 const i32 r = irn[k];
-                if (seen[r] >= ustart[j]) {
-                    uid[k] = seen[r];
-                    uval[seen[r]] += a[k];
+                const i32 at = seen[r];
+                if (at >= first) {
+                    uid[k] = at;
+                    uv[at] += a[k];
                     continue;
                 }
-                seen[r] = static_cast<i32>(urow.size());
-                uid[k] = seen[r];
-                urow.push_back(r);
-                uval.push_back(a[k]);
+                seen[r] = static_cast<i32>(nu);
+                uid[k] = static_cast<i32>(nu);
+                ur[nu] = r;
+                uv[nu] = a[k];
+                ++nu;
             }
         }
-        ustart[n] = static_cast<i64>(urow.size());
+        ustart[n] = nu;
     }
-    const i64 nu = static_cast<i64>(urow.size());
+    urow.resize(nu);
+    uval.resize(nu);
     info(11) = static_cast<i32>(ne - nu);
 
     // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
@@ -1216,7 +1228,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // Row-wise pattern for the transversal.
         auto &rstart = ws.rstart, &rcol = ws.rcol;
         rstart.assign(m + 2, 0);
-        rcol.assign(nu, 0);
+        // In the storage of the entries' order by columns, done with (and no shorter).
+        rcol.swap(ws.order);
+        rcol.resize(nu);
         for (i64 t = 0; t < nu; ++t) ++rstart[urow[t] + 1];
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
         {
@@ -1275,25 +1289,21 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             return;
         }
         // Block triangular form of the row-permuted matrix: row c of it is row iperm(c).
-        auto &bstart = ws.bstart, &blen = ws.blen, &bcol = ws.bcol;
-        bstart.assign(n + 1, 0);
-        blen.assign(n, 0);
-        bcol.assign(nu, 0);
-        {
-            i64 p = 0;
-            for (i32 c = 1; c <= n; ++c) {
-                const i32 r = iperm[c - 1];
-                bstart[c - 1] = static_cast<i32>(p + 1);
-                blen[c - 1] = rstart[r + 1] - rstart[r];
-                for (i32 t = rstart[r]; t < rstart[r + 1]; ++t) bcol[p++] = rcol[t];
-            }
+        // Its rows are those of the row-wise pattern, taken in place in that order.
+        auto &bstart = ws.bstart, &blen = ws.blen;
+        bstart.resize(n + 1);
+        blen.resize(n);
+        for (i32 c = 1; c <= n; ++c) {
+            const i32 r = iperm[c - 1];
+            bstart[c - 1] = rstart[r] + 1;
+            blen[c - 1] = rstart[r + 1] - rstart[r];
         }
         auto &ior = ws.ior, &ib = ws.ib, &iw = ws.iw;
         ior.assign(n, 0);
         ib.assign(n, 0);
         iw.assign(3 * static_cast<std::size_t>(n), 0);
         i32 num = 0;
-        mc13d(n, bcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
+        mc13d(n, rcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
         for (i32 k = 1; k <= n; ++k) {
             const i32 c = ior[k - 1];
             colold[k] = c;
@@ -1336,7 +1346,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     const bool single = blocks.size() == 1;
     // The transversal's and the block form's work arrays are done with: they go before the
     // blocks are ordered, whose storage (and the trial's factors) makes the analysis's peak.
-    drop_storage(ws.order, ws.fillp, ws.rstart, ws.rcol, ws.fp, ws.ip, ws.lenr, ws.iperm, ws.bstart, ws.blen, ws.bcol,
+    drop_storage(ws.order, ws.fillp, ws.rstart, ws.rcol, ws.fp, ws.ip, ws.lenr, ws.iperm, ws.bstart, ws.blen,
                  ws.ior, ws.ib, ws.iw);
     mc21_methods::release_storage();
 
@@ -1383,7 +1393,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 const i32 c = colold[k];
                 float d = 0.0f;
                 for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
-                    if (rowpos[urow[t]] == k) d = uval[t];
+                    if (rowpos[urow[t]] == k) {
+                        d = uval[t];  // the entries are unique: the only one on the diagonal
+                        break;
+                    }
                 if (d != 0.0f) {
                     ++rank;
                 } else if (first_dependent_block < 0) {
@@ -1396,26 +1409,34 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // The block in local numbers.
         const i32 nc = bl.order, nr = single ? m : bl.order;
         local_matrix& lm = ws.lm;
-        lm.row.clear();
-        lm.val.clear();
         lm.nr = nr;
         lm.nc = nc;
-        lm.colstart.assign(nc + 1, 0);
+        lm.colstart.resize(nc + 1);
+        lm.colstart[0] = 0;
         {
             i64 most = 0;
             for (i32 jl = 0; jl < nc; ++jl) most += ustart[colold[bl.start + jl]] - ustart[colold[bl.start + jl] - 1];
-            lm.row.reserve(most);
-            lm.val.reserve(most);
+            lm.row.resize(most);
+            lm.val.resize(most);
         }
-        for (i32 jl = 0; jl < nc; ++jl) {
-            const i32 c = colold[bl.start + jl];
-            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
-                const i32 rl = rowpos[urow[t]] - bl.start;
-                if (rl < 0 || rl >= nr) continue;
-                lm.row.push_back(rl);
-                lm.val.push_back(uval[t]);
+        {
+            i32* const lrow = lm.row.data();
+            float* const lval = lm.val.data();
+            const i32 lo = bl.start;
+            i64 e = 0;
+            for (i32 jl = 0; jl < nc; ++jl) {
+                const i32 c = colold[lo + jl];
+                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                    const i32 rl = rowpos[urow[t]] - lo;
+                    if (rl < 0 || rl >= nr) continue;
+                    lrow[e] = rl;
+                    lval[e] = uval[t];
+                    ++e;
+                }
+                lm.colstart[jl + 1] = e;
             }
-            lm.colstart[jl + 1] = static_cast<i64>(lm.row.size());
+            lm.row.resize(e);
+            lm.val.resize(e);
         }
         block_order bo;
         bool found = false;
@@ -1519,32 +1540,53 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             blockof_pos[k] = b;
     if (single)
         for (i32 k = 1; k <= m; ++k) blockof_pos[k] = 0;
+    // One pass over the entries: those inside their column's block go to IRN in order (the
+    // diagonal first in a triangular block), the others to its end in reverse, turned round
+    // once the count inside blocks is known. newpos holds the place in IRN of each entry inside
+    // a block, and -(j + 1) for the j-th entry outside (its place is fixed with JCN below).
     auto& newpos = ws.newpos;
-    newpos.assign(nu, 0);
-    i64 p = 0;
-    for (int part = 0; part < 2; ++part) {
-        for (i32 k = 1; k <= n; ++k) {
-            const i32 c = colold[k];
-            (part == 0 ? keep(ko.iptrd + k) : keep(ko.iptro + k)) = static_cast<i32>(p + 1);
-            const i32 bk = blockof_pos[k];
-            // Diagonal first in a triangular block.
-            if (part == 0 && blocks[bk].triangular)
-                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
-                    if (rowpos[urow[t]] == k) {
-                        newpos[t] = static_cast<i32>(++p);
-                        irn[p - 1] = k;
-                    }
-            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
-                const i32 r = rowpos[urow[t]];
-                const bool inblock = blockof_pos[r] == bk;
-                if (inblock != (part == 0)) continue;
-                if (part == 0 && blocks[bk].triangular && r == k) continue;
+    newpos.resize(nu);
+    i64 p = 0, outside = 0;
+    for (i32 k = 1; k <= n; ++k) {
+        const i32 c = colold[k];
+        keep(ko.iptrd + k) = static_cast<i32>(p + 1);
+        keep(ko.iptro + k) = static_cast<i32>(outside);
+        const blk& bl = blocks[blockof_pos[k]];
+        // Rows of the block of column k (every row when there is one block).
+        const i32 lo = single ? 1 : bl.start, hi = single ? m : bl.start + bl.order - 1;
+        const i64 first = p;
+        bool diagonal = false;
+        if (bl.triangular) ++p;  // the diagonal's place
+        for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+            const i32 r = rowpos[urow[t]];
+            if (r < lo || r > hi) {
+                irn[nu - 1 - outside] = r;
+                newpos[t] = static_cast<i32>(-(++outside));
+            } else if (bl.triangular && r == k && !diagonal) {
+                diagonal = true;
+                newpos[t] = static_cast<i32>(first + 1);
+                irn[first] = k;
+            } else {
                 newpos[t] = static_cast<i32>(++p);
                 irn[p - 1] = r;
             }
         }
-        if (part == 0) keep(ko.iptrd + n + 1) = static_cast<i32>(p + 1);
+        if (bl.triangular && !diagonal) {
+            // No diagonal entry after all: the block's entries of the column from its first place.
+            p = first;
+            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
+                const i32 r = rowpos[urow[t]];
+                if (r < lo || r > hi) continue;
+                newpos[t] = static_cast<i32>(++p);
+                irn[p - 1] = r;
+            }
+        }
     }
+    keep(ko.iptrd + n + 1) = static_cast<i32>(p + 1);
+    const i64 inside = p;
+    std::reverse(irn + inside, irn + nu);
+    for (i32 k = 1; k <= n; ++k) keep(ko.iptro + k) += static_cast<i32>(inside + 1);
+    p = nu;
     keep(ko.kblock) = static_cast<i32>(p + 1);  // also IPTRO(n + 1)
     for (i32 b = 1; b <= nb; ++b) {
         keep(ko.nblock + 3 * b) = blocks[b - 1].order;
@@ -1553,7 +1595,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         keep(ko.lblock + b) = 0;
     }
     keep(ko.kblock + 3) = nb;
-    for (i64 k = 0; k < ne; ++k) jcn[k] = newpos[uid[k]];
+    for (i64 k = 0; k < ne; ++k) {
+        const i32 place = newpos[uid[k]];
+        jcn[k] = place > 0 ? place : static_cast<i32>(inside - place);
+    }
     if (nu < ne) jcn[0] = -jcn[0];
 
     // 7. Statistics and status.

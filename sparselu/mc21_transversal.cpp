@@ -9,9 +9,14 @@ using mc21_methods::graph;
 
 namespace {
 
-// Neighbours of vertex v: endv[first(v) .. last(v)] (0-based positions).
-inline std::int32_t first(const graph& g, std::int32_t v) { return g.vtx_pointer[v - 1] - 1; }
-inline std::int32_t last(const graph& g, std::int32_t v) { return g.vtx_pointer[v] - 2; }
+// Neighbours of row u: row_nb(p) for p in [row_begin(u), row_end(u)); of column vertex v:
+// col_nb(p) for p in [col_begin(v), col_end(v)) (0-based positions).
+inline std::int32_t row_begin(const graph& g, std::int32_t u) { return g.row_start[u - 1] - 1; }
+inline std::int32_t row_end(const graph& g, std::int32_t u) { return u < g.nrows ? g.row_start[u] - 1 : g.licn; }
+inline std::int32_t row_nb(const graph& g, std::int32_t p) { return g.nrows + g.row_cols[p]; }
+inline std::int32_t col_begin(const graph& g, std::int32_t v) { return g.col_start[v - g.nrows - 1]; }
+inline std::int32_t col_end(const graph& g, std::int32_t v) { return g.col_start[v - g.nrows]; }
+inline std::int32_t col_nb(const graph& g, std::int32_t p) { return g.col_rows[p]; }
 
 // The greedy match of row u and the depth-first propagation to rows left with one free
 // neighbour, on an explicit stack of (column, next position) frames.
@@ -20,13 +25,13 @@ void findmates(std::int32_t u0, const graph& g, std::vector<char>& flag, std::ve
     auto start = [&](std::int32_t u) {
         if (flag[u]) return;
         flag[u] = 1;
-        for (std::int32_t p = first(g, u); p <= last(g, u); ++p) {
-            const std::int32_t v = g.endv[p];
+        for (std::int32_t p = row_begin(g, u), e = row_end(g, u); p < e; ++p) {
+            const std::int32_t v = row_nb(g, p);
             if (flag[v]) continue;
             flag[v] = 1;
             mate[u] = v;
             mate[v] = u;
-            stack.emplace_back(v, first(g, v));
+            stack.emplace_back(v, col_begin(g, v));
             return;
         }
     };
@@ -34,11 +39,11 @@ void findmates(std::int32_t u0, const graph& g, std::vector<char>& flag, std::ve
     start(u0);
     while (!stack.empty()) {
         auto& [v, pos] = stack.back();
-        if (pos > last(g, v)) {
+        if (pos >= col_end(g, v)) {
             stack.pop_back();
             continue;
         }
-        const std::int32_t w = g.endv[pos++];
+        const std::int32_t w = col_nb(g, pos++);
         if (--degree[w] == 1) start(w);
     }
 }
@@ -52,7 +57,7 @@ void karpsipserinits(const graph& g, std::vector<std::int32_t>& mate) {
     std::vector<std::int32_t> degree(g.n + 1, 0), ones;
     std::vector<std::pair<std::int32_t, std::int32_t>> stack;
     for (std::int32_t u = 1; u <= nr; ++u) {
-        degree[u] = g.vtx_pointer[u] - g.vtx_pointer[u - 1];
+        degree[u] = row_end(g, u) - row_begin(g, u);
         if (degree[u] == 1) ones.push_back(u);
     }
     for (std::int32_t u : ones) findmates(u, g, flag, mate, degree, stack);
@@ -69,7 +74,7 @@ void ms_bfs_graft(const graph& g, const std::vector<std::int32_t>& matei, std::v
     std::vector<std::int32_t> parent(nv + 1, 0), root(nv + 1, 0), leaf(nr + 1, 0);
     std::vector<std::int32_t> unmatched, next_unmatched, frontier, next;
     for (std::int32_t u = 1; u <= nr; ++u) {
-        if (mate[u] == 0 && last(g, u) >= first(g, u)) {
+        if (mate[u] == 0 && row_end(g, u) > row_begin(g, u)) {
             unmatched.push_back(u);
             root[u] = u;
         }
@@ -84,8 +89,8 @@ void ms_bfs_graft(const graph& g, const std::vector<std::int32_t>& matei, std::v
             if (static_cast<float>(frontier.size()) > static_cast<float>(num_unvisited) / alpha) {
                 for (std::int32_t v = nr + 1; v <= nv; ++v) {
                     if (flag[v]) continue;
-                    for (std::int32_t p = last(g, v); p >= first(g, v); --p) {
-                        const std::int32_t u = g.endv[p];
+                    for (std::int32_t p = col_end(g, v) - 1, b = col_begin(g, v); p >= b; --p) {
+                        const std::int32_t u = col_nb(g, p);
                         if (!active_row(u)) continue;
                         root[v] = root[u];
                         parent[v] = u;
@@ -103,8 +108,8 @@ void ms_bfs_graft(const graph& g, const std::vector<std::int32_t>& matei, std::v
                 for (std::int32_t u : frontier) {
                     const std::int32_t r = root[u];
                     if (leaf[r] != 0) continue;
-                    for (std::int32_t p = first(g, u); p <= last(g, u); ++p) {
-                        const std::int32_t v = g.endv[p];
+                    for (std::int32_t p = row_begin(g, u), e = row_end(g, u); p < e; ++p) {
+                        const std::int32_t v = row_nb(g, p);
                         if (flag[v]) continue;
                         flag[v] = 1;
                         root[v] = r;
@@ -152,8 +157,8 @@ void ms_bfs_graft(const graph& g, const std::vector<std::int32_t>& matei, std::v
                 root[v] = 0;
                 // A free column left over by a tree that augmented elsewhere stays unvisited.
                 if (mate[v] == 0) continue;
-                for (std::int32_t p = last(g, v); p >= first(g, v); --p) {
-                    const std::int32_t u = g.endv[p];
+                for (std::int32_t p = col_end(g, v) - 1, b = col_begin(g, v); p >= b; --p) {
+                    const std::int32_t u = col_nb(g, p);
                     if (!active_row(u)) continue;
                     root[v] = root[u];
                     parent[v] = u;
@@ -193,7 +198,7 @@ namespace {
 // once the block form is known, before the storage of its largest phase is taken.
 struct transversal_work {
     graph g;
-    std::vector<std::int32_t> rowof, degree, fill, matei, mate;
+    std::vector<std::int32_t> fill, matei, mate;
     static transversal_work& of_thread() {
         thread_local transversal_work work;
         return work;
@@ -209,30 +214,23 @@ void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn,
     (void)lenr;
     auto& work = transversal_work::of_thread();
     auto& g = work.g;
-    auto &rowof = work.rowof, &degree = work.degree, &fill = work.fill, &matei = work.matei, &mate = work.mate;
+    auto &fill = work.fill, &matei = work.matei, &mate = work.mate;
     g.nrows = n;
     g.n = 2 * n;
-    g.m = 2 * licn;
-    rowof.assign(licn > 0 ? licn : 0, 0);
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const std::int32_t b = ip[i - 1], e = i < n ? ip[i] - 1 : licn;
-        for (std::int32_t k = b; k <= e; ++k) rowof[k - 1] = i;
-    }
-    degree.assign(g.n + 1, 0);
-    for (std::int32_t k = 1; k <= licn; ++k) {
-        ++degree[rowof[k - 1]];
-        ++degree[n + icn[k - 1]];
-    }
-    g.vtx_pointer.assign(g.n + 1, 1);
-    for (std::int32_t v = 1; v <= g.n; ++v) g.vtx_pointer[v] = g.vtx_pointer[v - 1] + degree[v];
-    fill.assign(g.n + 1, 0);
-    for (std::int32_t v = 1; v <= g.n; ++v) fill[v] = g.vtx_pointer[v - 1] - 1;
-    g.endv.assign(g.m, 0);
-    for (std::int32_t k = 1; k <= licn; ++k) {
-        const std::int32_t r = rowof[k - 1], c = n + icn[k - 1];
-        g.endv[fill[r]++] = c;
-        g.endv[fill[c]++] = r;
-    }
+    g.row_start = ip;
+    g.row_cols = icn;
+    g.licn = licn;
+    // The columns' lists, each with its rows in increasing order: one pass over the pattern once
+    // the columns' counts are known.
+    auto& cs = g.col_start;
+    cs.assign(n + 1, 0);
+    for (std::int32_t k = 0; k < licn; ++k) ++cs[icn[k]];
+    for (std::int32_t c = 1; c <= n; ++c) cs[c] += cs[c - 1];
+    fill.assign(cs.begin(), cs.end() - 1);
+    g.col_rows.resize(licn > 0 ? licn : 0);
+    std::int32_t* const rows = g.col_rows.data();
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t k = ip[i - 1] - 1, e = i < n ? ip[i] - 1 : licn; k < e; ++k) rows[fill[icn[k] - 1]++] = i;
     graphgenbp::karpsipserinits(g, matei);
     graphgenbp::ms_bfs_graft(g, matei, mate, numnz);
     for (std::int32_t i = 1; i <= n; ++i)

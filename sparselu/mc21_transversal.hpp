@@ -8,13 +8,17 @@
 
 namespace mc21_methods {
 
-// Bipartite graph: vertices 1..nrows are rows, nrows + c is column c (all 1-based).
+// Bipartite graph: vertices 1..nrows are rows, nrows + c is column c (all 1-based). The rows'
+// lists are the pattern as given (row i's columns at row_cols[row_start[i - 1] - 1 ..
+// row_start[i] - 2], the last row's up to licn); the columns' lists are built from it.
 struct graph {
     std::int32_t n = 0;      // 2N vertices
     std::int32_t nrows = 0;  // N
-    std::int32_t m = 0;      // stored edges, 2 * licn
-    std::vector<std::int32_t> vtx_pointer;  // 2N + 1 entries (index v - 1 for vertex v)
-    std::vector<std::int32_t> endv;         // 2 * licn entries
+    const std::int32_t* row_start = nullptr;  // N (1-based positions)
+    const std::int32_t* row_cols = nullptr;   // licn columns 1..N
+    std::int32_t licn = 0;
+    std::vector<std::int32_t> col_start;  // N + 1: column c's rows at col_rows[col_start[c - 1] .. col_start[c] - 1]
+    std::vector<std::int32_t> col_rows;   // licn rows, each column's in increasing order
 };
 
 // Pattern by rows (row i at icn(ip(i)) .. icn(ip(i+1) - 1), the last row up to licn).
