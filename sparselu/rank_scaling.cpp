@@ -12,6 +12,7 @@ namespace sparselu {
 namespace {
 
 constexpr std::int64_t lanes = rank_fit_lanes;
+static_assert(lanes == 8, "line_means keeps eight sums");
 
 // Places of a side of `lines` lines, rounded up to whole groups: a term array has one more, the
 // place that pads the other side's groups, whose term stays 0.
@@ -95,7 +96,7 @@ void line_means(const rank_fit_entries::side& s, const double* __restrict other,
         std::int64_t end = g + 1;
         while (end < groups && s.length[static_cast<std::size_t>(end)] == len) ++end;
         for (; g < end; ++g) {
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
             const double* l = lg + s.group_slot[static_cast<std::size_t>(g)];
             const std::int32_t* a = across + s.group_slot[static_cast<std::size_t>(g)];
             for (std::int64_t t = 0; t < len; ++t, l += lanes, a += lanes) {
@@ -103,12 +104,20 @@ void line_means(const rank_fit_entries::side& s, const double* __restrict other,
                 s1 += l[1] - other[a[1]];
                 s2 += l[2] - other[a[2]];
                 s3 += l[3] - other[a[3]];
+                s4 += l[4] - other[a[4]];
+                s5 += l[5] - other[a[5]];
+                s6 += l[6] - other[a[6]];
+                s7 += l[7] - other[a[7]];
             }
             double* out = term + g * lanes;
             out[0] = s0;
             out[1] = s1;
             out[2] = s2;
             out[3] = s3;
+            out[4] = s4;
+            out[5] = s5;
+            out[6] = s6;
+            out[7] = s7;
         }
     }
     for (const auto& r : s.runs) to_means(term, r.first, r.last, r.count);

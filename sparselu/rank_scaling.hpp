@@ -35,7 +35,7 @@ inline double rough_log2(float v) {
 // its line's entries in their order, so the factors come out bit for bit as from the sweeps
 // written line by line, while the group's sums do not wait for one another and every group of a
 // length runs the same steps.
-inline constexpr int rank_fit_lanes = 4;
+inline constexpr int rank_fit_lanes = 8;
 struct rank_fit_entries {
     struct side {
         std::int64_t lines = 0;            // lines with entries (they take places 0..lines-1)
@@ -89,21 +89,29 @@ std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry ea
     }
     rank_fit_entries fit;
     rank_fit_prepare(fit, row_count, col_count);
-    // row_count now counts each row's entries put so far.
-    std::fill(row_count.begin(), row_count.end(), 0);
+    // Each row's place and the slot of its next entry.
+    struct row_put {
+        std::int64_t slot;
+        std::int32_t place;
+    };
+    std::vector<row_put> put(static_cast<std::size_t>(m));
+    for (std::size_t i = 0; i < put.size(); ++i) {
+        const std::int32_t rp = fit.rows.place[i];
+        put[i] = {rank_fit_slot(fit.rows, rp, 0), rp};
+    }
     for (std::int64_t j = 0; j < n; ++j) {
         const std::int32_t cp = fit.cols.place[static_cast<std::size_t>(j)];
         std::int64_t cs = rank_fit_slot(fit.cols, cp, 0);
         each_entry(j, [&](std::int64_t i, float v) {
             if (!counts(v)) return;
             const double lg = rough_log2(v);
-            const std::int32_t rp = fit.rows.place[static_cast<std::size_t>(i)];
+            row_put& r = put[static_cast<std::size_t>(i)];
             fit.cols.lg[cs] = lg;
-            fit.cols.across[cs] = rp;
+            fit.cols.across[cs] = r.place;
             cs += rank_fit_lanes;
-            const std::int64_t rs = rank_fit_slot(fit.rows, rp, row_count[static_cast<std::size_t>(i)]++);
-            fit.rows.lg[rs] = lg;
-            fit.rows.across[rs] = cp;
+            fit.rows.lg[r.slot] = lg;
+            fit.rows.across[r.slot] = cp;
+            r.slot += rank_fit_lanes;
         });
     }
     return rank_fit_solve(fit);

@@ -59,7 +59,8 @@ TEST(Scaling, ScaledEntriesNearOneAndBothRoutinesAgree) {
         }
     std::vector<float> r(n), c(n), w(5 * n), r2(n), c2(n);
     std::int32_t ifail = 0;
-    mc29a(n, n, static_cast<int>(a.size()), a.data(), ir.data(), ic.data(), r.data(), c.data(), w.data(), 0, ifail);
+    mc29a(n, n, static_cast<int>(a.size()), a.data(), ir.data(), ic.data(), r.data(), c.data(), w.data(), 0,
+          ifail);
     EXPECT_EQ(ifail, 0);
     double before = 0, after = 0;
     for (std::size_t k = 0; k < a.size(); ++k) {
@@ -133,7 +134,8 @@ std::vector<float> plain_sweeps(const by_columns& a) {
         }
     }
     std::vector<float> out(m);
-    for (std::size_t i = 0; i < m; ++i) out[i] = static_cast<float>(std::exp2(std::clamp(r[i], -120.0, 120.0)));
+    for (std::size_t i = 0; i < m; ++i)
+        out[i] = static_cast<float>(std::exp2(std::clamp(r[i], -120.0, 120.0)));
     return out;
 }
 
@@ -151,17 +153,24 @@ TEST(RankRowFactors, SameBitsAsThePlainSweeps) {
             for (int k = 0; k < len; ++k) {
                 float v = static_cast<float>(std::exp2(expo(g))) * (g() % 2 ? 1.0f : -1.0f);
                 switch (g() % 40) {
-                    case 0: v = 0.0f; break;
-                    case 1: v = std::numeric_limits<float>::infinity(); break;
-                    case 2: v = std::numeric_limits<float>::quiet_NaN(); break;
-                    default: break;
+                    case 0:
+                        v = 0.0f;
+                        break;
+                    case 1:
+                        v = std::numeric_limits<float>::infinity();
+                        break;
+                    case 2:
+                        v = std::numeric_limits<float>::quiet_NaN();
+                        break;
+                    default:
+                        break;
                 }
                 a.add(static_cast<std::int32_t>(g() % a.m), v);
             }
-            if (t % 3 == 0 && j % 2 == 0) a.add(0, 3.0f);                    // a long row
-            if (t % 4 == 1 && j == n / 2)                                   // a long column
+            if (t % 3 == 0 && j % 2 == 0) a.add(0, 3.0f);  // a long row
+            if (t % 4 == 1 && j == n / 2)                  // a long column
                 for (std::int32_t i = 0; i < a.m; ++i) a.add(i, 0.5f + float(i));
-            if (t % 5 == 2 && len > 0) a.add(a.row.back(), 7.0f);             // a row twice
+            if (t % 5 == 2 && len > 0) a.add(a.row.back(), 7.0f);  // a row twice
             a.end_column();
         }
         const std::vector<float> got = a.factors(), want = plain_sweeps(a);
