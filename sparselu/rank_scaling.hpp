@@ -56,8 +56,8 @@ struct rank_fit_entries {
 };
 
 // Places both sides' lines by their entry counts (row_count m, col_count n) and sizes the groups;
-// the padding slots are set, the others are filled after: entry t of the line at place p goes to
-// slot rank_fit_slot(side, p, t).
+// the padding slots are set, the others are filled after: entry t of the line at place p (below
+// the side's `lines`) goes to slot rank_fit_slot(side, p, t).
 void rank_fit_prepare(rank_fit_entries& fit, const std::vector<std::int32_t>& row_count,
                       const std::vector<std::int32_t>& col_count);
 inline std::int64_t rank_fit_slot(const rank_fit_entries::side& s, std::int32_t place, std::int64_t t) {
@@ -89,7 +89,7 @@ std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry ea
     }
     rank_fit_entries fit;
     rank_fit_prepare(fit, row_count, col_count);
-    // Each row's place and the slot of its next entry.
+    // Each row's place and the slot of its next entry (a line without entries has no slots).
     struct row_put {
         std::int64_t slot;
         std::int32_t place;
@@ -97,10 +97,11 @@ std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry ea
     std::vector<row_put> put(static_cast<std::size_t>(m));
     for (std::size_t i = 0; i < put.size(); ++i) {
         const std::int32_t rp = fit.rows.place[i];
-        put[i] = {rank_fit_slot(fit.rows, rp, 0), rp};
+        put[i] = {rp < fit.rows.lines ? rank_fit_slot(fit.rows, rp, 0) : 0, rp};
     }
     for (std::int64_t j = 0; j < n; ++j) {
         const std::int32_t cp = fit.cols.place[static_cast<std::size_t>(j)];
+        if (cp >= fit.cols.lines) continue;
         std::int64_t cs = rank_fit_slot(fit.cols, cp, 0);
         each_entry(j, [&](std::int64_t i, float v) {
             if (!counts(v)) return;
