@@ -131,6 +131,46 @@ void rank_fit_prepare(rank_fit_entries& fit, const std::vector<std::int32_t>& ro
     place_lines(fit.cols, col_count, static_cast<std::int32_t>(padded(row_count.size())));
 }
 
+namespace {
+
+// The factors from the rows' terms.
+std::vector<float> factors_of(const double* r, std::size_t m, const std::int32_t* place) {
+    std::vector<float> out(m);
+    for (std::size_t i = 0; i < m; ++i)
+        out[i] = static_cast<float>(
+            std::exp2(std::clamp(r[place ? static_cast<std::size_t>(place[i]) : i], -120.0, 120.0)));
+    return out;
+}
+
+}  // namespace
+
+std::vector<float> rank_fit_by_columns(std::int64_t m, const std::vector<std::int64_t>& start,
+                                       const std::vector<std::int32_t>& row, const std::vector<double>& lg) {
+    const std::size_t n = start.size() - 1;
+    std::vector<double> r(static_cast<std::size_t>(m), 0.0), c(n, 0.0), sum(static_cast<std::size_t>(m)),
+        count(static_cast<std::size_t>(m), 0.0);
+    for (const std::int32_t i : row) count[static_cast<std::size_t>(i)] += 1.0;
+    for (int sweep = 0; sweep < rank_scaling_sweeps; ++sweep) {
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double cj = c[j];
+            for (auto e = static_cast<std::size_t>(start[j]); e < static_cast<std::size_t>(start[j + 1]); ++e)
+                sum[static_cast<std::size_t>(row[e])] += lg[e] - cj;
+        }
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (count[i] > 0.0) r[i] = sum[i] / count[i];
+        if (sweep + 1 == rank_scaling_sweeps) break;
+        for (std::size_t j = 0; j < n; ++j) {
+            const auto first = static_cast<std::size_t>(start[j]),
+                       last = static_cast<std::size_t>(start[j + 1]);
+            double s = 0.0;
+            for (auto e = first; e < last; ++e) s += lg[e] - r[static_cast<std::size_t>(row[e])];
+            if (last > first) c[j] = s / double(last - first);
+        }
+    }
+    return factors_of(r.data(), r.size(), nullptr);
+}
+
 std::vector<float> rank_fit_solve(const rank_fit_entries& fit) {
     // The terms by place; those of lines without entries, and the padding place, stay 0.
     std::vector<double> r(static_cast<std::size_t>(padded(fit.rows.place.size())) + 1, 0.0),
@@ -140,11 +180,7 @@ std::vector<float> rank_fit_solve(const rank_fit_entries& fit) {
         line_means(fit.rows, c.data(), r.data());
         if (sweep + 1 < rank_scaling_sweeps) line_means(fit.cols, r.data(), c.data());
     }
-    std::vector<float> out(fit.rows.place.size());
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<float>(
-            std::exp2(std::clamp(r[static_cast<std::size_t>(fit.rows.place[i])], -120.0, 120.0)));
-    return out;
+    return factors_of(r.data(), fit.rows.place.size(), fit.rows.place.data());
 }
 
 }  // namespace sparselu

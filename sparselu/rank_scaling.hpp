@@ -68,25 +68,52 @@ inline std::int64_t rank_fit_slot(const rank_fit_entries::side& s, std::int32_t 
 // The row factors the fit gives (m of them, rows 0-based).
 std::vector<float> rank_fit_solve(const rank_fit_entries& fit);
 
+// Above this many entries the layout, twice the size of the entries by column, no longer stays
+// in the cache and costs more to set up than it saves: the sweeps then run line by line on the
+// entries by column (start: n + 1 offsets; row and lg: each entry's row and logarithm), which
+// gives the same factors.
+inline constexpr std::int64_t rank_fit_layout_max_entries = 65536;
+std::vector<float> rank_fit_by_columns(std::int64_t m, const std::vector<std::int64_t>& start,
+                                       const std::vector<std::int32_t>& row, const std::vector<double>& lg);
+
 // Row factors of an m-row matrix of n columns (rows 0-based as each_entry gives them):
 // each_entry(j, f) calls f(row, value) for every entry of column j. A row without nonzero
 // entries has factor 1; the factors stay within 2^-120 and 2^120.
 template <typename EachEntry>
 std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry each_entry) {
-    // The entries that count (nonzero and finite), counted by row and column, then put into the
-    // sweeps' layout in column order: each row takes its entries by ascending column.
+    // The entries that count (nonzero and finite), counted by column and then by row, and put
+    // into the sweeps' layout in column order: each row takes its entries by ascending column.
     auto counts = [](float v) { return std::fabs(v) > 0.0f && std::isfinite(v); };
-    std::vector<std::int32_t> row_count(static_cast<std::size_t>(m), 0),
-        col_count(static_cast<std::size_t>(n), 0);
+    std::vector<std::int32_t> col_count(static_cast<std::size_t>(n), 0);
+    std::int64_t entries = 0;
     for (std::int64_t j = 0; j < n; ++j) {
         std::int32_t here = 0;
-        each_entry(j, [&](std::int64_t i, float v) {
-            if (!counts(v)) return;
-            ++row_count[static_cast<std::size_t>(i)];
-            ++here;
-        });
+        each_entry(j, [&](std::int64_t, float v) { here += counts(v) ? 1 : 0; });
         col_count[static_cast<std::size_t>(j)] = here;
+        entries += here;
     }
+    if (entries > rank_fit_layout_max_entries) {
+        std::vector<std::int64_t> start(static_cast<std::size_t>(n) + 1, 0);
+        for (std::int64_t j = 0; j < n; ++j)
+            start[static_cast<std::size_t>(j) + 1] =
+                start[static_cast<std::size_t>(j)] + col_count[static_cast<std::size_t>(j)];
+        std::vector<std::int32_t> row(static_cast<std::size_t>(entries));
+        std::vector<double> lg(row.size());
+        for (std::int64_t j = 0; j < n; ++j) {
+            auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]);
+            each_entry(j, [&](std::int64_t i, float v) {
+                if (!counts(v)) return;
+                row[e] = static_cast<std::int32_t>(i);
+                lg[e++] = rough_log2(v);
+            });
+        }
+        return rank_fit_by_columns(m, start, row, lg);
+    }
+    std::vector<std::int32_t> row_count(static_cast<std::size_t>(m), 0);
+    for (std::int64_t j = 0; j < n; ++j)
+        each_entry(j, [&](std::int64_t i, float v) {
+            if (counts(v)) ++row_count[static_cast<std::size_t>(i)];
+        });
     rank_fit_entries fit;
     rank_fit_prepare(fit, row_count, col_count);
     // Each row's place and the slot of its next entry (a line without entries has no slots).

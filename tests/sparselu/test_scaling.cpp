@@ -144,12 +144,15 @@ TEST(RankRowFactors, SameBitsAsThePlainSweeps) {
     // that do not count (zeros, infinities, NaN) and a row twice in a column.
     std::mt19937 g(11);
     std::uniform_real_distribution<double> expo(-40.0, 40.0);
-    for (int t = 0; t < 24; ++t) {
+    // The last case holds more entries than the sweeps lay out by line (they then run on the
+    // entries by column).
+    for (int t = 0; t < 25; ++t) {
+        const bool many = t == 24;
         by_columns a;
-        a.m = 1 + static_cast<std::int64_t>(g() % 300);
-        const std::int64_t n = 1 + static_cast<std::int64_t>(g() % 300);
+        a.m = many ? 400 : 1 + static_cast<std::int64_t>(g() % 300);
+        const std::int64_t n = many ? 400 : 1 + static_cast<std::int64_t>(g() % 300);
         for (std::int64_t j = 0; j < n; ++j) {
-            const int len = j % 11 == 3 ? 0 : static_cast<int>(g() % (1 + t % 9));
+            const int len = j % 11 == 3 ? 0 : static_cast<int>(g() % (many ? 400 : 1 + t % 9));
             for (int k = 0; k < len; ++k) {
                 float v = static_cast<float>(std::exp2(expo(g))) * (g() % 2 ? 1.0f : -1.0f);
                 switch (g() % 40) {
@@ -172,6 +175,9 @@ TEST(RankRowFactors, SameBitsAsThePlainSweeps) {
                 for (std::int32_t i = 0; i < a.m; ++i) a.add(i, 0.5f + float(i));
             if (t % 5 == 2 && len > 0) a.add(a.row.back(), 7.0f);  // a row twice
             a.end_column();
+        }
+        if (many) {
+            ASSERT_GT(static_cast<std::int64_t>(a.row.size()), sparselu::rank_fit_layout_max_entries);
         }
         const std::vector<float> got = a.factors(), want = plain_sweeps(a);
         ASSERT_EQ(got.size(), want.size());
