@@ -6,10 +6,10 @@
 // takes back any row and column scaling the matrix was given.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace sparselu {
@@ -27,58 +27,122 @@ inline double rough_log2(float v) {
     return double(bits & 0x7fffffffu) * (1.0 / 8388608.0) - 127.0;
 }
 
+// The entries of the fit laid out for its sweeps, once by row and once by column. A side (the
+// rows or the columns) places its lines longest first (lines of equal length in their order) and
+// takes them rank_fit_lanes at a time: a group's sums are kept side by side and each step adds
+// the next entry of every line of the group (a line shorter than its group adds 0 - 0 after its
+// entries, which leaves its sum as it is: a sum begun at +0 is never -0). Each sum still takes
+// its line's entries in their order, so the factors come out bit for bit as from the sweeps
+// written line by line, while the group's sums do not wait for one another and every group of a
+// length runs the same steps.
+inline constexpr int rank_fit_lanes = 8;
+struct rank_fit_entries {
+    struct side {
+        std::int64_t lines = 0;            // lines with entries (they take places 0..lines-1)
+        std::vector<std::int32_t> place;   // line (0-based) -> its place
+        std::vector<std::int32_t> length;  // entries of each group's longest line
+        struct run {
+            std::int64_t first, last;  // places [first, last) of the lines of `count` entries
+            std::int32_t count;
+        };
+        std::vector<run> runs;
+        std::vector<std::int64_t> group_slot;  // first slot of each group, and the end
+        // Per slot: the logarithm of the entry's magnitude, and the place of its line on the
+        // other side (left unset until the entries are put, but for the padding).
+        std::unique_ptr<double[]> lg;
+        std::unique_ptr<std::int32_t[]> across;
+    };
+    side rows, cols;
+};
+
+// Places both sides' lines by their entry counts (row_count m, col_count n) and sizes the groups;
+// the padding slots are set, the others are filled after: entry t of the line at place p (below
+// the side's `lines`) goes to slot rank_fit_slot(side, p, t).
+void rank_fit_prepare(rank_fit_entries& fit, const std::vector<std::int32_t>& row_count,
+                      const std::vector<std::int32_t>& col_count);
+inline std::int64_t rank_fit_slot(const rank_fit_entries::side& s, std::int32_t place, std::int64_t t) {
+    return s.group_slot[static_cast<std::size_t>(place / rank_fit_lanes)] + t * rank_fit_lanes +
+           place % rank_fit_lanes;
+}
+
+// The row factors the fit gives (m of them, rows 0-based).
+std::vector<float> rank_fit_solve(const rank_fit_entries& fit);
+
+// Above this many entries the layout, twice the size of the entries by column, no longer stays
+// in the cache and costs more to set up than it saves: the sweeps then run line by line on the
+// entries by column (start: n + 1 offsets; row and lg: each entry's row and logarithm), which
+// gives the same factors.
+inline constexpr std::int64_t rank_fit_layout_max_entries = 65536;
+std::vector<float> rank_fit_by_columns(std::int64_t m, const std::vector<std::int64_t>& start,
+                                       const std::vector<std::int32_t>& row, const std::vector<double>& lg);
+
 // Row factors of an m-row matrix of n columns (rows 0-based as each_entry gives them):
 // each_entry(j, f) calls f(row, value) for every entry of column j. A row without nonzero
 // entries has factor 1; the factors stay within 2^-120 and 2^120.
 template <typename EachEntry>
 std::vector<float> rank_row_factors(std::int64_t m, std::int64_t n, EachEntry each_entry) {
-    // The entries that count (nonzero and finite) gathered once by column, each as its row and
-    // the logarithm of its magnitude: the sweeps below go over them 24 times.
+    // The entries that count (nonzero and finite), counted by column and then by row, and put
+    // into the sweeps' layout in column order: each row takes its entries by ascending column.
     auto counts = [](float v) { return std::fabs(v) > 0.0f && std::isfinite(v); };
-    std::vector<std::int64_t> start(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<std::int32_t> col_count(static_cast<std::size_t>(n), 0);
+    std::int64_t entries = 0;
     for (std::int64_t j = 0; j < n; ++j) {
-        std::int64_t here = 0;
+        std::int32_t here = 0;
         each_entry(j, [&](std::int64_t, float v) { here += counts(v) ? 1 : 0; });
-        start[static_cast<std::size_t>(j) + 1] = start[static_cast<std::size_t>(j)] + here;
+        col_count[static_cast<std::size_t>(j)] = here;
+        entries += here;
     }
-    std::vector<std::int32_t> row(static_cast<std::size_t>(start[static_cast<std::size_t>(n)]));
-    std::vector<double> lg(row.size());
+    if (entries > rank_fit_layout_max_entries) {
+        std::vector<std::int64_t> start(static_cast<std::size_t>(n) + 1, 0);
+        for (std::int64_t j = 0; j < n; ++j)
+            start[static_cast<std::size_t>(j) + 1] =
+                start[static_cast<std::size_t>(j)] + col_count[static_cast<std::size_t>(j)];
+        std::vector<std::int32_t> row(static_cast<std::size_t>(entries));
+        std::vector<double> lg(row.size());
+        for (std::int64_t j = 0; j < n; ++j) {
+            auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]);
+            each_entry(j, [&](std::int64_t i, float v) {
+                if (!counts(v)) return;
+                row[e] = static_cast<std::int32_t>(i);
+                lg[e++] = rough_log2(v);
+            });
+        }
+        return rank_fit_by_columns(m, start, row, lg);
+    }
+    std::vector<std::int32_t> row_count(static_cast<std::size_t>(m), 0);
+    for (std::int64_t j = 0; j < n; ++j)
+        each_entry(j, [&](std::int64_t i, float v) {
+            if (counts(v)) ++row_count[static_cast<std::size_t>(i)];
+        });
+    rank_fit_entries fit;
+    rank_fit_prepare(fit, row_count, col_count);
+    // Each row's place and the slot of its next entry (a line without entries has no slots).
+    struct row_put {
+        std::int64_t slot;
+        std::int32_t place;
+    };
+    std::vector<row_put> put(static_cast<std::size_t>(m));
+    for (std::size_t i = 0; i < put.size(); ++i) {
+        const std::int32_t rp = fit.rows.place[i];
+        put[i] = {rp < fit.rows.lines ? rank_fit_slot(fit.rows, rp, 0) : 0, rp};
+    }
     for (std::int64_t j = 0; j < n; ++j) {
-        auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]);
+        const std::int32_t cp = fit.cols.place[static_cast<std::size_t>(j)];
+        if (cp >= fit.cols.lines) continue;
+        std::int64_t cs = rank_fit_slot(fit.cols, cp, 0);
         each_entry(j, [&](std::int64_t i, float v) {
             if (!counts(v)) return;
-            row[e] = static_cast<std::int32_t>(i);
-            lg[e++] = rough_log2(v);
+            const double lg = rough_log2(v);
+            row_put& r = put[static_cast<std::size_t>(i)];
+            fit.cols.lg[cs] = lg;
+            fit.cols.across[cs] = r.place;
+            cs += rank_fit_lanes;
+            fit.rows.lg[r.slot] = lg;
+            fit.rows.across[r.slot] = cp;
+            r.slot += rank_fit_lanes;
         });
     }
-    std::vector<double> r(static_cast<std::size_t>(m), 0.0), c(static_cast<std::size_t>(n), 0.0),
-        sum(static_cast<std::size_t>(m), 0.0), count(static_cast<std::size_t>(m), 0.0);
-    for (const std::int32_t i : row) count[static_cast<std::size_t>(i)] += 1.0;
-    for (int sweep = 0; sweep < rank_scaling_sweeps; ++sweep) {
-        std::fill(sum.begin(), sum.end(), 0.0);
-        for (std::int64_t j = 0; j < n; ++j) {
-            const double cj = c[static_cast<std::size_t>(j)];
-            const auto last = static_cast<std::size_t>(start[static_cast<std::size_t>(j) + 1]);
-            for (auto e = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]); e < last; ++e)
-                sum[static_cast<std::size_t>(row[e])] += lg[e] - cj;
-        }
-        for (std::int64_t i = 0; i < m; ++i)
-            if (count[static_cast<std::size_t>(i)] > 0.0)
-                r[static_cast<std::size_t>(i)] =
-                    sum[static_cast<std::size_t>(i)] / count[static_cast<std::size_t>(i)];
-        for (std::int64_t j = 0; j < n; ++j) {
-            double s = 0.0;
-            const auto first = static_cast<std::size_t>(start[static_cast<std::size_t>(j)]);
-            const auto last = static_cast<std::size_t>(start[static_cast<std::size_t>(j) + 1]);
-            for (auto e = first; e < last; ++e) s += lg[e] - r[static_cast<std::size_t>(row[e])];
-            if (last > first) c[static_cast<std::size_t>(j)] = s / double(last - first);
-        }
-    }
-    std::vector<float> out(static_cast<std::size_t>(m));
-    for (std::int64_t i = 0; i < m; ++i)
-        out[static_cast<std::size_t>(i)] =
-            static_cast<float>(std::exp2(std::clamp(r[static_cast<std::size_t>(i)], -120.0, 120.0)));
-    return out;
+    return rank_fit_solve(fit);
 }
 
 }  // namespace sparselu
