@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -57,6 +58,170 @@ struct trial_state {
     std::vector<std::int32_t> row_at_place;
 };
 thread_local trial_state trial;
+
+// Panels of nested L columns. Columns k-1 and k nest when the L rows of column k-1 are the
+// pivot row of column k and the L rows of column k; a run of such columns keeps a copy of its L
+// values as a dense panel, its rows in one order: the pivot rows of its later columns first, in
+// column order, then the rows all its columns share. A column reached by a run of consecutive
+// updates from one panel is then updated through the panel: the pivot rows one by one, the
+// shared rows gathered once, updated by every column of the run and scattered back. Each entry
+// gets the same additions in the same order as from the columns one by one, so the sums are the
+// same bit for bit.
+class nested_panels {
+public:
+    void reset(i64 m, i64 n) {
+        first_of_.assign(static_cast<std::size_t>(n) + 1, 0);
+        row_base_.assign(static_cast<std::size_t>(n) + 1, 0);
+        val_base_.assign(static_cast<std::size_t>(n) + 1, 0);
+        ld_.assign(static_cast<std::size_t>(n) + 1, 0);
+        pos_.assign(static_cast<std::size_t>(m) + 1, 0);
+        owner_.assign(static_cast<std::size_t>(m) + 1, 0);
+        rows_.clear();
+        vals_.clear();
+        open_first_ = open_last_ = 0;
+    }
+    // The first column of the panel that holds column j (0: none).
+    std::int32_t first_of(i64 j) const { return first_of_[static_cast<std::size_t>(j)]; }
+    // Column k has its L part: its pivot row irnf(lpiv) with the reciprocal pivot, its L rows
+    // irnf(lpiv+1..lend) with their values. Column k-1 (L rows irnf(prev_first..prev_last))
+    // had a pivot when prev_first > 0.
+    void add_column(i64 k, i64 lpiv, i64 lend, i64 prev_first, i64 prev_last, const std::int32_t* irnf,
+                    const float* fact) {
+        const i64 len = lend - lpiv, prev_len = prev_last - prev_first + 1;
+        if (prev_first <= 0 || len + 1 != prev_len) {
+            open_first_ = open_last_ = 0;
+            return;
+        }
+        const i64 prev = k - 1;
+        if (open_last_ != prev) {
+            // Column k-1 on its own so far: its rows' places, for the check below.
+            open_first_ = open_last_ = prev;
+            for (i64 e = prev_first; e <= prev_last; ++e) {
+                const auto r = static_cast<std::size_t>(irnf[e - 1]);
+                pos_[r] = static_cast<std::int32_t>(e - prev_first);
+                owner_[r] = static_cast<std::int32_t>(prev);
+            }
+        }
+        const i64 j1 = open_first_, d0 = prev - j1;
+        auto active = [&](i64 r) {
+            return owner_[static_cast<std::size_t>(r)] == j1 && pos_[static_cast<std::size_t>(r)] >= d0;
+        };
+        bool nests = active(irnf[lpiv - 1]);
+        for (i64 e = lpiv + 1; e <= lend && nests; ++e) nests = active(irnf[e - 1]);
+        if (!nests) {
+            open_first_ = open_last_ = 0;
+            return;
+        }
+        const auto u1 = static_cast<std::size_t>(j1);
+        if (first_of_[u1] == 0) {
+            // The panel starts with column k-1.
+            first_of_[u1] = static_cast<std::int32_t>(j1);
+            row_base_[u1] = static_cast<i64>(rows_.size());
+            val_base_[u1] = static_cast<i64>(vals_.size());
+            ld_[u1] = static_cast<std::int32_t>(prev_len);
+            rows_.insert(rows_.end(), irnf + (prev_first - 1), irnf + prev_last);
+            vals_.insert(vals_.end(), fact + (prev_first - 1), fact + prev_last);
+        }
+        const i64 ld = ld_[u1];
+        std::int32_t* rl = rows_.data() + row_base_[u1];
+        // The pivot row of column k takes place d0, in the list and in every column so far.
+        const i64 q = pos_[static_cast<std::size_t>(irnf[lpiv - 1])];
+        if (q != d0) {
+            std::swap(rl[d0], rl[q]);
+            pos_[static_cast<std::size_t>(rl[d0])] = static_cast<std::int32_t>(d0);
+            pos_[static_cast<std::size_t>(rl[q])] = static_cast<std::int32_t>(q);
+            float* v = vals_.data() + val_base_[u1];
+            for (i64 c = j1; c <= prev; ++c, v += ld) std::swap(v[d0], v[q]);
+        }
+        vals_.resize(vals_.size() + static_cast<std::size_t>(ld), 0.0f);
+        float* col = vals_.data() + val_base_[u1] + (k - j1) * ld;
+        for (i64 e = lpiv + 1; e <= lend; ++e) col[pos_[static_cast<std::size_t>(irnf[e - 1])]] = fact[e - 1];
+        first_of_[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(j1);
+        open_last_ = k;
+    }
+    // A column that takes no part in a panel (no pivot, or a dense one).
+    void close() { open_first_ = open_last_ = 0; }
+
+    // The updates by columns a..a+nrun-1 of the panel starting at j1, in that order, on w (by
+    // row, from 1): column a's pivot row is first_row, the others' lie in the panel; the reciprocal
+    // pivots are fact(pivpos(c)) (fact from 1, pivpos by column of the run). Each multiplier is
+    // stored into w at its pivot row, as the updates one by one do.
+    void update(i64 j1, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, const float* fact, float* w) {
+        const auto u1 = static_cast<std::size_t>(j1);
+        const i64 ld = ld_[u1], base = a - j1;  // base: the first place of column a's L rows
+        const std::int32_t* rl = rows_.data() + row_base_[u1] + base;
+        const float* v = vals_.data() + val_base_[u1] + base;
+        const i64 cnt = ld - base;
+        if (static_cast<i64>(mults_.size()) < nrun) {
+            mults_.resize(static_cast<std::size_t>(nrun));
+            cols_.resize(static_cast<std::size_t>(nrun));
+        }
+        if (static_cast<i64>(x_.size()) < cnt) x_.resize(static_cast<std::size_t>(cnt));
+        // x: w on the rows of column a's L part; the first nrun-1 are the later pivot rows.
+        float* x = x_.data();
+        for (i64 q = 0; q < cnt; ++q) x[q] = w[rl[q] - 1];
+        i64 kept = 0;
+        for (i64 c = 0; c < nrun; ++c) {
+            float& wp = c == 0 ? w[first_row - 1] : x[c - 1];
+            const float amult = -wp * fact[pivpos[c] - 1];
+            wp = amult;
+            if (amult == 0.0f) continue;  // adds nothing
+            const float* col = v + (base + c) * ld;
+            // The pivot rows of the run's later columns first: their multipliers come next.
+            const float* tri = col + c;
+            axpy<1>(x + c, nrun - 1 - c, &tri, &amult);
+            mults_[static_cast<std::size_t>(kept)] = amult;
+            cols_[static_cast<std::size_t>(kept)] = col + (nrun - 1);
+            ++kept;
+        }
+        // The rows every column of the run shares, four columns at a time.
+        float* xs = x + (nrun - 1);
+        const i64 nshared = cnt - (nrun - 1);
+        const float* const* cols = cols_.data();
+        const float* mults = mults_.data();
+        i64 c = 0;
+        for (; c + 4 <= kept; c += 4) axpy<4>(xs, nshared, cols + c, mults + c);
+        switch (kept - c) {
+            case 3: axpy<3>(xs, nshared, cols + c, mults + c); break;
+            case 2: axpy<2>(xs, nshared, cols + c, mults + c); break;
+            case 1: axpy<1>(xs, nshared, cols + c, mults + c); break;
+            default: break;
+        }
+        for (i64 q = 0; q < cnt; ++q) w[rl[q] - 1] = x[q];
+    }
+
+private:
+    // x(p) = (...(x(p) + m(0) c(0)(p)) + ...) + m(N-1) c(N-1)(p), four places at a time: each
+    // place gets its additions in column order.
+    template <int N>
+    static void axpy(float* x, i64 cnt, const float* const* cols, const float* mults) {
+        typedef float v4 __attribute__((vector_size(16)));
+        v4 b[N];
+        for (int j = 0; j < N; ++j) b[j] = v4{mults[j], mults[j], mults[j], mults[j]};
+        i64 p = 0;
+        for (; p + 4 <= cnt; p += 4) {
+            v4 xv;
+            std::memcpy(&xv, x + p, sizeof xv);
+            for (int j = 0; j < N; ++j) {
+                v4 l;
+                std::memcpy(&l, cols[j] + p, sizeof l);
+                xv = xv + b[j] * l;
+            }
+            std::memcpy(x + p, &xv, sizeof xv);
+        }
+        for (; p < cnt; ++p) {
+            float xp = x[p];
+            for (int j = 0; j < N; ++j) xp += mults[j] * cols[j][p];
+            x[p] = xp;
+        }
+    }
+
+    std::vector<std::int32_t> first_of_, ld_, pos_, owner_, rows_;
+    std::vector<i64> row_base_, val_base_;
+    std::vector<float> vals_, x_, mults_;
+    std::vector<const float*> cols_;
+    i64 open_first_ = 0, open_last_ = 0;
+};
 
 // The classic error texts of the routine, written to unit lp (formatted records).
 void lp_lines(i64 lp, std::initializer_list<std::string> lines) {
@@ -134,7 +299,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     const float droptol = cntl(3), pivtol = cntl(4);
     // The L columns of a column's updates, in the order they are applied: found before the
     // updates, whose values they do not wait for.
-    std::vector<std::int32_t> upd_first, upd_last;
+    std::vector<std::int32_t> upd_first, upd_last, upd_col;
+    // Runs of nested columns update through their panels; a drop tolerance, which can skip
+    // single updates, keeps the updates one by one.
+    const bool use_panels = !(droptol > 0.0f);
+    nested_panels panels;
     // A trial's L entries of the column on their scaled rows, by place from IL1.
     std::vector<float> scaled_entry;
 
@@ -337,6 +506,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // C. Column loop.
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
+    upd_col.resize(static_cast<std::size_t>(nn) + 1);
+    if (use_panels) panels.reset(mm, nn);
     if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
@@ -483,6 +654,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             const i64 jst = -ip(irnf(s.iu2 - t));
             upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
             upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
+            upd_col[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(jst);
         }
         float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
         for (i64 t = 0; t < nupd; ++t) {
@@ -493,6 +665,23 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             }
             const i64 i = irnf(s.iu2 - t);
             const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
+            if (use_panels) {
+                // A run of consecutive columns of one panel.
+                const i64 jst = upd_col[static_cast<std::size_t>(t)], j1 = panels.first_of(jst);
+                i64 run = 1;
+                if (j1 != 0)
+                    while (t + run < nupd && upd_col[static_cast<std::size_t>(t + run)] == jst + run &&
+                           panels.first_of(jst + run) == j1)
+                        ++run;
+                if (run > 1) {
+                    for (i64 c = t; c < t + run; ++c)
+                        ops += static_cast<float>(1 + 2 * (upd_last[static_cast<std::size_t>(c)] -
+                                                           upd_first[static_cast<std::size_t>(c)]));
+                    panels.update(j1, jst, run, i, upd_first.data() + t, fact_, w_);
+                    t += run - 1;
+                    continue;
+                }
+            }
             if (std::fabs(w(i)) < droptol) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
@@ -655,6 +844,18 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         if (trial_on && s.k <= np && s.il2 > trial_limit[s.k - 1]) {
             info(1) = ma50b_status::trial_stopped;
             return;
+        }
+        if (use_panels) {
+            if (s.k <= np && s.il2 > s.iu2) {
+                i64 prev_first = 0, prev_last = 0;  // the L rows of column K-1 (none: no pivot)
+                if (s.k > 1 && iptrl(s.k - 1) > iptru(s.k - 1)) {
+                    prev_first = i64(iptru(s.k - 1)) + 2;
+                    prev_last = iptrl(s.k - 1);
+                }
+                panels.add_column(s.k, s.iu2 + 1, s.il2, prev_first, prev_last, irnf_, fact_);
+            } else {
+                panels.close();
+            }
         }
 
         // C15. Symmetric pruning of the columns that updated this one.
