@@ -63,10 +63,10 @@ thread_local trial_state trial;
 // pivot row of column k and the L rows of column k; a run of such columns keeps a copy of its L
 // values as a dense panel, its rows in one order: the pivot rows of its later columns first, in
 // column order, then the rows all its columns share. A column reached by a run of consecutive
-// updates from one panel is then updated through the panel: the pivot rows one by one, the
-// shared rows gathered once, updated by every column of the run and scattered back. Each entry
-// gets the same additions in the same order as from the columns one by one, so the sums are the
-// same bit for bit.
+// updates from one panel is then updated through the panel: the rows of the run's first L part
+// gathered once, updated by each column of the run in turn (a dense column of the panel, four
+// rows at a time) and scattered back. Each entry gets the same additions in the same order as
+// from the columns one by one, so the sums are the same bit for bit.
 class nested_panels {
 public:
     void reset(i64 m, i64 n) {
@@ -121,8 +121,9 @@ public:
             ld_[u1] = static_cast<std::int32_t>(prev_len);
             rows_.insert(rows_.end(), irnf + (prev_first - 1), irnf + prev_last);
             vals_.insert(vals_.end(), fact + (prev_first - 1), fact + prev_last);
+            vals_.resize(vals_.size() + static_cast<std::size_t>(pad), 0.0f);
         }
-        const i64 ld = ld_[u1];
+        const i64 ld = ld_[u1], stride = ld + pad;
         std::int32_t* rl = rows_.data() + row_base_[u1];
         // The pivot row of column k takes place d0, in the list and in every column so far.
         const i64 q = pos_[static_cast<std::size_t>(irnf[lpiv - 1])];
@@ -131,10 +132,10 @@ public:
             pos_[static_cast<std::size_t>(rl[d0])] = static_cast<std::int32_t>(d0);
             pos_[static_cast<std::size_t>(rl[q])] = static_cast<std::int32_t>(q);
             float* v = vals_.data() + val_base_[u1];
-            for (i64 c = j1; c <= prev; ++c, v += ld) std::swap(v[d0], v[q]);
+            for (i64 c = j1; c <= prev; ++c, v += stride) std::swap(v[d0], v[q]);
         }
-        vals_.resize(vals_.size() + static_cast<std::size_t>(ld), 0.0f);
-        float* col = vals_.data() + val_base_[u1] + (k - j1) * ld;
+        vals_.resize(vals_.size() + static_cast<std::size_t>(stride), 0.0f);
+        float* col = vals_.data() + val_base_[u1] + (k - j1) * stride;
         for (i64 e = lpiv + 1; e <= lend; ++e) col[pos_[static_cast<std::size_t>(irnf[e - 1])]] = fact[e - 1];
         first_of_[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(j1);
         open_last_ = k;
@@ -148,78 +149,51 @@ public:
     // stored into w at its pivot row, as the updates one by one do.
     void update(i64 j1, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, const float* fact, float* w) {
         const auto u1 = static_cast<std::size_t>(j1);
-        const i64 ld = ld_[u1], base = a - j1;  // base: the first place of column a's L rows
+        const i64 ld = ld_[u1], stride = ld + pad, base = a - j1;  // base: column a's first L place
         const std::int32_t* rl = rows_.data() + row_base_[u1] + base;
         const float* v = vals_.data() + val_base_[u1] + base;
         const i64 cnt = ld - base;
-        if (static_cast<i64>(mults_.size()) < nrun) {
-            mults_.resize(static_cast<std::size_t>(nrun));
-            cols_.resize(static_cast<std::size_t>(nrun));
-        }
-        if (static_cast<i64>(x_.size()) < cnt) x_.resize(static_cast<std::size_t>(cnt));
-        // x: w on the rows of column a's L part; the first nrun-1 are the later pivot rows.
+        if (static_cast<i64>(x_.size()) < cnt + pad) x_.resize(static_cast<std::size_t>(cnt + pad));
+        // x: w on the rows of column a's L part (the first nrun-1 are the later pivot rows), then
+        // zeros up to the columns' padding.
         float* x = x_.data();
         for (i64 q = 0; q < cnt; ++q) x[q] = w[rl[q] - 1];
-        i64 kept = 0;
+        for (i64 q = cnt; q < cnt + pad; ++q) x[q] = 0.0f;
         for (i64 c = 0; c < nrun; ++c) {
             float& wp = c == 0 ? w[first_row - 1] : x[c - 1];
             const float amult = -wp * fact[pivpos[c] - 1];
             wp = amult;
             if (amult == 0.0f) continue;  // adds nothing
-            const float* col = v + (base + c) * ld;
-            // The pivot rows of the run's later columns first: their multipliers come next.
-            const float* tri = col + c;
-            axpy<1>(x + c, nrun - 1 - c, &tri, &amult);
-            mults_[static_cast<std::size_t>(kept)] = amult;
-            cols_[static_cast<std::size_t>(kept)] = col + (nrun - 1);
-            ++kept;
-        }
-        // The rows every column of the run shares, four columns at a time.
-        float* xs = x + (nrun - 1);
-        const i64 nshared = cnt - (nrun - 1);
-        const float* const* cols = cols_.data();
-        const float* mults = mults_.data();
-        i64 c = 0;
-        for (; c + 4 <= kept; c += 4) axpy<4>(xs, nshared, cols + c, mults + c);
-        switch (kept - c) {
-            case 3: axpy<3>(xs, nshared, cols + c, mults + c); break;
-            case 2: axpy<2>(xs, nshared, cols + c, mults + c); break;
-            case 1: axpy<1>(xs, nshared, cols + c, mults + c); break;
-            default: break;
+            axpy(x + c, cnt - c, v + (base + c) * stride + c, amult);
         }
         for (i64 q = 0; q < cnt; ++q) w[rl[q] - 1] = x[q];
     }
 
 private:
-    // x(p) = (...(x(p) + m(0) c(0)(p)) + ...) + m(N-1) c(N-1)(p), four places at a time: each
-    // place gets its additions in column order.
-    template <int N>
-    static void axpy(float* x, i64 cnt, const float* const* cols, const float* mults) {
-        typedef float v4 __attribute__((vector_size(16)));
-        v4 b[N];
-        for (int j = 0; j < N; ++j) b[j] = v4{mults[j], mults[j], mults[j], mults[j]};
-        i64 p = 0;
-        for (; p + 4 <= cnt; p += 4) {
-            v4 xv;
-            std::memcpy(&xv, x + p, sizeof xv);
-            for (int j = 0; j < N; ++j) {
-                v4 l;
-                std::memcpy(&l, cols[j] + p, sizeof l);
-                xv = xv + b[j] * l;
-            }
-            std::memcpy(x + p, &xv, sizeof xv);
+    // Zeros after each panel column, so that the updates run four places at a time to its end.
+    static constexpr i64 pad = 3;
+
+    // x(p) += m col(p) for p < cnt, four places at a time; x and col hold pad places more (col
+    // zeros there), which take the product only when m is finite (else 0 times m is no number).
+    static void axpy(float* x, i64 cnt, const float* col, float m) {
+        if (!std::isfinite(m)) {
+            for (i64 p = 0; p < cnt; ++p) x[p] += m * col[p];
+            return;
         }
-        for (; p < cnt; ++p) {
-            float xp = x[p];
-            for (int j = 0; j < N; ++j) xp += mults[j] * cols[j][p];
-            x[p] = xp;
+        typedef float v4 __attribute__((vector_size(16)));
+        const v4 b = {m, m, m, m};
+        for (i64 p = 0; p < cnt; p += 4) {
+            v4 xv, l;
+            std::memcpy(&xv, x + p, sizeof xv);
+            std::memcpy(&l, col + p, sizeof l);
+            xv = xv + b * l;
+            std::memcpy(x + p, &xv, sizeof xv);
         }
     }
 
     std::vector<std::int32_t> first_of_, ld_, pos_, owner_, rows_;
     std::vector<i64> row_base_, val_base_;
-    std::vector<float> vals_, x_, mults_;
-    std::vector<const float*> cols_;
+    std::vector<float> vals_, x_;
     i64 open_first_ = 0, open_last_ = 0;
 };
 
