@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -57,6 +58,144 @@ struct trial_state {
     std::vector<std::int32_t> row_at_place;
 };
 thread_local trial_state trial;
+
+// Panels of nested L columns. Columns k-1 and k nest when the L rows of column k-1 are the
+// pivot row of column k and the L rows of column k; a run of such columns keeps a copy of its L
+// values as a dense panel, its rows in one order: the pivot rows of its later columns first, in
+// column order, then the rows all its columns share. A column reached by a run of consecutive
+// updates from one panel is then updated through the panel: the rows of the run's first L part
+// gathered once, updated by each column of the run in turn (a dense column of the panel, four
+// rows at a time) and scattered back. Each entry gets the same additions in the same order as
+// from the columns one by one, so the sums are the same bit for bit.
+class nested_panels {
+public:
+    void reset(i64 m, i64 n) {
+        first_of_.assign(static_cast<std::size_t>(n) + 1, 0);
+        row_base_.assign(static_cast<std::size_t>(n) + 1, 0);
+        val_base_.assign(static_cast<std::size_t>(n) + 1, 0);
+        ld_.assign(static_cast<std::size_t>(n) + 1, 0);
+        pos_.assign(static_cast<std::size_t>(m) + 1, 0);
+        owner_.assign(static_cast<std::size_t>(m) + 1, 0);
+        rows_.clear();
+        vals_.clear();
+        open_first_ = open_last_ = 0;
+    }
+    // The first column of the panel that holds column j (0: none).
+    std::int32_t first_of(i64 j) const { return first_of_[static_cast<std::size_t>(j)]; }
+    // Column k has its L part: its pivot row irnf(lpiv) with the reciprocal pivot, its L rows
+    // irnf(lpiv+1..lend) with their values. Column k-1 (L rows irnf(prev_first..prev_last))
+    // had a pivot when prev_first > 0.
+    void add_column(i64 k, i64 lpiv, i64 lend, i64 prev_first, i64 prev_last, const std::int32_t* irnf,
+                    const float* fact) {
+        const i64 len = lend - lpiv, prev_len = prev_last - prev_first + 1;
+        if (prev_first <= 0 || len + 1 != prev_len) {
+            open_first_ = open_last_ = 0;
+            return;
+        }
+        const i64 prev = k - 1;
+        if (open_last_ != prev) {
+            // Column k-1 on its own so far: its rows' places, for the check below.
+            open_first_ = open_last_ = prev;
+            for (i64 e = prev_first; e <= prev_last; ++e) {
+                const auto r = static_cast<std::size_t>(irnf[e - 1]);
+                pos_[r] = static_cast<std::int32_t>(e - prev_first);
+                owner_[r] = static_cast<std::int32_t>(prev);
+            }
+        }
+        const i64 j1 = open_first_, d0 = prev - j1;
+        auto active = [&](i64 r) {
+            return owner_[static_cast<std::size_t>(r)] == j1 && pos_[static_cast<std::size_t>(r)] >= d0;
+        };
+        bool nests = active(irnf[lpiv - 1]);
+        for (i64 e = lpiv + 1; e <= lend && nests; ++e) nests = active(irnf[e - 1]);
+        if (!nests) {
+            open_first_ = open_last_ = 0;
+            return;
+        }
+        const auto u1 = static_cast<std::size_t>(j1);
+        if (first_of_[u1] == 0) {
+            // The panel starts with column k-1.
+            first_of_[u1] = static_cast<std::int32_t>(j1);
+            row_base_[u1] = static_cast<i64>(rows_.size());
+            val_base_[u1] = static_cast<i64>(vals_.size());
+            ld_[u1] = static_cast<std::int32_t>(prev_len);
+            rows_.insert(rows_.end(), irnf + (prev_first - 1), irnf + prev_last);
+            vals_.insert(vals_.end(), fact + (prev_first - 1), fact + prev_last);
+            vals_.resize(vals_.size() + static_cast<std::size_t>(pad), 0.0f);
+        }
+        const i64 ld = ld_[u1], stride = ld + pad;
+        std::int32_t* rl = rows_.data() + row_base_[u1];
+        // The pivot row of column k takes place d0, in the list and in every column so far.
+        const i64 q = pos_[static_cast<std::size_t>(irnf[lpiv - 1])];
+        if (q != d0) {
+            std::swap(rl[d0], rl[q]);
+            pos_[static_cast<std::size_t>(rl[d0])] = static_cast<std::int32_t>(d0);
+            pos_[static_cast<std::size_t>(rl[q])] = static_cast<std::int32_t>(q);
+            float* v = vals_.data() + val_base_[u1];
+            for (i64 c = j1; c <= prev; ++c, v += stride) std::swap(v[d0], v[q]);
+        }
+        vals_.resize(vals_.size() + static_cast<std::size_t>(stride), 0.0f);
+        float* col = vals_.data() + val_base_[u1] + (k - j1) * stride;
+        for (i64 e = lpiv + 1; e <= lend; ++e) col[pos_[static_cast<std::size_t>(irnf[e - 1])]] = fact[e - 1];
+        first_of_[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(j1);
+        open_last_ = k;
+    }
+    // A column that takes no part in a panel (no pivot, or a dense one).
+    void close() { open_first_ = open_last_ = 0; }
+
+    // The updates by columns a..a+nrun-1 of the panel starting at j1, in that order, on w (by
+    // row, from 1): column a's pivot row is first_row, the others' lie in the panel; the reciprocal
+    // pivots are fact(pivpos(c)) (fact from 1, pivpos by column of the run). Each multiplier is
+    // stored into w at its pivot row, as the updates one by one do.
+    void update(i64 j1, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, const float* fact, float* w) {
+        const auto u1 = static_cast<std::size_t>(j1);
+        const i64 ld = ld_[u1], stride = ld + pad, base = a - j1;  // base: column a's first L place
+        const std::int32_t* rl = rows_.data() + row_base_[u1] + base;
+        const float* v = vals_.data() + val_base_[u1] + base;
+        const i64 cnt = ld - base;
+        if (static_cast<i64>(x_.size()) < cnt + pad) x_.resize(static_cast<std::size_t>(cnt + pad));
+        // x: w on the rows of column a's L part (the first nrun-1 are the later pivot rows), then
+        // zeros up to the columns' padding.
+        float* x = x_.data();
+        for (i64 q = 0; q < cnt; ++q) x[q] = w[rl[q] - 1];
+        for (i64 q = cnt; q < cnt + pad; ++q) x[q] = 0.0f;
+        for (i64 c = 0; c < nrun; ++c) {
+            float& wp = c == 0 ? w[first_row - 1] : x[c - 1];
+            const float amult = -wp * fact[pivpos[c] - 1];
+            wp = amult;
+            if (amult == 0.0f) continue;  // adds nothing
+            axpy(x + c, cnt - c, v + (base + c) * stride + c, amult);
+        }
+        for (i64 q = 0; q < cnt; ++q) w[rl[q] - 1] = x[q];
+    }
+
+private:
+    // Zeros after each panel column, so that the updates run four places at a time to its end.
+    static constexpr i64 pad = 3;
+
+    // x(p) += m col(p) for p < cnt, four places at a time; x and col hold pad places more (col
+    // zeros there), which take the product only when m is finite (else 0 times m is no number).
+    static void axpy(float* x, i64 cnt, const float* col, float m) {
+        if (!std::isfinite(m)) {
+            for (i64 p = 0; p < cnt; ++p) x[p] += m * col[p];
+            return;
+        }
+        typedef float v4 __attribute__((vector_size(16)));
+        const v4 b = {m, m, m, m};
+        for (i64 p = 0; p < cnt; p += 4) {
+            v4 xv, l;
+            std::memcpy(&xv, x + p, sizeof xv);
+            std::memcpy(&l, col + p, sizeof l);
+            xv = xv + b * l;
+            std::memcpy(x + p, &xv, sizeof xv);
+        }
+    }
+
+    std::vector<std::int32_t> first_of_, ld_, pos_, owner_, rows_;
+    std::vector<i64> row_base_, val_base_;
+    std::vector<float> vals_, x_;
+    i64 open_first_ = 0, open_last_ = 0;
+};
 
 // The classic error texts of the routine, written to unit lp (formatted records).
 void lp_lines(i64 lp, std::initializer_list<std::string> lines) {
@@ -134,7 +273,11 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     const float droptol = cntl(3), pivtol = cntl(4);
     // The L columns of a column's updates, in the order they are applied: found before the
     // updates, whose values they do not wait for.
-    std::vector<std::int32_t> upd_first, upd_last;
+    std::vector<std::int32_t> upd_first, upd_last, upd_col;
+    // Runs of nested columns update through their panels; a drop tolerance, which can skip
+    // single updates, keeps the updates one by one.
+    const bool use_panels = !(droptol > 0.0f);
+    nested_panels panels;
     // A trial's L entries of the column on their scaled rows, by place from IL1.
     std::vector<float> scaled_entry;
 
@@ -337,6 +480,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // C. Column loop.
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
+    upd_col.resize(static_cast<std::size_t>(nn) + 1);
+    if (use_panels) panels.reset(mm, nn);
     if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
@@ -483,6 +628,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             const i64 jst = -ip(irnf(s.iu2 - t));
             upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
             upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
+            upd_col[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(jst);
         }
         float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
         for (i64 t = 0; t < nupd; ++t) {
@@ -493,6 +639,23 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             }
             const i64 i = irnf(s.iu2 - t);
             const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
+            if (use_panels) {
+                // A run of consecutive columns of one panel.
+                const i64 jst = upd_col[static_cast<std::size_t>(t)], j1 = panels.first_of(jst);
+                i64 run = 1;
+                if (j1 != 0)
+                    while (t + run < nupd && upd_col[static_cast<std::size_t>(t + run)] == jst + run &&
+                           panels.first_of(jst + run) == j1)
+                        ++run;
+                if (run > 1) {
+                    for (i64 c = t; c < t + run; ++c)
+                        ops += static_cast<float>(1 + 2 * (upd_last[static_cast<std::size_t>(c)] -
+                                                           upd_first[static_cast<std::size_t>(c)]));
+                    panels.update(j1, jst, run, i, upd_first.data() + t, fact_, w_);
+                    t += run - 1;
+                    continue;
+                }
+            }
             if (std::fabs(w(i)) < droptol) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
@@ -655,6 +818,18 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         if (trial_on && s.k <= np && s.il2 > trial_limit[s.k - 1]) {
             info(1) = ma50b_status::trial_stopped;
             return;
+        }
+        if (use_panels) {
+            if (s.k <= np && s.il2 > s.iu2) {
+                i64 prev_first = 0, prev_last = 0;  // the L rows of column K-1 (none: no pivot)
+                if (s.k > 1 && iptrl(s.k - 1) > iptru(s.k - 1)) {
+                    prev_first = i64(iptru(s.k - 1)) + 2;
+                    prev_last = iptrl(s.k - 1);
+                }
+                panels.add_column(s.k, s.iu2 + 1, s.il2, prev_first, prev_last, irnf_, fact_);
+            } else {
+                panels.close();
+            }
         }
 
         // C15. Symmetric pruning of the columns that updated this one.

@@ -180,6 +180,42 @@ TEST(Ma50bg, ZeroMultipliersKeepThePatternForRefactorization) {
     }
 }
 
+// A tail of full columns factorized in the sparse part gives runs of columns whose L parts nest,
+// which update the later columns together; JOB 2 applies the same updates one at a time. Exact
+// zeros at the head of some tail columns give zero multipliers inside such runs.
+TEST(Ma50bg, NestedColumnsUpdatingTogetherGiveTheSameFactorsAsOneAtATime) {
+    struct shape {
+        int n, per_col, full_cols;
+        bool zero_heads;
+    } shapes[] = {{70, 3, 25, false}, {70, 3, 25, true}, {150, 2, 60, true}, {40, 40, 40, false}};
+    std::uint32_t seed = 900;
+    for (const auto& s : shapes) {
+        csc a = lu_test::random_sparse(s.n, s.per_col, s.full_cols, seed++);
+        if (s.zero_heads)
+            for (int j = s.n - s.full_cols + 1; j <= s.n; j += 3)
+                for (int p = a.colstart[j - 1] - 1; p < a.colstart[j] - 1; ++p)
+                    if (a.row[p] < j - 5) a.val[p] = 0.0f;
+        block_call c(a, s.n, 4 * a.ne() + 2 * s.n * s.n + 100);
+        c.call();
+        ASSERT_EQ(c.info[0], 0) << s.n;
+        ASSERT_EQ(c.info[4], s.n);
+        if (lu_test::rcond_of(a.dense(), s.n) >= 1e-3) {
+            std::vector<double> xref;
+            const auto b = ones_rhs(a, xref);
+            EXPECT_LE(lu_test::rel_err(c.solve(b), xref), 1e-4) << s.n;
+        }
+        block_call r = c;
+        r.job = 2;
+        std::fill(r.w.begin(), r.w.end(), 0.0f);
+        r.call();
+        ASSERT_EQ(r.info[0], 0);
+        const int used = c.iptrl[s.n - 1];
+        EXPECT_EQ(0, std::memcmp(r.fact.data(), c.fact.data(), sizeof(float) * used)) << s.n;
+        EXPECT_EQ(r.irnf, c.irnf);
+        EXPECT_EQ(0, std::memcmp(&r.rinfo, &c.rinfo, sizeof(float))) << s.n;
+    }
+}
+
 TEST(Ma50bg, ThreeInterruptionsEqualOneCall) {
     const csc a = lu_test::random_sparse(80, 4, 12, 7);
     block_call one(a, 68, 200000);
