@@ -2,6 +2,10 @@
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_output_lines.hpp"
 
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,14 +142,35 @@ void replace_escape(std::string& w, std::size_t i, char c) {
     remove_fixed(w, i + 1, 2);
 }
 
+// Whole lines (the text ends with a line end) to standard output, so that every write of the
+// stream ends at a line end. Servants write into the same file as their master: a line cut where
+// the stream's buffer happened to fill would have another process's text in the middle of it.
+// A text that does not fit the room left in the buffer first sends what the buffer holds; one
+// larger than the buffer goes out by itself. False when the text could not be written.
+bool put_terminal_lines(std::string_view text) {
+    // A buffer not yet made is made at the first write, some kilobytes at least.
+    constexpr std::size_t least_buffer = 1024;
+    const std::size_t size = __fbufsize(stdout);
+    if (size != 0 && __fpending(stdout) + text.size() > size && std::fflush(stdout) != 0) return false;
+    if (text.size() < (size != 0 ? size : least_buffer))
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) != 0) return false;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // One terminal line: `line` without, `with_end` the same followed by its line end.
 void write_terminal_text(std::string_view line, std::string_view with_end) {
     if (terminal_sink()) {
         terminal_sink()(line);
         return;
     }
-    if (std::fwrite(with_end.data(), 1, with_end.size(), stdout) != with_end.size())
-        write_failed(1, 0, "the terminal");
+    if (!put_terminal_lines(with_end)) write_failed(1, 0, "the terminal");
 }
 
 void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
@@ -335,7 +360,7 @@ void terminal_lines::flush() {
                 terminal_sink()(all.substr(at, end - at));
                 at = end + 1;
             }
-        } else if (std::fwrite(all.data(), 1, all.size(), stdout) != all.size()) {
+        } else if (!put_terminal_lines(all)) {
             write_failed(1, 0, "the terminal");
         }
     }

@@ -1,6 +1,11 @@
 // The message writer: modes, escapes, line breaks, NUL notice, terminal, log and file lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,6 +17,7 @@
 
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
+#include "runtime/vt_output_lines.hpp"
 #include "runtime/vtrcon.hpp"
 
 namespace {
@@ -263,6 +269,53 @@ TEST_F(VtOutput, RealStandardOutput) {
     vt_output::vt_to_out_2('t', 0, "to ", str("stdout"));
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " to stdout\n");
+}
+
+// Standard output may be a file that other processes (a master's servants) write as well: every
+// write of the stream ends at a line end, so that no line has another's text in its middle. After
+// each message, what the file holds ends at a line end, for single lines of every length around
+// the stream's buffer and for collections of lines larger than it.
+TEST_F(VtOutput, StandardOutputGetsWholeLinesOnly) {
+    std::fflush(stdout);
+    const std::string name = (dir_ / "stdout.txt").string();
+    const int file = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    const int saved = ::dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+    std::string expected;
+    std::vector<std::string> cut;  // what the file held when it did not end at a line end
+    auto look = [&](const std::string& after) {
+        struct stat st {};
+        char last = '\n';
+        if (::fstat(file, &st) == 0 && st.st_size > 0 && ::pread(file, &last, 1, st.st_size - 1) == 1 && last != '\n')
+            cut.push_back(after + " at byte " + std::to_string(st.st_size));
+    };
+    const std::size_t buffer = std::max<std::size_t>(__fbufsize(stdout), 4096);
+    for (std::size_t n = 1; n < 3 * buffer; n += 97) {
+        const std::string text(n, static_cast<char>('a' + n % 26));
+        vt_output::vt_to_out_1('t', 0, str(text));
+        expected += " " + text + "\n";
+        look("a line of " + std::to_string(n));
+    }
+    for (std::size_t lines : {10u, 300u, 3000u}) {
+        vt_output::terminal_lines echo;
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::string text = "echo line " + std::to_string(i) + std::string(i % 50, '-');
+            echo.add(text);
+            expected += " " + text + "\n";
+        }
+        echo.flush();
+        look(std::to_string(lines) + " lines collected");
+    }
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string got(static_cast<std::size_t>(::lseek(file, 0, SEEK_END)), ' ');
+    EXPECT_EQ(::pread(file, got.data(), got.size(), 0), static_cast<ssize_t>(got.size()));
+    ::close(file);
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(VtOutput, UnhandledMemoryShortage) {
