@@ -95,14 +95,21 @@ struct background_run {
     }
 };
 
-// Every entry of the directory but the background run's output: a file with its bytes, a folder
-// with a mark.
-std::map<std::string, std::string> entries(const fs::path& dir) {
+// Every entry of the directory but the background run's output: a file of the user's with its
+// bytes, the program's copy by its size and time stamp (it is tens of megabytes), a folder with a
+// mark.
+std::map<std::string, std::string> entries(const model_dir& d) {
     std::map<std::string, std::string> m;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(d.dir)) {
         const std::string name = e.path().filename().string();
         if (name == out_name) continue;
-        m[name] = e.is_directory() ? std::string("<folder>") : slurp(e.path());
+        if (e.is_directory())
+            m[name] = "<folder>";
+        else if (name == d.model)
+            m[name] = "<program of " + std::to_string(e.file_size()) + " bytes, written at " +
+                      std::to_string(e.last_write_time().time_since_epoch().count()) + ">";
+        else
+            m[name] = slurp(e.path());
     }
     return m;
 }
@@ -143,8 +150,8 @@ bool well_into_its_steps(const model_dir& d, const background_run& run, bool ser
 // The work and temporary files a run makes beside the user's: none may stay after a stop.
 std::vector<std::string> run_leftovers(const model_dir& d) {
     std::vector<std::string> left;
-    for (const auto& [name, bytes] : entries(d.dir)) {
-        (void)bytes;
+    for (const fs::directory_entry& e : fs::directory_iterator(d.dir)) {
+        const std::string name = e.path().filename().string();
         for (const char* mark : {".swk", ".pwk", ".e2k", ".exs", ".rdt", "-assert-arith-fail", "-xxvtxxx", "-ms1",
                                  "-ms2", "-ms3", "vtxx"})
             if (name.find(mark) != std::string::npos) left.push_back(name);
@@ -182,7 +189,7 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
         std::ofstream(d.dir / "pctmod-up.ud6") << "an earlier intermediate version\n";
         const std::string settings = "\nlog file = pctmod.log ;" + std::string(c.servants ? "\nservants = 2 ;" : "");
         replace_in_command_file(d, short_steps, long_steps + settings);
-        std::map<std::string, std::string> before = entries(d.dir);
+        std::map<std::string, std::string> before = entries(d);
 
         background_run run(d, {"-cmf", "pctmod.cmf"});
         ASSERT_GT(run.pid, 0);
@@ -198,7 +205,7 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
         EXPECT_TRUE(programs_running(d).empty()) << testing::PrintToString(programs_running(d));
 
         // What the run leaves: the earlier files as they were and its log.
-        std::map<std::string, std::string> after = entries(d.dir);
+        std::map<std::string, std::string> after = entries(d);
         EXPECT_EQ(after.erase("pctmod.log"), 1u);
         EXPECT_TRUE(run_leftovers(d).empty()) << testing::PrintToString(run_leftovers(d));
         EXPECT_EQ(after.size(), before.size()) << testing::PrintToString(run_leftovers(d));
@@ -275,7 +282,7 @@ TEST(e2e_signals, SignalKeepsTheEarlierLogAndRetainsTheNewOne) {
     const std::string earlier_log = "the log of an earlier run\n";
     std::ofstream(d.dir / "pctmod.log", std::ios::binary) << earlier_log;
     replace_in_command_file(d, short_steps, long_steps + "\nlog file = yes ;");
-    const std::map<std::string, std::string> before = entries(d.dir);
+    const std::map<std::string, std::string> before = entries(d);
 
     background_run run(d, {"-cmf", "pctmod.cmf"});
     ASSERT_GT(run.pid, 0);
@@ -295,7 +302,7 @@ TEST(e2e_signals, SignalKeepsTheEarlierLogAndRetainsTheNewOne) {
     EXPECT_NE(slurp(d.dir / kept).find(line), std::string::npos) << kept;
     EXPECT_TRUE(programs_running(d).empty()) << testing::PrintToString(programs_running(d));
 
-    std::map<std::string, std::string> after = entries(d.dir);
+    std::map<std::string, std::string> after = entries(d);
     EXPECT_EQ(after.erase(kept), 1u);
     EXPECT_EQ(after, before) << testing::PrintToString(run_leftovers(d));
 }
