@@ -83,6 +83,10 @@ const damaged_case cases[] = {
      {"  %% The Auxiliary Statement file makes room (XBVCSN) for 1 argument sets of the condensed and backsolved "
       "variables,\n     but header 'VNIN' of the Auxiliary Table file gives them 2.\n",
       " (ERROR RETURN FROM ROUTINE:KXRXT2)\n (E-DBVCSN error)\n"}},
+    {"VariablesOfAProgramDoingNoEquations", "shrmod", "regressions/fuzz_program_eq_axs-internal-3", "program-axs", 4,
+     {"  %% The Auxiliary Statement file says the program does no equations (PGDOEQ), but gives the model\n"
+      "     4 variables (NUMVC) and 2 equations (NUMEQ).\n",
+      " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Program flag inconsistency)\n"}},
     {"DamagedInputData", "norvak1", "regressions/fuzz_ha_open_read-overflow-1", "har", 1,
      {"  There is no header \"MAP1\" on the file.\n", " (ERROR RETURN FROM ROUTINE:GetV3HACESSD)\n (E-HEADER NOT FOUND)\n"}},
 };
