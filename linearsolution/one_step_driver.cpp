@@ -263,8 +263,10 @@ bool step_state::condensed_lists() {
 }
 
 bool step_state::read_equations() {
+    // A redone first step re-reads the matrix from the run's Equations file when it has one; a run
+    // without one has the matrix from its caller, who works it out again from the same values.
     if (!(kxrun1::ksint == 1 && a.kstepa == 1 &&
-          (a.usoebc || (kxrun1::kmstsl == 1 && a.rustp1 && !a.rhonew)))) {
+          (a.usoebc || (kxrun1::kmstsl == 1 && a.rustp1 && !a.rhonew && kxlg1::eqsop)))) {
         size_equation_matrix();
         return true;
     }

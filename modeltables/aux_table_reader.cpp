@@ -1,5 +1,6 @@
 // The Auxiliary Table file reader of the statement, set and data tables. Every header's size is
 // compared with the count that the statement file (or an earlier header) gives before it is read.
+#include <algorithm>
 #include <vector>
 
 #include "files/kxdebg.hpp"
@@ -187,6 +188,46 @@ void check_write_numbers() {
         else
             check_number("WRCN", i, k::wrcsn(i), "a coefficient number", 1, k::numcs);
     }
+}
+
+// The variables the simulation lists, condensed ('c') and condensed or backsolved ('c', 'b'), of
+// the n variables of headers 'VCST' and 'VNIN': as many as the Auxiliary Statement file counts
+// (NUMBVC; NUMCVC is checked with the variable types), their argument sets within the room the
+// file makes for them (XCVCSN, XBVCSN). False after the stop that names the count.
+bool argument_lists_fit(std::int32_t n) {
+    constexpr std::string_view name2 = "KXRXT2";
+    std::int64_t nbv = 0, ncvsn = 0, nbvsn = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const char st = k::vcstat(i);
+        if (st != 'c' && st != 'b') continue;
+        ++nbv;
+        const std::int64_t narg = std::max(k::vcnind(i), 0);
+        nbvsn += narg;
+        if (st == 'c') ncvsn += narg;
+    }
+    if (nbv != qrinc1::numbvc) {
+        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives NUMBVC as ",
+                               std::to_string(qrinc1::numbvc), ", but header 'VCST' of the Auxiliary Table file has ",
+                               std::to_string(nbv), " condensed and backsolved variables.");
+        termination::error_stop(name2, "E-KBVC/NUMBVC problem", termination::prog_err_id);
+        return false;
+    }
+    const struct {
+        std::string_view count, what, stop;
+        std::int64_t needed;
+        std::int32_t room;
+    } lists[] = {{"XCVCSN", "condensed", "E-DCVCSN error", ncvsn, qrinc1::dcvcsn},
+                 {"XBVCSN", "condensed and backsolved", "E-DBVCSN error", nbvsn, qrinc1::dbvcsn}};
+    for (const auto& l : lists) {
+        if (l.needed <= l.room) continue;
+        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file makes room (", l.count, ") for ",
+                               std::to_string(l.room), " argument sets of the ", l.what,
+                               " variables,\\\\n    but header 'VNIN' of the Auxiliary Table file gives them ",
+                               std::to_string(l.needed), ".");
+        termination::error_stop(name2, l.stop, termination::prog_err_id);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -527,6 +568,7 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
             termination::error_stop(name2, "E-KCVC/NUMCVC problem", termination::prog_err_id);
             return;
         }
+        if (pgdsim && !argument_lists_fit(n)) return;
         r.letters("VCTP", n, k::vctp);
         r.letters("VCHO", n, k::vchasios);
         if (pgdsim || pgdoeq) {

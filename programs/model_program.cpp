@@ -689,6 +689,14 @@ void setup() {
     }
     if (a.pgdoeq && (a.ndewk || a.ucshm || a.pgdost || !a.pcshm || !a.skpsmd))
         stop("E-Program flag inconsistency", termination::prog_err_id);
+    // The tables of the model's variables and equations are read only by a program that does
+    // equations: one that has them but does none would simulate over tables never read.
+    if (!a.pgdoeq && (a.numvc > 0 || a.numeq > 0)) {
+        say("\\\\n %% The Auxiliary Statement file says the program does no equations (PGDOEQ), but gives the "
+            "model\\\\n    " + std::to_string(a.numvc) + " variables (NUMVC) and " + std::to_string(a.numeq) +
+            " equations (NUMEQ).");
+        stop("E-Program flag inconsistency", termination::prog_err_id);
+    }
     // The features a run of this program does not have stop here.
     if (R.eqs) simulation::refuse_model_features(a);
     kxpf1::abtsim = false;

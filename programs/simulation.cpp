@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <limits>
 #include <cmath>
@@ -15,6 +14,7 @@
 
 #include "closure/arg_lists.hpp"
 #include "closure/cmdfile_choice.hpp"
+#include "closure/component_numbers.hpp"
 #include "closure/end_of_run.hpp"
 #include "closure/one_variable.hpp"
 #include "closure/range_checks.hpp"
@@ -130,6 +130,9 @@ struct closure_state {
     std::int32_t nwens_at_subinterval = 0;  // the run's count when the subinterval began
     std::int32_t alloksubint = 0;           // subintervals kept with every equation accurate
     bool range_failed = false;  // an updated value of this subinterval went out of its range
+    // The subinterval is being done again from where it started: its first step has the left-hand
+    // side of the first time, whose decomposition the pivot work file keeps.
+    bool redoing = false;
     lhs_label_tables labels;
     // The convergence records of the backsolved components, per result position, over the
     // subintervals kept: the largest and the mean difference between the two extrapolations (in
@@ -262,36 +265,41 @@ std::vector<std::int32_t> all_statements(std::string_view keyword) {
     }
 }
 
-bool is_number(const std::string& s) {
-    if (s.empty()) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
-}
-
-// Component numbers "3", "2-5" at w[i..] into comps; i moves past them. A number outside
-// 1..most, or a range that runs backwards or has no end, is an error of the statement.
-void component_numbers(const std::vector<std::string>& w, std::size_t& i, std::int32_t most,
+// The component numbers between a shock statement's variable name (w[i]) and its "=", "1,2 3-4",
+// read into comps as the closure's statements read theirs; i moves to the "=". A list the reader
+// refuses stops the run, and so do a number too large for a component and, through the caller, a
+// statement without its "=" or with another word before it.
+void component_numbers(const std::vector<std::string>& w, std::size_t& i, const std::string& vname,
                        std::vector<std::int32_t>& comps) {
-    const auto number = [&](std::string_view t) {
-        std::int32_t v = 0;
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v < 1 || v > most) {
-            say("\\\\n %% Component number \"" + std::string(t) + "\" is not one of 1 to " + std::to_string(most) + ".");
+    const auto eq = std::find(w.begin() + static_cast<std::ptrdiff_t>(i), w.end(), std::string("="));
+    std::string text;
+    for (auto k = w.begin() + static_cast<std::ptrdiff_t>(i); k != eq; ++k) text += (text.empty() ? "" : " ") + *k;
+    i = static_cast<std::size_t>(eq - w.begin());
+    if (text.empty()) return;
+    // The variable's size, for the reader's report of more components than it has.
+    std::int32_t size = 0;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        if (condensed(v) && vt::equal_nocase_trimmed(kd::vcnam(v), vname)) size = kd::ncp(v);
+    const std::int32_t room = std::max(qrinc1::totcol, 1);
+    vt::array1<std::int32_t> list(room, 0);
+    std::int32_t n = 0, endpos = 0;
+    bool ok = true, isinc = true, fndend = false;
+    std::string errmes;
+    // Duplicates are let through: the shock's own check names the components shocked twice.
+    clcmp2('w', text, size > 0, vname, size, room, "MMCOMP", list, 0, 0, n, ok, isinc, fndend, endpos, true, false,
+           true, errmes);
+    if (!ok) stop("E- can not find components.", termination::user_err_id);
+    if (fndend) {
+        // The list ends before the "=": at a number too large to be one, or at another word.
+        const std::size_t at = std::min(static_cast<std::size_t>(std::max(endpos, 1) - 1), text.size());
+        const std::string word = text.substr(at, text.find_first_of(" ,-;", at) - at);
+        if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+            say("\\\\n %% Component number \"" + word + "\" is not one of 1 to " + std::to_string(room) + ".");
             stop("E-Component number out of range", termination::user_err_id);
         }
-        return v;
-    };
-    while (i < w.size() && is_number(w[i]) && w[i][0] != '-') {
-        const std::size_t dash = w[i].find('-');
-        const std::string_view t(w[i]);
-        const std::int32_t a = number(t.substr(0, dash));
-        const std::int32_t b = dash == std::string::npos ? a : number(t.substr(dash + 1));
-        if (b < a) {
-            say("\\\\n %% Component range \"" + w[i] + "\" runs backwards.");
-            stop("E-Component number out of range", termination::user_err_id);
-        }
-        for (std::int32_t c = a; c <= b; ++c) comps.push_back(c);
-        ++i;
+        i = w.size();
     }
+    for (std::int32_t k = 1; k <= n; ++k) comps.push_back(list(k));
 }
 
 // One choice of variable components through the component chooser: the flags of `subset`
@@ -602,7 +610,7 @@ void closure_and_shocks() {
             vname.resize(open);
             while (i < w.size() && w[i] != "=") ++i;
         } else {
-            component_numbers(w, i, std::max(totcol, 1), comps);
+            component_numbers(w, i, vname, comps);
         }
         if (i >= w.size() || w[i] != "=") {
             say("\\\\n %% A shock statement is \"shock <variable> [<components>] = <values> ;\".");
@@ -1105,6 +1113,9 @@ void simulation_step(std::string& errmes) {
     // covers two step lengths.
     a.prevas = C.prevas * pass_length(kind) / pass_length(pass_kind(run.kstepa - 1));
     a.newtcn = C.newtcn;
+    // The driver keeps the first step's decomposition of every subinterval under automatic accuracy
+    // (unless debug switch 53 says not to) and reads it back when that step is done again.
+    a.rustp1 = C.redoing && kxrcw1::autacc && !debg(53);
     kxsim_vt::kxsim_opt(a, errmes);
     // A Newton correction is not a step: the next Euler step is compared with the last one.
     if (run.newtan != "n") C.prevas = a.prevas;
@@ -1448,6 +1459,7 @@ bool updated_values_in_range(char kind) {
 }
 
 void keep_subinterval_figures(bool accurate) {
+    C.redoing = false;
     accuracy_summaries::nvalues += C.subvalues;
     for (std::size_t g = 0; g < 7; ++g) {
         C.datafig[g] += C.subfig[0][g];
@@ -1469,6 +1481,7 @@ void redo_subinterval() {
                 std::copy(C.initial[u].begin(), C.initial[u].end(), p);
         }
     C.prevas = 0.0f;
+    C.redoing = true;
 }
 
 void automatic_accuracy_summary(const kxondf_args& f) {

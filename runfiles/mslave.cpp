@@ -345,8 +345,9 @@ bool is_protocol_file(std::string_view shortname) {
 
 namespace {
 
-// The Command file less its servants statement. A comment runs from "!" to the next "!" or to
-// the end of its line.
+// The Command file less the statements that are the master's alone: its servants statement and
+// "save LU file" (the master writes the LU file from its own first step; a servant writes no new
+// file of the run). A comment runs from "!" to the next "!" or to the end of its line.
 std::string without_servants_statement(const std::string& text) {
     std::string out;
     std::string stmt;
@@ -364,10 +365,18 @@ std::string without_servants_statement(const std::string& text) {
         }
         const std::size_t from = words.find_first_not_of(" \t\r\n");
         const std::string w = from == std::string::npos ? std::string() : words.substr(from);
-        const bool servants = w.rfind("servants", 0) == 0 &&
-                              (w.size() == 8 || w[8] == ' ' || w[8] == '=' || w[8] == '\t' || w[8] == '\n' ||
-                               w[8] == '\r' || w[8] == ';');
-        if (servants) {
+        // The statement's first words, blanks between them folded to one.
+        std::string lead;
+        for (const char ch : w) {
+            const bool blank = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+            if (ch == '=' || ch == ';' || lead.size() > 16) break;
+            if (blank && (lead.empty() || lead.back() == ' ')) continue;
+            lead += blank ? ' ' : ch;
+        }
+        const auto starts = [&](std::string_view key) {
+            return lead.rfind(key, 0) == 0 && (lead.size() == key.size() || lead[key.size()] == ' ');
+        };
+        if (starts("servants") || starts("save lu file")) {
             // Keep the line ends so that line numbers in messages stay those of the master's file.
             for (char ch : stmt)
                 if (ch == '\n') out += ch;
@@ -511,7 +520,7 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
         std::ofstream sbt(mslave::slavesbtfile[i], std::ios::binary | std::ios::trunc);
         if (!sbt) user_stop("MasterStartServants", errmes, "E-Unable to write Servant SBT file");
     }
-    // The Command file less its servants statement.
+    // The Command file less the master's own statements.
     {
         const std::string cmf = trimmed(vtbas1_variables::cmdfil);
         std::ifstream in(cmf, std::ios::binary);

@@ -28,7 +28,7 @@ using e2e::run_result;
 
 struct damaged_case {
     const char* name;
-    const char* model;    // norvak1, norvak3, bsvmod or nwtmod
+    const char* model;    // norvak1, norvak3, shrmod, bsvmod or nwtmod
     const char* fixture;  // under tests/e2e/fixtures/ or fuzz/regressions/
     // "axt", "har", "aux" for a statement file and table file together, or "program-axs" and
     // "program-axt" for an input of a whole-program target: a byte that chose the model, then the file
@@ -79,6 +79,14 @@ const damaged_case cases[] = {
      {"  %% Header 'UDCV' of the Auxiliary Table file holds 0 in row 5, where a variable number from 1 to 4 is "
       "expected.\n",
       " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Unexpected UDCV)\n"}},
+    {"ArgumentSetsAboveTheirRoom", "shrmod", "regressions/fuzz_program_eq_axs-crash-1", "program-axs", 4,
+     {"  %% The Auxiliary Statement file makes room (XBVCSN) for 1 argument sets of the condensed and backsolved "
+      "variables,\n     but header 'VNIN' of the Auxiliary Table file gives them 2.\n",
+      " (ERROR RETURN FROM ROUTINE:KXRXT2)\n (E-DBVCSN error)\n"}},
+    {"VariablesOfAProgramDoingNoEquations", "shrmod", "regressions/fuzz_program_eq_axs-internal-3", "program-axs", 4,
+     {"  %% The Auxiliary Statement file says the program does no equations (PGDOEQ), but gives the model\n"
+      "     4 variables (NUMVC) and 2 equations (NUMEQ).\n",
+      " (ERROR RETURN FROM ROUTINE:KXPROG)\n (E-Program flag inconsistency)\n"}},
     {"DamagedInputData", "norvak1", "regressions/fuzz_ha_open_read-overflow-1", "har", 1,
      {"  There is no header \"MAP1\" on the file.\n", " (ERROR RETURN FROM ROUTINE:GetV3HACESSD)\n (E-HEADER NOT FOUND)\n"}},
 };
@@ -117,10 +125,11 @@ const char* program_of(const std::string& model) {
     if (model == "norvak3") return NORVAK3_PROGRAM;
     if (model == "bsvmod") return BSVMOD_PROGRAM;
     if (model == "nwtmod") return NWTMOD_PROGRAM;
+    if (model == "shrmod") return SHRMOD_PROGRAM;
     return NORVAK1_PROGRAM;
 }
 std::vector<std::string> writer_args_of(const std::string& model) {
-    if (model == "bsvmod" || model == "nwtmod") return {"--variant", "levels"};
+    if (model == "bsvmod" || model == "nwtmod" || model == "shrmod") return {"--variant", "levels"};
     return {};
 }
 
