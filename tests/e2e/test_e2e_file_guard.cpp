@@ -517,6 +517,36 @@ TEST(e2e_file_guard, EachWayAResultFileIsMadeKeepsTheUsersFiles) {
          {},
          {},
          {}},
+        {"an earlier Solution file in a folder that takes no new file", "linmod",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/linmod.sl4", "yesterday's Solution");
+             fs::permissions(d.dir / "sub/linmod.sl4", fs::perms::all);
+             replace(d, "solution file = linmod ;", "solution file = sub/linmod ;");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/linmod.sl4'.", "(E-Unable to open Solution file)", bad_end},
+         {good_end},
+         {{"sub/linmod.sl4", "yesterday's Solution"}},
+         {},
+         {},
+         {},
+         {}},
+        {"an earlier LU file in a folder that takes no new file", "linmod",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/linmod.lu4", "yesterday's LU file");
+             fs::permissions(d.dir / "sub/linmod.lu4", fs::perms::all);
+             replace(d, "method = johansen ;", "method = johansen ;\nequations file = linmod ;\nsave LU file sub/linmod ;");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/linmod.lu4'.", "(E-Unable to open new LU file)", bad_end},
+         {good_end},
+         {{"sub/linmod.lu4", "yesterday's LU file"}},
+         {},
+         {},
+         {},
+         {}},
         {"a name that cannot be taken at the end", "norvak1",
          [](const model_dir& d) {
              // A folder where anyone may create a file but only its owner (root) may rename or
