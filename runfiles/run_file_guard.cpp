@@ -300,11 +300,15 @@ void remove_temporary(const new_file& f) {
     }
 }
 
-// Makes the temporary file of `name` where it leads; `folder_refused` when the folder there
-// exists but would not take it.
-bool begin_temporary(const std::string& nm, at_stop kept, std::string& msg, bool& folder_refused) {
+// Why no temporary file was made: a name the opening itself refuses (a folder, a file the user
+// may not write, a loop of links, a folder that is not there), or a folder that is there but
+// refuses it, where the opening would write an existing file in place.
+enum class unmade { by_opener, folder_refused };
+
+// Makes the temporary file of `name` where it leads; false, with the reason, when it cannot.
+bool begin_temporary(const std::string& nm, at_stop kept, std::string& msg, unmade& why) {
     namespace fs = std::filesystem;
-    folder_refused = false;
+    why = unmade::by_opener;
     if (!temporary_name(nm).empty()) return true;
     std::string target;
     if (!link_target(nm, target, msg)) return false;
@@ -327,7 +331,7 @@ bool begin_temporary(const std::string& nm, at_stop kept, std::string& msg, bool
     std::string temp;
     const std::string stem = p.stem().string(), ext = p.extension().string();
     if (!vtfs::make_temp_file(p.parent_path().string(), stem + "-new-", ext, temp, msg, 100, vtfs::user_file_mode)) {
-        folder_refused = fs::is_directory(p.parent_path(), ec);
+        why = fs::is_directory(p.parent_path(), ec) ? unmade::folder_refused : unmade::by_opener;
         return false;
     }
     // The temporary file is named as the user named the folder.
@@ -372,14 +376,15 @@ void begin_replacement(std::string_view name, std::string_view caller) {
     std::error_code ec;
     if (nm.empty() || !std::filesystem::exists(nm, ec)) return;
     std::string msg;
-    bool folder_refused = false;
-    if (begin_temporary(nm, at_stop::keep, msg, folder_refused)) {
+    unmade why = unmade::by_opener;
+    if (begin_temporary(nm, at_stop::keep, msg, why)) {
         new_files.back().replacement = true;
         return;
     }
-    // The earlier file is never written in place instead.
+    // A name the opening refuses: it explains. Else the earlier file is never written in place.
+    if (why == unmade::by_opener) return;
     std::string errmes;
-    explain_new_file_failure(nm, folder_refused ? oseq::omess_cannot_write : oseq::omess_none, errmes);
+    explain_new_file_failure(nm, oseq::omess_cannot_write, errmes);
     termination::error_stop(caller, "E-File not opened", termination::user_err_id);
 }
 
@@ -407,8 +412,8 @@ std::string input_role(std::string_view name) {
 }
 
 bool begin_new_file(std::string_view name, at_stop kept, std::string& msg) {
-    bool folder_refused = false;
-    return begin_temporary(trimmed(name), kept, msg, folder_refused);
+    unmade why = unmade::by_opener;
+    return begin_temporary(trimmed(name), kept, msg, why);
 }
 
 bool create_result_file(std::string_view role, std::string_view name, at_stop kept, std::string_view caller,
@@ -416,11 +421,13 @@ bool create_result_file(std::string_view role, std::string_view name, at_stop ke
     const std::string nm = trimmed(name);
     if (!role.empty()) check_output(role, nm, caller);
     std::string msg;
-    bool folder_refused = false;
-    if (!begin_temporary(nm, kept, msg, folder_refused)) {
+    unmade why = unmade::by_opener;
+    if (!begin_temporary(nm, kept, msg, why)) {
+        // A name the opening refuses (a folder, a file the user may not write): it explains.
+        if (why == unmade::by_opener) return open();
         // Never written in place instead: explained as a new file that cannot be created.
         std::string errmes;
-        explain_new_file_failure(nm, folder_refused ? oseq::omess_cannot_write : oseq::omess_none, errmes);
+        explain_new_file_failure(nm, oseq::omess_cannot_write, errmes);
         return false;
     }
     if (open()) return true;

@@ -25,8 +25,8 @@ void note_input(std::string_view role, std::string_view name, std::string_view c
 // A file about to be created under `name` that may replace one the user has (a log file, the
 // new Command file): one that is there already is written under a temporary name until the run
 // has gone well (kept at a stop, with the "Retained" notice). When no temporary file can be made
-// there the run stops (user error, routine `caller`) with the explanation of a new file that
-// cannot be created: the earlier file is never written in place.
+// beside a file the opening would write, the run stops (user error, routine `caller`) with the
+// explanation of a new file that cannot be created: the earlier file is never written in place.
 void begin_replacement(std::string_view name, std::string_view caller = "VTNEWF");
 
 // The log file opened before the Command file was read ("-log"): stops the run (routine
@@ -54,8 +54,9 @@ enum class at_stop { keep, remove };
 // included) and sends every opening of `name` to it, then runs `open`, which opens `name` on
 // the caller's unit and says whether it did. False when the file cannot be made: a temporary
 // file that cannot be made is explained as a new file that cannot be created ("UNABLE TO CREATE
-// NEW FILE"), a failed `open` by the opener; nothing of the user's is touched and the caller
-// stops as on a failed opening.
+// NEW FILE"), a failed `open` by the opener (which also refuses, with its own explanation, a name
+// that is a folder or a file the user may not write); nothing of the user's is touched and the
+// caller stops as on a failed opening.
 [[nodiscard]] bool create_result_file(std::string_view role, std::string_view name, at_stop kept,
                                       std::string_view caller, const std::function<bool()>& open);
 
