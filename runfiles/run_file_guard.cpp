@@ -582,7 +582,7 @@ std::vector<std::string> temporary_files() {
 std::string reserve_name_of(std::string_view name) {
     const std::filesystem::path p{std::string(trimmed(name))};
     const own_run& me = this_run();
-    const std::string file = p.stem().string() + "-old-" + std::to_string(me.pid) + "-" + std::to_string(me.start) +
+    const std::string file = p.stem().string() + "-old-p" + std::to_string(me.pid) + "-s" + std::to_string(me.start) +
                              p.extension().string();
     return (p.has_parent_path() ? p.parent_path() / file : std::filesystem::path(file)).string();
 }
@@ -594,9 +594,12 @@ bool reserve_owner(std::string_view file, std::string& name, long& pid, unsigned
     if (at == std::string::npos || at == 0) return false;
     const char* const end = leaf.data() + leaf.size();
     const char* q = leaf.data() + at + 5;
+    if (q == end || *q != 'p') return false;
+    ++q;
     const auto a = std::from_chars(q, end, pid);
-    if (a.ec != std::errc() || a.ptr == q || a.ptr == end || *a.ptr != '-' || pid <= 0) return false;
-    q = a.ptr + 1;
+    if (a.ec != std::errc() || a.ptr == q || end - a.ptr < 2 || a.ptr[0] != '-' || a.ptr[1] != 's' || pid <= 0)
+        return false;
+    q = a.ptr + 2;
     const auto b = std::from_chars(q, end, start);
     if (b.ec != std::errc() || b.ptr == q) return false;
     const std::string ext(b.ptr, end);

@@ -95,9 +95,9 @@ void retained_notice(std::string_view name);
 // ---- reserve names ----
 
 // The name under which this run keeps the earlier file `name` while its new files take their
-// names: in the same folder, stem + "-old-" + process id + "-" + the process's start (clock
-// ticks after boot) + suffix ("out.har" -> "out-old-4242-889911.har"). The only place the scheme
-// is made; reserve_owner reads it back.
+// names: in the same folder, stem + "-old-p" + process id + "-s" + the process's start (clock
+// ticks after boot) + suffix ("out.har" -> "out-old-p4242-s889911.har"). The only place the
+// scheme is made; reserve_owner reads it back.
 std::string reserve_name_of(std::string_view name);
 // When the last component of `file` is a reserve name: the name it stands for (in the same
 // folder), and the process id and start of the run that made it. False otherwise.

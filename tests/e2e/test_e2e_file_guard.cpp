@@ -466,7 +466,7 @@ const std::string bad_end = " (The program terminated with an error.)";
 TEST(e2e_file_guard, EachWayAResultFileIsMadeKeepsTheUsersFiles) {
     const bool root = ::geteuid() == 0;
     const long gone = ended_process();
-    const std::string me = std::to_string(::getpid()) + "-" + own_start();
+    const std::string me = "p" + std::to_string(::getpid()) + "-s" + own_start();
     const std::vector<result_case> cases{
         {"an earlier output in a folder that takes no new file", "norvak1",
          [](const model_dir& d) {
@@ -612,24 +612,24 @@ TEST(e2e_file_guard, EachWayAResultFileIsMadeKeepsTheUsersFiles) {
         {"earlier files a killed run left under reserve names", "norvak1",
          [gone, me](const model_dir& d) {
              put(d.dir / "norvak1-out.har", "what the killed run put there");
-             put(d.dir / ("norvak1-out-old-" + std::to_string(gone) + "-5.har"), "yesterday's output");
-             put(d.dir / ("notes-old-" + std::to_string(gone) + "-5.txt"), "yesterday's notes");
+             put(d.dir / ("norvak1-out-old-p" + std::to_string(gone) + "-s5.har"), "yesterday's output");
+             put(d.dir / ("notes-old-p" + std::to_string(gone) + "-s5.txt"), "yesterday's notes");
              put(d.dir / "notes.txt", "the killed run's notes");
              // A run that is still there keeps its reserve names.
              put(d.dir / ("live-old-" + me + ".har"), "a live run's earlier file");
          },
          false, 0,
-         {" %% Put back file 'norvak1-out.har' from 'norvak1-out-old-" + std::to_string(gone) +
-              "-5.har' of an earlier run that did not end.",
-          " %% Put back file 'notes.txt' from 'notes-old-" + std::to_string(gone) +
-              "-5.txt' of an earlier run that did not end.",
+         {" %% Put back file 'norvak1-out.har' from 'norvak1-out-old-p" + std::to_string(gone) +
+              "-s5.har' of an earlier run that did not end.",
+          " %% Put back file 'notes.txt' from 'notes-old-p" + std::to_string(gone) +
+              "-s5.txt' of an earlier run that did not end.",
           good_end},
          {},
          {{"notes.txt", "yesterday's notes"}, {"live-old-" + me + ".har", "a live run's earlier file"}},
          {"norvak1-out.har"},
          {},
          {},
-         {"norvak1-out-old-" + std::to_string(gone) + "-5.har", "notes-old-" + std::to_string(gone) + "-5.txt"}},
+         {"norvak1-out-old-p" + std::to_string(gone) + "-s5.har", "notes-old-p" + std::to_string(gone) + "-s5.txt"}},
     };
     for (const result_case& c : cases) {
         SCOPED_TRACE(c.what);

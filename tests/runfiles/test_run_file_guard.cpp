@@ -318,8 +318,10 @@ TEST_F(RunFileGuard, TheEarlierFilesOfARunThatIsGoneArePutBack) {
     EXPECT_TRUE(run_file_guard::run_is_live(pid, start));
     EXPECT_FALSE(run_file_guard::run_is_live(pid, start + 1));
     EXPECT_EQ(fs::path(mine).filename().string(),
-              "live-old-" + std::to_string(pid) + "-" + std::to_string(start) + ".har");
-    for (const char* other : {"live.har", "out-old-12.har", "out-old--3.har", "out-old-x-3.har", "out.har"})
+              "live-old-p" + std::to_string(pid) + "-s" + std::to_string(start) + ".har");
+    // A name of the user's that only looks like one is not a reserve name.
+    for (const char* other : {"live.har", "out-old-p12.har", "out-old-p-s3.har", "out-old-px-s3.har", "out.har",
+                              "report-old-2024-01.txt", "out-old-p12-3.har"})
         EXPECT_EQ(run_file_guard::reserve_owner(other, name, pid, start), false) << other;
 
     // A process that has ended.
@@ -328,7 +330,7 @@ TEST_F(RunFileGuard, TheEarlierFilesOfARunThatIsGoneArePutBack) {
     ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::string gone = path("out-old-" + std::to_string(child) + "-77.har");
+    const std::string gone = path("out-old-p" + std::to_string(child) + "-s77.har");
     write_file("out.har", "what the run that was killed put there");
     write_file(fs::path(gone).filename().string(), "yesterday");
     write_file("live.har", "the live run's new file");
