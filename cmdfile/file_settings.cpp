@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "closure/solution_records.hpp"
@@ -134,14 +135,13 @@ std::string root_name(const ondf_state& s, std::string_view suffix, std::string_
     return n;
 }
 
-// A result file of the run (Solution, SLC, Equations, UDC, AVC, CVL, XAC, AAL): written under a
-// temporary name beside its own until the run has gone well, so that an earlier run's file stays
-// as it was; a run that stops deletes it (a Solution file without results only misleads).
-void begin_result_file(const std::string& name) {
-    std::string msg;
-    // A folder that cannot take the temporary file cannot take the file either: the opening
-    // explains.
-    run_file_guard::begin_new_file(name, false, msg);
+// A result file of the run (Solution, SLC, Equations, UDC, AVC, CVL, XAC, AAL) opened by `open`:
+// written under a temporary name beside its own until the run has gone well, so that an earlier
+// run's file stays as it was; a run that stops deletes it (a Solution file without results only
+// misleads). `role` checks it against the run's files (empty: the opener's own check). False
+// when it is not opened (explained).
+bool create_result(std::string_view role, const std::string& name, const std::function<bool()>& open) {
+    return run_file_guard::create_result_file(role, name, run_file_guard::at_stop::remove, "KXONDF", open);
 }
 
 // A file opened on unit; failing, the run stops with text.
@@ -151,6 +151,17 @@ void open_or_stop(std::int32_t unit, const std::string& name, std::string_view s
     opened = false;
     opflpn(unit, name, status, type, opened, errmes);
     if (!opened) stop(errmes, text, cls);
+}
+
+// A new result file opened on unit as create_result opens it; failing, the run stops with text.
+void create_or_stop(std::string_view role, std::int32_t unit, const std::string& name, std::string_view type,
+                    bool& opened, std::string_view text, std::string& errmes) {
+    opened = create_result(role, name, [&] {
+        bool ok = false;
+        opflpn(unit, name, "new", type, ok, errmes);
+        return ok;
+    });
+    if (!opened) stop(errmes, text);
 }
 
 // A name from a statement: "<cmf>" replaced and a trailing suffix (any case) removed.
@@ -165,16 +176,19 @@ std::string statement_name(std::string_view val, const ondf_state& s, std::strin
 bool open_named(std::int32_t unit, std::string_view status, std::string_view type, const std::string& base,
                 std::string_view suffix, std::string& name, std::string_view text, std::string& errmes,
                 std::string_view hint = {}) {
-    bool ok = false;
     const std::string expected = trimmed(base) + std::string(suffix);
-    if (status == "new") begin_result_file(expected);
-    // The opener explains a failure and, outside recovery mode, would stop with its own words:
-    // the open runs in recovery mode so that the stop says which of the run's files failed.
-    bool rec = false;
-    vtrec(rec, errmes);
-    vtsrec(true, errmes);
-    opflps(unit, status, type, base, suffix, name, ok, errmes);
-    vtsrec(rec, errmes);
+    const auto open = [&] {
+        // The opener explains a failure and, outside recovery mode, would stop with its own
+        // words: the open runs in recovery mode so that the stop says which of the run's files
+        // failed.
+        bool opened = false, rec = false;
+        vtrec(rec, errmes);
+        vtsrec(true, errmes);
+        opflps(unit, status, type, base, suffix, name, opened, errmes);
+        vtsrec(rec, errmes);
+        return opened;
+    };
+    const bool ok = status == "new" ? create_result("", expected, open) : open();
     if (!ok && !hint.empty()) say(hint);
     if (!ok) stop(errmes, text);
     return ok;
@@ -471,13 +485,8 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         vtomsf(a.cvlfil, ".cvl", errmes);
         a.cvlfil = cut(trimmed(a.cvlfil) + ".cvl");
         bool ok = false;
-        run_file_guard::check_output("CVL file", a.cvlfil, "KXONDF");
-        begin_result_file(a.cvlfil);
-        opflpn(kxslc1::slcun, a.cvlfil, "new", "header", ok, errmes);
-        if (!ok) {
-            stop(errmes, "E-Unable to open CVL file");
-            return;
-        }
+        create_or_stop("CVL file", kxslc1::slcun, a.cvlfil, "header", ok, "E-Unable to open CVL file", errmes);
+        if (!ok) return;
         std::string tmdate;
         vttdc(tmdate, errmes);
         tmdate = vt::pad(tmdate, tmdate_width);
@@ -504,26 +513,21 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
             return;
         }
     }
-    run_file_guard::check_output("SLC file", a.slcfil, "KXONDF");
-    begin_result_file(a.slcfil);
-    open_or_stop(kxslc1::slcun, a.slcfil, "new", "header", kxslc1::slcop, "E-Unable to open new SLC file", errmes);
+    create_or_stop("SLC file", kxslc1::slcun, a.slcfil, "header", kxslc1::slcop, "E-Unable to open new SLC file",
+                   errmes);
     wrcref(kxslc1::slcun, a.prognv, "header", errmes);
     kxwhs(kxslc1::slcun, "slc", a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
     bool ok = false;
     if (a.wrudc) {
         take_unit(a.udcun, "UDCUN ", errmes);
         a.udcfil = root_name(s, ".udc", "UDC", errmes);
-        run_file_guard::check_output("UDC file", a.udcfil, "KXONDF");
-        begin_result_file(a.udcfil);
-        open_or_stop(a.udcun, a.udcfil, "new", "header", ok, "E-Unable to open UDC file", errmes);
+        create_or_stop("UDC file", a.udcun, a.udcfil, "header", ok, "E-Unable to open UDC file", errmes);
         wrcref(a.udcun, a.prognv, "header", errmes);
     }
     if (a.wravc) {
         take_unit(a.avcun, "AVCUN ", errmes);
         a.avcfil = root_name(s, ".avc", "AVC", errmes);
-        run_file_guard::check_output("AVC file", a.avcfil, "KXONDF");
-        begin_result_file(a.avcfil);
-        open_or_stop(a.avcun, a.avcfil, "new", "header", ok, "E-Unable to open AVC file", errmes);
+        create_or_stop("AVC file", a.avcun, a.avcfil, "header", ok, "E-Unable to open AVC file", errmes);
         wrcref(a.avcun, a.prognv, "header", errmes);
     }
     // One stamp on the Solution file and its companions.
@@ -608,8 +612,11 @@ void extrapolation_and_shock_files(kxondf_args& a, ondf_state& s, std::string& e
         }
         if (answer == 'y') {
             const std::string xac = root_name(s, ".xac", "extrapolation accuracy", errmes);
-            begin_result_file(xac);
-            opflpn(kxun1::slxun, xac, "new", "formatted", kxlg1::slxop, errmes);
+            kxlg1::slxop = create_result("", xac, [&] {
+                bool opened = false;
+                opflpn(kxun1::slxun, xac, "new", "formatted", opened, errmes);
+                return opened;
+            });
             if (!kxlg1::slxop && s.iscmdf) {
                 stop(errmes, "E-Could not open XAC file");
                 return;
@@ -682,12 +689,11 @@ void display_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
         }
         // The display file is written under a temporary name until the data files' names have
         // been checked against it: a name clash then leaves the file of that name as it was.
-        run_file_guard::check_output("Display file", dspfil, "KXONDF");
-        // A folder that cannot take the temporary file cannot take the display file either: the
-        // opening below explains.
-        std::string msg;
-        run_file_guard::begin_new_file(dspfil, false, msg);
-        opsfpn(unit, dspfil, "new", "formatted", a.dsppw, acrecl, ok, errmes);
+        ok = create_result("Display file", dspfil, [&] {
+            bool opened = false;
+            opsfpn(unit, dspfil, "new", "formatted", a.dsppw, acrecl, opened, errmes);
+            return opened;
+        });
         if (!ok) {
             stop(errmes, "E-Display file not opened");
             return;
@@ -837,8 +843,7 @@ void aal_file(kxondf_args& a, ondf_state&, std::string& errmes) {
     std::int32_t u = 0;
     take_unit(u, "AA1UN ", errmes);
     bool ok = false;
-    begin_result_file(kxaal1::aalfil);
-    open_or_stop(u, kxaal1::aalfil, "new", "formatted", ok, "E-Could not open AAL file", errmes);
+    create_or_stop("", u, kxaal1::aalfil, "formatted", ok, "E-Could not open AAL file", errmes);
     clseq(u, "keep", errmes);
     vtunit("end", u, errmes);
 }

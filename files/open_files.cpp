@@ -231,6 +231,12 @@ void explain_failure(St st, std::string_view name, std::string& errmes) {
 
 }  // namespace
 
+void explain_new_file_failure(std::string_view name, std::int32_t omess, std::string& errmes) {
+    oseq::reset();
+    oseq::omess = omess;
+    explain_failure(St::nw, name, errmes);
+}
+
 void opseq(std::int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
            std::int32_t dsrecl, std::int32_t& acrecl, bool& openok, std::string& errmes) {
     vt_callinfo::scope ci("OPSEQ");

@@ -74,6 +74,10 @@ void opdpfn(std::int32_t unit, std::string_view fname, std::string_view status, 
 bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, std::string_view form,
            std::int32_t numc, std::int32_t numi, std::int32_t numr, std::string& errmes);
 
+// The explanation of a new file that cannot be made, as a failed open of status new gives it,
+// for the reason `omess` (omess_none or omess_cannot_write).
+void explain_new_file_failure(std::string_view name, std::int32_t omess, std::string& errmes);
+
 // Marks the unit as a header-array file when the file says it is one.
 void setishaifmaybe(std::int32_t thisunit, std::string_view thisfilename, std::string& errmes);
 

@@ -1813,4 +1813,14 @@ bool settle_stand_in(const std::string& name, std::string& msg) {
 
 void drop_stand_in(const std::string& name) { stand_ins().erase(stand_in_key(name)); }
 
+void follow_rename(const std::string& to) {
+    struct stat st{};
+    if (::stat(to.c_str(), &st) != 0) return;
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(to, ec);
+    if (ec) path = to;
+    for (auto& [n, u] : table())
+        if (!u->scratch && u->dev == st.st_dev && u->ino == st.st_ino) u->path = path;
+}
+
 }  // namespace vtio

@@ -195,5 +195,8 @@ std::string physical_name(const std::string& name);
 bool settle_stand_in(const std::string& name, std::string& msg);
 // Ends the standing in, leaving the stand-in where it is.
 void drop_stand_in(const std::string& name);
+// The file a unit is connected to now stands under the name `to` (renamed by the caller): a
+// unit closed with delete removes it there.
+void follow_rename(const std::string& to);
 
 }  // namespace vtio

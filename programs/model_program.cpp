@@ -1816,8 +1816,8 @@ void run_loops() {
         kxlg1::kpslx = true;
     }
     // Everything written so far must reach its file (a write that fails is the run's write error);
-    // the new files take their real names only at the very end of the stop, once the log's last
-    // line has been written too.
+    // the new files take their real names, all or none, only at the end of the stop, before its
+    // closing line.
     termination::settle_writes(errmes);
     kxcdfe(kd::mmnfl, kd::numfl, kd::afn, kd::fltyp, kd::flfm, kd::afs, kd::fludst, kd::fltempcopy,
            kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::rdfsno, kxrun1::wrfsno,

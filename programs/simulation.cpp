@@ -942,13 +942,15 @@ void open_lu_files() {
     const std::string save = lu_statement("save LU file");
     if (!save.empty()) {
         vtuni2("new", kxun1::saveun, "SAVEUN", errmes);
-        bool ok = false;
         // Written under a temporary name until the run has gone well: an incomplete one is
         // deleted, an earlier run's stays as it was.
-        run_file_guard::check_output("new LU file", save + ".lu4", "KXSIM");
-        std::string msg;
-        run_file_guard::begin_new_file(save + ".lu4", false, msg);
-        opflpn(kxun1::saveun, save + ".lu4", "new", form, ok, errmes);
+        const bool ok = run_file_guard::create_result_file("new LU file", save + ".lu4", run_file_guard::at_stop::remove,
+                                                           "KXSIM", [&] {
+                                                               bool opened = false;
+                                                               opflpn(kxun1::saveun, save + ".lu4", "new", form,
+                                                                      opened, errmes);
+                                                               return opened;
+                                                           });
         if (!ok) stop("E-Unable to open new LU file", termination::user_err_id);
         std::string t = wt;
         vtflwt("wr", kxun1::saveun, t, errmes);

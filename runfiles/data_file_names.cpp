@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cmdfile/cmd_statements.hpp"
@@ -261,41 +262,41 @@ void not_display_file(const kxoadf_args& a, std::string& errmes) {
     if (ldspf > 0) kxntds(a.mmnfl, a.numfl, a.afn, a.fllnam, a.fltyp, true, kxbas1::dspfil, ldspf, errmes);
 }
 
-// Before a file is opened: an input is not one of the run's outputs; a new file is not one of
+// A file opened by `open`: an input is not one of the run's outputs; a new file is not one of
 // its inputs nor the display file, and is written under a temporary name until the run has
-// finished with it.
-void guard_data_file(const kxoadf_args& a, std::int32_t i, bool old, std::string_view name) {
+// finished with it. False when it is not opened.
+bool guard_data_file(const kxoadf_args& a, std::int32_t i, bool old, std::string_view name,
+                     const std::function<bool()>& open) {
     if (old) {
         run_file_guard::note_input(data_role(a, i, old), name, "KXOADF");
-        return;
+        return open();
     }
     std::string errmes;
     not_display_file(a, errmes);
-    run_file_guard::check_output(data_role(a, i, old), name, "KXOADF");
-    // A folder that cannot take the temporary file cannot take the file either: the opening
-    // explains.
-    std::string msg;
-    run_file_guard::begin_new_file(name, true, msg);
+    return run_file_guard::create_result_file(data_role(a, i, old), name, run_file_guard::at_stop::keep, "KXOADF",
+                                              open);
 }
 
 // A file named by the model or the Command file.
 void open_named(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
-    bool ok = false;
     const char* status = old ? "old" : "new";
     const std::string name = a.afn(i, 1);
     if (!old) check_new_against_inputs(a, s, i, name, errmes);
-    guard_data_file(a, i, old, name);
-    if (a.flfm(i) == 'h') {
-        opflpn(unit, name, status, "header", ok, errmes);
-    } else if (a.flfm(i) == 't' && a.flrls(i) > 0) {
-        std::int32_t acrecl = 0, lusnam = 0;
-        std::string usnam;
-        opsfl(unit, true, name, status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam, true,
-              ok, errmes);
-        if (ok) a.flrls(i) = acrecl;
-    } else {
-        opflpn(unit, name, status, "formatted", ok, errmes);
-    }
+    const bool ok = guard_data_file(a, i, old, name, [&] {
+        bool opened = false;
+        if (a.flfm(i) == 'h') {
+            opflpn(unit, name, status, "header", opened, errmes);
+        } else if (a.flfm(i) == 't' && a.flrls(i) > 0) {
+            std::int32_t acrecl = 0, lusnam = 0;
+            std::string usnam;
+            opsfl(unit, true, name, status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam,
+                  true, opened, errmes);
+            if (opened) a.flrls(i) = acrecl;
+        } else {
+            opflpn(unit, name, status, "formatted", opened, errmes);
+        }
+        return opened;
+    });
     if (!ok) stop(errmes, "E-File not opened", termination::user_err_id);
 }
 
@@ -306,8 +307,12 @@ std::string ask_new_name(kxoadf_args& a, oadf_state& s, std::int32_t i, std::str
     vtincs(answer, errmes, afn_width);
     const std::string name = trimmed(answer);
     check_new_against_inputs(a, s, i, name, errmes);
-    guard_data_file(a, i, false, name);
     return name;
+}
+
+// An input noted as one, once opened.
+void note_old_data_file(const kxoadf_args& a, std::int32_t i) {
+    run_file_guard::note_input(data_role(a, i, true), a.afn(i, 1), "KXOADF");
 }
 
 // A file asked at the terminal; false when the terminal itself is to be the file.
@@ -331,11 +336,15 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
             opfile(unit, status, "header", name, ok, errmes);
         } else {
             name = ask_new_name(a, s, i, errmes);
-            opflpn(unit, name, status, "header", ok, errmes);
+            ok = guard_data_file(a, i, false, name, [&] {
+                bool opened = false;
+                opflpn(unit, name, status, "header", opened, errmes);
+                return opened;
+            });
         }
         if (!ok) stop(errmes, "E-Unable to open original data file", termination::user_err_id);
         a.afn(i, 1) = trimmed(name);
-        if (old) guard_data_file(a, i, old, a.afn(i, 1));
+        if (old) note_old_data_file(a, i);
         return true;
     }
     if (fm == 't' && a.flrls(i) > 0) {
@@ -346,12 +355,17 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
                   true, ok, errmes);
         } else {
             const std::string name = ask_new_name(a, s, i, errmes);
-            opsfl(unit, true, name, status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam,
-                  true, ok, errmes);
+            ok = guard_data_file(a, i, false, name, [&] {
+                bool opened = false;
+                opsfl(unit, true, name, status, "formatted", false, "", false, "", a.flrls(i), acrecl, usnam, lusnam,
+                      true, opened, errmes);
+                return opened;
+            });
+            if (!ok) stop(errmes, "E-File not opened", termination::user_err_id);
         }
         a.afn(i, 1) = trimmed(usnam);
         if (ok) a.flrls(i) = acrecl;
-        if (old) guard_data_file(a, i, old, a.afn(i, 1));
+        if (old) note_old_data_file(a, i);
         return true;
     }
     if (fm == 'g' || fm == 't') {
@@ -366,8 +380,11 @@ bool open_asked(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::in
             }
             a.afn(i, 1) = trimmed(answer);
             if (!old) check_new_against_inputs(a, s, i, a.afn(i, 1), errmes);
-            guard_data_file(a, i, old, a.afn(i, 1));
-            opflpn(unit, a.afn(i, 1), status, "formatted", ok, errmes);
+            ok = guard_data_file(a, i, old, a.afn(i, 1), [&] {
+                bool opened = false;
+                opflpn(unit, a.afn(i, 1), status, "formatted", opened, errmes);
+                return opened;
+            });
             if (ok) return true;
             say("\\\\n Unable to open this.");
             bool tryag = false;
@@ -585,15 +602,21 @@ struct updated_names {
             check_against_originals(i, name);
         }
         not_display_file(a, errmes);
-        run_file_guard::check_output("updated data file", name, "KXOADF");
+        const auto open = [&] {
+            bool opened = false;
+            opflpn(a.wrun, name, "new", ftype, opened, errmes);
+            return opened;
+        };
         // An updated data file is written under a temporary name until the run has gone well,
         // like a new data file (the test file of the formula-initial values goes at once).
-        if (kind == updated_row::logical) {
-            std::string msg;
-            run_file_guard::begin_new_file(name, true, msg);
-        }
         bool ok = false;
-        opflpn(a.wrun, name, "new", ftype, ok, errmes);
+        if (kind == updated_row::logical) {
+            ok = run_file_guard::create_result_file("updated data file", name, run_file_guard::at_stop::keep,
+                                                    "KXOADF", open);
+        } else {
+            run_file_guard::check_output("updated data file", name, "KXOADF");
+            ok = open();
+        }
         if (!ok) stop(errmes, "E-Unable to open updated data file", termination::user_err_id);
         return true;
     }
@@ -883,15 +906,16 @@ struct intermediate_names {
         kxcfn(a.mmnfl, a.afn, i, k, errmes);
         check_against_data_files(i, k);
         const std::string& name = a.afn(i, k);
-        run_file_guard::check_output("intermediate data file", name, "KXOADF");
         // Every opening of the name goes to a temporary file beside it, so that a file of that
         // name that is already there stays as it is whatever stops the run; the creation test
-        // and the deletions of the run's closing act on the temporary file. A file the user may
-        // not write is refused by the opening.
-        std::string msg;
-        run_file_guard::begin_new_file(name, false, msg);
-        bool ok = false;
-        opflpn(a.wrun, name, "new", "unformatted", ok, errmes);
+        // and the deletions of the run's closing act on the temporary file.
+        const bool ok = run_file_guard::create_result_file("intermediate data file", name,
+                                                           run_file_guard::at_stop::remove, "KXOADF", [&] {
+                                                               bool opened = false;
+                                                               opflpn(a.wrun, name, "new", "unformatted", opened,
+                                                                      errmes);
+                                                               return opened;
+                                                           });
         if (ok) {
             a.afs(i, k) = 'w';
             clseq(a.wrun, "delete", errmes);

@@ -1,14 +1,21 @@
 // What a run reads and what it writes, and new files under temporary names.
 #include "runfiles/run_file_guard.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "cmdfile/cmf_root.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "files/file_kinds.hpp"
 #include "files/file_names.hpp"
+#include "files/open_files.hpp"
 #include "modeltables/aux_files.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
@@ -43,7 +50,8 @@ std::string temporary_log;
 
 // New files under temporary names, in the order they were begun.
 struct new_file {
-    std::string name;
+    std::string name;    // as the run names it
+    std::string target;  // the file it leads to, links followed: where the new content goes
     std::string temp;
     bool keep_at_stop = false;
     // It replaces a log or Command file the user had: kept at every stop, an interrupted one
@@ -51,8 +59,19 @@ struct new_file {
     bool replacement = false;
 };
 std::vector<new_file> new_files;
+// Files that have taken their names while the earlier files wait under reserve names (empty:
+// there was none), until the run's end is complete.
+struct named_new_file {
+    new_file file;
+    std::string reserve;
+};
+std::vector<named_new_file> named_files;
 // Temporary names the "Retained" notice has named.
 std::vector<std::string> noticed;
+// Files a stop has kept under their temporary names: the name and the temporary name.
+std::vector<std::pair<std::string, std::string>> kept_files;
+// Folders searched for the reserve names of runs that did not end (as the system resolves them).
+std::vector<std::string> folders_put_back;
 
 std::string trimmed(std::string_view s) { return std::string(vt::trim(s)); }
 
@@ -199,6 +218,131 @@ void clash(std::string_view first_role, std::string_view first, const named_file
     termination::error_stop(caller, "E-Output file is a file this run reads", termination::user_err_id);
 }
 
+// The start of process `pid` (clock ticks after boot), from the system's table of processes.
+bool process_start(long pid, unsigned long long& start) {
+    if (pid <= 0) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return false;
+    // The command name in parentheses may hold blanks: the fields after it are counted.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream rest(text.substr(close + 1));
+    std::string field;
+    for (int k = 3; k <= 22; ++k)
+        if (!(rest >> field)) return false;
+    const auto r = std::from_chars(field.data(), field.data() + field.size(), start);
+    return r.ec == std::errc() && r.ptr == field.data() + field.size();
+}
+
+struct own_run {
+    long pid = 0;
+    unsigned long long start = 0;
+    bool known = false;
+};
+
+const own_run& this_run() {
+    static const own_run me = [] {
+        own_run r;
+        r.pid = static_cast<long>(::getpid());
+        r.known = process_start(r.pid, r.start);
+        return r;
+    }();
+    return me;
+}
+
+// The file that `name` leads to through a chain of symbolic links, a dangling last one included
+// (the file it names); false with `msg` for a loop.
+bool link_target(const std::string& name, std::string& target, std::string& msg) {
+    namespace fs = std::filesystem;
+    fs::path p(name);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) {
+            target = p.string();
+            return true;
+        }
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) {
+            msg = ec.message();
+            return false;
+        }
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    msg = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    return false;
+}
+
+// Whether anything was written to the temporary file: what a unit holds, or the file's size.
+bool written(const std::string& temp) {
+    bool exists = false, opened = false;
+    std::int32_t unit = 0;
+    vtio::inquire_file(temp, exists, opened, unit);
+    if (!exists) return false;
+    vtio::UnitInfo info;
+    if (opened && vtio::inquire_unit(unit, info)) return info.size > 0;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(temp, ec);
+    return ec || size > 0;
+}
+
+// Deletes the temporary file; a unit still on it deletes it as it closes.
+void remove_temporary(const new_file& f) {
+    bool exists = false, opened = false;
+    std::int32_t unit = 0;
+    vtio::inquire_file(f.temp, exists, opened, unit);
+    std::string msg;
+    if (opened) {
+        vtio::close_unit(unit, true, msg);
+        termination_types::delete_file_handle(unit);
+    } else {
+        vtfs::delete_file(f.temp, true, msg);
+    }
+}
+
+// Why no temporary file was made: a name the opening itself refuses (a folder, a file the user
+// may not write, a loop of links, a folder that is not there), or a folder that is there but
+// refuses it, where the opening would write an existing file in place.
+enum class unmade { by_opener, folder_refused };
+
+// Makes the temporary file of `name` where it leads; false, with the reason, when it cannot.
+bool begin_temporary(const std::string& nm, at_stop kept, std::string& msg, unmade& why) {
+    namespace fs = std::filesystem;
+    why = unmade::by_opener;
+    if (!temporary_name(nm).empty()) return true;
+    std::string target;
+    if (!link_target(nm, target, msg)) return false;
+    // The folder as the system finds it when the file is created: a link and ".." after it lead
+    // where the kernel goes, never where the text of the name seems to go.
+    const fs::path p(vtfs::resolved_name(target));
+    const fs::path given(target);
+    put_back_reserves(given.has_parent_path() ? given.parent_path().string() : std::string());
+    std::error_code ec;
+    // A folder of that name could never take the file's name.
+    if (fs::is_directory(p, ec)) {
+        msg = "Is a directory";
+        return false;
+    }
+    // A file the user may not write is never replaced.
+    if (vtfs::existing_file_read_only(p.string())) {
+        msg = "Permission denied";
+        return false;
+    }
+    std::string temp;
+    const std::string stem = p.stem().string(), ext = p.extension().string();
+    if (!vtfs::make_temp_file(p.parent_path().string(), stem + "-new-", ext, temp, msg, 100, vtfs::user_file_mode)) {
+        why = fs::is_directory(p.parent_path(), ec) ? unmade::folder_refused : unmade::by_opener;
+        return false;
+    }
+    // The temporary file is named as the user named the folder.
+    const std::string shown = (given.has_parent_path() ? given.parent_path() / fs::path(temp).filename()
+                                                       : fs::path(temp).filename())
+                                  .string();
+    vtio::set_stand_in(nm, shown);
+    new_files.push_back({nm, target, shown, kept == at_stop::keep});
+    return true;
+}
+
 }  // namespace
 
 void check_output(std::string_view role, std::string_view name, std::string_view caller) {
@@ -227,14 +371,21 @@ void note_input(std::string_view role, std::string_view name, std::string_view c
     inputs_noted.push_back({std::string(role), nm});
 }
 
-void begin_replacement(std::string_view name) {
+void begin_replacement(std::string_view name, std::string_view caller) {
     const std::string nm = trimmed(name);
     std::error_code ec;
     if (nm.empty() || !std::filesystem::exists(nm, ec)) return;
-    // A folder that cannot take the temporary file cannot take the file either: the opening
-    // explains.
     std::string msg;
-    if (begin_new_file(nm, true, msg)) new_files.back().replacement = true;
+    unmade why = unmade::by_opener;
+    if (begin_temporary(nm, at_stop::keep, msg, why)) {
+        new_files.back().replacement = true;
+        return;
+    }
+    // A name the opening refuses: it explains. Else the earlier file is never written in place.
+    if (why == unmade::by_opener) return;
+    std::string errmes;
+    explain_new_file_failure(nm, oseq::omess_cannot_write, errmes);
+    termination::error_stop(caller, "E-File not opened", termination::user_err_id);
 }
 
 void check_log(std::string_view caller) {
@@ -260,36 +411,35 @@ std::string input_role(std::string_view name) {
     return f == nullptr ? std::string() : f->role;
 }
 
-bool begin_new_file(std::string_view name, bool keep_at_stop, std::string& msg) {
-    namespace fs = std::filesystem;
+bool begin_new_file(std::string_view name, at_stop kept, std::string& msg) {
+    unmade why = unmade::by_opener;
+    return begin_temporary(trimmed(name), kept, msg, why);
+}
+
+bool create_result_file(std::string_view role, std::string_view name, at_stop kept, std::string_view caller,
+                        const std::function<bool()>& open) {
     const std::string nm = trimmed(name);
-    if (!temporary_name(nm).empty()) return true;
-    // The folder as the system finds it when the file is created: a link and ".." after it lead
-    // where the kernel goes, never where the text of the name seems to go.
-    const fs::path p(vtfs::resolved_name(nm));
-    std::error_code ec;
-    // A folder of that name could never take the file's name: the opening refuses it now.
-    if (fs::is_directory(p, ec)) {
-        msg = "Is a directory";
+    if (!role.empty()) check_output(role, nm, caller);
+    std::string msg;
+    unmade why = unmade::by_opener;
+    if (!begin_temporary(nm, kept, msg, why)) {
+        // A name the opening refuses (a folder, a file the user may not write): it explains.
+        if (why == unmade::by_opener) return open();
+        // Never written in place instead: explained as a new file that cannot be created.
+        std::string errmes;
+        explain_new_file_failure(nm, oseq::omess_cannot_write, errmes);
         return false;
     }
-    // A file the user may not write is never replaced: the opening refuses it.
-    if (vtfs::existing_file_read_only(p.string())) {
-        msg = "Permission denied";
-        return false;
+    if (open()) return true;
+    // The opening has explained its failure: its temporary file goes.
+    for (auto it = new_files.begin(); it != new_files.end(); ++it) {
+        if (it->name != nm) continue;
+        vtio::drop_stand_in(it->name);
+        remove_temporary(*it);
+        new_files.erase(it);
+        break;
     }
-    std::string temp;
-    const std::string stem = p.stem().string(), ext = p.extension().string();
-    if (!vtfs::make_temp_file(p.parent_path().string(), stem + "-new-", ext, temp, msg, 100, vtfs::user_file_mode))
-        return false;
-    // The temporary file is named as the user named the folder.
-    const fs::path given(nm);
-    const std::string shown = (given.has_parent_path() ? given.parent_path() / fs::path(temp).filename()
-                                                       : fs::path(temp).filename())
-                                  .string();
-    vtio::set_stand_in(nm, shown);
-    new_files.push_back({nm, shown, keep_at_stop});
-    return true;
+    return false;
 }
 
 std::string temporary_name(std::string_view name) {
@@ -298,29 +448,84 @@ std::string temporary_name(std::string_view name) {
     return {};
 }
 
-bool settle_new_file(std::string_view name, std::string& msg) {
-    for (auto it = new_files.begin(); it != new_files.end(); ++it) {
-        if (!run_file_names::same_file(it->name, name, true)) continue;
+bool take_new_names(std::string& msg) {
+    namespace fs = std::filesystem;
+    msg.clear();
+    finish_new_files();
+    std::vector<named_new_file> taking;
+    for (const new_file& f : new_files) {
         // The run's own closing deleted it (an incomplete file, one it keeps only on request):
         // the earlier file stays.
         std::error_code ec;
-        if (!std::filesystem::exists(it->temp, ec) && !ec) {
-            vtio::drop_stand_in(it->name);
-            new_files.erase(it);
-            return true;
+        if (!fs::exists(f.temp, ec) && !ec) {
+            vtio::drop_stand_in(f.name);
+            continue;
         }
-        if (!vtio::settle_stand_in(it->name, msg)) return false;
-        new_files.erase(it);
-        return true;
+        taking.push_back({f, {}});
     }
+    std::size_t reserved = 0, renamed = 0;
+    // Puts back what has been done: the new files under their temporary names, then the
+    // earlier files under their names.
+    const auto undo = [&] {
+        std::error_code ec;
+        for (std::size_t k = renamed; k-- > 0;) {
+            fs::rename(taking[k].file.target, taking[k].file.temp, ec);
+            vtio::follow_rename(taking[k].file.temp);
+        }
+        for (std::size_t k = reserved; k-- > 0;)
+            if (!taking[k].reserve.empty()) fs::rename(taking[k].reserve, taking[k].file.target, ec);
+        new_files.clear();
+        for (const named_new_file& t : taking) new_files.push_back(t.file);
+    };
+    for (; reserved < taking.size(); ++reserved) {
+        named_new_file& t = taking[reserved];
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(t.file.target, ec);
+        if (!fs::exists(st)) continue;
+        // A folder put where the file was is never moved aside.
+        if (fs::is_directory(st)) {
+            msg = "Cannot rename " + t.file.temp + " to " + t.file.name + ": " +
+                  std::make_error_code(std::errc::is_a_directory).message();
+            undo();
+            return false;
+        }
+        t.reserve = reserve_name_of(t.file.target);
+        fs::rename(t.file.target, t.reserve, ec);
+        if (ec) {
+            msg = "Cannot rename " + t.file.name + " to " + t.reserve + ": " + ec.message();
+            t.reserve.clear();
+            undo();
+            return false;
+        }
+    }
+    for (; renamed < taking.size(); ++renamed) {
+        const new_file& f = taking[renamed].file;
+        std::error_code ec;
+        fs::rename(f.temp, f.target, ec);
+        if (ec) {
+            msg = "Cannot rename " + f.temp + " to " + f.name + ": " + ec.message();
+            undo();
+            return false;
+        }
+        vtio::follow_rename(f.target);
+    }
+    for (const named_new_file& t : taking) vtio::drop_stand_in(t.file.name);
+    new_files.clear();
+    named_files = std::move(taking);
     return true;
 }
 
-bool settle_new_files(std::string& msg) {
-    while (!new_files.empty()) {
-        const std::string name = new_files.front().name;
-        if (!settle_new_file(name, msg)) return false;
+void finish_new_files() {
+    for (const named_new_file& t : named_files) {
+        std::string msg;
+        if (!t.reserve.empty()) vtfs::delete_file(t.reserve, true, msg);
     }
+    named_files.clear();
+}
+
+bool settle_new_files(std::string& msg) {
+    if (!take_new_names(msg)) return false;
+    finish_new_files();
     return true;
 }
 
@@ -332,25 +537,26 @@ void retained_notice(std::string_view name) {
 }
 
 void stop_new_files() {
+    // Names taken at an end that did not complete go back, the last first.
+    for (auto it = named_files.rbegin(); it != named_files.rend(); ++it) {
+        std::error_code ec;
+        std::filesystem::rename(it->file.target, it->file.temp, ec);
+        vtio::follow_rename(it->file.temp);
+        if (!it->reserve.empty()) std::filesystem::rename(it->reserve, it->file.target, ec);
+        new_files.insert(new_files.begin(), it->file);
+    }
+    named_files.clear();
     for (const new_file& f : new_files) {
         vtio::drop_stand_in(f.name);
-        if (f.keep_at_stop) {
-            bool done = false;
-            for (const std::string& r : noticed) done = done || r == f.temp;
+        bool done = false;
+        for (const std::string& r : noticed) done = done || r == f.temp;
+        // Nothing written to it: there is nothing to keep.
+        if (f.keep_at_stop && (done || written(f.temp))) {
             if (!done) vtienm(0, f.temp, "%%Information. Retained (possibly incomplete) file", "");
+            kept_files.emplace_back(f.name, f.temp);
             continue;
         }
-        // A unit still on the file deletes it when the run's files are closed.
-        bool exists = false, opened = false;
-        std::int32_t unit = 0;
-        vtio::inquire_file(f.temp, exists, opened, unit);
-        std::string msg;
-        if (opened) {
-            vtio::close_unit(unit, true, msg);
-            termination_types::delete_file_handle(unit);
-        } else {
-            vtfs::delete_file(f.temp, true, msg);
-        }
+        remove_temporary(f);
     }
     new_files.clear();
     noticed.clear();
@@ -361,14 +567,95 @@ void drop_new_files() {
     stop_new_files();
 }
 
+std::string kept_as(std::string_view name) {
+    for (const auto& [n, temp] : kept_files)
+        if (run_file_names::same_file(n, name, true)) return temp;
+    return {};
+}
+
 std::vector<std::string> temporary_files() {
     std::vector<std::string> names;
     for (const new_file& f : new_files) names.push_back(f.temp);
     return names;
 }
 
+std::string reserve_name_of(std::string_view name) {
+    const std::filesystem::path p{std::string(trimmed(name))};
+    const own_run& me = this_run();
+    const std::string file = p.stem().string() + "-old-p" + std::to_string(me.pid) + "-s" + std::to_string(me.start) +
+                             p.extension().string();
+    return (p.has_parent_path() ? p.parent_path() / file : std::filesystem::path(file)).string();
+}
+
+bool reserve_owner(std::string_view file, std::string& name, long& pid, unsigned long long& start) {
+    const std::filesystem::path p{std::string(file)};
+    const std::string leaf = p.filename().string();
+    const std::size_t at = leaf.rfind("-old-");
+    if (at == std::string::npos || at == 0) return false;
+    const char* const end = leaf.data() + leaf.size();
+    const char* q = leaf.data() + at + 5;
+    if (q == end || *q != 'p') return false;
+    ++q;
+    const auto a = std::from_chars(q, end, pid);
+    if (a.ec != std::errc() || a.ptr == q || end - a.ptr < 2 || a.ptr[0] != '-' || a.ptr[1] != 's' || pid <= 0)
+        return false;
+    q = a.ptr + 2;
+    const auto b = std::from_chars(q, end, start);
+    if (b.ec != std::errc() || b.ptr == q) return false;
+    const std::string ext(b.ptr, end);
+    const std::string stem = leaf.substr(0, at);
+    // Only a name the scheme makes: the suffix is the whole extension of the name it stands for.
+    if (std::filesystem::path(stem + ext).extension().string() != ext) return false;
+    name = (p.has_parent_path() ? p.parent_path() / (stem + ext) : std::filesystem::path(stem + ext)).string();
+    return true;
+}
+
+bool run_is_live(long pid, unsigned long long start) {
+    unsigned long long now = 0;
+    return process_start(pid, now) && now == start;
+}
+
+void put_back_reserves(std::string_view folder) {
+    namespace fs = std::filesystem;
+    const std::string shown_folder = trimmed(folder);
+    const fs::path dir(shown_folder.empty() ? "." : shown_folder);
+    const std::string key = vtfs::resolved_name((dir / ".").string());
+    for (const std::string& f : folders_put_back)
+        if (f == key) return;
+    folders_put_back.push_back(key);
+    // A run that cannot tell its own start cannot tell a live run from one that is gone.
+    if (!this_run().known) return;
+    std::vector<std::pair<std::string, std::string>> found;  // reserve, name
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), e; !ec && it != e; it.increment(ec)) {
+        std::error_code sec;
+        if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+        const std::string leaf = it->path().filename().string();
+        std::string name;
+        long pid = 0;
+        unsigned long long start = 0;
+        if (!reserve_owner(leaf, name, pid, start) || run_is_live(pid, start)) continue;
+        const std::string shown = shown_folder.empty() ? leaf : (fs::path(shown_folder) / leaf).string();
+        found.emplace_back(shown, shown_folder.empty() ? name : (fs::path(shown_folder) / name).string());
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [reserve, name] : found) {
+        std::error_code rec;
+        fs::rename(reserve, name, rec);
+        if (rec) {
+            vt_output::say(" %% Could not put back file '" + name + "' from '" + reserve +
+                           "' of an earlier run that did not end: " + rec.message() + ".");
+            continue;
+        }
+        vt_output::say(" %% Put back file '" + name + "' from '" + reserve + "' of an earlier run that did not end.");
+    }
+}
+
 void reset() {
     for (const new_file& f : new_files) vtio::drop_stand_in(f.name);
+    named_files.clear();
+    folders_put_back.clear();
+    kept_files.clear();
     noticed.clear();
     inputs_noted.clear();
     outputs.clear();

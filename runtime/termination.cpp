@@ -275,7 +275,13 @@ void close_log(char logch, std::int32_t logun, bool silent, const std::string& e
     if (logch != 'l' && logch != 'b') return;
     std::string em = e;
     vtslog(false, logun, " ", em);
-    if (!silent) vtiefn(0, logun, "Output has also been written to log file", em);
+    if (!silent) {
+        // A log that replaces an earlier one and was kept by a stop is named where it is.
+        vtio::UnitInfo info;
+        const std::string kept = vtio::inquire_unit(logun, info) ? run_file_guard::kept_as(info.name) : std::string();
+        if (kept.empty()) vtiefn(0, logun, "Output has also been written to log file", em);
+        else vtienm(0, kept, "Output has also been written to log file", em);
+    }
     vt_output::vt_to_out_1('f', logun, str(" "));
     std::string when;
     vttdc(when, em);
@@ -283,13 +289,16 @@ void close_log(char logch, std::int32_t logun, bool silent, const std::string& e
     clseq(logun, "keep", em);
 }
 
-// A run that went well: its new files take their real names, replacing the user's earlier ones,
-// now that its last line has reached the log (a write that failed has stopped the run before).
-// One that cannot take its name makes this an error end, which keeps the rest where they are.
-void settle_new_files_at_end(std::string& e) {
+// A run that went well: everything it wrote has reached its files, and what it has said has
+// reached standard output; now every new file takes its real name, replacing the user's earlier
+// one, or none does. One that cannot take its name makes this an error end, with every earlier
+// file as it was. The earlier files wait under reserve names until the log, which may itself be
+// one of the new files (renamed while still open), has its closing lines.
+void take_names_at_end(std::string& e) {
     if (starts_with(e, 'E')) return;
+    std::fflush(stdout);
     std::string msg;
-    if (run_file_guard::settle_new_files(msg)) return;
+    if (run_file_guard::take_new_names(msg)) return;
     line(" %% " + msg);
     e = "E-New file could not take its name";
     line(" (" + e + ")");
@@ -492,6 +501,7 @@ void vtstop(std::string_view errmes) {
         logch = 'b';
     }
 
+    take_names_at_end(e);
     line(" ");
     line(starts_with(e, 'E') ? " (The program terminated with an error.)"
                              : " (The program has completed without error.)");
@@ -505,7 +515,8 @@ void vtstop(std::string_view errmes) {
                  vtbas1_variables::runstartdayno, vtbas1_variables::runstartsecondsno, em2);
     }
     close_log(logch, logun, silent, e);
-    settle_new_files_at_end(e);
+    // The log has its last line: the end is complete, and the earlier files it replaced go.
+    if (!starts_with(e, 'E')) run_file_guard::finish_new_files();
     write_report_file(e);
     close_registered_files();
     if (mslave::isslave) write_servant_finished_file(e);

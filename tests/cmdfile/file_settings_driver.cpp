@@ -19,7 +19,6 @@
 #include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
-#include "runfiles/run_file_guard.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
 #include "runtime/vt_output.hpp"
@@ -78,8 +77,6 @@ int main(int argc, char** argv) {
         vt_output::vt_to_out_n('t', 0, "SETTINGS ", a.method, steps, " nsint ", std::to_string(a.nsint), " model ",
                                a.model, " vers ", std::to_string(a.vers));
     }
-    // As a run that goes well, the new files (the display file) take their names at the end.
-    std::string msg;
-    run_file_guard::settle_new_files(msg);
+    // As a run that goes well: the new files (the display file) take their names at its end.
     termination::vtstop(" ");
 }

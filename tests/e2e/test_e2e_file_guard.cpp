@@ -4,12 +4,15 @@
 // get the mode the umask gives.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -395,6 +398,298 @@ TEST(e2e_file_guard, EarlierFilesNamedLikeIntermediateVersionsStay) {
         if (c.code != 0) {
             EXPECT_EQ(e2e::left_by_stop(d.dir, there, r.out), std::vector<std::string>{}) << r.out;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The result files of a run: one that cannot be made under a temporary name is refused, never
+// written in place; at the end every new file takes its name or none does; an output through a
+// symbolic link is written where the link leads; a temporary file to which nothing was written
+// goes at a stop; earlier files that a run which did not end left under reserve names are put
+// back.
+constexpr int result_user = 65534;  // "nobody"
+
+void put(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The start of this process as a reserve name carries it (clock ticks after boot).
+std::string own_start() {
+    std::ifstream in("/proc/self/stat");
+    std::string text;
+    std::getline(in, text);
+    std::istringstream rest(text.substr(text.rfind(')') + 1));
+    std::string field;
+    for (int k = 3; k <= 22; ++k) rest >> field;
+    return field;
+}
+
+// The id of a process that has ended.
+long ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
+// Every entry of the directory whose name holds one of the parts.
+std::vector<std::string> named_with(const fs::path& dir, const std::vector<std::string>& parts) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        for (const std::string& p : parts)
+            if (e.path().filename().string().find(p) != std::string::npos) found.push_back(e.path().string());
+    return found;
+}
+
+struct result_case {
+    const char* what;
+    const char* model;                              // norvak1 or linmod
+    std::function<void(const model_dir&)> prepare;  // folders, earlier files, Command file
+    bool as_user;                                   // run as the user "nobody" (when the test is root)
+    int code;
+    std::vector<std::string> lines;    // each in the output
+    std::vector<std::string> absent;   // none in the output
+    std::map<std::string, std::string> after;  // files (below the model's folder) and their bytes
+    std::vector<std::string> new_har;  // files that must be new header-array files
+    std::vector<std::string> links;    // entries that must still be symbolic links
+    std::vector<std::string> replaced;  // files that hold new bytes after the run
+    std::vector<std::string> missing;   // files that are no longer there
+};
+
+const std::string good_end = " (The program has completed without error.)";
+const std::string bad_end = " (The program terminated with an error.)";
+
+TEST(e2e_file_guard, EachWayAResultFileIsMadeKeepsTheUsersFiles) {
+    const bool root = ::geteuid() == 0;
+    const long gone = ended_process();
+    const std::string me = "p" + std::to_string(::getpid()) + "-s" + own_start();
+    const std::vector<result_case> cases{
+        {"an earlier output in a folder that takes no new file", "norvak1",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/norvak1-out.har", "yesterday");
+             fs::permissions(d.dir / "sub/norvak1-out.har", fs::perms::all);
+             replace(d, "= norvak1-out.har", "= sub/norvak1-out.har");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/norvak1-out.har'.", " Unable to write to new file \n sub/norvak1-out.har",
+          " Is this file open in another application or\n  is writing not permitted in this directory?",
+          "(E-File not opened)", bad_end},
+         {good_end},
+         {{"sub/norvak1-out.har", "yesterday"}},
+         {},
+         {},
+         {},
+         {}},
+        {"an earlier log in a folder that takes no new file", "norvak1",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/norvak1.log", "yesterday's log");
+             fs::permissions(d.dir / "sub/norvak1.log", fs::perms::all);
+             append(d, "log file = sub/norvak1.log ;\n");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/norvak1.log'.", " Unable to write to new file \n sub/norvak1.log",
+          "(E-File not opened)", bad_end},
+         {good_end},
+         {{"sub/norvak1.log", "yesterday's log"}},
+         {},
+         {},
+         {},
+         {}},
+        {"an earlier updated file of a simulation in a folder that takes no new file", "linmod",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/linmod-up.har", "yesterday");
+             fs::permissions(d.dir / "sub/linmod-up.har", fs::perms::all);
+             put(d.dir / "linmod.sl4", "yesterday's Solution");
+             replace(d, "= linmod-up.har", "= sub/linmod-up.har");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/linmod-up.har'.", "(E-Unable to open updated data file)", bad_end},
+         {good_end},
+         {{"sub/linmod-up.har", "yesterday"}, {"linmod.sl4", "yesterday's Solution"}},
+         {},
+         {},
+         {},
+         {}},
+        {"an earlier Solution file in a folder that takes no new file", "linmod",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/linmod.sl4", "yesterday's Solution");
+             fs::permissions(d.dir / "sub/linmod.sl4", fs::perms::all);
+             replace(d, "solution file = linmod ;", "solution file = sub/linmod ;");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/linmod.sl4'.", "(E-Unable to open Solution file)", bad_end},
+         {good_end},
+         {{"sub/linmod.sl4", "yesterday's Solution"}},
+         {},
+         {},
+         {},
+         {}},
+        {"an earlier LU file in a folder that takes no new file", "linmod",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "sub");
+             put(d.dir / "sub/linmod.lu4", "yesterday's LU file");
+             fs::permissions(d.dir / "sub/linmod.lu4", fs::perms::all);
+             replace(d, "method = johansen ;", "method = johansen ;\nequations file = linmod ;\nsave LU file sub/linmod ;");
+         },
+         true, 1,
+         {" %% UNABLE TO CREATE NEW FILE 'sub/linmod.lu4'.", "(E-Unable to open new LU file)", bad_end},
+         {good_end},
+         {{"sub/linmod.lu4", "yesterday's LU file"}},
+         {},
+         {},
+         {},
+         {}},
+        {"a name that cannot be taken at the end", "norvak1",
+         [](const model_dir& d) {
+             // A folder where anyone may create a file but only its owner (root) may rename or
+             // remove one of the owner's: the output's earlier file cannot be moved aside.
+             fs::create_directory(d.dir / "sticky");
+             put(d.dir / "sticky/norvak1-out.har", "yesterday's output");
+             fs::permissions(d.dir / "sticky/norvak1-out.har", fs::perms::all);
+             replace(d, "= norvak1-out.har", "= sticky/norvak1-out.har");
+             append(d, "log file = yes ;\nxdisplay WGT2 ;\n");
+             put(d.dir / "norvak1.log", "yesterday's log");
+             put(d.dir / "norvak1.dis", "yesterday's display");
+         },
+         true, 1,
+         {" %% Cannot rename sticky/norvak1-out.har to sticky/norvak1-out-old-", ": Operation not permitted",
+          " (E-New file could not take its name)", bad_end, " (Output has also been written to log file"},
+         // The log is named where it is kept, not by the name that holds the earlier log.
+         {good_end, "log file 'norvak1.log'"},
+         {{"sticky/norvak1-out.har", "yesterday's output"},
+          {"norvak1.log", "yesterday's log"},
+          {"norvak1.dis", "yesterday's display"}},
+         {},
+         {},
+         {},
+         {}},
+        {"a run that goes well", "norvak1",
+         [](const model_dir& d) {
+             put(d.dir / "norvak1-out.har", "yesterday's output");
+             append(d, "log file = yes ;\nxdisplay WGT2 ;\n");
+             put(d.dir / "norvak1.log", "yesterday's log");
+             put(d.dir / "norvak1.dis", "yesterday's display");
+         },
+         false, 0, {good_end}, {bad_end}, {}, {"norvak1-out.har"}, {}, {"norvak1.log", "norvak1.dis"}, {}},
+        {"outputs through a chain of links and a dangling link", "norvak1",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "other");
+             put(d.dir / "other/real.har", "yesterday");
+             fs::create_symlink("other/real.har", d.dir / "second.har");
+             fs::create_symlink("second.har", d.dir / "first.har");
+             fs::create_symlink("other/made.har", d.dir / "dangling.har");
+             replace(d, "= norvak1-out.har", "= first.har");
+             append(d, "xfile (new) xh ;\nfile xh = dangling.har ;\nxwrite WGT2 to file xh header \"XWGT\" ;\n");
+         },
+         false, 0, {good_end}, {}, {}, {"other/real.har", "other/made.har"},
+         {"first.har", "second.har", "dangling.har"},
+         {},
+         {}},
+        {"a stop at set-up with the updated file through a link", "linmod",
+         [](const model_dir& d) {
+             fs::create_directory(d.dir / "other");
+             put(d.dir / "other/up.har", "yesterday");
+             fs::create_symlink("other/up.har", d.dir / "up-link.har");
+             replace(d, "= linmod-up.har", "= up-link.har");
+             replace(d, "shock f = 1 2 3 4 5 ;", "shock f = 1 2 ;");
+         },
+         false, 1, {"(E-Number of shock values wrong)", bad_end},
+         // Nothing was written to the temporary updated file: it is not kept.
+         {"Retained (possibly incomplete) file"},
+         {{"other/up.har", "yesterday"}},
+         {},
+         {"up-link.har"},
+         {},
+         {}},
+        {"earlier files a killed run left under reserve names", "norvak1",
+         [gone, me](const model_dir& d) {
+             put(d.dir / "norvak1-out.har", "what the killed run put there");
+             put(d.dir / ("norvak1-out-old-p" + std::to_string(gone) + "-s5.har"), "yesterday's output");
+             put(d.dir / ("notes-old-p" + std::to_string(gone) + "-s5.txt"), "yesterday's notes");
+             put(d.dir / "notes.txt", "the killed run's notes");
+             // A run that is still there keeps its reserve names.
+             put(d.dir / ("live-old-" + me + ".har"), "a live run's earlier file");
+         },
+         false, 0,
+         {" %% Put back file 'norvak1-out.har' from 'norvak1-out-old-p" + std::to_string(gone) +
+              "-s5.har' of an earlier run that did not end.",
+          " %% Put back file 'notes.txt' from 'notes-old-p" + std::to_string(gone) +
+              "-s5.txt' of an earlier run that did not end.",
+          good_end},
+         {},
+         {{"notes.txt", "yesterday's notes"}, {"live-old-" + me + ".har", "a live run's earlier file"}},
+         {"norvak1-out.har"},
+         {},
+         {},
+         {"norvak1-out-old-p" + std::to_string(gone) + "-s5.har", "notes-old-p" + std::to_string(gone) + "-s5.txt"}},
+    };
+    for (const result_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string model = c.model;
+        const model_dir d(model, model == "norvak1" ? std::vector<std::string>{"--sizes", "4,3,20"}
+                                                    : std::vector<std::string>{},
+                          model == "norvak1" ? NORVAK1_PROGRAM : LINMOD_PROGRAM, MAKE_MODEL_INPUTS);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        c.prepare(d);
+        const std::string input = e2e::slurp(d.dir / (model + "-in.har"));
+        vt_test::run_options opt;
+        opt.timeout_s = 60;
+        if (c.as_user) {
+            if (!root && std::string(c.what).find("cannot be taken") != std::string::npos) {
+                GTEST_SKIP() << "a folder of another owner needs root";
+            }
+            if (root) {
+                for (const auto& e : fs::recursive_directory_iterator(d.dir))
+                    ASSERT_EQ(::lchown(e.path().c_str(), result_user, result_user), 0) << e.path();
+                ASSERT_EQ(::chown(d.dir.c_str(), result_user, result_user), 0);
+                opt.uid = result_user;
+            }
+            if (fs::exists(d.dir / "sub")) fs::permissions(d.dir / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+            if (fs::exists(d.dir / "sticky")) {
+                ASSERT_EQ(::lchown((d.dir / "sticky").c_str(), 0, 0), 0);
+                ASSERT_EQ(::lchown((d.dir / "sticky/norvak1-out.har").c_str(), 0, 0), 0);
+                fs::permissions(d.dir / "sticky", fs::perms::all | fs::perms::sticky_bit);
+            }
+        }
+        std::map<std::string, std::string> earlier;
+        for (const std::string& file : c.replaced) earlier[file] = e2e::slurp(d.dir / file);
+        const std::set<std::string> there = e2e::entry_names(d.dir);
+        const run_result r = vt_test::run_program((d.dir / model).string(), d.dir, {"-cmf", model + ".cmf"}, opt);
+        if (fs::exists(d.dir / "sub")) fs::permissions(d.dir / "sub", fs::perms::owner_all);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        for (const std::string& t : c.lines) EXPECT_TRUE(has(r, t)) << t << "\n" << r.out;
+        for (const std::string& t : c.absent) EXPECT_FALSE(has(r, t)) << t << "\n" << r.out;
+        for (const auto& [file, bytes] : c.after) EXPECT_EQ(e2e::slurp(d.dir / file), bytes) << file;
+        for (const std::string& file : c.new_har) {
+            ASSERT_TRUE(fs::is_regular_file(d.dir / file)) << file;
+            EXPECT_EQ(e2e::slurp(d.dir / file).substr(0, 4), input.substr(0, 4)) << file;
+        }
+        for (const std::string& link : c.links) EXPECT_TRUE(fs::is_symlink(d.dir / link)) << link;
+        for (const auto& [file, bytes] : earlier) EXPECT_NE(e2e::slurp(d.dir / file), bytes) << file;
+        for (const std::string& file : c.missing) EXPECT_FALSE(fs::exists(d.dir / file)) << file;
+        // No temporary or reserve file is left but those the run names as kept, and no reserve
+        // name of this run.
+        if (c.code != 0) {
+            // Kept files are named as the Command file names their folder.
+            std::vector<std::string> left;
+            for (const std::string& name : e2e::left_by_stop(d.dir, there, r.out)) {
+                const std::string rel = fs::relative(name, d.dir).string();
+                if (!has(r, "Retained (possibly incomplete) file\n   '" + rel + "'.)")) left.push_back(name);
+            }
+            EXPECT_EQ(left, std::vector<std::string>{}) << r.out;
+        } else {
+            EXPECT_EQ(named_with(d.dir, {"-new-"}), std::vector<std::string>{}) << r.out;
+        }
+        for (const std::string& name : named_with(d.dir, {"-old-"}))
+            EXPECT_NE(there.count(name), 0u) << name << " (a reserve left by the run)";
     }
 }
 

@@ -218,7 +218,7 @@ TEST_F(PhaseChanges, DeletionsOfIntermediatesReachTheirTemporaryFiles) {
         afn(1, kind) = path("u.ud" + std::to_string(kind));
         write_file("u.ud" + std::to_string(kind), "an earlier file");
         std::string msg;
-        ASSERT_TRUE(run_file_guard::begin_new_file(afn(1, kind), false, msg)) << msg;
+        ASSERT_TRUE(run_file_guard::begin_new_file(afn(1, kind), run_file_guard::at_stop::remove, msg)) << msg;
         make_har(afn(1, kind));
         afs(1, kind) = 'd';
     }
