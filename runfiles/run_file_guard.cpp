@@ -300,6 +300,19 @@ void remove_temporary(const new_file& f) {
     }
 }
 
+// Names taken at an end that did not complete go back, the last first: each new file under its
+// temporary name again, each earlier file under its name.
+void put_back_taken_names() {
+    for (auto it = named_files.rbegin(); it != named_files.rend(); ++it) {
+        std::error_code ec;
+        std::filesystem::rename(it->file.target, it->file.temp, ec);
+        vtio::follow_rename(it->file.temp);
+        if (!it->reserve.empty()) std::filesystem::rename(it->reserve, it->file.target, ec);
+        new_files.insert(new_files.begin(), it->file);
+    }
+    named_files.clear();
+}
+
 // Why no temporary file was made: a name the opening itself refuses (a folder, a file the user
 // may not write, a loop of links, a folder that is not there), or a folder that is there but
 // refuses it, where the opening would write an existing file in place.
@@ -537,15 +550,7 @@ void retained_notice(std::string_view name) {
 }
 
 void stop_new_files() {
-    // Names taken at an end that did not complete go back, the last first.
-    for (auto it = named_files.rbegin(); it != named_files.rend(); ++it) {
-        std::error_code ec;
-        std::filesystem::rename(it->file.target, it->file.temp, ec);
-        vtio::follow_rename(it->file.temp);
-        if (!it->reserve.empty()) std::filesystem::rename(it->reserve, it->file.target, ec);
-        new_files.insert(new_files.begin(), it->file);
-    }
-    named_files.clear();
+    put_back_taken_names();
     for (const new_file& f : new_files) {
         vtio::drop_stand_in(f.name);
         bool done = false;
@@ -563,6 +568,7 @@ void stop_new_files() {
 }
 
 void drop_new_files() {
+    put_back_taken_names();
     for (new_file& f : new_files) f.keep_at_stop = f.replacement;
     stop_new_files();
 }

@@ -237,10 +237,12 @@ TEST_F(RunFileGuard, EveryNewFileTakesItsNameOrNoneDoes) {
         const char* what;
         bool folder_at_b;  // b.har is a folder by the end: no name can be taken
         bool finish;       // the end is complete; else a stop comes after the names were taken
+        bool interrupted;  // the stop is an interruption: its new files go
     };
-    for (const end_case& c : {end_case{"a name that cannot be taken", true, false},
-                              end_case{"a stop after the names were taken", false, false},
-                              end_case{"a complete end", false, true}}) {
+    for (const end_case& c : {end_case{"a name that cannot be taken", true, false, false},
+                              end_case{"a stop after the names were taken", false, false, false},
+                              end_case{"an interruption after the names were taken", false, false, true},
+                              end_case{"a complete end", false, true, false}}) {
         SCOPED_TRACE(c.what);
         run_file_guard::reset();
         fs::remove_all(path("b.har"));
@@ -267,12 +269,17 @@ TEST_F(RunFileGuard, EveryNewFileTakesItsNameOrNoneDoes) {
             run_file_guard::finish_new_files();
             for (const std::string& n : names) EXPECT_EQ(read_file(path(n)), "today's " + n) << n;
         } else {
-            run_file_guard::stop_new_files();
+            if (c.interrupted) run_file_guard::drop_new_files();
+            else run_file_guard::stop_new_files();
             for (std::size_t k = 0; k < names.size(); ++k) {
                 if (!(c.folder_at_b && k == 1)) {
                     EXPECT_EQ(read_file(path(names[k])), "yesterday's " + names[k]);
                 }
-                EXPECT_EQ(read_file(temps[k]), "today's " + names[k]) << temps[k];
+                if (c.interrupted) {
+                    EXPECT_FALSE(fs::exists(temps[k])) << temps[k];
+                } else {
+                    EXPECT_EQ(read_file(temps[k]), "today's " + names[k]) << temps[k];
+                }
                 fs::remove(temps[k]);
             }
         }
