@@ -336,9 +336,9 @@ TEST(e2e_signals, SignalWhileWaitingAtTheTerminal) {
     EXPECT_EQ(e2e::left_by_stop(d.dir, there, out), std::vector<std::string>{(d.dir / out_name).string()}) << out;
 }
 
-// A stop on an error in the Command file after the run's files are open: the fatal stop keeps
-// what it keeps (the new updated file under its temporary name, with its notice) and leaves no
-// work file, so that the mended Command file runs at once.
+// A stop on an error in the Command file after the run's files are open: the new updated file,
+// to which nothing was written yet, goes with the work files, so that the mended Command file runs
+// at once.
 TEST(e2e_signals, UserErrorStopLeavesNoWorkFiles) {
     struct error_case {
         const char* from;
@@ -358,9 +358,8 @@ TEST(e2e_signals, UserErrorStopLeavesNoWorkFiles) {
         const run_result stopped = d.run_cmf();
         EXPECT_EQ(stopped.code, 1) << stopped.out;
         EXPECT_NE(stopped.out.find(c.says), std::string::npos) << stopped.out;
-        EXPECT_NE(stopped.out.find(" (%%Information. Retained (possibly incomplete) file\n   'pctmod-up-new-"),
-                  std::string::npos)
-            << stopped.out;
+        // Nothing was written to the new updated file yet: it is removed, not retained.
+        EXPECT_EQ(stopped.out.find("Retained (possibly incomplete) file"), std::string::npos) << stopped.out;
         EXPECT_TRUE(run_leftovers(d).empty()) << testing::PrintToString(run_leftovers(d));
         // Only the log and the files the run names as kept are new.
         EXPECT_EQ(e2e::left_by_stop(d.dir, there, stopped.out), std::vector<std::string>{}) << stopped.out;
