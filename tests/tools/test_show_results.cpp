@@ -184,6 +184,8 @@ TEST(show_results, ExampleSolutionByVariableAndComponent) {
     const example_run r;
     const vt_test::run_result run = r.solve();
     ASSERT_EQ(run.code, 0) << run.out;
+    // The example's Command file names its model.
+    EXPECT_NE(run.out.find("\n  (Model is 'shrmod'.   Version number is 1.)\n"), std::string::npos) << run.out;
     const vt_test::run_result shown = r.show({"solution", "shrmod.sl4"});
     ASSERT_EQ(shown.code, 0) << shown.out;
     EXPECT_TRUE(has_line(shown.out, "Solution file shrmod.sl4: 4 variables, 10 components.")) << shown.out;
