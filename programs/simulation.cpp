@@ -27,6 +27,8 @@
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxrcw2.hpp"
 #include "cmdfile/kxstmnz.hpp"
+#include "cmdfile/newtr.hpp"
+#include "cmdfile/newtrptlog.hpp"
 #include "cmdfile/verbal_description.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "datastatements/value_writer.hpp"
@@ -53,6 +55,7 @@
 #include "memory/kxmnz.hpp"
 #include "memory/model_sizes.hpp"
 #include "memory/kxrun1.hpp"
+#include "memory/psimmod1.hpp"
 #include "modeltables/aux_files.hpp"
 #include "modeltables/bcv_file.hpp"
 #include "runfiles/coefficient_work_files.hpp"
@@ -170,8 +173,28 @@ bool backsolved(std::int32_t v) {
 bool has_results(std::int32_t v) {
     return condensed(v) || backsolved(v);
 }
+// The three kinds of index of the simulation's values, each a type of its own so that one is
+// never taken for another: a component of a variable (1-based, of any variable), a column of the
+// equation matrix (0-based, condensed variables only) and a result position (0-based, condensed
+// and backsolved variables). With a variable backsolved the last two differ: the Newton variable
+// after it is a later result than column.
+struct variable_component {
+    std::int32_t var = 0, comp = 0;
+};
+struct matrix_column {
+    std::size_t at = 0;
+};
+struct result_position {
+    std::size_t at = 0;
+};
+[[nodiscard]] matrix_column column_index(variable_component k) {
+    return {static_cast<std::size_t>(kd::colbf(k.var) + k.comp - 1)};
+}
+[[nodiscard]] result_position result_index(variable_component k) {
+    return {static_cast<std::size_t>(kd::vcwkst(k.var) + k.comp - 2)};
+}
 std::size_t result_at(std::int32_t v, std::int32_t c) {
-    return static_cast<std::size_t>(kd::vcwkst(v) + c - 2);
+    return result_index({v, c}).at;
 }
 std::int32_t result_count() {
     return std::max(kd::vcwkst(kd::numvc + 1) - 1, 0);
@@ -179,6 +202,22 @@ std::int32_t result_count() {
 bool percent_change(std::int32_t v) {
     return kd::vctp(v) == 'p';
 }
+
+// The values of a step, one per result position.
+class result_values {
+public:
+    explicit result_values(std::vector<float> v) : v_(std::move(v)) {}
+    [[nodiscard]] bool holds(result_position p) const { return p.at < v_.size(); }
+    float& operator[](result_position p) { return v_[checked(p)]; }
+    float operator[](result_position p) const { return v_[checked(p)]; }
+
+private:
+    std::size_t checked(result_position p) const {
+        if (!holds(p)) stop("E-Result position outside the step's values", termination::prog_err_id);
+        return p.at;
+    }
+    std::vector<float> v_;
+};
 
 // The generated backsolve of the model (none when it backsolves no variable).
 void (*model_backsolve)(std::string&) = nullptr;
@@ -318,14 +357,14 @@ std::vector<std::int32_t> argument_components(std::int32_t n, const std::string&
     return out;
 }
 
-// The columns (0-based) of the Newton variable "$del_Newton" (delnewtl, found at set-up), when the
+// The components of the Newton variable "$del_Newton" (delnewtl, found at set-up), when the
 // model has it.
-std::vector<std::size_t> newton_columns() {
-    std::vector<std::size_t> cols;
+std::vector<variable_component> newton_components() {
+    std::vector<variable_component> k;
     const std::int32_t v = delnewtl::delnewti;
-    if (!delnewtl::delnewtl[0] || v < 1 || v > kd::numvc) return cols;
-    for (std::int32_t c = 1; c <= kd::ncp(v); ++c) cols.push_back(static_cast<std::size_t>(column_of(v, c) - 1));
-    return cols;
+    if (!delnewtl::delnewtl[0] || v < 1 || v > kd::numvc) return k;
+    for (std::int32_t c = 1; c <= kd::ncp(v); ++c) k.push_back({v, c});
+    return k;
 }
 
 void count_components(const std::string& flags, vt::array1<std::int32_t>& per_var) {
@@ -394,41 +433,47 @@ void choose_subtotals() {
     }
 }
 
+result_values step_values(std::int32_t plane = 0);
+void into_variables(const result_values& z);
+void backsolve_step(result_values& z, std::string& errmes);
+
 // The subtotals after a step of this kind: each accumulates its own part of the step's change,
 // taken at the levels of the cumulative result before the step (before), so that the subtotals
-// of shocks that are split between them add up to the cumulative result.
-void accumulate_subtotals(char kind, const std::vector<float>& before) {
+// of shocks that are split between them add up to the cumulative result. A backsolved
+// variable's part is the backsolve of the subtotal's values (a backsolve is linear in the step's
+// values); the variables then hold the cumulative step's values (step) again.
+void accumulate_subtotals(char kind, const std::vector<float>& before, const result_values& step,
+                          std::string& errmes) {
     if (S.desc.empty()) return;
-    const std::size_t nsub = S.desc.size(), totcol = before.size();
-    const std::int64_t ld = qrinc5::mmnrow, mmncol = qrinc5::mmncol;
-    if (qrinc5::cumcol.size() < ld * static_cast<std::int64_t>(nsub + 1) ||
-        qrinc5::shenv.size() < mmncol * static_cast<std::int64_t>(nsub + 1))
-        stop("E-Subtotal columns outside their arrays", termination::prog_err_id);
+    const std::size_t nsub = S.desc.size(), n = before.size();
     if (simulation::run.kstepa == 1 || S.endsol.size() != nsub) {
-        S.endsol.assign(nsub, std::vector<float>(totcol, 0.0f));
+        S.endsol.assign(nsub, std::vector<float>(n, 0.0f));
         S.endprev = S.endsol;
     }
+    const bool backsolving = qrinc1::numbvc != qrinc1::numcvc;
     const std::vector<std::vector<float>> was = S.endsol;
     for (std::size_t k = 0; k < nsub; ++k) {
-        const float* col = qrinc5::cumcol.data() + static_cast<std::int64_t>(k + 1) * ld;
-        const char* env = qrinc5::shenv.data() + static_cast<std::int64_t>(k + 1) * mmncol;
+        result_values z = step_values(static_cast<std::int32_t>(k + 1));
+        if (backsolving) {
+            into_variables(z);
+            backsolve_step(z, errmes);
+            if (!errmes.empty() && errmes[0] == 'E') return;
+        }
         std::vector<float>& e = S.endsol[k];
         const std::vector<float>& prev = S.endprev[k];
-        std::int32_t row = 0, shk = 0;
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
-            for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
-                const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-                double z = 0.0;
-                if (C.exogenous[j] != 'y') z = col[row++];
-                else if (C.shocked[j] == 'y' && env[j] == 's') z = qrinc5::shock(++shk);
-                else if (C.shocked[j] == 'y') ++shk;
+            for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
+                const result_position r = result_index({v, c});
+                const std::size_t j = r.at;
+                if (j >= n) continue;
                 const double l = percent_change(v) ? 1.0 + before[j] / 100.0 : 1.0;
-                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z);
-                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z));
-                else e[j] = static_cast<float>(e[j] + l * z);
+                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z[r]);
+                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[r]));
+                else e[j] = static_cast<float>(e[j] + l * z[r]);
             }
     }
     S.endprev = was;
+    if (backsolving) into_variables(step);
 }
 
 // A shock statement that names components an earlier one shocked: the run stops, naming them,
@@ -455,8 +500,42 @@ void accumulate_subtotals(char kind, const std::vector<float>& before) {
     stop("E-Component shocked twice", termination::user_err_id);
 }
 
+// The closure, shock and subtotal statements name condensed variables only. A backsolved one is
+// endogenous in every closure: a statement naming it stops the run, saying so. A statement that
+// makes the Newton variable endogenous is said to be overridden.
+void backsolved_and_newton_variables_in_closure() {
+    for (std::int32_t n = 1; n <= vtcm::ncm; ++n) {
+        const std::vector<std::string> w = statement_words(n);
+        if (w.size() < 2) continue;
+        const std::string& keyword = w[0];
+        const bool shock = vt::equal_nocase(keyword, "shock"), subtotal = vt::equal_nocase(keyword, "subtotal");
+        const bool endogenous = vt::equal_nocase(keyword, "endogenous");
+        if (!shock && !subtotal && !endogenous && !vt::equal_nocase(keyword, "exogenous")) continue;
+        bool newton = false;
+        for (std::size_t i = 1; i < w.size() && !(subtotal && w[i] == "=") && (i == 1 || !shock); ++i) {
+            const std::string name = w[i].substr(0, w[i].find('('));
+            for (std::int32_t v = 1; v <= kd::numvc; ++v) {
+                if (!vt::equal_nocase_trimmed(kd::vcnam(v), name)) continue;
+                if (backsolved(v)) {
+                    say("\\\\n %% Variable '" + std::string(vt::trim_right(std::string(kd::vcnam(v)))) +
+                        "' is backsolved: its values come from its own equation after each\\\\n   step, so it "
+                        "must stay endogenous and no \"" + keyword + "\" statement may name it.");
+                    stop("E-Backsolved variable must stay endogenous", termination::user_err_id);
+                }
+                newton = newton || v == delnewtl::delnewti;
+            }
+        }
+        if (endogenous && newton && delnewtl::delnewtl[0]) {
+            say("\\\\n %%WARNING. The Newton variable \"$del_Newton\" is exogenous in every closure:\\\\n   the "
+                "\"endogenous\" statement naming it does not make it endogenous.");
+            termination::vtwrn("in", 1);
+        }
+    }
+}
+
 void closure_and_shocks() {
     const std::int32_t totcol = qrinc1::totcol;
+    backsolved_and_newton_variables_in_closure();
     for (std::string_view refused : {"swap", "take closure", "modify closure", "ashock", "tshock"}) {
         std::int32_t n = 0;
         std::string errmes;
@@ -500,7 +579,7 @@ void closure_and_shocks() {
         C.exogenous[static_cast<std::size_t>(j - 1)] = chosen == choose_exo ? 'y' : 'n';
     }
     // The Newton variable is exogenous whatever the closure statements say.
-    for (const std::size_t j : newton_columns()) C.exogenous[j] = 'y';
+    for (const variable_component k : newton_components()) C.exogenous[column_index(k).at] = 'y';
 
     chooser sh;
     sh.bigset.assign(C.exogenous.begin(), C.exogenous.end());
@@ -578,7 +657,7 @@ void closure_and_shocks() {
     C.shocked.assign(sh.subset.begin(), sh.subset.end());
     // ... and shocked: by 0 on the usual steps (unless the Command file says otherwise), by 1 in a
     // Newton correction (kxnwsh).
-    for (const std::size_t j : newton_columns()) C.shocked[j] = 'y';
+    for (const variable_component k : newton_components()) C.shocked[column_index(k).at] = 'y';
 
     // The pointer lists of the solution driver: endogenous and shocked components per variable,
     // the component numbers of the partly chosen variables, the shocks in column order.
@@ -659,20 +738,30 @@ void first_nonzero_storage() {
     kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
 }
 
-// The value z of every column in this step: endogenous from the solution in left-hand-side
-// order, shocked exogenous from the step's shocks, other exogenous 0.
+// The value of every variable with results in this step, by result position: endogenous from
+// the solution in left-hand-side order, shocked exogenous from the step's shocks (the Newton
+// variable's too: 1 in a Newton correction), other exogenous 0. Plane 0 is the cumulative
+// column; plane k is subtotal k's, which takes the shocks its statement chose (shenv "s").
 // Backsolved variables stay 0 here: their values come from the backsolve.
-std::vector<float> step_values() {
-    std::vector<float> z(static_cast<std::size_t>(result_count()), 0.0f);
+result_values step_values(std::int32_t plane) {
+    result_values z(std::vector<float>(static_cast<std::size_t>(result_count()), 0.0f));
+    const std::int64_t ld = qrinc5::mmnrow, mmncol = qrinc5::mmncol;
+    if (plane > 0 && (qrinc5::cumcol.size() < ld * (plane + 1) || qrinc5::shenv.size() < mmncol * (plane + 1)))
+        stop("E-Step columns outside their arrays", termination::prog_err_id);
+    const float* col = qrinc5::cumcol.data() + static_cast<std::int64_t>(plane) * ld;
+    const char* env = qrinc5::shenv.data() + static_cast<std::int64_t>(plane) * mmncol;
     std::int32_t row = 0, shk = 0;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
-            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
-            if (C.exogenous[j] != 'y') z[result_at(v, c)] = qrinc5::cumcol(++row);
-            else if (C.shocked[j] == 'y') z[result_at(v, c)] = qrinc5::shock(++shk);
+            const variable_component k{v, c};
+            const std::size_t j = column_index(k).at;
+            if (C.exogenous[j] != 'y') {
+                z[result_index(k)] = col[row++];
+            } else if (C.shocked[j] == 'y') {
+                const float s = qrinc5::shock(++shk);
+                if (plane == 0 || env[j] == 's') z[result_index(k)] = s;
+            }
         }
-    // The shock of the Newton variable only brings in the levels errors: its result stays 0.
-    for (const std::size_t j : newton_columns()) z[j] = 0.0f;
     return z;
 }
 
@@ -691,19 +780,19 @@ float* variable_values(std::int32_t v, std::int64_t& n) {
     return nullptr;
 }
 
-// The step's values (one per result position) into the storage of each variable with results.
-void into_variables(const std::vector<float>& z) {
+// The step's values into the storage of each variable with results.
+void into_variables(const result_values& z) {
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
         std::int64_t n = 0;
         float* p = has_results(v) ? variable_values(v, n) : nullptr;
         for (std::int32_t c = 1; p != nullptr && c <= kd::ncp(v) && c <= n; ++c)
-            if (result_at(v, c) < z.size()) p[c - 1] = z[result_at(v, c)];
+            if (const result_position r = result_index({v, c}); z.holds(r)) p[c - 1] = z[r];
     }
 }
 
 // After the condensed variables hold the step's values: the generated backsolve gives every
 // backsolved variable its value of the step in its storage, which goes into z.
-void backsolve_step(std::vector<float>& z, std::string& errmes) {
+void backsolve_step(result_values& z, std::string& errmes) {
     if (qrinc1::numbvc == qrinc1::numcvc) return;
     if (model_backsolve == nullptr) stop("E-No backsolve for the backsolved variables", termination::prog_err_id);
     model_backsolve(errmes);
@@ -713,7 +802,17 @@ void backsolve_step(std::vector<float>& z, std::string& errmes) {
         std::int64_t n = 0;
         const float* p = variable_values(v, n);
         if (p == nullptr || n < kd::ncp(v)) stop("E-Backsolved variable without storage", termination::prog_err_id);
-        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) z[result_at(v, c)] = p[c - 1];
+        for (std::int32_t c = 1; c <= kd::ncp(v); ++c) z[result_index({v, c})] = p[c - 1];
+    }
+}
+
+// The shock of the Newton variable only brings in the levels errors (the backsolve, which read
+// it in the variable's storage, has taken its share): its result and its value stay 0.
+void newton_variable_back_to_zero(result_values& z) {
+    for (const variable_component k : newton_components()) {
+        z[result_index(k)] = 0.0f;
+        std::int64_t n = 0;
+        if (float* p = variable_values(k.var, n); p != nullptr && k.comp <= n) p[k.comp - 1] = 0.0f;
     }
 }
 
@@ -885,6 +984,63 @@ float accumulate(char kind, bool percent, float e, float prev, float z) {
     return static_cast<float>(100.0 * (l * (1.0 + f) - 1.0));
 }
 
+// The levels errors of the equations (the Newton errors), as the column of "$del_Newton" in the
+// step's equation matrix gives them: one per row, in the units of the row's linearised form. The
+// run keeps those of each stage its report asks for ("report Newton errors = ...").
+struct newton_error_record {
+    std::string stage;
+    std::vector<float> errors;  // per row of the condensed system
+};
+std::vector<newton_error_record> newton_errors;
+
+// The levels errors of the matrix the sequencer has just written, per row; empty when the model
+// has no Newton variable or the matrix does not hold its column.
+std::vector<float> newton_column_errors() {
+    const std::vector<variable_component> k = newton_components();
+    const std::int32_t totrow = qrinc1::totrow;
+    if (k.size() != 1 || totrow < 1 || !condensed(k[0].var)) return {};
+    const auto col = static_cast<std::int64_t>(column_index(k[0]).at) + 1;
+    if (col + 1 > qrinc5::colptr.size()) return {};
+    const std::int64_t first = qrinc5::colptr(col), end = qrinc5::colptr(col + 1);
+    const kxsim_vt::equation_matrix& m = kxsim_vt::eqmat;
+    if (first < 1 || end < first || end - 1 > m.a.size() || end - 1 > m.irn.size()) return {};
+    std::vector<float> e(static_cast<std::size_t>(totrow), 0.0f);
+    for (std::int64_t p = first; p < end; ++p)
+        if (const std::int32_t row = m.irn(p); row >= 1 && row <= totrow) e[static_cast<std::size_t>(row - 1)] = m.a(p);
+    return e;
+}
+
+void keep_newton_errors(std::string stage) {
+    std::vector<float> e = newton_column_errors();
+    if (e.empty()) return;
+    // The store of the Newton errors holds the latest.
+    for (std::size_t r = 0; r < e.size() && static_cast<std::int64_t>(r) < qrinc5::newterr.size(); ++r)
+        qrinc5::newterr(static_cast<std::int64_t>(r + 1)) = e[r];
+    // A subinterval done again replaces what its first attempt kept.
+    for (newton_error_record& k : newton_errors)
+        if (k.stage == stage) {
+            k.errors = std::move(e);
+            return;
+        }
+    newton_errors.push_back({std::move(stage), std::move(e)});
+}
+
+// On a step pass, with the matrix of the step written: the errors of the levels the pass starts
+// from, when the report asks for them. At the start of the simulation; at the start of a later
+// subinterval those after the one before; with "all" those before every pass.
+void newton_errors_of_step() {
+    using simulation::run;
+    if (mslave::isslave || simulation::equations_from_file() || !delnewtl::delnewtl[0]) return;
+    const bool first = run.kstepa == 1 && run.kmstsl == run.first_calc;
+    if (first && run.ksint == 1 && newtrptlog::rnwterrinit) keep_newton_errors("At the start of the simulation");
+    if (first && run.ksint > 1 && newtrptlog::rnwterrsubint)
+        keep_newton_errors("After subinterval " + std::to_string(run.ksint - 1));
+    if (newtrptlog::rnwterrall)
+        keep_newton_errors("Before pass " + std::to_string(run.kstepa) + " of calculation " +
+                           std::to_string(run.kmstsl) +
+                           (run.files->nsint > 1 ? " of subinterval " + std::to_string(run.ksint) : std::string()));
+}
+
 }  // namespace
 
 void register_backsolve(void (*backsolve)(std::string& errmes)) {
@@ -900,6 +1056,13 @@ bool simulation::equations_from_file() {
 
 void simulation_step(std::string& errmes) {
     using simulation::run;
+    // Post-simulation pass 1 of a run that reports the Newton errors after the simulation: the
+    // sequencer has written the equations at the updated data, whose levels errors are kept.
+    if (psimmod1::postsimjob) {
+        if (simulation::final_newton_errors_wanted()) keep_newton_errors("After the simulation");
+        kxsimpass::shdone = true;
+        return;
+    }
     // A run that does not simulate takes no step: its first full pass writes the equations to
     // the Equations file, when it has one.
     if (!run.simulates) {
@@ -919,6 +1082,7 @@ void simulation_step(std::string& errmes) {
     // Every subinterval's calculations start from the values its first step finds.
     if (run.kstepa == 1 && run.kmstsl == run.first_calc) keep_initial_values();
     if (run.kstepa == 1 && run.ksinta == 1 && dolevl::dolev) levels::keep_pre_simulation_levels();
+    newton_errors_of_step();
     const char kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
@@ -947,20 +1111,21 @@ void simulation_step(std::string& errmes) {
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 
-    std::vector<float> z = step_values();
+    result_values z = step_values();
     into_variables(z);
     backsolve_step(z, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return;
+    newton_variable_back_to_zero(z);
     if (run.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(result_count()), 0.0f);
     if (run.kstepa == 1) C.endprev = C.endsol;
     const std::vector<float> before = C.endsol;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
-            const std::size_t j = result_at(v, c);
-            C.endsol[j] = accumulate(kind, percent_change(v), C.endsol[j], C.endprev[j], z[j]);
+            const result_position r = result_index({v, c});
+            C.endsol[r.at] = accumulate(kind, percent_change(v), C.endsol[r.at], C.endprev[r.at], z[r]);
         }
     C.endprev = before;
-    accumulate_subtotals(kind, before);
+    accumulate_subtotals(kind, before, z, errmes);
     kxsimpass::shdone = true;
 }
 
@@ -1020,9 +1185,6 @@ void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     // Subtotals need the step's own right-hand sides from the equations of every step.
     if (f.nsubto > 0 && f.usoebc)
         stop("E-Subtotals and reusing old Eq file not compatible", termination::prog_err_id);
-    // Subtotals are parts of the condensed system's results; a backsolved variable has none.
-    if (f.nsubto > 0 && qrinc1::numbvc != qrinc1::numcvc)
-        not_here("subtotals of a model with backsolved variables", "Subtotals with backsolving");
     // Newton's method from the run options or from "method = newton".
     const bool newton = usenwt || f.usenwt;
     if (f.nsubto > 0 && newton) stop("E-Subtotals and Newton's method not compatible", termination::prog_err_id);
@@ -1144,6 +1306,7 @@ void size_after_preliminary_pass(std::string& errmes) {
     qrinc5::mmsbt = qrinc5::nsubto = std::max(run.files->nsubto, 0);
     qrinc5::dmstsl = std::max(run.files->nmstsl, 1);
     C = closure_state{};
+    newton_errors.clear();
 }
 
 void pass_head(bool step_pass) {
@@ -1338,8 +1501,8 @@ void subtotals_of_subinterval() {
     }
     for (std::size_t k = 0; k < S.run_total.size() && k < S.final.size(); ++k)
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
-            for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
-                const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
+                const std::size_t j = result_index({v, c}).at;
                 if (j >= S.run_total[k].size() || j >= S.final[k].size() || j >= C.run_total.size()) continue;
                 const double l = percent_change(v) ? 1.0 + C.run_total[j] / 100.0 : 1.0;
                 S.run_total[k][j] = static_cast<float>(S.run_total[k][j] + l * S.final[k][j]);
@@ -1376,17 +1539,22 @@ void write_accuracy_block() {
     const std::vector<double> wf = m >= 2 ? weights(first) : std::vector<double>{},
                               wl = m >= 2 ? weights(last) : std::vector<double>{};
     const lhs_label_tables& t = C.labels;
-    std::int32_t cv = 0;  // the variable's number among the condensed ones
+    // Every endogenous component, the backsolved ones too, labelled from the model's variables.
+    vt::array1<std::string> vnam(std::max(kd::numvc, 1), std::string());
+    for (std::int32_t v = 1; v <= kd::numvc; ++v) vnam(v) = vt::trim_right(std::string(kd::vcnam(v)));
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
-        if (kd::vcstat(v) != 'c') continue;
-        ++cv;
+        if (!has_results(v)) continue;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
-            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1), j = result_at(v, c);
-            if (col >= C.exogenous.size() || C.exogenous[col] == 'y' || j >= C.final.size()) continue;
+            const std::size_t j = result_at(v, c);
+            if (condensed(v)) {
+                const std::size_t col = column_index({v, c}).at;
+                if (col >= C.exogenous.size() || C.exogenous[col] == 'y') continue;
+            }
+            if (j >= C.final.size()) continue;
             std::string label(128, ' ');
             std::int32_t lchar = 0;
-            vtcta2(cv, c, t.mmnvar, t.nvar, *t.vnam, *t.vcnind, t.dvcstn, *t.vcstn, t.mmnst, *t.stelst, *t.ssz,
-                   *t.elad, t.mmel, t.stel, ",", true, label, lchar, errmes);
+            vtcta2(v, c, kd::numvc, kd::numvc, vnam, kd::vcnind, qrinc1::dvcstn, qrinc1::vcstn, t.mmnst, *t.stelst,
+                   *t.ssz, *t.elad, t.mmel, t.stel, ",", true, label, lchar, errmes);
             label.resize(static_cast<std::size_t>(std::max(lchar, 0)));
             std::string l = " " + label;
             for (std::int32_t k = 0; k < m; ++k)
@@ -1742,7 +1910,53 @@ void nonzero_report(bool use48, std::string& errmes) {
     say("  [Be guided by the minimum values shown just above.]");
 }
 
+bool final_newton_errors_wanted() {
+    return psimmod1::postsimpass1 && delnewtl::delnewtl[0] && newtrptlog::rnwterrend && C.ready &&
+           !mslave::isslave;
+}
+
+void newton_error_report(std::string& errmes) {
+    namespace nr = newtrptlog;
+    if (mslave::isslave || !delnewtl::delnewtl[0] || !C.ready) return;
+    if (!(nr::rnwterrinit || nr::rnwterrsubint || nr::rnwterrend || nr::rnwterrall)) return;
+    const float least = newtr::nwtres;
+    const auto value = [](float x) { return std::string(vt::trim(m_str::str_from_re(x, "1PE9.2E2").chars())); };
+    const auto label = [&](std::size_t row) {
+        std::string l(128, ' ');
+        std::int32_t lchar = 0;
+        vteqn0(static_cast<std::int32_t>(row + 1), C.labels, l, lchar, errmes);
+        l.resize(static_cast<std::size_t>(std::clamp(lchar, 0, 128)));
+        return l;
+    };
+    say("\\\\n NEWTON ERRORS\\\\n -------------");
+    say(" (The levels error of each equation component, in the units of its linearised form.)");
+    bool final = false;
+    for (const newton_error_record& k : newton_errors) {
+        final = final || k.stage == "After the simulation";
+        std::size_t big = 0, above = 0;
+        for (std::size_t r = 0; r < k.errors.size(); ++r) {
+            if (std::fabs(k.errors[r]) > std::fabs(k.errors[big])) big = r;
+            if (std::fabs(k.errors[r]) > least) ++above;
+        }
+        const float largest = k.errors.empty() ? 0.0f : std::fabs(k.errors[big]);
+        say("\\\\n " + k.stage + ": the largest levels error is " + value(largest) +
+            (largest > 0.0f ? ", in " + label(big) : std::string()) + ".");
+        if (above == 0) {
+            say("   No equation component has a levels error above " + value(least) + ".");
+            continue;
+        }
+        say("   " + std::to_string(above) + " of " + std::to_string(k.errors.size()) + " equation components " +
+            (above == 1 ? "has" : "have") + " a levels error above " + value(least) + ":");
+        for (std::size_t r = 0; r < k.errors.size(); ++r)
+            if (std::fabs(k.errors[r]) > least) say("     " + label(r) + "  " + value(k.errors[r]));
+    }
+    if (nr::rnwterrend && !final)
+        say("\\\\n After the simulation: the levels errors are not known (the post-simulation pass\\\\n   wrote no "
+            "equations).");
+}
+
 void accuracy_reports(std::string& errmes) {
+    newton_error_report(errmes);
     // The accuracy faces: under automatic accuracy with the figures of the kept subintervals.
     if (kxrcw1::autacc) {
         automatic_accuracy_summary(*run.files);
@@ -1994,7 +2208,7 @@ void servant_start_values(std::int32_t ksint, std::string& errmes) {
 
 void results_into_variables() {
     const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
-    if (r.size() == static_cast<std::size_t>(result_count())) into_variables(r);
+    if (r.size() == static_cast<std::size_t>(result_count())) into_variables(result_values(r));
 }
 
 float result(std::int32_t v, std::int32_t c) {

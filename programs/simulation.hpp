@@ -126,7 +126,15 @@ void write_solution_file(std::string& errmes);
 // End of the run, after the data files are closed: the smallest nonzero sizes the run could have
 // done with and the advice when the storage had to grow.
 void nonzero_report(bool use48, std::string& errmes);
-// After the range-check report: the accuracy verdict, an LHS that was modified and the largest
+// Post-simulation pass 1 of a run that reports the Newton errors after the simulation
+// ("report Newton errors = final|subinterval|all ;"): the sequencer writes the equation entries
+// at the updated data and calls simulation_step, which keeps their levels errors and solves
+// nothing (the contract is in docs/architecture.md).
+[[nodiscard]] bool final_newton_errors_wanted();
+// End of the run (from accuracy_reports): the levels errors of the equations at the stages the
+// Newton report flags ask for, those above "report Newton min_error = r ;" listed.
+void newton_error_report(std::string& errmes);
+// After the range-check report: the Newton errors, the accuracy verdict, an LHS that was modified and the largest
 // residual ratio of the simulation.
 void accuracy_reports(std::string& errmes);
 // After the run's files are closed: the equations not satisfied accurately and a failed shock and

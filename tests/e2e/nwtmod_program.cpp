@@ -10,6 +10,12 @@
 // row at the current levels: the Newton correction with that variable shocked by 1 and every
 // other shock 0 solves the linearised rows for minus the errors. Built with
 // NWTMOD_WITHOUT_NEWTON_VARIABLE it is the same model compiled without the Newton option.
+// Built with NWTMOD_WITH_V it has one more level V over S, with its variable v before
+// "$del_Newton" and the equation
+//   E_v: V - X1 Y = 0           linearised  V v - X1 Y x1 - X1 Y y = 0
+// with its own Newton term 100 (V - X1 Y) and the product update V = v; built with
+// NWTMOD_BACKSOLVES_V it is that model as the compiler writes it when told to backsolve for v:
+// E_v leaves the condensed system, and the backsolve gives v from it, its Newton term included.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -37,13 +43,25 @@ namespace kd = kdkxcom1;
 
 // ---- the data module ----------------------------------------------------------------------
 
+#if defined(NWTMOD_WITH_V) || defined(NWTMOD_BACKSOLVES_V)
+constexpr bool with_v = true;
+constexpr std::int32_t ncs = 5;  // X1, X2, Y, W, V; every one updated
+constexpr std::int32_t nvc = 6;  // x1, x2, y, w, v, $del_Newton
+#else
+constexpr bool with_v = false;
 constexpr std::int32_t ncs = 4;  // X1, X2, Y, W; every one updated
 #ifdef NWTMOD_WITHOUT_NEWTON_VARIABLE
 constexpr std::int32_t nvc = 4;  // x1, x2, y, w
 #else
 constexpr std::int32_t nvc = 5;  // x1, x2, y, w, $del_Newton
 #endif
-using data = e2e::real_data_module<ncs, nvc>;
+#endif
+#ifdef NWTMOD_BACKSOLVES_V
+constexpr bool v_kept = false;
+#else
+constexpr bool v_kept = with_v;
+#endif
+using data = e2e::real_data_module<ncs, nvc, ncs, ncs>;
 auto& cs = data::cs;
 
 void ssal1c(bool doalloc, bool, std::int32_t csno, const std::array<std::int64_t, 2>& sizes, std::string&) {
@@ -52,18 +70,20 @@ void ssal1c(bool doalloc, bool, std::int32_t csno, const std::array<std::int64_t
 
 // ---- the sequencer ------------------------------------------------------------------------
 
-// The entries of E_y and E_w (rows over S), column by column, from the current levels; every
-// entry is stored, so the pattern is the same on every step. The column of "$del_Newton" holds
-// 100 times the levels error of each row, worked out in double from the single-precision levels.
+// The entries of E_y and E_w (rows over S), and of E_v when v is kept, column by column, from the
+// current levels; every entry is stored, so the pattern is the same on every step. The column of
+// "$del_Newton" holds 100 times the levels error of each row, worked out in double from the
+// single-precision levels.
 void equation_entries() {
     const std::int32_t n = kd::ssz(1);
     const vt::array1<float>&x1 = cs[1], &x2 = cs[2], &y = cs[3], &w = cs[4];
+    const vt::array1<float>& vl = cs[with_v ? 5 : 4];  // V, in a model that has it
     vt::array1<float>& a = kxsim_vt::eqmat.a;
     vt::array1<std::int32_t>& irn = kxsim_vt::eqmat.irn;
-    const std::int32_t nz = 8 * n;
+    const std::int32_t nz = 12 * n;
     if (a.size() < nz) a.assign(nz, 0.0f);
     if (irn.size() < nz) irn.assign(nz, 0);
-    const std::int32_t ry = kd::rowbf(1), rw = kd::rowbf(2);
+    const std::int32_t ry = kd::rowbf(1), rw = kd::rowbf(2), rv = with_v ? kd::rowbf(3) : 0;
     std::int32_t p = 0;
     auto entry = [&](std::int32_t row, double value) {
         ++p;
@@ -71,10 +91,12 @@ void equation_entries() {
         irn(p) = row;
     };
     auto product = [&](std::int32_t i) { return static_cast<double>(x1(i)) * x2(i); };
+    auto x1y = [&](std::int32_t i) { return static_cast<double>(x1(i)) * y(i); };
     for (std::int32_t i = 1; i <= n; ++i) {  // x1(i)
         qrinc5::colptr(kd::colbf(1) + i) = p + 1;
         entry(ry + i, -x1(i));
         entry(rw + i, -product(i));
+        if (v_kept) entry(rv + i, -x1y(i));
     }
     for (std::int32_t i = 1; i <= n; ++i) {  // x2(i)
         qrinc5::colptr(kd::colbf(2) + i) = p + 1;
@@ -84,21 +106,50 @@ void equation_entries() {
     for (std::int32_t i = 1; i <= n; ++i) {  // y(i)
         qrinc5::colptr(kd::colbf(3) + i) = p + 1;
         entry(ry + i, y(i));
+        if (v_kept) entry(rv + i, -x1y(i));
     }
     for (std::int32_t i = 1; i <= n; ++i) {  // w(i)
         qrinc5::colptr(kd::colbf(4) + i) = p + 1;
         entry(rw + i, 2.0 * w(i) * w(i));
     }
+    if (v_kept)
+        for (std::int32_t i = 1; i <= n; ++i) {  // v(i)
+            qrinc5::colptr(kd::colbf(5) + i) = p + 1;
+            entry(rv + i, vl(i));
+        }
 #ifndef NWTMOD_WITHOUT_NEWTON_VARIABLE
-    qrinc5::colptr(kd::colbf(5) + 1) = p + 1;  // $del_Newton: the levels errors
+    qrinc5::colptr(kd::colbf(nvc) + 1) = p + 1;  // $del_Newton: the levels errors
     for (std::int32_t i = 1; i <= n; ++i)
         entry(ry + i, 100.0 * (static_cast<double>(y(i)) - static_cast<double>(x1(i)) - x2(i)));
     for (std::int32_t i = 1; i <= n; ++i)
         entry(rw + i, 100.0 * (static_cast<double>(w(i)) * w(i) - product(i)));
+    if (v_kept)
+        for (std::int32_t i = 1; i <= n; ++i) entry(rv + i, 100.0 * (static_cast<double>(vl(i)) - x1y(i)));
 #endif
     qrinc5::colptr(qrinc1::totcol + 1) = p + 1;
     kxmnz::eqnz = p;
 }
+
+#ifdef NWTMOD_BACKSOLVES_V
+// The backsolve of v from E_v, V v - X1 Y x1 - X1 Y y + 100 (V - X1 Y) $del_Newton = 0, from the
+// step's values of x1, y and "$del_Newton" in their storage (the Newton variable's is its shock in
+// the step: 1 in a Newton correction), into the storage of v.
+void backsolve(std::string&) {
+    const std::int32_t n = kd::ssz(1);
+    const vt::array1<float>&x1 = cs[1], &y = cs[3], &v = cs[5];
+    const vt::array1<float>&dx1 = data::vc[1], &dy = data::vc[3], &newton = data::vc[6];
+    vt::array1<float>& dv = data::vc[5];
+    if (dv.size() < n || dx1.size() < n || dy.size() < n || newton.size() < 1 || v.size() < n) {
+        termination::error_stop("BACKSOLVE", "E-Variables without storage", termination::prog_err_id);
+        return;
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const double x1y = static_cast<double>(x1(i)) * y(i);
+        dv(i) = static_cast<float>((x1y * (static_cast<double>(dx1(i)) + dy(i)) - 100.0 * (v(i) - x1y) * newton(1)) /
+                                   v(i));
+    }
+}
+#endif
 
 // The SET, the READs, then on every step pass (a Newton correction too) the equation entries, the step
 // service and the updates (UPDATE X1 = x1, X2 = x2, Y = y, W = w, products).
@@ -113,6 +164,9 @@ struct nwtmod {
     static constexpr std::int32_t version = model_identity::nwtmod.version;
     static void register_callbacks() {
         mp::register_fixed_callbacks({data::ssctp, data::ssutp, data::ssvtp, ssal1c, data::ssda1c});
+#ifdef NWTMOD_BACKSOLVES_V
+        mp::register_backsolve(backsolve);
+#endif
     }
     static void m00001(mp::sequencer_args& a, std::string& errmes) { ::m00001(a, errmes); }
 };

@@ -25,7 +25,7 @@
 
 namespace e2e {
 
-template <std::int32_t ncs, std::int32_t nvc, std::int32_t nupd = ncs>
+template <std::int32_t ncs, std::int32_t nvc, std::int32_t nupd = ncs, std::int32_t nread = 4>
 struct real_data_module {
     static inline std::array<vt::array1<float>, ncs + 1> cs, csu;  // [csno]: current and updated values
     static inline std::array<vt::array1<float>, nvc + 1> vc;       // [vcno]
@@ -79,19 +79,24 @@ struct real_data_module {
                 csu[c](i) = cs[c](i) * (1.0f + vc[c](i) / 100.0f);
     }
 
-    // The statement sequencer of such a model: the SET (statement 2), the READs of the four
-    // coefficients (4, 6, 8, 10); on every step pass (not on the post-simulation passes) the
-    // equation entries, the step service and the product updates; the range checks.
+    // The statement sequencer of such a model: the SET (statement 2), the READs of the first nread
+    // coefficients (4, 6, 8, ...); on every step pass (not on the post-simulation passes) the
+    // equation entries, the step service and the product updates; on post-simulation pass 1 of a
+    // run that reports the Newton errors after the simulation, the equation entries at the
+    // updated data and the step service, which takes their levels errors; the range checks.
     static void statements(model_program::sequencer_args& a, std::string& errmes,
                            void (*equation_entries)()) {
         namespace mp = model_program;
         kxst("kx", 2, a.sertab != 0, errmes);
-        for (std::int32_t igno : {4, 6, 8, 10}) kxdorwd(igno, errmes);
+        for (std::int32_t c = 1; c <= nread; ++c) kxdorwd(2 + 2 * c, errmes);
         if (!qrinc1::prelim && !psimmod1::postsimjob) {
             if (!mp::simulation::equations_from_file()) equation_entries();
             kxsimpass::szendn = true;
             mp::simulation_step(errmes);
             product_updates();
+        } else if (!qrinc1::prelim && mp::simulation::final_newton_errors_wanted()) {
+            equation_entries();
+            mp::simulation_step(errmes);
         }
         mp::initial_range_checks(a, errmes);
     }

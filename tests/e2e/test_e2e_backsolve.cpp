@@ -164,21 +164,21 @@ TEST(e2e_backsolve, BacksolvedComponentsThatDidNotConvergeGetConvergenceWarnings
 }
 
 // A backsolved variable is no variable of the condensed system: a closure or a shock that names
-// it is refused as a name the Command file's component chooser does not know. Subtotals, which
-// split the condensed system's results, are refused at set-up for a model that backsolves.
-TEST(e2e_backsolve, ClosureShocksAndSubtotalsThatABacksolvedVariableCannotTake) {
+// it is refused, the run saying that it is backsolved and stays endogenous.
+TEST(e2e_backsolve, ClosureAndShocksThatABacksolvedVariableCannotTake) {
     struct refusal {
         std::pair<std::string, std::string> change;
         std::vector<std::string> says;
     };
+    const std::string stays = "' is backsolved: its values come from its own equation after each\n    step, so it must "
+                              "stay endogenous and no \"";
     const refusal cases[] = {
         {{"exogenous s y ;", "exogenous s x ;"},
-         {"  'x' is not one of the variables.\n", "\n (E-Unknown variable)\n"}},
+         {"  %% Variable 'x" + stays + "exogenous\" statement may name it.\n",
+          "\n (E-Backsolved variable must stay endogenous)\n"}},
         {{"shock y = 10 ;", "shock x = 10 ;"},
-         {"  'x' is not one of the variables.\n", "\n (E-Unexpected input in non-recovery mode)\n"}},
-        {{"shock y = 10 ;", "shock y = 10 ;\nsubtotal y = scale ;"},
-         {"\n  %% This program does not do subtotals of a model with backsolved variables.\n",
-          "\n (E-Subtotals with backsolving not supported here)\n"}},
+         {"  %% Variable 'x" + stays + "shock\" statement may name it.\n",
+          "\n (E-Backsolved variable must stay endogenous)\n"}},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.change.second);

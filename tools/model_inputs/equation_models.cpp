@@ -203,12 +203,31 @@ equation_model newton_model(const options& o) {
                    {"y", {1}, "Output", 'p', {3}, 3},
                    {"w", {1}, "Geometric mean", 'p', {4}, 4}};
     const bool newton = o.variant != "no-newton-variable";
-    if (newton)
-        m.variables.push_back({std::string(newton_variable_name), {}, "Newton correction", 'c', {1, 2, 3, 4}});
+    const bool with_v = o.variant == "with-v" || o.variant == "backsolved-v";
     const std::int32_t terms = newton ? 4 : 3;
     m.equations = {{"E_y", {1}, "Output is the sum", terms, {1, 2, 3}},
                    {"E_w", {1}, "W squared is X1 times X2", terms, {1, 2, 4}}};
     m.updates = {{'p', 1, 1}, {'p', 2, 2}, {'p', 3, 3}, {'p', 4, 4}};
+    if (with_v) {
+        // V = X1 Y over S, its variable v before the Newton variable; E_v with its Newton term.
+        m.coefficients.push_back({"V", {1}, "First input times output", std::string(newton_v_header), true});
+        m.variables.push_back({"v", {1}, "First input times output", 'p', {5}, 5});
+        m.equations.push_back({"E_v", {1}, "V is X1 times Y", 4, {1, 3, 5}});
+        m.updates.push_back({'p', 5, 5});
+        if (o.variant == "backsolved-v") {
+            // v substituted out with E_v, which leaves the condensed system.
+            m.variables[4].status = 'b';
+            m.variables[4].backsolve = 3;
+            m.variables[4].coefficients = {};
+            m.equations[2].status = 'b';
+        } else {
+            m.variables[0].coefficients = {1, 2, 3};  // x1 and y in E_v, with X1 Y
+            m.variables[2].coefficients = {1, 3};
+        }
+    }
+    if (newton)
+        m.variables.push_back({std::string(newton_variable_name), {}, "Newton correction", 'c',
+                               with_v ? std::vector<std::int32_t>{1, 2, 3, 4, 5} : std::vector<std::int32_t>{1, 2, 3, 4}});
     return m;
 }
 
@@ -220,6 +239,7 @@ newton_data make_newton_data(const options& o) {
         d.x2.push_back(4.0f * f);
         d.y.push_back(5.0f * f);
         d.w.push_back(2.0f * f);
+        d.v.push_back(5.0f * f * f);
     }
     return d;
 }

@@ -113,9 +113,14 @@ std::vector<float> share_shocks(const options& o);
 equation_model newton_model(const options& o);
 // The name of the Newton variable.
 inline constexpr std::string_view newton_variable_name = "$del_Newton";
-// Its data: X1(i) = i, X2(i) = 4 i, Y = X1 + X2, W = 2 i.
+// Variants with-v and backsolved-v: one more level V = X1 Y over S (header newton_v_header),
+// its variable v (a percentage change) before the Newton variable, the equation
+// V v - X1 Y x1 - X1 Y y = 0 with its Newton term and the product update V = v; in backsolved-v
+// v is substituted out and backsolved from that equation.
+inline constexpr std::string_view newton_v_header = "NWVL";
+// Its data: X1(i) = i, X2(i) = 4 i, Y = X1 + X2, W = 2 i, V = X1 Y.
 struct newton_data {
-    std::vector<float> x1, x2, y, w;
+    std::vector<float> x1, x2, y, w, v;
 };
 newton_data make_newton_data(const options& o);
 

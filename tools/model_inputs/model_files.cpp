@@ -337,6 +337,8 @@ int write_equation_model_all(const options& o) {
              {mi::nwt_x2_header, o.n1, 1, nd.x2, "Second input"},
              {mi::nwt_y_header, o.n1, 1, nd.y, "Output"},
              {mi::nwt_w_header, o.n1, 1, nd.w, "Geometric mean of the inputs"}};
+        if (o.variant == "with-v" || o.variant == "backsolved-v")
+            h.push_back({newton_v_header, o.n1, 1, nd.v, "First input times output"});
     } else if (linear) {
         const linear_data l = make_linear_data(o);
         h = {{mi::lin_a_header, l.n, l.n, l.a, "Coefficients of x"},

@@ -40,7 +40,7 @@ struct options {
 };
 
 // The variants: what each one damages.
-inline constexpr std::array<std::string_view, 25> variant_names{
+inline constexpr std::array<std::string_view, 27> variant_names{
     "stale-stamp",     // both auxiliary files from an earlier model-compiler run than the program
     "ax-mismatch",     // the table file from another run than the statement file
     "xsvn61",          // statement-file layout version 61
@@ -68,6 +68,8 @@ inline constexpr std::array<std::string_view, 25> variant_names{
     "levels",
     "complementarity",      // models with equations with one complementarity
     "no-newton-variable",   // model N compiled without the Newton variable "$del_Newton"
+    "with-v",               // model N with the level V = X1 Y and its variable v before "$del_Newton"
+    "backsolved-v",         // the same with v backsolved from its equation
 };
 
 // The header of the data file that holds the names of --element-names.
