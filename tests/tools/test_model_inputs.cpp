@@ -667,6 +667,7 @@ TEST_F(ModelInputs, ProgramRefusesWhatMeansNothingForTheModel) {
         {{"linmod", "--variant", "missing-header=XXPR"}, "variant \"missing-header\" does nothing for linmod"},
         {{"nwtmod", "--variant", "text-data"}, "variant \"text-data\" does nothing for nwtmod"},
         {{"bsvmod", "--variant", "stale-stamp"}, "variant \"stale-stamp\" does nothing for bsvmod"},
+        {{"shrmod", "--variant", "backsolved-v"}, "variant \"backsolved-v\" does nothing for shrmod"},
     };
     for (const refused_case& c : refused) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -685,6 +686,7 @@ TEST_F(ModelInputs, ProgramRefusesWhatMeansNothingForTheModel) {
         {"shrmod", "--sizes", "6,0,0", "--variant", "complementarity"},
         {"nwtmod", "--variant", "flag-pcshm"},
         {"bsvmod", "--variant", "levels"},
+        {"nwtmod", "--variant", "with-v"},
     };
     for (const std::vector<std::string>& words : accepted) {
         SCOPED_TRACE(::testing::PrintToString(words));

@@ -16,7 +16,8 @@ bool variant_applies(std::string_view name, model_kind kind) {
     if (name == "levels" || name == "complementarity" || name.rfind("flag-", 0) == 0) return !data;
     if (name.rfind("singular-", 0) == 0) return kind == model_kind::linear;
     if (name == "postsim") return kind == model_kind::percentage;
-    if (name == "no-newton-variable") return kind == model_kind::newton;
+    if (name == "no-newton-variable" || name == "with-v" || name == "backsolved-v")
+        return kind == model_kind::newton;
     return data;
 }
 
@@ -144,7 +145,8 @@ std::string usage() {
            "           for every model with equations: levels, complementarity, flag-pcshm,\n"
            "           flag-ndewk, flag-pgdost or flag-skpsmd;\n"
            "           for linmod also singular-numeric, singular-structural or singular-rounding;\n"
-           "           for pctmod also ranges or postsim; for nwtmod also no-newton-variable";
+           "           for pctmod also ranges or postsim; for nwtmod also no-newton-variable, with-v\n"
+           "           or backsolved-v";
 }
 
 bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error) {

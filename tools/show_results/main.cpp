@@ -167,11 +167,14 @@ std::string mismatch_of(const model_tables& t, const std::vector<std::string>& v
     for (std::size_t v = 0; v < vars.size(); ++v) {
         const variable_table* vt_ = t.find(vars[v]);
         if (vt_ == nullptr) return "it has no variable " + vars[v];
+        // Counted up to a bound above any count of components a Solution file may give.
+        constexpr std::int64_t bound = 1'000'000'000'000;
         std::int64_t product = 1;
         std::string over;
         for (const std::int32_t s : vt_->sets) {
             const std::int64_t size = t.set_sizes[static_cast<std::size_t>(s - 1)];
-            product *= std::max<std::int64_t>(size, 0);
+            const std::int64_t factor = std::max<std::int64_t>(size, 0);
+            product = factor != 0 && product > bound / factor ? bound : product * factor;
             over += (over.empty() ? ", over " : " x ") + t.set_names[static_cast<std::size_t>(s - 1)] + " of " +
                     std::to_string(size);
         }
