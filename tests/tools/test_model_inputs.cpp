@@ -485,6 +485,43 @@ TEST_F(ModelInputs, RefusedCommandLines) {
 
 // ---- data and the expected result ------------------------------------------------------------------
 
+// The usage names every variant of the table, and each model with the options and variants
+// that change something of it.
+TEST_F(ModelInputs, UsageNamesEveryVariant) {
+    const std::string usage = model_inputs::usage();
+    for (const std::string_view v : model_inputs::variant_names) {
+        // the name as a word of the list: after a blank, before a comma, a semicolon, "=H", a
+        // blank or the end of a line
+        bool listed = false;
+        for (std::size_t at = usage.find(v); at != std::string::npos && !listed; at = usage.find(v, at + 1)) {
+            const std::size_t end = at + v.size();
+            listed = usage[at - 1] == ' ' && (end == usage.size() || std::string_view(",;= \n").find(usage[end]) !=
+                                                                          std::string_view::npos);
+        }
+        EXPECT_TRUE(listed) << v << "\n" << usage;
+    }
+    for (const char* m : {"norvak1", "norvak3", "linmod", "pctmod", "shrmod", "bsvmod", "nwtmod"})
+        EXPECT_NE(usage.find(m), std::string::npos) << m;
+}
+
+// The equation models each record their own source: their own model file (TSFN) and
+// information file (the statement file), each in a folder of the model's name.
+TEST_F(ModelInputs, EachModelWithEquationsRecordsItsOwnSource) {
+    for (const mi::model_program* m : {&mi::linmod, &mi::pctmod, &mi::shrmod, &mi::bsvmod, &mi::nwtmod}) {
+        const std::string name(m->base_name);
+        SCOPED_TRACE(name);
+        options o;
+        std::string error;
+        ASSERT_TRUE(model_inputs::parse_command_line({name, (dir / name).string()}, o, error)) << error;
+        write(o);
+        open(model_inputs::table_file_name(o));
+        EXPECT_EQ(strings("TSFN", 2, 256)[0], vt::pad("/models/" + name + "/" + name + ".kdl", 256));
+        close();
+        EXPECT_NE(slurp(model_inputs::statement_file_name(o)).find(vt::pad("/models/" + name + "/" + name + ".inf", 512)),
+                  std::string::npos);
+    }
+}
+
 TEST_F(ModelInputs, ExpectedResultOfAHandWorkedCase) {
     // set 1 of 3, set 2 of 2, set 3 of 7: entries 1 and 4 share cell (1,1); entry 5 maps outside
     // set 1 and entry 7 outside set 2.
@@ -594,7 +631,7 @@ int run(const std::vector<std::string>& args, std::string& err_text) {
 
 TEST_F(ModelInputs, ProgramWritesItsFilesOrExplainsWhatIsWrong) {
     std::string text;
-    EXPECT_EQ(run({"norvak9", (dir / "x").string()}, text), 1);
+    EXPECT_EQ(run({"norvak9", (dir / "x").string()}, text), 2);
     EXPECT_NE(text.find("unknown model \"norvak9\""), std::string::npos) << text;
     EXPECT_NE(text.find("usage: make_model_inputs"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "x"));
@@ -605,6 +642,62 @@ TEST_F(ModelInputs, ProgramWritesItsFilesOrExplainsWhatIsWrong) {
          {"norvak1.axs", "norvak1.axt", "norvak1-in.har", "norvak1.cmf", "norvak1-wgt2.expected"})
         EXPECT_TRUE(fs::exists(out / f)) << f;
     EXPECT_EQ(fs::file_size(out / "norvak1-wgt2.expected"), 20u * 10u * 4u);
+}
+
+// An option or a variant that changes nothing of the model named is refused: the program says
+// so, shows its usage, exits 2 and writes nothing. Those that change something are accepted.
+TEST_F(ModelInputs, ProgramRefusesWhatMeansNothingForTheModel) {
+    struct refused_case {
+        std::vector<std::string> words;  // the model, then the words after the folder
+        std::string says;
+    };
+    const refused_case refused[] = {
+        {{"shrmod", "--values", "random", "--seed", "7"}, "option --values does nothing for shrmod"},
+        {{"shrmod", "--seed", "7"}, "option --seed does nothing for shrmod"},
+        {{"pctmod", "--svfm", "yes"}, "option --svfm does nothing for pctmod"},
+        {{"nwtmod", "--set3-names", "no"}, "option --set3-names does nothing for nwtmod"},
+        {{"bsvmod", "--element-names", "a,b,c,d"}, "option --element-names does nothing for bsvmod"},
+        {{"linmod", "--rows-from-file", "no"}, "option --rows-from-file does nothing for linmod"},
+        {{"norvak3", "--data-from", "values.txt"}, "option --data-from does nothing for norvak3"},
+        {{"norvak1", "--variant", "levels"}, "variant \"levels\" does nothing for norvak1"},
+        {{"norvak3", "--variant", "postsim"}, "variant \"postsim\" does nothing for norvak3"},
+        {{"norvak1", "--variant", "no-newton-variable"}, "variant \"no-newton-variable\" does nothing for norvak1"},
+        {{"pctmod", "--variant", "singular-numeric"}, "variant \"singular-numeric\" does nothing for pctmod"},
+        {{"shrmod", "--variant", "ranges"}, "variant \"ranges\" does nothing for shrmod"},
+        {{"linmod", "--variant", "missing-header=XXPR"}, "variant \"missing-header\" does nothing for linmod"},
+        {{"nwtmod", "--variant", "text-data"}, "variant \"text-data\" does nothing for nwtmod"},
+        {{"bsvmod", "--variant", "stale-stamp"}, "variant \"stale-stamp\" does nothing for bsvmod"},
+        {{"shrmod", "--variant", "backsolved-v"}, "variant \"backsolved-v\" does nothing for shrmod"},
+    };
+    for (const refused_case& c : refused) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const fs::path out = dir / "refused";
+        std::vector<std::string> args{c.words[0], out.string()};
+        args.insert(args.end(), c.words.begin() + 1, c.words.end());
+        std::string text;
+        EXPECT_EQ(run(args, text), 2) << text;
+        EXPECT_EQ(text.rfind("make_model_inputs: " + c.says + "\nusage: make_model_inputs MODEL OUTDIR", 0), 0u) << text;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    const std::vector<std::string> accepted[] = {
+        {"linmod", "--seed", "3"},
+        {"pctmod", "--variant", "ranges"},
+        {"norvak1", "--variant", "ranges"},
+        {"shrmod", "--sizes", "6,0,0", "--variant", "complementarity"},
+        {"nwtmod", "--variant", "flag-pcshm"},
+        {"bsvmod", "--variant", "levels"},
+        {"nwtmod", "--variant", "with-v"},
+    };
+    for (const std::vector<std::string>& words : accepted) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        const fs::path out = dir / "accepted";
+        fs::remove_all(out);
+        std::vector<std::string> args{words[0], out.string()};
+        args.insert(args.end(), words.begin() + 1, words.end());
+        std::string text;
+        EXPECT_EQ(run(args, text), 0) << text;
+        EXPECT_TRUE(fs::exists(out / (words[0] + ".axt")));
+    }
 }
 
 // The size of the acceptance case: run by hand with --gtest_also_run_disabled_tests (about a

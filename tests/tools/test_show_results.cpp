@@ -184,6 +184,8 @@ TEST(show_results, ExampleSolutionByVariableAndComponent) {
     const example_run r;
     const vt_test::run_result run = r.solve();
     ASSERT_EQ(run.code, 0) << run.out;
+    // The example's Command file names its model.
+    EXPECT_NE(run.out.find("\n  (Model is 'shrmod'.   Version number is 1.)\n"), std::string::npos) << run.out;
     const vt_test::run_result shown = r.show({"solution", "shrmod.sl4"});
     ASSERT_EQ(shown.code, 0) << shown.out;
     EXPECT_TRUE(has_line(shown.out, "Solution file shrmod.sl4: 4 variables, 10 components.")) << shown.out;
@@ -427,6 +429,22 @@ TEST(show_results, OnlyTheVariablesAsked) {
     EXPECT_EQ(unknown.out, "show_results: the Solution file shrmod.sl4 has no variable \"z\" (its variables: x s y t)\n");
 }
 
+// The example's x and t as printed without a Table file: x's 4 components by number, each of the
+// closed form, and t numbered too (without the tables a single component may be a scalar or a set
+// of one).
+void expect_numbered(const std::string& out) {
+    EXPECT_TRUE(has_line(out, "x, 4 components")) << out;
+    const shocks k{{5.0, -4.0, 10.0, 2.0}, 10.0};
+    const answer a = closed_form(k);
+    for (int c = 0; c < commodities; ++c) {
+        const component_line l = component(out, "x(" + std::to_string(c + 1) + ")");
+        ASSERT_TRUE(l.found) << out;
+        ASSERT_EQ(l.numbers.size(), 1u);
+        EXPECT_NEAR(l.numbers[0], a.x[c], 1e-6 * std::fabs(a.x[c]));
+    }
+    EXPECT_TRUE(component(out, "t(1)").found) << out;
+}
+
 // The sets and kinds come from the model's Auxiliary Table file: beside the program that wrote
 // the Solution file, or named by --tables; without one the components are numbered.
 TEST(show_results, ComponentsByNumberWithoutTheTableFile) {
@@ -437,17 +455,7 @@ TEST(show_results, ComponentsByNumberWithoutTheTableFile) {
     ASSERT_EQ(bare.code, 0) << bare.out;
     EXPECT_TRUE(has_line(bare.out, "No Auxiliary Table file found (--tables AXT): components are shown by number."))
         << bare.out;
-    EXPECT_TRUE(has_line(bare.out, "x, 4 components")) << bare.out;
-    const shocks k{{5.0, -4.0, 10.0, 2.0}, 10.0};
-    const answer a = closed_form(k);
-    for (int c = 0; c < commodities; ++c) {
-        const component_line l = component(bare.out, "x(" + std::to_string(c + 1) + ")");
-        ASSERT_TRUE(l.found) << bare.out;
-        ASSERT_EQ(l.numbers.size(), 1u);
-        EXPECT_NEAR(l.numbers[0], a.x[c], 1e-6 * std::fabs(a.x[c]));
-    }
-    // Without the tables a single component may be a scalar or a set of one: it is numbered too.
-    EXPECT_TRUE(component(bare.out, "t(1)").found) << bare.out;
+    expect_numbered(bare.out);
 
     const std::string tables = (fs::path(EXAMPLE_DIR) / "shrmod.axt").string();
     const vt_test::run_result named = r.show({"solution", "shrmod.sl4", "--tables", tables, "x"});
@@ -455,6 +463,87 @@ TEST(show_results, ComponentsByNumberWithoutTheTableFile) {
     EXPECT_TRUE(has_line(named.out, "Sets and kinds of the variables from " + tables + ".")) << named.out;
     EXPECT_TRUE(has_line(named.out, variable_headings[0])) << named.out;
     EXPECT_TRUE(component(named.out, "x(\"c4\")").found) << named.out;
+}
+
+// A Table file of another model, or of the model with other sets, does not describe the Solution
+// file: the printer says so and why, and shows the components by number, without the labels,
+// kinds and sets it would take from it.
+TEST(show_results, TableFileOfAnotherModelIsSaidNotToBelong) {
+    const example_run r;
+    ASSERT_EQ(r.solve().code, 0);
+    struct other_case {
+        std::vector<std::string> writer;  // the model input writer's words after the folder
+        std::string axt;
+        std::string why;
+    };
+    const other_case cases[] = {
+        {{"shrmod", "six", "--sizes", "6,0,0"}, "six/shrmod.axt",
+         "variable x has 4 components in the Solution file, 6 in the Table file, over COM of 6"},
+        {{"pctmod", "pct"}, "pct/pctmod.axt", "it has no variable x"},
+    };
+    for (const other_case& c : cases) {
+        SCOPED_TRACE(c.axt);
+        const vt_test::run_result written = vt_test::run_program(MAKE_MODEL_INPUTS, r.dir, c.writer);
+        ASSERT_EQ(written.code, 0) << written.out;
+        const vt_test::run_result shown = r.show({"solution", "shrmod.sl4", "--tables", c.axt, "x", "t"});
+        ASSERT_EQ(shown.code, 0) << shown.out;
+        EXPECT_TRUE(has_line(shown.out, "The Auxiliary Table file " + c.axt + " does not belong to this Solution file (" +
+                                            c.why + "): components are shown by number, without labels, kinds or sets."))
+            << shown.out;
+        expect_numbered(shown.out);
+    }
+}
+
+// A modeller's own data for the example, as the README shows: the text data file
+// examples/shrmod/shrmod-values.txt (X = 10 30 60 100, S = X / 200, Y = T = 200) made into the
+// data file by the model input writer's --data-from holds those values, and the example run on
+// it reaches the closed form of those data: x(c) as before, t = 100 (SUM(c, X'(c)) / 200 - 1)
+// with SUM(c, X'(c)) = (10 1.05 + 30 0.96 + 60 1.1 + 100 1.02) 1.1 = 228.03.
+TEST(show_results, ExampleOnAModellersOwnData) {
+    const example_run r;
+    const std::string values = (fs::path(EXAMPLE_DIR) / "shrmod-values.txt").string();
+    const vt_test::run_result written =
+        vt_test::run_program(MAKE_MODEL_INPUTS, r.dir, {"shrmod", "own", "--data-from", values});
+    ASSERT_EQ(written.code, 0) << written.out;
+    fs::copy_file(r.dir / "own" / "shrmod-in.har", r.dir / "shrmod-in.har", fs::copy_options::overwrite_existing);
+    const vt_test::run_result data = r.show({"data", "shrmod-in.har", "XCOM", "SHAR", "YLEV", "TOTL"});
+    ASSERT_EQ(data.code, 0) << data.out;
+    std::vector<double> got;
+    for (const std::string& l : lines_of(data.out))
+        if (l.rfind("  (", 0) == 0) got.push_back(std::strtod(l.c_str() + l.find(')') + 1, nullptr));
+    const std::vector<double> want{10, 30, 60, 100, 0.05, 0.15, 0.3, 0.5, 200, 200};
+    ASSERT_EQ(got.size(), want.size()) << data.out;
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-7 * want[i]) << i;
+
+    ASSERT_EQ(r.solve().code, 0);
+    const vt_test::run_result shown = r.show({"solution", "shrmod.sl4", "x", "t"});
+    ASSERT_EQ(shown.code, 0) << shown.out;
+    const shocks k{{5.0, -4.0, 10.0, 2.0}, 10.0};
+    const answer a = closed_form(k);
+    for (int c = 0; c < commodities; ++c) {
+        const component_line l = component(shown.out, "x" + element(c));
+        ASSERT_TRUE(l.found) << shown.out;
+        EXPECT_NEAR(l.numbers.at(0), a.x[c], 1e-5 * std::fabs(a.x[c]));
+    }
+    const component_line t = component(shown.out, "t");
+    ASSERT_TRUE(t.found) << shown.out;
+    EXPECT_NEAR(t.numbers.at(0), 14.015, 1e-5 * 14.015);
+}
+
+// The modeller's text data file must hold every array of the data file, each of its size: one
+// that does not is refused, naming the arrays wanted, and no file is written.
+TEST(show_results, OwnDataOfOtherSizesAreRefused) {
+    const example_run r;
+    std::ofstream(r.dir / "short.txt") << "4 real ;\n1 2 3 4\n4 real ;\n0.1 0.2 0.3 0.4\n3 real ;\n1 2 3\n";
+    const vt_test::run_result written =
+        vt_test::run_program(MAKE_MODEL_INPUTS, r.dir, {"shrmod", "own", "--data-from", "short.txt"});
+    EXPECT_EQ(written.code, 1);
+    EXPECT_NE(written.out.find(" make_model_inputs: an array of short.txt is not 1 x 1\n"
+                               " make_model_inputs: --data-from wants the arrays of XCOM (4), SHAR (4), YLEV (1), "
+                               "TOTL (1), in that order\n"),
+              std::string::npos)
+        << written.out;
+    EXPECT_FALSE(fs::exists(r.dir / "own"));
 }
 
 // The updated data file: each header's name, long name, kind, size and set, and its values by

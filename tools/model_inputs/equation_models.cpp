@@ -20,7 +20,10 @@ namespace {
 namespace mi = model_identity;
 
 constexpr std::int32_t model_compiler_version = 41000;
-constexpr std::string_view model_directory = "/models/linmod/";
+// Where the model compiler found the model: its own file in a folder of its own.
+std::string model_source(const mi::model_program& m, std::string_view suffix) {
+    return "/models/" + std::string(m.base_name) + "/" + std::string(m.base_name) + std::string(suffix);
+}
 
 std::int32_t count(std::size_t n) {
     return static_cast<std::int32_t>(n);
@@ -302,7 +305,7 @@ model_description describe_equation_model(const options& o, const equation_model
     a.bpnf3 = {neq, 0, nwr, tnumce, 0};
     const std::int32_t ncp = o.variant == "complementarity" ? 1 : 0;
     a.counts[numcp] = ncp;
-    a.inffil = std::string(model_directory) + std::string(m.base_name) + ".inf";
+    a.inffil = model_source(m, ".inf");
     a.datexs = std::string(m.stamp);
 
     table_builder t(d.axt);
@@ -318,7 +321,7 @@ model_description describe_equation_model(const options& o, const equation_model
     xxpr.library_written = true;
     t.packed(xxpr);
     t.strings("DTXT", 40, {std::string(m.stamp)}, "Date and time the auxiliary files were written");
-    t.strings("TSFN", 256, {std::string(model_directory) + std::string(m.base_name) + ".kdl", ""},
+    t.strings("TSFN", 256, {model_source(m, ".kdl"), ""},
               "Model file and Stored-input file of the model compiler");
     t.strings("90CD", 1, {"y"}, "Auxiliary files for the current style of generated program");
     t.ints("COPR", 1, {4}, "Bytes of each coefficient value");

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (!model_inputs::parse_command_line(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
         vt_output::write_terminal_line("make_model_inputs: " + error);
         vt_output::write_terminal_line(model_inputs::usage());
-        return 1;
+        return 2;
     }
     vtbas1_variables::reset();
     vtrun::reset();

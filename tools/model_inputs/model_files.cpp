@@ -327,18 +327,9 @@ equation_model equation_model_of(const options& o) {
 }  // namespace
 
 int write_equation_model_all(const options& o) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.outdir, ec);
-    if (ec || !std::filesystem::is_directory(o.outdir)) {
-        vt_output::vt_to_out_1('t', 0, str("make_model_inputs: cannot make the directory " + o.outdir));
-        return 1;
-    }
     const mi::model_kind kind = o.model->kind;
     const bool linear = kind == mi::model_kind::linear;
     const bool share = kind == mi::model_kind::share;
-    const model_description d = describe_equation_model(o, equation_model_of(o));
-    write_statement_file(statement_file_name(o), d.axs);
-    write_table_file(table_file_name(o), d);
     std::vector<data_header> h;
     if (kind == mi::model_kind::newton) {
         const newton_data nd = make_newton_data(o);
@@ -366,6 +357,33 @@ int write_equation_model_all(const options& o) {
              {mi::pct_y_header, o.n1, 1, p.y, "Output"},
              {mi::pct_b_header, o.n1, 1, p.b, "Elasticity of x2 to x1"}};
     }
+    // The modeller's own values, read whole before any file is written.
+    if (!o.data_from.empty()) {
+        std::vector<std::int32_t> rows, cols;
+        for (const data_header& d : h) rows.push_back(d.rows), cols.push_back(d.cols);
+        std::vector<std::vector<float>> values;
+        std::string error;
+        if (!read_text_arrays(o.data_from, rows, cols, values, error)) {
+            std::string headers;
+            for (const data_header& d : h)
+                headers += (headers.empty() ? "" : ", ") + std::string(d.name) + " (" + std::to_string(d.rows) +
+                           (d.cols > 1 ? " x " + std::to_string(d.cols) : "") + ")";
+            vt_output::vt_to_out_1('t', 0, str("make_model_inputs: " + error));
+            vt_output::vt_to_out_1('t', 0, str("make_model_inputs: --data-from wants the arrays of " + headers +
+                                                 ", in that order"));
+            return 1;
+        }
+        for (std::size_t k = 0; k < h.size(); ++k) h[k].values = std::move(values[k]);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(o.outdir, ec);
+    if (ec || !std::filesystem::is_directory(o.outdir)) {
+        vt_output::vt_to_out_1('t', 0, str("make_model_inputs: cannot make the directory " + o.outdir));
+        return 1;
+    }
+    const model_description d = describe_equation_model(o, equation_model_of(o));
+    write_statement_file(statement_file_name(o), d.axs);
+    write_table_file(table_file_name(o), d);
     write_equation_data_file(data_file_name(o), h);
     write_equation_command_file(command_file_name(o), o);
     return 0;

@@ -32,6 +32,9 @@ struct options {
     std::vector<std::string> element_names;
     bool rows_from_file = false;
     bool svfm = false;  // the table file asks for the interpreter's stacks (header SVFM "y")
+    // A text data file of the modeller's own values for the data file of a model with equations:
+    // one array for each of its headers, in their order (empty: the writer's own values).
+    std::string data_from;
     std::string variant;         // empty for the sound files
     std::string variant_header;  // the header of missing-header=H and header-size=H
 };
@@ -56,14 +59,14 @@ inline constexpr std::array<std::string_view, 27> variant_names{
     "axs-cut",              // the statement file ends after the first record of its BENF section
     "elad-overlap",         // ELAD starts set 2 at the last fixed name of set 1
     "postsim",              // model P with a POSTSIM part: set SP, X1P read, R = X1 / X2, both written to OUTDATA
-    "flag-pcshm",           // models L and P: the statement file's PCSHM flag false
-    "flag-ndewk",           // models L and P: its NDEWK flag true
-    "flag-pgdost",          // models L and P: its PGDOST flag true
-    "flag-skpsmd",          // models L and P: its SKPSMD flag false
-    // models L, P and S with levels values: those of x in LV; x1, x2, y in X1, X2, Y; x, s, y, t in
-    // X, S, Y, T
+    "flag-pcshm",           // models with equations: the statement file's PCSHM flag false
+    "flag-ndewk",           // models with equations: its NDEWK flag true
+    "flag-pgdost",          // models with equations: its PGDOST flag true
+    "flag-skpsmd",          // models with equations: its SKPSMD flag false
+    // models with equations with levels values: those of x in LV; x1, x2, y in X1, X2, Y; x, s, y, t
+    // in X, S, Y, T (model N always has its own)
     "levels",
-    "complementarity",      // models L, P and S with one complementarity
+    "complementarity",      // models with equations with one complementarity
     "no-newton-variable",   // model N compiled without the Newton variable "$del_Newton"
     "with-v",               // model N with the level V = X1 Y and its variable v before "$del_Newton"
     "backsolved-v",         // the same with v backsolved from its equation
@@ -237,6 +240,11 @@ bool read_strings(const std::string& path, std::string_view header, std::vector<
 bool read_data(const std::string& path, model_data& data, std::string& error);
 // The same three arrays, of n3 values each, from a text data file.
 bool read_text_data(const std::string& path, std::int32_t n3, model_data& data, std::string& error);
+// The arrays of a text data file in their order, the k-th of rows[k] x cols[k] reals, into
+// values; false with a message when the file cannot be read or an array has another size.
+bool read_text_arrays(const std::string& path, const std::vector<std::int32_t>& rows,
+                      const std::vector<std::int32_t>& cols, std::vector<std::vector<float>>& values,
+                      std::string& error);
 // The reals of a file written by write_expected_file.
 bool read_expected(const std::string& path, std::vector<float>& values, std::string& error);
 // A copy of the header-array file in as out with every header but `header` (a damaged file for

@@ -7,6 +7,31 @@ namespace model_inputs {
 
 namespace {
 
+using model_identity::model_kind;
+
+// Whether variant `name` (known) changes something of a model of this kind.
+bool variant_applies(std::string_view name, model_kind kind) {
+    const bool data = kind == model_kind::data;
+    if (name == "ranges") return data || kind == model_kind::percentage;
+    if (name == "levels" || name == "complementarity" || name.rfind("flag-", 0) == 0) return !data;
+    if (name.rfind("singular-", 0) == 0) return kind == model_kind::linear;
+    if (name == "postsim") return kind == model_kind::percentage;
+    if (name == "no-newton-variable" || name == "with-v" || name == "backsolved-v")
+        return kind == model_kind::newton;
+    return data;
+}
+
+// Whether option `key` changes something of a model of this kind (an unknown option is refused
+// as unknown).
+bool option_applies(std::string_view key, model_kind kind) {
+    if (key == "--seed") return kind == model_kind::data || kind == model_kind::linear;
+    if (key == "--values" || key == "--set3-names" || key == "--element-names" || key == "--rows-from-file" ||
+        key == "--svfm")
+        return kind == model_kind::data;
+    if (key == "--data-from") return kind != model_kind::data;
+    return true;
+}
+
 bool to_int(std::string_view s, std::int64_t& v) {
     if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -57,6 +82,10 @@ bool parse_variant(std::string_view v, options& o, std::string& error) {
         error = "unknown variant \"" + std::string(v) + "\"";
         return false;
     }
+    if (!variant_applies(name, o.model->kind)) {
+        error = "variant \"" + std::string(name) + "\" does nothing for " + std::string(o.model->base_name);
+        return false;
+    }
     o.variant = std::string(name);
     if (!with_header) return true;
     o.variant_header = std::string(v.substr(eq + 1));
@@ -103,11 +132,21 @@ bool parse_names(std::string_view s, options& o, std::string& error) {
 std::string usage() {
     return "usage: make_model_inputs MODEL OUTDIR [--sizes N1,N2,N3] [--values exact|random] [--seed S]\n"
            "                         [--set3-names yes|no] [--element-names A,B,..]\n"
-           "                         [--rows-from-file yes|no] [--svfm yes|no] [--variant V]\n"
-           "  MODEL    norvak1, norvak3, linmod, pctmod, shrmod, bsvmod or nwtmod\n"
-           "  V        stale-stamp, ax-mismatch, xsvn61, missing-header=H, header-size=H, map-range,\n"
-           "           check-on-read, release, overflow, text-data, ranges, double-ranges, axs-cut\n"
-           "           or elad-overlap";
+           "                         [--rows-from-file yes|no] [--svfm yes|no] [--data-from TEXT]\n"
+           "                         [--variant V]\n"
+           "  MODEL    norvak1 or norvak3 (data processing), linmod (model L), pctmod (model P),\n"
+           "           shrmod or bsvmod (model S) or nwtmod (model N)\n"
+           "  --sizes for every model, --seed for norvak1, norvak3 and linmod, --data-from (a text\n"
+           "  data file of the data file's arrays, in their order) for the models with equations,\n"
+           "  the other options for norvak1 and norvak3 only\n"
+           "  V        for norvak1 and norvak3: stale-stamp, ax-mismatch, xsvn61, missing-header=H,\n"
+           "           header-size=H, map-range, check-on-read, release, overflow, text-data,\n"
+           "           ranges, double-ranges, axs-cut or elad-overlap;\n"
+           "           for every model with equations: levels, complementarity, flag-pcshm,\n"
+           "           flag-ndewk, flag-pgdost or flag-skpsmd;\n"
+           "           for linmod also singular-numeric, singular-structural or singular-rounding;\n"
+           "           for pctmod also ranges or postsim; for nwtmod also no-newton-variable, with-v\n"
+           "           or backsolved-v";
 }
 
 bool parse_command_line(const std::vector<std::string>& args, options& o, std::string& error) {
@@ -161,6 +200,10 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
     }
     std::string variant;
     for (const auto& [key, value] : named) {
+        if (!option_applies(key, o.model->kind)) {
+            error = "option " + key + " does nothing for " + std::string(o.model->base_name);
+            return false;
+        }
         if (key == "--sizes") {
             if (!parse_sizes(value, o, error)) return false;
         } else if (key == "--values") {
@@ -184,6 +227,8 @@ bool parse_command_line(const std::vector<std::string>& args, options& o, std::s
             if (!yes_or_no(key, value, o.rows_from_file, error)) return false;
         } else if (key == "--svfm") {
             if (!yes_or_no(key, value, o.svfm, error)) return false;
+        } else if (key == "--data-from") {
+            o.data_from = value;
         } else if (key == "--variant") {
             variant = value;
         } else {

@@ -284,6 +284,19 @@ bool read_text_data(const std::string& path, std::int32_t n3, model_data& data, 
     return true;
 }
 
+bool read_text_arrays(const std::string& path, const std::vector<std::int32_t>& rows,
+                      const std::vector<std::int32_t>& cols, std::vector<std::vector<float>>& values,
+                      std::string& error) {
+    text_reader t(path);
+    values.assign(rows.size(), {});
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (!t.read(rows[k], cols[k], values[k])) {
+            error = t.error();
+            return false;
+        }
+    return true;
+}
+
 bool read_expected(const std::string& path, std::vector<float>& values, std::string& error) {
     static_assert(std::endian::native == std::endian::little, "the expected file holds little-endian reals");
     std::ifstream f(path, std::ios::binary);

@@ -13,7 +13,8 @@
 // variable ranges over, its label and whether it is a percentage change
 // are in the model's Auxiliary Table file: the one named by --tables, else the one beside the
 // program that wrote the Solution file (its header PGNM), else <model>.axt beside the Solution
-// file. Without one the components are shown by number.
+// file. Without one, or with one that is not the model of the Solution file (a variable it does
+// not have, or another number of components), the components are shown by number.
 //
 // Exit codes: 0 printed, 1 a file or header that cannot be read or a name the file does not
 // have, 2 a command line not understood.
@@ -103,6 +104,7 @@ struct variable_table {
 struct model_tables {
     bool found = false;
     std::string path;
+    std::string mismatch;  // why the file read is not the Solution file's model (then not found)
     std::vector<std::string> names;    // VCNM
     std::vector<variable_table> vars;  // in the order of VCNM
     std::vector<std::string> set_names;
@@ -156,6 +158,31 @@ bool read_tables(const std::string& path, model_tables& t, std::string& error) {
     t.found = true;
     t.path = path;
     return true;
+}
+
+// Why the Auxiliary Table file is not the model of the Solution file's variables `vars` of
+// `ncomp` components: a variable it does not have, or one whose sets there have another number of
+// components; empty when every variable fits.
+std::string mismatch_of(const model_tables& t, const std::vector<std::string>& vars, const std::vector<double>& ncomp) {
+    for (std::size_t v = 0; v < vars.size(); ++v) {
+        const variable_table* vt_ = t.find(vars[v]);
+        if (vt_ == nullptr) return "it has no variable " + vars[v];
+        // Counted up to a bound above any count of components a Solution file may give.
+        constexpr std::int64_t bound = 1'000'000'000'000;
+        std::int64_t product = 1;
+        std::string over;
+        for (const std::int32_t s : vt_->sets) {
+            const std::int64_t size = t.set_sizes[static_cast<std::size_t>(s - 1)];
+            const std::int64_t factor = std::max<std::int64_t>(size, 0);
+            product = factor != 0 && product > bound / factor ? bound : product * factor;
+            over += (over.empty() ? ", over " : " x ") + t.set_names[static_cast<std::size_t>(s - 1)] + " of " +
+                    std::to_string(size);
+        }
+        if (static_cast<double>(product) != ncomp[v])
+            return "variable " + vars[v] + " has " + number(ncomp[v], 'i') + " components in the Solution file, " +
+                   std::to_string(product) + " in the Table file" + over;
+    }
+    return {};
 }
 
 // The Auxiliary Table file to read: the one given, or one found beside the program that wrote
@@ -280,6 +307,8 @@ int print_solution(const std::string& path, const std::string& tables, const std
     model_tables t;
     if (const std::optional<std::string> axt = tables_path(sol, tables)) {
         if (!read_tables(*axt, t, error)) return fail(error);
+        t.mismatch = mismatch_of(t, vars, ncomp);
+        if (!t.mismatch.empty()) t.found = false;
     }
     // The verbal description, when the run wrote one.
     std::vector<std::string> description;
@@ -320,8 +349,14 @@ int print_solution(const std::string& path, const std::string& tables, const std
     } else if (lv.present) {
         std::printf("Levels results are not shown: which variables they belong to needs the Auxiliary Table file.\n");
     }
-    if (t.found) std::printf("Sets and kinds of the variables from %s.\n", t.path.c_str());
-    else std::printf("No Auxiliary Table file found (--tables AXT): components are shown by number.\n");
+    if (t.found)
+        std::printf("Sets and kinds of the variables from %s.\n", t.path.c_str());
+    else if (!t.mismatch.empty())
+        std::printf("The Auxiliary Table file %s does not belong to this Solution file (%s): components are shown "
+                    "by number, without labels, kinds or sets.\n",
+                    t.path.c_str(), t.mismatch.c_str());
+    else
+        std::printf("No Auxiliary Table file found (--tables AXT): components are shown by number.\n");
 
     std::vector<std::int64_t> first(vars.size() + 1, 0);
     for (std::size_t v = 0; v < vars.size(); ++v) first[v + 1] = first[v] + static_cast<std::int64_t>(ncomp[v]);
