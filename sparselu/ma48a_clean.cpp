@@ -78,6 +78,10 @@ struct block_order {
     std::vector<i32> dependent;  // local columns, the first deferred one first
     i64 fill = 0;                // entries of L and U of the sparse phase
     double ops = 0;
+    // The kernel of the trial's factors: 1 the frontal kernel, 0 the left-looking kernel while the
+    // frontal one was on (it refused the block or does not take it), 2 the left-looking kernel
+    // while the frontal one was off.
+    char kernel = 0;
 };
 
 // The dense columns of a block: more entries than eps_col of its order (in blocks from
@@ -232,9 +236,12 @@ i32 dense_tail_start(const std::vector<i32>& below, i32 nc, bool unsymmetric) {
 // column's row, preferring the matched one; its factors, relabelled to the rows in the order of
 // their steps, are kept for the factorize driver (lu_factor_cache). False, with nothing kept,
 // when the trial leaves a column without pivot or its factors outgrow trial_growth_limit times
-// the order's prediction: the Markowitz search then takes the block.
+// the order's prediction: the Markowitz search then takes the block. dense_rows: the rows the
+// trial recommended for the dense columns (steps np on), which the kept order does not hold (its
+// dense rows stand in the order of their numbers) and a later reuse recommends again.
 bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
-                         float eps_col, i32 max_col_dense, block_order& out, i64& need, std::vector<float>& row_scale) {
+                         float eps_col, i32 max_col_dense, block_order& out, i64& need, std::vector<float>& row_scale,
+                         std::vector<i32>& dense_rows) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     std::vector<char> dense(nc, 0);
@@ -347,6 +354,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
                            symmetric))
         return false;
     row_scale.swap(rscale);
+    dense_rows.assign(step_rows.begin() + np, step_rows.end());
     return true;
 }
 
@@ -354,17 +362,19 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
 // sparse columns), factorized again by the trial on the present values: the kept rows are
 // recommended, the rows keep the scales of the trial that chose them (row_scale, by local row),
 // and the factors may grow to trial_growth_limit times those of the kept order (kept_fill).
-// False, with nothing kept, as pattern_block_order.
+// False, with nothing kept, as pattern_block_order. frontal: the frontal kernel is tried first;
+// the caller leaves it out for a block whose kept factors are the left-looking kernel's because
+// the frontal one refused the block, so that the same values give the same factors bit for bit.
 bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np, i64 kept_fill,
-                       const std::vector<float>& rscale, block_order& out, i64& need) {
+                       const std::vector<float>& rscale, bool frontal, block_order& out, i64& need) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     const i64 most = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * double(kept_fill), 4.0e18));
     const std::vector<i64> limit(nc, most);
     // The frontal kernel checks the pattern's symmetry itself.
     return trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need,
-                             kept_fill + kept_fill / 4, true);
+                             kept_fill + kept_fill / 4, frontal);
 }
 
 // The trial factorization of a square block in the column order cols, step_rows[k] recommended
@@ -450,6 +460,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     out.np = np;
     out.deferred = 0;
     out.ops = rinfo;
+    out.kernel = frontal ? 1 : sparselu::frontal_trial_on() ? 0 : 2;
     // The factors under the new row numbers: the L parts and the dense row list hold rows, the
     // U parts steps.
     const i64 mf = kb.irnf[1];
@@ -1385,6 +1396,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // The storage of the factors of each block the trial ordered, -1 for the others.
     std::vector<i64> trial_fill_of(blocks.size(), -1);
     std::vector<std::vector<float>> trial_scale_of(blocks.size());
+    std::vector<std::vector<i32>> trial_dense_rows_of(blocks.size());
+    std::vector<char> trial_kernel_of(blocks.size(), 0);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const blk& bl = blocks[b];
         if (bl.triangular) {
@@ -1458,17 +1471,26 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             const auto& kept_scale = m_ma50flo::kept_row_scale;
             if (kept_fill >= 0 && m == n && knp >= 0 && knp <= nc && b < kept_scale.size() &&
                 static_cast<i64>(kept_scale[b].size()) == nc) {
-                // Ordered by the trial before: the whole kept sequence is factorized again by it.
+                // Ordered by the trial before: the whole kept sequence is factorized again by it,
+                // the dense columns recommended the rows that trial recommended them.
+                const auto& kept_dense = m_ma50flo::kept_dense_rows;
+                const bool dense_kept = b < kept_dense.size() && static_cast<i64>(kept_dense[b].size()) == nc - knp;
                 for (i32 s2 = 0; s2 < nc; ++s2) {
                     fcols.push_back(colpos[kk[i64(m) + bl.start + s2 - 1]] - bl.start);
-                    frows.push_back(kept_local_row[s2]);
+                    frows.push_back(s2 >= knp && dense_kept ? kept_dense[b][static_cast<std::size_t>(s2 - knp)]
+                                                            : kept_local_row[s2]);
                 }
+                const bool frontal = !(b < m_ma50flo::kept_kernel.size() && m_ma50flo::kept_kernel[b] == 0);
                 const ma50_block_controls controls50(cntl_, icntl_);
                 float reuse_cntl[4] = {controls50.cntl[0], reuse_u, controls50.cntl[2], controls50.cntl[3]};
                 found = sequence_is_permutation(fcols, nc) && sequence_is_permutation(frows, nc) &&
                         reuse_block_order(lm, static_cast<i32>(b), reuse_cntl, controls50.icntl, fcols, frows, knp,
-                                          kept_fill, kept_scale[b], bo, exact_need);
-                if (found) trial_scale_of[b] = kept_scale[b];
+                                          kept_fill, kept_scale[b], frontal, bo, exact_need);
+                if (found) {
+                    trial_scale_of[b] = kept_scale[b];
+                    trial_dense_rows_of[b].assign(frows.begin() + knp, frows.end());
+                    trial_kernel_of[b] = bo.kernel;
+                }
             } else {
                 for (i32 s2 = 0; s2 < std::min(std::max(knp, 0), nr); ++s2) {
                     const i32 oldc = kk[i64(m) + bl.start + s2 - 1];
@@ -1489,7 +1511,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             const ma50_block_controls controls50(cntl_, icntl_);
             found = pattern_block_order(lm, static_cast<i32>(b), controls50.cntl, controls50.icntl,
                                         m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense, bo, exact_need,
-                                        trial_scale_of[b]);
+                                        trial_scale_of[b], trial_dense_rows_of[b]);
+            if (found) trial_kernel_of[b] = bo.kernel;
             if (!found) bo = block_order{};
         }
         if (!found) {
@@ -1634,6 +1657,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         m_ma50flo::kept_keep.assign(keep_, keep_ + ko.lblock + nb);
         m_ma50flo::kept_trial_fill.swap(trial_fill_of);
         m_ma50flo::kept_row_scale.swap(trial_scale_of);
+        m_ma50flo::kept_dense_rows.swap(trial_dense_rows_of);
+        m_ma50flo::kept_kernel.swap(trial_kernel_of);
         m_ma50flo::attempt_reuse = true;
     }
     (void)job;
