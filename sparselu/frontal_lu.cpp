@@ -517,7 +517,13 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
             }
             top = at;
         }
-        if (!eliminate(f, m, s, idx.data(), rs.data(), colbig.data(), u, pivtol)) return false;
+        if (!eliminate(f, m, s, idx.data(), rs.data(), colbig.data(), u, pivtol)) {
+            // The work of the fronts done, for the analysis's count of what it gave up.
+            float done = 0.0f;
+            for (const i64 c : col_ops) done += static_cast<float>(c);
+            rinfo = done;
+            return false;
+        }
         // The factors: each pivot's L column (its pivot inverted first) and U row, on its own
         // supernode's rows (later pivots, rows below) only: the front's other rows are zeros.
         // The U entries go column by column, each column's from this front side by side.

@@ -39,6 +39,9 @@ inline std::vector<std::int64_t> kept_trial_fill;
 inline std::vector<std::vector<float>> kept_row_scale;
 inline std::vector<std::vector<std::int32_t>> kept_dense_rows;
 inline std::vector<char> kept_kernel;
+// And the share of each sparse step's pivot in its column on those values: its entry against the
+// column's largest, both over their rows' scales (0 for a pivot the elimination filled in).
+inline std::vector<std::vector<float>> kept_pivot_share;
 
 inline void reset() {
     lu_max_search = default_lu_max_search;
@@ -57,6 +60,7 @@ inline void reset() {
     kept_row_scale.clear();
     kept_dense_rows.clear();
     kept_kernel.clear();
+    kept_pivot_share.clear();
 }
 
 }  // namespace m_ma50flo

@@ -1461,6 +1461,19 @@ double row_backward_error(const system& s, const std::vector<float>& b, const st
     return worst;
 }
 
+// The refined solve (JOB 4, up to 10 corrections) of A x = A 1 on the factors of s: status 0 and
+// a backward error of a few rounding units on every row. Returns A 1.
+std::vector<float> expect_solved_by_rows(system& s) {
+    const std::vector<float> b = times_ones(s);
+    float err[3] = {};
+    i32 st = 0;
+    s.icntl[8] = 10;
+    const std::vector<float> x = s.solve(b, false, 4, err, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_LE(row_backward_error(s, b, x), 1e-5);
+    return b;
+}
+
 // One decomposition step of the linear solution (kxsim_vt::factorize_matrix, as the one-step
 // driver calls it) on s, on storage of 12 entries an entry, then the refined solve of A x = A 1
 // on its factors: the status and rank, the factors and the solution.
@@ -1526,13 +1539,7 @@ TEST_F(Analysis, RowScalingLeavesTheRankOfEveryFamily) {
             EXPECT_EQ(s.info[0], 0);
             EXPECT_EQ(s.info[4], s.n);
             if (s.info[0] != 0) continue;
-            const std::vector<float> b = times_ones(s);
-            float err[3] = {};
-            i32 st = 0;
-            s.icntl[8] = 10;
-            const std::vector<float> x = s.solve(b, false, 4, err, st);
-            EXPECT_EQ(st, 0);
-            EXPECT_LE(row_backward_error(s, b, x), 1e-5);
+            const std::vector<float> b = expect_solved_by_rows(s);
             // Through the road, as a first step.
             m_ma50flo::reset();
             const road_outcome r = through_the_road(s);
@@ -1566,6 +1573,67 @@ TEST_F(Analysis, SameMatrixTwiceThroughTheRoadIsBitIdentical) {
         EXPECT_EQ(0, std::memcmp(second.factors.data(), first.factors.data(), sizeof(float) * first.factors.size()));
         ASSERT_EQ(second.x.size(), first.x.size());
         EXPECT_EQ(0, std::memcmp(second.x.data(), first.x.data(), sizeof(float) * first.x.size()));
+    }
+}
+
+
+// Values the kept order of s (as its last analysis left KEEP) fits poorly: every entry times
+// 10^U(-2, 2), and the pivots of that order times 1e-4 besides.
+std::vector<float> poorly_fitting_values(const system& s, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> e(-2.0f, 2.0f);
+    std::vector<i32> place_of_col(static_cast<std::size_t>(s.n) + 1, 0);
+    for (i32 k = 1; k <= s.n; ++k) place_of_col[s.keep[s.m + k - 1]] = k;
+    std::vector<float> v = s.a;
+    for (int k = 0; k < s.ne(); ++k) {
+        v[k] *= std::pow(10.0f, e(g));
+        if (s.keep[s.irn[k] - 1] == place_of_col[s.jcn[k]]) v[k] *= 1e-4f;
+    }
+    return v;
+}
+
+// A later step whose values the kept order fits poorly (a simulation's step that moved far): the
+// analysis gives the order up early (status 4), and its work, counted as the operations of every
+// block factorization it ran (the trials it gave up included), is no more than a fresh analysis
+// of the same values takes; it gives what the fresh analysis gives (order, rank, the
+// factorization's status), and on the model-shaped matrix the factorization solves the system.
+// Model-shaped (the left-looking trial) and a 3-D grid (the frontal kernel; its values so changed
+// leave it numerically singular in single precision either way). (A failed reuse ran its whole
+// trial and then searched afresh: 11.8 and 3.7 times the fresh analysis on these.)
+TEST_F(Analysis, PoorlyFittingKeptOrderCostsNoMoreThanAFreshAnalysis) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    for (const lu_family f : {lu_family::model, lu_family::grid3}) {
+        SCOPED_TRACE(family_name(f));
+        m_ma50flo::reset();
+        system s = family_system(f, 4000, 20261230u);
+        s.analyse(40 * s.ne());
+        ASSERT_EQ(s.info[0], 0);
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0);
+        ASSERT_TRUE(m_ma50flo::attempt_reuse);
+        s.a = poorly_fitting_values(s, 91);
+        s.analyse(40 * s.ne());
+        const double reused = ma48mod::last_analysis_ops();
+        EXPECT_EQ(s.info[0], 4);
+        const std::vector<i32> keep_reused = s.keep;
+        const i32 rank_reused = s.info[4];
+        s.factorize();
+        const i32 status_reused = s.info[0];
+        if (f == lu_family::model) {
+            EXPECT_EQ(status_reused, 0);
+            expect_solved_by_rows(s);
+        }
+        m_ma50flo::reset();
+        s.analyse(40 * s.ne());
+        ASSERT_EQ(s.info[0], 0);
+        const double fresh = ma48mod::last_analysis_ops();
+        ASSERT_GT(fresh, 0.0);
+        EXPECT_LE(reused, 1.1 * fresh) << reused << " against " << fresh;
+        EXPECT_EQ(s.keep, keep_reused);
+        EXPECT_EQ(s.info[4], rank_reused);
+        s.factorize();
+        EXPECT_EQ(s.info[0], status_reused);
     }
 }
 
