@@ -101,9 +101,10 @@ bool eliminate(float* f, i32 m, i32 s, const i32* idx, const float* rs, float* c
             const float r = 1.0f / col[a];
             for (i32 c = a + 1; c < cend; ++c) {
                 float* cc = f + i64(c) * m;
+                // The column held the entry of the pivot row before it became a multiplier.
+                colbig[idx[c]] = std::max(colbig[idx[c]], std::fabs(cc[a]) / rs[a]);
                 const float v = cc[a] * r;
                 cc[a] = v;
-                colbig[idx[c]] = std::max(colbig[idx[c]], std::fabs(v) / rs[a]);
                 if (v != 0.0f) subtract_multiple(cc + a + 1, col + a + 1, v, m - a - 1);
             }
         }
@@ -111,10 +112,12 @@ bool eliminate(float* f, i32 m, i32 s, const i32* idx, const float* rs, float* c
             const i32 w = a1 - a0, rest = m - a1;
             cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasNonUnit, w, rest, 1.0f,
                         f + a0 + i64(a0) * m, m, f + a0 + i64(a1) * m, m);
+            // The rows of U were divided by their pivots: the columns held them times the pivots.
             for (i32 c = a1; c < m; ++c) {
                 const float* cc = f + i64(c) * m;
                 float big = colbig[idx[c]];
-                for (i32 a = a0; a < a1; ++a) big = std::max(big, std::fabs(cc[a]) / rs[a]);
+                for (i32 a = a0; a < a1; ++a)
+                    big = std::max(big, std::fabs(cc[a]) * std::fabs(f[a + i64(a) * m]) / rs[a]);
                 colbig[idx[c]] = big;
             }
             cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, rest, rest, w, -1.0f, f + a1 + i64(a0) * m, m,
@@ -514,7 +517,13 @@ bool frontal_trial::factorize(const float* aa, const i32* irna, const i32* iptra
             }
             top = at;
         }
-        if (!eliminate(f, m, s, idx.data(), rs.data(), colbig.data(), u, pivtol)) return false;
+        if (!eliminate(f, m, s, idx.data(), rs.data(), colbig.data(), u, pivtol)) {
+            // The work of the fronts done, for the analysis's count of what it gave up.
+            float done = 0.0f;
+            for (const i64 c : col_ops) done += static_cast<float>(c);
+            rinfo = done;
+            return false;
+        }
         // The factors: each pivot's L column (its pivot inverted first) and U row, on its own
         // supernode's rows (later pivots, rows below) only: the front's other rows are zeros.
         // The U entries go column by column, each column's from this front side by side.

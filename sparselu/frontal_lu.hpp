@@ -42,7 +42,8 @@ public:
     // The numeric phase on the values aa of the analysed pattern (irna, iptra as analysed), with
     // the controls and row scales of ma50b_trial, into fact and irnf (lfact >= storage()), iptrl, iptru (n), ip (n),
     // info (7) and rinfo as ma50b_trial gives them. False when a recommended row fails the test
-    // or a column falls to rounding level (the outputs are then to be discarded).
+    // or a column falls to rounding level (the outputs are then to be discarded, but for rinfo:
+    // the operations of the fronts done before the one that failed).
     bool factorize(const float* aa, const std::int32_t* irna, const std::int32_t* iptra, const float* cntl,
                    const std::int32_t* icntl, const float* row_scale, std::int64_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl, std::int32_t* iptru,
                    std::int32_t* ip, std::int32_t* info, float& rinfo) const;

@@ -32,8 +32,16 @@ inline std::vector<std::int32_t> kept_map;       // the map JCN
 // factorization chose (the next analysis of the pattern factorizes it again in that order), -1
 // for a block of the Markowitz search.
 inline std::vector<std::int64_t> kept_trial_fill;
-// And the scales of the rows of such a block (by its own row numbers) that its pivots were tested on.
+// And the scales of the rows of such a block (by its own row numbers) that its pivots were tested on,
+// the rows the trial recommended for its dense columns (by its own row numbers, from step NP on),
+// and the kernel of its factors (block_order::kernel: 1 the frontal kernel, 0 the left-looking
+// kernel after the frontal one refused the block, 2 the left-looking kernel with the frontal off).
 inline std::vector<std::vector<float>> kept_row_scale;
+inline std::vector<std::vector<std::int32_t>> kept_dense_rows;
+inline std::vector<char> kept_kernel;
+// And the share of each sparse step's pivot in its column on those values: its entry against the
+// column's largest, both over their rows' scales (0 for a pivot the elimination filled in).
+inline std::vector<std::vector<float>> kept_pivot_share;
 
 inline void reset() {
     lu_max_search = default_lu_max_search;
@@ -50,6 +58,9 @@ inline void reset() {
     kept_map.clear();
     kept_trial_fill.clear();
     kept_row_scale.clear();
+    kept_dense_rows.clear();
+    kept_kernel.clear();
+    kept_pivot_share.clear();
 }
 
 }  // namespace m_ma50flo

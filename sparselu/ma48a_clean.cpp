@@ -78,6 +78,10 @@ struct block_order {
     std::vector<i32> dependent;  // local columns, the first deferred one first
     i64 fill = 0;                // entries of L and U of the sparse phase
     double ops = 0;
+    // The kernel of the trial's factors: 1 the frontal kernel, 0 the left-looking kernel while the
+    // frontal one was on (it refused the block or does not take it), 2 the left-looking kernel
+    // while the frontal one was off.
+    char kernel = 0;
 };
 
 // The dense columns of a block: more entries than eps_col of its order (in blocks from
@@ -202,7 +206,35 @@ constexpr double trial_growth_limit = 3.0;
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint = 0, bool try_frontal = false);
+                       i64 lfact_hint = 0, bool try_frontal = false, bool frontal_only = false);
+
+// The operations of the block factorizations of the analysis running on this thread (see
+// ma48mod::last_analysis_ops).
+thread_local double analysis_ops = 0.0;
+
+// A reused order is not tried where a kept pivot's entry has fallen below this share of its
+// share before (of its column's largest, on the scaled rows): its trial would take other rows
+// there and lose the order, and the failed trial would cost as much as a fresh analysis again.
+constexpr float kept_pivot_drop = 1.0f / 16.0f;
+
+// The share of each sparse step's pivot in its column, both over their rows' scales: step k's
+// entry in local row rows[k] of local column cols[k] (k < np) against the column's largest, 0
+// where the column has no entry in that row.
+std::vector<float> pivot_shares(const local_matrix& b, const std::vector<i32>& rows, const std::vector<i32>& cols,
+                                i32 np, const std::vector<float>& rscale) {
+    std::vector<float> share(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
+    for (i32 k = 0; k < np; ++k) {
+        const i32 j = cols[k], r = rows[k];
+        float big = 0.0f, own = 0.0f;
+        for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
+            const float v = std::fabs(b.val[p]) / rscale[b.row[p]];
+            big = std::max(big, v);
+            if (b.row[p] == r) own = v;
+        }
+        share[k] = big > 0.0f ? own / big : 0.0f;
+    }
+    return share;
+}
 
 // Where the pattern order's elimination turns dense: the first step k from which every later
 // step's predicted count below the diagonal (below, one per ordered node) is at least
@@ -232,9 +264,12 @@ i32 dense_tail_start(const std::vector<i32>& below, i32 nc, bool unsymmetric) {
 // column's row, preferring the matched one; its factors, relabelled to the rows in the order of
 // their steps, are kept for the factorize driver (lu_factor_cache). False, with nothing kept,
 // when the trial leaves a column without pivot or its factors outgrow trial_growth_limit times
-// the order's prediction: the Markowitz search then takes the block.
+// the order's prediction: the Markowitz search then takes the block. dense_rows: the rows the
+// trial recommended for the dense columns (steps np on), which the kept order does not hold (its
+// dense rows stand in the order of their numbers) and a later reuse recommends again.
 bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
-                         float eps_col, i32 max_col_dense, block_order& out, i64& need, std::vector<float>& row_scale) {
+                         float eps_col, i32 max_col_dense, block_order& out, i64& need, std::vector<float>& row_scale,
+                         std::vector<i32>& dense_rows) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     std::vector<char> dense(nc, 0);
@@ -347,6 +382,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
                            symmetric))
         return false;
     row_scale.swap(rscale);
+    dense_rows.assign(step_rows.begin() + np, step_rows.end());
     return true;
 }
 
@@ -354,17 +390,22 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
 // sparse columns), factorized again by the trial on the present values: the kept rows are
 // recommended, the rows keep the scales of the trial that chose them (row_scale, by local row),
 // and the factors may grow to trial_growth_limit times those of the kept order (kept_fill).
-// False, with nothing kept, as pattern_block_order.
+// False, with nothing kept, as pattern_block_order. kernel: that of the kept factors
+// (block_order::kernel). The frontal kernel is tried first but for a block whose kept factors
+// are the left-looking kernel's because the frontal one refused it, so that the same values give
+// the same factors bit for bit; where the kept factors are the frontal kernel's and it gives up
+// now, a pivot of the order has failed and the reuse fails with it (the left-looking kernel would
+// take other rows from there on and cost more than a fresh analysis).
 bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np, i64 kept_fill,
-                       const std::vector<float>& rscale, block_order& out, i64& need) {
+                       const std::vector<float>& rscale, char kernel, block_order& out, i64& need) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     const i64 most = static_cast<i64>(std::min(2.0 + double(nz) + trial_growth_limit * double(kept_fill), 4.0e18));
     const std::vector<i64> limit(nc, most);
     // The frontal kernel checks the pattern's symmetry itself.
     return trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need,
-                             kept_fill + kept_fill / 4, true);
+                             kept_fill + kept_fill / 4, kernel != 0, kernel == 1);
 }
 
 // The trial factorization of a square block in the column order cols, step_rows[k] recommended
@@ -373,11 +414,13 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // the factorize driver (lu_factor_cache) and its order returned in out, need the storage of its
 // factors; false, with nothing kept, when it leaves a column without pivot or its factors outgrow
 // the limits. try_frontal: the frontal kernel is tried first (it checks that the pattern is
-// symmetric in this order, and gives the block to ma50b_trial otherwise).
+// symmetric in this order, and gives the block to ma50b_trial otherwise, unless frontal_only:
+// then the trial fails there). The operations of each kernel it runs, to its end or to where
+// it gives up, go to analysis_ops.
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint, bool try_frontal) {
+                       i64 lfact_hint, bool try_frontal, bool frontal_only) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     // The trial's input: the columns in this order, rows as the block numbers them (from 1),
@@ -422,6 +465,8 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
         } catch (const std::bad_alloc&) {
             frontal = false;
         }
+        analysis_ops += rinfo;
+        if (!frontal && frontal_only) return false;
     }
     while (!frontal) {
         if (lfact > std::numeric_limits<i32>::max()) return false;
@@ -438,6 +483,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
         ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
                     static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
                     iw.data(), info, rinfo, rscale.data(), limit.data(), em);
+        analysis_ops += rinfo;
         if (info[0] != ma50b_status::needs_room) break;
         lfact *= 2;
     }
@@ -450,6 +496,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     out.np = np;
     out.deferred = 0;
     out.ops = rinfo;
+    out.kernel = frontal ? 1 : sparselu::frontal_trial_on() ? 0 : 2;
     // The factors under the new row numbers: the L parts and the dense row list hold rows, the
     // U parts steps.
     const i64 mf = kb.irnf[1];
@@ -1116,6 +1163,8 @@ private:
 
 namespace ma48mod {
 
+double last_analysis_ops() { return analysis_ops; }
+
 void release_analysis_storage() {
     markowitz::workspace().release_storage();
     lu_factor_cache::release();
@@ -1131,6 +1180,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     view1<const i32> icntl(icntl_, lu_arrays::nicntl);
     for (i32 k = 1; k <= lu_arrays::ninfo; ++k) info(k) = 0;
     rinfo = 0.0f;
+    analysis_ops = 0.0;
     lindepj.clear();
     lu_factor_cache::invalidate();
     // 1. Arguments.
@@ -1385,6 +1435,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // The storage of the factors of each block the trial ordered, -1 for the others.
     std::vector<i64> trial_fill_of(blocks.size(), -1);
     std::vector<std::vector<float>> trial_scale_of(blocks.size());
+    std::vector<std::vector<i32>> trial_dense_rows_of(blocks.size());
+    std::vector<char> trial_kernel_of(blocks.size(), 0);
+    std::vector<std::vector<float>> trial_pivot_share_of(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const blk& bl = blocks[b];
         if (bl.triangular) {
@@ -1458,17 +1511,33 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             const auto& kept_scale = m_ma50flo::kept_row_scale;
             if (kept_fill >= 0 && m == n && knp >= 0 && knp <= nc && b < kept_scale.size() &&
                 static_cast<i64>(kept_scale[b].size()) == nc) {
-                // Ordered by the trial before: the whole kept sequence is factorized again by it.
+                // Ordered by the trial before: the whole kept sequence is factorized again by it,
+                // the dense columns recommended the rows that trial recommended them.
+                const auto& kept_dense = m_ma50flo::kept_dense_rows;
+                const bool dense_kept = b < kept_dense.size() && static_cast<i64>(kept_dense[b].size()) == nc - knp;
                 for (i32 s2 = 0; s2 < nc; ++s2) {
                     fcols.push_back(colpos[kk[i64(m) + bl.start + s2 - 1]] - bl.start);
-                    frows.push_back(kept_local_row[s2]);
+                    frows.push_back(s2 >= knp && dense_kept ? kept_dense[b][static_cast<std::size_t>(s2 - knp)]
+                                                            : kept_local_row[s2]);
                 }
+                const char kernel = b < m_ma50flo::kept_kernel.size() ? m_ma50flo::kept_kernel[b] : 2;
                 const ma50_block_controls controls50(cntl_, icntl_);
                 float reuse_cntl[4] = {controls50.cntl[0], reuse_u, controls50.cntl[2], controls50.cntl[3]};
-                found = sequence_is_permutation(fcols, nc) && sequence_is_permutation(frows, nc) &&
-                        reuse_block_order(lm, static_cast<i32>(b), reuse_cntl, controls50.icntl, fcols, frows, knp,
-                                          kept_fill, kept_scale[b], bo, exact_need);
-                if (found) trial_scale_of[b] = kept_scale[b];
+                found = sequence_is_permutation(fcols, nc) && sequence_is_permutation(frows, nc);
+                // The kept pivots' entries on the present values, before any trial: one fallen
+                // far below its share before ends the reuse at once.
+                const auto& kept_share = m_ma50flo::kept_pivot_share;
+                if (found && b < kept_share.size() && static_cast<i64>(kept_share[b].size()) == knp) {
+                    const std::vector<float> now = pivot_shares(lm, frows, fcols, knp, kept_scale[b]);
+                    for (i32 k = 0; k < knp && found; ++k) found = !(now[k] < kept_pivot_drop * kept_share[b][k]);
+                }
+                found = found && reuse_block_order(lm, static_cast<i32>(b), reuse_cntl, controls50.icntl, fcols, frows,
+                                                   knp, kept_fill, kept_scale[b], kernel, bo, exact_need);
+                if (found) {
+                    trial_scale_of[b] = kept_scale[b];
+                    trial_dense_rows_of[b].assign(frows.begin() + knp, frows.end());
+                    trial_kernel_of[b] = bo.kernel;
+                }
             } else {
                 for (i32 s2 = 0; s2 < std::min(std::max(knp, 0), nr); ++s2) {
                     const i32 oldc = kk[i64(m) + bl.start + s2 - 1];
@@ -1478,6 +1547,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 markowitz& mk = markowitz::workspace();
                 mk.init(lm, reuse_u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
                 found = mk.run(bo, &frows, &fcols);
+                if (!found) analysis_ops += bo.ops;
             }
             if (!found) {
                 reuse_failed = true;
@@ -1489,7 +1559,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             const ma50_block_controls controls50(cntl_, icntl_);
             found = pattern_block_order(lm, static_cast<i32>(b), controls50.cntl, controls50.icntl,
                                         m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense, bo, exact_need,
-                                        trial_scale_of[b]);
+                                        trial_scale_of[b], trial_dense_rows_of[b]);
+            if (found) trial_kernel_of[b] = bo.kernel;
             if (!found) bo = block_order{};
         }
         if (!found) {
@@ -1497,7 +1568,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             mk.init(lm, u, m_ma50flo::lu_max_search, m_ma50flo::lu_eps_col, m_ma50flo::lu_max_col_dense);
             mk.run(bo);
         }
+        if (exact_need < 0) analysis_ops += bo.ops;
         rinfo += static_cast<float>(bo.ops);
+        if (exact_need >= 0 && static_cast<i32>(trial_scale_of[b].size()) == nc)
+            trial_pivot_share_of[b] = pivot_shares(lm, bo.rows, bo.cols, bo.np, trial_scale_of[b]);
         np_of[b] = bo.np;
         const i64 mf = nr - bo.np, nf = nc - bo.np;
         rank += std::min<i64>(nr, nc) - bo.deferred;
@@ -1634,6 +1708,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         m_ma50flo::kept_keep.assign(keep_, keep_ + ko.lblock + nb);
         m_ma50flo::kept_trial_fill.swap(trial_fill_of);
         m_ma50flo::kept_row_scale.swap(trial_scale_of);
+        m_ma50flo::kept_dense_rows.swap(trial_dense_rows_of);
+        m_ma50flo::kept_kernel.swap(trial_kernel_of);
+        m_ma50flo::kept_pivot_share.swap(trial_pivot_share_of);
         m_ma50flo::attempt_reuse = true;
     }
     (void)job;

@@ -37,6 +37,12 @@ void ma48a_clean(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t j
                  std::int32_t* irn, std::int32_t* jcn, std::int32_t* keep, const float* cntl,
                  const std::int32_t* icntl, std::int32_t* info, float& rinfo, std::vector<std::int32_t>& lindepj);
 
+// The operations of every block factorization the last analysis on this thread ran to order its
+// blocks (trial factorizations, the Markowitz search), those it gave up included (a reused order
+// that failed part of the way, a trial that left a column without pivot): the work the analysis
+// did, counted as RINFO counts it, where RINFO holds that of the orders it kept only.
+double last_analysis_ops();
+
 // The analysis keeps its working storage on the thread from one call to the next (a repeated
 // analysis then neither asks for nor first touches memory); this gives it back, with the trial
 // factors the factorize driver has not taken, for use after a run's last analysis. The kept

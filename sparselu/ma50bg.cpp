@@ -666,10 +666,16 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         rinfo = ops;
 
-        // C9. Store the U part.
+        // C9. Store the U part. A U entry holds its multiplier (the entry of its pivot row over
+        // the pivot, on no row's scale): the column held that entry times the pivot, on the pivot
+        // row's scale. An entry below the drop tolerance is dropped and held nothing.
         if (trial_on)
-            for (i64 ii = s.iu1; ii <= s.iu2; ++ii)
-                colbig = std::max(colbig, std::fabs(w(irnf(ii))) / trial_scale[irnf(ii) - 1]);
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                const i64 i = irnf(ii);
+                if (std::fabs(w(i)) < droptol) continue;
+                const float recip = fact(iptru(-ip(i)) + 1);
+                colbig = std::max(colbig, std::fabs(w(i)) / std::fabs(recip) / trial_scale[i - 1]);
+            }
         if (droptol > 0.0f) {
             i64 pos = s.iu1 - 1;
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "linearsolution/kxsim_vt.hpp"
+#include "linearsolution/lhs_labels.hpp"
 #include "memory/kxmnz.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
 #include "runtime/vt_output.hpp"
 #include "sparselu/factor_cache.hpp"
 #include "sparselu/frontal_lu.hpp"
@@ -1331,6 +1335,305 @@ TEST_F(Analysis, LaterStepOfAGridFactorizesTheKeptOrderOnTheFrontalKernel) {
         EXPECT_TRUE(later.frontal) << step;
         EXPECT_EQ(later.status_b, 0) << step;
         EXPECT_LE(later.relres, 1e-6) << step;
+    }
+}
+
+
+// Rows and columns 1..n in a random order each.
+std::pair<std::vector<int>, std::vector<int>> random_numbers(int n, std::mt19937& g) {
+    std::pair<std::vector<int>, std::vector<int>> p{std::vector<int>(n), std::vector<int>(n)};
+    for (std::vector<int>* v : {&p.first, &p.second}) {
+        std::iota(v->begin(), v->end(), 1);
+        std::shuffle(v->begin(), v->end(), g);
+    }
+    return p;
+}
+
+// A k x k x k grid of the 7-point convection-diffusion stencil (unsymmetric values, a symmetric
+// pattern), its rows and columns numbered at random.
+system grid3_system(int k, std::uint32_t seed) {
+    const int n = k * k * k;
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> v(-0.2f, 0.2f);
+    const auto numbers = random_numbers(n, g);
+    const std::vector<int>& pr = numbers.first, &pc = numbers.second;
+    system s(n, n);
+    const int step[3] = {1, k, k * k};
+    for (int z = 0; z < k; ++z)
+        for (int y = 0; y < k; ++y)
+            for (int x = 0; x < k; ++x) {
+                const int at[3] = {x, y, z}, node = x + k * y + k * k * z;
+                s.add(pr[node], pc[node], 6.0f + v(g));
+                for (int d = 0; d < 3; ++d) {
+                    if (at[d] > 0) s.add(pr[node - step[d]], pc[node], -1.0f - 0.3f * float(d) + v(g));
+                    if (at[d] + 1 < k) s.add(pr[node + step[d]], pc[node], -1.0f + 0.3f * float(d) + v(g));
+                }
+            }
+    return s;
+}
+
+// Matrices of the families a model's left-hand side takes. model: the model-shaped generator of
+// another seed; bordered: regional blocks of 40 to 80 variables (a diagonal and a few entries
+// among them) joined by a border of trade rows and columns (one in 50) that reach some hundreds
+// of variables anywhere; band: a band whose half width each row draws from 1 to 8; grid3: the
+// 3-D grid of the nearest cube.
+enum class lu_family { model, bordered, band, grid3 };
+const char* family_name(lu_family f) {
+    switch (f) {
+        case lu_family::model: return "model-shaped";
+        case lu_family::bordered: return "block-bordered";
+        case lu_family::band: return "band";
+        case lu_family::grid3: return "3-D grid";
+    }
+    return "";
+}
+system family_system(lu_family f, int n, std::uint32_t seed) {
+    if (f == lu_family::model) {
+        lu_model_matrix::parameters p;
+        p.seed = seed;
+        return model_system(lu_model_matrix::generate(n, p));
+    }
+    if (f == lu_family::grid3) return grid3_system(static_cast<int>(std::lround(std::cbrt(double(n)))), seed);
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    const auto numbers = random_numbers(n, g);
+    const std::vector<int>& pr = numbers.first, &pc = numbers.second;
+    system s(n, n);
+    const auto add = [&](int i, int j, float x) { s.add(pr[i - 1], pc[j - 1], x); };
+    if (f == lu_family::band) {
+        for (int i = 1; i <= n; ++i) {
+            const int w = 1 + static_cast<int>(g() % 8);
+            for (int j = std::max(1, i - w); j <= std::min(n, i + w); ++j) add(i, j, j == i ? 4.0f + v(g) : v(g));
+        }
+        return s;
+    }
+    const int border = std::max(8, n / 50), inner = n - border;
+    for (int start = 1; start <= inner;) {
+        const int len = std::min(inner - start + 1, 40 + static_cast<int>(g() % 41));
+        for (int i = start; i < start + len; ++i) {
+            add(i, i, 3.0f + v(g));
+            for (int k = 0; k < 3; ++k) {
+                const int j = start + static_cast<int>(g() % len);
+                if (j != i) add(i, j, v(g));
+            }
+        }
+        start += len;
+    }
+    for (int b = inner + 1; b <= n; ++b) {
+        add(b, b, 3.0f + v(g));
+        std::set<int> row_cols, col_rows;
+        while (static_cast<int>(row_cols.size()) < 200) row_cols.insert(1 + static_cast<int>(g() % inner));
+        while (static_cast<int>(col_rows.size()) < 200) col_rows.insert(1 + static_cast<int>(g() % inner));
+        for (const int j : row_cols) add(b, j, 0.1f * v(g));
+        for (const int i : col_rows) add(i, b, 0.1f * v(g));
+    }
+    return s;
+}
+
+// Rows of s scaled by 10^U(-d, d).
+void scale_rows(system& s, float d, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> e(-d, d);
+    std::vector<float> r(static_cast<std::size_t>(s.m));
+    for (float& x : r) x = std::pow(10.0f, e(g));
+    for (int k = 0; k < s.ne(); ++k) s.a[k] *= r[s.irn[k] - 1];
+}
+
+// b = A 1, in double from the single A, rounded to single.
+std::vector<float> times_ones(const system& s) {
+    std::vector<double> bd(s.n, 0.0);
+    for (int k = 0; k < s.ne(); ++k) bd[s.irn[k] - 1] += s.a[k];
+    return std::vector<float>(bd.begin(), bd.end());
+}
+
+// The largest backward error of x by rows: |b - A x| over |A| |x| + |b|, in double.
+double row_backward_error(const system& s, const std::vector<float>& b, const std::vector<float>& x) {
+    std::vector<double> r(b.begin(), b.end()), scale(b.size(), 0.0);
+    for (std::size_t i = 0; i < b.size(); ++i) scale[i] = std::fabs(double(b[i]));
+    for (int k = 0; k < s.ne(); ++k) {
+        const double t = double(s.a[k]) * x[s.jcn[k] - 1];
+        r[s.irn[k] - 1] -= t;
+        scale[s.irn[k] - 1] += std::fabs(t);
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (scale[i] > 0) worst = std::max(worst, std::fabs(r[i]) / scale[i]);
+    return worst;
+}
+
+// The refined solve (JOB 4, up to 10 corrections) of A x = A 1 on the factors of s: status 0 and
+// a backward error of a few rounding units on every row. Returns A 1.
+std::vector<float> expect_solved_by_rows(system& s) {
+    const std::vector<float> b = times_ones(s);
+    float err[3] = {};
+    i32 st = 0;
+    s.icntl[8] = 10;
+    const std::vector<float> x = s.solve(b, false, 4, err, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_LE(row_backward_error(s, b, x), 1e-5);
+    return b;
+}
+
+// One decomposition step of the linear solution (kxsim_vt::factorize_matrix, as the one-step
+// driver calls it) on s, on storage of 12 entries an entry, then the refined solve of A x = A 1
+// on its factors: the status and rank, the factors and the solution.
+struct road_outcome {
+    bool ok = false;
+    i32 status = -99, rank = -1;
+    std::vector<float> factors, x;
+};
+road_outcome through_the_road(const system& s) {
+    road_outcome o;
+    const i32 n = s.n, ne = s.ne();
+    std::string em;
+    if (kxmnz::eqcoef.allocated()) kxmnz::reset();
+    kxmnz::allmnz("p", 12 * ne, 12 * ne, em);
+    kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
+    qrinc1::totrow = n;
+    qrinc5::ikeep1.assign(ma48mod::keep_length(n, n), 0);
+    qrinc5::simrw.assign(5 * std::int64_t(n), 0.0f);
+    qrinc5::iww.assign(9 * std::int64_t(n), 0);
+    std::copy(s.a.begin(), s.a.end(), kxmnz::eqcoef.data());
+    std::copy(s.irn.begin(), s.irn.end(), kxmnz::eqrow.data());
+    std::copy(s.jcn.begin(), s.jcn.end(), kxmnz::eqcol.data());
+    float cntl[5];
+    i32 icntl[9], info[12] = {};
+    ma48i(cntl, icntl);
+    const lhs_label_tables tables{};
+    kxsim_vt::factorize_matrix(ne, "test", false, 0.1f, info, icntl, cntl, false, o.ok, false, tables, em);
+    o.status = info[0];
+    o.rank = info[4];
+    if (!o.ok || info[0] != 0) return o;
+    o.factors.assign(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + info[3]);
+    std::vector<float> b = times_ones(s), wk(4 * std::size_t(n));
+    std::vector<i32> iwk(2 * std::size_t(n));
+    o.x.assign(n, 0.0f);
+    float err[3] = {};
+    i32 inf[12] = {};
+    icntl[8] = 10;
+    ma48c(n, n, false, 4, kxmnz::mmnz48, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), qrinc5::ikeep1.data(), cntl, icntl,
+          b.data(), o.x.data(), err, wk.data(), iwk.data(), inf);
+    return o;
+}
+
+// Nonsingular matrices of each family, their rows scaled by 10^U(-d, d) as a model without
+// `scale equations` gives them, analysed and factorized as they are, then once more through the
+// linear solution's decomposition step: full rank, status 0, and the refined solve of A x = A 1
+// meets a backward error of a few rounding units on every row, as without the scaling. (The
+// trial's test of a column fallen to rounding level took the multipliers of its U entries for the
+// entries themselves, on their rows' scale: from d = 6 it left columns of such matrices without
+// pivot, and the factorization found them numerically singular.)
+TEST_F(Analysis, RowScalingLeavesTheRankOfEveryFamily) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    const lu_family families[] = {lu_family::model, lu_family::bordered, lu_family::band, lu_family::grid3};
+    for (const lu_family f : families)
+        for (const float d : {0.0f, 6.0f, 8.0f}) {
+            SCOPED_TRACE(std::string(family_name(f)) + ", d = " + std::to_string(int(d)));
+            m_ma50flo::reset();
+            system s = family_system(f, 4000, 20261229u);
+            if (d > 0) scale_rows(s, d, 77);
+            s.analyse(40 * s.ne());
+            ASSERT_EQ(s.info[0], 0);
+            s.factorize();
+            EXPECT_EQ(s.info[0], 0);
+            EXPECT_EQ(s.info[4], s.n);
+            if (s.info[0] != 0) continue;
+            const std::vector<float> b = expect_solved_by_rows(s);
+            // Through the road, as a first step.
+            m_ma50flo::reset();
+            const road_outcome r = through_the_road(s);
+            EXPECT_TRUE(r.ok);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.rank, s.n);
+            if (r.status == 0) {
+                EXPECT_LE(row_backward_error(s, b, r.x), 1e-5);
+            }
+        }
+}
+
+// The same matrix twice through the linear solution's decomposition step, as two steps of a
+// simulation whose left-hand side did not change: the second step reuses the first one's order
+// and gives its factors and its solution bit for bit.
+TEST_F(Analysis, SameMatrixTwiceThroughTheRoadIsBitIdentical) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    for (const int k : {14, 18, 22}) {
+        SCOPED_TRACE("3-D grid " + std::to_string(k));
+        m_ma50flo::reset();
+        const system s = grid3_system(k, 29u + static_cast<std::uint32_t>(k));
+        const road_outcome first = through_the_road(s);
+        ASSERT_TRUE(first.ok);
+        ASSERT_EQ(first.status, 0);
+        ASSERT_TRUE(m_ma50flo::attempt_reuse);
+        const road_outcome second = through_the_road(s);
+        ASSERT_TRUE(second.ok);
+        EXPECT_EQ(second.status, 0);
+        ASSERT_EQ(second.factors.size(), first.factors.size());
+        EXPECT_EQ(0, std::memcmp(second.factors.data(), first.factors.data(), sizeof(float) * first.factors.size()));
+        ASSERT_EQ(second.x.size(), first.x.size());
+        EXPECT_EQ(0, std::memcmp(second.x.data(), first.x.data(), sizeof(float) * first.x.size()));
+    }
+}
+
+
+// Values the kept order of s (as its last analysis left KEEP) fits poorly: every entry times
+// 10^U(-2, 2), and the pivots of that order times 1e-4 besides.
+std::vector<float> poorly_fitting_values(const system& s, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<float> e(-2.0f, 2.0f);
+    std::vector<i32> place_of_col(static_cast<std::size_t>(s.n) + 1, 0);
+    for (i32 k = 1; k <= s.n; ++k) place_of_col[s.keep[s.m + k - 1]] = k;
+    std::vector<float> v = s.a;
+    for (int k = 0; k < s.ne(); ++k) {
+        v[k] *= std::pow(10.0f, e(g));
+        if (s.keep[s.irn[k] - 1] == place_of_col[s.jcn[k]]) v[k] *= 1e-4f;
+    }
+    return v;
+}
+
+// A later step whose values the kept order fits poorly (a simulation's step that moved far): the
+// analysis gives the order up early (status 4), and its work, counted as the operations of every
+// block factorization it ran (the trials it gave up included), is no more than a fresh analysis
+// of the same values takes; it gives what the fresh analysis gives (order, rank, the
+// factorization's status), and on the model-shaped matrix the factorization solves the system.
+// Model-shaped (the left-looking trial) and a 3-D grid (the frontal kernel; its values so changed
+// leave it numerically singular in single precision either way). (A failed reuse ran its whole
+// trial and then searched afresh: 11.8 and 3.7 times the fresh analysis on these.)
+TEST_F(Analysis, PoorlyFittingKeptOrderCostsNoMoreThanAFreshAnalysis) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    for (const lu_family f : {lu_family::model, lu_family::grid3}) {
+        SCOPED_TRACE(family_name(f));
+        m_ma50flo::reset();
+        system s = family_system(f, 4000, 20261230u);
+        s.analyse(40 * s.ne());
+        ASSERT_EQ(s.info[0], 0);
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0);
+        ASSERT_TRUE(m_ma50flo::attempt_reuse);
+        s.a = poorly_fitting_values(s, 91);
+        s.analyse(40 * s.ne());
+        const double reused = ma48mod::last_analysis_ops();
+        EXPECT_EQ(s.info[0], 4);
+        const std::vector<i32> keep_reused = s.keep;
+        const i32 rank_reused = s.info[4];
+        s.factorize();
+        const i32 status_reused = s.info[0];
+        if (f == lu_family::model) {
+            EXPECT_EQ(status_reused, 0);
+            expect_solved_by_rows(s);
+        }
+        m_ma50flo::reset();
+        s.analyse(40 * s.ne());
+        ASSERT_EQ(s.info[0], 0);
+        const double fresh = ma48mod::last_analysis_ops();
+        ASSERT_GT(fresh, 0.0);
+        EXPECT_LE(reused, 1.1 * fresh) << reused << " against " << fresh;
+        EXPECT_EQ(s.keep, keep_reused);
+        EXPECT_EQ(s.info[4], rank_reused);
+        s.factorize();
+        EXPECT_EQ(s.info[0], status_reused);
     }
 }
 
