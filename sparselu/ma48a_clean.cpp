@@ -202,7 +202,7 @@ constexpr double trial_growth_limit = 3.0;
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint = 0, bool try_frontal = false);
+                       i64 lfact_hint = 0, bool try_frontal = false, bool dense_switch = false);
 
 // Where the pattern order's elimination turns dense: the first step k from which every later
 // step's predicted count below the diagonal (below, one per ordered node) is at least
@@ -344,7 +344,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
-                           symmetric))
+                           symmetric, sparselu::trial_dense_switch_on()))
         return false;
     row_scale.swap(rscale);
     return true;
@@ -373,11 +373,13 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // the factorize driver (lu_factor_cache) and its order returned in out, need the storage of its
 // factors; false, with nothing kept, when it leaves a column without pivot or its factors outgrow
 // the limits. try_frontal: the frontal kernel is tried first (it checks that the pattern is
-// symmetric in this order, and gives the block to ma50b_trial otherwise).
+// symmetric in this order, and gives the block to ma50b_trial otherwise). dense_switch: the
+// left-looking trial may begin the dense part earlier, where the columns show the remaining matrix
+// filled in (out.np then says where).
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint, bool try_frontal) {
+                       i64 lfact_hint, bool try_frontal, bool dense_switch) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     // The trial's input: the columns in this order, rows as the block numbers them (from 1),
@@ -395,7 +397,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
             }
         }
     }
-    const i64 nd = nc - np;
+    i64 nd = nc - np;
     const i64 predicted_total = np > 0 ? limit[np - 1] : nz + 2;
     i64 lfact = std::max<i64>(predicted_total + 2 * i64(nc), nz + 2) + 2 * nd * nd + 2 * nd + i64(nc) + 16;
     if (lfact_hint > 0) lfact = std::max<i64>(lfact_hint, std::max<i64>(nz + 2, nc) + 16);
@@ -409,6 +411,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     float rinfo = 0.0f;
     std::string em;
     bool frontal = false;
+    i32 np_used = np;  // where the trial's dense part begins
     if (try_frontal && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
         for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
         try {
@@ -437,11 +440,19 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
         std::fill(kb.irnf.begin(), kb.irnf.begin() + 2, 0);
         ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
                     static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
-                    iw.data(), info, rinfo, rscale.data(), limit.data(), em);
+                    iw.data(), info, rinfo, rscale.data(), limit.data(), em, ma50b_placed_rows_min,
+                    dense_switch ? &np_used : nullptr);
         if (info[0] != ma50b_status::needs_room) break;
         lfact *= 2;
     }
+    // A dense part begun early that loses rank: the trial is made again with the dense part where
+    // the order put it, so that the rank decisions stay those of the sparse columns.
+    if (np_used < np && (info[0] == ma50b_status::ok || info[0] == ma50b_status::rank_deficient) && info[4] != nc)
+        return trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need,
+                                 lfact_hint, false, false);
     if (info[0] != 0 || info[4] != nc) return false;
+    np = np_used;
+    nd = nc - np;
     // Rows in the order of their steps: ip holds each row's step (the rows left to the dense
     // part after them, in the order of their numbers).
     out.rows.assign(nc, 0);
