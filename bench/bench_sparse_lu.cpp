@@ -4,21 +4,21 @@
 // up to 5 interleaved repetitions (fewer once the case has taken 20 s; one when a repetition of
 // the three takes over 20 s).
 // Families: model-shaped matrices from version 2 of tools/lu_model_matrix (each case's label
-// prints its version, seed, parameters and sign pattern; sizes from VT_BENCH_LU_SIZES, default
-// 1000,10000,100000,1000000); a 2-D grid (5-point convection-diffusion stencil on a k x k grid,
-// unsymmetric values; orders from VT_BENCH_LU_GRID_SIZES, default 10000,100000,1000000); a random
-// matrix with 5 entries a row beside the diagonal (catastrophic fill; VT_BENCH_LU_RANDOM_SIZES,
-// default 1000,10000); and the families of harder shapes, each seeded by its generator below: a
-// 3-D grid (7-point stencil on a k x k x k grid; VT_BENCH_LU_GRID3_SIZES, default 8000,27000),
-// regional blocks joined by a border of trade rows and columns (VT_BENCH_LU_BORDERED_SIZES,
-// default 20000,100000), a power-law circuit-like graph (VT_BENCH_LU_POWER_SIZES, default
-// 10000,100000), a band of random width (VT_BENCH_LU_BAND_SIZES, default 100000,1000000),
-// model-shaped matrices of two other seeds (VT_BENCH_LU_SEED_SIZES, default 10000,100000) and the
-// test model L's left-hand side (VT_BENCH_LU_MODEL_L_SIZES, default 10000), whose case also times
-// LAPACK's dense LU (dgetrf on one thread, double) of a random matrix with as many entries as our
-// factors (dgetrf_order, dgetrf_s, dgetrf_ratio = ours / dgetrf). An empty list leaves a family
-// out; --benchmark_filter picks cases. Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three
-// times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
+// prints its version, seed, parameters and sign pattern; sizes from VT_BENCH_LU_SIZES); a 2-D
+// grid (5-point convection-diffusion stencil on a k x k grid, unsymmetric values; orders from
+// VT_BENCH_LU_GRID_SIZES); a random matrix with 5 entries a row beside the diagonal (catastrophic
+// fill; VT_BENCH_LU_RANDOM_SIZES); and the families of harder shapes, each seeded by its generator
+// below: a 3-D grid (7-point stencil on a k x k x k grid; VT_BENCH_LU_GRID3_SIZES), regional
+// blocks joined by a border of trade rows and columns (VT_BENCH_LU_BORDERED_SIZES), a power-law
+// circuit-like graph (VT_BENCH_LU_POWER_SIZES), a band of random width (VT_BENCH_LU_BAND_SIZES),
+// model-shaped matrices of two other seeds (VT_BENCH_LU_SEED_SIZES) and the test model L's
+// left-hand side (VT_BENCH_LU_MODEL_L_SIZES). Each variable holds a list of orders; unset, a
+// family takes its quick list (main below: the whole run in some minutes), or its full list, with
+// the orders of 1e6, the random matrix of 1e4 and the bordered one of 1e5 (on which KLU takes
+// minutes), when VT_BENCH_LU_SCALE=full. The model L case also times LAPACK's dense LU (dgetrf on
+// one thread, double) of a random matrix with as many entries as our factors (dgetrf_order,
+// dgetrf_s, dgetrf_ratio = ours / dgetrf). An empty list leaves a family out; --benchmark_filter
+// picks cases. Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
 // factorization failed: umf_status below 0, UMFPACK's status), relres (JOB 4
 // refined solve of A x = A 1), and peak memory in MB of each (ours_mb, klu_mb, umf_mb: the
 // largest resident size a child process reaches in one analyse + factorize (+ solve for ours)
@@ -70,10 +70,12 @@ double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<int> sizes_from_env(const char* name = "VT_BENCH_LU_SIZES",
-                                const char* fallback = "1000,10000,100000,1000000") {
+// The sizes of a family: the list in the variable name when set, else the quick list, or the full
+// one when VT_BENCH_LU_SCALE is "full".
+std::vector<int> sizes_from_env(const char* name, const char* quick, const char* full) {
     const char* e = std::getenv(name);
-    std::string s = e ? e : fallback;
+    const char* scale = std::getenv("VT_BENCH_LU_SCALE");
+    std::string s = e ? e : scale && std::string_view(scale) == "full" ? full : quick;
     std::vector<int> out;
     std::stringstream ss(s);
     std::string item;
@@ -729,15 +731,18 @@ int main(int argc, char** argv) {
         std::string kind;
         std::vector<int> sizes;
     } families[] = {
-        {"BM_sparse_lu/", "model", sizes_from_env()},
-        {"BM_sparse_lu_grid/", "grid", sizes_from_env("VT_BENCH_LU_GRID_SIZES", "10000,100000,1000000")},
-        {"BM_sparse_lu_random/", "random", sizes_from_env("VT_BENCH_LU_RANDOM_SIZES", "1000,10000")},
-        {"BM_sparse_lu_grid3/", "grid3", sizes_from_env("VT_BENCH_LU_GRID3_SIZES", "8000,27000")},
-        {"BM_sparse_lu_bordered/", "bordered", sizes_from_env("VT_BENCH_LU_BORDERED_SIZES", "20000,100000")},
-        {"BM_sparse_lu_power/", "power", sizes_from_env("VT_BENCH_LU_POWER_SIZES", "10000,100000")},
-        {"BM_sparse_lu_band/", "band", sizes_from_env("VT_BENCH_LU_BAND_SIZES", "100000,1000000")},
-        {"BM_sparse_lu_seeds/", "seed", sizes_from_env("VT_BENCH_LU_SEED_SIZES", "10000,100000")},
-        {"BM_sparse_lu_model_l/", "modell", sizes_from_env("VT_BENCH_LU_MODEL_L_SIZES", "10000")},
+        {"BM_sparse_lu/", "model", sizes_from_env("VT_BENCH_LU_SIZES", "1000,10000,100000", "1000,10000,100000,1000000")},
+        {"BM_sparse_lu_grid/", "grid",
+         sizes_from_env("VT_BENCH_LU_GRID_SIZES", "10000,100000", "10000,100000,1000000")},
+        {"BM_sparse_lu_random/", "random", sizes_from_env("VT_BENCH_LU_RANDOM_SIZES", "1000", "1000,10000")},
+        {"BM_sparse_lu_grid3/", "grid3", sizes_from_env("VT_BENCH_LU_GRID3_SIZES", "8000,27000", "8000,27000")},
+        {"BM_sparse_lu_bordered/", "bordered",
+         sizes_from_env("VT_BENCH_LU_BORDERED_SIZES", "20000", "20000,100000")},
+        {"BM_sparse_lu_power/", "power", sizes_from_env("VT_BENCH_LU_POWER_SIZES", "10000,100000", "10000,100000")},
+        {"BM_sparse_lu_band/", "band", sizes_from_env("VT_BENCH_LU_BAND_SIZES", "100000", "100000,1000000")},
+        {"BM_sparse_lu_seeds/", "seed",
+         sizes_from_env("VT_BENCH_LU_SEED_SIZES", "10000,100000", "10000,100000,1000000")},
+        {"BM_sparse_lu_model_l/", "modell", sizes_from_env("VT_BENCH_LU_MODEL_L_SIZES", "10000", "10000")},
     };
     const lu_model_matrix::parameters par;
     for (const auto& f : families)
