@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/klu_csc.hpp"
+#include "bench/model_l_matrix.hpp"
 #include "linearsolution/kxsim_vt.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "memory/kxmnz.hpp"
@@ -52,7 +53,6 @@
 #include "sparselu/ma48bg.hpp"
 #include "sparselu/ma48c_solve.hpp"
 #include "tools/lu_model_matrix/lu_model_matrix.hpp"
-#include "tools/model_inputs/equation_models.hpp"
 
 extern "C" void openblas_set_num_threads(int num_threads);
 
@@ -78,25 +78,6 @@ std::vector<int> env_list(const char* name, const char* fallback) {
     while (std::getline(ss, item, ','))
         if (std::atoi(item.c_str()) > 0) out.push_back(std::atoi(item.c_str()));
     return out;
-}
-
-// The left-hand side of model L: the nonzero entries of A.
-triplets model_l(int n) {
-    model_inputs::options o;
-    o.n1 = n;
-    o.n2 = 5;
-    const model_inputs::linear_data d = model_inputs::make_linear_data(o);
-    triplets t;
-    t.n = n;
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) {
-            const float v = d.a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n];
-            if (v == 0.0f) continue;
-            t.row.push_back(i);
-            t.col.push_back(j);
-            t.val.push_back(v);
-        }
-    return t;
 }
 
 // The values of step k (from 1): every entry off by up to 2 per cent a step, seeded.
@@ -364,7 +345,7 @@ int main(int argc, char** argv) {
         std::fputc('\n', stderr);
     });
     const int nl = env_int("VT_BENCH_LU_STEPS_L", 2000), nc = env_int("VT_BENCH_LU_STEPS_CGE", 100000);
-    const triplets l = model_l(nl), cge = lu_model_matrix::generate(nc);
+    const triplets l = bench_model_l::matrix(nl), cge = lu_model_matrix::generate(nc);
     const std::string cge_label = lu_model_matrix::parameters().describe();
     benchmark::RegisterBenchmark(("BM_LuSteps/model_L/" + std::to_string(nl)).c_str(),
                                  [l](benchmark::State& st) { run_steps(st, l, false, "model L"); })

@@ -1,14 +1,24 @@
 // Analyse and factorize of large sparse systems: ours (ma48a_clean + ma48bg JOB 1, storage sized
 // beforehand) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) and UMFPACK
 // (umfpack_di_symbolic + umfpack_di_numeric, defaults) on the same matrices, one core, least of
-// up to 5 interleaved repetitions (one when a repetition of the three takes over 20 s).
+// up to 5 interleaved repetitions (fewer once the case has taken 20 s; one when a repetition of
+// the three takes over 20 s).
 // Families: model-shaped matrices from version 2 of tools/lu_model_matrix (each case's label
-// prints its version, seed, parameters and sign pattern; sizes from VT_BENCH_LU_SIZES, default
-// 1000,10000,100000,1000000); a 2-D grid (5-point convection-diffusion stencil on a k x k grid,
-// unsymmetric values; orders from VT_BENCH_LU_GRID_SIZES, default 10000,100000,1000000); a random
-// matrix with 5 entries a row beside the diagonal (catastrophic fill; VT_BENCH_LU_RANDOM_SIZES,
-// default 1000,10000). Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three
-// times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
+// prints its version, seed, parameters and sign pattern; sizes from VT_BENCH_LU_SIZES); a 2-D
+// grid (5-point convection-diffusion stencil on a k x k grid, unsymmetric values; orders from
+// VT_BENCH_LU_GRID_SIZES); a random matrix with 5 entries a row beside the diagonal (catastrophic
+// fill; VT_BENCH_LU_RANDOM_SIZES); and the families of harder shapes, each seeded by its generator
+// below: a 3-D grid (7-point stencil on a k x k x k grid; VT_BENCH_LU_GRID3_SIZES), regional
+// blocks joined by a border of trade rows and columns (VT_BENCH_LU_BORDERED_SIZES), a power-law
+// circuit-like graph (VT_BENCH_LU_POWER_SIZES), a band of random width (VT_BENCH_LU_BAND_SIZES),
+// model-shaped matrices of two other seeds (VT_BENCH_LU_SEED_SIZES) and the test model L's
+// left-hand side (VT_BENCH_LU_MODEL_L_SIZES). Each variable holds a list of orders; unset, a
+// family takes its quick list (main below: the whole run in some minutes), or its full list, with
+// the orders of 1e6, the random matrix of 1e4 and the bordered one of 1e5 (on which KLU takes
+// minutes), when VT_BENCH_LU_SCALE=full. The model L case also times LAPACK's dense LU (dgetrf on
+// one thread, double) of a random matrix with as many entries as our factors (dgetrf_order,
+// dgetrf_s, dgetrf_ratio = ours / dgetrf). An empty list leaves a family out; --benchmark_filter
+// picks cases. Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
 // factorization failed: umf_status below 0, UMFPACK's status), relres (JOB 4
 // refined solve of A x = A 1), and peak memory in MB of each (ours_mb, klu_mb, umf_mb: the
 // largest resident size a child process reaches in one analyse + factorize (+ solve for ours)
@@ -18,6 +28,7 @@
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 #include <benchmark/benchmark.h>
 #include <klu.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <umfpack.h>
 #include <unistd.h>
@@ -29,12 +40,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/model_l_matrix.hpp"
 #include "memory/kxmnz.hpp"
 #include "runtime/vt_output.hpp"
 #include "sparselu/lu_controls.hpp"
@@ -44,7 +57,10 @@
 #include "sparselu/ma48c_solve.hpp"
 #include "tools/lu_model_matrix/lu_model_matrix.hpp"
 
-extern "C" void openblas_set_num_threads(int num_threads);
+extern "C" {
+void openblas_set_num_threads(int num_threads);
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+}
 
 namespace {
 
@@ -54,10 +70,12 @@ double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<int> sizes_from_env(const char* name = "VT_BENCH_LU_SIZES",
-                                const char* fallback = "1000,10000,100000,1000000") {
+// The sizes of a family: the list in the variable name when set, else the quick list, or the full
+// one when VT_BENCH_LU_SCALE is "full".
+std::vector<int> sizes_from_env(const char* name, const char* quick, const char* full) {
     const char* e = std::getenv(name);
-    std::string s = e ? e : fallback;
+    const char* scale = std::getenv("VT_BENCH_LU_SCALE");
+    std::string s = e ? e : scale && std::string_view(scale) == "full" ? full : quick;
     std::vector<int> out;
     std::stringstream ss(s);
     std::string item;
@@ -208,6 +226,147 @@ lu_model_matrix::triplets grid_matrix(int k) {
     return t;
 }
 
+// The 7-point convection-diffusion operator on a k x k x k grid (order k^3): 6 on the diagonal,
+// -1 -+ 0.3, -1 -+ 0.2 and -1 -+ 0.1 to the neighbours along x, y and z.
+lu_model_matrix::triplets grid3_matrix(int k) {
+    lu_model_matrix::triplets t;
+    t.n = k * k * k;
+    auto add = [&](int i, int j, float v) {
+        t.row.push_back(i);
+        t.col.push_back(j);
+        t.val.push_back(v);
+    };
+    const int kk = k * k;
+    for (int z = 0; z < k; ++z)
+        for (int y = 0; y < k; ++y)
+            for (int x = 0; x < k; ++x) {
+                const int i = z * kk + y * k + x + 1;
+                add(i, i, 6.0f);
+                if (x > 0) add(i, i - 1, -1.3f);
+                if (x + 1 < k) add(i, i + 1, -0.7f);
+                if (y > 0) add(i, i - k, -1.2f);
+                if (y + 1 < k) add(i, i + k, -0.8f);
+                if (z > 0) add(i, i - kk, -1.1f);
+                if (z + 1 < k) add(i, i + kk, -0.9f);
+            }
+    return t;
+}
+
+// A magnitude from lo to hi, uniform in its logarithm, negative with probability negative.
+template <class Gen>
+float log_uniform(Gen& g, double lo, double hi, double negative) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double m = lo * std::pow(hi / lo, unit(g));
+    return static_cast<float>(unit(g) < negative ? -m : m);
+}
+
+// Regional blocks joined by a border (order n): regions of 500 variables, each row of a region
+// with its own entry (2..4) and 2..6 others (1e-3..1, 70 % negative) within 40 places of it in
+// its region; a border of 2 % of the order, trade rows and columns that each reach 10..40
+// variables of random regions and 2..4 of the border, the border's own entries 2..4 too. Rows
+// and columns in a shuffled order, seeded.
+lu_model_matrix::triplets bordered_matrix(int n, std::uint32_t seed) {
+    std::mt19937_64 g(seed + static_cast<std::uint64_t>(n));
+    lu_model_matrix::triplets t;
+    t.n = n;
+    const int border = std::max(1, n / 50), inner = n - border, region = 500;
+    auto add = [&](int i, int j, float v) {
+        t.row.push_back(i);
+        t.col.push_back(j);
+        t.val.push_back(v);
+    };
+    std::uniform_int_distribution<int> others(2, 6), trade(10, 40), within(2, 4), any_inner(0, inner - 1),
+        any_border(0, border - 1);
+    std::uniform_real_distribution<double> own(2.0, 4.0);
+    for (int i = 0; i < inner; ++i) {
+        const int r0 = i / region * region, r1 = std::min(inner, r0 + region) - 1;
+        add(i + 1, i + 1, static_cast<float>(own(g)));
+        std::uniform_int_distribution<int> near(std::max(r0, i - 40), std::min(r1, i + 40));
+        for (int e = others(g); e > 0; --e) {
+            const int j = near(g);
+            if (j != i) add(i + 1, j + 1, log_uniform(g, 1e-3, 1.0, 0.7));
+        }
+    }
+    for (int b = 0; b < border; ++b) {
+        const int i = inner + b;
+        add(i + 1, i + 1, static_cast<float>(own(g)));
+        for (int e = trade(g); e > 0; --e) add(i + 1, any_inner(g) + 1, log_uniform(g, 1e-3, 1.0, 0.7));
+        for (int e = trade(g); e > 0; --e) add(any_inner(g) + 1, i + 1, log_uniform(g, 1e-3, 1.0, 0.7));
+        for (int e = within(g); e > 0; --e) {
+            const int j = inner + any_border(g);
+            if (j != i) add(i + 1, j + 1, log_uniform(g, 1e-3, 1.0, 0.7));
+        }
+    }
+    std::vector<int> rp(n), cp(n);
+    std::iota(rp.begin(), rp.end(), 1);
+    std::iota(cp.begin(), cp.end(), 1);
+    std::shuffle(rp.begin(), rp.end(), g);
+    std::shuffle(cp.begin(), cp.end(), g);
+    for (std::size_t e = 0; e < t.row.size(); ++e) {
+        t.row[e] = rp[t.row[e] - 1];
+        t.col[e] = cp[t.col[e] - 1];
+    }
+    return t;
+}
+
+// A circuit-like graph of power-law degrees (order n): 2n connections between nodes drawn with
+// weights (rank + 10)^-0.8 (a few nodes, like supply and ground nets, reach thousands of others),
+// each a conductance of 1e-3..1 (uniform in its logarithm) entered on both sides, a tenth of them
+// one-sided (controlled sources); the diagonal is each column's sum of magnitudes plus 1e-3..1e-1.
+// Nodes in a shuffled order, seeded.
+lu_model_matrix::triplets power_law_matrix(int n, std::uint32_t seed) {
+    std::mt19937_64 g(seed + static_cast<std::uint64_t>(n));
+    std::vector<double> cum(n);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) cum[i] = sum += std::pow(double(i) + 10.0, -0.8);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto node = [&]() {
+        return static_cast<int>(std::lower_bound(cum.begin(), cum.end(), unit(g) * sum) - cum.begin());
+    };
+    std::vector<int> label(n);
+    std::iota(label.begin(), label.end(), 1);
+    std::shuffle(label.begin(), label.end(), g);
+    lu_model_matrix::triplets t;
+    t.n = n;
+    std::vector<double> diag(n, 0.0);
+    auto add = [&](int i, int j, float v) {
+        t.row.push_back(label[i]);
+        t.col.push_back(label[j]);
+        t.val.push_back(v);
+        diag[j] += std::fabs(v);
+    };
+    for (std::int64_t e = 0; e < 2 * std::int64_t(n); ++e) {
+        const int a = node(), b = node();
+        if (a == b) continue;
+        const float c = -std::fabs(log_uniform(g, 1e-3, 1.0, 0.0));
+        add(a, b, c);
+        if (unit(g) >= 0.1) add(b, a, static_cast<float>(c * (1.0 + 0.1 * (unit(g) - 0.5))));
+    }
+    for (int i = 0; i < n; ++i) add(i, i, static_cast<float>(diag[i] + 1e-3 * std::pow(100.0, unit(g))));
+    return t;
+}
+
+// A band of random width (order n): row i holds every column from i - l to i + r, l and r drawn
+// from 0..8 for each row; the own entry +-(1..3), the others +-(1e-2..1), half of each sign. Seeded.
+lu_model_matrix::triplets band_matrix(int n, std::uint32_t seed) {
+    std::mt19937_64 g(seed + static_cast<std::uint64_t>(n));
+    std::uniform_int_distribution<int> width(0, 8);
+    lu_model_matrix::triplets t;
+    t.n = n;
+    for (int i = 1; i <= n; ++i) {
+        const int lo = std::max(1, i - width(g)), hi = std::min(n, i + width(g));
+        for (int j = lo; j <= hi; ++j) {
+            t.row.push_back(i);
+            t.col.push_back(j);
+            t.val.push_back(j == i ? log_uniform(g, 1.0, 3.0, 0.5) : log_uniform(g, 1e-2, 1.0, 0.5));
+        }
+    }
+    return t;
+}
+
+// The seeds of the model-shaped matrices of other seeds (the family's own is 20261217).
+constexpr std::uint32_t other_seeds[] = {7u, 20270101u};
+
 // The resident size of this process and its peak so far, in kB (from /proc/self/status).
 void resident_kb(double& now_kb, double& peak_kb) {
     std::ifstream f("/proc/self/status");
@@ -223,10 +382,19 @@ void resident_kb(double& now_kb, double& peak_kb) {
     }
 }
 
-// The growth of this process's resident size from before to its peak, in MB.
+// The growth of this process's resident size from before to its peak, in MB. The heap freed
+// before goes back to the system and the peak is reset first: the matrix's generation (model L's
+// makes a dense array) would otherwise count, or leave pages the solver reuses unseen.
 struct resident_growth {
     double start_kb = 0, peak0 = 0;
-    resident_growth() { resident_kb(start_kb, peak0); }
+    resident_growth() {
+        malloc_trim(0);
+        {
+            std::ofstream c("/proc/self/clear_refs");
+            c << "5";
+        }
+        resident_kb(start_kb, peak0);
+    }
     double mb() const {
         double now_kb = 0, peak_kb = 0;
         resident_kb(now_kb, peak_kb);
@@ -380,12 +548,23 @@ double refined_residual(const lu_model_matrix::triplets& t, const ours_run& r, i
     return rmax / bmax;
 }
 
-// The matrix of a case: "model:N", "grid:K" (order K^2), "random:N" or "file:PATH".
+// The matrix of a case: "model:N", "grid:K" (order K^2), "grid3:K" (order K^3), "random:N",
+// "bordered:N", "power:N", "band:N", "seed:S:N" (model-shaped, seed S), "modell:N" or "file:PATH".
 lu_model_matrix::triplets make_matrix(const std::string& spec) {
     const std::size_t colon = spec.find(':');
     const std::string kind = spec.substr(0, colon), arg = spec.substr(colon + 1);
     if (kind == "grid") return grid_matrix(std::atoi(arg.c_str()));
+    if (kind == "grid3") return grid3_matrix(std::atoi(arg.c_str()));
     if (kind == "random") return lu_model_matrix::random_rows(std::atoi(arg.c_str()), 20261228u);
+    if (kind == "bordered") return bordered_matrix(std::atoi(arg.c_str()), 20261229u);
+    if (kind == "power") return power_law_matrix(std::atoi(arg.c_str()), 20261229u);
+    if (kind == "band") return band_matrix(std::atoi(arg.c_str()), 20261229u);
+    if (kind == "modell") return bench_model_l::matrix(std::atoi(arg.c_str()));
+    if (kind == "seed") {
+        lu_model_matrix::parameters p;
+        p.seed = static_cast<std::uint32_t>(std::strtoul(arg.c_str(), nullptr, 10));
+        return lu_model_matrix::generate(std::atoi(arg.substr(arg.find(':') + 1).c_str()), p);
+    }
     lu_model_matrix::triplets t;
     if (kind == "file") {
         read_matrix_file(arg, t);
@@ -410,12 +589,27 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
         warm = run_ours(t, la);
     }
     const bool slow = warm.seconds > 5.0;
+    // Model L: LAPACK's dense LU (dgetrf, one thread) of a matrix of as many entries as our factors.
+    const bool dense_baseline = spec.rfind("modell:", 0) == 0;
+    int dense_order = 0;
+    std::vector<double> dense_a, dense_work;
+    std::vector<int> dense_piv;
+    if (dense_baseline) {
+        dense_order = static_cast<int>(std::lround(std::sqrt(our_stored(warm, n))));
+        std::mt19937_64 g(20261229u);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        dense_a.resize(static_cast<std::size_t>(dense_order) * dense_order);
+        for (double& v : dense_a) v = unit(g);
+        dense_piv.resize(static_cast<std::size_t>(dense_order));
+    }
+    double best_dense = 1e30;
 
     double best_ours = slow ? warm.seconds : 1e30, best_klu = 1e30, best_umf = 1e30;
     // The two phases on their own, least of the repetitions each (for where the time goes).
     double best_ours_a = slow ? warm.analyse_seconds : 1e30, best_ours_f = slow ? warm.seconds - warm.analyse_seconds : 1e30;
     double klu_fill = 0, umf_fill = 0;
     int umf_status = 0;
+    const double case_start = now();
     for (auto _ : state) {
         for (int rep = 0; rep < 5; ++rep) {
             const double t0 = now();
@@ -433,8 +627,16 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
             const double t3 = now();
             best_klu = std::min(best_klu, t2 - t1);
             best_umf = std::min(best_umf, t3 - t2);
-            // Cases that take long are timed once (twice for ours, with the warm-up).
-            if (now() - t0 > 20.0 || slow) break;
+            if (dense_baseline) {
+                dense_work = dense_a;
+                int info = 0;
+                const double t4 = now();
+                dgetrf_(&dense_order, &dense_order, dense_work.data(), &dense_order, dense_piv.data(), &info);
+                best_dense = std::min(best_dense, now() - t4);
+            }
+            // Cases that take long are timed once (twice for ours, with the warm-up), the others
+            // while the case has taken under 20 s.
+            if (now() - t0 > 20.0 || now() - case_start > 20.0 || slow) break;
         }
         state.SetIterationTime(best_ours);
     }
@@ -466,6 +668,11 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     state.counters["relres"] = relres;
     state.counters["status"] = r.status_a * 100 + r.status_b;
     state.counters["blocks"] = r.keep[keep_offsets(n, n, 0).kblock + 3 - 1];
+    if (dense_baseline) {
+        state.counters["dgetrf_order"] = dense_order;
+        state.counters["dgetrf_s"] = best_dense;
+        state.counters["dgetrf_ratio"] = best_ours / best_dense;
+    }
     state.SetLabel(label);
 }
 
@@ -524,25 +731,59 @@ int main(int argc, char** argv) {
         std::string kind;
         std::vector<int> sizes;
     } families[] = {
-        {"BM_sparse_lu/", "model", sizes_from_env()},
-        {"BM_sparse_lu_grid/", "grid", sizes_from_env("VT_BENCH_LU_GRID_SIZES", "10000,100000,1000000")},
-        {"BM_sparse_lu_random/", "random", sizes_from_env("VT_BENCH_LU_RANDOM_SIZES", "1000,10000")},
+        {"BM_sparse_lu/", "model", sizes_from_env("VT_BENCH_LU_SIZES", "1000,10000,100000", "1000,10000,100000,1000000")},
+        {"BM_sparse_lu_grid/", "grid",
+         sizes_from_env("VT_BENCH_LU_GRID_SIZES", "10000,100000", "10000,100000,1000000")},
+        {"BM_sparse_lu_random/", "random", sizes_from_env("VT_BENCH_LU_RANDOM_SIZES", "1000", "1000,10000")},
+        {"BM_sparse_lu_grid3/", "grid3", sizes_from_env("VT_BENCH_LU_GRID3_SIZES", "8000,27000", "8000,27000")},
+        {"BM_sparse_lu_bordered/", "bordered",
+         sizes_from_env("VT_BENCH_LU_BORDERED_SIZES", "20000", "20000,100000")},
+        {"BM_sparse_lu_power/", "power", sizes_from_env("VT_BENCH_LU_POWER_SIZES", "10000,100000", "10000,100000")},
+        {"BM_sparse_lu_band/", "band", sizes_from_env("VT_BENCH_LU_BAND_SIZES", "100000", "100000,1000000")},
+        {"BM_sparse_lu_seeds/", "seed",
+         sizes_from_env("VT_BENCH_LU_SEED_SIZES", "10000,100000", "10000,100000,1000000")},
+        {"BM_sparse_lu_model_l/", "modell", sizes_from_env("VT_BENCH_LU_MODEL_L_SIZES", "10000", "10000")},
     };
     const lu_model_matrix::parameters par;
     for (const auto& f : families)
         for (int n : f.sizes) {
-            const int k = static_cast<int>(std::lround(std::sqrt(double(n))));
-            const std::string spec = f.kind + ":" + std::to_string(f.kind == "grid" ? k : n);
-            const std::string label =
-                f.kind == "model" ? par.describe()
-                : f.kind == "grid"
-                    ? "5-point convection-diffusion, " + std::to_string(k) + " x " + std::to_string(k) + " grid"
-                    : "random, 5 entries a row beside the diagonal, seed 20261228";
-            benchmark::RegisterBenchmark((f.name + std::to_string(n)).c_str(),
-                                         [spec, label](benchmark::State& st) { run_case(st, spec, label); })
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            const int k2 = static_cast<int>(std::lround(std::sqrt(double(n))));
+            const int k3 = static_cast<int>(std::lround(std::cbrt(double(n))));
+            std::vector<std::pair<std::string, std::string>> cases;  // (spec, label)
+            const std::string ns = std::to_string(n);
+            if (f.kind == "model") {
+                cases.push_back({"model:" + ns, par.describe()});
+            } else if (f.kind == "grid") {
+                cases.push_back({"grid:" + std::to_string(k2), "5-point convection-diffusion, " + std::to_string(k2) +
+                                                                    " x " + std::to_string(k2) + " grid"});
+            } else if (f.kind == "grid3") {
+                const std::string k = std::to_string(k3);
+                cases.push_back({"grid3:" + k, "7-point convection-diffusion, " + k + " x " + k + " x " + k + " grid"});
+            } else if (f.kind == "random") {
+                cases.push_back({"random:" + ns, "random, 5 entries a row beside the diagonal, seed 20261228"});
+            } else if (f.kind == "bordered") {
+                cases.push_back({"bordered:" + ns, "regional blocks of 500 and a border of 2 %, seed 20261229"});
+            } else if (f.kind == "power") {
+                cases.push_back({"power:" + ns, "power-law circuit-like graph, 2n connections, seed 20261229"});
+            } else if (f.kind == "band") {
+                cases.push_back({"band:" + ns, "band of random width 0..8 on each side, seed 20261229"});
+            } else if (f.kind == "modell") {
+                cases.push_back({"modell:" + ns, "test model L (tools/model_inputs), A alone"});
+            } else {
+                for (const std::uint32_t seed : other_seeds) {
+                    lu_model_matrix::parameters p;
+                    p.seed = seed;
+                    cases.push_back({"seed:" + std::to_string(seed) + ":" + ns, p.describe()});
+                }
+            }
+            for (const auto& [spec, label] : cases) {
+                const std::string shown = f.kind == "seed" ? spec.substr(5, spec.rfind(':') - 5) + "/" + ns : ns;
+                benchmark::RegisterBenchmark((f.name + shown).c_str(),
+                                             [spec = spec, label = label](benchmark::State& st) { run_case(st, spec, label); })
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

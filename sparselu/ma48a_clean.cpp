@@ -206,7 +206,8 @@ constexpr double trial_growth_limit = 3.0;
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint = 0, bool try_frontal = false, bool frontal_only = false);
+                       i64 lfact_hint = 0, bool try_frontal = false, bool frontal_only = false,
+                       bool dense_switch = false);
 
 // The operations of the block factorizations of the analysis running on this thread (see
 // ma48mod::last_analysis_ops).
@@ -379,7 +380,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
-                           symmetric))
+                           symmetric, false, sparselu::trial_dense_switch_on()))
         return false;
     row_scale.swap(rscale);
     dense_rows.assign(step_rows.begin() + np, step_rows.end());
@@ -415,12 +416,13 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // factors; false, with nothing kept, when it leaves a column without pivot or its factors outgrow
 // the limits. try_frontal: the frontal kernel is tried first (it checks that the pattern is
 // symmetric in this order, and gives the block to ma50b_trial otherwise, unless frontal_only:
-// then the trial fails there). The operations of each kernel it runs, to its end or to where
-// it gives up, go to analysis_ops.
+// then the trial fails there). dense_switch: the left-looking trial may begin the dense part
+// earlier, where the columns show the remaining matrix filled in (out.np then says where). The
+// operations of each kernel it runs, to its end or to where it gives up, go to analysis_ops.
 bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
-                       i64 lfact_hint, bool try_frontal, bool frontal_only) {
+                       i64 lfact_hint, bool try_frontal, bool frontal_only, bool dense_switch) {
     const i32 nc = b.nc;
     const i64 nz = b.colstart[nc];
     // The trial's input: the columns in this order, rows as the block numbers them (from 1),
@@ -438,7 +440,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
             }
         }
     }
-    const i64 nd = nc - np;
+    i64 nd = nc - np;
     const i64 predicted_total = np > 0 ? limit[np - 1] : nz + 2;
     i64 lfact = std::max<i64>(predicted_total + 2 * i64(nc), nz + 2) + 2 * nd * nd + 2 * nd + i64(nc) + 16;
     if (lfact_hint > 0) lfact = std::max<i64>(lfact_hint, std::max<i64>(nz + 2, nc) + 16);
@@ -452,6 +454,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     float rinfo = 0.0f;
     std::string em;
     bool frontal = false;
+    i32 np_used = np;  // where the trial's dense part begins
     if (try_frontal && nc >= frontal_order_min && sparselu::frontal_trial_on()) {
         for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
         try {
@@ -482,12 +485,20 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
         std::fill(kb.irnf.begin(), kb.irnf.begin() + 2, 0);
         ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
                     static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
-                    iw.data(), info, rinfo, rscale.data(), limit.data(), em);
+                    iw.data(), info, rinfo, rscale.data(), limit.data(), em, ma50b_placed_rows_min,
+                    dense_switch ? &np_used : nullptr);
         analysis_ops += rinfo;
         if (info[0] != ma50b_status::needs_room) break;
         lfact *= 2;
     }
+    // A dense part begun early that loses rank: the trial is made again with the dense part where
+    // the order put it, so that the rank decisions stay those of the sparse columns.
+    if (np_used < np && (info[0] == ma50b_status::ok || info[0] == ma50b_status::rank_deficient) && info[4] != nc)
+        return trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need,
+                                 lfact_hint, false, false, false);
     if (info[0] != 0 || info[4] != nc) return false;
+    np = np_used;
+    nd = nc - np;
     // Rows in the order of their steps: ip holds each row's step (the rows left to the dense
     // part after them, in the order of their numbers).
     out.rows.assign(nc, 0);

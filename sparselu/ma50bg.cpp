@@ -56,8 +56,22 @@ struct trial_state {
     // null: the same numbers). The dense rows keep the order of the caller's numbers.
     const std::int32_t* caller_row = nullptr;
     std::vector<std::int32_t> row_at_place;
+    // Whether the trial may begin its dense part before column NP + 1 (dense_switch below), and
+    // the NP it ended with.
+    bool may_switch = false;
+    std::int32_t np_used = 0;
 };
 thread_local trial_state trial;
+
+// A trial that may switch begins its dense part at column K (NP becomes K - 1) once each of the
+// last dense_switch_run columns has had at least dense_switch_share of the rows still without
+// pivot in its L part, at least dense_switch_tail_min columns remain, and the dense part and the
+// U parts of its columns (at the rate of the last columns) fit in the storage: the remaining
+// matrix has then filled in, and the level-3 kernels eliminate it far faster than the sparse
+// columns would, one update at a time.
+constexpr double dense_switch_share = 0.5;
+constexpr std::int64_t dense_switch_run = 16;
+constexpr std::int64_t dense_switch_tail_min = 512;
 
 // Panels of nested L columns. Columns k-1 and k nest when the L rows of column k-1 are the
 // pivot row of column k and the L rows of column k; a run of such columns keeps a copy of its L
@@ -269,6 +283,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     trial_state& tr = trial;
     const bool trial_on = tr.on;
     const float* const trial_scale = tr.row_scale;
+    const bool trial_switch = trial_on && tr.may_switch;
+    // The trial's run of columns whose L parts held dense_switch_share of the rows, and their U
+    // entries.
+    i64 dense_run = 0, dense_run_u = 0;
     const std::int64_t* const trial_limit = tr.limit;
     const float droptol = cntl(3), pivtol = cntl(4);
     // The L columns of a column's updates, in the order they are applied: found before the
@@ -489,6 +507,17 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 vt_output::vt_to_out_4('t', 0, "MA50BG. When K=", m_str::str_from_int(i32(s.k)), ", INFO(4)=",
                                        m_str::str_from_int(info(4)));
             s.drop = false;
+            if (trial_switch && s.k <= np && dense_run >= dense_switch_run && n - s.k + 1 >= dense_switch_tail_min) {
+                const i64 mf = m - s.mord, nf = n - s.k + 1;
+                const i64 u_rate = dense_run_u / dense_run + 1;
+                const double room = double(lfact) - double(std::max(mf * nf, mf + nf)) - double(s.il2) -
+                                    1.25 * double(u_rate) * double(nf) - 2.0 * double(m) - double(ne);
+                if (mf * nf <= int32_top && room > 0.0) {
+                    np = static_cast<std::int32_t>(s.k - 1);
+                    s.nf = nf;
+                    tr.np_used = np;
+                }
+            }
             if (s.k == i64(np) + 1) {
                 form_dense_rows(s, m, n, np, lfact, ip, irnf, iw);
                 check_dense_size(s.mf, s.nf, m, '1', errmes);
@@ -821,6 +850,15 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         }
         iw(m + n + s.k) = i32(s.il2);
         iptrl(s.k) = i32(s.il2);
+        if (trial_switch && s.k <= np) {
+            const i64 lcount = s.il2 - s.iu2, rows_left = m - s.mord + (lcount > 0 ? 1 : 0);
+            if (double(lcount) >= dense_switch_share * double(rows_left)) {
+                ++dense_run;
+                dense_run_u += s.iu2 - s.iu1 + 1;
+            } else {
+                dense_run = dense_run_u = 0;
+            }
+        }
         if (trial_on && s.k <= np && s.il2 > trial_limit[s.k - 1]) {
             info(1) = ma50b_status::trial_stopped;
             return;
@@ -964,7 +1002,7 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
                  const float* row_scale, const std::int64_t* limit, std::string& errmes,
-                 std::int32_t placed_rows_min) {
+                 std::int32_t placed_rows_min, std::int32_t* np_used) {
     // On a large block the rows are numbered by their recommended places while the trial runs
     // (when IP gives each row a place of its own): the rows of a column's updates then lie close
     // together in the work arrays, as the columns do, instead of spread over all of them. Every
@@ -994,26 +1032,31 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
     }
     const bool placed = !caller_row.empty();
     struct on_while_running {
-        on_while_running(const float* rs, const std::int64_t* lim, const std::int32_t* rows) {
+        on_while_running(const float* rs, const std::int64_t* lim, const std::int32_t* rows, bool may_switch,
+                         std::int32_t np) {
             trial.on = true;
             trial.row_scale = rs;
             trial.limit = lim;
             trial.caller_row = rows;
+            trial.may_switch = may_switch;
+            trial.np_used = np;
         }
         ~on_while_running() {
             trial.on = false;
+            trial.may_switch = false;
             trial.row_scale = nullptr;
             trial.limit = nullptr;
             trial.caller_row = nullptr;
         }
         on_while_running(const on_while_running&) = delete;
         on_while_running& operator=(const on_while_running&) = delete;
-    } on(placed ? scale_placed.data() : row_scale, limit, placed ? caller_row.data() : nullptr);
+    } on(placed ? scale_placed.data() : row_scale, limit, placed ? caller_row.data() : nullptr, np_used != nullptr, np);
     std::int32_t holdint[ma50b_hold::nholdint] = {};
     float holdreal[ma50b_hold::nholdreal] = {};
     const std::int32_t iq = 0;
     ma50bg(m, n, ne, 1, aa, placed ? irna_placed.data() : irna, iptra, cntl, icntl, ip, &iq, np, lfact, fact, irnf,
            iptrl, iptru, w, iw, info, rinfo, 0, nullptr, holdint, holdreal, errmes);
+    if (np_used) *np_used = trial.np_used;
     if (!placed) return;
     // Back to the caller's rows: IP by row, the L parts and the dense row list (the U parts hold
     // steps). An interrupted or stopped trial leaves no factors to give back.

@@ -34,6 +34,15 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             std::int32_t* info, float& rinfo, std::int32_t mmdebg, const std::int32_t* debg,
             std::int32_t* holdint50b, float* holdreal50b, std::string& errmes);
 
+namespace sparselu {
+// Whether the analysis lets its trials begin the dense part where the columns fill in (on unless a
+// caller turns it off on its thread, to compare with the dense part where the order puts it).
+inline bool& trial_dense_switch_on() {
+    thread_local bool on = true;
+    return on;
+}
+}  // namespace sparselu
+
 // A trial factorization (JOB 1) for the analysis, which fixed the column order on the pattern and
 // recommends row K for column K (IP). Its pivot rule is its own: a column takes its recommended
 // row when that passes the threshold u on rows scaled by row_scale (by row, from 1: each row's
@@ -44,10 +53,13 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 // INFO(1) = 12 once the factors of the first K columns (K <= NP) reach past limit(K) in FACT.
 // A block of placed_rows_min rows or more, whose IP gives each row a place of its own, runs with
 // its rows numbered by those places (same results, given back in the caller's rows).
+// np_used, when given, lets the trial begin its dense part before column NP + 1, once the
+// columns' L parts show the remaining matrix filled in (and the storage holds it), and receives
+// the NP it ended with, which the factors' layout follows: the first *np_used columns sparse.
 inline constexpr std::int32_t ma50b_placed_rows_min = 1 << 16;
 void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* aa, const std::int32_t* irna,
                  const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
                  const float* row_scale, const std::int64_t* limit, std::string& errmes,
-                 std::int32_t placed_rows_min = ma50b_placed_rows_min);
+                 std::int32_t placed_rows_min = ma50b_placed_rows_min, std::int32_t* np_used = nullptr);
