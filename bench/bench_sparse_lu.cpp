@@ -14,8 +14,8 @@
 // model-shaped matrices of two other seeds (VT_BENCH_LU_SEED_SIZES) and the test model L's
 // left-hand side (VT_BENCH_LU_MODEL_L_SIZES). Each variable holds a list of orders; unset, a
 // family takes its quick list (main below: the whole run in some minutes), or its full list, with
-// the orders of 1e6, the random matrix of 1e4 and the bordered one of 1e5 (on which KLU takes
-// minutes), when VT_BENCH_LU_SCALE=full. The model L case also times LAPACK's dense LU (dgetrf on
+// the orders of 1e6, the random matrix of 1e4, the bordered and power-law ones of 1e5 (on which
+// KLU takes minutes), when VT_BENCH_LU_SCALE=full. The model L case also times LAPACK's dense LU (dgetrf on
 // one thread, double) of a random matrix with as many entries as our factors (dgetrf_order,
 // dgetrf_s, dgetrf_ratio = ours / dgetrf). An empty list leaves a family out; --benchmark_filter
 // picks cases. Counters: time_ratio (ours/KLU), umf_ratio (ours/UMFPACK), the three times, fill, klu_fill and umf_fill (stored factor entries over the entries of A; 0 where the
@@ -738,7 +738,8 @@ int main(int argc, char** argv) {
         {"BM_sparse_lu_grid3/", "grid3", sizes_from_env("VT_BENCH_LU_GRID3_SIZES", "8000,27000", "8000,27000")},
         {"BM_sparse_lu_bordered/", "bordered",
          sizes_from_env("VT_BENCH_LU_BORDERED_SIZES", "20000", "20000,100000")},
-        {"BM_sparse_lu_power/", "power", sizes_from_env("VT_BENCH_LU_POWER_SIZES", "10000,100000", "10000,100000")},
+        {"BM_sparse_lu_power/", "power",
+         sizes_from_env("VT_BENCH_LU_POWER_SIZES", "10000,30000", "10000,30000,100000")},
         {"BM_sparse_lu_band/", "band", sizes_from_env("VT_BENCH_LU_BAND_SIZES", "100000", "100000,1000000")},
         {"BM_sparse_lu_seeds/", "seed",
          sizes_from_env("VT_BENCH_LU_SEED_SIZES", "10000,100000", "10000,100000,1000000")},
