@@ -82,6 +82,7 @@
 #include "runfiles/phase_changes.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "runfiles/run_file_units.hpp"
+#include "runfiles/work_file_claims.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -318,6 +319,8 @@ void startup(const program_identity& id, int argc, char** argv) {
     carry_options();
 
     read_command_file(R.cop.iscmdf, R.cop.cmdfun, errmes);
+    // Before the first work file named after the Command file is made.
+    claim_root_work_files();
     safe_point();
     if (R.cop.usenwt || R.opt.usenwt) newtl::nwtask = newtl::nwtopt = true;
     vtrpt(R.isrpt, R.rptun, errmes);
