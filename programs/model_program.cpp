@@ -846,6 +846,8 @@ void setup() {
     // Only a run that simulates can start from an existing Equations file.
     f.pgdms = a.pgdsim;
     f.nsubto = R.nsubto;  // the subtotal statements counted above
+    // Before the first work file named after the Solution file is made.
+    claim_solution_work_files(a.pgdsim);
     kxondf(f, errmes);
     safe_point();
     // "method = newton" turns Newton's method on.

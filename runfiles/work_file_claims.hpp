@@ -12,6 +12,11 @@
 // be made. Stops the run (user error) when a live run holds them.
 void claim_root_work_files();
 
+// A simulation's work files named after its Solution file (its RDT, SWK and PWK files, its
+// servant folders): when the Command file names a Solution file of another root, that root is
+// claimed too, through "<root>.owner". Called before the run's files are set up.
+void claim_solution_work_files(bool simulates);
+
 // Claims a master's servant folder `dir`, which exists, through the owner record inside it.
 // Stops the run (user error, routine `caller`) when a live run holds it.
 void claim_servant_folder(const std::string& dir, const char* caller);

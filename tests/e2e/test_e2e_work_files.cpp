@@ -262,30 +262,41 @@ TEST(e2e_work_files, NextRunAfterARunKilledOutrightRemovesItsWorkFiles) {
     }
 }
 
-// A second run with the same Command file while the first works is refused before it makes any
-// file, naming the live run; the first goes on with its files untouched. With servants, the two
-// started together: one runs to its end with the results of a run alone, the other is refused.
+// A second run while the first works is refused before it takes any of the first's files,
+// naming the live run; the first goes on with its files untouched. With the same Command file the
+// refusal comes at the start; with another Command file naming the same Solution file, before the
+// files named after the Solution file (its RDT, SWK and PWK files, its servant folders).
 TEST(e2e_work_files, SecondRunInTheFolderNeverTakesTheFirstsFiles) {
-    for (const bool servants : {false, true}) {
-        SCOPED_TRACE(servants ? "with servants" : "alone");
+    struct second_case {
+        bool servants;
+        const char* cmf;
+        const char* refused;
+    };
+    const second_case cases[] = {
+        {false, "pctmod.cmf", "\n  %% The work files named after 'pctmod' ('pctmod.exs' and the others)\n"},
+        {true, "pctmod.cmf", "\n  %% The work files named after 'pctmod' ('pctmod.exs' and the others)\n"},
+        {true, "other.cmf", "\n  %% The work files named after the Solution file 'pctmod'\n"},
+    };
+    for (const second_case& c : cases) {
+        SCOPED_TRACE(std::string(c.cmf) + (c.servants ? " with servants" : " alone"));
         const model_dir d = pctmod_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
-        earlier_files(d, long_steps + (servants ? "\nservants = 2 ;" : ""));
+        earlier_files(d, long_steps + (c.servants ? "\nservants = 2 ;" : ""));
+        fs::copy_file(d.dir / "pctmod.cmf", d.dir / "other.cmf", fs::copy_options::overwrite_existing);
         const std::map<std::string, std::string> before = files_of(d);
 
         child_run first(d, {"-cmf", "pctmod.cmf"});
         ASSERT_GT(first.pid, 0);
-        ASSERT_TRUE(at_work(d, first, servants)) << tail_of(first.output());
+        ASSERT_TRUE(at_work(d, first, c.servants)) << tail_of(first.output());
         const std::vector<std::string> working = work_files_left(d);
         const std::string record = slurp(d.dir / "pctmod.owner");
         const std::string heading = "run " + std::to_string(first.pid) + " started ";
         ASSERT_EQ(record.rfind(heading, 0), 0u) << record;
         const std::string started = record.substr(heading.size(), record.find('\n') - heading.size());
 
-        const run_result second = d.run_cmf();
+        const run_result second = d.run({"-cmf", c.cmf});
         EXPECT_EQ(second.code, 1) << second.out;
-        EXPECT_NE(second.out.find("\n  %% The work files named after 'pctmod' ('pctmod.exs' and the others)\n"
-                                  "    belong to another run, which has not ended: process " +
+        EXPECT_NE(second.out.find(std::string(c.refused) + "    belong to another run, which has not ended: process " +
                                   std::to_string(first.pid) + ", started " + started +
                                   ".\n    Wait until it has ended, or run from another folder.\n"),
                   std::string::npos)
@@ -302,10 +313,11 @@ TEST(e2e_work_files, SecondRunInTheFolderNeverTakesTheFirstsFiles) {
         ASSERT_EQ(::kill(first.pid, SIGINT), 0);
         EXPECT_EQ(first.finish(), 130) << tail_of(first.output());
         std::map<std::string, std::string> after = files_of(d);
-        // The refused run keeps its temporary log, as every stop does.
+        // The refused run keeps its temporary log and what it names as retained, as every stop.
         const std::string kept = log_named(second.out);
         ASSERT_EQ(kept.rfind("vtxx", 0), 0u) << second.out;
         EXPECT_EQ(after.erase(kept), 1u);
+        for (const std::string& name : retained(second.out)) EXPECT_EQ(after.erase(name), 1u) << name;
         EXPECT_EQ(differing(before, after), std::vector<std::string>{}) << testing::PrintToString(work_files_left(d));
     }
 }
