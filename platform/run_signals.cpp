@@ -1,9 +1,6 @@
 // The watcher of SIGINT, SIGTERM and SIGHUP, and the end it makes itself when the run does not stop.
 #include "platform/run_signals.hpp"
 
-#include "platform/fs_process.hpp"
-#include "platform/run_claim.hpp"
-
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +12,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/fs_process.hpp"
+#include "platform/run_claim.hpp"
 
 namespace run_signals {
 
@@ -174,7 +174,8 @@ int pending_now() {
     sigemptyset(&waiting);
     if (::sigpending(&waiting) != 0) return 0;
     bool any = false;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) any = any || (sigismember(&s.set, signal) == 1 && sigismember(&waiting, signal) == 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        any = any || (sigismember(&s.set, signal) == 1 && sigismember(&waiting, signal) == 1);
     if (!any) return 0;
     for (int i = 0; i < 200 && s.signal.load() == 0; ++i) std::this_thread::sleep_for(milliseconds(5));
     return s.signal.load();

@@ -28,7 +28,8 @@ void act_on(const run_claim::claim_result& c, const std::string& record, const s
         case run_claim::claim_outcome::held:
             say("\\\\n %% " + what + "\\\\n   belong to another run, which has not ended: process " + c.holder.pid +
                 ", started " + c.holder.started + ".\\\\n   Wait until it has ended, or run from another folder.");
-            termination::error_stop(caller, "E-Work files belong to a run that has not ended", termination::user_err_id);
+            termination::error_stop(caller, "E-Work files belong to a run that has not ended",
+                                    termination::user_err_id);
             return;
         case run_claim::claim_outcome::foreign:
             say("\\\\n %% UNABLE TO CREATE NEW FILE '" + record + "'.");

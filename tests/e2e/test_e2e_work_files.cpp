@@ -89,7 +89,8 @@ struct child_run {
         if (pid != 0) return;
         ::setpgid(0, 0);
         if (::chdir(dir.c_str()) != 0) ::_exit(98);
-        const int fd = how.stdout_fd >= 0 ? how.stdout_fd : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd =
+            how.stdout_fd >= 0 ? how.stdout_fd : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         if (how.not_inherited >= 0) ::close(how.not_inherited);
@@ -384,10 +385,9 @@ TEST(e2e_work_files, FileSizeLimitAndClosedPipeAreWriteErrors) {
     const std::string earlier_output = "an earlier result, which a failed run must leave as it is\n";
     for (const bool pipe_case : {false, true}) {
         SCOPED_TRACE(pipe_case ? "| head -n 20" : "ulimit -f");
-        // ulimit: norvak1 writing a 4 MB output into a 1 MB limit; the pipe: model P's long output.
+        // ulimit: norvak1 writing a 12 KB output into an 8 KB limit; the pipe: model P's long output.
         const model_dir d = pipe_case ? pctmod_inputs()
-                                      : model_dir("norvak1", {"--sizes", "1024,1024,1500000", "--values", "random",
-                                                              "--set3-names", "no"},
+                                      : model_dir("norvak1", {"--sizes", "50,50,5000", "--values", "random"},
                                                   NORVAK1_PROGRAM, MAKE_MODEL_INPUTS);
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         if (pipe_case) {
@@ -404,7 +404,7 @@ TEST(e2e_work_files, FileSizeLimitAndClosedPipeAreWriteErrors) {
         start_as how;
         how.stdout_fd = fds[1];
         how.not_inherited = fds[0];
-        if (!pipe_case) how.file_size_limit = 1 << 20;
+        if (!pipe_case) how.file_size_limit = 8192;
         child_run run(d, {"-cmf", d.model + ".cmf"}, how);
         ::close(fds[1]);
         std::string seen;
@@ -429,6 +429,11 @@ TEST(e2e_work_files, FileSizeLimitAndClosedPipeAreWriteErrors) {
             it = after.erase(it);
         }
         EXPECT_NE(said.find("(E-WRITE ERROR)"), std::string::npos) << tail_of(said);
+        // The system's error: EPIPE on standard output (unit 0), EFBIG on the output's unit.
+        EXPECT_NE(said.find(pipe_case ? "   ** ERROR during write to unit number 0.\n      (IOSTAT value is 32.) \n"
+                                      : "      (IOSTAT value is 27.) \n  Is the disk full?\n"),
+                  std::string::npos)
+            << tail_of(said);
         EXPECT_NE(said.find("(The program terminated with an error.)"), std::string::npos) << tail_of(said);
         // The incomplete new files a write error keeps, each named.
         for (const std::string& name : retained(said)) EXPECT_EQ(after.erase(name), 1u) << name;
@@ -472,7 +477,8 @@ TEST(e2e_work_files, SecondSignalAtAnyMomentRemovesWhatTheRunMade) {
             EXPECT_EQ(after.erase(log), 1u) << log << tail_of(out);
         }
         // A temporary log of an earlier moment than the closing line names is not left either.
-        EXPECT_EQ(differing(before, after), std::vector<std::string>{}) << testing::PrintToString(work_files_left(d)) << tail_of(out);
+        EXPECT_EQ(differing(before, after), std::vector<std::string>{})
+            << testing::PrintToString(work_files_left(d)) << tail_of(out);
         if (!log.empty()) fs::remove(d.dir / log);
     }
     replace_in_command_file(d, medium_steps, short_steps);
