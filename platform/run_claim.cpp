@@ -53,7 +53,8 @@ bool identity_of(const std::string& path, identity& id) {
 struct made_entry {
     std::string path;  // absolute
     identity id;
-    bool log = false;
+    bool log = false;   // the run's log
+    bool kept = false;  // to outlive the run (note_kept)
 };
 
 struct held_record {
@@ -180,15 +181,15 @@ record_text read_record(int fd) {
         made_entry e;
         std::string type;
         if (!(l >> kind >> e.id.dev >> e.id.ino >> e.id.born_s >> e.id.born_ns >> type) ||
-            (kind != "made" && kind != "log") || (type != "d" && type != "f"))
+            (kind != "made" && kind != "log" && kind != "keep") || (type != "d" && type != "f"))
             continue;
         e.id.dir = type == "d";
         std::string path;
         std::getline(l, path);
         if (path.size() < 2 || path[0] != ' ' || path[1] != '/') continue;
         path.erase(0, 1);
-        if (kind == "log") {
-            // A log stays: it is the run's own account.
+        if (kind == "log" || kind == "keep") {
+            // A log stays: it is the run's own account; so does a file the run kept for the user.
             for (made_entry& e : r.entries)
                 if (e.path == path) e.log = true;
             continue;
@@ -206,7 +207,7 @@ bool empty_dead_folder(const std::string& dir, std::vector<std::string>& removed
 void remove_dead_entries(const std::vector<made_entry>& entries, std::vector<std::string>& removed) {
     for (bool dirs : {false, true}) {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->log) continue;
+            if (it->log || it->kept) continue;
             if (it->id.dir != dirs || !same_entry(*it)) continue;
             const bool dir = it->id.dir;
             std::error_code ec;
@@ -326,6 +327,18 @@ void note_log(const std::string& name) {
     }
 }
 
+void note_kept(const std::string& name) {
+    if (name.empty()) return;
+    const std::string path = absolute_of(name);
+    claim_state& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    for (made_entry& m : s.made) {
+        if (m.path != path) continue;
+        m.kept = true;
+        append_line(s, "keep", m);
+    }
+}
+
 std::string kept_log() {
     claim_state& s = state();
     std::string name;
@@ -429,7 +442,7 @@ claim_result claim(const std::string& record, bool main) {
         s.held.push_back({path, fd, main});
         if (main) {
             // What the run made before it had a record.
-            for (const made_entry& m : s.made) append_line(s, m.log ? "log" : "made", m);
+            for (const made_entry& m : s.made) append_line(s, m.log ? "log" : m.kept ? "keep" : "made", m);
         }
         r.outcome = claim_outcome::taken;
         return r;

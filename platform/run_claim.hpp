@@ -34,6 +34,10 @@ void note_gone(const std::string& name);
 // The run's log is now `name` (as the user sees it): it is kept at a forced end and by the
 // recovery of a dead run, and named in the forced end's closing line.
 void note_log(const std::string& name);
+// A noted file that is to outlive the run whatever becomes of it (an earlier file of the user's
+// kept under another name while the run ends): neither a forced end nor the recovery of a dead
+// run removes it.
+void note_kept(const std::string& name);
 // The log named at a forced end: the last noted one, empty when there is none or it is gone.
 std::string kept_log();
 

@@ -55,8 +55,9 @@ TEST(run_claim, LiveRunsRecordIsRefusedADeadRunsFilesGo) {
         // The other run: it claims, makes its work files and works on until it is killed.
         if (run_claim::claim(record, true).outcome != run_claim::claim_outcome::taken) ::_exit(3);
         std::string msg;
-        for (const char* name : {"w.exs", "w.rdt", "later-the-users.txt"})
+        for (const char* name : {"w.exs", "w.rdt", "later-the-users.txt", "kept-for-the-user.har"})
             if (vtfs::create_exclusive(s / name, msg) != vtfs::create_ok) ::_exit(4);
+        run_claim::note_kept(s / "kept-for-the-user.har");
         if (::write(ready[1], "r", 1) != 1) ::_exit(5);
         for (;;) ::pause();
     }
@@ -88,6 +89,7 @@ TEST(run_claim, LiveRunsRecordIsRefusedADeadRunsFilesGo) {
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::string>{s / "w.exs", s / "w.rdt"}));
     EXPECT_EQ(record_text_of(s / "later-the-users.txt"), "mine\n");
+    EXPECT_TRUE(fs::exists(s / "kept-for-the-user.har"));
     EXPECT_EQ(record_text_of(record).rfind(run_claim::record_heading(), 0), 0u);
     run_claim::release_all();
     EXPECT_FALSE(fs::exists(record));
