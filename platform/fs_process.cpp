@@ -58,6 +58,7 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite, s
 
 bool delete_file(const std::string& name, bool missing_ok, std::string& msg) {
     msg.clear();
+    const run_claim::making noted;
     std::error_code ec;
     auto st = fs::symlink_status(name, ec);
     if (ec || !fs::exists(st)) {

@@ -867,6 +867,7 @@ int close_connection(std::int32_t unit, bool delete_file, bool write_rest, std::
     int result = st_ok;
     if (::close(u.fd) != 0 && !delete_file) result = sys_fail(errno, msg, "Close", unit, &u);
     if (delete_file && !u.scratch) {
+        const run_claim::making noted;
         std::error_code ec;
         std::filesystem::remove(u.path, ec);
         if (!ec) run_claim::note_gone(u.path.string());

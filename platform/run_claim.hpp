@@ -19,8 +19,9 @@ namespace run_claim {
 // A file or folder this run has just created (a missing one, or one not made by this run, is
 // ignored). Files whose name cannot be written into the owner record are noted in memory only.
 void note_made(const std::string& name);
-// Held by a thread while it creates a file and notes it: a forced end waits for the files being
-// made to be noted, and lets none be made after it has begun.
+// Held by a thread while it creates a file and notes it, or deletes one: a forced end waits for
+// the files being made to be noted, and lets none be made or deleted after it has begun (so that
+// the log it names is there).
 class making {
 public:
     making();
