@@ -18,6 +18,8 @@
 #include <random>
 #include <thread>
 
+#include "platform/run_claim.hpp"
+
 extern char** environ;
 
 namespace vtfs {
@@ -56,6 +58,7 @@ bool copy_file(const std::string& from, const std::string& to, bool overwrite, s
 
 bool delete_file(const std::string& name, bool missing_ok, std::string& msg) {
     msg.clear();
+    const run_claim::making noted;
     std::error_code ec;
     auto st = fs::symlink_status(name, ec);
     if (ec || !fs::exists(st)) {
@@ -105,6 +108,17 @@ std::string resolved_name(const std::string& name) {
     return p.string();
 }
 
+bool write_all(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool existing_file_read_only(const std::string& name) {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -113,6 +127,7 @@ bool existing_file_read_only(const std::string& name) {
 
 int create_exclusive(const std::string& name, std::string& msg, unsigned mode) {
     msg.clear();
+    const run_claim::making noted;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         int e = errno;
@@ -120,6 +135,7 @@ int create_exclusive(const std::string& name, std::string& msg, unsigned mode) {
         return e == EEXIST ? create_taken : create_failed;
     }
     ::close(fd);
+    run_claim::note_made(name);
     return create_ok;
 }
 

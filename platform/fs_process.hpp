@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vtfs {
@@ -41,6 +42,9 @@ int create_exclusive(const std::string& name, std::string& msg, unsigned mode = 
 // new names while a name is taken (at most `tries` times). The name made is returned in `name`.
 bool make_temp_file(const std::string& dir, const std::string& prefix, const std::string& suffix,
                     std::string& name, std::string& msg, int tries = 100, unsigned mode = private_mode);
+
+// Writes all of `text` to the descriptor, again after an interruption; false when a write fails.
+bool write_all(int fd, std::string_view text);
 
 // Whether the user may write an existing file (false when it does not exist).
 bool existing_file_read_only(const std::string& name);

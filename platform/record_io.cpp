@@ -31,6 +31,7 @@
 
 #include "platform/fs_process.hpp"
 #include "platform/kept_threads.hpp"
+#include "platform/run_claim.hpp"
 
 namespace vtio {
 
@@ -800,7 +801,8 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
         if (ec) u->path = file;
         // A file may be connected to two units only when neither writes it.
         struct stat st{};
-        if (::stat(file.c_str(), &st) == 0) {
+        const bool existed = ::stat(file.c_str(), &st) == 0;
+        if (existed) {
             for (auto& [n, other] : table()) {
                 if (!other->scratch && other->dev == st.st_dev && other->ino == st.st_ino &&
                     !(other->read_only && opts.read_only))
@@ -808,6 +810,7 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
                                 "File " + name + " is already connected to unit " + std::to_string(n));
             }
         }
+        const run_claim::making noted;
         int flags = O_CLOEXEC | (opts.read_only ? O_RDONLY : O_RDWR);
         if (status == "new") flags |= O_CREAT | O_EXCL;
         if (status == "replace") flags |= O_CREAT | O_TRUNC;
@@ -830,6 +833,8 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
             ::close(u->fd);
             return fail(EISDIR, msg, "Cannot open file " + name + ": it is a directory");
         }
+        // A file this open has made is the run's until it is kept.
+        if (!existed && (flags & O_CREAT) != 0) run_claim::note_made(u->path.string());
     }
     struct stat fst{};
     if (::fstat(u->fd, &fst) != 0) {
@@ -862,8 +867,10 @@ int close_connection(std::int32_t unit, bool delete_file, bool write_rest, std::
     int result = st_ok;
     if (::close(u.fd) != 0 && !delete_file) result = sys_fail(errno, msg, "Close", unit, &u);
     if (delete_file && !u.scratch) {
+        const run_claim::making noted;
         std::error_code ec;
         std::filesystem::remove(u.path, ec);
+        if (!ec) run_claim::note_gone(u.path.string());
         if (ec && result == st_ok)
             result = fail(ec.value(), msg, "Cannot delete file " + u.name + ": " + ec.message());
     }

@@ -13,6 +13,9 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/fs_process.hpp"
+#include "platform/run_claim.hpp"
+
 namespace run_signals {
 
 namespace {
@@ -37,29 +40,26 @@ watch_state& state() {
     static watch_state* s = [] {
         auto* made = new watch_state;
         // A child made by fork has no watcher (threads are not copied): it may start its own.
-        ::pthread_atfork(nullptr, nullptr, [] { state().started = false; });
+        ::pthread_atfork(nullptr, nullptr, [] {
+            state().started = false;
+            run_claim::reset();
+        });
         return made;
     }();
     return *s;
 }
 
+// The stop signals the watcher takes: those the caller has not set to be ignored (a run under
+// nohup keeps SIGHUP ignored, a script's background job SIGINT).
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
-void write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, signal);
     }
+    return set;
 }
 
 // Children first, so that none goes on writing into a folder about to go.
@@ -116,10 +116,15 @@ void remove_leftovers(const leftovers& l) {
         std::this_thread::sleep_for(milliseconds(10));
     }
     end_children(l.children);
+    // Every file the run has made goes, whatever it was doing, but for its log.
+    run_claim::remove_made();
     remove_leftovers(l);
     std::string text = "\n %% " + interrupted_text(signal) + ".\n";
-    if (!l.kept_log.empty()) text += " (Output has also been written to log file '" + l.kept_log + "'.)\n";
-    write_all(STDOUT_FILENO, text);
+    std::string log = run_claim::kept_log();
+    std::error_code ec;
+    if (log.empty() && !l.kept_log.empty() && fs::exists(fs::symlink_status(l.kept_log, ec))) log = l.kept_log;
+    if (!log.empty()) text += " (Output has also been written to log file '" + log + "'.)\n";
+    (void)vtfs::write_all(STDOUT_FILENO, text);
     ::_exit(exit_code(signal));
 }
 
@@ -151,11 +156,30 @@ void start(milliseconds grace, milliseconds stop_limit) {
     s.grace = grace;
     s.stop_limit = stop_limit;
     s.set = stop_signals();
+    // A file grown past its limit and a pipe whose reader has gone make the write fail (EFBIG,
+    // EPIPE), which the run reports as a write error, instead of ending the process there.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     ::pthread_sigmask(SIG_BLOCK, &s.set, nullptr);
     std::thread(watch).detach();
 }
 
 int pending() { return state().signal.load(std::memory_order_relaxed); }
+
+int pending_now() {
+    watch_state& s = state();
+    if (const int signal = s.signal.load(); signal != 0 || !s.started) return signal;
+    // A signal the kernel holds for the process: the watcher takes it within moments.
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    if (::sigpending(&waiting) != 0) return 0;
+    bool any = false;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        any = any || (sigismember(&s.set, signal) == 1 && sigismember(&waiting, signal) == 1);
+    if (!any) return 0;
+    for (int i = 0; i < 200 && s.signal.load() == 0; ++i) std::this_thread::sleep_for(milliseconds(5));
+    return s.signal.load();
+}
 
 void ending() { state().ending = true; }
 

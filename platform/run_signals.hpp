@@ -1,10 +1,12 @@
-// SIGINT, SIGTERM and SIGHUP: one watcher thread takes them, the run stops at its next safe point.
+// SIGINT, SIGTERM and SIGHUP: one watcher thread takes them (those the caller left set to be
+// ignored stay ignored), the run stops at its next safe point.
 // The signals are blocked in every thread (the mask is set before any other thread starts and is
 // inherited), so no signal handler ever runs and no system call of the run is interrupted. The
 // watcher only sets the pending signal; the run looks at it where it can stop cleanly. When the
 // run does not begin its stop within a grace, or a second signal comes, the watcher ends the
 // process itself: it ends the listed child processes, deletes the listed leftovers, writes one
-// line and exits with 128 plus the signal number.
+// line and exits with 128 plus the signal number. SIGPIPE and SIGXFSZ are ignored, so that a
+// write they would end the process at fails instead and is reported as a write error.
 #pragma once
 
 #include <chrono>
@@ -14,13 +16,15 @@
 
 namespace run_signals {
 
-// What the watcher clears away when it has to end the process itself.
+// What the watcher clears away when it has to end the process itself, besides every file the
+// run has made (run_claim).
 struct leftovers {
     std::vector<std::string> files;          // deleted (a missing one is no error)
     std::vector<std::string> emptied_dirs;   // their files deleted, then the folder when empty
     std::vector<std::string> dirs;           // removed when empty
     std::vector<std::int64_t> children;      // ended (SIGTERM, then SIGKILL) and waited for
-    std::string kept_log;                    // a log that stays, named in the closing line
+    std::string kept_log;                    // a log that stays, named in the closing line when no
+                                             // later log is known (run_claim::note_log)
 };
 
 // Blocks the three signals in the calling thread and starts the watcher. Called by the main
@@ -31,6 +35,11 @@ void start(std::chrono::milliseconds grace = std::chrono::seconds(5),
 
 // The signal the run is to stop for; 0 while none has come.
 int pending();
+
+// As pending(), and also a signal sent to the process that the watcher has not taken yet (it
+// then waits for the watcher, a moment): for a decision that a signal sent to the whole process
+// group, servants and all, must not lose to a servant's report of its own stop.
+int pending_now();
 
 // The run has begun to end (for the signal, or on its own): the watcher then waits `stop_limit`
 // instead of the grace before it ends the process itself.

@@ -82,6 +82,7 @@
 #include "runfiles/phase_changes.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "runfiles/run_file_units.hpp"
+#include "runfiles/work_file_claims.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -318,6 +319,8 @@ void startup(const program_identity& id, int argc, char** argv) {
     carry_options();
 
     read_command_file(R.cop.iscmdf, R.cop.cmdfun, errmes);
+    // Before the first work file named after the Command file is made.
+    claim_root_work_files();
     safe_point();
     if (R.cop.usenwt || R.opt.usenwt) newtl::nwtask = newtl::nwtopt = true;
     vtrpt(R.isrpt, R.rptun, errmes);
@@ -851,6 +854,8 @@ void setup() {
     // Only a run that simulates can start from an existing Equations file.
     f.pgdms = a.pgdsim;
     f.nsubto = R.nsubto;  // the subtotal statements counted above
+    // Before the first work file named after the Solution file is made.
+    claim_solution_work_files(a.pgdsim);
     kxondf(f, errmes);
     safe_point();
     // "method = newton" turns Newton's method on.

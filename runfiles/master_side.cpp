@@ -118,6 +118,9 @@ void kxmsse(std::int32_t nmstsl, bool autac0, bool& mastermuststop, std::string&
             kxcssf(k2, errmes);
         }
     }
+    // Ctrl-C reaches the servants with the master: a servant that stopped for it comes first at
+    // times, and the master then reports its own interruption, not the servant's stop.
+    if (fatal) termination::stop_if_interrupted_now();
     if (fatal)
         stop("KXMSSE", errmes, "E-Stopping because a servant has stopped with fatal error", termination::user_err_id);
     if (mastermuststop) {
@@ -178,6 +181,8 @@ void kxmwsf(std::int32_t nmstsl, bool autac0, bool& repmastservelapsed, bool& ma
                                                               mslave_methods::slaveprocesshandle[ix(k)], 300, code, em);
                 // An ended job is judged after its finished and master-stop files are looked for again.
                 if (done == 1 && !look() && doingkmstslbyslave[ix(k)]) {
+                    // A servant ended by the signal that has come to its master too.
+                    termination::stop_if_interrupted_now();
                     say("\\\\n %% Sorry, it seems that the servant running multi-step calculation " + num(k) +
                         "\\\\n   has terminated abnormally.\\\\n   (A run-time error in the servant may be the cause.)");
                     say(code >= 128 ? " [The servant process was ended by signal " + num(code - 128) + ".]"

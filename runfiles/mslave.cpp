@@ -27,9 +27,11 @@
 #include "modeltables/kxbas1.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
+#include "platform/run_claim.hpp"
 #include "platform/run_signals.hpp"
 #include "runfiles/cvl_headers.hpp"
 #include "runfiles/end_of_run.hpp"
+#include "runfiles/work_file_claims.hpp"
 #include "cmdfile/servant_files.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -276,6 +278,8 @@ void masterdeleteslaveworkfiles(std::int32_t thiskmstsl, std::string& errmes) {
     if (!fs::is_directory(fs::symlink_status(dir, ec))) return;
     std::string local;
     vtdfld(dir, local);
+    // The folder's owner record went with its files.
+    run_claim::release((fs::path(dir) / run_claim::folder_record_name).string());
     // The directory itself goes when it is then empty; no command processor is involved.
     fs::remove(dir, ec);
 }
@@ -564,9 +568,12 @@ void masterstartservants(std::string_view program, const std::array<servant_job,
             user_stop("MasterStartServants", errmes, "E-Servant work directory \"" + dir + "\" is not a directory");
         vtmkdir(dir, errmes);
         if (!errmes.empty() && errmes[0] == 'E') user_stop("MasterStartServants", errmes, errmes);
+        // Another run's folder is never taken; one of a run that did not end is emptied.
+        claim_servant_folder(dir, "MasterStartServants");
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code ec2;
             const std::string n = it->path().filename().string();
+            if (n == run_claim::folder_record_name) continue;
             if (fs::is_directory(it->symlink_status(ec2)) || !is_protocol_file(n)) {
                 vt_output::vt_to_out_5('t', 0, str("\\\\n %% Servant work directory \""), str(dir),
                                        str("\" holds \""), str(n),
@@ -577,10 +584,17 @@ void masterstartservants(std::string_view program, const std::array<servant_job,
         }
         if (ec) user_stop("MasterStartServants", errmes, "E-Unable to read servant work directory \"" + dir + "\"");
     }
+    // Stale protocol files go; the folder's owner record stays.
     for (std::int32_t k = 1; k <= 3; ++k) {
         if (!dokmstslbyslave[ix(k)]) continue;
-        std::string local;
-        vtdfld(slaveworkdir[ix(k)], local);  // stale protocol files
+        const std::string dir = trimmed(slaveworkdir[ix(k)]);
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code ec2;
+            if (fs::is_directory(it->symlink_status(ec2)) || it->path().filename() == run_claim::folder_record_name)
+                continue;
+            fs::remove(it->path(), ec2);
+        }
     }
     for (std::int32_t k = 1; k <= 3; ++k) {
         if (!dokmstslbyslave[ix(k)]) continue;
@@ -600,6 +614,8 @@ void masterstartservants(std::string_view program, const std::array<servant_job,
         vt_output::vt_to_out_3('t', 0, str(" [Started servant for multi-step calculation "), str(std::to_string(k)),
                                str(".]"));
     }
+    // A forced end from now on ends these servants and removes their folders.
+    note_stop_leftovers();
 }
 
 void masterendservants() {

@@ -14,6 +14,7 @@
 #include "files/file_names.hpp"
 #include "files/log_report.hpp"
 #include "platform/record_io.hpp"
+#include "platform/run_claim.hpp"
 #include "platform/run_signals.hpp"
 #include "runfiles/end_of_run.hpp"
 #include "runfiles/mslave.hpp"
@@ -53,6 +54,8 @@ void line(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
 
 [[noreturn]] void exit_run(std::string_view errmes) {
     std::fflush(stdout);
+    // The run has removed its work files (or kept them on request): its owner records go too.
+    run_claim::release_all();
     const int code = stop_signal != 0 ? run_signals::exit_code(stop_signal)
                                       : exit_code_for(errmes, vtbas1_variables::vtinternalerroroccurred);
 #ifdef VT_FUZZING
@@ -396,6 +399,8 @@ void settle_writes(std::string& e) {
     std::int32_t unit = 0;
     std::string msg;
     if (const int ios = vtio::flush_all_units(unit, msg); ios != vtio::st_ok) write_error_stop("VTSTOP", unit, ios, e);
+    // Standard output too: a reader that has gone (a pipe closed early) makes this a failed run.
+    vt_output::flush_terminal();
 }
 
 int exit_code_for(std::string_view errmes, bool internal_error) {
@@ -537,7 +542,12 @@ void vtstop(std::string_view errmes) {
 }
 
 void stop_if_interrupted() {
-    const int signal = run_signals::pending();
+    stop_if_interrupted(run_signals::pending());
+}
+
+void stop_if_interrupted_now() { stop_if_interrupted(run_signals::pending_now()); }
+
+void stop_if_interrupted(int signal) {
     if (signal == 0 || stop_signal != 0) return;
     stop_signal = signal;
     run_signals::ending();

@@ -34,6 +34,12 @@ void settle_writes(std::string& e);
 // line saying so, its new and work files deleted, its servants ended, and exit code 128 plus the
 // signal number. Returns at once otherwise.
 void stop_if_interrupted();
+// The same, also for a signal the process has been sent that the watcher has not yet taken:
+// where the run is about to stop for a servant's report, which a signal to the whole process
+// group (Ctrl-C) may bring before the master's own signal has been seen.
+void stop_if_interrupted_now();
+// The stop of both for `signal` (0: none).
+void stop_if_interrupted(int signal);
 
 // Counts warnings by type: action "in" adds counter, "st" sets it.
 void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype = "general");

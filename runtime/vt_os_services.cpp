@@ -4,11 +4,13 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 #include "files/file_names.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/kernel.hpp"
+#include "platform/run_claim.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_text.hpp"
@@ -191,6 +193,13 @@ std::int32_t vtsyst(const std::vector<std::string>& command, std::string& errmes
 void vtmkdir(std::string_view directoryname, std::string& errmes) {
     std::string_view n = vt::trim_right(directoryname);
     std::string msg;
+    std::error_code ec;
+    const run_claim::making noted;
+    const bool existed = !n.empty() && std::filesystem::exists(std::filesystem::symlink_status(std::string(n), ec));
+    if (!n.empty() && !existed && vtfs::make_directories(std::string(n), msg)) {
+        run_claim::note_made(std::string(n));
+        return;
+    }
     if (n.empty() || !vtfs::make_directories(std::string(n), msg)) {
         vt_output::vt_to_out_5('t', 0, str(" %% Unable to make directory \""), str(n), str("\": "), str(msg),
                                str("."));

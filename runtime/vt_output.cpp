@@ -164,13 +164,17 @@ bool put_terminal_lines(std::string_view text) {
     return true;
 }
 
+// The status of a failed write to standard output: the system's error (EPIPE for a pipe whose
+// reader has gone, EFBIG beyond a file size limit), as a failed write of a file unit gives it.
+std::int32_t terminal_status() { return errno > 0 ? errno : 1; }
+
 // One terminal line: `line` without, `with_end` the same followed by its line end.
 void write_terminal_text(std::string_view line, std::string_view with_end) {
     if (terminal_sink()) {
         terminal_sink()(line);
         return;
     }
-    if (!put_terminal_lines(with_end)) write_failed(1, 0, "the terminal");
+    if (!put_terminal_lines(with_end)) write_failed(terminal_status(), 0, "the terminal");
 }
 
 void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
@@ -361,7 +365,7 @@ void terminal_lines::flush() {
                 at = end + 1;
             }
         } else if (!put_terminal_lines(all)) {
-            write_failed(1, 0, "the terminal");
+            write_failed(terminal_status(), 0, "the terminal");
         }
     }
     // The record layer ends what it writes with a line end: the lines go without the last one.
@@ -376,6 +380,11 @@ void write_terminal_line(std::string_view line) {
     t.assign(line);
     t += '\n';
     write_terminal_text(line, t);
+}
+
+void flush_terminal() {
+    if (terminal_sink()) return;
+    if (std::fflush(stdout) != 0) write_failed(terminal_status(), 0, "the terminal");
 }
 
 void set_terminal_sink(std::function<void(std::string_view)> sink) { terminal_sink() = std::move(sink); }

@@ -87,6 +87,10 @@ std::string expand_escapes(std::string_view message);
 // set. The few direct lines on standard output outside the message writer use this too.
 void write_terminal_line(std::string_view line);
 
+// Sends what standard output holds to it; one that cannot take it (a pipe whose reader has gone,
+// a full disk) ends the run as a failed write, as a message line that cannot be written does.
+void flush_terminal();
+
 // Redirects terminal lines to `sink` (each line without newline); an empty function restores
 // standard output.
 void set_terminal_sink(std::function<void(std::string_view)> sink);

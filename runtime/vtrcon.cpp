@@ -2,6 +2,7 @@
 #include "runtime/vtrcon.hpp"
 
 #include "platform/record_io.hpp"
+#include "platform/run_claim.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -202,6 +203,9 @@ void vtslog(bool islog, std::int32_t logun, std::string_view outch, std::string&
         return;
     }
     value(i_log) = logun;
+    // The file that holds the log now is the one a forced end keeps and names.
+    if (vtio::UnitInfo info; vtio::inquire_unit(logun, info) && !info.scratch)
+        run_claim::note_log(vtio::physical_name(info.name));
     if (is_word(outch, "l") || is_word(outch, "b")) {
         flag(p_log) = outch[0];
     } else {

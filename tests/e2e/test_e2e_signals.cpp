@@ -20,6 +20,7 @@
 
 #include "e2e/e2e_harness.hpp"
 #include "e2e/pctmod_files.hpp"
+#include "e2e/process_checks.hpp"
 
 extern char** environ;
 
@@ -217,14 +218,7 @@ TEST(e2e_signals, SignalDuringTheSimulationStopsTheRunCleanly) {
     }
 }
 
-// Whether process `pid` has ended (a zombie not yet waited for counts as ended).
-bool has_ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const std::size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
-}
+using e2e::has_ended;
 
 // A second signal while an interrupted master waits for its servants to end (here they cannot:
 // they are stopped) ends the process at once, and the master's closing lines are on the screen.
