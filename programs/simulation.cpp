@@ -510,7 +510,7 @@ void accumulate_subtotals(char kind, const std::vector<float>& before, const res
 
 // The closure, shock and subtotal statements name condensed variables only. A backsolved one is
 // endogenous in every closure: a statement naming it stops the run, saying so. A statement that
-// makes the Newton variable endogenous is said to be overridden.
+// makes the Newton variable endogenous is said to be overridden; one that shocks it stops the run.
 void backsolved_and_newton_variables_in_closure() {
     for (std::int32_t n = 1; n <= vtcm::ncm; ++n) {
         const std::vector<std::string> w = statement_words(n);
@@ -532,6 +532,12 @@ void backsolved_and_newton_variables_in_closure() {
                 }
                 newton = newton || v == delnewtl::delnewti;
             }
+        }
+        // The Newton variable's shock is the program's: 1 on a Newton correction, else none.
+        if (shock && newton && delnewtl::delnewtl[0]) {
+            say("\\\\n %% The Newton variable \"$del_Newton\" is shocked by the program itself, on each Newton\\\\n"
+                "   correction: no \"shock\" statement may name it.");
+            stop("E-Newton variable shocked", termination::user_err_id);
         }
         if (endogenous && newton && delnewtl::delnewtl[0]) {
             say("\\\\n %%WARNING. The Newton variable \"$del_Newton\" is exogenous in every closure:\\\\n   the "

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -217,6 +218,31 @@ TEST(e2e_sim_road_matrix, TheNewtonReportOfAllPassesSaysWhatServantsDid) {
     EXPECT_EQ(lines_between(with.r.out, " After the simulation", "Maximum residual ratio"),
               lines_between(without.r.out, " After the simulation", "Maximum residual ratio"));
     EXPECT_TRUE(model_inputs::same_bits(with.results, without.results));
+}
+
+// The Newton variable takes its shock from the program, on each Newton correction: a shock
+// statement naming it, with Newton's method or without, stops the run before the simulation,
+// saying so, instead of running to the end and failing the check of shocks and results.
+TEST(e2e_sim_road_matrix, AShockToTheNewtonVariableIsRefused) {
+    for (const char* method : {"method = newton ;", "method = euler ;"}) {
+        SCOPED_TRACE(method);
+        const model_dir d("nwtmod", {"--variant", "backsolved-v"}, NWTMOD_BACKSOLVES_V, MAKE_MODEL_INPUTS);
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        replace_in_command_file(d, "method = newton ;", method);
+        replace_in_command_file(d, "shock x2 = 20 ;", "shock x2 = 20 ;\nshock $del_Newton = 1 ;");
+        const std::set<std::string> before = e2e::entry_names(d.dir);
+        const run_result r = d.run_cmf();
+        EXPECT_EQ(r.code, 1) << r.out;
+        e2e::expect_in_order(r.out, {shown("\n %% The Newton variable \"$del_Newton\" is shocked by the program "
+                                           "itself, on each Newton\n   correction: no \"shock\" statement may name "
+                                           "it."),
+                                     "\n (E-Newton variable shocked)\n"});
+        EXPECT_EQ(r.out.find("Newton correction vector"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("solution obtained"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("internal program error"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(d.dir / "nwtmod.sl4")) << r.out;
+        EXPECT_TRUE(e2e::left_by_stop(d.dir, before, r.out).empty()) << r.out;
+    }
 }
 
 }  // namespace
