@@ -510,7 +510,7 @@ void accumulate_subtotals(char kind, const std::vector<float>& before, const res
 
 // The closure, shock and subtotal statements name condensed variables only. A backsolved one is
 // endogenous in every closure: a statement naming it stops the run, saying so. A statement that
-// makes the Newton variable endogenous is said to be overridden.
+// makes the Newton variable endogenous is said to be overridden; one that shocks it stops the run.
 void backsolved_and_newton_variables_in_closure() {
     for (std::int32_t n = 1; n <= vtcm::ncm; ++n) {
         const std::vector<std::string> w = statement_words(n);
@@ -532,6 +532,12 @@ void backsolved_and_newton_variables_in_closure() {
                 }
                 newton = newton || v == delnewtl::delnewti;
             }
+        }
+        // The Newton variable's shock is the program's: 1 on a Newton correction, else none.
+        if (shock && newton && delnewtl::delnewtl[0]) {
+            say("\\\\n %% The Newton variable \"$del_Newton\" is shocked by the program itself, on each Newton\\\\n"
+                "   correction: no \"shock\" statement may name it.");
+            stop("E-Newton variable shocked", termination::user_err_id);
         }
         if (endogenous && newton && delnewtl::delnewtl[0]) {
             say("\\\\n %%WARNING. The Newton variable \"$del_Newton\" is exogenous in every closure:\\\\n   the "
@@ -1002,6 +1008,9 @@ struct newton_error_record {
     std::vector<float> errors;  // per row of the condensed system
 };
 std::vector<newton_error_record> newton_errors;
+// The calculations that servants do, as the simulation knew them (a later pass that does not
+// simulate forgets them).
+std::array<bool, 3> newton_servant_calculations{};
 
 // The levels errors of the matrix the sequencer has just written, per row; empty when the model
 // has no Newton variable or the matrix does not hold its column.
@@ -1041,6 +1050,7 @@ void keep_newton_errors(std::string stage) {
 void newton_errors_of_step() {
     using simulation::run;
     if (mslave::isslave || simulation::equations_from_file() || !delnewtl::delnewtl[0]) return;
+    newton_servant_calculations = mslave::ismaster ? mslave::dokmstslbyslave : std::array<bool, 3>{};
     const bool first = run.kstepa == 1 && run.kmstsl == run.first_calc;
     if (first && run.ksint == 1 && newtrptlog::rnwterrinit) keep_newton_errors("At the start of the simulation");
     if (first && run.ksint > 1 && newtrptlog::rnwterrsubint)
@@ -1195,12 +1205,19 @@ void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
     const std::string m(vt::trim_right(f.method));
     if (m == "path") not_here("path simulations", "Path method");
     (void)master;
-    // Subtotals need the step's own right-hand sides from the equations of every step.
-    if (f.nsubto > 0 && f.usoebc)
-        stop("E-Subtotals and reusing old Eq file not compatible", termination::prog_err_id);
+    // Subtotals need the step's own right-hand sides from the equations of every step. Either
+    // refusal is the Command file's doing: a user error, not a fault of the program.
+    if (f.nsubto > 0 && f.usoebc) {
+        say("\\\\n %% Subtotals need the equations of every step: they cannot be worked out from an\\\\n"
+            "   Equations file that is reused (\"use equations file\").");
+        stop("E-Subtotals and reusing old Eq file not compatible", termination::user_err_id);
+    }
     // Newton's method from the run options or from "method = newton".
     const bool newton = usenwt || f.usenwt;
-    if (f.nsubto > 0 && newton) stop("E-Subtotals and Newton's method not compatible", termination::prog_err_id);
+    if (f.nsubto > 0 && newton) {
+        say("\\\\n %% Subtotals cannot be worked out with Newton's method.");
+        stop("E-Subtotals and Newton's method not compatible", termination::user_err_id);
+    }
 }
 
 void sets_from_slc_file(std::string& errmes) {
@@ -1945,6 +1962,18 @@ void newton_error_report(std::string& errmes) {
     };
     say("\\\\n NEWTON ERRORS\\\\n -------------");
     say(" (The levels error of each equation component, in the units of its linearised form.)");
+    // The passes of a calculation a servant did are its own: their errors never reach this run.
+    if (nr::rnwterrall) {
+        std::vector<std::string> by_servant;
+        for (std::size_t k = 0; k < newton_servant_calculations.size(); ++k)
+            if (newton_servant_calculations[k]) by_servant.push_back(std::to_string(k + 1));
+        std::string list;
+        for (std::size_t j = 0; j < by_servant.size(); ++j)
+            list += (j == 0 ? "" : j + 1 == by_servant.size() ? " and " : ", ") + by_servant[j];
+        if (!by_servant.empty())
+            say(" (Servants did calculation" + std::string(by_servant.size() > 1 ? "s " : " ") + list +
+                ": the levels errors before their passes are not listed.)");
+    }
     bool final = false;
     for (const newton_error_record& k : newton_errors) {
         final = final || k.stage == "After the simulation";

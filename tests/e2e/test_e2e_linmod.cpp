@@ -363,15 +363,21 @@ TEST(e2e_linmod, SubtotalsWithAnOldEquationsFileOrNewtonsMethodStop) {
          "E-Subtotals and reusing old Eq file not compatible"},
         {"method = newton ;\nsteps = 2 ;", "E-Subtotals and Newton's method not compatible"},
     };
-    for (const auto& [use, stop] : cases) {
+    const std::string why[] = {e2e::shown("\n %% Subtotals need the equations of every step: they cannot be worked "
+                                          "out from an\n   Equations file that is reused (\"use equations file\")."),
+                               e2e::shown("\n %% Subtotals cannot be worked out with Newton's method.")};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& [use, stop] = cases[k];
         SCOPED_TRACE(stop);
         std::ofstream(d.dir / "linmod.cmf", std::ios::trunc) << saved;
         rewrite_command_file(d, {{"method = johansen ;\nequations file = linmod ;",
                                   std::string(use) + "\nsubtotal f 1-2 = first two shocks ;"},
                                  {"solution file = linmod ;", "solution file = second ;"}});
         const run_result r = d.run_cmf();
-        EXPECT_EQ(r.code, 4) << r.out;  // a program error, as the template classes it
-        EXPECT_TRUE(has(r, stop)) << r.out;
+        EXPECT_EQ(r.code, 1) << r.out;  // the Command file's doing, not the program's
+        EXPECT_TRUE(has(r, why[k])) << r.out;
+        EXPECT_TRUE(has(r, "(ERROR RETURN FROM ROUTINE:KXPROG)\n (" + std::string(stop) + ")\n")) << r.out;
+        EXPECT_FALSE(has(r, "internal program error")) << r.out;
         EXPECT_TRUE(has(r, "(ERROR RETURN FROM ROUTINE:KXPROG)")) << r.out;
         EXPECT_TRUE(model_inputs::same_bits(header(d, "linmod-up.har", mi::lin_lv_header, n, 1), up));
     }

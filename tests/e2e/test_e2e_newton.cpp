@@ -226,15 +226,16 @@ TEST(e2e_newton, ModelWithoutTheNewtonVariable) {
 TEST(e2e_newton, RunsNewtonsMethodCannotDoStop) {
     struct refused {
         const char *from, *to, *typed;
-        int code;  // 4: a program error, as the template classes it
+        int code;  // 4: a program error, as the template classes it; 1: a user error
         std::vector<std::string> texts;
     };
     const refused cases[] = {
         {"shock x2 = 20 ;",
          "shock x2 = 20 ;\nsubtotal x1 = first input ;",
          "",
-         4,
-         {"E-Subtotals and Newton's method not compatible"}},
+         1,
+         {shown("\n %% Subtotals cannot be worked out with Newton's method."),
+          "\n (E-Subtotals and Newton's method not compatible)\n"}},
         {"method = newton ;",
          "NWT = yes ;\nmethod = newton ;",
          "",

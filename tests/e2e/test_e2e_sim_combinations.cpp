@@ -186,8 +186,9 @@ TEST(e2e_sim_combinations, NewtonCorrectionsTheRunCannotGiveStopIt) {
     };
     const refused cases[] = {
         {"NWT = yes ;\nmethod = euler ;\nsteps = 1 ;\nsubtotal x1 = first input ;",
-         4,
-         {"E-Subtotals and Newton's method not compatible"}},
+         1,
+         {shown("\n %% Subtotals cannot be worked out with Newton's method."),
+          "\n (E-Subtotals and Newton's method not compatible)\n"}},
         {"NWT = yes ;\nmethod = euler ;\nsteps = 1 2 4 ;\nautomatic accuracy = yes ;",
          1,
          {shown("\n %% Automatic accuracy cannot be used with Newton's method."), "E-Aut acc and Newton incompatible"}},
