@@ -1,6 +1,7 @@
 // The claims a run makes on its work files of fixed names.
 #include "runfiles/work_file_claims.hpp"
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cmdfile/vtcm.hpp"
 #include "platform/run_claim.hpp"
 #include "runfiles/mslave.hpp"
+#include "runfiles/run_file_guard.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_say.hpp"
@@ -53,6 +55,10 @@ void claim_root_work_files() {
     kxcmrt(cmrtok, cmroot, lcmroot, errmes);
     if (!cmrtok || lcmroot <= 0) return;
     const std::string root = cmroot.substr(0, static_cast<std::size_t>(lcmroot));
+    // The earlier files a run that is gone left under reserve names come back first, so that
+    // its work files are removed only once the user's files are whole again.
+    const std::filesystem::path rooted(root);
+    run_file_guard::put_back_reserves(rooted.has_parent_path() ? rooted.parent_path().string() : std::string());
     const std::string record = root + ".owner";
     const run_claim::claim_result c = run_claim::claim(record, true);
     // A folder that cannot take the record cannot take the work files either: their own
