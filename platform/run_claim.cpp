@@ -255,6 +255,24 @@ bool empty_dead_folder(const std::string& dir, std::vector<std::string>& removed
     const record_text text = read_record(fd);
     const bool dead = text.valid && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (dead) {
+        // What the folder's servant made outside it (its files in the master's folder) goes first,
+        // while its record still says what they are; a servant still running keeps its files.
+        const std::string servant = (fs::path(dir) / servant_record_name).string();
+        const int sfd = ::open(servant.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (sfd >= 0) {
+            const record_text made = read_record(sfd);
+            if (made.valid && ::flock(sfd, LOCK_EX | LOCK_NB) == 0) {
+                std::vector<made_entry> outside;
+                // A servant's log outside its folder is a temporary one that nothing names.
+                for (made_entry m : made.entries) {
+                    if (fs::path(m.path).parent_path() == fs::path(dir)) continue;
+                    m.log = false;
+                    outside.push_back(m);
+                }
+                remove_dead_entries(outside, removed);
+            }
+            ::close(sfd);
+        }
         std::error_code ec;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code ec2;

@@ -77,6 +77,9 @@ struct claim_result {
 
 // The owner record inside a folder the run claims (a master's servant folders).
 inline constexpr const char* folder_record_name = "master-owner.ms0";
+// The record a servant keeps in its folder of what it makes, there and in its master's folder: a
+// folder emptied as that of a run that is gone first removes what this record lists.
+inline constexpr const char* servant_record_name = "servant-owner.ms0";
 
 // Claims the folder `dir` (which exists) through the owner record inside it. A folder whose run
 // did not end is emptied of its files first (named in `removed`); its subfolders stay.

@@ -291,6 +291,11 @@ void servantsetup(std::int32_t kmstsl, std::string_view workdir, std::string& er
     isslave = true;
     termination_types::activate_error_handling("IsSlave");
     thisslaveworkdir = trimmed(workdir);
+    // The servant lists what it makes in its folder, which its master claims, before its master
+    // can see it running: a run after one killed outright removes the servant's files with the
+    // folder's, those it made in its master's folder too.
+    if (!thisslaveworkdir.empty())
+        (void)run_claim::claim(joined(thisslaveworkdir, run_claim::servant_record_name), true);
     slaveshortnames(errmes);
     thisslaverunningfile = joined(thisslaveworkdir, runningshort);
     writeslaverunningfile(errmes);

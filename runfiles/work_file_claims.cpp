@@ -48,7 +48,7 @@ void act_on(const run_claim::claim_result& c, const std::string& record, const s
 }  // namespace
 
 void claim_root_work_files() {
-    if (mslave::isslave) return;
+    if (mslave::isslave) return;  // its record is made with its folder's names
     bool cmrtok = false;
     std::string cmroot, errmes;
     std::int32_t lcmroot = 0;
