@@ -2,9 +2,6 @@
 // that read the command file into the store.
 #include "cmdfile/cmf_params.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "files/close_position.hpp"
@@ -14,6 +11,7 @@
 #include "files/unit_pool.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/file_identity.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "runtime/m_str.hpp"
@@ -75,12 +73,6 @@ std::string new_cmf_name(std::string& errmes) {
     errmes = "E-newcmf=filename too long";
     termination::error_stop("KXRWCMF", errmes, termination::user_err_id);
     return {};
-}
-
-bool same_file(std::string_view a, std::string_view b) {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec);
-    return !ec && same;
 }
 
 }  // namespace
@@ -189,7 +181,7 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
             return;
         }
         newcmfname = new_cmf_name(errmes);
-        if (same_file(newcmfname, cmfname)) {
+        if (file_identity::same_file(newcmfname, cmfname, file_identity::existing_files)) {
             // Writing it would destroy the command file being read.
             vt_output::vt_to_out_4('t', 0, "\\\\n %% The new Command file named by -newcmf= is \"", newcmfname,
                                    "\",\\\\n  which is the Command file being read.", "");

@@ -2,7 +2,6 @@
 #include "cmdfile/file_settings.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "memory/kxmemwf.hpp"
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/file_identity.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
@@ -164,12 +164,17 @@ void create_or_stop(std::string_view role, std::int32_t unit, const std::string&
     if (!opened) stop(errmes, text);
 }
 
-// A name from a statement: "<cmf>" replaced and a trailing suffix (any case) removed.
-std::string statement_name(std::string_view val, const ondf_state& s, std::string_view suffix, std::string& errmes) {
+// A name from a statement: "<cmf>" replaced by the Command file's root and a trailing suffix (any
+// case) removed.
+std::string statement_name(std::string_view val, bool cmrtok, std::string_view cmroot, std::string_view suffix,
+                           std::string& errmes) {
     std::string n = trimmed(val);
-    vtreps("cmf", s.cmrtok, s.cmroot, n, errmes);
+    vtreps("cmf", cmrtok, cmroot, n, errmes);
     vtomsf(n, suffix, errmes);
     return trimmed(n);
+}
+std::string statement_name(std::string_view val, const ondf_state& s, std::string_view suffix, std::string& errmes) {
+    return statement_name(val, s.cmrtok, s.cmroot, suffix, errmes);
 }
 
 // base + suffix opened on unit, its full name into name; failing, the run stops with text.
@@ -383,11 +388,13 @@ void solution_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
         stop(errmes, "E-No Solution file name without a Command file", termination::prog_err_id);
         return;
     }
-    const std::string val = mslave::isslave ? std::string() : text_value("solution file =", 4, found, errmes);
+    const std::string named =
+        mslave::isslave ? std::string()
+                        : solution_file_name(statement_read::take, s.cmrtok, s.cmroot, found, errmes);
     if (mslave::isslave) {
         base = trimmed(mslave::thisslaveoutputfile);
     } else if (found) {
-        base = statement_name(val, s, ".sl4", errmes);
+        base = named;
     } else if (s.cmrtok) {
         base = trimmed(s.cmroot);
     } else {
@@ -504,9 +511,10 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
     if (a.usoebc) {
         // The same name in another letter case, or the same file by another path, is the same file:
         // the reused SLC file is never replaced.
-        std::error_code ec;
-        const bool same_file = std::filesystem::equivalent(a.slcfil, kxbas1::bcvfil, ec) && !ec;
-        if (vt::equal_nocase(vt::pad(a.slcfil, name_width), vt::pad(kxbas1::bcvfil, name_width)) || same_file) {
+        constexpr file_identity::name_rule any_case{file_identity::by_name::same_text,
+                                                    file_identity::letter_case::ignored,
+                                                    file_identity::trailing_blanks::padding};
+        if (file_identity::same_file(a.slcfil, kxbas1::bcvfil, any_case)) {
             say("\\\\n %% You are using an old SLC file which has the same name\\\\n   as the one you are about to "
                 "create. Please change \\\\n          one of these names.");
             stop(errmes, "E-Old/new SLC name clash");
@@ -946,6 +954,27 @@ void dumpcuv_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
 }
 
 }  // namespace
+
+std::string solution_file_name(statement_read how, bool cmrtok, std::string_view cmroot, bool& found,
+                               std::string& errmes) {
+    constexpr std::string_view keyword = "solution file =";
+    constexpr std::int32_t word_number = 4;
+    std::string val;
+    if (how == statement_read::take) {
+        val = text_value(keyword, word_number, found, errmes);
+    } else {
+        // The first such statement, left unfound for the settings, which check it.
+        found = false;
+        std::int32_t k = 0;
+        cmgnck(keyword, k, errmes);
+        if (k == 0) return {};
+        std::int32_t next = 0;
+        cmgnwc(val, k, 1, next, word_number - 1, errmes);
+        vtcm::clear_found(k);
+        found = val != ";";
+    }
+    return found ? statement_name(val, cmrtok, cmroot, ".sl4", errmes) : std::string();
+}
 
 void kxondf(kxondf_args& a, std::string& errmes) {
     vt_callinfo::scope ci("KXONDF");

@@ -91,6 +91,17 @@ struct kxondf_args {
 // Every inconsistency stops the run (routine "KXONDF").
 void kxondf(kxondf_args& a, std::string& errmes);
 
+// How a statement is read: taken by the settings (marked as found; a repeated statement or one
+// without its value stops the run), or read ahead of them by another part of the run, which leaves
+// it to them (the first such statement; one without its value gives none).
+enum class statement_read { take, look_ahead };
+
+// The Solution file's name that "solution file = <name> ;" gives, as the settings take it: the
+// quotes off, "<cmf>" replaced by the Command file's root (`cmrtok` and `cmroot` as kxcmrt gives
+// them) and ".sl4" (any case) off. `found` is false, and the name empty, when there is none.
+std::string solution_file_name(statement_read how, bool cmrtok, std::string_view cmroot, bool& found,
+                               std::string& errmes);
+
 // The name of the assert-failure file beside the RDT file rdtname: a trailing ".rdt" (any case)
 // gives way to "-assert-arith-fail" (with "-ms2" or "-ms3" in a servant run for calculation
 // kmstsl 2 or 3; any other number stops) and ".har"; a long base is cut so the name fits 512

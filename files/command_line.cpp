@@ -1,12 +1,12 @@
 // The standard command line.
 #include "files/command_line.hpp"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "files/file_kinds.hpp"
+#include "platform/file_identity.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"
@@ -225,8 +225,7 @@ void other_word(word wd, std::string& errmes) {
 void log_not_input(std::string& errmes) {
     if (!vb::logcml && !vb::loncml) return;
     const auto same = [](const std::string& a, const std::string& b) {
-        std::error_code ec;
-        return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, ec) && !ec;
+        return file_identity::same_file(a, b, file_identity::existing_files);
     };
     const char* kind = nullptr;
     if (vb::sticml && same(vb::logfil, vb::stifil)) kind = "Stored-input";

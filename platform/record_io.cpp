@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_identity.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/kept_threads.hpp"
 #include "platform/run_claim.hpp"
@@ -65,8 +66,7 @@ struct UnitFile {
     bool read_only = false;
     bool scratch = false;
     std::int32_t recl = 0;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    file_identity::id id;  // the file connected (links followed)
 
     std::int64_t pos = 0;   // 0-based offset of the next byte
     std::int64_t size = 0;  // file size including buffered bytes
@@ -804,7 +804,7 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
         const bool existed = ::stat(file.c_str(), &st) == 0;
         if (existed) {
             for (auto& [n, other] : table()) {
-                if (!other->scratch && other->dev == st.st_dev && other->ino == st.st_ino &&
+                if (!other->scratch && other->id == file_identity::of(st) &&
                     !(other->read_only && opts.read_only))
                     return fail(err_already_open, msg,
                                 "File " + name + " is already connected to unit " + std::to_string(n));
@@ -842,8 +842,7 @@ int open_unit(std::int32_t unit, const std::string& name, const OpenOptions& opt
         ::close(u->fd);
         return fail(e, msg, "Cannot open file " + name + ": " + std::strerror(e));
     }
-    u->dev = fst.st_dev;
-    u->ino = fst.st_ino;
+    u->id = file_identity::of(fst);
     u->size = fst.st_size;
     if (opts.append) u->pos = u->size;
     table()[unit] = std::move(u);
@@ -1338,7 +1337,7 @@ int stream_copy(std::int32_t from, std::int64_t from_pos, std::int64_t nbytes, s
     const std::int64_t src = from_pos - 1;
     const std::int64_t dst = to_pos > 0 ? to_pos - 1 : out->pos;
     if (nbytes > in->size - src) return fail(st_eof, msg, "End of file on " + describe(from, in));
-    const bool same = in == out || (in->dev == out->dev && in->ino == out->ino);
+    const bool same = in == out || in->id == out->id;
     if (same && src < dst + nbytes && dst < src + nbytes)
         return fail(err_bad_option, msg, "Copy onto the bytes copied on " + describe(to, out));
     // The system copies what the files hold: the windows' newer bytes go there first.
@@ -1703,8 +1702,9 @@ bool file_stamp(std::int32_t unit, FileStamp& stamp) {
     if (flush_buffer(unit, *u, msg) != st_ok) return false;
     struct stat st{};
     if (::fstat(u->fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamp.dev = static_cast<std::uint64_t>(st.st_dev);
-    stamp.ino = static_cast<std::uint64_t>(st.st_ino);
+    const file_identity::id id = file_identity::of(st);
+    stamp.dev = id.device;
+    stamp.ino = id.inode;
     stamp.size = static_cast<std::int64_t>(st.st_size);
     stamp.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     stamp.ctime_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
@@ -1780,7 +1780,7 @@ void inquire_file(const std::string& name, bool& exists, bool& opened, std::int3
     if (::stat(physical_name(name).c_str(), &st) != 0) return;
     exists = true;
     for (auto& [n, u] : table()) {
-        if (!u->scratch && u->dev == st.st_dev && u->ino == st.st_ino) {
+        if (!u->scratch && u->id == file_identity::of(st)) {
             opened = true;
             unit = n;
             return;
@@ -1827,7 +1827,7 @@ void follow_rename(const std::string& to) {
     std::filesystem::path path = std::filesystem::absolute(to, ec);
     if (ec) path = to;
     for (auto& [n, u] : table())
-        if (!u->scratch && u->dev == st.st_dev && u->ino == st.st_ino) u->path = path;
+        if (!u->scratch && u->id == file_identity::of(st)) u->path = path;
 }
 
 }  // namespace vtio

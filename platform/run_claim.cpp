@@ -2,7 +2,6 @@
 #include "platform/run_claim.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "platform/fs_process.hpp"
+#include "platform/run_liveness.hpp"
 
 namespace run_claim {
 
@@ -227,7 +227,7 @@ int make_record(const std::string& path, bool replace, int& e) {
         e = errno;
         return -1;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!run_liveness::take_record_lock(fd)) {
         e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -253,7 +253,7 @@ bool empty_dead_folder(const std::string& dir, std::vector<std::string>& removed
     const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     const record_text text = read_record(fd);
-    const bool dead = text.valid && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool dead = text.valid && run_liveness::take_record_lock(fd);
     if (dead) {
         // What the folder's servant made outside it (its files in the master's folder) goes first,
         // while its record still says what they are; a servant still running keeps its files.
@@ -261,7 +261,7 @@ bool empty_dead_folder(const std::string& dir, std::vector<std::string>& removed
         const int sfd = ::open(servant.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (sfd >= 0) {
             const record_text made = read_record(sfd);
-            if (made.valid && ::flock(sfd, LOCK_EX | LOCK_NB) == 0) {
+            if (made.valid && run_liveness::take_record_lock(sfd)) {
                 std::vector<made_entry> outside;
                 // A servant's log outside its folder is a temporary one that nothing names.
                 for (made_entry m : made.entries) {
@@ -435,7 +435,7 @@ claim_result claim(const std::string& record, bool main) {
                 r.outcome = claim_outcome::foreign;
                 return r;
             }
-            if (::flock(other, LOCK_EX | LOCK_NB) != 0) {
+            if (!run_liveness::take_record_lock(other)) {
                 ::close(other);
                 r.outcome = claim_outcome::held;
                 r.holder = text.holder;

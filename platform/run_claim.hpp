@@ -6,9 +6,9 @@
 // itself. The names of a run's work files are fixed (they come from the Command file's root and
 // the Solution file's name), so a second run in the same folder would take them over: before it
 // makes any, a run claims them with an owner record. The record is made exclusively and locked
-// (flock) for the life of the process, so the kernel says whether its run still lives, even after
-// SIGKILL: a live run's record refuses the claim and names that run (process id and start); a
-// dead run's record is taken over, and the files it lists are removed first.
+// for the life of the process (run_liveness, which says whether the run that holds a record still
+// lives, even after SIGKILL): a live run's record refuses the claim and names that run (process
+// id and start); a dead run's record is taken over, and the files it lists are removed first.
 #pragma once
 
 #include <string>

@@ -21,6 +21,7 @@
 #include "headerarray/closing.hpp"
 #include "memory/psimmod1.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/file_identity.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_guard.hpp"
@@ -225,7 +226,7 @@ bool names_clash(const kxoadf_args& a, oadf_state& s, std::int32_t i, std::strin
     (void)a;
     for (auto x : ni)
         for (auto y : nk)
-            if (run_file_names::same_file(x, y, s.cs)) return true;
+            if (file_identity::same_file(x, y, run_file_names::rule(s.cs))) return true;
     return false;
 }
 
@@ -567,7 +568,7 @@ struct updated_names {
     std::string& errmes;
 
     bool same_name(std::string_view x, std::string_view y) const {
-        return !blank(x) && !blank(y) && run_file_names::same_file(x, y, s.cs);
+        return !blank(x) && !blank(y) && file_identity::same_file(x, y, run_file_names::rule(s.cs));
     }
 
     // Step 5: an updated file never replaces an original one, whether named by the model, the
@@ -761,7 +762,7 @@ struct intermediate_names {
     bool extra(std::int32_t i) const { return i == a.numfl + 1; }
     std::string lname(std::int32_t i) const { return extra(i) ? std::string() : trimmed(a.fllnam(i)); }
     bool same_name(std::string_view x, std::string_view y) const {
-        return !blank(x) && !blank(y) && run_file_names::same_file(x, y, s.cs);
+        return !blank(x) && !blank(y) && file_identity::same_file(x, y, run_file_names::rule(s.cs));
     }
 
     void set_up() {

@@ -1,13 +1,9 @@
 // What a run reads and what it writes, and new files under temporary names.
 #include "runfiles/run_file_guard.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -19,8 +15,10 @@
 #include "modeltables/aux_files.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/file_identity.hpp"
 #include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
+#include "platform/run_liveness.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_units.hpp"
@@ -74,6 +72,11 @@ std::vector<std::pair<std::string, std::string>> kept_files;
 std::vector<std::string> folders_put_back;
 
 std::string trimmed(std::string_view s) { return std::string(vt::trim(s)); }
+
+// One file of the run, however it is spelled (names compared with letter case).
+bool same_file(std::string_view a, std::string_view b) {
+    return file_identity::same_file(a, b, run_file_names::rule(true));
+}
 
 // The words of a stored statement (runs of non-blanks; a final ";" is not a word).
 std::vector<std::string> statement_words(std::string_view text) {
@@ -172,7 +175,7 @@ std::vector<named_file> current_inputs() {
     vtlog(logch, unit, em);
     if (logch != 'n') {
         const std::string log = unit_name(unit);
-        const bool temporary = !temporary_log.empty() && run_file_names::same_file(log, temporary_log, true);
+        const bool temporary = !temporary_log.empty() && same_file(log, temporary_log);
         add(temporary ? "temporary log file" : "log file", log);
     }
     if (!temporary_log.empty()) add("temporary log file", temporary_log);
@@ -205,7 +208,7 @@ std::vector<named_file> current_inputs() {
 
 const named_file* find_in(const std::vector<named_file>& files, std::string_view name) {
     for (const named_file& f : files)
-        if (run_file_names::same_file(f.name, name, true)) return &f;
+        if (same_file(f.name, name)) return &f;
     return nullptr;
 }
 
@@ -216,39 +219,6 @@ void clash(std::string_view first_role, std::string_view first, const named_file
                    other.role + " '" + other.name + "'" + std::string(where) + ".");
     vt_output::say(std::string(advice) + "\\\\n You must change one of these names and rerun this.");
     termination::error_stop(caller, "E-Output file is a file this run reads", termination::user_err_id);
-}
-
-// The start of process `pid` (clock ticks after boot), from the system's table of processes.
-bool process_start(long pid, unsigned long long& start) {
-    if (pid <= 0) return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(in, text)) return false;
-    // The command name in parentheses may hold blanks: the fields after it are counted.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return false;
-    std::istringstream rest(text.substr(close + 1));
-    std::string field;
-    for (int k = 3; k <= 22; ++k)
-        if (!(rest >> field)) return false;
-    const auto r = std::from_chars(field.data(), field.data() + field.size(), start);
-    return r.ec == std::errc() && r.ptr == field.data() + field.size();
-}
-
-struct own_run {
-    long pid = 0;
-    unsigned long long start = 0;
-    bool known = false;
-};
-
-const own_run& this_run() {
-    static const own_run me = [] {
-        own_run r;
-        r.pid = static_cast<long>(::getpid());
-        r.known = process_start(r.pid, r.start);
-        return r;
-    }();
-    return me;
 }
 
 // The file that `name` leads to through a chain of symbolic links, a dangling last one included
@@ -408,10 +378,10 @@ void check_log(std::string_view caller) {
     vtlog(logch, unit, em);
     if (logch == 'n') return;
     const std::string log = unit_name(unit);
-    if (log.empty() || (!temporary_log.empty() && run_file_names::same_file(log, temporary_log, true))) return;
+    if (log.empty() || (!temporary_log.empty() && same_file(log, temporary_log))) return;
     for (const named_file& f : current_inputs()) {
         if (f.role == "log file" || f.role == "temporary log file") continue;
-        if (run_file_names::same_file(f.name, log, true)) clash("log file", log, f, " of this run", caller);
+        if (same_file(f.name, log)) clash("log file", log, f, " of this run", caller);
     }
     if (find_in(outputs, log) == nullptr) outputs.push_back({"log file", log});
 }
@@ -457,7 +427,7 @@ bool create_result_file(std::string_view role, std::string_view name, at_stop ke
 
 std::string temporary_name(std::string_view name) {
     for (const new_file& f : new_files)
-        if (run_file_names::same_file(f.name, name, true)) return f.temp;
+        if (same_file(f.name, name)) return f.temp;
     return {};
 }
 
@@ -575,7 +545,7 @@ void drop_new_files() {
 
 std::string kept_as(std::string_view name) {
     for (const auto& [n, temp] : kept_files)
-        if (run_file_names::same_file(n, name, true)) return temp;
+        if (same_file(n, name)) return temp;
     return {};
 }
 
@@ -587,7 +557,7 @@ std::vector<std::string> temporary_files() {
 
 std::string reserve_name_of(std::string_view name) {
     const std::filesystem::path p{std::string(trimmed(name))};
-    const own_run& me = this_run();
+    const run_liveness::run_id& me = run_liveness::self().id;
     const std::string file = p.stem().string() + "-old-p" + std::to_string(me.pid) + "-s" + std::to_string(me.start) +
                              p.extension().string();
     return (p.has_parent_path() ? p.parent_path() / file : std::filesystem::path(file)).string();
@@ -616,11 +586,6 @@ bool reserve_owner(std::string_view file, std::string& name, long& pid, unsigned
     return true;
 }
 
-bool run_is_live(long pid, unsigned long long start) {
-    unsigned long long now = 0;
-    return process_start(pid, now) && now == start;
-}
-
 void put_back_reserves(std::string_view folder) {
     namespace fs = std::filesystem;
     const std::string shown_folder = trimmed(folder);
@@ -630,7 +595,7 @@ void put_back_reserves(std::string_view folder) {
         if (f == key) return;
     folders_put_back.push_back(key);
     // A run that cannot tell its own start cannot tell a live run from one that is gone.
-    if (!this_run().known) return;
+    if (!run_liveness::self().known) return;
     std::vector<std::pair<std::string, std::string>> found;  // reserve, name
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), e; !ec && it != e; it.increment(ec)) {
@@ -640,7 +605,7 @@ void put_back_reserves(std::string_view folder) {
         std::string name;
         long pid = 0;
         unsigned long long start = 0;
-        if (!reserve_owner(leaf, name, pid, start) || run_is_live(pid, start)) continue;
+        if (!reserve_owner(leaf, name, pid, start) || run_liveness::is_live(pid, start)) continue;
         const std::string shown = shown_folder.empty() ? leaf : (fs::path(shown_folder) / leaf).string();
         found.emplace_back(shown, shown_folder.empty() ? name : (fs::path(shown_folder) / name).string());
     }

@@ -100,10 +100,9 @@ void retained_notice(std::string_view name);
 // scheme is made; reserve_owner reads it back.
 std::string reserve_name_of(std::string_view name);
 // When the last component of `file` is a reserve name: the name it stands for (in the same
-// folder), and the process id and start of the run that made it. False otherwise.
+// folder), and the process id and start of the run that made it (run_liveness::is_live tells
+// whether it is still there). False otherwise.
 bool reserve_owner(std::string_view file, std::string& name, long& pid, unsigned long long& start);
-// Whether the run with process id `pid` started at `start` (as in a reserve name) is still there.
-bool run_is_live(long pid, unsigned long long start);
 // Every earlier file in `folder` that a run which is gone left under a reserve name takes its
 // name again (replacing what that run put there), each with the line " %% Put back file 'name'
 // from 'reserve' of an earlier run that did not end."; once per folder and run.

@@ -2,11 +2,8 @@
 #include "runfiles/run_file_units.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "modeltables/kxbas1.hpp"
-#include "platform/fs_process.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
@@ -67,22 +64,6 @@ bool case_sensitive_names(std::string& errmes) {
     return cs != 0;
 }
 
-bool same_file(std::string_view a, std::string_view b, bool case_sensitive) {
-    a = vt::trim_right(a);
-    b = vt::trim_right(b);
-    if (a.empty() || b.empty()) return false;
-    if (case_sensitive ? a == b : vt::equal_nocase(a, b)) return true;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path pa{std::string(a)}, pb{std::string(b)};
-    if (fs::exists(pa, ec) && fs::exists(pb, ec)) {
-        if (fs::equivalent(pa, pb, ec) && !ec) return true;
-    }
-    // Names of files not there yet: the same file when they lead to one place in one folder.
-    const std::string ca = vtfs::resolved_name(pa.string()), cb = vtfs::resolved_name(pb.string());
-    return case_sensitive ? ca == cb : vt::equal_nocase(ca, cb);
-}
-
 }  // namespace run_file_names
 
 void kxntds(std::int32_t mmnfl, std::int32_t numfl, const vt_tables::column2<std::string>& afn,
@@ -103,7 +84,7 @@ void kxntds(std::int32_t mmnfl, std::int32_t numfl, const vt_tables::column2<std
                 termination::error_stop("KXNTDS", errmes, termination::prog_err_id);
                 return;
             }
-            if (!run_file_names::same_file(name, dsp, cs)) continue;
+            if (!file_identity::same_file(name, dsp, run_file_names::rule(cs))) continue;
 
             std::string line;
             if (lfno <= numfl) {

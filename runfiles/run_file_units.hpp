@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "modeltables/table_alloc.hpp"
+#include "platform/file_identity.hpp"
 
 // Clears every open and keep flag of kxlg1; the units of kxun1 are left as they are.
 void kxipfl();
@@ -29,9 +30,14 @@ void kxntds(std::int32_t mmnfl, std::int32_t numfl, const vt_tables::column2<std
 namespace run_file_names {
 // Whether file names are compared with letter case (the system facts decide).
 bool case_sensitive_names(std::string& errmes);
-// Whether two file names stand for one file: the same text (letter case as the system
-// compares names), the same existing file (device and inode: hard links too), or the same
-// name as the system resolves it (the real path of the folder and the last component, so that
-// ".." after a link is the kernel's). Blank names never match.
-bool same_file(std::string_view a, std::string_view b, bool case_sensitive);
+// How the run compares the names of its files (file_identity::same_file): two names are one file
+// when they are the same text (letter case as the system compares names when `case_sensitive`),
+// lead to one existing file (device and inode: hard and symbolic links too), or lead to one place
+// as the system resolves them (names of files not there yet). Trailing blanks are padding; blank
+// names never match.
+constexpr file_identity::name_rule rule(bool case_sensitive) {
+    return {file_identity::by_name::same_place,
+            case_sensitive ? file_identity::letter_case::exact : file_identity::letter_case::ignored,
+            file_identity::trailing_blanks::padding};
+}
 }  // namespace run_file_names

@@ -2,18 +2,15 @@
 #include "runfiles/work_file_claims.hpp"
 
 #include <filesystem>
-#include <sstream>
-#include <vector>
 
 #include "cmdfile/cmf_root.hpp"
-#include "cmdfile/vtcm.hpp"
+#include "cmdfile/file_settings.hpp"
 #include "platform/run_claim.hpp"
 #include "runfiles/mslave.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vt_say.hpp"
-#include "runtime/vt_text.hpp"
 
 namespace {
 
@@ -70,25 +67,14 @@ void claim_root_work_files() {
 
 void claim_solution_work_files(bool simulates) {
     if (!simulates || mslave::isslave) return;
-    // The name of "solution file = <name> ;", as the file settings take it: quotes and the
-    // suffix off, "<cmf>" replaced.
-    std::string name;
-    for (std::int32_t k = 1; k <= vtcm::ncm && name.empty(); ++k) {
-        std::istringstream words{std::string(vtcm::statement_text(k))};
-        std::vector<std::string> w;
-        for (std::string word; w.size() < 4 && words >> word;) w.push_back(word);
-        if (w.size() < 4 || !vt::equal_nocase(w[0], "solution") || !vt::equal_nocase(w[1], "file") || w[2] != "=")
-            continue;
-        name = w[3];
-    }
-    if (!name.empty() && name.back() == ';') name.pop_back();
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    if (name.empty()) return;  // named after the Command file, claimed already
-    std::string errmes;
-    if (name.find('<') != std::string::npos) kxecmf(name, errmes);
+    // The name the file settings will take, read ahead of them.
+    bool cmrtok = false, found = false;
+    std::string cmroot, errmes;
+    std::int32_t lcmroot = 0;
+    kxcmrt(cmrtok, cmroot, lcmroot, errmes);
+    const std::string name = solution_file_name(statement_read::look_ahead, cmrtok, cmroot, found, errmes);
+    if (!found || name.empty()) return;  // named after the Command file, claimed already
     if (!errmes.empty() && errmes[0] == 'E') return;  // the file settings report it
-    if (name.size() > 4 && vt::equal_nocase(std::string_view(name).substr(name.size() - 4), ".sl4"))
-        name.resize(name.size() - 4);
     const std::string record = name + ".owner";
     const run_claim::claim_result c = run_claim::claim(record, false);
     if (c.outcome == run_claim::claim_outcome::failed) return;

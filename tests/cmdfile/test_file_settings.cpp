@@ -475,6 +475,42 @@ TEST_F(FileSettings, SimulationFileRefusals) {
     }
 }
 
+// The Solution file's name read ahead of the settings (by the claim on the work files named after
+// it) is the one the settings take, and the statement stays for them to take.
+TEST_F(FileSettings, TheSolutionFileReadAheadIsTheOneTheSettingsTake) {
+    struct Case {
+        const char* cmf;
+        const char* name;  // the Solution file without ".sl4"
+    };
+    const Case cases[] = {
+        {"solution file = s ;\n", "s"},
+        {"Solution File = Out.SL4 ;\n", "Out"},
+        {"solution file = sub/s.sl4 ;\n", "sub/s"},
+        {"solution file = \"my run.sl4\" ;\n", "my run"},
+        {"solution file = <cmf>-2 ;\n", "job-2"},
+        {"steps = 2 ;\nsolution file = s2 ;\n", "s2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmf);
+        load(c.cmf);
+        std::string e;
+        bool found = false;
+        EXPECT_EQ(solution_file_name(statement_read::look_ahead, true, "job", found, e), c.name);
+        EXPECT_TRUE(found);
+        for (std::int32_t k = 1; k <= vtcm::ncm; ++k) EXPECT_FALSE(vtcm::is_found(k)) << k;
+        found = false;
+        EXPECT_EQ(solution_file_name(statement_read::take, true, "job", found, e), c.name);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(solution_file_name(statement_read::look_ahead, true, "job", found, e), "");
+        EXPECT_FALSE(found);
+    }
+    load("steps = 2 ;\n");
+    std::string e;
+    bool found = true;
+    EXPECT_EQ(solution_file_name(statement_read::look_ahead, true, "job", found, e), "");
+    EXPECT_FALSE(found);
+}
+
 TEST_F(FileSettings, MemorySharingWorkFiles) {
     write_axt(dir / "sim.axt");
     struct Case {

@@ -329,6 +329,36 @@ TEST(e2e_work_files, SecondRunInTheFolderNeverTakesTheFirstsFiles) {
     }
 }
 
+// A Solution file named in quotes with a blank is claimed under the name the run gives it, whole:
+// a second run naming it is refused, naming it as the first run's files are named.
+TEST(e2e_work_files, ASolutionFileNamedInQuotesIsClaimedUnderItsWholeName) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, short_steps, long_steps);
+    replace_in_command_file(d, "solution file = pctmod ;", "solution file = \"my run\" ;");
+    fs::copy_file(d.dir / "pctmod.cmf", d.dir / "other.cmf", fs::copy_options::overwrite_existing);
+
+    child_run first(d, {"-cmf", "pctmod.cmf"});
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(at_work(d, first, false)) << tail_of(first.output());
+    EXPECT_FALSE(fs::exists(d.dir / "\"my.owner"));
+    const std::string record = slurp(d.dir / "my run.owner");
+    const std::string heading = "run " + std::to_string(first.pid) + " started ";
+    ASSERT_EQ(record.rfind(heading, 0), 0u) << record;
+    const std::string started = record.substr(heading.size(), record.find('\n') - heading.size());
+
+    const run_result second = d.run({"-cmf", "other.cmf"});
+    EXPECT_EQ(second.code, 1) << second.out;
+    EXPECT_NE(second.out.find("\n  %% The work files named after the Solution file 'my run'\n    belong to another "
+                              "run, which has not ended: process " +
+                              std::to_string(first.pid) + ", started " + started + ".\n"),
+              std::string::npos)
+        << second.out;
+    EXPECT_FALSE(first.has_ended());
+    ASSERT_EQ(::kill(first.pid, SIGINT), 0);
+    EXPECT_EQ(first.finish(), 130) << tail_of(first.output());
+}
+
 TEST(e2e_work_files, TwoSimulationsWithServantsStartedTogether) {
     const model_dir d = pctmod_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;

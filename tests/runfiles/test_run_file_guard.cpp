@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "files/close_position.hpp"
+#include "platform/run_liveness.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "runfiles_fixture.hpp"
 #include "runtime/vtbas1_variables.hpp"
@@ -322,8 +323,8 @@ TEST_F(RunFileGuard, TheEarlierFilesOfARunThatIsGoneArePutBack) {
     ASSERT_TRUE(run_file_guard::reserve_owner(mine, name, pid, start)) << mine;
     EXPECT_EQ(name, path("live.har"));
     EXPECT_EQ(pid, static_cast<long>(::getpid()));
-    EXPECT_TRUE(run_file_guard::run_is_live(pid, start));
-    EXPECT_FALSE(run_file_guard::run_is_live(pid, start + 1));
+    EXPECT_TRUE(run_liveness::is_live(pid, start));
+    EXPECT_FALSE(run_liveness::is_live(pid, start + 1));
     EXPECT_EQ(fs::path(mine).filename().string(),
               "live-old-p" + std::to_string(pid) + "-s" + std::to_string(start) + ".har");
     // A name of the user's that only looks like one is not a reserve name.

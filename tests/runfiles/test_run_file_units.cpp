@@ -160,11 +160,11 @@ TEST_F(RunFilesTest, KxntdsClashOnExtraRowOfKindOneIsInternal) {
 TEST_F(RunFilesTest, SameFileByLinkAndCaseRule) {
     write_file("a.har", "x");
     std::filesystem::create_symlink(path("a.har"), path("link.har"));
-    EXPECT_TRUE(run_file_names::same_file(path("a.har"), path("link.har"), true));
-    EXPECT_FALSE(run_file_names::same_file(path("a.har"), path("b.har"), true));
-    EXPECT_FALSE(run_file_names::same_file(path("DATA.HAR"), path("data.har"), true));
-    EXPECT_TRUE(run_file_names::same_file(path("DATA.HAR"), path("data.har"), false));
-    EXPECT_FALSE(run_file_names::same_file("", "", true));
+    EXPECT_TRUE(file_identity::same_file(path("a.har"), path("link.har"), run_file_names::rule(true)));
+    EXPECT_FALSE(file_identity::same_file(path("a.har"), path("b.har"), run_file_names::rule(true)));
+    EXPECT_FALSE(file_identity::same_file(path("DATA.HAR"), path("data.har"), run_file_names::rule(true)));
+    EXPECT_TRUE(file_identity::same_file(path("DATA.HAR"), path("data.har"), run_file_names::rule(false)));
+    EXPECT_FALSE(file_identity::same_file("", "", run_file_names::rule(true)));
 }
 
 }  // namespace
