@@ -15,6 +15,7 @@ set(vt_unity_excluded
   cmdfile/command_options.cpp
   cmdfile/input_choice.cpp
   cmdfile/run_options.cpp
+  cmdfile/solution_method.cpp
   datastatements/data_actions.cpp
   datastatements/kxtricss.cpp
   datastatements/range_tests.cpp
