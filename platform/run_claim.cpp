@@ -488,8 +488,9 @@ void release_all() {
     std::lock_guard<std::mutex> hold(s.lock);
     for (const held_record& h : s.held) {
         // A folder the run leaves (a master's servant folders after an error) keeps its record:
-        // unlocked now, it tells the next run that the folder is of a run that has ended.
-        if (h.main) ::unlink(h.path.c_str());
+        // unlocked now, it tells the next run that the folder is of a run that has ended. The
+        // records beside the user's files (the Command file's and the Solution file's) go.
+        if (fs::path(h.path).filename() != folder_record_name) ::unlink(h.path.c_str());
         else write_all(h.fd, "ended\n");
         ::close(h.fd);
     }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -357,6 +358,34 @@ TEST(e2e_work_files, ASolutionFileNamedInQuotesIsClaimedUnderItsWholeName) {
     EXPECT_FALSE(first.has_ended());
     ASSERT_EQ(::kill(first.pid, SIGINT), 0);
     EXPECT_EQ(first.finish(), 130) << tail_of(first.output());
+}
+
+// The owner records beside the user's files go at the end of the run, orderly or stopped: a
+// Solution file named apart from the Command file left "second.owner" behind.
+TEST(e2e_work_files, ARunOfASolutionFileNamedApartLeavesNoOwnerRecord) {
+    const auto owner_records = [](const fs::path& dir) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".owner") found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    replace_in_command_file(d, "solution file = pctmod ;", "solution file = second ;");
+    const run_result orderly = d.run_cmf();
+    ASSERT_EQ(orderly.code, 0) << orderly.out;
+    EXPECT_TRUE(fs::exists(d.dir / "second.sl4"));
+    EXPECT_EQ(owner_records(d.dir), std::vector<std::string>{});
+
+    replace_in_command_file(d, short_steps, long_steps);
+    child_run stopped(d, {"-cmf", "pctmod.cmf"});
+    ASSERT_GT(stopped.pid, 0);
+    ASSERT_TRUE(at_work(d, stopped, false)) << tail_of(stopped.output());
+    EXPECT_EQ(owner_records(d.dir), (std::vector<std::string>{"pctmod.owner", "second.owner"}));
+    ASSERT_EQ(::kill(stopped.pid, SIGINT), 0);
+    EXPECT_EQ(stopped.finish(), 130) << tail_of(stopped.output());
+    EXPECT_EQ(owner_records(d.dir), std::vector<std::string>{});
 }
 
 TEST(e2e_work_files, TwoSimulationsWithServantsStartedTogether) {
