@@ -190,9 +190,9 @@ void dispatch(const word_row& w, std::int32_t length, bool isquorin, command_lin
         if (n.size() < 8 || (n[7] != '1' && n[7] != '2' && n[7] != '3'))
             stop("E-Unexpected -servantx on command line");
         if (!w.hasvalue) stop("E-Expect \"=\" after -servantx on command line");
-        std::string errmes;
-        mslave_methods::servantsetup(n[7] - '0', first(w.value, 512), errmes);
-        vtsrec(false, errmes);
+        std::string setup_errmes;
+        mslave_methods::servantsetup(n[7] - '0', first(w.value, 512), setup_errmes);
+        vtsrec(false, setup_errmes);
     } else if (isquorin && n == "mmtog") {
     } else {
         stop("E-Unexpected option on command line: " + n);

@@ -335,13 +335,14 @@ bool reads_whole_in_layout(const std::string& name, Layout layout) {
             for (std::int32_t i = n; i >= 0; --i) v = (v << 8) | m[static_cast<std::size_t>(i)];
             const std::int64_t len = v / 4;
             const std::int64_t t = len + n + 1;
-            const std::int32_t e = marker_extra(t) + 1;
+            const std::int32_t extra = marker_extra(t) + 1;
             std::array<unsigned char, 4> b{};
-            ok = ok && bytes_at(pos + 1 + n + len, b.data(), e) && (b[static_cast<std::size_t>(e - 1)] & 3) + 1 == e;
+            ok = ok && bytes_at(pos + 1 + n + len, b.data(), extra) &&
+                 (b[static_cast<std::size_t>(extra - 1)] & 3) + 1 == extra;
             std::uint32_t tv = 0;
-            for (std::int32_t k = 0; k < e; ++k) tv = (tv << 8) | b[static_cast<std::size_t>(k)];
+            for (std::int32_t k = 0; k < extra; ++k) tv = (tv << 8) | b[static_cast<std::size_t>(k)];
             ok = ok && static_cast<std::int64_t>(tv / 4) == t;
-            pos += 1 + n + len + e;
+            pos += 1 + n + len + extra;
         }
     }
     vtio::close_unit(unit, false, msg);

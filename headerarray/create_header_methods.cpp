@@ -440,11 +440,11 @@ void set_header_setel_info_via_hindex(header_index* hindex, const setel_args& a,
     for (std::int32_t k = 1; k < list_str_size(hindex->sestructs); ++k) {
         const str other = list_str_get(hindex->sestructs, k);
         header_info* o = subheader(hindex, other);
-        const std::vector<str> held = o != nullptr ? strings_of(o) : std::vector<str>{};
+        const std::vector<str> pairs_held = o != nullptr ? strings_of(o) : std::vector<str>{};
         header_info_types::header_info_release(o);
-        if (held.size() != pairs.size()) continue;
+        if (pairs_held.size() != pairs.size()) continue;
         bool same = true;
-        for (std::size_t j = 0; j < held.size() && same; ++j) same = m_str::equals(held[j], pairs[j]);
+        for (std::size_t j = 0; j < pairs_held.size() && same; ++j) same = m_str::equals(pairs_held[j], pairs[j]);
         if (!same) continue;
         hindex->hinfo_dict->del(subhead);
         vt_list_str::list_str_delete(hindex->sestructs, list_str_size(hindex->sestructs));

@@ -84,8 +84,8 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
     std::string names(static_cast<std::size_t>(need) * 12, ' ');
     std::vector<std::int32_t> firsts(static_cast<std::size_t>(d), 0);
     std::int64_t f = 1, j = 1, r = 0;
-    auto refuse_room = [&](std::int64_t need) {
-        if (f - 1 + need > room)
+    auto refuse_room = [&](std::int64_t names_needed) {
+        if (f - 1 + names_needed > room)
             stop("parse_set_el_v1", "E-Set-and-element record needs more names than the header's sizes");
     };
     for (std::int32_t i = 0; i < d; ++i) {

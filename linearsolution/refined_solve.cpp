@@ -162,9 +162,9 @@ bool solve_call::refine() {
 void solve_call::accuracy_warnings() {
     const char itrefaccwarn = sw(42) ? 'a' : 's';
     std::int32_t count = 0, j = 0;
-    for (std::int32_t v = 1; v <= qrinc1::numcvc; ++v) {
-        const char tp = qrinc1::cvctp(v);
-        for (std::int32_t c = 1; c <= qrinc1::endcmp(v); ++c) {
+    for (std::int32_t var = 1; var <= qrinc1::numcvc; ++var) {
+        const char tp = qrinc1::cvctp(var);
+        for (std::int32_t c = 1; c <= qrinc1::endcmp(var); ++c) {
             ++j;
             if (j > n()) continue;
             const float xj = x[j - 1];

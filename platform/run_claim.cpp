@@ -190,8 +190,8 @@ record_text read_record(int fd) {
         path.erase(0, 1);
         if (kind == "log" || kind == "keep") {
             // A log stays: it is the run's own account; so does a file the run kept for the user.
-            for (made_entry& e : r.entries)
-                if (e.path == path) e.log = true;
+            for (made_entry& listed : r.entries)
+                if (listed.path == path) listed.log = true;
             continue;
         }
         e.path = path;

@@ -534,8 +534,9 @@ void vtstop(std::string_view errmes) {
         for (std::size_t k = 0; k < 3; ++k) started[k] = mslave_methods::slaveprocesshandle[k] > 0;
         mslave_methods::masterendservants();
         for (std::int32_t k = 1; k <= 3 && stop_signal != 0; ++k) {
-            std::string em;
-            if (started[static_cast<std::size_t>(k - 1)]) mslave_methods::masterdeleteslaveworkfiles(k, em);
+            std::string servant_em;
+            if (started[static_cast<std::size_t>(k - 1)])
+                mslave_methods::masterdeleteslaveworkfiles(k, servant_em);
         }
     }
     exit_run(e);
