@@ -14,23 +14,32 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "modeltables/table_alloc.hpp"
 
 namespace kxmnz {
 
-// A growable array of the storage, elements 1..size(). A fresh allocation leaves its elements
-// undefined (the allocators fill what must be filled), so that untouched pages cost nothing.
+// A growable array of the storage, elements 1..size(). A fresh allocation holds zeros, taken from
+// the system as untouched zero pages where it is large, so that untouched pages still cost
+// nothing and no position the factorisation leaves as working space carries earlier contents of
+// the process's memory into a file (the LU file writes its row numbers whole).
 template <typename T>
 class store {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
+    struct free_deleter {
+        void operator()(T* p) const { std::free(p); }
+    };
+
 public:
-    T& operator()(std::int64_t i) { return p_[static_cast<std::size_t>(i - 1)]; }
-    const T& operator()(std::int64_t i) const { return p_[static_cast<std::size_t>(i - 1)]; }
+    T& operator()(std::int64_t i) { return p_.get()[static_cast<std::size_t>(i - 1)]; }
+    const T& operator()(std::int64_t i) const { return p_.get()[static_cast<std::size_t>(i - 1)]; }
     T* data() { return p_.get(); }
     const T* data() const { return p_.get(); }
     std::int64_t size() const { return n_; }
@@ -42,7 +51,7 @@ public:
     bool allocate(std::int64_t n) {
         if (allocated_ || n < 0 || !vt_alloc_seam::allocation_allowed(n * static_cast<std::int64_t>(sizeof(T)))) return false;
         if (n > 0) {
-            p_.reset(new (std::nothrow) T[static_cast<std::size_t>(n)]);
+            p_.reset(static_cast<T*>(std::calloc(static_cast<std::size_t>(n), sizeof(T))));
             if (!p_) return false;
         }
         n_ = n;
@@ -62,7 +71,7 @@ public:
     }
 
 private:
-    std::unique_ptr<T[]> p_;
+    std::unique_ptr<T, free_deleter> p_;
     std::int64_t n_ = 0;
     bool allocated_ = false;
 };

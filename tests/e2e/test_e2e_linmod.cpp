@@ -181,6 +181,26 @@ TEST(e2e_linmod, SystemWithALargeBlockSolvesToTheDenseAnswer) {
     }
 }
 
+// The LU file's row numbers are the same in two runs of one model: the working space after the
+// factors holds zeros, not what the process's memory held before (addresses, once).
+TEST(e2e_linmod, TwoRunsSaveTheSameRowNumbersInTheLuFile) {
+    const model_dir d = linmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    rewrite_command_file(d, {{"method = johansen ;", "method = johansen ;\nsave LU file linmod ;"}});
+    std::vector<std::string> rows;
+    for (int run = 0; run < 2; ++run) {
+        const run_result r = d.run_cmf();
+        ASSERT_EQ(r.code, 0) << r.out;
+        const std::string lu = e2e::slurp(d.dir / "linmod.lu4");
+        const std::size_t from = lu.find("IR48"), to = lu.find("IK48");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        ASSERT_LT(from, to);
+        rows.push_back(lu.substr(from, to - from));
+    }
+    EXPECT_TRUE(rows[0] == rows[1]);
+}
+
 // A run that saves the Equations file and the LU file: both are written, the Equations file with
 // the records its reader takes. A second run starts from them (with the SLC file of the first)
 // and gives the same solution bit for bit, with the saved LU decomposition and without it.
