@@ -72,7 +72,10 @@ void optimize_factorization(std::int32_t lhsnz, float uma28, std::int32_t* info,
 
 inline bool usevtlu = true;  // the package's own LU routines (VTLU) are in use
 
-inline void reset() { usevtlu = true; }
+inline void reset() {
+    usevtlu = true;
+    eqmat = {};
+}
 
 // The arrays of a decomposition as the pivot work file keeps them, with their declared
 // lengths (each at most the array's size).
