@@ -779,3 +779,12 @@ void kxsim_opt(step_args& a, std::string& errmes) {
 }
 
 }  // namespace kxsim_vt
+
+// The blocks of kxsim_vt.hpp, defined once for the library.
+namespace kxsim_vt {
+
+equation_matrix eqmat;
+tuning_clock tuning_time;
+bool usevtlu = true;
+
+}  // namespace kxsim_vt

@@ -433,8 +433,9 @@ inline std::vector<std::string> calls(const function_index& x, const function& f
 // What a reset routine (root, "space::name") does not reach: one line a variable of the module
 // state of r that no function reached from root names (directly or through the functions it
 // calls) in the variable's namespace or in its own file (a.hpp and a.cpp are one file here).
-// A variable whose block has no reset reached at all says so. exempt holds "file: name" of the
-// variables that are not a run's state.
+// A variable whose block has no reset reached at all says so. exempt holds the names
+// ("space::name", or the name alone in the global namespace) of the variables that are not a
+// run's state.
 inline std::vector<std::string> unreset(const result& r, const std::string& root, const std::set<std::string>& exempt) {
     auto stem = [](const std::string& file) { return std::filesystem::path(file).replace_extension().string(); };
     const function_index x = index_of(r);
@@ -457,9 +458,9 @@ inline std::vector<std::string> unreset(const result& r, const std::string& root
     }
     std::vector<std::string> out;
     for (const variable& v : r.variables) {
-        if (v.is_const || v.is_extern || exempt.count(v.file + ": " + v.name) != 0) continue;
-        if (by_space[v.space].count(v.name) != 0 || by_file[stem(v.file)].count(v.name) != 0) continue;
         const std::string full = v.space.empty() ? v.name : v.space + "::" + v.name;
+        if (v.is_const || v.is_extern || exempt.count(full) != 0) continue;
+        if (by_space[v.space].count(v.name) != 0 || by_file[stem(v.file)].count(v.name) != 0) continue;
         out.push_back(v.file + ":" + std::to_string(v.line) + ": " + full +
                       (reset_spaces.count(v.space) != 0 ? " is not reset by its block's reset"
                                                          : " is in a block that " + root + " does not reset"));

@@ -42,18 +42,18 @@ source_scan::result scan_library() {
 // Variables at namespace scope that are not a run's state, and why.
 const std::set<std::string> not_run_state{
     // The terminate handler the process had before the library's: kept for the process.
-    "runtime/vt_output.cpp: previous_terminate",
+    "vt_output::previous_terminate",
     // Seams of the tests: the test that sets one puts it back.
-    "files/temp_delete_copy.cpp: current",
-    "modeltables/table_alloc.cpp: fail_at",
-    "modeltables/table_alloc.cpp: fail_after",
-    "modeltables/table_alloc.cpp: asked",
-    "modeltables/table_alloc.cpp: size_limit",
-    "linearsolution/kxsim_vt.hpp: tuning_time",
+    "delete_seam::current",
+    "vt_alloc_seam::fail_at",
+    "vt_alloc_seam::fail_after",
+    "vt_alloc_seam::asked",
+    "vt_alloc_seam::size_limit",
+    "kxsim_vt::tuning_time",
     // Scratch of one calculation on its own thread, set at its start.
-    "headerarray/ha_codec.cpp: spare_pool",
-    "sparselu/ma50bg.cpp: trial",
-    "sparselu/ma48a_clean.cpp: analysis_ops",
+    "ha_codec::spare_pool",
+    "trial",         // sparselu/ma50bg.cpp
+    "analysis_ops",  // sparselu/ma48a_clean.cpp
 };
 
 std::string scan_lines(const std::vector<std::string>& v) {
@@ -120,7 +120,7 @@ namespace all { void reset_all() { kept::reset(); forgotten::reset(); } }
     EXPECT_EQ(source_scan::unreset(r, "all::reset_all", {}),
               (std::vector<std::string>{"a/blocks.hpp:18: forgotten::b is not reset by its block's reset",
                                         "a/blocks.hpp:22: unlisted::flag is in a block that all::reset_all does not reset"}));
-    EXPECT_EQ(source_scan::unreset(r, "all::reset_all", {"a/blocks.hpp: b", "a/blocks.hpp: flag"}),
+    EXPECT_EQ(source_scan::unreset(r, "all::reset_all", {"forgotten::b", "unlisted::flag"}),
               std::vector<std::string>{});
 }
 
