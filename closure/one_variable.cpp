@@ -6,12 +6,12 @@
 
 #include "closure/component_numbers.hpp"
 #include "closure/refused_text.hpp"
+#include "closure/sh0x.hpp"
 #include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "files/prompted_input.hpp"
 #include "memory/qrinc3.hpp"
 #include "modeltables/kdkxcom1.hpp"
-#include "programs/program_blocks.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"

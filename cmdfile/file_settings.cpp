@@ -1166,3 +1166,15 @@ void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, 
     }
     wrhist(lunit, mmhist, hist, file_metadata::history_width, n, errmes);
 }
+
+namespace kxaal1 {
+
+std::string aalfil;
+
+}  // namespace kxaal1
+
+namespace kxaal2 {
+
+bool doaal = false;
+
+}  // namespace kxaal2

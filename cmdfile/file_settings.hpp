@@ -11,11 +11,11 @@
 
 // The AAL file of automatic accuracy: its name, and whether the run writes it.
 namespace kxaal1 {
-inline std::string aalfil;
+extern std::string aalfil;
 inline void reset() { aalfil.clear(); }
 }  // namespace kxaal1
 namespace kxaal2 {
-inline bool doaal = false;
+extern bool doaal;
 inline void reset() { doaal = false; }
 }  // namespace kxaal2
 

@@ -215,6 +215,11 @@ bool served_repetition(std::int32_t axsun, std::int32_t thisigno, std::int32_t i
 
 }  // namespace
 
+void reset_loop_copies() {
+    served = loop_copy{};
+    started = first_read{};
+}
+
 void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue, bool& is_cycle, bool& is_break,
             std::string& errmes) {
     // A repetition served from the copy pushes and pops only on its way to a stop.

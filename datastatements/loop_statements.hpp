@@ -12,3 +12,7 @@
 // before use (15300).
 void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue, bool& is_cycle, bool& is_break,
             std::string& errmes);
+
+// Forgets the copy of a loop's records and the header read at a loop's start (start of a run):
+// a run that stopped inside a loop leaves them behind.
+void reset_loop_copies();

@@ -49,6 +49,7 @@
 #include "headerarray/har_files.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/block_resets.hpp"
 #include "runtime/run_ended.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
@@ -97,102 +98,15 @@ namespace {
 void reset_state() {
     std::string msg;
     vtio::close_all_units(msg);
-    vtbas1_variables::reset();
+    // Every block of the library, then the settings a program starts with.
+    block_resets::reset_all();
     vtbas1_variables::envvaluetempknown = true;
     vtbas1_variables::envvaluetempasstring = scratch_dir();
-    vtrun::reset();
     vtrun::apply_defaults(0);
-    termination::reset();
-    termination_types::reset();
-    read_write_error_handler::reset();
-    oseq::reset();
-    vtcvnm::reset();
     vt_callinfo::init_callinfo(0.05f, false, 55, {});
     std::string e, releas;
     relinf(releas, e);
     vtscmp(e);
-    basic_options::reset();
-    kxdebg::reset();
-    vtcm::reset();
-    kxbas1::reset();
-    kxchel::reset();
-    kxrcw1::reset();
-    kxrcw2::reset();
-    kxstmnz::reset();
-    newtl::reset();
-    newtr::reset();
-    newtrptlog::reset();
-    kx48or::reset();
-    kxmkow::reset();
-    kxsim_vt::reset();
-    kxanalpolclosure::reset();
-    kxclospluszeros::reset();
-    kxrun1::reset();
-    kxmemwf::reset();
-    m_ma50flo::reset();
-    kxincf::reset();
-    kdkxcom1::reset();
-    qrinc1::reset();
-    qrinc3::reset();
-    qrinc5::reset();
-    kxun1::reset();
-    kxlg1::reset();
-    run_file_guard::reset();
-    axs_splitting::reset();
-    vtmanref::reset();
-    // Every other block of the library: a whole program touches them all.
-    accuracy_summaries::reset();
-    aritherror::reset();
-    clas_state::reset();
-    clcmp_state::reset();
-    closure_state::reset();
-    coefficient_memory::reset();
-    cpu_per_action::reset();
-    e2wk::reset();
-    kdieos::reset();
-    kdpflags::reset();
-    kdqrim::reset();
-    kdsdec::reset();
-    kdsrwd1::reset();
-    kdstack::reset();
-    kdunits::reset();
-    kxaal1::reset();
-    kxaal2::reset();
-    kxdspi::reset();
-    kxdspl::reset();
-    kxma48b1::reset();
-    kxmnz::reset();
-    kxpeac_indices::reset();
-    kxslc1::reset();
-    kxslc2::reset();
-    ma28f::reset();
-    ma28g::reset();
-    ma28h::reset();
-    ma30h::reset();
-    mapping_methods::reset();
-    mc19b::reset();
-    mslave::reset();
-    niouf::reset();
-    nssbfi::reset();
-    program_callbacks::reset();
-    psimmod1::reset();
-    psimmod2::reset();
-    qrcomp::reset();
-    qrinc1b::reset();
-    qrinc4::reset();
-    qrinc6::reset();
-    qrinc8::reset();
-    qrl1::reset();
-    scratch_coefficients::reset();
-    simres0::reset();
-    ss_info::reset();
-    table::reset();
-    verbal_description::reset();
-    vtcda_saved::reset();
-    vtdup1::reset();
-    mslave::isslave = mslave::ismaster = false;
-    mslave::numberslaves = mslave::maxnumberslaves = 0;
-    mslave::thisslavelogfile.clear();
     std::int32_t u = 0;
     vtunit("begin", u, msg);
 }

@@ -48,7 +48,7 @@ struct equation_matrix {
     vt::array1<float> a;
     vt::array1<std::int32_t> irn, icn;
 };
-inline equation_matrix eqmat;
+extern equation_matrix eqmat;
 
 // Solves the linear system of one step: left-hand side, decomposition (new, from the pivot work
 // file or from an old LU file), all right-hand sides, the size check against the last step.
@@ -63,16 +63,19 @@ struct tuning_clock {
     std::int64_t (*ticks)() = nullptr;  // null: the steady clock in nanoseconds
     std::int64_t rate = 1000000000;
 };
-inline tuning_clock tuning_time;
+extern tuning_clock tuning_time;
 
 // The tuning mode: analyses and factorises the left-hand side of lhsnz entries with every tested
 // search depth and dense-column filter, timing each, and recommends the fastest settings.
 void optimize_factorization(std::int32_t lhsnz, float uma28, std::int32_t* info, const std::int32_t* icntl,
                             float* cntl, std::string& errmes);
 
-inline bool usevtlu = true;  // the package's own LU routines (VTLU) are in use
+extern bool usevtlu;         // the package's own LU routines (VTLU) are in use
 
-inline void reset() { usevtlu = true; }
+inline void reset() {
+    usevtlu = true;
+    eqmat = {};
+}
 
 // The arrays of a decomposition as the pivot work file keeps them, with their declared
 // lengths (each at most the array's size).

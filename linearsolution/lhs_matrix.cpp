@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "linearsolution/solution_blocks.hpp"
 #include "platform/kept_threads.hpp"
-#include "programs/program_blocks.hpp"
 #include "runtime/failure_reports.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"

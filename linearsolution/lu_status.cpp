@@ -1,7 +1,7 @@
 // zniflg: the LU status report.
 #include "linearsolution/lu_status.hpp"
 
-#include "programs/program_blocks.hpp"
+#include "linearsolution/solution_blocks.hpp"
 #include "runtime/m_str.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_callinfo.hpp"

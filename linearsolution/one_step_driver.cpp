@@ -27,6 +27,7 @@
 #include "linearsolution/lu_file.hpp"
 #include "linearsolution/rhs_columns.hpp"
 #include "linearsolution/rhs_solution.hpp"
+#include "linearsolution/solution_blocks.hpp"
 #include "linearsolution/work_records.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxmnz.hpp"
@@ -36,7 +37,6 @@
 #include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "platform/large_pages.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/mslave.hpp"
 #include "runtime/failure_reports.hpp"
@@ -777,5 +777,14 @@ void kxsim_opt(step_args& a, std::string& errmes) {
     if (!st.solve()) return;
     st.checks();
 }
+
+}  // namespace kxsim_vt
+
+// The blocks of kxsim_vt.hpp, defined once for the library.
+namespace kxsim_vt {
+
+equation_matrix eqmat;
+tuning_clock tuning_time;
+bool usevtlu = true;
 
 }  // namespace kxsim_vt

@@ -65,3 +65,15 @@ void reset() {
 }
 
 }  // namespace qrinc3
+
+// The element store of qrinc3.hpp, defined once for the library.
+namespace qrinc3 {
+
+fixed_names stel{stel_width};
+fixed_names longstel{longstel_width};
+std::int32_t mmel = 0;
+std::int64_t mmeli8 = 0;
+vt_tables::column<std::int32_t> iins_values_stack;
+std::int32_t dim_iins_values_stack = 0;
+
+}  // namespace qrinc3

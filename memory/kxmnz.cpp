@@ -555,4 +555,22 @@ void reset() {
     }
 }
 
+
+store<float> eqcoef;
+store<std::int32_t> eqrow;
+store<std::int32_t> eqcol;
+std::int32_t eqnz = 0;
+std::int32_t mmnz = 0;
+std::int32_t mmnz1 = 0;
+std::int32_t mmnz2 = 0;
+std::int32_t mmnz48 = 0;
+std::int32_t minmmnz = 0;
+std::int32_t numnwalnz = 0;
+std::int32_t numtry1fails = 0, numtry2fails = 0, numtry3fails = 0;
+store<float> eqcoef_th1, eqcoef_th2, eqcoef_th3, eqcoef_th4;
+store<std::int32_t> eqrow_th1, eqrow_th2, eqrow_th3, eqrow_th4;
+store<std::int32_t> eqcol_th1, eqcol_th2, eqcol_th3, eqcol_th4;
+std::int32_t eqnz_th1 = 0, eqnz_th2 = 0, eqnz_th3 = 0, eqnz_th4 = 0;
+std::int32_t mmnz_th1 = 0, mmnz_th2 = 0, mmnz_th3 = 0, mmnz_th4 = 0;
+
 }  // namespace kxmnz

@@ -76,24 +76,24 @@ private:
     bool allocated_ = false;
 };
 
-inline store<float> eqcoef;         // MMNZ1 values; during a factorisation also the LU factors
-inline store<std::int32_t> eqrow;   // MMNZ row numbers
-inline store<std::int32_t> eqcol;   // MMNZ2 column numbers
-inline std::int32_t eqnz = 0;       // entries held (set by the solution driver)
-inline std::int32_t mmnz = 0;       // length of eqrow
-inline std::int32_t mmnz1 = 0;      // length of eqcoef
-inline std::int32_t mmnz2 = 0;      // length of eqcol
-inline std::int32_t mmnz48 = 0;     // min(mmnz, mmnz1): usable length of the factor storage
-inline std::int32_t minmmnz = 0;    // min(mmnz48, mmnz2)
-inline std::int32_t numnwalnz = 0;  // re-allocations of the storage in this run
-inline std::int32_t numtry1fails = 0, numtry2fails = 0, numtry3fails = 0;
+extern store<float> eqcoef;         // MMNZ1 values; during a factorisation also the LU factors
+extern store<std::int32_t> eqrow;   // MMNZ row numbers
+extern store<std::int32_t> eqcol;   // MMNZ2 column numbers
+extern std::int32_t eqnz;           // entries held (set by the solution driver)
+extern std::int32_t mmnz;           // length of eqrow
+extern std::int32_t mmnz1;          // length of eqcoef
+extern std::int32_t mmnz2;          // length of eqcol
+extern std::int32_t mmnz48;         // min(mmnz, mmnz1): usable length of the factor storage
+extern std::int32_t minmmnz;        // min(mmnz48, mmnz2)
+extern std::int32_t numnwalnz;      // re-allocations of the storage in this run
+extern std::int32_t numtry1fails, numtry2fails, numtry3fails;
 
 // Copies of extra thread k (1..4): values, rows, columns, count held and common length.
-inline store<float> eqcoef_th1, eqcoef_th2, eqcoef_th3, eqcoef_th4;
-inline store<std::int32_t> eqrow_th1, eqrow_th2, eqrow_th3, eqrow_th4;
-inline store<std::int32_t> eqcol_th1, eqcol_th2, eqcol_th3, eqcol_th4;
-inline std::int32_t eqnz_th1 = 0, eqnz_th2 = 0, eqnz_th3 = 0, eqnz_th4 = 0;
-inline std::int32_t mmnz_th1 = 0, mmnz_th2 = 0, mmnz_th3 = 0, mmnz_th4 = 0;
+extern store<float> eqcoef_th1, eqcoef_th2, eqcoef_th3, eqcoef_th4;
+extern store<std::int32_t> eqrow_th1, eqrow_th2, eqrow_th3, eqrow_th4;
+extern store<std::int32_t> eqcol_th1, eqcol_th2, eqcol_th3, eqcol_th4;
+extern std::int32_t eqnz_th1, eqnz_th2, eqnz_th3, eqnz_th4;
+extern std::int32_t mmnz_th1, mmnz_th2, mmnz_th3, mmnz_th4;
 
 // Action "p" allocates (the arrays must not be allocated), "d" frees and allocates at exactly
 // the lengths, "e" frees and allocates with a safety margin. n1 becomes MMNZ (eqrow), n2 MMNZ1

@@ -11,16 +11,16 @@
 namespace qrinc1 {
 
 // Run flags.
-inline bool dopre = false;
-inline bool runtel = false;
+extern bool dopre;
+extern bool runtel;
 // Set sizes and subset sizes are worked out at run time (the main program sets both with runtel).
-inline bool runtsz = false;
-inline bool runtss = false;
-inline bool runtcs = false;
-inline bool didpre = false;
-inline bool prelim = false;
-inline bool echo1 = false;
-inline bool pgdsim = false;
+extern bool runtsz;
+extern bool runtss;
+extern bool runtcs;
+extern bool didpre;
+extern bool prelim;
+extern bool echo1;
+extern bool pgdsim;
 // Terminal-input work file: a header-array file the main program opens, which keeps the values
 // typed for READs on the preliminary pass so the first step reads them from it.
 inline std::int32_t rdtun = 0;
@@ -35,55 +35,55 @@ inline std::int32_t tpicm = 0;
 inline std::int32_t tpstel = 0;
 
 // Argument set numbers of all coefficients end to end (bound dcsstn).
-inline vt_tables::column<std::int32_t> csstn;
-inline std::int32_t dcsstn = 0;  // bound in the model program
-inline std::int32_t mmcstn = 0;  // bound in the model compiler
+extern vt_tables::column<std::int32_t> csstn;
+extern std::int32_t dcsstn;      // bound in the model program
+extern std::int32_t mmcstn;      // bound in the model compiler
 // Argument set numbers of all variables end to end: those of variable v follow those of 1..v-1.
-inline vt_tables::column<std::int32_t> vcstn;
-inline std::int32_t dvcstn = 0;  // bound in the model program
-inline std::int32_t mmvstn = 0;  // bound in the model compiler
+extern vt_tables::column<std::int32_t> vcstn;
+extern std::int32_t dvcstn;      // bound in the model program
+extern std::int32_t mmvstn;      // bound in the model compiler
 // Coefficients of each variable end to end.
-inline vt_tables::column<std::int32_t> csmvc;
-inline std::int32_t dcsmvc = 0;
+extern vt_tables::column<std::int32_t> csmvc;
+extern std::int32_t dcsmvc;
 // Range restrictions of all coefficients, one letter each.
-inline vt_tables::column<char> csvrst;
-inline std::int32_t dcsvrs = 0;
-inline std::int32_t tpcsvr = 0;
+extern vt_tables::column<char> csvrst;
+extern std::int32_t dcsvrs;
+extern std::int32_t tpcsvr;
 
 // Backsolved variables (bound mmnbvc) and their argument sets (dbvcsn).
-inline std::int32_t numbvc = 0;
-inline std::int32_t mmnbvc = 0;
-inline vt_tables::column<std::int32_t> bvcncp;
-inline vt_tables::column<std::int32_t> bvcnin;
-inline vt_tables::column<std::string> bvcnam;
-inline vt_tables::column<char> bvctp;
-inline vt_tables::column<char> vclvc1;
-inline vt_tables::column<std::int32_t> sbcomp;
-inline vt_tables::column<std::string> bvclvn;
-inline vt_tables::column<std::int32_t> bvcstn;
-inline std::int32_t dbvcsn = 0;
+extern std::int32_t numbvc;
+extern std::int32_t mmnbvc;
+extern vt_tables::column<std::int32_t> bvcncp;
+extern vt_tables::column<std::int32_t> bvcnin;
+extern vt_tables::column<std::string> bvcnam;
+extern vt_tables::column<char> bvctp;
+extern vt_tables::column<char> vclvc1;
+extern vt_tables::column<std::int32_t> sbcomp;
+extern vt_tables::column<std::string> bvclvn;
+extern vt_tables::column<std::int32_t> bvcstn;
+extern std::int32_t dbvcsn;
 
 // Condensed variables (bound mmncvc) and their argument sets (dcvcsn).
-inline std::int32_t numcvc = 0;
-inline std::int32_t mmncvc = 0;
-inline vt_tables::column<std::int32_t> cvcncp;
-inline vt_tables::column<std::int32_t> cvcnin;
-inline vt_tables::column<std::int32_t> excmp;
-inline vt_tables::column<std::int32_t> endcmp;
-inline vt_tables::column<std::int32_t> shcomp;
-inline vt_tables::column<std::int32_t> oncomp;
-inline vt_tables::column<std::int32_t> colbfc;
-inline vt_tables::column<std::string> cvcnam;
-inline vt_tables::column<std::string> ovname;
-inline vt_tables::column<char> cvctp;
-inline vt_tables::column<std::string> cvclvn;
-inline vt_tables::column<char> cvcvpqtype;
-inline vt_tables::column<std::int32_t> cvcstn;
-inline std::int32_t dcvcsn = 0;
+extern std::int32_t numcvc;
+extern std::int32_t mmncvc;
+extern vt_tables::column<std::int32_t> cvcncp;
+extern vt_tables::column<std::int32_t> cvcnin;
+extern vt_tables::column<std::int32_t> excmp;
+extern vt_tables::column<std::int32_t> endcmp;
+extern vt_tables::column<std::int32_t> shcomp;
+extern vt_tables::column<std::int32_t> oncomp;
+extern vt_tables::column<std::int32_t> colbfc;
+extern vt_tables::column<std::string> cvcnam;
+extern vt_tables::column<std::string> ovname;
+extern vt_tables::column<char> cvctp;
+extern vt_tables::column<std::string> cvclvn;
+extern vt_tables::column<char> cvcvpqtype;
+extern vt_tables::column<std::int32_t> cvcstn;
+extern std::int32_t dcvcsn;
 
 // Condensed system.
-inline std::int32_t totcol = 0;
-inline std::int32_t totrow = 0;
+extern std::int32_t totcol;
+extern std::int32_t totrow;
 
 // Allocators: each sets its bound, then allocates (class 24200 status 5014 on failure or when
 // still allocated).

@@ -228,13 +228,13 @@ private:
     bool runs_unknown_ = false;
 };
 
-inline fixed_names stel{stel_width};
-inline fixed_names longstel{longstel_width};
-inline std::int32_t mmel = 0;     // positions of both
-inline std::int64_t mmeli8 = 0;   // 8-byte copy that callers refresh
+extern fixed_names stel;
+extern fixed_names longstel;
+extern std::int32_t mmel;         // positions of both
+extern std::int64_t mmeli8;       // 8-byte copy that callers refresh
 
-inline vt_tables::column<std::int32_t> iins_values_stack;
-inline std::int32_t dim_iins_values_stack = 0;
+extern vt_tables::column<std::int32_t> iins_values_stack;
+extern std::int32_t dim_iins_values_stack;
 
 // "p": mmel = max(n1, 1) positions of blanks in both; "d": release both first (contents lost).
 void allel(std::string_view action, std::int32_t n1, std::string& errmes);

@@ -417,3 +417,154 @@ void reset() {
 }
 
 }  // namespace simres0
+
+// The simulation's stores of sim_stores.hpp, defined once for the library.
+namespace qrinc1b {
+
+std::int32_t mmqrop = 0, mmqrin = 0, mmqrrc = 0, mmqric = 0;
+vt_tables::column<std::string> qrop;
+vt_tables::column<std::int32_t> qrint;
+vt_tables::column<float> qrrc;
+vt_tables::column<std::int32_t> qric;
+std::int32_t dmmtog = 50;
+std::int32_t mmqrrs = 0, mmqris = 0, mmqrlg = 0;
+vt_tables::column<double> rs;
+vt_tables::column<std::int32_t> is;
+vt_tables::column<vt_tables::lbool> lg;
+bool updmod = false;
+std::string actp;
+
+}  // namespace qrinc1b
+
+namespace qrinc5 {
+
+std::int32_t numin = 0;
+std::int32_t mmnin = 0;
+vt_tables::column<std::string> innam;
+std::int32_t mmnrow = 0, mmncol = 0, mbncol = 0, mmlist = 0, mmshk = 0, mmcomp = 0;
+std::int32_t mmsbt = 0;
+std::int32_t dmstsl = 1;
+std::int32_t tbcol = 0;
+std::int32_t newterr_dim = 0;
+vt_tables::column<float> newterr;
+vt_tables::column<float> cumcol;
+vt_tables::column<std::int32_t> colptr;
+vt_tables::column<float> xshock, xshoc2, xshoc3;
+vt_tables::column<std::int32_t> lhsmap;
+vt_tables::column<char> env;
+vt_tables::column<char> shenv;
+vt_tables::column<char> bgset1, sbset1, cpxnap, cpshap;
+vt_tables::column<float> cpfsol;
+vt_tables::column<float> endsol, pndsol;
+vt_tables::column<std::int32_t> exlst, endlst, shlst, sblist;
+vt_tables::column<float> shock;
+std::int32_t dim1_mstsol = 0;
+vt_tables::column<float> mstsol;
+std::int32_t dim1_lstsol = 0;
+vt_tables::column<float> lstsol;
+vt_tables::column<float> fulsol, cpmsol;
+std::int32_t dlevres = 0;
+vt_tables::column<float> levres;
+std::int32_t dimmv = 0;
+vt_tables::column<float> mvmaxp, mvmaxc, mvmeap, mvmeac;
+vt_tables::column<std::int32_t> mvsint;
+vt_tables::column<char> mvxtpc;
+std::int32_t dimdatnfga = 0;
+vt_tables::column<std::string> datnfga;
+std::int32_t dvnfga = 0;
+vt_tables::column<std::string> vnfga;
+std::int32_t dsimrw = 0;
+vt_tables::column<float> simrw;
+vt_tables::column<float> rhs, itrefy, itrefr, itrfar, itrefaccwarnvalues;
+vt_tables::column<double> itrfdr;
+vt_tables::column<std::int32_t> iww;
+std::int32_t dkeep1 = 0;
+vt_tables::column<std::int32_t> ikeep1;
+std::int32_t dscal = 0;
+vt_tables::column<float> rscal, cscal;
+std::int32_t mmlval = 0, tlval = 0;
+vt_tables::column<float> prelev, pstlev, prelvi, pstlvi;
+std::int32_t nsubto = 0, tnummv = 0, tvnfga = 0, tdatnfga = 0;
+std::int32_t tshock = 0, tshlst = 0, tndlst = 0;
+
+}  // namespace qrinc5
+
+namespace qrinc8 {
+
+std::int32_t drcow = 0;
+vt_tables::column<float> rcow;
+
+}  // namespace qrinc8
+
+namespace qrcomp {
+
+std::int32_t numcp = 0;
+std::int32_t mmncp = 0;
+vt_tables::column<std::int32_t> cpint;
+vt_tables::column<float> cpreal;
+vt_tables::column<std::string> cpchar;
+vt_tables::column<float> cpeactol, cpbactol;
+
+}  // namespace qrcomp
+
+namespace simres0 {
+
+std::int32_t dsmres = 0;
+vt_tables::column<float> simres;
+
+}  // namespace simres0
+
+// The blocks of qrinc1.hpp, defined once for the library.
+namespace qrinc1 {
+
+bool dopre = false;
+bool runtel = false;
+bool runtsz = false;
+bool runtss = false;
+bool runtcs = false;
+bool didpre = false;
+bool prelim = false;
+bool echo1 = false;
+bool pgdsim = false;
+vt_tables::column<std::int32_t> csstn;
+std::int32_t dcsstn = 0;
+std::int32_t mmcstn = 0;
+vt_tables::column<std::int32_t> vcstn;
+std::int32_t dvcstn = 0;
+std::int32_t mmvstn = 0;
+vt_tables::column<std::int32_t> csmvc;
+std::int32_t dcsmvc = 0;
+vt_tables::column<char> csvrst;
+std::int32_t dcsvrs = 0;
+std::int32_t tpcsvr = 0;
+std::int32_t numbvc = 0;
+std::int32_t mmnbvc = 0;
+vt_tables::column<std::int32_t> bvcncp;
+vt_tables::column<std::int32_t> bvcnin;
+vt_tables::column<std::string> bvcnam;
+vt_tables::column<char> bvctp;
+vt_tables::column<char> vclvc1;
+vt_tables::column<std::int32_t> sbcomp;
+vt_tables::column<std::string> bvclvn;
+vt_tables::column<std::int32_t> bvcstn;
+std::int32_t dbvcsn = 0;
+std::int32_t numcvc = 0;
+std::int32_t mmncvc = 0;
+vt_tables::column<std::int32_t> cvcncp;
+vt_tables::column<std::int32_t> cvcnin;
+vt_tables::column<std::int32_t> excmp;
+vt_tables::column<std::int32_t> endcmp;
+vt_tables::column<std::int32_t> shcomp;
+vt_tables::column<std::int32_t> oncomp;
+vt_tables::column<std::int32_t> colbfc;
+vt_tables::column<std::string> cvcnam;
+vt_tables::column<std::string> ovname;
+vt_tables::column<char> cvctp;
+vt_tables::column<std::string> cvclvn;
+vt_tables::column<char> cvcvpqtype;
+vt_tables::column<std::int32_t> cvcstn;
+std::int32_t dcvcsn = 0;
+std::int32_t totcol = 0;
+std::int32_t totrow = 0;
+
+}  // namespace qrinc1

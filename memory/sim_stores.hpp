@@ -12,18 +12,18 @@
 #include "modeltables/table_alloc.hpp"
 
 namespace qrinc1b {
-inline std::int32_t mmqrop = 0, mmqrin = 0, mmqrrc = 0, mmqric = 0;
-inline vt_tables::column<std::string> qrop;   // two-character operation codes
-inline vt_tables::column<std::int32_t> qrint;
-inline vt_tables::column<float> qrrc;
-inline vt_tables::column<std::int32_t> qric;
-inline std::int32_t dmmtog = 50;                // first bound of the three stacks
-inline std::int32_t mmqrrs = 0, mmqris = 0, mmqrlg = 0;
-inline vt_tables::column<double> rs;           // dmmtog x mmqrrs
-inline vt_tables::column<std::int32_t> is;     // dmmtog x mmqris
-inline vt_tables::column<vt_tables::lbool> lg; // dmmtog x mmqrlg
-inline bool updmod = false;                    // updates are being applied
-inline std::string actp;                       // kind of the READ, WRITE or DISPLAY being carried out
+extern std::int32_t mmqrop, mmqrin, mmqrrc, mmqric;
+extern vt_tables::column<std::string> qrop;   // two-character operation codes
+extern vt_tables::column<std::int32_t> qrint;
+extern vt_tables::column<float> qrrc;
+extern vt_tables::column<std::int32_t> qric;
+extern std::int32_t dmmtog;                     // first bound of the three stacks
+extern std::int32_t mmqrrs, mmqris, mmqrlg;
+extern vt_tables::column<double> rs;           // dmmtog x mmqrrs
+extern vt_tables::column<std::int32_t> is;     // dmmtog x mmqris
+extern vt_tables::column<vt_tables::lbool> lg; // dmmtog x mmqrlg
+extern bool updmod;                            // updates are being applied
+extern std::string actp;                       // kind of the READ, WRITE or DISPLAY being carried out
 void alloir(std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4, std::string& errmes);
 void allril(std::int32_t n1, std::int32_t n2, std::int32_t n3, std::string& errmes);
 void deallril(std::string& errmes);
@@ -32,58 +32,58 @@ void reset();
 
 namespace qrinc5 {
 // Index names.
-inline std::int32_t numin = 0;
-inline std::int32_t mmnin = 0;
-inline vt_tables::column<std::string> innam;
+extern std::int32_t numin;
+extern std::int32_t mmnin;
+extern vt_tables::column<std::string> innam;
 // Sizes the simulation arrays are allocated for (mmsbt and dmstsl are set before allocating).
-inline std::int32_t mmnrow = 0, mmncol = 0, mbncol = 0, mmlist = 0, mmshk = 0, mmcomp = 0;
-inline std::int32_t mmsbt = 0;
-inline std::int32_t dmstsl = 1;
-inline std::int32_t tbcol = 0;
-inline std::int32_t newterr_dim = 0;
-inline vt_tables::column<float> newterr;
-inline vt_tables::column<float> cumcol;          // mmnrow x (mmsbt + 1)
-inline vt_tables::column<std::int32_t> colptr;   // mmncol + 1
-inline vt_tables::column<float> xshock, xshoc2, xshoc3;
-inline vt_tables::column<std::int32_t> lhsmap;
-inline vt_tables::column<char> env;
-inline vt_tables::column<char> shenv;            // mmncol x (mmsbt + 1)
-inline vt_tables::column<char> bgset1, sbset1, cpxnap, cpshap;
-inline vt_tables::column<float> cpfsol;
-inline vt_tables::column<float> endsol, pndsol;
-inline vt_tables::column<std::int32_t> exlst, endlst, shlst, sblist;
-inline vt_tables::column<float> shock;
-inline std::int32_t dim1_mstsol = 0;
-inline vt_tables::column<float> mstsol;          // n x (mmsbt + 1) x dmstsl
-inline std::int32_t dim1_lstsol = 0;
-inline vt_tables::column<float> lstsol;          // n x (mmsbt + 1)
-inline vt_tables::column<float> fulsol, cpmsol;
-inline std::int32_t dlevres = 0;
-inline vt_tables::column<float> levres;
-inline std::int32_t dimmv = 0;
-inline vt_tables::column<float> mvmaxp, mvmaxc, mvmeap, mvmeac;
-inline vt_tables::column<std::int32_t> mvsint;
-inline vt_tables::column<char> mvxtpc;
-inline std::int32_t dimdatnfga = 0;
-inline vt_tables::column<std::string> datnfga;
-inline std::int32_t dvnfga = 0;
-inline vt_tables::column<std::string> vnfga;
-inline std::int32_t dsimrw = 0;
-inline vt_tables::column<float> simrw;
-inline vt_tables::column<float> rhs, itrefy, itrefr, itrfar, itrefaccwarnvalues;
-inline vt_tables::column<double> itrfdr;
-inline vt_tables::column<std::int32_t> iww;      // 9 x n
-inline std::int32_t dkeep1 = 0;
-inline vt_tables::column<std::int32_t> ikeep1;   // 10 x n + 7
-inline std::int32_t dscal = 0;
-inline vt_tables::column<float> rscal, cscal;
+extern std::int32_t mmnrow, mmncol, mbncol, mmlist, mmshk, mmcomp;
+extern std::int32_t mmsbt;
+extern std::int32_t dmstsl;
+extern std::int32_t tbcol;
+extern std::int32_t newterr_dim;
+extern vt_tables::column<float> newterr;
+extern vt_tables::column<float> cumcol;          // mmnrow x (mmsbt + 1)
+extern vt_tables::column<std::int32_t> colptr;   // mmncol + 1
+extern vt_tables::column<float> xshock, xshoc2, xshoc3;
+extern vt_tables::column<std::int32_t> lhsmap;
+extern vt_tables::column<char> env;
+extern vt_tables::column<char> shenv;            // mmncol x (mmsbt + 1)
+extern vt_tables::column<char> bgset1, sbset1, cpxnap, cpshap;
+extern vt_tables::column<float> cpfsol;
+extern vt_tables::column<float> endsol, pndsol;
+extern vt_tables::column<std::int32_t> exlst, endlst, shlst, sblist;
+extern vt_tables::column<float> shock;
+extern std::int32_t dim1_mstsol;
+extern vt_tables::column<float> mstsol;          // n x (mmsbt + 1) x dmstsl
+extern std::int32_t dim1_lstsol;
+extern vt_tables::column<float> lstsol;          // n x (mmsbt + 1)
+extern vt_tables::column<float> fulsol, cpmsol;
+extern std::int32_t dlevres;
+extern vt_tables::column<float> levres;
+extern std::int32_t dimmv;
+extern vt_tables::column<float> mvmaxp, mvmaxc, mvmeap, mvmeac;
+extern vt_tables::column<std::int32_t> mvsint;
+extern vt_tables::column<char> mvxtpc;
+extern std::int32_t dimdatnfga;
+extern vt_tables::column<std::string> datnfga;
+extern std::int32_t dvnfga;
+extern vt_tables::column<std::string> vnfga;
+extern std::int32_t dsimrw;
+extern vt_tables::column<float> simrw;
+extern vt_tables::column<float> rhs, itrefy, itrefr, itrfar, itrefaccwarnvalues;
+extern vt_tables::column<double> itrfdr;
+extern vt_tables::column<std::int32_t> iww;      // 9 x n
+extern std::int32_t dkeep1;
+extern vt_tables::column<std::int32_t> ikeep1;   // 10 x n + 7
+extern std::int32_t dscal;
+extern vt_tables::column<float> rscal, cscal;
 // Levels arrays of the simulation-work group (mmlval entries, tlval in use), and the counts in
 // use of the groups that have work files of their own.
-inline std::int32_t mmlval = 0, tlval = 0;
-inline vt_tables::column<float> prelev, pstlev, prelvi, pstlvi;
-inline std::int32_t nsubto = 0, tnummv = 0, tvnfga = 0, tdatnfga = 0;
+extern std::int32_t mmlval, tlval;
+extern vt_tables::column<float> prelev, pstlev, prelvi, pstlvi;
+extern std::int32_t nsubto, tnummv, tvnfga, tdatnfga;
 // Entries in use of the shocks and of the shocked- and endogenous-component lists.
-inline std::int32_t tshock = 0, tshlst = 0, tndlst = 0;
+extern std::int32_t tshock, tshlst, tndlst;
 
 void allin(std::int32_t n1, std::string& errmes);
 void all_newterr(std::int32_t n1, std::string& errmes);
@@ -144,26 +144,26 @@ void reset();
 }  // namespace qrinc5
 
 namespace qrinc8 {
-inline std::int32_t drcow = 0;
-inline vt_tables::column<float> rcow;
+extern std::int32_t drcow;
+extern vt_tables::column<float> rcow;
 void allcow(std::string_view action, std::int32_t n1, std::string& errmes);
 void reset();
 }  // namespace qrinc8
 
 namespace qrcomp {
-inline std::int32_t numcp = 0;
-inline std::int32_t mmncp = 0;
-inline vt_tables::column<std::int32_t> cpint;   // 11 x mmncp
-inline vt_tables::column<float> cpreal;         // 2 x mmncp
-inline vt_tables::column<std::string> cpchar;   // 63 characters each
-inline vt_tables::column<float> cpeactol, cpbactol;
+extern std::int32_t numcp;
+extern std::int32_t mmncp;
+extern vt_tables::column<std::int32_t> cpint;   // 11 x mmncp
+extern vt_tables::column<float> cpreal;         // 2 x mmncp
+extern vt_tables::column<std::string> cpchar;   // 63 characters each
+extern vt_tables::column<float> cpeactol, cpbactol;
 void kxalcp(std::string_view action, std::int32_t n1, std::string& errmes);
 void reset();
 }  // namespace qrcomp
 
 namespace simres0 {
-inline std::int32_t dsmres = 0;
-inline vt_tables::column<float> simres;
+extern std::int32_t dsmres;
+extern vt_tables::column<float> simres;
 void allsmr(std::int32_t n1, std::string& errmes);
 void reset();
 }  // namespace simres0

@@ -403,4 +403,6 @@ void reset() {
     vt_list_int::list_int_destroy(unit_list);
 }
 
+vt_list_int::list_int unit_list;
+
 }  // namespace axs_splitting

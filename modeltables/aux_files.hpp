@@ -23,7 +23,7 @@ namespace axs_splitting {
 
 // Position 1: the statement file's unit; then the loop files' units in the order of their
 // LOOP begin records.
-inline vt_list_int::list_int unit_list;
+extern vt_list_int::list_int unit_list;
 
 // Copies the records of every LOOP (its begin record, its body without the bodies of nested
 // loops, its end record) into a temporary file of its own. The file on axsun must be closed.

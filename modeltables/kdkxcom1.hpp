@@ -32,153 +32,153 @@ inline constexpr std::int64_t ssnotset = -9653;    // subset map start and offse
 inline constexpr std::int32_t mfnotstored = -1;    // mapping values not in the store
 
 // ---- Set table (count numst, bound mmnst). Compiled columns in allocation order.
-inline std::int32_t numst = 0;
-inline std::int32_t mmnst = 0;
-inline col_s stnam;        // name, up to 12 characters
-inline col_i4 stszub;      // fixed or maximum size
-inline col_c stszst;       // f fixed, c from coefficient stszcn, e from expression, u not settled
-inline col_i4 stadd;       // first element name in the element store
-inline col_c stnamedby;    // u the model, s the system
-inline col_c stelst;       // element status; k: names in the element store from stadd
-inline col_i4 stszcn;
-inline col_i4 stelfn;
-inline col_s stelhd;
-inline col_c sttp;         // n, i intertemporal
-inline col_c stpostsim;
-inline col_i4 stiscn;
-inline col_i4 stiecn;
-inline col_i4 stisin;
-inline col_i4 stiein;
-inline col_s stistm;
-inline col_s stlb;
+extern std::int32_t numst;
+extern std::int32_t mmnst;
+extern col_s stnam;        // name, up to 12 characters
+extern col_i4 stszub;      // fixed or maximum size
+extern col_c stszst;       // f fixed, c from coefficient stszcn, e from expression, u not settled
+extern col_i4 stadd;       // first element name in the element store
+extern col_c stnamedby;    // u the model, s the system
+extern col_c stelst;       // element status; k: names in the element store from stadd
+extern col_i4 stszcn;
+extern col_i4 stelfn;
+extern col_s stelhd;
+extern col_c sttp;         // n, i intertemporal
+extern col_c stpostsim;
+extern col_i4 stiscn;
+extern col_i4 stiecn;
+extern col_i4 stisin;
+extern col_i4 stiein;
+extern col_s stistm;
+extern col_s stlb;
 // Run-time columns.
-inline col_i4 ssz;         // actual size, -1 until known
-inline col_i4 stist;       // start of an intertemporal set
-inline col_c stelstorig;   // the compiled stelst
+extern col_i4 ssz;         // actual size, -1 until known
+extern col_i4 stist;       // start of an intertemporal set
+extern col_c stelstorig;   // the compiled stelst
 // 8-byte copy of stadd, between setupeladi8 and dealleladi8.
-inline col_i8 eladi8;
+extern col_i8 eladi8;
 
 // ---- Subset table (numss, mmnss).
-inline std::int32_t numss = 0;
-inline std::int32_t mmnss = 0;
-inline col_i4 ssltsn;
-inline col_i4 ssbgsn;
-inline col_i4 ssenfn;
-inline col_c sstp;
-inline col_s ssenhd;
-inline col_c sspostsim;
-inline col_i8 ssmpst{1};   // bound mmnss + 1
-inline col_i8 ssios;
+extern std::int32_t numss;
+extern std::int32_t mmnss;
+extern col_i4 ssltsn;
+extern col_i4 ssbgsn;
+extern col_i4 ssenfn;
+extern col_c sstp;
+extern col_s ssenhd;
+extern col_c sspostsim;
+extern col_i8 ssmpst;      // bound mmnss + 1
+extern col_i8 ssios;
 
 // ---- File table (numfl, mmnfl).
-inline std::int32_t numfl = 0;
-inline std::int32_t mmnfl = 0;
-inline col_s fllnam;
-inline col_c flstat;
-inline col_s flanam;
-inline col_s fltyp;
-inline col_s fltoo;
-inline col_c flfm;
-inline col_c flspsp;
-inline col_c fludst;
-inline col_l flsm;
-inline col_s fllb;
-inline vt_tables::column2<std::string> afn{mmnafn};
-inline vt_tables::column2<char> afs{mmnafn};
-inline col_i4 flrls;
-inline col_s fludh1;
-inline col_i4 flntru;
-inline col_c fltempcopy;
+extern std::int32_t numfl;
+extern std::int32_t mmnfl;
+extern col_s fllnam;
+extern col_c flstat;
+extern col_s flanam;
+extern col_s fltyp;
+extern col_s fltoo;
+extern col_c flfm;
+extern col_c flspsp;
+extern col_c fludst;
+extern col_l flsm;
+extern col_s fllb;
+extern vt_tables::column2<std::string> afn;
+extern vt_tables::column2<char> afs;
+extern col_i4 flrls;
+extern col_s fludh1;
+extern col_i4 flntru;
+extern col_c fltempcopy;
 
 // ---- Read table (numrd, mmnrd).
-inline std::int32_t numrd = 0;
-inline std::int32_t mmnrd = 0;
-inline col_i4 rdcsn;
-inline col_i4 rdfln;
-inline col_c rdinit;
-inline col_c rdud;
-inline col_c rdtp;
-inline col_c rdifheaderexists;
-inline col_s rdhd;
-inline col2_i4 rdarg{mmnargs};
-inline col2_i4 rdseteltisin{mmnargs};
-inline col_s rdlnm;
-inline col_c rdastp;       // model compiler only
-inline col_l rdsm;         // model compiler only
-inline col_i4 rddrls;
-inline col_c rdtxor;
+extern std::int32_t numrd;
+extern std::int32_t mmnrd;
+extern col_i4 rdcsn;
+extern col_i4 rdfln;
+extern col_c rdinit;
+extern col_c rdud;
+extern col_c rdtp;
+extern col_c rdifheaderexists;
+extern col_s rdhd;
+extern col2_i4 rdarg;
+extern col2_i4 rdseteltisin;
+extern col_s rdlnm;
+extern col_c rdastp;       // model compiler only
+extern col_l rdsm;         // model compiler only
+extern col_i4 rddrls;
+extern col_c rdtxor;
 
 // ---- Write table (numwr, mmnwr).
-inline std::int32_t numwr = 0;
-inline std::int32_t mmnwr = 0;
-inline col_s wrlb;
-inline col_i4 wrcsn;
-inline col_i4 wrfln;
-inline col_c wrvltp;
-inline col_s wrhd;
-inline col_s wrln;
-inline col2_i4 wrarg{mmnargs};
-inline col2_i4 wrseteltisin{mmnargs};
-inline col_l wrvar;
-inline col_c wrtp;
-inline col_c wrmaptp;
-inline col_c wrtabletype;
-inline col_i4 numcvwritetable;
-inline col_c wrastp;       // model compiler only
-inline col_l wrsm;         // model compiler only
+extern std::int32_t numwr;
+extern std::int32_t mmnwr;
+extern col_s wrlb;
+extern col_i4 wrcsn;
+extern col_i4 wrfln;
+extern col_c wrvltp;
+extern col_s wrhd;
+extern col_s wrln;
+extern col2_i4 wrarg;
+extern col2_i4 wrseteltisin;
+extern col_l wrvar;
+extern col_c wrtp;
+extern col_c wrmaptp;
+extern col_c wrtabletype;
+extern col_i4 numcvwritetable;
+extern col_c wrastp;       // model compiler only
+extern col_l wrsm;         // model compiler only
 // Coefficient lists of all table writes, end to end.
-inline std::array<std::int32_t, dimcvwritetable> cvwritetable{};
-inline std::int32_t totcvwritetable = 0;
+extern std::array<std::int32_t, dimcvwritetable> cvwritetable;
+extern std::int32_t totcvwritetable;
 
 // ---- Display table (numds, mmnds).
-inline std::int32_t numds = 0;
-inline std::int32_t mmnds = 0;
-inline col_s dslb;
-inline col_i4 dscsn;
-inline col_c dsastp;       // model compiler only
-inline col_l dssm;         // model compiler only
-inline col2_i4 dsarg{mmnargs};
-inline col2_i4 dsseteltisin{mmnargs};
+extern std::int32_t numds;
+extern std::int32_t mmnds;
+extern col_s dslb;
+extern col_i4 dscsn;
+extern col_c dsastp;       // model compiler only
+extern col_l dssm;         // model compiler only
+extern col2_i4 dsarg;
+extern col2_i4 dsseteltisin;
 
 // ---- Transfer table (numtr, mmntr).
-inline std::int32_t numtr = 0;
-inline std::int32_t mmntr = 0;
-inline col_s trhd;
-inline col_i4 trfln1;
-inline col_i4 trfln2;
-inline col_c trifheaderexists;
+extern std::int32_t numtr;
+extern std::int32_t mmntr;
+extern col_s trhd;
+extern col_i4 trfln1;
+extern col_i4 trfln2;
+extern col_c trifheaderexists;
 
 // ---- Coefficient table (numcs, mmncs).
-inline std::int32_t numcs = 0;
-inline std::int32_t mmncs = 0;
-inline col_s csnam;
-inline col_i4 csnind;
-inline col_i4 csstnp;
-inline col_i4 cschlen;
-inline col_s cslb;
-inline col_c cstp;         // r real, i integer, s string
-inline col_c csiufm;
-inline col_c cspostsim;
-inline col_i4 csmpdm;
-inline col_i4 csmpcd;
-inline col_s csmptp;
-inline col_c csas;
-inline col_i4 csvrp;
-inline col_i4 csdif;
-inline col_l csow;         // values not kept in memory
-inline col_c csvpqtype;
-inline col_i4 cslsbn;      // model compiler only
-inline col_i4 cslmdn;      // model compiler only
-inline col_l cssm;         // model compiler only
+extern std::int32_t numcs;
+extern std::int32_t mmncs;
+extern col_s csnam;
+extern col_i4 csnind;
+extern col_i4 csstnp;
+extern col_i4 cschlen;
+extern col_s cslb;
+extern col_c cstp;         // r real, i integer, s string
+extern col_c csiufm;
+extern col_c cspostsim;
+extern col_i4 csmpdm;
+extern col_i4 csmpcd;
+extern col_s csmptp;
+extern col_c csas;
+extern col_i4 csvrp;
+extern col_i4 csdif;
+extern col_l csow;         // values not kept in memory
+extern col_c csvpqtype;
+extern col_i4 cslsbn;      // model compiler only
+extern col_i4 cslmdn;      // model compiler only
+extern col_l cssm;         // model compiler only
 // Run-time columns of allcs.
-inline col_i4 cschwkst;
-inline col2_i4 csdim{mmnargs};
-inline col_i8 dwkpos;
-inline col2_i8 csmult{mmnargs};
-inline col_c cssmch;
-inline col_c cscalc;
-inline col_c csnud;
-inline col_c csrangecheckedthisstep;
+extern col_i4 cschwkst;
+extern col2_i4 csdim;
+extern col_i8 dwkpos;
+extern col2_i8 csmult;
+extern col_c cssmch;
+extern col_c cscalc;
+extern col_c csnud;
+extern col_c csrangecheckedthisstep;
 // The interpreting program's storage of one coefficient: a vector allocated on demand.
 template <typename T>
 struct tpvec {
@@ -189,191 +189,191 @@ using tpsinglevec = tpvec<float>;
 using tpdoublevec = tpvec<double>;
 using tpintvec = tpvec<std::int32_t>;
 using tpcharvec = tpvec<char>;
-inline vt_tables::column<tpsinglevec> qrsinglevectargetarr;
-inline vt_tables::column<tpdoublevec> qrdoublevectargetarr;
-inline vt_tables::column<tpintvec> qrintvectargetarr;
-inline vt_tables::column<tpcharvec> qrcharvectargetarr;
-inline col_l csisallocated;
-inline col_i8 cssize;
-inline vt_tables::column<tpsinglevec> qrucsinglevectargetarr;
-inline vt_tables::column<tpdoublevec> qrucdoublevectargetarr;
-inline col_l csucisallocated;
+extern vt_tables::column<tpsinglevec> qrsinglevectargetarr;
+extern vt_tables::column<tpdoublevec> qrdoublevectargetarr;
+extern vt_tables::column<tpintvec> qrintvectargetarr;
+extern vt_tables::column<tpcharvec> qrcharvectargetarr;
+extern col_l csisallocated;
+extern col_i8 cssize;
+extern vt_tables::column<tpsinglevec> qrucsinglevectargetarr;
+extern vt_tables::column<tpdoublevec> qrucdoublevectargetarr;
+extern col_l csucisallocated;
 // The interpreting program's string work store.
-inline vt_tables::column<char> qrstrwork;
-inline std::int32_t dimqrstrwork = 0;
-inline std::int32_t topqrstrwork = 0;
+extern vt_tables::column<char> qrstrwork;
+extern std::int32_t dimqrstrwork;
+extern std::int32_t topqrstrwork;
 
 // Fills of the argument-set lists csstn, vcstn and of csmvc (the lists live in qrinc1).
-inline std::int32_t ncsstn = 0;
-inline std::int32_t nvcstn = 0;
-inline std::int32_t tcsmvc = 0;
+extern std::int32_t ncsstn;
+extern std::int32_t nvcstn;
+extern std::int32_t tcsmvc;
 
 // ---- Variable table (numvc, mmnvc).
-inline std::int32_t numvc = 0;
-inline std::int32_t mmnvc = 0;
-inline col_s vcnam;
-inline col_i4 vcnind{1};   // bound mmnvc + 1
-inline col_c vctp;
-inline col_i4 vcstnp;
-inline col_c vcstat;       // c condensed, b backsolved, o omitted, s substituted, B
-inline col_s vclb;
-inline col_i4 ncsmvc;
-inline col_i4 vclev;
-inline col_s vclevc;
-inline col_c vcvpqtype;
-inline col_c vchasios;
-inline col_i4 vclsbn;      // model compiler only
-inline col_i4 vcbsor;      // model compiler only
-inline col_l vcsm;         // model compiler only
+extern std::int32_t numvc;
+extern std::int32_t mmnvc;
+extern col_s vcnam;
+extern col_i4 vcnind;      // bound mmnvc + 1
+extern col_c vctp;
+extern col_i4 vcstnp;
+extern col_c vcstat;       // c condensed, b backsolved, o omitted, s substituted, B
+extern col_s vclb;
+extern col_i4 ncsmvc;
+extern col_i4 vclev;
+extern col_s vclevc;
+extern col_c vcvpqtype;
+extern col_c vchasios;
+extern col_i4 vclsbn;      // model compiler only
+extern col_i4 vcbsor;      // model compiler only
+extern col_l vcsm;         // model compiler only
 // Run-time columns of allvc (vcbseq also among the model compiler's columns).
-inline col_i4 ncp;
-inline col_i4 vcwkst{1};   // bound mmnvc + 1
-inline col_i4 colbf;
-inline col2_i4 vcdim{mmnargs};
-inline col2_i8 vcmult{mmnargs};
-inline col_c vcpgch;
-inline col_c smnd;
-inline col_i4 vcbseq;
+extern col_i4 ncp;
+extern col_i4 vcwkst;      // bound mmnvc + 1
+extern col_i4 colbf;
+extern col2_i4 vcdim;
+extern col2_i8 vcmult;
+extern col_c vcpgch;
+extern col_c smnd;
+extern col_i4 vcbseq;
 
 // ---- Equation table (numeq, mmneq).
-inline std::int32_t numeq = 0;
-inline std::int32_t mmneq = 0;
-inline col_i4 eqnind;
-inline col_i4 eqstnp;
-inline col_i4 neq;
-inline col_i4 rowbf;
-inline col_c eqpgch;
-inline col_c eqstat;
-inline col_s eqlb;
-inline col_s eqnam;
-inline col_i4 eqnsubmat;
+extern std::int32_t numeq;
+extern std::int32_t mmneq;
+extern col_i4 eqnind;
+extern col_i4 eqstnp;
+extern col_i4 neq;
+extern col_i4 rowbf;
+extern col_c eqpgch;
+extern col_c eqstat;
+extern col_s eqlb;
+extern col_s eqnam;
+extern col_i4 eqnsubmat;
 // Model compiler only.
-inline col_i4 eqign;
-inline col_l eqsm;
-inline col_s eqorig;
-inline col_i4 eqendename_lno;
-inline col_i4 eqendename_cno;
-inline col_i4 eqendformula_lno;
-inline col_i4 eqendformula_cno;
-inline col_i4 eqhomotopycsno;
+extern col_i4 eqign;
+extern col_l eqsm;
+extern col_s eqorig;
+extern col_i4 eqendename_lno;
+extern col_i4 eqendename_cno;
+extern col_i4 eqendformula_lno;
+extern col_i4 eqendformula_cno;
+extern col_i4 eqhomotopycsno;
 // Argument sets of all equations end to end.
-inline col_i4 eqstn;
-inline std::int32_t neqstn = 0;
-inline std::int32_t deqstn = 0;   // bound in the model program
-inline std::int32_t mmestn = 0;   // bound in the model compiler
+extern col_i4 eqstn;
+extern std::int32_t neqstn;
+extern std::int32_t deqstn;       // bound in the model program
+extern std::int32_t mmestn;       // bound in the model compiler
 // Occurrence lists.
-inline col_i4 eqoccinfo;
-inline std::int32_t dimeqoccinfo = 0;
-inline std::int32_t topeqoccinfo = 0;
-inline col_i4 vcoccinfo;
-inline col_i4 vcoccsinfo;
-inline std::int32_t dimvcoccinfo = 0;
-inline std::int32_t topvcoccinfo = 0;
+extern col_i4 eqoccinfo;
+extern std::int32_t dimeqoccinfo;
+extern std::int32_t topeqoccinfo;
+extern col_i4 vcoccinfo;
+extern col_i4 vcoccsinfo;
+extern std::int32_t dimvcoccinfo;
+extern std::int32_t topvcoccinfo;
 // Complementarity equations.
-inline std::int32_t numceq = 0;
-inline col_s ceqnam;                       // names of the condensed equations (numceq)
-inline vt_tables::column<float> ceqrinfo;  // numceq x numcvc, column-major
-inline vt::array1<std::int32_t> ceqiinfo;
+extern std::int32_t numceq;
+extern col_s ceqnam;                       // names of the condensed equations (numceq)
+extern vt_tables::column<float> ceqrinfo;  // numceq x numcvc, column-major
+extern vt::array1<std::int32_t> ceqiinfo;
 
 // ---- Update table (numud, mmnud).
-inline std::int32_t numud = 0;
-inline std::int32_t mmnud = 0;
-inline col_i4 udlscn;
-inline col_i4 udncvi;
-inline col_i4 udcvip;
-inline col_c udtp;
-inline col_c udastp;       // model compiler only
-inline col_s udlscs;       // model compiler only
-inline col_i4 udcvi;
-inline std::int32_t dimudcvi = 0;  // bound in the model program
-inline std::int32_t mmncvu = 0;    // bound in the model compiler
+extern std::int32_t numud;
+extern std::int32_t mmnud;
+extern col_i4 udlscn;
+extern col_i4 udncvi;
+extern col_i4 udcvip;
+extern col_c udtp;
+extern col_c udastp;       // model compiler only
+extern col_s udlscs;       // model compiler only
+extern col_i4 udcvi;
+extern std::int32_t dimudcvi;      // bound in the model program
+extern std::int32_t mmncvu;        // bound in the model compiler
 
 // ---- Formula table (numfm, mmnfm).
-inline std::int32_t numfm = 0;
-inline std::int32_t mmnfm = 0;
-inline col_c fmhasras;     // y or Y: a RAS formula
-inline col_i4 fmsizelhsmapinfo;
-inline col_c fminit;
-inline col_i4 fmlscn;
-inline col_c fmtp;
-inline col_c fmhasrandom;
-inline col_i4 fmloopcontrolloopindex;
-inline col_c fmloopcontrolchecktype;
+extern std::int32_t numfm;
+extern std::int32_t mmnfm;
+extern col_c fmhasras;     // y or Y: a RAS formula
+extern col_i4 fmsizelhsmapinfo;
+extern col_c fminit;
+extern col_i4 fmlscn;
+extern col_c fmtp;
+extern col_c fmhasrandom;
+extern col_i4 fmloopcontrolloopindex;
+extern col_c fmloopcontrolchecktype;
 // Model compiler only.
-inline col_s fmlscs;
-inline col_i4 fmncsi;
-inline col_i4 fmcsip;
+extern col_s fmlscs;
+extern col_i4 fmncsi;
+extern col_i4 fmcsip;
 // Coefficients of the formulas end to end (bound mmncsf; the model compiler's).
-inline std::int32_t mmncsf = 0;
-inline col_i4 fmcsi;
-inline col_c fmastp;
-inline col_s fmlb;
-inline col_l fmsm;
-inline col_c fminitwrudv;
-inline col_i4 fminitwrudvfileno;
-inline col_s fminitwrudvheader;
-inline col_s fminitwrudvlongname;
-inline col_i4 fmloopcontrolloopigno;
+extern std::int32_t mmncsf;
+extern col_i4 fmcsi;
+extern col_c fmastp;
+extern col_s fmlb;
+extern col_l fmsm;
+extern col_c fminitwrudv;
+extern col_i4 fminitwrudvfileno;
+extern col_s fminitwrudvheader;
+extern col_s fminitwrudvlongname;
+extern col_i4 fmloopcontrolloopigno;
 // Left-hand-side mapping information of all formulas end to end.
-inline col_i4 fmlhsmapinfo;
-inline std::int32_t topfmlhsmapinfo = 0;
-inline std::int32_t dimfmlhsmapinfo = 0;
+extern col_i4 fmlhsmapinfo;
+extern std::int32_t topfmlhsmapinfo;
+extern std::int32_t dimfmlhsmapinfo;
 
 // ---- Mapping table (nummf, mmnmf).
-inline std::int32_t nummf = 0;
-inline std::int32_t mmnmf = 0;
-inline col_i4 mfdomain;
-inline col_i4 mfcodomain;
-inline col_c mfneededforkxorqr;  // t the model program, g the interpreting program
-inline col_c mfneededhere;
-inline col_c mfpostsim;
-inline col_c mfvalueschecked;
-inline col_i4 mfskippos;         // start in the values store, -1 when not there
+extern std::int32_t nummf;
+extern std::int32_t mmnmf;
+extern col_i4 mfdomain;
+extern col_i4 mfcodomain;
+extern col_c mfneededforkxorqr;  // t the model program, g the interpreting program
+extern col_c mfneededhere;
+extern col_c mfpostsim;
+extern col_c mfvalueschecked;
+extern col_i4 mfskippos;         // start in the values store, -1 when not there
 // Mapping-values store.
-inline col_i4 mfvaluesarray;
-inline std::int32_t topmfvaluesarray = 0;
-inline std::int32_t dimmfvaluesarray = 0;
-inline bool mfalldonefstpas = false;         // every mapping done on the first pass
-inline bool haveconvertediinstosums = false;
+extern col_i4 mfvaluesarray;
+extern std::int32_t topmfvaluesarray;
+extern std::int32_t dimmfvaluesarray;
+extern bool mfalldonefstpas;                 // every mapping done on the first pass
+extern bool haveconvertediinstosums;
 // An index ranging over a set narrowed by its quantifier's condition is to range over the
 // intersection set instead (the model compiler's choice).
-inline bool convertiinstosums = false;
+extern bool convertiinstosums;
 // Largest number of dimensions of a coefficient of the generated program ("MXDP").
-inline std::int32_t maxdimptrkxprog = 0;
+extern std::int32_t maxdimptrkxprog;
 // Values of all updated coefficients (the counter of the coefficient memory routines).
-inline std::int64_t totucmem = 0;
+extern std::int64_t totucmem;
 // Bytes of the allocated coefficients now (pre- and post-simulation) and the largest each has
 // been; recomputed only by kxcsmem.
-inline std::int64_t totprecsmemnow = 0;
-inline std::int64_t totpostcsmemnow = 0;
-inline std::int64_t maxprecsmem = 0;
-inline std::int64_t maxpostcsmem = 0;
+extern std::int64_t totprecsmemnow;
+extern std::int64_t totpostcsmemnow;
+extern std::int64_t maxprecsmem;
+extern std::int64_t maxpostcsmem;
 
 // ---- Instruction-group table (numig, mmnig).
-inline std::int32_t numig = 0;
-inline std::int32_t mmnig = 0;
-inline col_i4 ncsrig;
-inline col_s igtp;         // statement-kind code, two characters
-inline col_c doig;
-inline col_c igpostsim;
-inline col_i4 iglno;
-inline col_i4 igcno;
-inline col_i4 igtbn;       // row in the kind's own table
-inline col_l igdone;
+extern std::int32_t numig;
+extern std::int32_t mmnig;
+extern col_i4 ncsrig;
+extern col_s igtp;         // statement-kind code, two characters
+extern col_c doig;
+extern col_c igpostsim;
+extern col_i4 iglno;
+extern col_i4 igcno;
+extern col_i4 igtbn;       // row in the kind's own table
+extern col_l igdone;
 // Model compiler only.
-inline col_i4 igsc;
-inline col_i4 igec;
-inline col_c igsyer;
-inline col_c igsmer;
-inline col_c igiskw;
-inline col_i4 igendlno;
-inline col_i4 igendcno;
-inline col_i4 igslineqn;
-inline col_i4 igelineqn;
+extern col_i4 igsc;
+extern col_i4 igec;
+extern col_c igsyer;
+extern col_c igsmer;
+extern col_c igiskw;
+extern col_i4 igendlno;
+extern col_i4 igendcno;
+extern col_i4 igslineqn;
+extern col_i4 igelineqn;
 // Coefficients each group needs, end to end.
-inline col_i4 csrig;
-inline std::int32_t tcsrig = 0;
-inline std::int32_t dcsrig = 0;
+extern col_i4 csrig;
+extern std::int32_t tcsrig;
+extern std::int32_t dcsrig;
 
 // ---- Loop table and the active-loop stack.
 struct tploopig {
@@ -388,28 +388,28 @@ struct tploopig {
     std::int32_t switch_axsun = 0;
     bool echostatus = false;
 };
-inline std::array<tploopig, mmnloopig> loopigarray{};   // record r at [r - 1]
-inline std::int32_t numloopig = 0;
-inline std::array<tploopig, mmnloopstack> loopigstack{};
-inline std::int32_t toploopigstack = 0;
+extern std::array<tploopig, mmnloopig> loopigarray;     // record r at [r - 1]
+extern std::int32_t numloopig;
+extern std::array<tploopig, mmnloopstack> loopigstack;
+extern std::int32_t toploopigstack;
 
 // ---- Submatrix table.
 struct tpsubmatinfo {
     std::int32_t vcno = 0;
     std::int32_t eqno = 0;
 };
-inline vt::array1<tpsubmatinfo> sminfo;
-inline std::int32_t numsm = 0;
-inline std::array<tpsubmatinfo, 500> smthreadgroups{};
-inline std::array<std::int32_t, 50> sizesmthreadgroups{};
-inline std::int32_t numsmthreadgroups = 0;
-inline std::int32_t totnumsminthreadgroups = 0;
-inline vt::array1<std::int32_t> smexplength;
-inline vt::array1<vt_tables::lbool> smhasbeendone;
-inline vt::array1<vt_tables::lbool> smuseskxcsm2w;
+extern vt::array1<tpsubmatinfo> sminfo;
+extern std::int32_t numsm;
+extern std::array<tpsubmatinfo, 500> smthreadgroups;
+extern std::array<std::int32_t, 50> sizesmthreadgroups;
+extern std::int32_t numsmthreadgroups;
+extern std::int32_t totnumsminthreadgroups;
+extern vt::array1<std::int32_t> smexplength;
+extern vt::array1<vt_tables::lbool> smhasbeendone;
+extern vt::array1<vt_tables::lbool> smuseskxcsm2w;
 
 // Seed of the random-number generator; empty until first used.
-inline vt::array1<std::int32_t> origseedvalues;
+extern vt::array1<std::int32_t> origseedvalues;
 
 // ---- Allocators. Stops: class 24200 status 5014 (allocation), 24300 status 1 (release),
 // "E-Unexpected ACTION" 15300; the routine's own name in upper case.

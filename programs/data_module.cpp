@@ -28,6 +28,7 @@ void reset() {
     allocated.fill(false);
     c00004_rows = 0;
 }
+
 }  // namespace model_c1
 
 namespace {
@@ -306,3 +307,16 @@ void register_fixed_callbacks(const generated_storage& storage) {
 }
 
 }  // namespace model_program
+
+namespace model_c1 {
+
+vt::array1<std::int32_t> c00001;
+vt::array1<std::int32_t> c00002;
+vt::array1<float> c00003;
+vt::array1<double> c00003dbl;
+vt::array1<float> c00004;
+vt::array1<double> c00004dbl;
+std::array<bool, numcs + 1> allocated{};
+std::int64_t c00004_rows = 0;
+
+}  // namespace model_c1

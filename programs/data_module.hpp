@@ -16,15 +16,15 @@
 // kept in double precision.
 namespace model_c1 {
 inline constexpr std::int32_t numcs = 4;
-inline vt::array1<std::int32_t> c00001;
-inline vt::array1<std::int32_t> c00002;
-inline vt::array1<float> c00003;
-inline vt::array1<double> c00003dbl;
-inline vt::array1<float> c00004;
-inline vt::array1<double> c00004dbl;
-inline std::array<bool, numcs + 1> allocated{};  // [csno]; [0] unused
+extern vt::array1<std::int32_t> c00001;
+extern vt::array1<std::int32_t> c00002;
+extern vt::array1<float> c00003;
+extern vt::array1<double> c00003dbl;
+extern vt::array1<float> c00004;
+extern vt::array1<double> c00004dbl;
+extern std::array<bool, numcs + 1> allocated;    // [csno]; [0] unused
 // Leading dimension of c00004 as allocated (ssz(1), at least 0).
-inline std::int64_t c00004_rows = 0;
+extern std::int64_t c00004_rows;
 void reset();
 }  // namespace model_c1
 

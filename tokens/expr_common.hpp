@@ -14,6 +14,7 @@
 namespace kdrw {
 // True while the processor runs with action "fix".
 inline bool arefixing = false;
+inline void reset() { arefixing = false; }
 }  // namespace kdrw
 
 // The token records that open and close a condition inside a value's records: those of the

@@ -28,6 +28,7 @@
 #include "memory/kxrun1.hpp"
 #include "modeltables/kxincf.hpp"
 #include "runfiles/mslave.hpp"
+#include "runtime/block_resets.hpp"
 #include "runtime/termination.hpp"
 #include "sparselu/m_ma50flo.hpp"
 #include "cmdfile/vtcm.hpp"
@@ -44,31 +45,10 @@
 
 class CmdFileTest : public FilesTest {
 protected:
+    // Every block to its start state first: the file-layer set-up then gives its fresh settings.
     void SetUp() override {
+        block_resets::reset_all();
         FilesTest::SetUp();
-        kxdebg::reset();
-        vtcm::reset();
-        kxbas1::reset();
-        kxchel::reset();
-        kxrcw1::reset();
-        kxrcw2::reset();
-        kxstmnz::reset();
-        newtl::reset();
-        newtr::reset();
-        newtrptlog::reset();
-        kx48or::reset();
-        kxmkow::reset();
-        kxsim_vt::reset();
-        kxanalpolclosure::reset();
-        kxclospluszeros::reset();
-        kxrun1::reset();
-        kxmemwf::reset();
-        m_ma50flo::reset();
-        kxincf::reset();
-        mslave::isslave = mslave::ismaster = false;
-        mslave::numberslaves = mslave::maxnumberslaves = 0;
-        mslave::thisslavelogfile.clear();
-        termination::reset();
     }
 
     static std::string read_file(const std::filesystem::path& p) {

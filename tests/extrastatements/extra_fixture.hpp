@@ -20,6 +20,7 @@
 #include "files/unit_pool.hpp"
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
+#include "runtime/block_resets.hpp"
 #include "runtime/vt_output.hpp"
 #include "support/death_helpers.hpp"
 #include "support/scratch_dir.hpp"
@@ -29,20 +30,13 @@
 class ExtraTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        block_resets::reset_all();
         vt_test::start_run();
         vtkern::set_fast_pauses(true);
         std::string msg, e;
         vtio::close_all_units(msg);
-        oseq::reset();
         std::int32_t u = 0;
         vtunit("begin", u, e);
-        kdsdec::reset();
-        kdpflags::reset();
-        kdunits::reset();
-        qrl1::reset();
-        nssbfi::reset();
-        vtcm::reset();
-        kdkxcom1::reset();
         tables(10);
         vtbas1_variables::cmdfil = "run.cmf";
         old_dir = std::filesystem::current_path();

@@ -19,6 +19,7 @@
 #include "platform/kernel.hpp"
 #include "platform/record_io.hpp"
 #include "programs/program_blocks.hpp"
+#include "runtime/block_resets.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/termination_types.hpp"
 #include "runtime/vt_array1.hpp"
@@ -185,9 +186,8 @@ struct Base : ::testing::Test {
     std::filesystem::path dir;
     std::string err, msg;
     void SetUp() override {
-        vtrun::reset();
+        block_resets::reset_all();
         vt_test::start_run();
-        kxsin1::reset();
         vtkern::set_fast_pauses(true);
         std::int32_t u = 0;
         vtunit("begin", u, err);

@@ -22,21 +22,8 @@ class Memory : public ModelTables {
 protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
-    static void clear() {
-        ModelTables::clear();
-        qrinc1b::reset();
-        qrinc3::reset();
-        qrinc4::reset();
-        qrinc5::reset();
-        qrinc6::reset();
-        qrinc8::reset();
-        qrcomp::reset();
-        simres0::reset();
-        psimmod1::reset();
-        psimmod2::reset();
-        kxmemwf::reset();
-        kxdebg::reset();
-    }
+    // ModelTables::clear resets every block.
+    static void clear() { ModelTables::clear(); }
 
     // Sets with these sizes (names S1, S2, ...).
     void sets(std::initializer_list<std::int32_t> sizes) {

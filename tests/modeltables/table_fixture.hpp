@@ -7,6 +7,7 @@
 #include "modeltables/kdkxcom1.hpp"
 #include "modeltables/kxbas1.hpp"
 #include "modeltables/kxincf.hpp"
+#include "runtime/block_resets.hpp"
 #include "runtime/vtrcon.hpp"
 #include "runtime/vtbas1_variables.hpp"
 
@@ -15,14 +16,10 @@ protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {
+        block_resets::reset_all();
         vtrun::apply_defaults(1);
         vt_alloc_seam::fail_allocation(0);
         vt_alloc_seam::limit_allocation_size(0);
-        kdkxcom1::reset();
-        kxbas1::reset();
-        kxincf::reset();
-        qrinc1::reset();
-        vtbas1_variables::cmdfil.clear();
     }
     std::string e = "E-caller text";
 };

@@ -37,18 +37,8 @@ protected:
         program_callbacks::register_callbacks(cb);
     }
     void TearDown() override { clear(); }
-    static void clear() {
-        ModelTables::clear();
-        qrinc3::reset();
-        qrinc6::reset();
-        kxrun1::reset();
-        psimmod1::reset();
-        kxdebg::reset();
-        vtdup1::reset();
-        vtcda_saved::reset();
-        mapping_methods::reset();
-        program_callbacks::reset();
-    }
+    // ModelTables::clear resets every block.
+    static void clear() { ModelTables::clear(); }
 
     struct set_row {
         std::string name;
