@@ -768,8 +768,7 @@ void rdt_and_assert_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
 
 // Step 17: the DWK, IWK, EWK and E2K work files (file-opening echo already off).
 void step_work_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
-    const std::string_view m = vt::trim_right(a.method);
-    if (a.pgdsim && (m == "gragg" || m == "midpt")) {
+    if (a.pgdsim && traits(a.method).leapfrog) {
         kxbas1::dwkfil = root_name(s, ".dwk", "DWK", errmes);
         bool ok = false;
         opdpfn(kxun1::dwkun, kxbas1::dwkfil, "new", "unformatted", 0, 0, kxbas1::usedoublec ? 2 * a.mmrdr : a.mmrdr,
@@ -851,7 +850,7 @@ void aal_file(kxondf_args& a, ondf_state&, std::string& errmes) {
 // Step 20: a skipped accurate complementarity run needs a single Euler calculation.
 void skipped_accurate_run(kxondf_args& a, std::string& errmes) {
     if (!cplog7::cpskac || !a.pgdsim) return;
-    if (vt::trim_right(a.method) == "euler" && a.nmstsl == 1 && a.nsint == 1 && !kxrcw1::autacc) return;
+    if (a.method == solution_method::euler && a.nmstsl == 1 && a.nsint == 1 && !kxrcw1::autacc) return;
     say("\\\\n \"complementarity do_acc_run = no ;\" is only allowed\\\\n  if are doing single multi-step Euler solve "
         "over one\\\\n  subinterval without automatic accuracy. Since this\\\\n  not the case here, will not continue.");
     vtmanref::manreftt("vtd3.16.5.6", "[See section 16.5.6 of VTD-3.]", errmes);
@@ -1013,7 +1012,7 @@ void kxondf(kxondf_args& a, std::string& errmes) {
     step_work_files(a, s, errmes);
     // Step 18.
     kxlg1::kpeqs = a.usoebc;
-    if (!a.extrap && vt::trim_right(a.method) != "path") a.nsint = 1;
+    if (!a.extrap && !traits(a.method).single_step) a.nsint = 1;
     subtotal_work_files(a, s, errmes);
     // Steps 19 to 22.
     aal_file(a, s, errmes);
@@ -1043,7 +1042,7 @@ std::string assert_fail_name(std::string_view rdtname, bool servant, std::int32_
 }
 
 void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t nmstsl,
-                 const vt::array1<std::int32_t>& mstsl, std::string_view method, std::string_view tmdate,
+                 const vt::array1<std::int32_t>& mstsl, solution_method method, std::string_view tmdate,
                  vt::array1<std::string>& hist, std::string& errmes) {
     const std::int32_t width = file_metadata::history_width;
     hist = vt::array1<std::string>();
@@ -1088,10 +1087,8 @@ void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t n
                 line += std::to_string(mstsl(k));
             }
             line += "-step simulation using ";
-            const auto m = vt::trim_right(method);
-            if (m == "euler") line += "Euler's method.";
-            else if (m == "midpt") line += "the midpoint method.";
-            else if (m == "gragg") line += "Gragg's method.";
+            const std::string_view h = traits(method).history;
+            if (!h.empty()) line += h;
             else {
                 errmes = "E-Unexpected METHOD";
                 termination::error_stop("KXWHS", errmes, termination::prog_err_id);
@@ -1119,7 +1116,7 @@ void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t n
 }
 
 void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, std::int32_t dmstsl,
-           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::string_view method,
+           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, solution_method method,
            std::string& errmes) {
     vt_callinfo::scope ci("KXWHS");
     (void)dmstsl;

@@ -218,21 +218,21 @@ TEST_F(FileSettings, HistoryLines) {
     struct Case {
         std::string ftype, prog, cmdfil;
         std::vector<std::int32_t> steps;
-        std::string method;
+        solution_method method;
         std::vector<std::string> lines;
     };
     const std::string n41(37, 'a'), n42(38, 'a');
     const std::vector<Case> cases = {
-        {"sl4", "P", "sim.cmf", {2, 4, 6}, "gragg",
+        {"sl4", "P", "sim.cmf", {2, 4, 6}, solution_method::gragg,
          {"This Solution file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  P.",
           "A 2,4,6-step simulation using Gragg's method.", "Command file was \"sim.cmf\""}},
-        {"sl4", "Prog", "s.cmf", {1}, "path",
+        {"sl4", "Prog", "s.cmf", {1}, solution_method::path,
          {"This Solution file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
           "Simulation used Johansen's method.", "Command file was \"s.cmf\""}},
-        {"header", "Prog", n41 + ".cmf", {3, 5, 7}, "midpt",
+        {"header", "Prog", n41 + ".cmf", {3, 5, 7}, solution_method::midpoint,
          {"This updated data file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
           "A 3,5,7-step simulation using the midpoint method.", "Command file was \"" + n41 + ".cmf\""}},
-        {"slc", "Prog", n42 + ".cmf", {1}, "euler",
+        {"slc", "Prog", n42 + ".cmf", {1}, solution_method::euler,
          {"This SLC file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
           "Command file was:", n42 + ".cmf"}},
     };
