@@ -166,7 +166,7 @@ struct run_state {
     // Newton's method: the Euler steps begun in the calculation, the Newton corrections still to
     // follow the last of them, and the Newton code of the pass.
     std::int32_t euler_step = 0, corrections_due = 0;
-    char newtan = 'u';
+    newton_shocks newtan = newton_shocks::usual;
     bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
     bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
     std::int32_t calc_year = 0, calc_day = 0, calc_seconds = 0;  // stamp of pass 1 of the calculation
@@ -1098,7 +1098,7 @@ void newton_settings() {
         R.corrections_due = newtca;
     }
     R.npass = R.npassa;
-    simulation::run.newtan = std::string(1, R.newtan);
+    simulation::run.newtan = R.newtan;
 }
 
 void pass_work() {

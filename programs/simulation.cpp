@@ -29,6 +29,7 @@
 #include "cmdfile/kxstmnz.hpp"
 #include "cmdfile/newtr.hpp"
 #include "cmdfile/newtrptlog.hpp"
+#include "cmdfile/step_pass.hpp"
 #include "cmdfile/verbal_description.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "datastatements/value_writer.hpp"
@@ -450,7 +451,7 @@ void backsolve_step(result_values& z, std::string& errmes);
 // of shocks that are split between them add up to the cumulative result. A backsolved
 // variable's part is the backsolve of the subtotal's values (a backsolve is linear in the step's
 // values); the variables then hold the cumulative step's values (step) again.
-void accumulate_subtotals(char kind, const std::vector<float>& before, const result_values& step,
+void accumulate_subtotals(step_pass kind, const std::vector<float>& before, const result_values& step,
                           std::string& errmes) {
     if (S.desc.empty()) return;
     const std::size_t nsub = S.desc.size(), n = before.size();
@@ -475,9 +476,11 @@ void accumulate_subtotals(char kind, const std::vector<float>& before, const res
                 const std::size_t j = r.at;
                 if (j >= n) continue;
                 const double l = percent_change(v) ? 1.0 + before[j] / 100.0 : 1.0;
-                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z[r]);
-                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[r]));
-                else e[j] = static_cast<float>(e[j] + l * z[r]);
+                switch (kind) {
+                case step_pass::leapfrog: e[j] = static_cast<float>(prev[j] + l * z[r]); break;
+                case step_pass::closing: e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[r])); break;
+                case step_pass::euler: e[j] = static_cast<float>(e[j] + l * z[r]); break;
+                }
             }
     }
     S.endprev = was;
@@ -964,39 +967,36 @@ void open_lu_files() {
     }
 }
 
-bool leapfrog_method() {
-    const std::string m(vt::trim_right(simulation::run.files->method));
-    return m == "gragg" || m == "midpt";
-}
+bool leapfrog_method() { return traits(simulation::run.files->method).leapfrog; }
 
-// The kind of the current pass of Gragg's or the midpoint method: 'e' for pass 1 (an Euler step
-// of one step length), 'l' for passes 2 to nstep (the change over two step lengths, taken at
-// the last step's values, applied to those of the step before), 's' for Gragg's closing pass
-// (the mean of the last step's result and the one before carried one step on). Euler's method
-// has only 'e' passes.
-char pass_kind(std::int32_t kstepa) {
+// The kind of the current pass of Gragg's or the midpoint method: an Euler step for pass 1,
+// leapfrog passes 2 to nstep, and Gragg's closing pass after them. Euler's method has only Euler
+// steps.
+step_pass pass_kind(std::int32_t kstepa) {
     using simulation::run;
-    if (!leapfrog_method() || kstepa <= 1) return 'e';
-    return kstepa > run.files->mstsl(run.kmstsl) ? 's' : 'l';
+    if (!leapfrog_method() || kstepa <= 1) return step_pass::euler;
+    return kstepa > run.files->mstsl(run.kmstsl) ? step_pass::closing : step_pass::leapfrog;
 }
-char pass_kind() { return pass_kind(simulation::run.kstepa); }
-
-// Step lengths a pass of this kind covers.
-float pass_length(char kind) { return kind == 'l' ? 2.0f : 1.0f; }
+step_pass pass_kind() { return pass_kind(simulation::run.kstepa); }
 
 // The accumulated result e of a column after a step of value z: percentage changes compound,
 // other changes add; a leapfrog pass starts from the result one step before (prev) and takes
 // the levels change z of the last step's levels (e), the closing pass of Gragg's method takes the
 // mean of prev and e carried one step on.
-float accumulate(char kind, bool percent, float e, float prev, float z) {
+float accumulate(step_pass kind, bool percent, float e, float prev, float z) {
     if (!percent) {
-        if (kind == 'l') return prev + z;
-        if (kind == 's') return 0.5f * (prev + e + z);
-        return e + z;
+        switch (kind) {
+        case step_pass::leapfrog: return prev + z;
+        case step_pass::closing: return 0.5f * (prev + e + z);
+        case step_pass::euler: return e + z;
+        }
     }
     const double l = 1.0 + e / 100.0, lp = 1.0 + prev / 100.0, f = z / 100.0;
-    if (kind == 'l') return static_cast<float>(100.0 * (lp + l * f - 1.0));
-    if (kind == 's') return static_cast<float>(100.0 * (0.5 * (lp + l * (1.0 + f)) - 1.0));
+    switch (kind) {
+    case step_pass::leapfrog: return static_cast<float>(100.0 * (lp + l * f - 1.0));
+    case step_pass::closing: return static_cast<float>(100.0 * (0.5 * (lp + l * (1.0 + f)) - 1.0));
+    case step_pass::euler: break;
+    }
     return static_cast<float>(100.0 * (l * (1.0 + f) - 1.0));
 }
 
@@ -1103,7 +1103,7 @@ void simulation_step(std::string& errmes) {
     if (run.kstepa == 1 && run.kmstsl == run.first_calc) keep_initial_values();
     if (run.kstepa == 1 && run.ksinta == 1 && dolevl::dolev) levels::keep_pre_simulation_levels();
     newton_errors_of_step();
-    const char kind = pass_kind();
+    const step_pass kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
     a.use48 = true;
@@ -1130,7 +1130,7 @@ void simulation_step(std::string& errmes) {
     a.rustp1 = C.redoing && kxrcw1::autacc && !debg(53);
     kxsim_vt::kxsim_opt(a, errmes);
     // A Newton correction is not a step: the next Euler step is compared with the last one.
-    if (run.newtan != "n") C.prevas = a.prevas;
+    if (run.newtan != newton_shocks::correction_only) C.prevas = a.prevas;
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 
@@ -1202,8 +1202,12 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
 }
 
 void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
-    const std::string m(vt::trim_right(f.method));
-    if (m == "path") not_here("path simulations", "Path method");
+    switch (f.method) {
+    case solution_method::path: not_here("path simulations", "Path method"); break;
+    case solution_method::euler:
+    case solution_method::midpoint:
+    case solution_method::gragg: break;
+    }
     (void)master;
     // Subtotals need the step's own right-hand sides from the equations of every step. Either
     // refusal is the Command file's doing: a user error, not a fault of the program.
@@ -1310,7 +1314,7 @@ std::int32_t calculations(const kxondf_args& f) {
 
 std::int32_t passes(const kxondf_args& f, std::int32_t k) {
     if (k > f.nmstsl) return 1;
-    return std::max(f.mstsl(k), 1) + (vt::trim_right(f.method) == "gragg" ? 1 : 0);
+    return passes_per_calculation(f.method, f.mstsl(k));
 }
 
 void size_after_preliminary_pass(std::string& errmes) {
@@ -1364,7 +1368,7 @@ void after_step_pass() {
     // Gragg's and the midpoint method: the update block carried the last step's values by the
     // change of this pass; that change applies to the values one step before, or, on Gragg's
     // closing pass, the result is the mean of those and the carried values.
-    const char kind = pass_kind();
+    const step_pass kind = pass_kind();
     const std::vector<std::int32_t> ucs = updated_coefficients();
     if (run.kstepa == 1) C.coefprev.assign(ucs.size(), {});
     for (std::size_t u = 0; u < ucs.size() && u < C.coefprev.size(); ++u) {
@@ -1373,10 +1377,10 @@ void after_step_pass() {
         float* upd = coefficient_values(ucs[u], true, nu);
         if (cur == nullptr || upd == nullptr || n != nu) continue;
         std::vector<float>& prev = C.coefprev[u];
-        if (kind != 'e' && static_cast<std::int64_t>(prev.size()) == n)
+        if (kind != step_pass::euler && static_cast<std::int64_t>(prev.size()) == n)
             for (std::int64_t e = 0; e < n; ++e) {
                 const auto i = static_cast<std::size_t>(e);
-                upd[e] = kind == 'l' ? prev[i] + (upd[e] - cur[e]) : 0.5f * (prev[i] + upd[e]);
+                upd[e] = kind == step_pass::leapfrog ? prev[i] + (upd[e] - cur[e]) : 0.5f * (prev[i] + upd[e]);
             }
         prev.assign(cur, cur + n);
     }
@@ -1687,7 +1691,7 @@ void end_of_subinterval() {
         for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
             const std::size_t j = result_at(v, c);
             if (j >= C.run_total.size() || j >= C.final.size()) continue;
-            C.run_total[j] = accumulate('e', percent_change(v), C.run_total[j], 0.0f, C.final[j]);
+            C.run_total[j] = accumulate(step_pass::euler, percent_change(v), C.run_total[j], 0.0f, C.final[j]);
         }
 }
 

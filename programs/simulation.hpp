@@ -47,9 +47,9 @@ struct run_view {
     // The figures of agreement the run requires ("RQF = n ;"; 0: none): the marks of the
     // extrapolation accuracy file.
     std::int32_t reqf = 0;
-    // The Newton code of the pass: "u" the usual shocks, "c" the usual shocks with a Newton
-    // correction added, "n" a Newton correction alone (no Euler step).
-    std::string newtan = "u";
+    // The shocks of the pass: the usual shocks, the usual shocks with a Newton correction added,
+    // or a Newton correction alone (no Euler step).
+    newton_shocks newtan = newton_shocks::usual;
 };
 inline run_view run;
 
