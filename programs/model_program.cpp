@@ -69,10 +69,8 @@
 #include "platform/run_signals.hpp"
 #include "cmdfile/command_options.hpp"
 #include "programs/data_module.hpp"
-#include "programs/levels_results.hpp"
 #include "programs/program_blocks.hpp"
 #include "closure/run_state.hpp"
-#include "programs/simulation.hpp"
 #include "runfiles/average_values.hpp"
 #include "runfiles/coefficient_value_files.hpp"
 #include "runfiles/data_file_names.hpp"
@@ -98,6 +96,15 @@
 #include "runtime/vt_words.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
+#include "simulation/accumulation.hpp"
+#include "simulation/accuracy.hpp"
+#include "simulation/levels_results.hpp"
+#include "simulation/result_files.hpp"
+#include "simulation/road.hpp"
+#include "simulation/road_setup.hpp"
+#include "simulation/run_reports.hpp"
+#include "simulation/servant_exchange.hpp"
+#include "simulation/step_service.hpp"
 #include "sparselu/ma50_dense.hpp"
 #include "tokens/cpu_per_action.hpp"
 
@@ -495,73 +502,6 @@ void open_data_files() {
            errmes);
 }
 
-// A master starts a servant for each calculation it shares out: the program that is running,
-// by its own path, with the servant option (no shell).
-void start_servants(std::string& errmes) {
-    std::string program;
-    if (!vtkern::program_path(program) || program.empty())
-        stop("E-Unable to find the path of this program to start servants", termination::user_err_id);
-    std::array<mslave_methods::servant_job, 3> jobs{};
-    for (std::int32_t k = 1; k <= 3; ++k) {
-        mslave_methods::servant_job& j = jobs[static_cast<std::size_t>(k - 1)];
-        j.cumulative = simulation::first_step_of(k);
-        j.totrow = j.cumulative.empty() ? 0 : qrinc1::totrow;
-        j.ksinttodo = j.ksintatouse = R.ksint;  // the values at its start: the SLC or Interval Work file
-        j.sidone = R.sistart;
-        j.silen = R.silen;
-        j.sitot = 1.0;
-        j.masterdopostsimpass1 = psimmod1::dopostsimpass1;
-        j.slcfil = R.files.slcfil;
-    }
-    // A later subinterval starts from the values on the Interval Work file, copied for each servant.
-    simulation::write_start_values(R.ksint, errmes);
-    mslave_methods::masterstartservants(program, jobs, errmes);
-}
-
-// The master decision and the work sharing of a run with servants: a run that does not
-// simulate, does one multi-step calculation or shares memory is not a master; one servant does
-// the last calculation, two do calculations 2 and 3 (the first ones with debug switch 145).
-void master_decision(const kxondf_args& f) {
-    std::string errmes;
-    const char* info = nullptr;
-    if (!f.pgdsim)
-        info = "\\\\n %% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation.  "
-               "[Will not be a master.]";
-    else if (f.nmstsl == 1)
-        info = "\\\\n %% INFORMATION. Ignoring servants statement in Command file since only doing 1 multi-step "
-               "calculation.\\\\n   [Will not be a master.]";
-    else if (kxmemwf::nzshm || kxmemwf::csshm)
-        info = "\\\\n %% INFORMATION. Ignoring servants statement in Command file since are sharing memory. [Will "
-               "not be a master.]";
-    if (info != nullptr) {
-        say(info);
-        mslave::ismaster = false;
-        return;
-    }
-    if (f.usoebc) stop("E-Cannot be a master since are using existing EQ/BCV files", termination::user_err_id);
-    // A servant runs without a terminal: the Newton questions of each of its steps (NWT) would
-    // find no answer and stop it after the master's own calculations.
-    if (newtl::nwtask) {
-        say("\\\\n %% This program does not do servants in a run that asks at the terminal, step by step, about "
-            "Newton corrections (NWT).");
-        stop("E-Servants with NWT not supported here", termination::user_err_id);
-    }
-    if (f.nmstsl == 2 && mslave::numberslaves >= 2) {
-        mslave::numberslaves = 1;
-        say(" [Will only use one servant since only doing 2 multi-step calculations.]");
-    }
-    mslave::dokmstslbyslave = {};
-    if (mslave::numberslaves >= 2) {
-        mslave::dokmstslbyslave[debg(145) ? 0 : 1] = true;
-        mslave::dokmstslbyslave[debg(145) ? 1 : 2] = true;
-    } else {
-        mslave::dokmstslbyslave[static_cast<std::size_t>(debg(145) ? f.nmstsl - 2 : f.nmstsl - 1)] = true;
-    }
-    for (std::size_t k = 0; k < 3; ++k)
-        mslave::slavekmstsl[k] = mslave::dokmstslbyslave[k] ? static_cast<std::int32_t>(k + 1) : 0;
-    mslave_methods::masterslavefilenames("kx", kxbas1::slnfil, errmes);
-}
-
 // Post-simulation statements (instruction groups of the POSTSIM part): they are done after a
 // simulation, from its updated data; a run that cannot simulate or does not, ignores them with a
 // warning. -nps suppresses them.
@@ -606,37 +546,9 @@ void postsim_settings(const kxondf_args& f, std::string& errmes) {
     if (dopostsim) psimmod1::dopostsimpass1 = psimmod1::dopostsimpass2 = psimmod1::dopostsimpass3 = true;
 }
 
-// Set-up: the Newton variable "$del_Newton" among the variables of a model with equations. A
-// run by Newton's method stops without it; a run without Newton's method then reports no Newton
-// errors. Found, it takes its part in every closure, and a report of the Newton errors after the
-// simulation wants post-simulation pass 1.
-void find_newton_variable() {
-    std::string errmes;
-    delnewtl::delnewtl[0] = false;
-    delnewtl::delnewti = -1;
-    if (R.eqs) {
-        bool found = false;
-        std::int32_t number = 0;
-        gicfd(solution_records::newton_variable, kd::numvc, kd::vcnam, 1, kd::numvc, found, number, errmes);
-        delnewtl::delnewtl[0] = found;
-        if (found) delnewtl::delnewti = number;
-    }
-    if (delnewtl::delnewtl[0]) {
-        if (newtrptlog::rnwterrend) psimmod1::dopostsimpass1 = true;
-        return;
-    }
-    if (R.opt.usenwt) {
-        say("\\\\n %% The Newton variable \"$del_Newton\" is not in the model.\\\\n   Did you use option NWT when "
-            "you ran KELDO?");
-        vtmanref::manreftt("vtd3.7.5", "[See section 7.5 of VTD-3.]", errmes);
-        stop("E-Newton variable not found", termination::user_err_id);
-    }
-    newtrptlog::rnwterrinit = newtrptlog::rnwterrsubint = newtrptlog::rnwterrend = newtrptlog::rnwterrall =
-        false;
-}
-
-void setup() {
-    std::string errmes;
+// The counts of the Auxiliary Statement file into the model tables; whether the model has
+// equations.
+void read_model_counts(std::string& errmes) {
     axs_contents& a = R.axs;
     kxraxs(kxun1::axsun, aux_version, a, errmes);
     check_axs_counts(a, kxun1::axtun);
@@ -665,15 +577,22 @@ void setup() {
     // Models with equations, variables or complementarities are simulated unless the run options
     // turn the simulation off (set below, once they are checked against the model).
     R.eqs = a.pgdoeq || a.pgdost || a.pgdsim || a.numvc > 0 || a.numeq > 0 || a.numcp > 0;
+}
 
-    // Data jobs.
+// A data job (no equations) may use low memory.
+void data_job_memory(std::string& errmes) {
     R.opt.wrcli = R.opt.wrsvi = R.opt.wrcdi = R.opt.wrsmz = false;
     kxbas1::datamaniplowmem = !R.eqs;
     if (!R.eqs)
         cmpyn("data job low memory", kxbas1::datamaniplowmem, "Using low memory for data jobs",
               "Not using low memory for data jobs", errmes);
     if (debg(236) && !R.eqs) kxbas1::datamanipminmem = true;
+}
 
+// The model tables allocated, the program's flags checked against the model and the features
+// this program does not have refused.
+void check_program_tables(std::string& errmes) {
+    axs_contents& a = R.axs;
     allocate_tables();
     kxslc1::slcop = false;
     vtseha("off", errmes);
@@ -704,7 +623,11 @@ void setup() {
     if (R.eqs) simulation::refuse_model_features(a);
     kxpf1::abtsim = false;
     R.files.leqsf = R.files.lslnf = 1;
+}
 
+// The coefficient, update and variable tables of the Auxiliary Table file.
+void read_coefficient_and_update_tables(std::string& errmes) {
+    axs_contents& a = R.axs;
     qrinc1::tpcsvr = read_int_header("TPCR");
     check_table_file_count("TPCR", qrinc1::tpcsvr, kxun1::axtun, "Auxiliary Table file", routine);
     qrinc1::alcsvr(at_least1(qrinc1::tpcsvr), errmes);
@@ -721,8 +644,11 @@ void setup() {
         // Every variable is needed by the simulation: the statements its equations need run.
         for (std::int32_t v = 1; v <= kd::numvc; ++v) kd::smnd(v) = 'y';
     }
+}
 
-    // Set mappings.
+// The set mappings, the interpreter's tables and the element names.
+void read_set_mappings_and_elements(std::string& errmes) {
+    axs_contents& a = R.axs;
     kd::nummf = read_int_header("NOMF");
     check_table_file_count("NOMF", kd::nummf, kxun1::axtun, "Auxiliary Table file", routine);
     kd::mmnmf = at_least1(kd::nummf);
@@ -756,8 +682,11 @@ void setup() {
     if (!qrinc1::runtcs) stop("E-Expect RUNTCS to be true", termination::prog_err_id);
     kxrfe(kxun1::axtun, kd::mmnst, kd::numst, kxun1::el2un, errmes);
     vtseha("on", errmes);
+}
 
-    // Extra statements of the command file.
+// The extra statements of the Command file.
+void read_extra_statements(std::string& errmes) {
+    const axs_contents& a = R.axs;
     kxlg1::exsop = false;
     R.exsuse = false;
     if (R.cop.iscmdf) {
@@ -776,7 +705,11 @@ void setup() {
         say(" [NUMWR=" + std::to_string(kd::numwr) + ", MMNWR=" + std::to_string(kd::mmnwr) + "]");
         say(" [NUMTR=" + std::to_string(kd::numtr) + ", MMNTR=" + std::to_string(kd::mmntr) + "]\\\\n");
     }
+}
 
+// What of the model the run does, as its options choose.
+void choose_program_actions(std::string& errmes) {
+    axs_contents& a = R.axs;
     kxtem(kd::mmnst, kd::numst, kxun1::el2un, errmes);
     program_actions pa;
     pa.pgdoeq = a.pgdoeq;
@@ -819,7 +752,11 @@ void setup() {
     a.naspg = pa.naspg;
     for (std::int32_t s = 1; s <= kd::numst; ++s) kd::stelstorig(s) = kd::stelst(s);
     kxmels(errmes);
+}
 
+// The subtotal statements counted, and what the program does told.
+void describe_program(std::string& errmes) {
+    axs_contents& a = R.axs;
     kxcsbt(R.cop.iscmdf, a.pgdsim, vtcm::mmcmch, vtcm::cmch, vtcm::mmcm, vtcm::cmst, vtcm::cmen, vtcm::ncm,
            R.nsubto, mmdebg, kxdebg::debg, errmes);
     kxsubt1::nsubtoac = R.nsubto;
@@ -840,8 +777,11 @@ void setup() {
     say("\\\\n++++++++++++++++++++++++++++++++++++++++++++++++++");
     kxdspi::dspcpn = 1;
     kxdspi::dspcln = 15;
+}
 
-    // Solution and file settings.
+// The solution and file settings of the Command file.
+void solution_and_file_settings(std::string& errmes) {
+    axs_contents& a = R.axs;
     kxondf_args& f = R.files;
     f.pgdoeq = a.pgdoeq;
     f.pgdods = a.pgdods;
@@ -869,10 +809,16 @@ void setup() {
     // data job would have freed those no later statement reads (the result of the last formula
     // among them) and the file would silently lack them, so such a run keeps its coefficients.
     if (f.wrcvl) kxbas1::datamaniplowmem = kxbas1::datamanipminmem = false;
+}
 
+// What the solution settings imply: the runs refused, the post-simulation passes, a master's
+// work sharing, the levels results, the verbal description and the Newton variable.
+void settings_they_imply(std::string& errmes) {
+    axs_contents& a = R.axs;
+    kxondf_args& f = R.files;
     if (R.sim) simulation::refuse_run_features(f, mslave::ismaster, R.opt.usenwt);
     postsim_settings(f, errmes);
-    if (mslave::ismaster) master_decision(f);
+    if (mslave::ismaster) simulation::master_decision(f);
     // The post-simulation passes also give the post-simulation values of every coefficient to
     // the UDC file.
     if (f.wrudc && R.sim) psimmod1::dopostsimpass1 = true;
@@ -898,7 +844,7 @@ void setup() {
         safe_point();
     }
     if (!R.sim) a.pgdocp = false;
-    find_newton_variable();
+    simulation::find_newton_variable(R.eqs, R.opt.usenwt);
 
     // A servant does post-simulation pass 1 when its master does.
     if (mslave::isslave) {
@@ -906,9 +852,10 @@ void setup() {
         kxrjsl("psp1", 0, job, errmes);
         psimmod1::dopostsimpass1 = job.masterdopostsimpass1;
     }
+}
 
-    // Data files.
-    // "nud = yes ;" leaves the updated data out.
+// The data files of the run, the nonzero start sizes and the terminal log.
+void open_run_data_files(std::string& errmes) {
     R.doud = R.sim && R.run_doud;
     open_data_files();
     safe_point();
@@ -920,9 +867,11 @@ void setup() {
     vtseha("off", errmes);
     vttlg(R.opt.tlogop, R.cop.kptlog, errmes);
     vtseha("on", errmes);
+}
 
-    // One calculation of one subinterval without extrapolation; a simulation has one for each
-    // multi-step calculation and, when it extrapolates, one more for the extrapolation.
+// The calculations of the run.
+void plan_calculations(std::string& errmes) {
+    kxondf_args& f = R.files;
     R.ncalc = R.sim ? simulation::calculations(f) : 1;
     simulation::run.axs = &R.axs;
     simulation::run.files = &R.files;
@@ -935,6 +884,24 @@ void setup() {
     }
     if (f.nmstsl == 1) R.opt.tssl = R.opt.tsup = 'n';
     safe_point();
+}
+
+// Set-up from the model tables and the Command file, step by step.
+void setup() {
+    // One error text through every step, as the routines they call hand it on.
+    std::string errmes;
+    read_model_counts(errmes);
+    data_job_memory(errmes);
+    check_program_tables(errmes);
+    read_coefficient_and_update_tables(errmes);
+    read_set_mappings_and_elements(errmes);
+    read_extra_statements(errmes);
+    choose_program_actions(errmes);
+    describe_program(errmes);
+    solution_and_file_settings(errmes);
+    settings_they_imply(errmes);
+    open_run_data_files(errmes);
+    plan_calculations(errmes);
 }
 
 // ---- the work of one pass ----------------------------------------------------------------
@@ -1204,7 +1171,7 @@ void pass_work() {
     if (kxrun1::dumpcuvallsteps) kxdcuvalls("cs", errmes);
     // After pass 1 of the first calculation of each subinterval (the SLC file complete after the
     // first) a master starts its servants.
-    if (mslave::ismaster && R.sim && !R.prelim && R.kstepa == 1 && R.kmstsl == 1) start_servants(errmes);
+    if (mslave::ismaster && R.sim && !R.prelim && R.kstepa == 1 && R.kmstsl == 1) simulation::start_servants(R.ksint, R.sistart, R.silen, R.files.slcfil, errmes);
 
     if (R.ovok == 0) {
         say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier "
@@ -1875,12 +1842,6 @@ void run_loops() {
 }
 
 }  // namespace
-
-void stop_program(std::string errmes, std::int32_t cls) {
-    if (errmes.size() > 70) errmes.resize(70);
-    termination::error_stop(routine, errmes, cls);
-    termination::vtstop(errmes);
-}
 
 void initial_range_checks(sequencer_args& a, std::string& errmes) {
     if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;

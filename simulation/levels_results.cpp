@@ -1,5 +1,5 @@
 // The levels results of a simulation (see levels_results.hpp).
-#include "programs/levels_results.hpp"
+#include "simulation/levels_results.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -9,10 +9,11 @@
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kdkxcom1.hpp"
-#include "programs/simulation.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_say.hpp"
 #include "runtime/vt_text.hpp"
+#include "simulation/accumulation.hpp"
+#include "simulation/road.hpp"
 
 namespace model_program::levels {
 

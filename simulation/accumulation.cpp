@@ -1,0 +1,241 @@
+// Accumulation and extrapolation of the results (see accumulation.hpp).
+#include "simulation/accumulation.hpp"
+
+#include "simulation/road_state.hpp"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <limits>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "closure/arg_lists.hpp"
+#include "closure/cmdfile_choice.hpp"
+#include "closure/component_numbers.hpp"
+#include "closure/end_of_run.hpp"
+#include "closure/one_variable.hpp"
+#include "closure/range_checks.hpp"
+#include "closure/run_state.hpp"
+#include "closure/solution_records.hpp"
+#include "closure/step_setup.hpp"
+#include "closure/subinterval_solutions.hpp"
+#include "closure/shocks.hpp"
+#include "cmdfile/cmd_statements.hpp"
+#include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
+#include "cmdfile/kxstmnz.hpp"
+#include "cmdfile/newtr.hpp"
+#include "cmdfile/newtrptlog.hpp"
+#include "cmdfile/verbal_description.hpp"
+#include "cmdfile/vtcm.hpp"
+#include "datastatements/value_writer.hpp"
+#include "files/close_position.hpp"
+#include "files/creation_info.hpp"
+#include "files/open_files.hpp"
+#include "files/temp_delete_copy.hpp"
+#include "runfiles/mslave.hpp"
+#include "files/unit_pool.hpp"
+#include "headerarray/closing.hpp"
+#include "headerarray/file_metadata.hpp"
+#include "headerarray/har_files.hpp"
+#include "headerarray/header_lookup.hpp"
+#include "files/kxdebg.hpp"
+#include "headerarray/typed_get_put.hpp"
+#include "headerarray/vt_header_interface.hpp"
+#include "linearsolution/kxsim_vt.hpp"
+#include "files/file_names.hpp"
+#include "linearsolution/work_records.hpp"
+#include "headerarray/vt_header_interface.hpp"
+#include "linearsolution/lhs_labels.hpp"
+#include "manualrefs/vtmanref.hpp"
+#include "platform/record_io.hpp"
+#include "memory/kxmnz.hpp"
+#include "memory/model_sizes.hpp"
+#include "memory/kxrun1.hpp"
+#include "memory/psimmod1.hpp"
+#include "modeltables/aux_files.hpp"
+#include "modeltables/bcv_file.hpp"
+#include "runfiles/coefficient_work_files.hpp"
+#include "modeltables/kxbas1.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/qrinc3.hpp"
+#include "memory/sim_stores.hpp"
+#include "modeltables/condensed_layout.hpp"
+#include "modeltables/kdkxcom1.hpp"
+#include "modeltables/pointer_holders.hpp"
+#include "modeltables/program_callbacks.hpp"
+#include "programs/program_blocks.hpp"
+#include "runtime/m_str.hpp"
+#include "runfiles/kxun1.hpp"
+#include "runfiles/run_file_guard.hpp"
+#include "runtime/termination.hpp"
+#include "runtime/vt_output.hpp"
+#include "runtime/vt_say.hpp"
+#include "runtime/vt_labels.hpp"
+#include "runtime/vt_text.hpp"
+#include "runtime/vtbas1_variables.hpp"
+
+namespace model_program::simulation {
+
+void start_later_calculation() {
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::size_t u = 0; u < ucs.size() && u < C.initial.size(); ++u) {
+        std::int64_t n = 0;
+        float* p = coefficient_values(ucs[u], false, n);
+        if (p != nullptr && static_cast<std::size_t>(n) == C.initial[u].size())
+            std::copy(C.initial[u].begin(), C.initial[u].end(), p);
+    }
+    C.prevas = 0.0f;
+}
+
+void after_step_pass() {
+    // Gragg's and the midpoint method: the update block carried the last step's values by the
+    // change of this pass; that change applies to the values one step before, or, on Gragg's
+    // closing pass, the result is the mean of those and the carried values.
+    const char kind = pass_kind();
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    if (run.kstepa == 1) C.coefprev.assign(ucs.size(), {});
+    for (std::size_t u = 0; u < ucs.size() && u < C.coefprev.size(); ++u) {
+        std::int64_t n = 0, nu = 0;
+        const float* cur = coefficient_values(ucs[u], false, n);
+        float* upd = coefficient_values(ucs[u], true, nu);
+        if (cur == nullptr || upd == nullptr || n != nu) continue;
+        std::vector<float>& prev = C.coefprev[u];
+        if (kind != 'e' && static_cast<std::int64_t>(prev.size()) == n)
+            for (std::int64_t e = 0; e < n; ++e) {
+                const auto i = static_cast<std::size_t>(e);
+                upd[e] = kind == 'l' ? prev[i] + (upd[e] - cur[e]) : 0.5f * (prev[i] + upd[e]);
+            }
+        prev.assign(cur, cur + n);
+    }
+}
+
+void start_subinterval() {
+    C.calc.clear();
+    C.updated.clear();
+    C.range_failed = false;
+    S.calc.clear();
+    C.nwens_at_subinterval = znwens::nwens;
+}
+
+void end_of_subinterval() {
+    convergence_records();
+    write_accuracy_block();
+    if (znwens::nwens == C.nwens_at_subinterval) ++C.alloksubint;
+    subtotals_of_subinterval();
+    // The subintervals' results compound like the steps of a calculation.
+    if (C.run_total.empty()) {
+        C.run_total = C.final;
+        return;
+    }
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t j = result_at(v, c);
+            if (j >= C.run_total.size() || j >= C.final.size()) continue;
+            C.run_total[j] = accumulate('e', percent_change(v), C.run_total[j], 0.0f, C.final[j]);
+        }
+}
+
+void end_of_calculation(std::int32_t k, std::string& errmes) {
+    // The shock and solution check: the accumulated result of every shocked component equals its
+    // total shock.
+    std::vector<float> sh;
+    for (std::int32_t v = 1; v <= kd::numvc; ++v)
+        for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
+            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1);
+            if (col < C.shocked.size() && C.shocked[col] == 'y' && result_at(v, c) < C.endsol.size())
+                sh.push_back(C.endsol[result_at(v, c)]);
+        }
+    vt::array1<float> solshk(std::max<std::int64_t>(static_cast<std::int64_t>(sh.size()), 1), 0.0f);
+    std::copy(sh.begin(), sh.end(), solshk.data());
+    kxcshs("endmstsl", kxun1::swkun, k, run.ksint, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam,
+           solshk, run.silen, errmes);
+    // The warnings that an equation was not satisfied accurately in this calculation, added up
+    // over the subintervals.
+    std::int32_t before = 0;
+    for (const std::int32_t w : C.nwens) before += w;
+    if (C.nwens.size() < static_cast<std::size_t>(k)) C.nwens.resize(static_cast<std::size_t>(k), 0);
+    C.nwens[static_cast<std::size_t>(k - 1)] += znwens::nwens - before;
+    C.calc.push_back(C.endsol);
+    C.final = C.endsol;
+    S.calc.push_back(S.endsol);
+    S.final = S.endsol;
+    std::vector<std::vector<float>> up;
+    for (const std::int32_t c : updated_coefficients()) {
+        std::int64_t n = 0;
+        const float* p = coefficient_values(c, true, n);
+        up.emplace_back(p, p + (p == nullptr ? 0 : n));
+    }
+    C.updated.push_back(std::move(up));
+}
+
+void extrapolate(std::string&) {
+    // Lagrange weights at h = 0 of the step lengths h = 1 / steps of each calculation; they sum
+    // to 1, so changes, percentage changes and levels extrapolate alike.
+    const auto m = static_cast<std::int32_t>(C.calc.size());
+    std::vector<double> h(static_cast<std::size_t>(m)), w(static_cast<std::size_t>(m), 1.0);
+    // Gragg's and the midpoint method extrapolate in the square of the step length.
+    const bool squared = leapfrog_method();
+    for (std::int32_t i = 0; i < m; ++i) {
+        const double step = 1.0 / run.files->mstsl(i + 1);
+        h[static_cast<std::size_t>(i)] = squared ? step * step : step;
+    }
+    for (std::int32_t i = 0; i < m; ++i)
+        for (std::int32_t j = 0; j < m; ++j)
+            if (i != j)
+                w[static_cast<std::size_t>(i)] *= -h[static_cast<std::size_t>(j)] /
+                                                  (h[static_cast<std::size_t>(i)] - h[static_cast<std::size_t>(j)]);
+    auto combine = [&](auto pick, std::size_t n) {
+        std::vector<float> r(n, 0.0f);
+        for (std::size_t e = 0; e < n; ++e) {
+            double s = 0.0;
+            for (std::int32_t i = 0; i < m; ++i) s += w[static_cast<std::size_t>(i)] * pick(i, e);
+            r[e] = static_cast<float>(s);
+        }
+        return r;
+    };
+    if (m == 0) return;
+    C.final = combine([&](std::int32_t i, std::size_t e) { return double(C.calc[static_cast<std::size_t>(i)][e]); },
+                      C.calc[0].size());
+    // The subtotals with the same weights: they still add up to the cumulative result.
+    if (!S.desc.empty() && S.calc.size() != C.calc.size())
+        stop("E-Subtotals of the calculations missing", termination::prog_err_id);
+    if (!S.desc.empty())
+        for (std::size_t k = 0; k < S.final.size(); ++k)
+            S.final[k] = combine(
+                [&](std::int32_t i, std::size_t e) { return double(S.calc[static_cast<std::size_t>(i)][k][e]); },
+                S.final[k].size());
+    const std::vector<std::int32_t> ucs = updated_coefficients();
+    for (std::size_t u = 0; u < ucs.size(); ++u) {
+        std::int64_t n = 0;
+        float* p = coefficient_values(ucs[u], true, n);
+        if (p == nullptr) continue;
+        const std::vector<float> r = combine(
+            [&](std::int32_t i, std::size_t e) { return double(C.updated[static_cast<std::size_t>(i)][u][e]); },
+            static_cast<std::size_t>(n));
+        std::copy(r.begin(), r.end(), p);
+    }
+}
+
+void results_into_variables() {
+    const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
+    if (r.size() == static_cast<std::size_t>(result_count())) into_variables(result_values(r));
+}
+
+float result(std::int32_t v, std::int32_t c) {
+    if (v < 1 || v > kd::numvc || !has_results(v) || c < 1 || c > kd::ncp(v)) return 0.0f;
+    const std::size_t j = result_at(v, c);
+    const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
+    return j < r.size() ? r[j] : 0.0f;
+}
+
+float* coefficient_storage(std::int32_t csno, std::int64_t& n) {
+    return coefficient_values(csno, false, n);
+}
+
+}  // namespace model_program::simulation
