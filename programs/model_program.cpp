@@ -57,6 +57,7 @@
 #include "memory/qrinc1.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/qrinc6.hpp"
+#include "memory/run_position.hpp"
 #include "memory/sim_stores.hpp"
 #include "memory/string_stores.hpp"
 #include "modeltables/aux_files.hpp"
@@ -167,14 +168,7 @@ struct run_state {
     kxondf_args files;
     bool doclos = false, doshck = false, isfnlv = false;
     std::int32_t nsubto = 0;
-    // Loops.
-    std::int32_t ncalc = 1;
-    std::int32_t ksint = 0, ksinta = 0, kmstsl = 0, kstepa = 0, npass = 1, npassa = 1, pass = 0;
-    // Newton's method: the Euler steps begun in the calculation, the Newton corrections still to
-    // follow the last of them, and the Newton code of the pass.
-    std::int32_t euler_step = 0, corrections_due = 0;
-    char newtan = 'u';
-    bool prelim = false, fstpas = false, udcpas = false, calc1 = false;
+    // Where the run is: the run's one position (memory/run_position.hpp), P below.
     bool repmastservelapsed = true;  // a master reports its elapsed times (kxmwsf may clear it)
     std::int32_t calc_year = 0, calc_day = 0, calc_seconds = 0;  // stamp of pass 1 of the calculation
     // Processor time and stamp at the head of the calculation.
@@ -187,7 +181,6 @@ struct run_state {
     bool servant_stopped = false;
     // A servant: its job (the subinterval it does and the fractions of the simulation).
     kxrjsl_result job;
-    double sistart = 0.0, silen = 1.0, siend = 1.0;
     // The read and write units of the data files, what is open on them and which versions of the
     // actual names are read and written are kxrun1's, shared with the data statements.
     bool doig_chosen_for_run = false;
@@ -197,6 +190,8 @@ struct run_state {
 };
 
 run_state R;
+// The run's one position, which the template moves and the library and the simulation road read.
+run_position::position& P = run_position::current;
 
 // ---- start-up ----------------------------------------------------------------------------
 
@@ -872,11 +867,11 @@ void open_run_data_files(std::string& errmes) {
 // The calculations of the run.
 void plan_calculations(std::string& errmes) {
     kxondf_args& f = R.files;
-    R.ncalc = R.sim ? simulation::calculations(f) : 1;
+    P.ncalc = R.sim ? simulation::calculations(f) : 1;
     simulation::run.axs = &R.axs;
     simulation::run.files = &R.files;
-    simulation::run.ncalc = R.ncalc;
     simulation::run.reqf = R.opt.reqf;
+    simulation::run.simulates = R.sim;
     if (f.nsint > 1 && (R.opt.tssl != 'n' || R.opt.tsup != 'n')) {
         say("\\\\n %% Options SSL and SUP are not   allowed when you have more than one subinterval.");
         vtmanref::manreftt("vtd3.7.7.1", "[See section 7.7.1 of VTD-3.]", errmes);
@@ -930,11 +925,11 @@ void extra_statements() {
         if (code == "dn") return;
         if (code == "ss" || code == "tr" || code == "st" || code == "rd" || code == "wr" || code == "ds") {
             const run_option_settings& o = R.opt;
-            kxdeac("kx", kxun1::exsun, code, igno, kxrun1::calc1, R.fstpas, R.axs.pgdods, R.axs.pgdowr, 0.0f,
+            kxdeac("kx", kxun1::exsun, code, igno, kxrun1::calc1, P.fstpas, R.axs.pgdods, R.axs.pgdowr, 0.0f,
                    0, {}, R.axs.lowmem, kxrun1::rdun, kxrun1::wrun, kxrun1::dspun, kxun1::cwkun,
                    kxrun1::lfnord, kxrun1::lfnowr, kxrun1::lffowr, o.sertab, kxrun1::rdfsno, kxrun1::wrfsno,
-                   o.dsppw, o.dsppl, o.dspdec, kxpf1::mmr, R.files.mmrdr, R.kstepa, R.npassa, R.ksint,
-                   R.ksinta, R.files.nsint, o.dsalls, o.wtalls, o.wtmo, R.axs.ucshm, o.dspanp, o.dspoim,
+                   o.dsppw, o.dsppl, o.dspdec, kxpf1::mmr, R.files.mmrdr, P.kstepa, P.npassa, P.ksint,
+                   P.ksinta, R.files.nsint, o.dsalls, o.wtalls, o.wtmo, R.axs.ucshm, o.dspanp, o.dspoim,
                    o.d1drow, kxdspi::dspcpn, kxdspi::dspcln, o.neltx, R.lsactp, R.lsacno, o.suvfi, R.doud,
                    errmes);
         } else {
@@ -947,15 +942,9 @@ void sizing_after_preliminary_pass();
 
 // Where the run is, for the data statements of the pass.
 void share_run_state() {
-    kxrun1::fstpas = R.fstpas;
-    kxrun1::calc1 = R.calc1;
     // With Newton's method the step of the run is the Euler step (its corrections share it).
-    kxrun1::kstep = R.opt.usenwt && R.sim ? R.euler_step : R.kstepa;
-    kxrun1::kstepa = R.kstepa;
-    kxrun1::ksint = R.ksint;
-    kxrun1::ksinta = R.ksinta;
-    kxrun1::nsint = R.files.nsint;
-    kxrun1::kmstsl = R.kmstsl;
+    P.kstep = R.opt.usenwt && R.sim ? P.euler_step : P.kstepa;
+    P.nsint = R.files.nsint;
     kxrun1::dowr = R.axs.pgdowr;
     kxrun1::wtmo = R.opt.wtmo;
     kxrun1::neltx = R.opt.neltx;
@@ -978,13 +967,13 @@ void choose_statements() {
     // The coefficient-value files of post-simulation passes 1 and 3 take the values of every
     // coefficient of the part done (passes 1: the model's own, 3: the post-simulation ones).
     const bool value_files = f.wrcvl || f.wrudc || kxslc1::slcop;
-    const bool alluc1 = (R.fstpas && (f.wrcvl || f.wrudc)) || (psimmod1::postsimpass1 && value_files);
+    const bool alluc1 = (P.fstpas && (f.wrcvl || f.wrudc)) || (psimmod1::postsimpass1 && value_files);
     const bool alluc2 = psimmod1::postsimpass3 && value_files;
-    kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, R.kstepa, R.kmstsl, R.ksint, a.pgdowr, a.pgdods,
+    kxrftd(debg(14) ? 1 : 0, kxun1::axtun, kxrcw2::inrtst, P.kstepa, P.kmstsl, P.ksint, a.pgdowr, a.pgdods,
            a.pgdoas, R.opt.wtalls, R.opt.dsalls, a.pgdsim, a.pgdoeq, false, f.usoebc, a.numigo, a.dodso,
            a.dowro, a.doaso, alluc1, alluc2, R.numucs, false, dolevl::dolev, errmes);
     // With Newton's method the choice is made again on every pass.
-    if (!R.prelim && !R.fstpas && !R.opt.usenwt) R.doig_chosen_for_run = true;
+    if (!P.prelim && !P.fstpas && !R.opt.usenwt) R.doig_chosen_for_run = true;
 }
 
 // The model's statements through the generated sequencer, then the extra statements of the
@@ -993,13 +982,13 @@ void run_statements(std::string& errmes) {
     vt_callinfo::scope ci(pass_label);
     sequencer_args sa;
     sa.sertab = R.opt.sertab ? 1 : 0;
-    sa.fstpas = R.fstpas;
+    sa.fstpas = P.fstpas;
     sa.rangeflag = &R.rangeflag;
-    sa.kstepa = R.kstepa;
-    sa.kmstsl = R.kmstsl;
-    sa.ksinta = R.ksinta;
+    sa.kstepa = P.kstepa;
+    sa.kmstsl = P.kmstsl;
+    sa.ksinta = P.ksinta;
     sa.autacc = kxrcw1::autacc;
-    sa.silen = R.silen;
+    sa.silen = P.silen;
     sa.minsil = R.files.minsil;
     sa.minsfl = R.files.minsfl;
     sa.udrtst = kxrcw2::udrtst;
@@ -1031,7 +1020,7 @@ pass_clock start_pass(std::string& errmes) {
 void end_pass_files(const pass_clock& clock, std::string& errmes) {
     kxcdf('c', kd::mmnfl, kd::numfl, kd::afn, kd::afs, kd::flsm, kd::fltyp, kd::flfm, kd::fludst, kd::fludh1,
           kxrun1::rdun, kxrun1::lfnord, kxrun1::wrun, kxrun1::lfnowr, kxrun1::lffowr, kxrun1::rdfsno,
-          kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, R.ksint,
+          kxrun1::wrfsno, R.axs.extif, R.axs.ucshm, mmdebg, kxdebg::debg, kxrcw1::autacc, true, P.ksint,
           R.files.nsint, errmes);
     if (kxrun1::rcpueachact) kxcpu1act("fm", 0.0, -1, 0, errmes);
     float now = 0.0f;
@@ -1052,20 +1041,19 @@ void postsim_pass_work();
 // Euler step and solves for the Newton correction alone ("n").
 void newton_settings() {
     std::string errmes;
-    const bool correction = !R.prelim && R.corrections_due > 0;
-    const bool isextp = R.sim && R.kmstsl > R.files.nmstsl;
+    const bool correction = !P.prelim && P.corrections_due > 0;
+    const bool isextp = R.sim && P.kmstsl > R.files.nmstsl;
     bool dostep = true;
     std::int32_t newtca = 0;
-    kxnewt(isextp, !correction, dostep, R.opt.usenwt, R.newtan, newtca, R.kstepa, R.npassa, R.files.method,
-           R.kmstsl, R.files.nmstsl, R.ksint, R.files.nsint, R.prelim, R.sim, errmes);
+    kxnewt(isextp, !correction, dostep, R.opt.usenwt, P.newtan, newtca, P.kstepa, P.npassa, R.files.method,
+           P.kmstsl, R.files.nmstsl, P.ksint, R.files.nsint, P.prelim, R.sim, errmes);
     if (correction) {
-        --R.corrections_due;
-    } else if (dostep && !R.prelim && R.opt.usenwt && R.sim) {
-        ++R.euler_step;
-        R.corrections_due = newtca;
+        --P.corrections_due;
+    } else if (dostep && !P.prelim && R.opt.usenwt && R.sim) {
+        ++P.euler_step;
+        P.corrections_due = newtca;
     }
-    R.npass = R.npassa;
-    simulation::run.newtan = std::string(1, R.newtan);
+    P.npass = P.npassa;
 }
 
 void pass_work() {
@@ -1075,77 +1063,69 @@ void pass_work() {
         return;
     }
     if (R.eqs) newton_settings();
-    const bool first_subint = R.ksint == 1;
+    const bool first_subint = P.ksint == 1;
     // A servant's first calculation is its own: it starts the run as calculation 1 does.
     const std::int32_t first_calc = mslave::isslave ? mslave::thisslavekmstsl : 1;
     // A servant's first pass of its own calculation: the run's first step. In a later subinterval
     // it starts from the values its master found at the start of the subinterval.
-    const bool servant_start = mslave::isslave && !R.prelim && R.kstepa == 1 && R.kmstsl == first_calc;
+    const bool servant_start = mslave::isslave && !P.prelim && P.kstepa == 1 && P.kmstsl == first_calc;
     // Updated values become the current ones from pass 2 of a calculation and from subinterval 2.
-    if (!R.prelim && (R.kstepa >= 2 || R.ksint > 1) && !servant_start) kxutcall(errmes);
-    if (servant_start && R.ksint > 1 && R.sim) simulation::servant_start_values(R.ksint, errmes);
-    R.echo1 = R.prelim ? true : R.echall;
+    if (!P.prelim && (P.kstepa >= 2 || P.ksint > 1) && !servant_start) kxutcall(errmes);
+    if (servant_start && P.ksint > 1 && R.sim) simulation::servant_start_values(P.ksint, errmes);
+    R.echo1 = P.prelim ? true : R.echall;
     qrinc1::echo1 = R.echo1;
-    if (R.prelim || (R.kstepa == 1 && R.kmstsl == first_calc && first_subint)) restore_seed();
+    if (P.prelim || (P.kstepa == 1 && P.kmstsl == first_calc && first_subint)) restore_seed();
     vtsefo(R.echo1, errmes);
 
     // Versions of the actual file names read and written on this pass.
-    if (R.kstepa <= 1)
-        kxrun1::rdfsno = first_subint ? 1 : 8 + R.ksint % 2;
+    if (P.kstepa <= 1)
+        kxrun1::rdfsno = first_subint ? 1 : 8 + P.ksint % 2;
     else
-        kxrun1::rdfsno = 3 + R.kstepa % 2;
-    kxrun1::wrfsno = (R.kstepa == 1 && R.kmstsl == first_calc && !R.files.usoebc) ? 1 : 0;
-    R.calc1 = R.kmstsl == first_calc;
+        kxrun1::rdfsno = 3 + P.kstepa % 2;
+    kxrun1::wrfsno = (P.kstepa == 1 && P.kmstsl == first_calc && !R.files.usoebc) ? 1 : 0;
+    P.calc1 = P.kmstsl == first_calc;
     vtseha(R.echo1 ? "on" : "off", errmes);
     // A simulation starts each later calculation from the data read again; the extrapolation
     // round takes no statements.
-    if (!R.prelim && R.kstepa == 1 && R.kmstsl > 1 && !R.sim) return;
+    if (!P.prelim && P.kstepa == 1 && P.kmstsl > 1 && !R.sim) return;
     // A subinterval done again under automatic accuracy does not start the run again.
-    R.fstpas = R.kstepa == 1 && R.kmstsl == first_calc && first_subint && R.ksinta == 1;
+    P.fstpas = P.kstepa == 1 && P.kmstsl == first_calc && first_subint && P.ksinta == 1;
     share_run_state();
     if (R.eqs) {
-        simulation::run.simulates = R.sim;
-        simulation::run.kstepa = R.kstepa;
-        simulation::run.kmstsl = R.kmstsl;
-        simulation::run.npass = R.npass;
-        simulation::run.fstpas = R.fstpas;
-        simulation::run.first_step = R.fstpas || servant_start;
-        simulation::run.first_calc = first_calc;
-        simulation::run.prelim = R.prelim;
-        simulation::run.ksint = R.ksint;
-        simulation::run.ksinta = R.ksinta;
-        simulation::run.extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
-        if (!R.prelim && simulation::run.extrapolation) {
+        P.first_step = P.fstpas || servant_start;
+        P.first_calc = first_calc;
+        P.extrapolation = R.sim && P.kmstsl > R.files.nmstsl;
+        if (!P.prelim && P.extrapolation) {
             simulation::extrapolate(errmes);
             if (!simulation::updated_values_in_range('e')) R.contsi = 0;
             return;
         }
-        if (!R.prelim && R.kstepa == 1 && R.kmstsl > first_calc) simulation::start_later_calculation();
+        if (!P.prelim && P.kstepa == 1 && P.kmstsl > first_calc) simulation::start_later_calculation();
     }
 
     // A run that starts from an existing Equations file and SLC file takes its sets from the SLC
     // file on the preliminary pass, and the values of its first step from it on pass 1.
-    if (R.prelim && R.sim && R.files.usoebc) {
+    if (P.prelim && R.sim && R.files.usoebc) {
         simulation::sets_from_slc_file(errmes);
         sizing_after_preliminary_pass();
         return;
     }
     // Statement choice: on the preliminary pass, the first full pass and the pass after it.
     if (!R.doig_chosen_for_run) choose_statements();
-    if (R.fstpas && R.sim && R.files.usoebc) simulation::coefficients_from_slc_file(errmes);
+    if (P.fstpas && R.sim && R.files.usoebc) simulation::coefficients_from_slc_file(errmes);
     if (servant_start && R.sim) simulation::servant_first_step(mslave::thisslavekmstsl, errmes);
 
     const pass_clock clock = start_pass(errmes);
 
     // A servant takes its sets from its master's set file instead of the preliminary pass.
-    if (R.prelim && mslave::isslave) {
+    if (P.prelim && mslave::isslave) {
         kxrssl(errmes);
         sizing_after_preliminary_pass();
         return;
     }
     run_statements(errmes);
-    if (R.eqs && !R.prelim) simulation::check_pass(R.axs.pgdoeq, R.sim, R.fstpas);
-    if (R.sim && !R.prelim) {
+    if (R.eqs && !P.prelim) simulation::check_pass(R.axs.pgdoeq, R.sim, P.fstpas);
+    if (R.sim && !P.prelim) {
         simulation::after_step_pass();
         if (!simulation::updated_values_in_range('u')) R.contsi = 0;
     }
@@ -1153,7 +1133,7 @@ void pass_work() {
     end_pass_files(clock, errmes);
     // The coefficient values of the first full pass go to the CVL file.
     // A simulation keeps them on the SLC file, which a later run may use with the Equations file.
-    if (R.fstpas && !mslave::isslave && (R.files.wrcvl || R.files.wrudc || (R.sim && kxslc1::slcop))) {
+    if (P.fstpas && !mslave::isslave && (R.files.wrcvl || R.files.wrudc || (R.sim && kxslc1::slcop))) {
         kxwacv_args w;
         w.acttp = "slc";
         // The post-simulation passes complete the file: its set records then come last.
@@ -1164,21 +1144,21 @@ void pass_work() {
         w.echo1 = qrinc1::echo1;
         w.numcp = 0;
         w.slcasc = false;
-        w.kmstsl = R.kmstsl;
+        w.kmstsl = P.kmstsl;
         w.axtun = kxun1::axtun;
         kxwacv(w, errmes);
     }
     if (kxrun1::dumpcuvallsteps) kxdcuvalls("cs", errmes);
     // After pass 1 of the first calculation of each subinterval (the SLC file complete after the
     // first) a master starts its servants.
-    if (mslave::ismaster && R.sim && !R.prelim && R.kstepa == 1 && R.kmstsl == 1) simulation::start_servants(R.ksint, R.sistart, R.silen, R.files.slcfil, errmes);
+    if (mslave::ismaster && R.sim && !P.prelim && P.kstepa == 1 && P.kmstsl == 1) simulation::start_servants(P.ksint, P.sistart, P.silen, R.files.slcfil, errmes);
 
     if (R.ovok == 0) {
         say("\\\\n Values of at least one coefficient are not in the required range.\\\\n (See the earlier "
             "message.)");
         stop("E-Coeff out of range", termination::user_err_id);
     }
-    if (R.prelim) sizing_after_preliminary_pass();
+    if (P.prelim) sizing_after_preliminary_pass();
 }
 
 // ---- the post-simulation passes ----------------------------------------------------------
@@ -1225,7 +1205,7 @@ void postsim_value_files(std::string& errmes) {
         w.wrcvl = f.wrcvl;
         w.numucs = R.numucs;
         w.echo1 = qrinc1::echo1;
-        w.kmstsl = R.kmstsl;
+        w.kmstsl = P.kmstsl;
         w.axtun = kxun1::axtun;
         kxwacv(w, errmes);
     };
@@ -1278,16 +1258,11 @@ void postsim_pass_work() {
     if (p1) postsim_file_versions();
     kxrun1::rdfsno = p1 ? 3 : 1;
     kxrun1::wrfsno = p2 || p3 ? 1 : 0;
-    R.calc1 = true;
-    R.fstpas = false;
+    P.calc1 = true;
+    P.fstpas = false;
     vtseha("on", errmes);
     share_run_state();
-    simulation::run.kstepa = R.kstepa;
-    simulation::run.kmstsl = R.kmstsl;
-    simulation::run.npass = R.npass;
-    simulation::run.fstpas = false;
-    simulation::run.prelim = false;
-    simulation::run.extrapolation = false;
+    P.extrapolation = false;
     // The choice of statements is made again on every post-simulation pass.
     choose_statements();
     const pass_clock clock = start_pass(errmes);
@@ -1393,14 +1368,14 @@ enum class servant_turn { own, other_subinterval, earlier_calculation, end_pass 
 
 servant_turn servant_check() {
     if (!mslave::isslave) return servant_turn::own;
-    if (!R.prelim) {
-        if (R.ksint != mslave::thisslaveksint) {
+    if (!P.prelim) {
+        if (P.ksint != mslave::thisslaveksint) {
             say("Is a servant, only doing subinterval number " + std::to_string(mslave::thisslaveksint) +
-                ".\\\\n So are skipping rest of subinterval number " + std::to_string(R.ksint) + ".");
+                ".\\\\n So are skipping rest of subinterval number " + std::to_string(P.ksint) + ".");
             return servant_turn::other_subinterval;
         }
-        if (R.kmstsl < mslave::thisslavekmstsl) return servant_turn::earlier_calculation;
-        if (R.kmstsl > mslave::thisslavekmstsl) stop("E-Should not get here with servant program", termination::prog_err_id);
+        if (P.kmstsl < mslave::thisslavekmstsl) return servant_turn::earlier_calculation;
+        if (P.kmstsl > mslave::thisslavekmstsl) stop("E-Should not get here with servant program", termination::prog_err_id);
     }
     servant_stop_check();
     return servant_turn::own;
@@ -1451,7 +1426,7 @@ bool master_pass_head() {
     bool must_stop = false, contsi = true, rtsiok = true;
     const bool autac0 = cplog4::autac0;
     kxmsse(R.files.nmstsl, autac0, must_stop, reason, jump, contsi, rtsiok, errmes);
-    const bool last = R.kmstsl == R.ncalc;
+    const bool last = P.kmstsl == P.ncalc;
     if (!must_stop && !last) return false;
     kxmwsf(R.files.nmstsl, autac0, R.repmastservelapsed, must_stop, reason, jump, contsi, rtsiok, errmes);
     if (must_stop) {
@@ -1463,7 +1438,7 @@ bool master_pass_head() {
         }
         return true;
     }
-    simulation::master_collect(R.ksint, errmes);
+    simulation::master_collect(P.ksint, errmes);
     return false;
 }
 
@@ -1473,18 +1448,18 @@ servant_turn pass_head() {
     // A post-simulation job does pass 1 alone, or passes 1 to 3.
     if (psimmod1::postsimjob) {
         if (psimmod1::dopostsimpass3)
-            R.npass = R.npassa = 3;
+            P.npass = P.npassa = 3;
         else if (psimmod1::dopostsimpass1)
-            R.npass = R.npassa = 1;
+            P.npass = P.npassa = 1;
         else
             stop("E-Unexpected DoPostsim values", termination::prog_err_id);
     }
     psimmod1::postsimpass1 = psimmod1::postsimpass2 = psimmod1::postsimpass3 = false;
-    ++R.pass;
+    ++P.pass;
     if (psimmod1::postsimjob) {
-        psimmod1::postsimpass1 = R.pass == 1;
-        psimmod1::postsimpass2 = R.pass == 2;
-        psimmod1::postsimpass3 = R.pass == 3;
+        psimmod1::postsimpass1 = P.pass == 1;
+        psimmod1::postsimpass2 = P.pass == 2;
+        psimmod1::postsimpass3 = P.pass == 3;
         // The post-simulation statements may use the simulation's results; the homogeneity
         // check runs after it when one is due.
         if (psimmod1::postsimpass2) simulation::results_into_variables();
@@ -1497,40 +1472,40 @@ servant_turn pass_head() {
     kxsin1::lhsing = false;
     for (std::int32_t c = 1; c <= kd::numcs && c <= kd::csrangecheckedthisstep.size(); ++c)
         kd::csrangecheckedthisstep(c) = 'n';
-    R.prelim = R.pass == 0;
-    qrinc1::prelim = R.prelim;
-    ++R.kstepa;
-    if (R.eqs) simulation::pass_head(R.sim && !R.prelim && R.kmstsl <= R.files.nmstsl && !psimmod1::postsimjob);
+    P.prelim = P.pass == 0;
+    qrinc1::prelim = P.prelim;
+    ++P.kstepa;
+    if (R.eqs) simulation::pass_head(R.sim && !P.prelim && P.kmstsl <= R.files.nmstsl && !psimmod1::postsimjob);
     const servant_turn turn = servant_check();
     if (turn != servant_turn::own) return turn;
-    if (mslave::ismaster && !R.prelim && !psimmod1::postsimjob && master_pass_head())
+    if (mslave::ismaster && !P.prelim && !psimmod1::postsimjob && master_pass_head())
         return servant_turn::end_pass;
-    if (R.kstepa == 1 && R.repmastservelapsed) vtielaps(R.calc_year, R.calc_day, R.calc_seconds, errmes);
-    if (R.prelim && !R.files.usoebc) kxbpre(errmes);
-    if (R.prelim) vt_moments::at_preliminary_pass(errmes);
-    const bool extrapolation = R.sim && R.kmstsl > R.files.nmstsl;
-    if (R.prelim) {
+    if (P.kstepa == 1 && R.repmastservelapsed) vtielaps(R.calc_year, R.calc_day, R.calc_seconds, errmes);
+    if (P.prelim && !R.files.usoebc) kxbpre(errmes);
+    if (P.prelim) vt_moments::at_preliminary_pass(errmes);
+    const bool extrapolation = R.sim && P.kmstsl > R.files.nmstsl;
+    if (P.prelim) {
         say("\\\\n --->  Beginning the preliminary pass (aimed at sets and subsets).");
     } else if (extrapolation) {
         say("\\\\n ---> Beginning the extrapolation.");
     } else if (R.sim) {
         // The post-simulation job follows the subintervals: its passes belong to none of them.
-        say("\\\\n --->  Beginning pass number " + std::to_string(R.kstepa) + " of " + std::to_string(R.npassa) +
+        say("\\\\n --->  Beginning pass number " + std::to_string(P.kstepa) + " of " + std::to_string(P.npassa) +
             (R.files.nsint > 1 && !psimmod1::postsimjob
-                 ? "-pass calculation, subinterval " + std::to_string(R.ksint) + "."
+                 ? "-pass calculation, subinterval " + std::to_string(P.ksint) + "."
                  : std::string("-pass calculation.")));
         // A Newton correction belongs to the Euler step before it; any other pass is the next one.
-        if (R.kstepa == 1) R.euler_step = R.corrections_due = 0;
+        if (P.kstepa == 1) P.euler_step = P.corrections_due = 0;
         if (R.opt.usenwt)
             say(" [This is actual Euler step number " +
-                std::to_string(R.euler_step + (R.corrections_due > 0 ? 0 : 1)) + ".]");
+                std::to_string(P.euler_step + (P.corrections_due > 0 ? 0 : 1)) + ".]");
     } else {
         say("\\\\n --->  Beginning the reads, formulas (etc).");
     }
     if (debg(240)) {
         std::string tmdate;
         vttdc(tmdate, errmes);
-        say(std::string(vt::trim(tmdate)) + (R.prelim        ? " -- starting PRELIMINARY PASS [kxqrcod3]"
+        say(std::string(vt::trim(tmdate)) + (P.prelim        ? " -- starting PRELIMINARY PASS [kxqrcod3]"
                                              : extrapolation ? " -- starting EXTRAPOLATION [kxqrcod4]"
                                              : R.sim         ? " -- starting A PASS [kxqrcod3]"
                                                              : " -- starting READs & FORMULAs [kxqrcod3]"));
@@ -1545,7 +1520,7 @@ void calculation_elapsed_time() {
     std::string errmes;
     vtrelaps(mslave::ismaster ? "Elapsed time for master to do after-first-LU-decomp part"
                               : "Elapsed time to do after-first-LU-decomp part",
-             " of this " + std::to_string(R.npass) + "-pass calculation is:", " ", " ", R.calc_year, R.calc_day,
+             " of this " + std::to_string(P.npass) + "-pass calculation is:", " ", " ", R.calc_year, R.calc_day,
              R.calc_seconds, errmes);
 }
 
@@ -1563,8 +1538,8 @@ void calculation_times() {
     std::string errmes;
     float now = 0.0f;
     vtcpu(now, errmes);
-    if (!kxpf1::rcpu || !R.sim || R.kmstsl > R.files.nmstsl) return;
-    const std::string steps = std::to_string(R.files.mstsl(R.kmstsl));
+    if (!kxpf1::rcpu || !R.sim || P.kmstsl > R.files.nmstsl) return;
+    const std::string steps = std::to_string(R.files.mstsl(P.kmstsl));
     vt_output::vt_to_out_3('t', 0, "[CPU for all of this " + steps + "-step calculation is ",
                            m_str::str_from_re(now - R.calc_cpu, "F12.2"), " seconds.]");
     vtrelaps("Elapsed time for all this " + steps + "-step calculation is:", " ", " ", " ", R.head_year, R.head_day,
@@ -1574,13 +1549,13 @@ void calculation_times() {
 // Automatic accuracy, at the head of a subinterval: its fractions come from the subinterval
 // before (set by accept_or_redo); the last one ends at 1.
 void automatic_accuracy_fractions(std::int32_t& nsint) {
-    if (R.siend >= 0.9999995231628418) {
-        R.siend = 1.0;
-        nsint = R.ksint;
+    if (P.siend >= 0.9999995231628418) {
+        P.siend = 1.0;
+        nsint = P.ksint;
     } else {
-        nsint = R.ksint + 1;
+        nsint = P.ksint + 1;
     }
-    R.silen = R.siend - R.sistart;
+    P.silen = P.siend - P.sistart;
     R.files.nsint = nsint;
 }
 
@@ -1591,12 +1566,12 @@ void automatic_accuracy_fractions(std::int32_t& nsint) {
 bool accept_or_redo(bool ranges_ok) {
     const bool accurate = simulation::subinterval_accurate(R.files) && ranges_ok;
     if (!accurate) {
-        const double half = 0.5 * R.silen;
+        const double half = 0.5 * P.silen;
         if (half >= static_cast<double>(R.files.minsil)) {
             say(" Redoing this subinterval.");
             simulation::redo_subinterval();
-            R.silen = half;
-            R.siend = R.sistart + half;
+            P.silen = half;
+            P.siend = P.sistart + half;
             return true;
         }
         if (R.files.minsfl != 'c') {
@@ -1607,8 +1582,8 @@ bool accept_or_redo(bool ranges_ok) {
     }
     simulation::keep_subinterval_figures(accurate);
     simulation::end_of_subinterval();
-    R.sistart = R.siend;
-    R.siend = std::min(1.0, R.sistart + R.silen);
+    P.sistart = P.siend;
+    P.siend = std::min(1.0, P.sistart + P.silen);
     return false;
 }
 
@@ -1616,15 +1591,14 @@ bool accept_or_redo(bool ranges_ok) {
 // (pass 1 alone) or three, starting from the updated data.
 void postsim_job() {
     psimmod1::postsimjob = true;
-    R.kmstsl = 1;
-    R.ksint = std::max(R.files.nsint, 1);
-    R.pass = R.kstepa = 0;
-    R.udcpas = false;
-    simulation::run.ksint = R.ksint;
+    P.kmstsl = 1;
+    P.ksint = std::max(R.files.nsint, 1);
+    P.pass = P.kstepa = 0;
+    P.udcpas = false;
     for (;;) {
         pass_head();
         pass_work();
-        if (R.pass < R.npass) continue;
+        if (P.pass < P.npass) continue;
         break;
     }
 }
@@ -1636,76 +1610,74 @@ void servants_stopped_redo() {
     std::string errmes, reason(10, ' '), jump(10, ' ');
     bool must_stop = false, contsi = true, rtsiok = true;
     kxmwsf(R.files.nmstsl, cplog4::autac0, R.repmastservelapsed, must_stop, reason, jump, contsi, rtsiok, errmes);
-    const double half = 0.5 * R.silen;
+    const double half = 0.5 * P.silen;
     if (half < static_cast<double>(R.files.minsil)) {
         say("\\\\n %% The subinterval would have to be shorter than the minimum subinterval length.");
         stop("E-Minimum subinterval length reached", termination::user_err_id);
     }
     say(" Redoing this subinterval.");
     simulation::redo_subinterval();
-    R.silen = half;
-    R.siend = R.sistart + half;
+    P.silen = half;
+    P.siend = P.sistart + half;
 }
 
 void run_loops() {
     std::string errmes;
     std::int32_t nsint = std::max(R.files.nsint, 1);
     const bool autacc = kxrcw1::autacc && R.sim;
-    R.ksinta = 0;
+    P.ksinta = 0;
     if (autacc) {
-        R.sistart = 0.0;
-        R.silen = R.siend = 1.0 / nsint;
+        P.sistart = 0.0;
+        P.silen = P.siend = 1.0 / nsint;
     }
     // Every subinterval runs in turn; the run ends after the last.
-    for (R.ksint = 1; R.ksint <= nsint; ++R.ksint) {
+    for (P.ksint = 1; P.ksint <= nsint; ++P.ksint) {
         // A servant learns from its job file which subinterval it does.
-        if (mslave::isslave && R.ksint == 1) {
+        if (mslave::isslave && P.ksint == 1) {
             kxrjsl("ksint", 0, R.job, errmes);
             mslave::thisslaveksint = R.job.ksinttodo;
             mslave::thisslaveksinta = R.job.ksintatouse;
         }
-        if ((kxrcw1::autacc || nsint > 1) && (!mslave::isslave || R.ksint == mslave::thisslaveksint))
-            say("\\\\n +++>  Beginning subinterval number " + std::to_string(R.ksint) + ".");
+        if ((kxrcw1::autacc || nsint > 1) && (!mslave::isslave || P.ksint == mslave::thisslaveksint))
+            say("\\\\n +++>  Beginning subinterval number " + std::to_string(P.ksint) + ".");
         if (autacc) {
             automatic_accuracy_fractions(nsint);
         } else {
-            R.sistart = static_cast<double>(R.ksint - 1) / nsint;
-            R.silen = 1.0 / nsint;
-            R.siend = R.ksint == nsint ? 1.0 : static_cast<double>(R.ksint) / nsint;
+            P.sistart = static_cast<double>(P.ksint - 1) / nsint;
+            P.silen = 1.0 / nsint;
+            P.siend = P.ksint == nsint ? 1.0 : static_cast<double>(P.ksint) / nsint;
         }
         // A servant's subinterval is the one its master does (automatic accuracy decides its
         // length there).
-        if (mslave::isslave && R.ksint == mslave::thisslaveksint) {
-            R.sistart = R.job.sidone;
-            R.silen = R.job.silen;
-            R.siend = R.sistart + R.silen >= 0.9999995231628418 ? 1.0 : R.sistart + R.silen;
-            nsint = std::max(nsint, R.ksint);
+        if (mslave::isslave && P.ksint == mslave::thisslaveksint) {
+            P.sistart = R.job.sidone;
+            P.silen = R.job.silen;
+            P.siend = P.sistart + P.silen >= 0.9999995231628418 ? 1.0 : P.sistart + P.silen;
+            nsint = std::max(nsint, P.ksint);
         }
-        simulation::run.sidone = R.sistart;
-        simulation::run.silen = R.silen;
-        ++R.ksinta;
-        if (mslave::isslave && R.ksint == 1 && mslave::thisslaveksint != 1)
+        ++P.ksinta;
+        if (mslave::isslave && P.ksint == 1 && mslave::thisslaveksint != 1)
             say("Is a servant but will do preliminary pass\\\\n   and then skip rest of subinterval number 1.");
-        if (mslave::isslave && R.ksint != 1 && R.ksint != mslave::thisslaveksint) {
+        if (mslave::isslave && P.ksint != 1 && P.ksint != mslave::thisslaveksint) {
             say("Is a servant, only doing subinterval number " + std::to_string(mslave::thisslaveksint) +
-                ".\\\\n So are skipping subinterval number " + std::to_string(R.ksint) + ".");
+                ".\\\\n So are skipping subinterval number " + std::to_string(P.ksint) + ".");
             continue;
         }
         bool skip_subinterval = false, ranges_ok = true;
         R.servant_stopped = false;
         if (R.sim) simulation::start_subinterval();
-        for (R.kmstsl = 1; R.kmstsl <= R.ncalc && !skip_subinterval && !R.servant_stopped; ++R.kmstsl) {
-            R.npass = R.npassa = R.sim ? simulation::passes(R.files, R.kmstsl) : 1;
+        for (P.kmstsl = 1; P.kmstsl <= P.ncalc && !skip_subinterval && !R.servant_stopped; ++P.kmstsl) {
+            P.npass = P.npassa = R.sim ? simulation::passes(R.files, P.kmstsl) : 1;
             calculation_head();
-            R.pass = R.kstepa = (R.kmstsl == 1 && R.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
+            P.pass = P.kstepa = (P.kmstsl == 1 && P.ksinta == 1 && qrinc1::dopre) ? -1 : 0;
             bool extra_done = false;
-            R.udcpas = false;
+            P.udcpas = false;
             bool skip_calculation = false;
             // A master leaves a servant's calculation to it (calculation 1 after its first pass).
             const bool by_servant =
-                mslave::ismaster && R.kmstsl <= 3 && mslave::dokmstslbyslave[static_cast<std::size_t>(R.kmstsl - 1)];
-            if (by_servant && R.kmstsl > 1) {
-                simulation::master_placeholder(R.kmstsl);
+                mslave::ismaster && P.kmstsl <= 3 && mslave::dokmstslbyslave[static_cast<std::size_t>(P.kmstsl - 1)];
+            if (by_servant && P.kmstsl > 1) {
+                simulation::master_placeholder(P.kmstsl);
                 continue;
             }
             for (;;) {
@@ -1716,51 +1688,53 @@ void run_loops() {
                     if (R.contsi == 0) ranges_ok = false;
                     // The subinterval is done again: its calculations are incomplete.
                     if (R.servant_stopped) break;
-                    if (R.pass < R.npass) continue;
+                    if (P.pass < P.npass) continue;
                     break;
                 }
                 if (turn != servant_turn::own) break;
                 pass_work();
-                if (by_servant && !R.prelim) {
-                    simulation::master_placeholder(R.kmstsl);
+                if (by_servant && !P.prelim) {
+                    simulation::master_placeholder(P.kmstsl);
                     skip_calculation = true;
                     break;
                 }
                 if (R.contsi == 0) ranges_ok = false;
-                if (R.pass < R.npass) continue;
+                if (P.pass < P.npass) continue;
                 if (debg(161) && !extra_done) {
                     say("\\\\n [Doing extra pass to get updated coefficient values\\\\n   from this "
                         "solution.]");
-                    R.udcpas = true;
+                    P.udcpas = true;
                     extra_done = true;
                     continue;
                 }
                 break;
             }
             if (skip_calculation || skip_subinterval || R.servant_stopped) continue;
-            if (R.sim && R.kmstsl <= R.files.nmstsl) {
-                simulation::end_of_calculation(R.kmstsl, errmes);
+            if (R.sim && P.kmstsl <= R.files.nmstsl) {
+                simulation::end_of_calculation(P.kmstsl, errmes);
                 calculation_elapsed_time();
             }
             calculation_times();
             // A servant's calculation is complete: its results go to its master.
-            if (mslave::isslave && R.kmstsl == mslave::thisslavekmstsl) {
-                simulation::servant_send(R.kmstsl, errmes);
-                R.siend = R.silen = 1.0;
+            if (mslave::isslave && P.kmstsl == mslave::thisslavekmstsl) {
+                simulation::servant_send(P.kmstsl, errmes);
+                P.siend = P.silen = 1.0;
                 return;
             }
         }
         if (autacc && R.servant_stopped) {
             servants_stopped_redo();
-            --R.ksint;
+            --P.ksint;
             continue;
         }
         if (autacc && !skip_subinterval) {
-            if (accept_or_redo(ranges_ok)) --R.ksint;
+            if (accept_or_redo(ranges_ok)) --P.ksint;
             continue;
         }
         if (R.sim && !skip_subinterval) simulation::end_of_subinterval();
     }
+    // The run stays at its last subinterval.
+    P.ksint = nsint;
     // The post-simulation passes follow the simulation in the same run.
     if (R.sim && !kxpf1::abtsim && !mslave::isslave && (psimmod1::dopostsimpass1 || psimmod1::dopostsimpass3))
         postsim_job();
@@ -1836,7 +1810,7 @@ void run_loops() {
     if (simulated) simulation::closing_reports(kxpf1::wrnens, errmes);
     // A servant: the time its calculation took, from the start of its run.
     if (simulated && mslave::isslave && R.repmastservelapsed)
-        vtrelaps("Elapsed time for servant to do this", " " + std::to_string(R.npass) + "-pass calculation is:", " ",
+        vtrelaps("Elapsed time for servant to do this", " " + std::to_string(P.npass) + "-pass calculation is:", " ",
                  " ", R.start_year, R.start_day, R.start_seconds, errmes);
     termination::vtstop(errmes);
 }

@@ -13,3 +13,4 @@
 #include "simulation/run_reports.hpp"
 #include "simulation/servant_exchange.hpp"
 #include "simulation/step_service.hpp"
+#include "simulation/value_indices.hpp"

@@ -99,7 +99,7 @@ void after_step_pass() {
     // closing pass, the result is the mean of those and the carried values.
     const char kind = pass_kind();
     const std::vector<std::int32_t> ucs = updated_coefficients();
-    if (run.kstepa == 1) C.coefprev.assign(ucs.size(), {});
+    if (where.kstepa == 1) C.coefprev.assign(ucs.size(), {});
     for (std::size_t u = 0; u < ucs.size() && u < C.coefprev.size(); ++u) {
         std::int64_t n = 0, nu = 0;
         const float* cur = coefficient_values(ucs[u], false, n);
@@ -135,8 +135,8 @@ void end_of_subinterval() {
     }
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
-            const std::size_t j = result_at(v, c);
-            if (j >= C.run_total.size() || j >= C.final.size()) continue;
+            const result_position j = result_index({v, c});
+            if (!C.run_total.holds(j) || !C.final.holds(j)) continue;
             C.run_total[j] = accumulate('e', percent_change(v), C.run_total[j], 0.0f, C.final[j]);
         }
 }
@@ -147,14 +147,14 @@ void end_of_calculation(std::int32_t k, std::string& errmes) {
     std::vector<float> sh;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
-            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1);
-            if (col < C.shocked.size() && C.shocked[col] == 'y' && result_at(v, c) < C.endsol.size())
-                sh.push_back(C.endsol[result_at(v, c)]);
+            const matrix_column col = column_index({v, c});
+            const result_position j = result_index({v, c});
+            if (C.shocked.holds(col) && C.shocked[col] == 'y' && C.endsol.holds(j)) sh.push_back(C.endsol[j]);
         }
     vt::array1<float> solshk(std::max<std::int64_t>(static_cast<std::int64_t>(sh.size()), 1), 0.0f);
     std::copy(sh.begin(), sh.end(), solshk.data());
-    kxcshs("endmstsl", kxun1::swkun, k, run.ksint, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam,
-           solshk, run.silen, errmes);
+    kxcshs("endmstsl", kxun1::swkun, k, where.ksint, qrinc1::numcvc, qrinc1::shcomp, qrinc1::cvctp, qrinc1::cvcnam,
+           solshk, where.silen, errmes);
     // The warnings that an equation was not satisfied accurately in this calculation, added up
     // over the subintervals.
     std::int32_t before = 0;
@@ -200,16 +200,19 @@ void extrapolate(std::string&) {
         return r;
     };
     if (m == 0) return;
-    C.final = combine([&](std::int32_t i, std::size_t e) { return double(C.calc[static_cast<std::size_t>(i)][e]); },
-                      C.calc[0].size());
+    // Each value with the same values of the other calculations, in the order of the result
+    // positions.
+    C.final = result_values(combine(
+        [&](std::int32_t i, std::size_t e) { return double(C.calc[static_cast<std::size_t>(i)].in_order()[e]); },
+        C.calc[0].size()));
     // The subtotals with the same weights: they still add up to the cumulative result.
     if (!S.desc.empty() && S.calc.size() != C.calc.size())
         stop("E-Subtotals of the calculations missing", termination::prog_err_id);
     if (!S.desc.empty())
         for (std::size_t k = 0; k < S.final.size(); ++k)
-            S.final[k] = combine(
-                [&](std::int32_t i, std::size_t e) { return double(S.calc[static_cast<std::size_t>(i)][k][e]); },
-                S.final[k].size());
+            S.final[k] = result_values(combine(
+                [&](std::int32_t i, std::size_t e) { return double(S.calc[static_cast<std::size_t>(i)][k].in_order()[e]); },
+                S.final[k].size()));
     const std::vector<std::int32_t> ucs = updated_coefficients();
     for (std::size_t u = 0; u < ucs.size(); ++u) {
         std::int64_t n = 0;
@@ -223,15 +226,16 @@ void extrapolate(std::string&) {
 }
 
 void results_into_variables() {
-    const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
-    if (r.size() == static_cast<std::size_t>(result_count())) into_variables(result_values(r));
+    const result_values& r = C.run_total.empty() ? C.final : C.run_total;
+    if (r.size() == static_cast<std::size_t>(result_count())) into_variables(r);
 }
 
-float result(std::int32_t v, std::int32_t c) {
+float result(variable_component k) {
+    const auto [v, c] = k;
     if (v < 1 || v > kd::numvc || !has_results(v) || c < 1 || c > kd::ncp(v)) return 0.0f;
-    const std::size_t j = result_at(v, c);
-    const std::vector<float>& r = C.run_total.empty() ? C.final : C.run_total;
-    return j < r.size() ? r[j] : 0.0f;
+    const result_position j = result_index(k);
+    const result_values& r = C.run_total.empty() ? C.final : C.run_total;
+    return r.holds(j) ? r[j] : 0.0f;
 }
 
 float* coefficient_storage(std::int32_t csno, std::int64_t& n) {

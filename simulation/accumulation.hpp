@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cmdfile/file_settings.hpp"
+#include "simulation/value_indices.hpp"
 
 namespace model_program::simulation {
 
@@ -27,8 +28,8 @@ void extrapolate(std::string& errmes);
 // Post-simulation pass 2: the simulation's result (of the whole run) into every variable's
 // storage, for the post-simulation statements.
 void results_into_variables();
-// The last accumulated result of variable v, component c (for the Solution file and tests).
-float result(std::int32_t v, std::int32_t c);
+// The last accumulated result of component k (for the levels results and tests).
+float result(variable_component k);
 // The current values of real coefficient csno as one flat run of n values (null, n = 0, when it
 // has none).
 float* coefficient_storage(std::int32_t csno, std::int64_t& n);

@@ -107,8 +107,9 @@ bool subinterval_accurate(const kxondf_args& f) {
     if (f.acctst == 's' || f.acctst == 'b')
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
             for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
-                const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1), j = result_at(v, c);
-                if (col < C.exogenous.size() && C.exogenous[col] != 'y')
+                const matrix_column col = column_index({v, c});
+                const result_position j = result_index({v, c});
+                if (C.exogenous.holds(col) && C.exogenous[col] != 'y')
                     judge(vfig, [&](std::int32_t k) { return double(C.calc[std::size_t(k)][j]); });
             }
     if (f.acctst == 'd' || f.acctst == 'b')
@@ -118,7 +119,7 @@ bool subinterval_accurate(const kxondf_args& f) {
     std::int64_t good = 0;
     for (std::int32_t g = std::clamp(f.accfig, 0, 6); g <= 6; ++g) good += nfig[static_cast<std::size_t>(g)];
     const bool ok = nvalues == 0 || 100.0 * static_cast<double>(good) >= static_cast<double>(f.accpc) * nvalues;
-    say(" [Subinterval " + std::to_string(run.ksint) + ": " + std::to_string(good) + " of " +
+    say(" [Subinterval " + std::to_string(where.ksint) + ": " + std::to_string(good) + " of " +
         std::to_string(nvalues) + " values accurate to " + std::to_string(f.accfig) + " figures.]");
     // The figures of the subinterval count once it is kept (keep_subinterval_figures).
     C.subfig = {dfig, vfig, nfig};
@@ -131,7 +132,7 @@ bool updated_values_in_range(char kind) {
     if (C.range_failed) return false;
     std::string errmes;
     bool contsi = true;
-    range_checks::test_updated_values(kind, kxrcw1::autacc, run.silen, run.files->minsil,
+    range_checks::test_updated_values(kind, kxrcw1::autacc, where.silen, run.files->minsil,
                                       std::string_view(&run.files->minsfl, 1), kxrcw2::udrtst, contsi, errmes);
     C.range_failed = !contsi;
     return contsi;
@@ -172,7 +173,7 @@ void automatic_accuracy_summary(const kxondf_args& f) {
         vnpfig(g + 1) = static_cast<std::int32_t>(std::min<std::int64_t>(C.solfig[std::size_t(g)], INT32_MAX));
     }
     std::string errmes;
-    kxface("veryend", "", f.nmstsl, true, run.ksint, f.nsint, 6, dnpfig, vnpfig, errmes);
+    kxface("veryend", "", f.nmstsl, true, where.ksint, f.nsint, 6, dnpfig, vnpfig, errmes);
     const std::int64_t n = accuracy_summaries::nvalues;
     std::int64_t good = 0;
     for (std::int32_t g = std::clamp(f.accfig, 0, 6); g <= 6; ++g) good += accuracy_summaries::nfig[static_cast<std::size_t>(g)];
@@ -198,9 +199,9 @@ void write_accuracy_block() {
     const auto value = [](float x) { return std::string(vt::trim(m_str::str_from_re(x, "1PG15.7E2").chars())); };
     line(" ");
     if (run.files->nsint > 1 || kxrcw1::autacc)
-        line(" Subinterval " + std::to_string(run.ksint) + " (from " +
-             std::string(vt::trim(m_str::str_from_re(static_cast<float>(run.sidone), "F9.6").chars())) +
-             ", length " + std::string(vt::trim(m_str::str_from_re(static_cast<float>(run.silen), "F9.6").chars())) +
+        line(" Subinterval " + std::to_string(where.ksint) + " (from " +
+             std::string(vt::trim(m_str::str_from_re(static_cast<float>(where.sistart), "F9.6").chars())) +
+             ", length " + std::string(vt::trim(m_str::str_from_re(static_cast<float>(where.silen), "F9.6").chars())) +
              " of the shocks).");
     std::string head = " Component";
     for (std::int32_t k = 1; k <= m; ++k) head += "  " + std::to_string(run.files->mstsl(k)) + "-step";
@@ -216,12 +217,12 @@ void write_accuracy_block() {
     for (std::int32_t v = 1; v <= kd::numvc; ++v) {
         if (!has_results(v)) continue;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
-            const std::size_t j = result_at(v, c);
+            const result_position j = result_index({v, c});
             if (condensed(v)) {
-                const std::size_t col = column_index({v, c}).at;
-                if (col >= C.exogenous.size() || C.exogenous[col] == 'y') continue;
+                const matrix_column col = column_index({v, c});
+                if (!C.exogenous.holds(col) || C.exogenous[col] == 'y') continue;
             }
-            if (j >= C.final.size()) continue;
+            if (!C.final.holds(j)) continue;
             std::string label(128, ' ');
             std::int32_t lchar = 0;
             vtcta2(v, c, kd::numvc, kd::numvc, vnam, kd::vcnind, qrinc1::dvcstn, qrinc1::vcstn, t.mmnst, *t.stelst,
@@ -229,7 +230,7 @@ void write_accuracy_block() {
             label.resize(static_cast<std::size_t>(std::max(lchar, 0)));
             std::string l = " " + label;
             for (std::int32_t k = 0; k < m; ++k)
-                l += "  " + value(j < C.calc[std::size_t(k)].size() ? C.calc[std::size_t(k)][j] : 0.0f);
+                l += "  " + value(C.calc[std::size_t(k)].holds(j) ? C.calc[std::size_t(k)][j] : 0.0f);
             l += "  " + value(C.final[j]);
             if (m >= 2) {
                 const auto at = [&](std::int32_t k) { return double(C.calc[std::size_t(k - 1)][j]); };
@@ -265,8 +266,8 @@ void convergence_records() {
     const std::vector<double> wf = weights(first), wl = weights(last);
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; backsolved(v) && c <= kd::ncp(v); ++c) {
-            const std::size_t j = result_at(v, c);
-            if (j >= n) continue;
+            const result_position j = result_index({v, c});
+            if (j.at >= n) continue;
             double a = 0.0, b = 0.0;
             for (std::size_t i = 0; i < first.size(); ++i) a += wf[i] * C.calc[std::size_t(first[i] - 1)][j];
             for (std::size_t i = 0; i < last.size(); ++i) b += wl[i] * C.calc[std::size_t(last[i] - 1)][j];
@@ -278,7 +279,7 @@ void convergence_records() {
             C.mvmaxc[j] = std::max(C.mvmaxc[j], static_cast<float>(diff));
             if (C.mvsint[j] == 0 || pct > C.mvmaxp[j]) {
                 C.mvmaxp[j] = static_cast<float>(pct);
-                C.mvsint[j] = run.ksint;
+                C.mvsint[j] = where.ksint;
             }
             if (figures(a, b) < run.files->accfig) C.mvxtpc[j] = 'w';
         }
@@ -287,15 +288,16 @@ void convergence_records() {
 
 void convergence_warnings(std::string& errmes) {
     const auto n = static_cast<std::int32_t>(C.mvmaxp.size());
-    const auto reals = [&](const std::vector<float>& r) {
+    // The records in the order of the result positions, as the report lists them.
+    const auto reals = [&](const result_values& r) {
         vt::array1<float> a(std::max(n, 1), 0.0f);
-        std::copy(r.begin(), r.end(), a.data());
+        std::copy(r.in_order().begin(), r.in_order().end(), a.data());
         return a;
     };
     vt::array1<std::int32_t> sint(std::max(n, 1), 0);
-    std::copy(C.mvsint.begin(), C.mvsint.end(), sint.data());
+    std::copy(C.mvsint.in_order().begin(), C.mvsint.in_order().end(), sint.data());
     vt::array1<char> kinds(std::max(n, 1), ' ');
-    std::copy(C.mvxtpc.begin(), C.mvxtpc.end(), kinds.data());
+    std::copy(C.mvxtpc.in_order().begin(), C.mvxtpc.in_order().end(), kinds.data());
     kxwmve(n > 0 ? qrinc1::numbvc : 0, qrinc1::bvcnam, qrinc1::bvcncp, std::max(n, 1), n, reals(C.mvmaxp),
            reals(C.mvmaxc), reals(C.mvmeap), reals(C.mvmeac), sint, kinds, errmes);
 }

@@ -187,7 +187,7 @@ void count_components(const std::string& flags, vt::array1<std::int32_t>& per_va
         const std::int32_t v = cvar(k);
         std::int32_t n = 0;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c)
-            if (flags[static_cast<std::size_t>(column_of(v, c) - 1)] == 'y') ++n;
+            if (flags[column_index({v, c}).at] == 'y') ++n;
         per_var(k) = n;
     }
 }
@@ -204,7 +204,7 @@ void count_components(const std::string& flags, vt::array1<std::int32_t>& per_va
     for (const std::int32_t c : named) {
         const bool again = std::find(seen.begin(), seen.end(), c) != seen.end();
         seen.push_back(c);
-        const bool earlier = before[static_cast<std::size_t>(column_of(vnum, c) - 1)] == 'y';
+        const bool earlier = before[column_index({vnum, c}).at] == 'y';
         if ((earlier || again) && std::find(listed.begin(), listed.end(), c) == listed.end()) listed.push_back(c);
     }
     std::string list;
@@ -300,13 +300,13 @@ void closure_and_shocks() {
     C.exogenous.assign(static_cast<std::size_t>(totcol), 'n');
     for (std::int32_t j = 1; j <= totcol; ++j) {
         const bool chosen = exo.subset[static_cast<std::size_t>(j - 1)] == 'y';
-        C.exogenous[static_cast<std::size_t>(j - 1)] = chosen == choose_exo ? 'y' : 'n';
+        C.exogenous[column_at(j)] = chosen == choose_exo ? 'y' : 'n';
     }
     // The Newton variable is exogenous whatever the closure statements say.
-    for (const variable_component k : newton_components()) C.exogenous[column_index(k).at] = 'y';
+    for (const variable_component k : newton_components()) C.exogenous[column_index(k)] = 'y';
 
     chooser sh;
-    sh.bigset.assign(C.exogenous.begin(), C.exogenous.end());
+    sh.bigset.assign(C.exogenous.in_order().begin(), C.exogenous.in_order().end());
     sh.subset.assign(static_cast<std::size_t>(totcol), 'n');
     sh.bgcomp.assign(std::max(ncvar(), 1), 0);
     sh.sscomp.assign(std::max(ncvar(), 1), 0);
@@ -342,10 +342,10 @@ void closure_and_shocks() {
             for (std::int32_t v = 1; v <= kd::numvc; ++v)
                 if (condensed(v) && vt::equal_nocase_trimmed(kd::vcnam(v), vname)) shocked_twice(v, comps, before);
         if (sh.choose(vname, comps, n, vnum) > 0) shocked_twice(vnum, comps, before);
-        std::vector<std::int32_t> cols;
+        std::vector<matrix_column> cols;
         for (std::int32_t j = 1; j <= totcol; ++j)
             if (sh.subset[static_cast<std::size_t>(j - 1)] == 'y' && before[static_cast<std::size_t>(j - 1)] != 'y')
-                cols.push_back(j);
+                cols.push_back(column_at(j));
         if (i < w.size() && vt::equal_nocase(w[i], "select")) not_here("\"select from\" shocks", "Select from");
         if (i < w.size() && vt::equal_nocase(w[i], "file")) {
             const std::string file = i + 1 < w.size() ? w[i + 1] : std::string();
@@ -371,17 +371,17 @@ void closure_and_shocks() {
         }
         // The values go to the components in the order the statement names them ("shock f 3 1 =
         // 30 10 ;" gives component 3 the value 30), which is the column order when it names none.
-        std::vector<std::int32_t> named;
-        for (const std::int32_t c : comps) named.push_back(column_of(vnum, c));
-        std::vector<std::int32_t> sorted_named = named;
+        std::vector<matrix_column> named;
+        for (const std::int32_t c : comps) named.push_back(column_index({vnum, c}));
+        std::vector<matrix_column> sorted_named = named;
         std::sort(sorted_named.begin(), sorted_named.end());
-        const std::vector<std::int32_t>& order = !named.empty() && sorted_named == cols ? named : cols;
-        for (std::size_t k = 0; k < order.size(); ++k) C.total[static_cast<std::size_t>(order[k] - 1)] = values[k];
+        const std::vector<matrix_column>& order = !named.empty() && sorted_named == cols ? named : cols;
+        for (std::size_t k = 0; k < order.size(); ++k) C.total[order[k]] = values[k];
     }
     C.shocked.assign(sh.subset.begin(), sh.subset.end());
     // ... and shocked: by 0 on the usual steps (unless the Command file says otherwise), by 1 in a
     // Newton correction (kxnwsh).
-    for (const variable_component k : newton_components()) C.shocked[column_index(k).at] = 'y';
+    for (const variable_component k : newton_components()) C.shocked[column_index(k)] = 'y';
 
     // The pointer lists of the solution driver: endogenous and shocked components per variable,
     // the component numbers of the partly chosen variables, the shocks in column order.
@@ -394,7 +394,7 @@ void closure_and_shocks() {
         const std::int32_t v = cvar(k);
         std::vector<std::int32_t> en, sc;
         for (std::int32_t c = 1; c <= kd::ncp(v); ++c) {
-            const std::size_t j = static_cast<std::size_t>(column_of(v, c) - 1);
+            const matrix_column j = column_index({v, c});
             if (C.exogenous[j] != 'y') en.push_back(c);
             if (C.shocked[j] == 'y') {
                 sc.push_back(c);
@@ -417,7 +417,7 @@ void closure_and_shocks() {
     vt::array1<float> total(std::max<std::int32_t>(qrinc5::tshock, 1), 0.0f);
     for (std::size_t k = 0; k < shocks.size(); ++k) total(static_cast<std::int64_t>(k + 1)) = shocks[k];
     for (std::int32_t j = 1; j <= totcol; ++j)
-        qrinc5::shenv(j) = C.shocked[static_cast<std::size_t>(j - 1)] == 'y' ? 's' : ' ';
+        qrinc5::shenv(j) = C.shocked[column_at(j)] == 'y' ? 's' : ' ';
     choose_subtotals();
     // The total shocks go to the shock work file, which the step reads back.
     vtrew(kxun1::swkun, errmes);

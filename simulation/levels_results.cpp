@@ -102,7 +102,7 @@ void write_records(std::int32_t u, std::string& errmes) {
         for (std::int32_t c = 1; c <= kd::ncp(v) && at < tlval; ++c) {
             ++at;
             const double before = qrinc5::prelev(at);
-            const double x = simulation::result(v, c);
+            const double x = simulation::result({v, c});
             const double after = kd::vctp(v) == 'p' ? before * (1.0 + x / 100.0) : before + x;
             qrinc5::pstlev(at) = static_cast<float>(after);
             pre(at) = qrinc5::prelev(at);

@@ -88,7 +88,7 @@ std::vector<float> newton_column_errors() {
     const std::vector<variable_component> k = newton_components();
     const std::int32_t totrow = qrinc1::totrow;
     if (k.size() != 1 || totrow < 1 || !condensed(k[0].var)) return {};
-    const auto col = static_cast<std::int64_t>(column_index(k[0]).at) + 1;
+    const std::int64_t col = column_number(column_index(k[0]));
     if (col + 1 > qrinc5::colptr.size()) return {};
     const std::int64_t first = qrinc5::colptr(col), end = qrinc5::colptr(col + 1);
     const kxsim_vt::equation_matrix& m = kxsim_vt::eqmat;
@@ -118,17 +118,16 @@ void keep_newton_errors(std::string stage) {
 // from, when the report asks for them. At the start of the simulation; at the start of a later
 // subinterval those after the one before; with "all" those before every pass.
 void newton_errors_of_step() {
-    using simulation::run;
     if (mslave::isslave || simulation::equations_from_file() || !delnewtl::delnewtl[0]) return;
     newton_servant_calculations = mslave::ismaster ? mslave::dokmstslbyslave : std::array<bool, 3>{};
-    const bool first = run.kstepa == 1 && run.kmstsl == run.first_calc;
-    if (first && run.ksint == 1 && newtrptlog::rnwterrinit) keep_newton_errors("At the start of the simulation");
-    if (first && run.ksint > 1 && newtrptlog::rnwterrsubint)
-        keep_newton_errors("After subinterval " + std::to_string(run.ksint - 1));
+    const bool first = where.kstepa == 1 && where.kmstsl == where.first_calc;
+    if (first && where.ksint == 1 && newtrptlog::rnwterrinit) keep_newton_errors("At the start of the simulation");
+    if (first && where.ksint > 1 && newtrptlog::rnwterrsubint)
+        keep_newton_errors("After subinterval " + std::to_string(where.ksint - 1));
     if (newtrptlog::rnwterrall)
-        keep_newton_errors("Before pass " + std::to_string(run.kstepa) + " of calculation " +
-                           std::to_string(run.kmstsl) +
-                           (run.files->nsint > 1 ? " of subinterval " + std::to_string(run.ksint) : std::string()));
+        keep_newton_errors("Before pass " + std::to_string(where.kstepa) + " of calculation " +
+                           std::to_string(where.kmstsl) +
+                           (run.files->nsint > 1 ? " of subinterval " + std::to_string(where.ksint) : std::string()));
 }
 
 bool final_newton_errors_wanted() {

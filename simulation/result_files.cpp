@@ -86,7 +86,6 @@ namespace model_program::simulation {
 // The model record and the names and sizes of the variables (what rmodel and rdvars read back):
 // the condensed ones for the Equations file, every variable of the model for the Solution file.
 void model_and_variables(std::int32_t u, const std::string& wt, bool every_variable, std::string& errmes) {
-    using simulation::run;
     wrmodel(u, wt, run.files->model, run.files->vers, run.files->modid, errmes);
     const std::int32_t nv = every_variable ? kd::numvc : qrinc1::numcvc;
     vt::array1<std::string> names(std::max(nv, 1), std::string());
@@ -101,12 +100,14 @@ void model_and_variables(std::int32_t u, const std::string& wt, bool every_varia
 // Values at the result positions as the simulation results of every variable of the model (the
 // Solution file's layout): condensed and backsolved variables from their positions, every other
 // variable 0.
-vt::array1<float> simulation_results(const std::vector<float>& r) {
+vt::array1<float> simulation_results(const result_values& r) {
     std::int64_t n = 0;
     for (std::int32_t v = 1; v <= kd::numvc; ++v) n += std::max(kd::ncp(v), 0);
     vt::array1<float> endsol(std::max(result_count(), 1), 0.0f), simres(std::max<std::int64_t>(n, 1), 0.0f);
-    for (std::size_t j = 0; j < r.size() && static_cast<std::int64_t>(j) < endsol.size(); ++j)
-        endsol(static_cast<std::int64_t>(j + 1)) = r[j];
+    // The variable work store's layout is the order of the result positions.
+    const std::vector<float>& in_order = r.in_order();
+    for (std::size_t j = 0; j < in_order.size() && static_cast<std::int64_t>(j) < endsol.size(); ++j)
+        endsol(static_cast<std::int64_t>(j + 1)) = in_order[j];
     std::string errmes;
     kxetsp(kd::numvc, kd::vcstat, kd::ncp, kd::vcwkst, endsol, n, simres, errmes);
     return simres;
@@ -116,7 +117,6 @@ vt::array1<float> simulation_results(const std::vector<float>& r) {
 // variables, the number of equations and the first step's equation matrix. The file is kept at
 // the end of the run.
 void write_equations_file(std::string& errmes) {
-    using simulation::run;
     const std::int32_t u = kxun1::eqsun;
     const std::string wt = vtbas1_variables::programeqfilewritetype;
     model_and_variables(u, wt, false, errmes);
@@ -233,13 +233,14 @@ void write_solution_file(std::string& errmes) {
     // The results, one value per component of every variable of the model: which components are
     // endogenous (the backsolved ones too), the total shocks, each calculation's result and the
     // run's.
-    std::vector<float> endo(static_cast<std::size_t>(result_count()), 0.0f), shk = endo;
+    result_values endo(static_cast<std::size_t>(result_count()), 0.0f), shk = endo;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
-            const std::size_t col = static_cast<std::size_t>(column_of(v, c) - 1), j = result_at(v, c);
-            if (j >= endo.size()) continue;
+            const matrix_column col = column_index({v, c});
+            const result_position j = result_index({v, c});
+            if (!endo.holds(j)) continue;
             if (backsolved(v)) endo[j] = 1.0f;
-            else if (col < C.exogenous.size()) {
+            else if (C.exogenous.holds(col)) {
                 endo[j] = C.exogenous[col] == 'y' ? 0.0f : 1.0f;
                 shk[j] = C.shocked[col] == 'y' ? C.total[col] : 0.0f;
             }
@@ -250,7 +251,7 @@ void write_solution_file(std::string& errmes) {
     for (std::int64_t j = 1; j <= endo_all.size(); ++j) endo_flags(j) = endo_all(j) != 0.0f ? 1 : 0;
     putim(u, "ENDO", endo_flags, ncomp, 1, ncomp, 1, "1 for each endogenous component", errmes);
     putrm(u, "SHCK", simulation_results(shk), ncomp, 1, ncomp, 1, "Total shock of each component", errmes);
-    auto put = [&](std::string_view h, const std::vector<float>& r, std::string_view lname) {
+    auto put = [&](std::string_view h, const result_values& r, std::string_view lname) {
         putrm(u, h, simulation_results(r), ncomp, 1, ncomp, 1, lname, errmes);
     };
     // Each calculation's result when the run has one subinterval.
@@ -259,11 +260,11 @@ void write_solution_file(std::string& errmes) {
             put("SOL" + std::to_string(k + 1), C.calc[k], "Result of calculation " + std::to_string(k + 1));
     put("SOLN", C.run_total.empty() ? C.final : C.run_total, "Result of the simulation");
     // Each subtotal's part of the run's result: "S001", "S002", ..., under its description.
-    const std::vector<std::vector<float>>& sub = S.run_total.empty() ? S.final : S.run_total;
+    const std::vector<result_values>& sub = S.run_total.empty() ? S.final : S.run_total;
     for (std::size_t k = 0; k < S.desc.size(); ++k) {
         const std::string h = numbered_header("S", k + 1, 3);
         const std::string lname = S.desc[k].empty() ? "Subtotal number " + std::to_string(k + 1) : S.desc[k];
-        put(h, k < sub.size() ? sub[k] : std::vector<float>{}, lname);
+        put(h, k < sub.size() ? sub[k] : result_values{}, lname);
     }
     if (dolevl::dolev) levels::write_records(u, errmes);
     // The set records, and the file is closed.

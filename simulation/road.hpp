@@ -1,11 +1,12 @@
-// The simulation road's view of the run: the end of the run from the template and what the
-// template tells the simulation about the run.
+// The simulation road's view of the run: the end of the run from the template, what the template
+// tells the simulation about the run and where the run is.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "cmdfile/file_settings.hpp"
+#include "memory/run_position.hpp"
 #include "modeltables/aux_files.hpp"
 
 namespace model_program {
@@ -15,27 +16,20 @@ namespace model_program {
 
 namespace simulation {
 
-// What the template tells the simulation about the run.
+// What the template tells the simulation about the run besides where it is.
 struct run_view {
     const axs_contents* axs = nullptr;
     const kxondf_args* files = nullptr;
-    std::int32_t first_calc = 1;  // the first calculation the run does (a servant's own)
-    std::int32_t kstepa = 0, kmstsl = 1, npass = 1, ncalc = 1, ksint = 1, ksinta = 1;
-    double sidone = 0.0, silen = 1.0;  // share of the simulation done and of this subinterval
-    bool fstpas = false, prelim = false, extrapolation = false;
     // The run simulates (not -nosim): otherwise the step service takes no step.
     bool simulates = true;
-    // The run's first step: the closure and shocks are set up (a servant's first step of its own
-    // calculation, whatever its subinterval).
-    bool first_step = false;
     // The figures of agreement the run requires ("RQF = n ;"; 0: none): the marks of the
     // extrapolation accuracy file.
     std::int32_t reqf = 0;
-    // The Newton code of the pass: "u" the usual shocks, "c" the usual shocks with a Newton
-    // correction added, "n" a Newton correction alone (no Euler step).
-    std::string newtan = "u";
 };
 inline run_view run;
+
+// Where the run is: the run's one position, which the template moves.
+inline const run_position::position& where = run_position::current;
 
 }  // namespace simulation
 }  // namespace model_program

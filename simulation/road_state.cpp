@@ -136,12 +136,12 @@ result_values step_values(std::int32_t plane) {
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
             const variable_component k{v, c};
-            const std::size_t j = column_index(k).at;
+            const matrix_column j = column_index(k);
             if (C.exogenous[j] != 'y') {
                 z[result_index(k)] = col[row++];
             } else if (C.shocked[j] == 'y') {
                 const float s = qrinc5::shock(++shk);
-                if (plane == 0 || env[j] == 's') z[result_index(k)] = s;
+                if (plane == 0 || env[j.at] == 's') z[result_index(k)] = s;
             }
         }
     return z;
@@ -246,11 +246,10 @@ bool leapfrog_method() {
 // (the mean of the last step's result and the one before carried one step on). Euler's method
 // has only 'e' passes.
 char pass_kind(std::int32_t kstepa) {
-    using simulation::run;
     if (!leapfrog_method() || kstepa <= 1) return 'e';
-    return kstepa > run.files->mstsl(run.kmstsl) ? 's' : 'l';
+    return kstepa > run.files->mstsl(where.kmstsl) ? 's' : 'l';
 }
-char pass_kind() { return pass_kind(simulation::run.kstepa); }
+char pass_kind() { return pass_kind(where.kstepa); }
 
 // Step lengths a pass of this kind covers.
 float pass_length(char kind) { return kind == 'l' ? 2.0f : 1.0f; }

@@ -28,6 +28,7 @@
 #include "simulation/run_reports.hpp"
 #include "simulation/servant_exchange.hpp"
 #include "simulation/step_service.hpp"
+#include "simulation/value_indices.hpp"
 
 namespace model_program::simulation {
 
@@ -49,16 +50,80 @@ inline bool debg(std::int32_t n) {
     stop("E-" + std::string(short_name) + " not supported here", termination::user_err_id);
 }
 
+// The variables of the simulation: the condensed ones (the columns of the equation matrix) and
+// those backsolved after each step from the generated backsolve. Their results lie in the
+// variable work store's layout: variable v's component c at position vcwkst(v) + c - 1, which
+// for a model without backsolved variables is the column order of the equation matrix.
+inline bool condensed(std::int32_t v) {
+    return kd::vcstat(v) == 'c';
+}
+inline bool backsolved(std::int32_t v) {
+    return kd::vcstat(v) == 'b';
+}
+inline bool has_results(std::int32_t v) {
+    return condensed(v) || backsolved(v);
+}
+inline std::int32_t result_count() {
+    return std::max(kd::vcwkst(kd::numvc + 1) - 1, 0);
+}
+inline bool percent_change(std::int32_t v) {
+    return kd::vctp(v) == 'p';
+}
+
+// What an index outside the values says: a fault of the program.
+[[nodiscard]] inline std::string_view outside_values(result_position) {
+    return "E-Result position outside the step's values";
+}
+[[nodiscard]] inline std::string_view outside_values(matrix_column) {
+    return "E-Column outside the equation matrix";
+}
+
+// Values taken by one kind of index only: per result position (result_values) or per column of
+// the equation matrix (column_values). An index outside them stops the run.
+template <typename Index, typename T>
+class indexed_values {
+public:
+    indexed_values() = default;
+    explicit indexed_values(std::vector<T> v) : v_(std::move(v)) {}
+    indexed_values(std::size_t n, T x) : v_(n, x) {}
+    [[nodiscard]] bool holds(Index p) const { return p.at < v_.size(); }
+    [[nodiscard]] std::size_t size() const { return v_.size(); }
+    [[nodiscard]] bool empty() const { return v_.empty(); }
+    void assign(std::size_t n, T x) { v_.assign(n, x); }
+    template <typename It>
+    void assign(It first, It last) {
+        v_.assign(first, last);
+    }
+    T& operator[](Index p) { return v_[checked(p)]; }
+    const T& operator[](Index p) const { return v_[checked(p)]; }
+    // The values in the order of their index, for the layouts of files and of other subsystems'
+    // arrays.
+    [[nodiscard]] const std::vector<T>& in_order() const { return v_; }
+    [[nodiscard]] std::vector<T>& in_order() { return v_; }
+
+private:
+    std::size_t checked(Index p) const {
+        if (!holds(p)) stop(std::string(outside_values(p)), termination::prog_err_id);
+        return p.at;
+    }
+    std::vector<T> v_;
+};
+// The values of a step, or a result, one per result position.
+using result_values = indexed_values<result_position, float>;
+template <typename T>
+using column_values = indexed_values<matrix_column, T>;
+
+// The closure, the shocks and the accumulated results of the run.
 struct closure_state {
     bool ready = false;
-    std::vector<char> exogenous;  // per column of the equation matrix ('y' exogenous)
-    std::vector<char> shocked;    // per column ('y' shocked)
-    std::vector<float> total;     // total shock per column
-    std::vector<float> endsol;    // accumulated result of the current calculation, per column
-    std::vector<float> endprev;   // the accumulated result one step before (Gragg, midpoint)
-    std::vector<float> run_total; // result of the subintervals done, per column
-    std::vector<std::vector<float>> calc;  // result of each finished calculation
-    std::vector<float> final;     // the run's result
+    column_values<char> exogenous;  // per column of the equation matrix ('y' exogenous)
+    column_values<char> shocked;    // per column ('y' shocked)
+    column_values<float> total;     // total shock per column
+    result_values endsol;    // accumulated result of the current calculation, per result position
+    result_values endprev;   // the accumulated result one step before (Gragg, midpoint)
+    result_values run_total; // result of the subintervals done
+    std::vector<result_values> calc;  // result of each finished calculation
+    result_values final;     // the run's result
     // updated values of each updated coefficient after each calculation
     std::vector<std::vector<std::vector<float>>> updated;
     // current values of each updated coefficient at the start of the simulation
@@ -85,89 +150,26 @@ struct closure_state {
     // subintervals kept: the largest and the mean difference between the two extrapolations (in
     // percent of the larger of them and as a change), the subinterval of the largest, how many
     // subintervals were judged, and 'w' where one agreed to fewer figures than the run asks.
-    std::vector<float> mvmaxp, mvmaxc, mvmeap, mvmeac;
-    std::vector<std::int32_t> mvsint, mvcount;
-    std::string mvxtpc;
+    result_values mvmaxp, mvmaxc, mvmeap, mvmeac;
+    indexed_values<result_position, std::int32_t> mvsint, mvcount;
+    indexed_values<result_position, char> mvxtpc;
 };
 inline closure_state C;
 
 // The subtotals of the run: one per "subtotal" statement of the Command file, each the part of
 // the result due to the shocks of the components it names. Each is carried like the cumulative
 // result (closure_state): per step, per calculation, extrapolated and over the subintervals,
-// plane k - 1 holding subtotal k, per column of the equation matrix.
+// plane k - 1 holding subtotal k, per result position.
 struct subtotal_state {
     std::vector<std::string> desc;                   // the description of each subtotal
-    std::vector<std::vector<float>> endsol, endprev;  // accumulated in the current calculation
-    std::vector<std::vector<std::vector<float>>> calc;  // of each finished calculation
-    std::vector<std::vector<float>> final, run_total;   // of the subinterval and of the run
+    std::vector<result_values> endsol, endprev;      // accumulated in the current calculation
+    std::vector<std::vector<result_values>> calc;    // of each finished calculation
+    std::vector<result_values> final, run_total;     // of the subinterval and of the run
 };
 inline subtotal_state S;
 
 // The width of a subtotal's description (the long name of its header in the Solution file).
 constexpr std::size_t subtotal_description_width = 70;
-
-inline std::int32_t column_of(std::int32_t v, std::int32_t c) {
-    return kd::colbf(v) + c;
-}
-
-// The variables of the simulation: the condensed ones (the columns of the equation matrix) and
-// those backsolved after each step from the generated backsolve. Their results lie in the
-// variable work store's layout: variable v's component c at position vcwkst(v) + c - 1, which
-// for a model without backsolved variables is the column order of the equation matrix.
-inline bool condensed(std::int32_t v) {
-    return kd::vcstat(v) == 'c';
-}
-inline bool backsolved(std::int32_t v) {
-    return kd::vcstat(v) == 'b';
-}
-inline bool has_results(std::int32_t v) {
-    return condensed(v) || backsolved(v);
-}
-// The three kinds of index of the simulation's values, each a type of its own so that one is
-// never taken for another: a component of a variable (1-based, of any variable), a column of the
-// equation matrix (0-based, condensed variables only) and a result position (0-based, condensed
-// and backsolved variables). With a variable backsolved the last two differ: the Newton variable
-// after it is a later result than column.
-struct variable_component {
-    std::int32_t var = 0, comp = 0;
-};
-struct matrix_column {
-    std::size_t at = 0;
-};
-struct result_position {
-    std::size_t at = 0;
-};
-[[nodiscard]] inline matrix_column column_index(variable_component k) {
-    return {static_cast<std::size_t>(kd::colbf(k.var) + k.comp - 1)};
-}
-[[nodiscard]] inline result_position result_index(variable_component k) {
-    return {static_cast<std::size_t>(kd::vcwkst(k.var) + k.comp - 2)};
-}
-inline std::size_t result_at(std::int32_t v, std::int32_t c) {
-    return result_index({v, c}).at;
-}
-inline std::int32_t result_count() {
-    return std::max(kd::vcwkst(kd::numvc + 1) - 1, 0);
-}
-inline bool percent_change(std::int32_t v) {
-    return kd::vctp(v) == 'p';
-}
-
-// The values of a step, one per result position.
-class result_values {
-public:
-    explicit result_values(std::vector<float> v) : v_(std::move(v)) {}
-    [[nodiscard]] bool holds(result_position p) const { return p.at < v_.size(); }
-    float& operator[](result_position p) { return v_[checked(p)]; }
-    float operator[](result_position p) const { return v_[checked(p)]; }
-
-private:
-    std::size_t checked(result_position p) const {
-        if (!holds(p)) stop("E-Result position outside the step's values", termination::prog_err_id);
-        return p.at;
-    }
-    std::vector<float> v_;
-};
 
 // The generated backsolve of the model (none when it backsolves no variable).
 inline void (*model_backsolve)(std::string&) = nullptr;
@@ -240,7 +242,7 @@ std::int32_t figures(double a, double b);
 void closure_and_shocks();
 // subtotals.cpp
 void choose_subtotals();
-void accumulate_subtotals(char kind, const std::vector<float>& before, const result_values& step,
+void accumulate_subtotals(char kind, const result_values& before, const result_values& step,
                           std::string& errmes);
 void subtotals_of_subinterval();
 // newton_errors.cpp
@@ -251,7 +253,7 @@ void write_accuracy_block();
 void convergence_records();
 // result_files.cpp
 void model_and_variables(std::int32_t u, const std::string& wt, bool every_variable, std::string& errmes);
-vt::array1<float> simulation_results(const std::vector<float>& r);
+vt::array1<float> simulation_results(const result_values& r);
 void write_equations_file(std::string& errmes);
 
 }  // namespace model_program::simulation

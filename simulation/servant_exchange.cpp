@@ -137,7 +137,8 @@ void servant_send(std::int32_t k, std::string& errmes) {
         const std::int64_t plane = static_cast<std::int64_t>(dim1_mstsol) * (mmsbt + 1);
         if (S.endsol.size() != S.desc.size()) stop("E-Subtotals of the calculation missing", termination::prog_err_id);
         for (std::int32_t j = 0; j <= mmsbt; ++j) {
-            const std::vector<float>& col = j == 0 ? C.endsol : S.endsol[static_cast<std::size_t>(j - 1)];
+            // In the order of the result positions, as the master reads them back.
+            const std::vector<float>& col = (j == 0 ? C.endsol : S.endsol[static_cast<std::size_t>(j - 1)]).in_order();
             for (std::int32_t i = 1; i <= n && static_cast<std::size_t>(i) <= col.size(); ++i)
                 mstsol(i + static_cast<std::int64_t>(dim1_mstsol) * j + plane * (k - 1)) =
                     col[static_cast<std::size_t>(i - 1)];
@@ -146,7 +147,7 @@ void servant_send(std::int32_t k, std::string& errmes) {
     }
     // The updated values of the calculation, one header per updated coefficient, on the UC file.
     std::string name;
-    kxbas1::getucxfilename(k, run.ksint, name, errmes);
+    kxbas1::getucxfilename(k, where.ksint, name, errmes);
     std::int32_t unit = 0;
     vtuni2("new", unit, "UC567 ", errmes);
     bool ok = false;
@@ -207,7 +208,8 @@ void master_receive(std::int32_t k, std::int32_t ksint, std::string& errmes) {
     master_placeholder(k);
     using namespace qrinc5;
     const std::size_t n = C.endsol.size();
-    std::vector<float>& sol = C.calc[static_cast<std::size_t>(k - 1)];
+    // In the order of the result positions, as the servant sent them.
+    std::vector<float>& sol = C.calc[static_cast<std::size_t>(k - 1)].in_order();
     sol.assign(n, 0.0f);
     const std::int64_t plane = static_cast<std::int64_t>(dim1_mstsol) * (mmsbt + 1);
     if (static_cast<std::size_t>(tbcol) != n || mstsol.size() < plane * k ||
@@ -216,11 +218,11 @@ void master_receive(std::int32_t k, std::int32_t ksint, std::string& errmes) {
     for (std::size_t i = 0; i < n; ++i)
         sol[i] = mstsol(static_cast<std::int64_t>(i) + 1 + plane * (k - 1));
     // Its subtotals, column after column.
-    std::vector<std::vector<float>>& sub = S.calc[static_cast<std::size_t>(k - 1)];
-    sub.assign(S.desc.size(), std::vector<float>(n, 0.0f));
+    std::vector<result_values>& sub = S.calc[static_cast<std::size_t>(k - 1)];
+    sub.assign(S.desc.size(), result_values(n, 0.0f));
     for (std::size_t j = 1; j <= S.desc.size(); ++j)
         for (std::size_t i = 0; i < n; ++i)
-            sub[j - 1][i] = mstsol(static_cast<std::int64_t>(i) + 1 + static_cast<std::int64_t>(dim1_mstsol) * j +
+            sub[j - 1].in_order()[i] = mstsol(static_cast<std::int64_t>(i) + 1 + static_cast<std::int64_t>(dim1_mstsol) * j +
                                    plane * (k - 1));
     // The updated values, from the master's copy of the servant's UC file, which then goes.
     std::string name;

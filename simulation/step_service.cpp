@@ -111,7 +111,6 @@ std::string lu_statement(std::string_view keyword) {
 // The LU files of the Command file, opened before the first step: the old one read in place of
 // the decomposition ("use LU file", with "use equations file"), the new one written after it.
 void open_lu_files() {
-    using simulation::run;
     std::string errmes;
     const std::string wt = vtbas1_variables::programenvfilewritetype;
     const std::string form = wt == "ha" ? "header" : "unformatted";
@@ -166,10 +165,9 @@ void register_backsolve(void (*backsolve)(std::string& errmes)) {
 }
 
 bool simulation::equations_from_file() {
-    using simulation::run;
     // Only the run's first step reads the file (the step driver's own test): a later subinterval
     // starts from values the file's equations do not describe.
-    return run.files != nullptr && run.files->usoebc && run.ksint == 1 && run.kstepa == 1 && run.kmstsl == 1;
+    return run.files != nullptr && run.files->usoebc && where.ksint == 1 && where.kstepa == 1 && where.kmstsl == 1;
 }
 
 void simulation_step(std::string& errmes) {
@@ -184,11 +182,11 @@ void simulation_step(std::string& errmes) {
     // A run that does not simulate takes no step: its first full pass writes the equations to
     // the Equations file, when it has one.
     if (!run.simulates) {
-        if (run.fstpas && run.files != nullptr && run.files->svef && !run.files->usoebc) write_equations_file(errmes);
+        if (where.fstpas && run.files != nullptr && run.files->svef && !run.files->usoebc) write_equations_file(errmes);
         kxsimpass::shdone = true;
         return;
     }
-    if (run.first_step) {
+    if (where.first_step) {
         // The argument sets of the condensed variables, over which the closure is chosen, and of
         // those condensed or backsolved.
         kxbvc1(errmes);
@@ -198,37 +196,37 @@ void simulation_step(std::string& errmes) {
         first_nonzero_storage();
     }
     // Every subinterval's calculations start from the values its first step finds.
-    if (run.kstepa == 1 && run.kmstsl == run.first_calc) keep_initial_values();
-    if (run.kstepa == 1 && run.ksinta == 1 && dolevl::dolev) levels::keep_pre_simulation_levels();
+    if (where.kstepa == 1 && where.kmstsl == where.first_calc) keep_initial_values();
+    if (where.kstepa == 1 && where.ksinta == 1 && dolevl::dolev) levels::keep_pre_simulation_levels();
     newton_errors_of_step();
     const char kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
     a.use48 = true;
     a.scaleq = run.files->scaleq;
-    a.newtan = run.newtan;
-    a.kstepa = run.kstepa;
-    a.npassa = run.npass;
-    a.ksinta = run.ksinta;
+    a.newtan = std::string_view(&where.newtan, 1);  // the position outlives the step
+    a.kstepa = where.kstepa;
+    a.npassa = where.npass;
+    a.ksinta = where.ksinta;
     a.autacc = kxrcw1::autacc;
-    a.sidone = run.sidone;
-    a.silen = run.silen;
+    a.sidone = where.sistart;
+    a.silen = where.silen;
     a.passkind = kind;
-    a.nstep = run.files->mstsl(run.kmstsl);
+    a.nstep = run.files->mstsl(where.kmstsl);
     a.usoebc = run.files->usoebc;
     a.nmstsl = run.files->nmstsl;
     a.mstsl = &run.files->mstsl;
     a.tables = &C.labels;
     // The driver compares the size of this step's solution with the last step's: a leapfrog pass
     // covers two step lengths.
-    a.prevas = C.prevas * pass_length(kind) / pass_length(pass_kind(run.kstepa - 1));
+    a.prevas = C.prevas * pass_length(kind) / pass_length(pass_kind(where.kstepa - 1));
     a.newtcn = C.newtcn;
     // The driver keeps the first step's decomposition of every subinterval under automatic accuracy
     // (unless debug switch 53 says not to) and reads it back when that step is done again.
     a.rustp1 = C.redoing && kxrcw1::autacc && !debg(53);
     kxsim_vt::kxsim_opt(a, errmes);
     // A Newton correction is not a step: the next Euler step is compared with the last one.
-    if (run.newtan != "n") C.prevas = a.prevas;
+    if (where.newtan != 'n') C.prevas = a.prevas;
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 
@@ -237,13 +235,13 @@ void simulation_step(std::string& errmes) {
     backsolve_step(z, errmes);
     if (!errmes.empty() && errmes[0] == 'E') return;
     newton_variable_back_to_zero(z);
-    if (run.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(result_count()), 0.0f);
-    if (run.kstepa == 1) C.endprev = C.endsol;
-    const std::vector<float> before = C.endsol;
+    if (where.kstepa == 1) C.endsol.assign(static_cast<std::size_t>(result_count()), 0.0f);
+    if (where.kstepa == 1) C.endprev = C.endsol;
+    const result_values before = C.endsol;
     for (std::int32_t v = 1; v <= kd::numvc; ++v)
         for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
             const result_position r = result_index({v, c});
-            C.endsol[r.at] = accumulate(kind, percent_change(v), C.endsol[r.at], C.endprev[r.at], z[r]);
+            C.endsol[r] = accumulate(kind, percent_change(v), C.endsol[r], C.endprev[r], z[r]);
         }
     C.endprev = before;
     accumulate_subtotals(kind, before, z, errmes);

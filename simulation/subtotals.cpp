@@ -111,7 +111,7 @@ void choose_subtotals() {
         char* env = qrinc5::shenv.data() + static_cast<std::int64_t>(k) * mmncol;
         for (std::int32_t j = 0; j < totcol; ++j) {
             const auto u = static_cast<std::size_t>(j);
-            env[j] = sset[u] == 'y' && C.shocked[u] == 'y' ? 's' : ' ';
+            env[j] = sset[u] == 'y' && C.shocked[matrix_column{u}] == 'y' ? 's' : ' ';
         }
         S.desc.emplace_back(vt::trim_right(sbtdes));
     }
@@ -122,16 +122,16 @@ void choose_subtotals() {
 // of shocks that are split between them add up to the cumulative result. A backsolved
 // variable's part is the backsolve of the subtotal's values (a backsolve is linear in the step's
 // values); the variables then hold the cumulative step's values (step) again.
-void accumulate_subtotals(char kind, const std::vector<float>& before, const result_values& step,
+void accumulate_subtotals(char kind, const result_values& before, const result_values& step,
                           std::string& errmes) {
     if (S.desc.empty()) return;
     const std::size_t nsub = S.desc.size(), n = before.size();
-    if (simulation::run.kstepa == 1 || S.endsol.size() != nsub) {
-        S.endsol.assign(nsub, std::vector<float>(n, 0.0f));
+    if (where.kstepa == 1 || S.endsol.size() != nsub) {
+        S.endsol.assign(nsub, result_values(n, 0.0f));
         S.endprev = S.endsol;
     }
     const bool backsolving = qrinc1::numbvc != qrinc1::numcvc;
-    const std::vector<std::vector<float>> was = S.endsol;
+    const std::vector<result_values> was = S.endsol;
     for (std::size_t k = 0; k < nsub; ++k) {
         result_values z = step_values(static_cast<std::int32_t>(k + 1));
         if (backsolving) {
@@ -139,17 +139,16 @@ void accumulate_subtotals(char kind, const std::vector<float>& before, const res
             backsolve_step(z, errmes);
             if (!errmes.empty() && errmes[0] == 'E') return;
         }
-        std::vector<float>& e = S.endsol[k];
-        const std::vector<float>& prev = S.endprev[k];
+        result_values& e = S.endsol[k];
+        const result_values& prev = S.endprev[k];
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
             for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
-                const result_position r = result_index({v, c});
-                const std::size_t j = r.at;
-                if (j >= n) continue;
+                const result_position j = result_index({v, c});
+                if (!before.holds(j)) continue;
                 const double l = percent_change(v) ? 1.0 + before[j] / 100.0 : 1.0;
-                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z[r]);
-                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[r]));
-                else e[j] = static_cast<float>(e[j] + l * z[r]);
+                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z[j]);
+                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[j]));
+                else e[j] = static_cast<float>(e[j] + l * z[j]);
             }
     }
     S.endprev = was;
@@ -169,8 +168,8 @@ void subtotals_of_subinterval() {
     for (std::size_t k = 0; k < S.run_total.size() && k < S.final.size(); ++k)
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
             for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
-                const std::size_t j = result_index({v, c}).at;
-                if (j >= S.run_total[k].size() || j >= S.final[k].size() || j >= C.run_total.size()) continue;
+                const result_position j = result_index({v, c});
+                if (!S.run_total[k].holds(j) || !S.final[k].holds(j) || !C.run_total.holds(j)) continue;
                 const double l = percent_change(v) ? 1.0 + C.run_total[j] / 100.0 : 1.0;
                 S.run_total[k][j] = static_cast<float>(S.run_total[k][j] + l * S.final[k][j]);
             }
