@@ -1,84 +1,16 @@
 // Accumulation and extrapolation of the results (see accumulation.hpp).
 #include "simulation/accumulation.hpp"
 
-#include "simulation/road_state.hpp"
-
 #include <algorithm>
-#include <array>
-#include <climits>
-#include <limits>
-#include <cmath>
-#include <cstring>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "closure/arg_lists.hpp"
-#include "closure/cmdfile_choice.hpp"
-#include "closure/component_numbers.hpp"
 #include "closure/end_of_run.hpp"
-#include "closure/one_variable.hpp"
-#include "closure/range_checks.hpp"
-#include "closure/run_state.hpp"
-#include "closure/solution_records.hpp"
-#include "closure/step_setup.hpp"
-#include "closure/subinterval_solutions.hpp"
-#include "closure/shocks.hpp"
-#include "cmdfile/cmd_statements.hpp"
-#include "cmdfile/kxrcw1.hpp"
-#include "cmdfile/kxrcw2.hpp"
-#include "cmdfile/kxstmnz.hpp"
-#include "cmdfile/newtr.hpp"
-#include "cmdfile/newtrptlog.hpp"
-#include "cmdfile/verbal_description.hpp"
-#include "cmdfile/vtcm.hpp"
-#include "datastatements/value_writer.hpp"
-#include "files/close_position.hpp"
-#include "files/creation_info.hpp"
-#include "files/open_files.hpp"
-#include "files/temp_delete_copy.hpp"
-#include "runfiles/mslave.hpp"
-#include "files/unit_pool.hpp"
-#include "headerarray/closing.hpp"
-#include "headerarray/file_metadata.hpp"
-#include "headerarray/har_files.hpp"
-#include "headerarray/header_lookup.hpp"
-#include "files/kxdebg.hpp"
-#include "headerarray/typed_get_put.hpp"
-#include "headerarray/vt_header_interface.hpp"
-#include "linearsolution/kxsim_vt.hpp"
-#include "files/file_names.hpp"
-#include "linearsolution/work_records.hpp"
-#include "headerarray/vt_header_interface.hpp"
-#include "linearsolution/lhs_labels.hpp"
-#include "manualrefs/vtmanref.hpp"
-#include "platform/record_io.hpp"
-#include "memory/kxmnz.hpp"
-#include "memory/model_sizes.hpp"
-#include "memory/kxrun1.hpp"
-#include "memory/psimmod1.hpp"
-#include "modeltables/aux_files.hpp"
-#include "modeltables/bcv_file.hpp"
-#include "runfiles/coefficient_work_files.hpp"
-#include "modeltables/kxbas1.hpp"
-#include "memory/qrinc1.hpp"
-#include "memory/qrinc3.hpp"
-#include "memory/sim_stores.hpp"
-#include "modeltables/condensed_layout.hpp"
-#include "modeltables/kdkxcom1.hpp"
-#include "modeltables/pointer_holders.hpp"
-#include "modeltables/program_callbacks.hpp"
 #include "programs/program_blocks.hpp"
-#include "runtime/m_str.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/run_file_guard.hpp"
-#include "runtime/termination.hpp"
-#include "runtime/vt_output.hpp"
-#include "runtime/vt_say.hpp"
-#include "runtime/vt_labels.hpp"
-#include "runtime/vt_text.hpp"
-#include "runtime/vtbas1_variables.hpp"
+#include "simulation/road_state.hpp"
 
 namespace model_program::simulation {
 

@@ -1,84 +1,26 @@
 // Automatic accuracy, subintervals and the extrapolation accuracy file (see accuracy.hpp).
 #include "simulation/accuracy.hpp"
 
-#include "simulation/road_state.hpp"
-
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <limits>
 #include <cmath>
-#include <cstring>
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
-#include "closure/arg_lists.hpp"
-#include "closure/cmdfile_choice.hpp"
-#include "closure/component_numbers.hpp"
 #include "closure/end_of_run.hpp"
-#include "closure/one_variable.hpp"
 #include "closure/range_checks.hpp"
 #include "closure/run_state.hpp"
-#include "closure/solution_records.hpp"
-#include "closure/step_setup.hpp"
-#include "closure/subinterval_solutions.hpp"
-#include "closure/shocks.hpp"
-#include "cmdfile/cmd_statements.hpp"
 #include "cmdfile/kxrcw1.hpp"
 #include "cmdfile/kxrcw2.hpp"
-#include "cmdfile/kxstmnz.hpp"
-#include "cmdfile/newtr.hpp"
-#include "cmdfile/newtrptlog.hpp"
-#include "cmdfile/verbal_description.hpp"
-#include "cmdfile/vtcm.hpp"
-#include "datastatements/value_writer.hpp"
 #include "files/close_position.hpp"
-#include "files/creation_info.hpp"
-#include "files/open_files.hpp"
-#include "files/temp_delete_copy.hpp"
-#include "runfiles/mslave.hpp"
-#include "files/unit_pool.hpp"
-#include "headerarray/closing.hpp"
-#include "headerarray/file_metadata.hpp"
-#include "headerarray/har_files.hpp"
-#include "headerarray/header_lookup.hpp"
-#include "files/kxdebg.hpp"
-#include "headerarray/typed_get_put.hpp"
-#include "headerarray/vt_header_interface.hpp"
-#include "linearsolution/kxsim_vt.hpp"
-#include "files/file_names.hpp"
-#include "linearsolution/work_records.hpp"
-#include "headerarray/vt_header_interface.hpp"
-#include "linearsolution/lhs_labels.hpp"
-#include "manualrefs/vtmanref.hpp"
 #include "platform/record_io.hpp"
-#include "memory/kxmnz.hpp"
-#include "memory/model_sizes.hpp"
-#include "memory/kxrun1.hpp"
-#include "memory/psimmod1.hpp"
-#include "modeltables/aux_files.hpp"
-#include "modeltables/bcv_file.hpp"
-#include "runfiles/coefficient_work_files.hpp"
-#include "modeltables/kxbas1.hpp"
-#include "memory/qrinc1.hpp"
-#include "memory/qrinc3.hpp"
-#include "memory/sim_stores.hpp"
-#include "modeltables/condensed_layout.hpp"
-#include "modeltables/kdkxcom1.hpp"
-#include "modeltables/pointer_holders.hpp"
-#include "modeltables/program_callbacks.hpp"
-#include "programs/program_blocks.hpp"
-#include "runtime/m_str.hpp"
 #include "runfiles/kxun1.hpp"
-#include "runfiles/run_file_guard.hpp"
-#include "runtime/termination.hpp"
-#include "runtime/vt_output.hpp"
-#include "runtime/vt_say.hpp"
+#include "runfiles/mslave.hpp"
 #include "runtime/vt_labels.hpp"
-#include "runtime/vt_text.hpp"
-#include "runtime/vtbas1_variables.hpp"
+#include "simulation/road_state.hpp"
 
 namespace model_program::simulation {
 
@@ -246,7 +188,6 @@ void write_accuracy_block() {
     }
 }
 
-
 // After the calculations of a subinterval of a run with automatic accuracy or several
 // subintervals: each backsolved component's two extrapolations (from the first two calculations
 // and from the last two, as automatic accuracy judges the condensed ones) join its records.
@@ -284,7 +225,6 @@ void convergence_records() {
             if (figures(a, b) < run.files->accfig) C.mvxtpc[j] = 'w';
         }
 }
-
 
 void convergence_warnings(std::string& errmes) {
     const auto n = static_cast<std::int32_t>(C.mvmaxp.size());

@@ -2,16 +2,16 @@
 #include "simulation/levels_results.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "headerarray/typed_get_put.hpp"
 #include "memory/model_sizes.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
-#include "modeltables/kdkxcom1.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_say.hpp"
-#include "runtime/vt_text.hpp"
 #include "simulation/accumulation.hpp"
 #include "simulation/road.hpp"
 

@@ -1,8 +1,10 @@
 // What the files of the simulation road share among themselves (not for model programs): the
-// closure, the shocks and the accumulated results, the subtotals, the three index types of the
-// simulation's values, the condensed variables and the routines more than one file calls.
+// closure, the shocks and the accumulated results, the subtotals, the containers of the
+// simulation's values by their kind of index, the condensed variables and the routines more than
+// one file calls.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
