@@ -85,7 +85,7 @@ void set_up_run(const equations_file::model& m, i32 nexog, const std::string& sw
     qrinc1::cvcnam.assign(2, "");
     qrinc1::cvcnam(1) = "xend";
     qrinc1::cvcnam(2) = "fexo";
-    qrinc1::method = "johnsn";
+    qrinc1::method = solution_method::euler;
     using namespace qrinc5;
     mmnrow = mbncol = n;
     mmncol = totcol;

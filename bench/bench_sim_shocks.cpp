@@ -55,8 +55,8 @@ void BM_StepShocks(benchmark::State& state) {
             std::copy(total.data(), total.data() + ncomp, plain.data());
             double t0 = bench_raw::now();
             kxpshk(0, 1, 1, 4, 1, 3, nvar, shcomp, cvctp, static_cast<std::int32_t>(ncomp),
-                   static_cast<std::int32_t>(ncomp), ours, 1, mstsl, 1, "g", names, false, 0.0, 1.0, 400, debg,
-                   errmes);
+                   static_cast<std::int32_t>(ncomp), ours, 1, mstsl, 1, solution_method::gragg, names, false, 0.0,
+                   1.0, 400, debg, errmes);
             ours_s = std::min(ours_s, bench_raw::now() - t0);
             t0 = bench_raw::now();
             plain_shocks(type, plain, 1.0 / 3.0 / 4.0);

@@ -40,7 +40,7 @@ void check_shock_table(std::string_view routine, std::int32_t numcvc, const vt::
 void kxpshk(std::int32_t, std::int32_t, std::int32_t, std::int32_t nstep, std::int32_t, std::int32_t nsint,
             std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp, const vt::array1<char>& cvctp,
             std::int32_t mmshk, std::int32_t tshock, vt::array1<float>& shock, std::int32_t, const vt::array1<std::int32_t>&,
-            std::int32_t, std::string_view, const vt::array1<std::string>& cvcnam, bool autacc, double,
+            std::int32_t, solution_method, const vt::array1<std::string>& cvcnam, bool autacc, double,
             double silen, std::int32_t, const vt::array1<std::int32_t>&, std::string& errmes) {
     constexpr std::string_view name = "KXPSHK";
     vt_callinfo::scope ci(name);
@@ -76,9 +76,14 @@ void kxpshk(std::int32_t, std::int32_t, std::int32_t, std::int32_t nstep, std::i
     }
 }
 
-void pass_shocks(char kind, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
+void pass_shocks(step_pass kind, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
                  const vt::array1<char>& cvctp, std::int32_t tshock, vt::array1<float>& shock) {
-    if (kind != 'l' && kind != 's') return;
+    switch (kind) {
+    case step_pass::euler: return;
+    case step_pass::leapfrog:
+    case step_pass::closing: break;
+    }
+    const bool leapfrog = kind == step_pass::leapfrog;
     float* s = shock.data();
     std::int64_t at = 0;
     for (std::int32_t v = 1; v <= numcvc && v <= shcomp.size(); ++v) {
@@ -86,11 +91,11 @@ void pass_shocks(char kind, std::int32_t numcvc, const vt::array1<std::int32_t>&
         for (std::int32_t k = 0; k < n && at < tshock; ++k, ++at) {
             const double x = s[at];
             if (cvctp(v) != 'p') {
-                s[at] = static_cast<float>(kind == 'l' ? 2.0 * x : x);
+                s[at] = static_cast<float>(leapfrog ? 2.0 * x : x);
                 continue;
             }
             const double f = 1.0 + x / 100.0;
-            s[at] = static_cast<float>(kind == 'l' ? 100.0 * (f - 1.0 / f) : 100.0 * (1.0 - 1.0 / f));
+            s[at] = static_cast<float>(leapfrog ? 100.0 * (f - 1.0 / f) : 100.0 * (1.0 - 1.0 / f));
         }
     }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/solution_modes.hpp"
+#include "cmdfile/step_pass.hpp"
 #include "runtime/vt_array1.hpp"
 
 // Replaces the total shocks shock(1..tshock) by the shocks of one step of calculation kmstsl,
@@ -20,17 +22,17 @@
 void kxpshk(std::int32_t axtun, std::int32_t kstep, std::int32_t kstepa, std::int32_t nstep, std::int32_t ksint,
             std::int32_t nsint, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
             const vt::array1<char>& cvctp, std::int32_t mmshk, std::int32_t tshock, vt::array1<float>& shock,
-            std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t kmstsl, std::string_view method,
+            std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t kmstsl, solution_method method,
             const vt::array1<std::string>& cvcnam, bool autacc, double sidone, double silen, std::int32_t mmdebg,
             const vt::array1<std::int32_t>& debg, std::string& errmes);
 
 // The shocks of a pass of Gragg's or the midpoint method from those of one step (kxpshk), so
 // that the exogenous variables stay on their path, the step's levels change applied from the
-// levels two steps back: kind 'l' (a leapfrog pass, passes 2 to nstep) makes a percentage shock
-// s into 100 (f - 1/f), f = 1 + s/100, and doubles another; kind 's' (Gragg's closing pass,
-// whose result is the mean of the last two) makes s into 100 (1 - 1/f) and keeps another; kind
-// 'e' (an ordinary step) changes nothing.
-void pass_shocks(char kind, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
+// levels two steps back: a leapfrog pass (passes 2 to nstep) makes a percentage shock s into
+// 100 (f - 1/f), f = 1 + s/100, and doubles another; Gragg's closing pass (whose result is the
+// mean of the last two) makes s into 100 (1 - 1/f) and keeps another; an Euler step changes
+// nothing.
+void pass_shocks(step_pass kind, std::int32_t numcvc, const vt::array1<std::int32_t>& shcomp,
                  const vt::array1<char>& cvctp, std::int32_t tshock, vt::array1<float>& shock);
 
 // The Newton correction variable ("$del_newton", case ignored) gets the shock 1 on each of its

@@ -185,7 +185,7 @@ void kxcpep(std::int32_t mmncol, const std::string& cpxnap, const std::string& c
     ssctl('y', mmncol, 1, cpshap, numcvc, cvcncp, mmncvc, 0, shcomp, mmlist, "MMLIST", 0, shlst, tshlst, errmes);
 }
 
-void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, std::string& method, std::int32_t,
+void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, solution_method& method, std::int32_t,
             std::int32_t& nmstsl, std::int32_t, vt::array1<std::int32_t>& mstsl, std::int32_t& nmstps,
             bool& extrap, bool& autacc, bool& svef, bool dsalls, bool wtalls, bool& dowr, bool& dods, bool dolev,
             bool usoebc, std::int32_t ksinta, std::string& errmes) {
@@ -219,7 +219,7 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, std::strin
             cpsaved::dowr0 = dowr;
             cpsaved::dods0 = dods;
         }
-        method = "euler";
+        method = solution_method::euler;
         nmstsl = 1;
         if (!cpskac) nmstps = 1;
         mstsl(1) = cpstar > 0 ? cpstar : cpsaved::nstep;
@@ -250,10 +250,10 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, std::strin
     termination::error_stop(name, errmes, termination::prog_err_id);
 }
 
-void keep_user_run_settings(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
+void keep_user_run_settings(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
                             bool simulating, bool autacc, std::string& errmes) {
     cpin1::nmsts0 = nmstsl;
-    cpch1::meth0 = std::string(method.substr(0, std::min<std::size_t>(6, method.size())));
+    cpch1::meth0 = method;
     if (simulating) {
         cpin1::mstsl0.fill(0);
         const std::int64_t n = std::min<std::int64_t>({nmstsl, 3, mstsl.size()});

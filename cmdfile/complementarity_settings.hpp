@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/solution_modes.hpp"
 #include "runtime/vt_array1.hpp"
 
 namespace complementarity_settings {
@@ -31,14 +32,14 @@ void kxcpep(std::int32_t mmncol, const std::string& cpxnap, const std::string& c
 
 // which "approx": the settings of the approximate run (one Euler calculation), the user's saved
 // at the first subinterval (ksinta 1); "accurate": the user's settings back.
-void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, std::string& method, std::int32_t nsint,
+void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, solution_method& method, std::int32_t nsint,
             std::int32_t& nmstsl, std::int32_t dmstsl, vt::array1<std::int32_t>& mstsl, std::int32_t& nmstps,
             bool& extrap, bool& autacc, bool& svef, bool dsalls, bool wtalls, bool& dowr, bool& dods, bool dolev,
             bool usoebc, std::int32_t ksinta, std::string& errmes);
 
 // What the user asked for, kept before any approximate complementarity run (cpin1, cpch1,
-// cplog4): the number of multi-step calculations, the first 6 characters of the method and the
+// cplog4): the number of multi-step calculations, the method and the
 // automatic-accuracy flag; when simulating also the step counts of the first nmstsl (at most 3)
 // calculations, and the accuracy summaries are started.
-void keep_user_run_settings(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
+void keep_user_run_settings(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
                             bool simulating, bool autacc, std::string& errmes);

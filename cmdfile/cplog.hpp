@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cmdfile/solution_modes.hpp"
+
 namespace cplog1 {
 inline bool cpdoac = false;  // the accurate run is in progress
 inline bool cpdoap = false;  // the approximate run is in progress
@@ -44,8 +46,8 @@ inline void reset() { cpsubtotonapprox = true; }
 // What the user asked for, kept over the approximate complementarity run (the main program fills
 // them before it; the accurate run puts them back).
 namespace cpch1 {
-inline std::string meth0;  // solution method
-inline void reset() { meth0.clear(); }
+inline solution_method meth0 = solution_method::euler;  // solution method
+inline void reset() { meth0 = solution_method::euler; }
 }  // namespace cpch1
 
 namespace cpin1 {

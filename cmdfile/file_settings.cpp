@@ -232,7 +232,7 @@ void copy_header(std::int32_t axt, std::string_view header, std::int32_t target,
 }
 
 // Creation information and, on a header-array file, the history header of the file kind.
-void creation_and_history(std::int32_t u, const kxondf_args& a, std::string_view writetype, std::string_view kind,
+void creation_and_history(std::int32_t u, const kxondf_args& a, std::string_view writetype, history_file kind,
                           std::string& errmes) {
     const std::string wt = trimmed(writetype);
     if (wt == "4b") {
@@ -369,7 +369,7 @@ void new_equations_file(kxondf_args& a, ondf_state&, std::string& errmes) {
     kxbas1::ewkfil = kxbas1::eqsfil.substr(0, static_cast<std::size_t>(n)) + ".ewk";
     if (a.usoebc) return;
     const std::int32_t u = kxun1::eqsun;
-    creation_and_history(u, a, vtbas1_variables::programeqfilewritetype, "eq4", errmes);
+    creation_and_history(u, a, vtbas1_variables::programeqfilewritetype, history_file::equations, errmes);
     style_and_program(u, vtbas1_variables::programeqfilewritetype, "Equations", false, errmes);
 }
 
@@ -411,7 +411,7 @@ void solution_file(kxondf_args& a, ondf_state& s, std::string& errmes) {
     s.root = kxbas1::slnfil.substr(0, static_cast<std::size_t>(std::max(0, a.lslnf - 4)));
     // Identification headers.
     const std::int32_t u = kxun1::slnun;
-    creation_and_history(u, a, vtbas1_variables::programslfilewritetype, "sl4", errmes);
+    creation_and_history(u, a, vtbas1_variables::programslfilewritetype, history_file::solution, errmes);
     vttdc(s.tmdate, errmes);
     s.tmdate = vt::pad(s.tmdate, tmdate_width);
     wrtmdt(u, "unformatted", s.tmdate, "XXTD", "when SL4 and SLC files created", errmes);
@@ -496,7 +496,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
         std::int32_t nb = 4;
         vtflnb("wr", kxslc1::slcun, nb, errmes);
         wrcref(kxslc1::slcun, a.prognv, "header", errmes);
-        kxwhs(kxslc1::slcun, "slc", a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
+        kxwhs(kxslc1::slcun, history_file::slc, a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
         return;
     }
     if (!a.doslc) return;
@@ -516,7 +516,7 @@ void coefficient_value_files(kxondf_args& a, ondf_state& s, std::string& errmes)
     create_or_stop("SLC file", kxslc1::slcun, a.slcfil, "header", kxslc1::slcop, "E-Unable to open new SLC file",
                    errmes);
     wrcref(kxslc1::slcun, a.prognv, "header", errmes);
-    kxwhs(kxslc1::slcun, "slc", a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
+    kxwhs(kxslc1::slcun, history_file::slc, a.prognv, a.dmstsl, a.nmstsl, a.mstsl, a.method, errmes);
     bool ok = false;
     if (a.wrudc) {
         take_unit(a.udcun, "UDCUN ", errmes);
@@ -768,8 +768,7 @@ void rdt_and_assert_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
 
 // Step 17: the DWK, IWK, EWK and E2K work files (file-opening echo already off).
 void step_work_files(kxondf_args& a, ondf_state& s, std::string& errmes) {
-    const std::string_view m = vt::trim_right(a.method);
-    if (a.pgdsim && (m == "gragg" || m == "midpt")) {
+    if (a.pgdsim && traits(a.method).leapfrog) {
         kxbas1::dwkfil = root_name(s, ".dwk", "DWK", errmes);
         bool ok = false;
         opdpfn(kxun1::dwkun, kxbas1::dwkfil, "new", "unformatted", 0, 0, kxbas1::usedoublec ? 2 * a.mmrdr : a.mmrdr,
@@ -851,7 +850,7 @@ void aal_file(kxondf_args& a, ondf_state&, std::string& errmes) {
 // Step 20: a skipped accurate complementarity run needs a single Euler calculation.
 void skipped_accurate_run(kxondf_args& a, std::string& errmes) {
     if (!cplog7::cpskac || !a.pgdsim) return;
-    if (vt::trim_right(a.method) == "euler" && a.nmstsl == 1 && a.nsint == 1 && !kxrcw1::autacc) return;
+    if (a.method == solution_method::euler && a.nmstsl == 1 && a.nsint == 1 && !kxrcw1::autacc) return;
     say("\\\\n \"complementarity do_acc_run = no ;\" is only allowed\\\\n  if are doing single multi-step Euler solve "
         "over one\\\\n  subinterval without automatic accuracy. Since this\\\\n  not the case here, will not continue.");
     vtmanref::manreftt("vtd3.16.5.6", "[See section 16.5.6 of VTD-3.]", errmes);
@@ -1013,7 +1012,7 @@ void kxondf(kxondf_args& a, std::string& errmes) {
     step_work_files(a, s, errmes);
     // Step 18.
     kxlg1::kpeqs = a.usoebc;
-    if (!a.extrap && vt::trim_right(a.method) != "path") a.nsint = 1;
+    if (!a.extrap && !traits(a.method).single_step) a.nsint = 1;
     subtotal_work_files(a, s, errmes);
     // Steps 19 to 22.
     aal_file(a, s, errmes);
@@ -1042,8 +1041,8 @@ std::string assert_fail_name(std::string_view rdtname, bool servant, std::int32_
     return base + part + ".har";
 }
 
-void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t nmstsl,
-                 const vt::array1<std::int32_t>& mstsl, std::string_view method, std::string_view tmdate,
+void kxwhs_lines(history_file ftype, std::string_view prognv, std::int32_t nmstsl,
+                 const vt::array1<std::int32_t>& mstsl, solution_method method, std::string_view tmdate,
                  vt::array1<std::string>& hist, std::string& errmes) {
     const std::int32_t width = file_metadata::history_width;
     hist = vt::array1<std::string>();
@@ -1052,28 +1051,26 @@ void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t n
         line.resize(width, ' ');
         hist.push_back(line);
     };
-    const auto kind = vt::trim_right(ftype);
-    std::string desc;
+    // The file's name in the first line, and whether a line says how the simulation was done.
+    std::string_view desc;
     bool simline = false;
-    if (kind == "header" || kind == "text") {
+    switch (ftype) {
+    case history_file::updated_data:
+    case history_file::updated_text:
         desc = "updated data";
         simline = true;
-    } else if (kind == "eq4") {
-        desc = "Equations";
-    } else if (kind == "slc") {
-        desc = "SLC";
-    } else if (kind == "sl4") {
+        break;
+    case history_file::equations: desc = "Equations"; break;
+    case history_file::slc: desc = "SLC"; break;
+    case history_file::solution:
         desc = "Solution";
         simline = true;
-    } else {
-        errmes = "E-Unexpected FTYPE: " + std::string(ftype);
-        termination::error_stop("KXWHS", errmes, termination::prog_err_id);
-        return;
+        break;
     }
     std::size_t t = std::max<std::size_t>(1, vt::len_trim(tmdate));
     std::string stamp(tmdate.substr(0, std::min(t, tmdate.size())));
     stamp.resize(t, ' ');
-    add("This " + desc + " file was created");
+    add("This " + std::string(desc) + " file was created");
     add(" " + stamp + " by the program");
     const std::size_t p = vt::len_trim(prognv);
     if (p < 2) add("  " + std::string(1, prognv.empty() ? ' ' : prognv[0]) + ".");
@@ -1088,10 +1085,8 @@ void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t n
                 line += std::to_string(mstsl(k));
             }
             line += "-step simulation using ";
-            const auto m = vt::trim_right(method);
-            if (m == "euler") line += "Euler's method.";
-            else if (m == "midpt") line += "the midpoint method.";
-            else if (m == "gragg") line += "Gragg's method.";
+            const std::string_view h = traits(method).history;
+            if (!h.empty()) line += h;
             else {
                 errmes = "E-Unexpected METHOD";
                 termination::error_stop("KXWHS", errmes, termination::prog_err_id);
@@ -1118,8 +1113,8 @@ void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t n
     }
 }
 
-void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, std::int32_t dmstsl,
-           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::string_view method,
+void kxwhs(std::int32_t lunit, history_file ftype, std::string_view prognv, std::int32_t dmstsl,
+           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, solution_method method,
            std::string& errmes) {
     vt_callinfo::scope ci("KXWHS");
     (void)dmstsl;
@@ -1128,7 +1123,7 @@ void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, 
     vt::array1<std::string> hist;
     kxwhs_lines(ftype, prognv, nmstsl, mstsl, method, tmdate, hist, errmes);
     const auto n = static_cast<std::int32_t>(hist.size());
-    if (vt::trim_right(ftype) == "text") {
+    if (ftype == history_file::updated_text) {
         vt_output::vt_to_out_1('f', lunit, str(" "));
         for (std::int32_t i = 1; i <= n; ++i)
             vt_output::vt_to_out_1('f', lunit, str(" ! " + std::string(vt::trim_right(hist(i)))));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/solution_modes.hpp"
 #include "runtime/vt_array1.hpp"
 
 // The AAL file of automatic accuracy: its name, and whether the run writes it.
@@ -32,7 +33,7 @@ struct kxondf_args {
     std::int32_t dsppw = 132;  // in: display page width
     std::int32_t mmrdr = 0;
     std::int32_t leqsf = 1, ldspf = 1, lbcvf = 1, lslnf = 1;
-    std::string method = "euler";
+    solution_method method = solution_method::euler;
     std::int32_t dmstsl = 3;
     std::int32_t nmstsl = 1;
     vt::array1<std::int32_t> mstsl = vt::array1<std::int32_t>(3, 0);
@@ -97,12 +98,16 @@ void kxondf(kxondf_args& a, std::string& errmes);
 // characters with its ending whole.
 std::string assert_fail_name(std::string_view rdtname, bool servant, std::int32_t kmstsl, std::string& errmes);
 
+// The kinds of new file that carry history lines: an updated data file (header-array or text),
+// the Equations file, the SLC file and the Solution file.
+enum class history_file { updated_data, updated_text, equations, slc, solution };
+
 // History lines of a new file (at most 20 of 60 characters): the history header "XXHS", or for
-// ftype "text" comment lines on the formatted unit. mstsl(1..nmstsl) are the step counts.
-void kxwhs(std::int32_t lunit, std::string_view ftype, std::string_view prognv, std::int32_t dmstsl,
-           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::string_view method,
+// an updated text file comment lines on the formatted unit. mstsl(1..nmstsl) are the step counts.
+void kxwhs(std::int32_t lunit, history_file ftype, std::string_view prognv, std::int32_t dmstsl,
+           std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, solution_method method,
            std::string& errmes);
 // The history lines themselves (each exactly 60 characters), as kxwhs writes them.
-void kxwhs_lines(std::string_view ftype, std::string_view prognv, std::int32_t nmstsl,
-                 const vt::array1<std::int32_t>& mstsl, std::string_view method, std::string_view tmdate,
+void kxwhs_lines(history_file ftype, std::string_view prognv, std::int32_t nmstsl,
+                 const vt::array1<std::int32_t>& mstsl, solution_method method, std::string_view tmdate,
                  vt::array1<std::string>& hist, std::string& errmes);

@@ -420,7 +420,6 @@ void msc_command_line(kxondf_args& a, std::string& errmes) {
 }
 
 bool even(std::int32_t n) { return n % 2 == 0; }
-bool same_parity_method(std::string_view m) { return m == "gragg" || m == "midpt"; }
 
 void check_steps(const kxondf_args& a, std::int32_t ksteps, std::string& errmes) {
     if (newtl::nwmeth) {
@@ -438,7 +437,7 @@ void check_steps(const kxondf_args& a, std::int32_t ksteps, std::string& errmes)
         stop(errmes, "E-Step numbers not in increasing order");
         return;
     }
-    if (!same_parity_method(vt::trim_right(a.method))) return;
+    if (!traits(a.method).leapfrog) return;
     for (std::int32_t i = 2; i <= a.nmstsl; ++i) {
         if (even(a.mstsl(i)) == even(a.mstsl(1))) continue;
         show_end(ksteps, errmes);
@@ -449,7 +448,7 @@ void check_steps(const kxondf_args& a, std::int32_t ksteps, std::string& errmes)
 }
 
 void echo_calculations(const kxondf_args& a, std::string& errmes) {
-    const std::string m(vt::trim_right(a.method));
+    const std::string m(method_text(a.method));
     if (a.extrap && a.nmstsl == 3) {
         std::string first(10, ' ');
         std::int32_t len = 0;
@@ -489,7 +488,7 @@ void subintervals(kxondf_args& a, std::string& errmes) {
         return;
     }
     a.nsint = v.i;
-    if (a.nmstsl > 1 || vt::trim_right(a.method) == "path") {
+    if (a.nmstsl > 1 || traits(a.method).single_step) {
         say("\\\\n (Number of subintervals is " + num(a.nsint) + ".)");
     } else if (a.nsint > 1) {
         say("\\\\n %% You have specified " + num(a.nsint) + " subintervals but are only\\\\n    doing a single multi-step "
@@ -501,7 +500,7 @@ void subintervals(kxondf_args& a, std::string& errmes) {
 
 // Only values no earlier test saw can fail here; a failure in recovery mode asks again.
 bool recheck_steps(const kxondf_args& a, std::string& errmes) {
-    const bool parity = same_parity_method(vt::trim_right(a.method));
+    const bool parity = traits(a.method).leapfrog;
     const auto fail = [&](std::string_view line) {
         say(line);
         errmes = "E-Step numbers not acceptable";
@@ -540,26 +539,26 @@ void kxondf_solution_phase(kxondf_args& a, std::string& errmes) {
             cmpsoc("method =", 3, "jemgpn", found, letter, errmes);
             if (!found) letter = 'g';
         }
+        // Johansen's method (letter j, or a letter of no method) has no steps to settle.
+        bool multi_step = true;
         switch (letter) {
-        case 'g': case ' ': a.method = "gragg"; break;
-        case 'e': a.method = "euler"; break;
-        case 'm': a.method = "midpt"; break;
-        case 'j': a.method = "j"; break;
-        case 'p': a.method = "path"; break;
+        case 'g': case ' ': a.method = solution_method::gragg; break;
+        case 'e': a.method = solution_method::euler; break;
+        case 'm': a.method = solution_method::midpoint; break;
+        case 'p': a.method = solution_method::path; break;
         case 'n':
-            a.method = "euler";
+            a.method = solution_method::euler;
             a.usenwt = true;
             newtl::nwmeth = true;
             newtl::nwtask = false;
             break;
-        default: a.method.clear(); break;
+        default: multi_step = false; break;
         }
-        const std::string_view m = vt::trim_right(a.method);
-        if (m == "gragg" || m == "midpt" || m == "euler" || m == "path") {
+        if (multi_step) {
             // 8.
             for (;;) {
                 std::int32_t ksteps = 0;
-                const bool path = vt::trim_right(a.method) == "path";
+                const bool path = traits(a.method).single_step;
                 if (path) {
                     a.nmstsl = 1;
                     a.mstsl(1) = 1;
@@ -587,7 +586,7 @@ void kxondf_solution_phase(kxondf_args& a, std::string& errmes) {
                 }
                 a.extrap = a.nmstsl != 1;
                 say(newtl::nwmeth ? "\\\\n (Method is newton."
-                                  : "\\\\n (Method is " + std::string(vt::trim_right(a.method)) + ".)");
+                                  : "\\\\n (Method is " + std::string(method_text(a.method)) + ".)");
                 check_steps(a, ksteps, errmes);
                 echo_calculations(a, errmes);
                 subintervals(a, errmes);
@@ -597,7 +596,7 @@ void kxondf_solution_phase(kxondf_args& a, std::string& errmes) {
             // 9. Johansen's method.
             a.nmstsl = 1;
             a.mstsl(1) = 1;
-            a.method = "euler";
+            a.method = solution_method::euler;
             say("\\\\n (Using Johansen's method.)");
             if (kxrcw1::autacc) {
                 say(" %% Automatic accuracy cannot be used with Johansen's method");
@@ -610,14 +609,14 @@ void kxondf_solution_phase(kxondf_args& a, std::string& errmes) {
     range_test_initial(errmes);
 }
 
-void kxnewt(bool isextp, bool doeq, bool& dostep, bool usenwt, char& newtan, std::int32_t& newtca,
-            std::int32_t kstepa, std::int32_t& npassa, std::string_view method, std::int32_t kmstsl,
+void kxnewt(bool isextp, bool doeq, bool& dostep, bool usenwt, newton_shocks& newtan, std::int32_t& newtca,
+            std::int32_t kstepa, std::int32_t& npassa, solution_method method, std::int32_t kmstsl,
             std::int32_t nmstsl, std::int32_t, std::int32_t, bool prelim, bool pgdsim, std::string& errmes) {
     constexpr std::string_view name = "KXNEWT";
     vt_callinfo::scope ci(name);
     dostep = true;
-    newtan = ' ';
-    if (pgdsim && usenwt && vt::trim_right(method) != "euler") {
+    newtan = newton_shocks::unset;
+    if (pgdsim && usenwt && method != solution_method::euler) {
         say("\\\\n For Newton solution, you must select Newton's  method or Euler's method.");
         vtmanref::manreftt("vtd3.7.5", "[See section 7.5 of VTD-3.]", errmes);
         errmes = "E - Newton solution needs Euler method";
@@ -626,26 +625,28 @@ void kxnewt(bool isextp, bool doeq, bool& dostep, bool usenwt, char& newtan, std
     }
     if (!pgdsim || !usenwt || prelim) {
         newtca = 0;
-        newtan = 'u';
+        newtan = newton_shocks::usual;
         return;
     }
     if (isextp || kmstsl > nmstsl || !doeq) {
         dostep = false;
         newtca = 0;
-        newtan = 'n';
+        newtan = newton_shocks::correction_only;
         return;
     }
     if (newtl::nwtask) {
         say("\\\\n Do you want to\\\\n    give the usual shocks                        [u] or");
         say("    add a Newton correction to the usual shocks  [c], or");
-        ansck(newtan, "uc", errmes);
+        char answer = ' ';
+        ansck(answer, "uc", errmes);
+        newtan = newton_shocks_of(answer);
         say("\\\\n How many (if any) subsequent Newton corrections do you want?");
         vtinnt(newtca, errmes);
         newtca = std::max(newtca, 0);
         npassa += newtca;
         return;
     }
-    newtan = newtc::nwtucd;
+    newtan = newton_shocks_of(newtc::nwtucd);
     newtca = kstepa == npassa ? newti::nwtcad + newti::nwtext : newti::nwtcad;
     npassa += newtca;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cmdfile/file_settings.hpp"
+#include "cmdfile/solution_modes.hpp"
 
 // Reads the statements of the phase in their fixed order and echoes each decision. A run that
 // does not simulate (a.pgdsim false) only takes the initial-values range test. Results in a
@@ -15,9 +16,10 @@
 // kxrcw2, newtl, newti and newtc. Refusals stop the run (routine "KXONDF", 15500).
 void kxondf_solution_phase(kxondf_args& a, std::string& errmes);
 
-// Whether this pass does a step (dostep), with which shocks (newtan: u usual, c with a Newton
-// correction added, n no step) and how many Newton corrections follow it (newtca, added to npassa).
-void kxnewt(bool isextp, bool doeq, bool& dostep, bool usenwt, char& newtan, std::int32_t& newtca,
-            std::int32_t kstepa, std::int32_t& npassa, std::string_view method, std::int32_t kmstsl,
+// Whether this pass does a step (dostep), with which shocks (newtan: the usual shocks, with a
+// Newton correction added, or a correction alone and no step) and how many Newton corrections
+// follow it (newtca, added to npassa).
+void kxnewt(bool isextp, bool doeq, bool& dostep, bool usenwt, newton_shocks& newtan, std::int32_t& newtca,
+            std::int32_t kstepa, std::int32_t& npassa, solution_method method, std::int32_t kmstsl,
             std::int32_t nmstsl, std::int32_t ksint, std::int32_t nsint, bool prelim, bool pgdsim,
             std::string& errmes);

@@ -51,7 +51,7 @@ std::string line_of(std::string_view text) { return vt::pad(text.substr(0, std::
 
 }  // namespace
 
-void znvdcf(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
+void znvdcf(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
             bool autacc, std::string& errmes) {
     vt_callinfo::scope ci("ZNVDCF");
     std::string mark(1, ' ');
@@ -120,7 +120,7 @@ void znvdcf(std::string_view method, std::int32_t nmstsl, const vt::array1<std::
     vttoac('t', 0, vd::mmdesc, vd::desc, 1, vd::numdes, errmes);
 }
 
-void vbdsc(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
+void vbdsc(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
            bool autacc, std::string& errmes) {
     vt_callinfo::scope ci("VBDSC");
     say("\\\\n VERBAL DESCRIPTION");
@@ -170,15 +170,14 @@ void vbdsc(std::string_view method, std::int32_t nmstsl, const vt::array1<std::i
     vbdsce(vd::mmdesc, vd::numdes, vd::desc, method, nmstsl, mstsl, nsint, autacc, errmes);
 }
 
-void vbdsce(std::int32_t mmdesc, std::int32_t& ndesc, vt::array1<std::string>& desc, std::string_view method,
+void vbdsce(std::int32_t mmdesc, std::int32_t& ndesc, vt::array1<std::string>& desc, solution_method method,
             std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint, bool autacc,
             std::string& errmes) {
     vt_callinfo::scope ci("VBDSCE");
     const std::int32_t room = std::min<std::int32_t>(mmdesc, static_cast<std::int32_t>(desc.size()));
     if (ndesc < room) {
         std::string m = "[Solution method is ";
-        const std::string_view meth = vt::trim(method);
-        m += meth.empty() ? std::string_view(" ") : meth;
+        m += method_text(method);
         m += ". Steps = ";
         for (std::int32_t i = 1; i <= nmstsl && i <= mstsl.size(); ++i) {
             if (i > 1) m += ",";

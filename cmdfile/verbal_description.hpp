@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/solution_modes.hpp"
 #include "runtime/vt_array1.hpp"
 
 namespace verbal_description {
@@ -27,14 +28,14 @@ inline void reset() {
 }  // namespace verbal_description
 
 // The description from the statement "verbal description = ... ;" of the command file, echoed.
-// method: the solution method's code; mstsl(1..nmstsl): steps of each multi-step calculation.
-void znvdcf(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
+// method: the solution method; mstsl(1..nmstsl): steps of each multi-step calculation.
+void znvdcf(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
             bool autacc, std::string& errmes);
 // The description typed line by line (or read from the Stored-input file), ended by "**end".
-void vbdsc(std::string_view method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
+void vbdsc(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
            bool autacc, std::string& errmes);
 // Appends the program's lines (method, homogeneity simulation, command-file name) while room is
 // left in desc(1..mmdesc); ndesc is the count of lines in use.
-void vbdsce(std::int32_t mmdesc, std::int32_t& ndesc, vt::array1<std::string>& desc, std::string_view method,
+void vbdsce(std::int32_t mmdesc, std::int32_t& ndesc, vt::array1<std::string>& desc, solution_method method,
             std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint, bool autacc,
             std::string& errmes);

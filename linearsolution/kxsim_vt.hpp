@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdfile/solution_modes.hpp"
+#include "cmdfile/step_pass.hpp"
 #include "runtime/vt_array1.hpp"
 
 struct lhs_label_tables;
@@ -21,7 +23,7 @@ struct step_args {
     bool scaleq = false;             // scale the equations (an old LU file decides)
     bool rustp1 = false;             // the first step of the subinterval is done again
     bool ludecomposetranspose = false;
-    std::string_view newtan = " ";   // "n" Newton correction, "u"/"c" shocks re-read on step 1
+    newton_shocks newtan = newton_shocks::unset;  // a Newton correction alone, or shocks re-read on step 1
     std::int32_t kstepa = 1;         // step within the calculation
     std::int32_t npassa = 1;         // steps of the calculation
     std::int32_t newtcn = 0;         // in/out: consecutive Newton corrections
@@ -38,7 +40,7 @@ struct step_args {
     std::int32_t nmstsl = 1;         // multi-step calculations (1 to 3)
     const vt::array1<std::int32_t>* mstsl = nullptr;  // steps of each calculation
     const lhs_label_tables* tables = nullptr;  // labels of rows and columns in reports
-    char passkind = 'e';  // the shocks of a Gragg or midpoint pass (pass_shocks): 'e', 'l' or 's'
+    step_pass passkind = step_pass::euler;  // the shocks of a Gragg or midpoint pass (pass_shocks)
 };
 
 // The equation matrix of the step in the whole-array form its readers and the left-hand-side

@@ -548,7 +548,7 @@ step_state::next step_state::attempt() {
     }
     ma48i(cntl, icntl);
     ++a.newtcn;
-    if (a.newtan != "n") a.newtcn = 0;
+    if (a.newtan != newton_shocks::correction_only) a.newtcn = 0;
     if (a.autacc && veryfirststep) kxpiv2lh2::piv2lh2valid = false;
     if (a.kstepa == 1 && kxrun1::kmstsl > 1) {
         // The first step of a later calculation was solved with the first calculation.
@@ -616,7 +616,8 @@ bool step_state::factorise() {
     kxsim_vt::factorize_matrix(lhsnz, a.caller, a.autacc, kxpf1::uma28, info, icntl, cntl, kxpf1::rcpu, ok,
                                a.ludecomposetranspose, tables(), errmes);
     // The analysis keeps its working storage for the next step's; the run's last step gives it back.
-    if (a.kstepa >= a.npassa && kxrun1::kmstsl >= a.nmstsl && kxrun1::ksint >= kxrun1::nsint && a.newtan != "n")
+    if (a.kstepa >= a.npassa && kxrun1::kmstsl >= a.nmstsl && kxrun1::ksint >= kxrun1::nsint &&
+        a.newtan != newton_shocks::correction_only)
         ma48mod::release_analysis_storage();
     if (!ok) return false;
     if (a.autacc && firstcalcinsint && kxdebg::debg(53) == 0) {
@@ -689,7 +690,7 @@ void step_state::checks() {
     const float curnm = n < 1 ? 0.0f : static_cast<float>(std::sqrt(sq));
     if (n < 1) curas = 0.0f;
     if (a.kstepa > 1) {
-        if (a.newtan != "n") {
+        if (a.newtan != newton_shocks::correction_only) {
             bool due = curas < 0.5f * a.prevas || curas > 2.0f * a.prevas;
             if (cplog1::cpdoap)
                 due = due && 0.9999 * cpdbl2::cpslen <= cpdbl3::cpslenpreviousstep &&
@@ -722,7 +723,7 @@ void step_state::checks() {
 
 void step_state::first_step_shocks() {
     vtrew(kxun1::swkun, errmes);
-    if (a.newtan != "u" && a.newtan != "c") return;
+    if (!takes_usual_shocks(a.newtan)) return;
     std::string tempch(4, ' ');
     posfil(kxun1::swkun, shrdhd, tempch, errmes);
     if (stopped(errmes)) return;
@@ -734,7 +735,7 @@ void step_state::first_step_shocks() {
            qrinc1::shcomp, qrinc1::cvctp, qrinc5::mmshk, tshock, qrinc5::shock, a.nmstsl,
            a.mstsl ? *a.mstsl : one_calc, kxrun1::kmstsl, qrinc1::method, qrinc1::cvcnam, a.autacc, a.sidone,
            a.silen, 400, kxdebg::debg, errmes);
-    if (a.newtan == "c")
+    if (a.newtan == newton_shocks::corrected)
         kxnwsh("add", qrinc1::numcvc, qrinc1::cvcnam, qrinc1::shcomp, qrinc5::mmshk, tshock, qrinc5::shock, errmes);
 }
 

@@ -179,7 +179,7 @@ void kxsim1(const kxsim1_step& st, rhs_system& s, std::string& errmes) {
     }
     if (st.lhrhdn && !(st.rustp1 && st.kstepa == 1 && st.kmstsl == 1)) return;
     const std::string_view tag = st.cpdoac ? "SHCI" : "SHOC";
-    const std::string_view newtan = st.newtan.substr(0, std::min<std::size_t>(1, st.newtan.size()));
+    const newton_shocks newtan = st.newtan;
     auto step_shocks = [&](std::int32_t nstep, std::int32_t kmstsl) {
         kxpshk(st.axtun, st.kstep, st.kstepa, nstep, st.ksint, st.nsint, s.numcvc, *s.shcomp, *s.cvctp, s.mmshk,
                s.tshock, *s.shock, st.nmstsl, mstsl, kmstsl, st.method, *s.cvcnam, st.autacc, st.sidone, st.silen,
@@ -187,20 +187,23 @@ void kxsim1(const kxsim1_step& st, rhs_system& s, std::string& errmes) {
     };
     // The current calculation.
     rdswk(st.swkun, tag, s.mmshk, *s.shock, s.tshock, errmes);
-    if (newtan == "u" || newtan == "c") {
+    if (takes_usual_shocks(newtan)) {
         step_shocks(st.nstep, st.kmstsl);
         pass_shocks(st.passkind, s.numcvc, *s.shcomp, *s.cvctp, s.tshock, *s.shock);
     }
-    if (newtan == "c") kxnwsh("add", s.numcvc, *s.cvcnam, *s.shcomp, s.mmshk, s.tshock, *s.shock, errmes);
-    if (newtan == "n") kxnwsh("only", s.numcvc, *s.cvcnam, *s.shcomp, s.mmshk, s.tshock, *s.shock, errmes);
+    if (newtan == newton_shocks::corrected)
+        kxnwsh("add", s.numcvc, *s.cvcnam, *s.shcomp, s.mmshk, s.tshock, *s.shock, errmes);
+    if (newtan == newton_shocks::correction_only)
+        kxnwsh("only", s.numcvc, *s.cvcnam, *s.shcomp, s.mmshk, s.tshock, *s.shock, errmes);
     form_columns(s, 1, errmes);
     // The first steps of the other calculations share this left-hand side.
     if (st.kstepa != 1 || st.kmstsl != 1 || st.nmstsl <= 1) return;
     for (std::int32_t calc = 2; calc <= std::min(st.nmstsl, 3); ++calc) {
-        if (newtan == "u" || newtan == "c") {
+        if (takes_usual_shocks(newtan)) {
             rdswk(st.swkun, tag, s.mmshk, *s.shock, s.tshock, errmes);
             step_shocks(calc <= mstsl.size() ? mstsl(calc) : 1, calc);
-            if (newtan == "c") return internal_stop("KXSIM1", "E-NEWTAN should not be c here", errmes);
+            if (newtan == newton_shocks::corrected)
+                return internal_stop("KXSIM1", "E-NEWTAN should not be c here", errmes);
         }
         form_columns(s, calc, errmes);
     }

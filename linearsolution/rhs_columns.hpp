@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/solution_modes.hpp"
+#include "cmdfile/step_pass.hpp"
 #include "runtime/vt_array1.hpp"
 
 // The equation matrix, the shocks and the targets of a step. Multi-dimensional arrays are flat,
@@ -80,14 +82,14 @@ struct kxsim1_step {
     std::int32_t kstep = 1, kstepa = 1, kmstsl = 1, nmstsl = 1;
     const vt::array1<std::int32_t>* mstsl = nullptr;  // steps of each calculation
     std::int32_t nstep = 1, ksint = 1, nsint = 1;
-    std::string_view method = "johnsn";
+    solution_method method = solution_method::euler;
     std::int32_t swkun = 0, axtun = 0;
-    std::string_view newtan = " ";  // "u", "c", "n" or another code
+    newton_shocks newtan = newton_shocks::unset;
     bool cpdoac = false;             // the shocks are those of the complementarity run ("SHCI")
     bool autacc = false;
     double sidone = 0.0, silen = 1.0;
     const vt::array1<std::int32_t>* debg = nullptr;
-    char passkind = 'e';  // the shocks of a Gragg or midpoint pass (pass_shocks): 'e', 'l' or 's'
+    step_pass passkind = step_pass::euler;  // the shocks of a Gragg or midpoint pass (pass_shocks)
 };
 
 // Forms the right-hand sides of the step (and, on the first step of the first of several

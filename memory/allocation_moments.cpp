@@ -72,11 +72,12 @@ void after_preliminary_pass(const after_prelim& a, std::string& errmes) {
         simres0::allsmr(a.simulating && a.interpreting && !a.vcshm ? a.xsmres + 1 : 1, errmes);
         qrinc5::allbnc(sim_or_shock ? a.xbncol + 1 : 1, errmes);
         qrinc5::all_sol1(a.usesol1wk ? 1 : mbncol, errmes);
-        qrinc5::all_lstsol(a.usesol1wk || !a.gragg_or_midpoint ? 1 : mbncol, errmes);
+        const bool leapfrog = traits(a.method).leapfrog;
+        qrinc5::all_lstsol(a.usesol1wk || !leapfrog ? 1 : mbncol, errmes);
         qrinc5::all_mstsol(a.usemstsolwk ? 1 : mbncol, errmes);
         qrinc5::all_levres(mbncol, errmes);
         qrinc5::allsrw(a.simulating && !a.nzshm ? 5 * a.xmnrow : 1, errmes);
-        if (a.simulating && (a.gragg_or_midpoint || a.cpdoap)) qrinc8::allcow("d", a.xrcow, errmes);
+        if (a.simulating && (leapfrog || a.cpdoap)) qrinc8::allcow("d", a.xrcow, errmes);
     }
     const bool wide = a.simulating && (a.several_subintervals || a.cpdoap);
     qrinc5::allfga(wide && !a.usefgawk ? mbncol : 1, errmes);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cmdfile/solution_modes.hpp"
+
 namespace vt_moments {
 
 // Counts and choices known once the auxiliary files are read.
@@ -24,7 +26,7 @@ struct after_prelim {
     bool has_equations = false, closure_statements = false, svi_file = false;
     bool simulating = false, shocks = false, interpreting = false, svfm = false;
     bool delnewtl = false;            // Newton error terms wanted
-    bool gragg_or_midpoint = false;   // the solution method
+    solution_method method = solution_method::euler;  // the solution method
     bool cpdoap = false;              // complementarity run
     bool several_subintervals = false;
     bool scaleq = false;              // equation scaling

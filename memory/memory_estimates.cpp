@@ -48,10 +48,7 @@ std::string figure_text(float value, std::string& errmes) {
 // A figure written with (F10.1), leading blanks kept.
 std::string f10_1(float value) { return std::string(vt::trim_right(vtfmt::format_real(value, "(F10.1)"))); }
 
-bool gragg_or_midpoint() {
-    const std::string_view m = vt::trim_right(qrinc1::method);
-    return m == "gragg" || m == "midpt";
-}
+bool gragg_or_midpoint() { return traits(qrinc1::method).leapfrog; }
 
 void check_caller(std::string_view routine, std::string_view caller, std::string& errmes) {
     if (caller == "kx" || caller == "qr") return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cmdfile/solution_modes.hpp"
 #include "modeltables/table_alloc.hpp"
 
 namespace qrinc1 {
@@ -25,8 +26,8 @@ inline bool pgdsim = false;
 // typed for READs on the preliminary pass so the first step reads them from it.
 inline std::int32_t rdtun = 0;
 inline bool rdtop = false;
-// Solution method of the simulation (up to 6 characters, e.g. "gragg", "midpt").
-inline std::string method;
+// Solution method of the simulation.
+inline solution_method method = solution_method::euler;
 
 // Pre-simulation totals of coefficient values (real, integer).
 inline std::int64_t tprcm = 0;

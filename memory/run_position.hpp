@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "cmdfile/solution_modes.hpp"
+
 namespace run_position {
 
 struct position {
@@ -32,9 +34,9 @@ struct position {
     std::int32_t kstep = 0;
     std::int32_t euler_step = 0;
     std::int32_t corrections_due = 0;
-    // The Newton code of the pass: 'u' the usual shocks, 'c' the usual shocks with a Newton
-    // correction added, 'n' a Newton correction alone (no Euler step).
-    char newtan = 'u';
+    // The shocks of the pass under Newton's method: the usual shocks, the usual shocks with a
+    // Newton correction added, or a Newton correction alone (no Euler step).
+    newton_shocks newtan = newton_shocks::usual;
     // The preliminary pass; the first full pass of the run; step 1 of the first multi-step
     // calculation (calc1); the run's first step, when the closure and shocks are set up (a
     // servant's first step of its own calculation, whatever its subinterval); the extrapolation

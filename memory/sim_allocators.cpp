@@ -112,7 +112,7 @@ void reset() {
     for (bool* f : {&dopre, &runtel, &runtsz, &runtss, &runtcs, &didpre, &prelim, &echo1, &pgdsim, &rdtop}) *f = false;
     rdtun = 0;
     tprcm = 0;
-    method.clear();
+    method = solution_method::euler;
     for (std::int32_t* n : {&tpicm, &tpstel, &dcsstn, &mmcstn, &dvcstn, &mmvstn, &dcsmvc, &dcsvrs, &tpcsvr, &numbvc,
                             &mmnbvc, &dbvcsn, &numcvc, &mmncvc, &dcvcsn, &totcol, &totrow})
         *n = 0;

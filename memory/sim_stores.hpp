@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/solution_modes.hpp"
 #include "modeltables/table_alloc.hpp"
 
 namespace qrinc1b {
@@ -119,8 +120,8 @@ void kxarmstsol(bool doread, std::int32_t& ntoread, std::int32_t debg123, std::s
 // Column (thissubto, thismstsl) of the multi-step solutions into workarray, mstsol unchanged.
 void readpartmstsol(std::int32_t thissubto, std::int32_t thismstsl, std::int32_t dimworkarray,
                     std::span<float> workarray, std::string& errmes);
-void kxwdsol1(std::int32_t ntowrite, std::string_view method, std::string& errmes);
-void kxarsol1(bool doread, std::int32_t& ntoread, std::string_view method, std::string& errmes);
+void kxwdsol1(std::int32_t ntowrite, solution_method method, std::string& errmes);
+void kxarsol1(bool doread, std::int32_t& ntoread, solution_method method, std::string& errmes);
 void kxwmvk(std::string& errmes);
 void kxrmvk(std::string& errmes);
 void kxwdmv(std::string& errmes);

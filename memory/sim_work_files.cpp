@@ -103,7 +103,7 @@ void allocate_or_stop(const char* rout, column<T>& c, std::int64_t n, std::strin
     }
 }
 
-bool with_lstsol(std::string_view method) { return method == "gragg" || method == "midpt"; }
+bool with_lstsol(solution_method method) { return traits(method).leapfrog; }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void readpartmstsol(std::int32_t thissubto, std::int32_t thismstsl, std::int32_t
 
 // ---- solutions of one calculation --------------------------------------------------------------
 
-void kxwdsol1(std::int32_t ntowrite, std::string_view method, std::string& errmes) {
+void kxwdsol1(std::int32_t ntowrite, solution_method method, std::string& errmes) {
     vt_callinfo::scope ci("KXWDSOL1");
     if (!wf::usesol1wk) {
         dall_sol1(errmes);
@@ -178,7 +178,7 @@ void kxwdsol1(std::int32_t ntowrite, std::string_view method, std::string& errme
     dall_sol1(errmes);
 }
 
-void kxarsol1(bool doread, std::int32_t& ntoread, std::string_view method, std::string& errmes) {
+void kxarsol1(bool doread, std::int32_t& ntoread, solution_method method, std::string& errmes) {
     vt_callinfo::scope ci("KXARSOL1");
     if (!wf::usesol1wk) return;
     dall_sol1(errmes);

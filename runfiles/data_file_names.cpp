@@ -989,7 +989,7 @@ void stage3(kxoadf_args& a, oadf_state& s, std::string& errmes) {
     const bool has_old_text = m.old_text != 0;
     const bool extra_row = (has_old_text || a.extif) &&
                            (a.nmstsl > 1 || a.extuf || has_old_text || a.suvfi ||
-                            (a.ucshm && vt::equal_nocase_trimmed(a.method, "GRAGG")) || a.mstsl(1) > 1);
+                            (a.ucshm && a.method == solution_method::gragg) || a.mstsl(1) > 1);
     if (extra_row) {
         tstlei(a.numfl + 1, a.mmnfl, "E 1 430", errmes);
         if (!errmes.empty() && errmes[0] == 'E') return termination::error_stop(rname, errmes, termination::user_err_id);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cmdfile/solution_modes.hpp"
 #include "cmdfile/vtcm.hpp"
 #include "modeltables/kdkxcom1.hpp"
 #include "runtime/vt_array1.hpp"
@@ -27,7 +28,7 @@ struct kxoadf_args {
     std::int32_t dmstsl = 3;  // not used
     std::int32_t nmstsl = 1;
     vt::array1<std::int32_t> mstsl = vt::array1<std::int32_t>(3, 0);
-    std::string method;  // in: solution method
+    solution_method method = solution_method::euler;  // in: solution method
     std::string prognv;  // in: program name and version, for the creation information
     std::int32_t lfnord = 0;  // out: logical file open on the read unit (0 on return)
     std::int32_t lfnowr = 0;  // out: 0

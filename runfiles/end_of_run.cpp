@@ -189,7 +189,7 @@ void note_stop_leftovers() {
 }
 
 void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl,
-                            const vt::array1<std::int32_t>& mstsl, std::string_view method, std::int32_t numcp,
+                            const vt::array1<std::int32_t>& mstsl, solution_method method, std::int32_t numcp,
                             bool autacc, std::vector<std::string>& lines) {
     auto add = [&lines](std::string l) {
         if (l.size() > 80) l.resize(80);
@@ -205,7 +205,7 @@ void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint,
     for (std::int32_t k = 1; k <= nmstsl && k <= mstsl.size(); ++k)
         add("Solution steps " + num(k) + " = " + num(mstsl(k)));
     add("Number subintervals = " + num(nsint));
-    std::string m(method.substr(0, std::min<std::size_t>(method.size(), 6)));
+    std::string m(method_text(method));
     m.resize(6, ' ');
     add("Solution method = " + m);
     add(autacc ? "Automatic accuracy = yes " : "Automatic accuracy = no ");
@@ -214,7 +214,7 @@ void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint,
 
 void kxcmf(bool lowmem, bool pgdoeq, bool skpsmd, bool usoebc, bool pgdsim, bool pgdms, bool pgdoud, bool pgdods,
            bool abtsim, bool iscmdf, std::string_view eqsfl, std::string_view dspfl, std::string_view slnfl,
-           std::string_view method, bool scpvoc, bool svef, std::int32_t rdtun, bool& rdtop, bool dolev,
+           solution_method method, bool scpvoc, bool svef, std::int32_t rdtun, bool& rdtop, bool dolev,
            std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
            std::int32_t numcp, bool autacc, std::string& errmes) {
     vt_callinfo::scope ci("KXCMF");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdfile/solution_modes.hpp"
 #include "runtime/vt_array1.hpp"
 
 // Closes every run file whose open flag is still set, keeping or deleting it by its keep flag
@@ -15,7 +16,7 @@
 // dspfl, slnfl, scpvoc and svef are not used. mstsl(1..nmstsl) are the step counts.
 void kxcmf(bool lowmem, bool pgdoeq, bool skpsmd, bool usoebc, bool pgdsim, bool pgdms, bool pgdoud, bool pgdods,
            bool abtsim, bool iscmdf, std::string_view eqsfl, std::string_view dspfl, std::string_view slnfl,
-           std::string_view method, bool scpvoc, bool svef, std::int32_t rdtun, bool& rdtop, bool dolev,
+           solution_method method, bool scpvoc, bool svef, std::int32_t rdtun, bool& rdtop, bool dolev,
            std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl,
            std::int32_t numcp, bool autacc, std::string& errmes);
 
@@ -26,7 +27,7 @@ void vtdfld(std::string_view thisdirectory, std::string& errmes);
 
 // The summary lines of the Solution file, as kxcmf writes them to the report file.
 void solution_summary_lines(bool dolev, std::int32_t nsubto, std::int32_t nsint, std::int32_t nmstsl,
-                            const vt::array1<std::int32_t>& mstsl, std::string_view method, std::int32_t numcp,
+                            const vt::array1<std::int32_t>& mstsl, solution_method method, std::int32_t numcp,
                             bool autacc, std::vector<std::string>& lines);
 
 // A run that stops before its own end (a fatal stop, an interruption): the work files still open

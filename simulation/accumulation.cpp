@@ -29,7 +29,7 @@ void after_step_pass() {
     // Gragg's and the midpoint method: the update block carried the last step's values by the
     // change of this pass; that change applies to the values one step before, or, on Gragg's
     // closing pass, the result is the mean of those and the carried values.
-    const char kind = pass_kind();
+    const step_pass kind = pass_kind();
     const std::vector<std::int32_t> ucs = updated_coefficients();
     if (where.kstepa == 1) C.coefprev.assign(ucs.size(), {});
     for (std::size_t u = 0; u < ucs.size() && u < C.coefprev.size(); ++u) {
@@ -38,10 +38,10 @@ void after_step_pass() {
         float* upd = coefficient_values(ucs[u], true, nu);
         if (cur == nullptr || upd == nullptr || n != nu) continue;
         std::vector<float>& prev = C.coefprev[u];
-        if (kind != 'e' && static_cast<std::int64_t>(prev.size()) == n)
+        if (kind != step_pass::euler && static_cast<std::int64_t>(prev.size()) == n)
             for (std::int64_t e = 0; e < n; ++e) {
                 const auto i = static_cast<std::size_t>(e);
-                upd[e] = kind == 'l' ? prev[i] + (upd[e] - cur[e]) : 0.5f * (prev[i] + upd[e]);
+                upd[e] = kind == step_pass::leapfrog ? prev[i] + (upd[e] - cur[e]) : 0.5f * (prev[i] + upd[e]);
             }
         prev.assign(cur, cur + n);
     }
@@ -69,7 +69,7 @@ void end_of_subinterval() {
         for (std::int32_t c = 1; has_results(v) && c <= kd::ncp(v); ++c) {
             const result_position j = result_index({v, c});
             if (!C.run_total.holds(j) || !C.final.holds(j)) continue;
-            C.run_total[j] = accumulate('e', percent_change(v), C.run_total[j], 0.0f, C.final[j]);
+            C.run_total[j] = accumulate(step_pass::euler, percent_change(v), C.run_total[j], 0.0f, C.final[j]);
         }
 }
 

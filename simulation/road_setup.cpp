@@ -84,8 +84,12 @@ void read_update_table(std::int32_t axtun, std::int32_t numud, std::string& errm
 }
 
 void refuse_run_features(const kxondf_args& f, bool master, bool usenwt) {
-    const std::string m(vt::trim_right(f.method));
-    if (m == "path") not_here("path simulations", "Path method");
+    switch (f.method) {
+    case solution_method::path: not_here("path simulations", "Path method"); break;
+    case solution_method::euler:
+    case solution_method::midpoint:
+    case solution_method::gragg: break;
+    }
     (void)master;
     // Subtotals need the step's own right-hand sides from the equations of every step. Either
     // refusal is the Command file's doing: a user error, not a fault of the program.
@@ -192,7 +196,7 @@ std::int32_t calculations(const kxondf_args& f) {
 
 std::int32_t passes(const kxondf_args& f, std::int32_t k) {
     if (k > f.nmstsl) return 1;
-    return std::max(f.mstsl(k), 1) + (vt::trim_right(f.method) == "gragg" ? 1 : 0);
+    return passes_per_calculation(f.method, f.mstsl(k));
 }
 
 void size_after_preliminary_pass(std::string& errmes) {

@@ -170,38 +170,35 @@ void keep_initial_values() {
     }
 }
 
-bool leapfrog_method() {
-    const std::string m(vt::trim_right(simulation::run.files->method));
-    return m == "gragg" || m == "midpt";
-}
+bool leapfrog_method() { return traits(run.files->method).leapfrog; }
 
-// The kind of the current pass of Gragg's or the midpoint method: 'e' for pass 1 (an Euler step
-// of one step length), 'l' for passes 2 to nstep (the change over two step lengths, taken at
-// the last step's values, applied to those of the step before), 's' for Gragg's closing pass
-// (the mean of the last step's result and the one before carried one step on). Euler's method
-// has only 'e' passes.
-char pass_kind(std::int32_t kstepa) {
-    if (!leapfrog_method() || kstepa <= 1) return 'e';
-    return kstepa > run.files->mstsl(where.kmstsl) ? 's' : 'l';
+// The kind of the current pass of Gragg's or the midpoint method: an Euler step for pass 1,
+// leapfrog passes 2 to nstep, and Gragg's closing pass after them. Euler's method has only Euler
+// steps.
+step_pass pass_kind(std::int32_t kstepa) {
+    if (!leapfrog_method() || kstepa <= 1) return step_pass::euler;
+    return kstepa > run.files->mstsl(where.kmstsl) ? step_pass::closing : step_pass::leapfrog;
 }
-char pass_kind() { return pass_kind(where.kstepa); }
-
-// Step lengths a pass of this kind covers.
-float pass_length(char kind) { return kind == 'l' ? 2.0f : 1.0f; }
+step_pass pass_kind() { return pass_kind(where.kstepa); }
 
 // The accumulated result e of a column after a step of value z: percentage changes compound,
 // other changes add; a leapfrog pass starts from the result one step before (prev) and takes
 // the levels change z of the last step's levels (e), the closing pass of Gragg's method takes the
 // mean of prev and e carried one step on.
-float accumulate(char kind, bool percent, float e, float prev, float z) {
+float accumulate(step_pass kind, bool percent, float e, float prev, float z) {
     if (!percent) {
-        if (kind == 'l') return prev + z;
-        if (kind == 's') return 0.5f * (prev + e + z);
-        return e + z;
+        switch (kind) {
+        case step_pass::leapfrog: return prev + z;
+        case step_pass::closing: return 0.5f * (prev + e + z);
+        case step_pass::euler: return e + z;
+        }
     }
     const double l = 1.0 + e / 100.0, lp = 1.0 + prev / 100.0, f = z / 100.0;
-    if (kind == 'l') return static_cast<float>(100.0 * (lp + l * f - 1.0));
-    if (kind == 's') return static_cast<float>(100.0 * (0.5 * (lp + l * (1.0 + f)) - 1.0));
+    switch (kind) {
+    case step_pass::leapfrog: return static_cast<float>(100.0 * (lp + l * f - 1.0));
+    case step_pass::closing: return static_cast<float>(100.0 * (0.5 * (lp + l * (1.0 + f)) - 1.0));
+    case step_pass::euler: break;
+    }
     return static_cast<float>(100.0 * (l * (1.0 + f) - 1.0));
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmdfile/step_pass.hpp"
 #include "files/kxdebg.hpp"
 #include "linearsolution/lhs_labels.hpp"
 #include "memory/qrinc1.hpp"
@@ -232,10 +233,9 @@ float* coefficient_values(std::int32_t csno, bool updated, std::int64_t& n);
 std::vector<std::int32_t> updated_coefficients();
 void keep_initial_values();
 bool leapfrog_method();
-char pass_kind(std::int32_t kstepa);
-char pass_kind();
-float pass_length(char kind);
-float accumulate(char kind, bool percent, float e, float prev, float z);
+step_pass pass_kind(std::int32_t kstepa);
+step_pass pass_kind();
+float accumulate(step_pass kind, bool percent, float e, float prev, float z);
 std::string numbered_header(std::string_view prefix, std::size_t n, std::size_t width);
 std::string uc_header(std::size_t u);
 std::vector<double> weights(const std::vector<std::int32_t>& calcs);
@@ -244,7 +244,7 @@ std::int32_t figures(double a, double b);
 void closure_and_shocks();
 // subtotals.cpp
 void choose_subtotals();
-void accumulate_subtotals(char kind, const result_values& before, const result_values& step,
+void accumulate_subtotals(step_pass kind, const result_values& before, const result_values& step,
                           std::string& errmes);
 void subtotals_of_subinterval();
 // newton_errors.cpp

@@ -141,12 +141,12 @@ void simulation_step(std::string& errmes) {
     if (where.kstepa == 1 && where.kmstsl == where.first_calc) keep_initial_values();
     if (where.kstepa == 1 && where.ksinta == 1 && dolevl::dolev) levels::keep_pre_simulation_levels();
     newton_errors_of_step();
-    const char kind = pass_kind();
+    const step_pass kind = pass_kind();
     kxsim_vt::step_args a;
     a.caller = "kx";
     a.use48 = true;
     a.scaleq = run.files->scaleq;
-    a.newtan = std::string_view(&where.newtan, 1);  // the position outlives the step
+    a.newtan = where.newtan;
     a.kstepa = where.kstepa;
     a.npassa = where.npass;
     a.ksinta = where.ksinta;
@@ -168,7 +168,7 @@ void simulation_step(std::string& errmes) {
     a.rustp1 = C.redoing && kxrcw1::autacc && !debg(53);
     kxsim_vt::kxsim_opt(a, errmes);
     // A Newton correction is not a step: the next Euler step is compared with the last one.
-    if (where.newtan != 'n') C.prevas = a.prevas;
+    if (where.newtan != newton_shocks::correction_only) C.prevas = a.prevas;
     C.newtcn = a.newtcn;
     if (!errmes.empty() && errmes[0] == 'E') return;
 

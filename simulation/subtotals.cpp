@@ -52,7 +52,7 @@ void choose_subtotals() {
 // of shocks that are split between them add up to the cumulative result. A backsolved
 // variable's part is the backsolve of the subtotal's values (a backsolve is linear in the step's
 // values); the variables then hold the cumulative step's values (step) again.
-void accumulate_subtotals(char kind, const result_values& before, const result_values& step,
+void accumulate_subtotals(step_pass kind, const result_values& before, const result_values& step,
                           std::string& errmes) {
     if (S.desc.empty()) return;
     const std::size_t nsub = S.desc.size(), n = before.size();
@@ -76,9 +76,11 @@ void accumulate_subtotals(char kind, const result_values& before, const result_v
                 const result_position j = result_index({v, c});
                 if (!before.holds(j)) continue;
                 const double l = percent_change(v) ? 1.0 + before[j] / 100.0 : 1.0;
-                if (kind == 'l') e[j] = static_cast<float>(prev[j] + l * z[j]);
-                else if (kind == 's') e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[j]));
-                else e[j] = static_cast<float>(e[j] + l * z[j]);
+                switch (kind) {
+                case step_pass::leapfrog: e[j] = static_cast<float>(prev[j] + l * z[j]); break;
+                case step_pass::closing: e[j] = static_cast<float>(0.5 * (prev[j] + e[j] + l * z[j])); break;
+                case step_pass::euler: e[j] = static_cast<float>(e[j] + l * z[j]); break;
+                }
             }
     }
     S.endprev = was;

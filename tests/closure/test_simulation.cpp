@@ -206,8 +206,8 @@ TEST_P(StepShocks, StepsMakeUpTheTotal) {
         for (std::int32_t k = 1; k <= c.nstep; ++k) {
             vt::array1<float> shock = total;
             kxpshk(0, k, k, c.nstep, static_cast<std::int32_t>(si + 1), static_cast<std::int32_t>(shares.size()), 3,
-                   shcomp, cvctp, 5, 5, shock, 1, mstsl, 1, "g", names, c.autacc, done, shares[si], 400, debg,
-                   errmes);
+                   shcomp, cvctp, 5, 5, shock, 1, mstsl, 1, solution_method::gragg, names, c.autacc, done,
+                   shares[si], 400, debg, errmes);
             for (std::int32_t i = 1; i <= 2; ++i) product[i - 1] *= 1.0 + shock(i) / 100.0;
             for (std::int32_t i = 3; i <= 5; ++i) sum[i - 1] += shock(i);
         }
@@ -234,19 +234,19 @@ TEST(PassShocks, LeapfrogAndClosingPassesKeepTheExogenousPath) {
     const vt::array1<std::int32_t> shcomp{2, 0, 1};
     const vt::array1<char> cvctp{'p', 'p', 'c'};
     const float step[] = {4.0f, -3.0f, 2.5f};
-    for (const char kind : {'e', 'l', 's'}) {
-        SCOPED_TRACE(kind);
+    for (const step_pass kind : {step_pass::euler, step_pass::leapfrog, step_pass::closing}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         vt::array1<float> shock{step[0], step[1], step[2]};
         pass_shocks(kind, 3, shcomp, cvctp, 3, shock);
         for (int i = 0; i < 2; ++i) {
             const double f = 1.0 + step[i] / 100.0, s = shock(i + 1) / 100.0;
             const int n = 5;
-            const double reached = kind == 'e'   ? std::pow(f, n - 1) * (1.0 + s)
-                                   : kind == 'l' ? std::pow(f, n - 2) + std::pow(f, n - 1) * s
+            const double reached = kind == step_pass::euler      ? std::pow(f, n - 1) * (1.0 + s)
+                                   : kind == step_pass::leapfrog ? std::pow(f, n - 2) + std::pow(f, n - 1) * s
                                                  : 0.5 * (std::pow(f, n - 1) + std::pow(f, n) * (1.0 + s));
             EXPECT_NEAR(reached, std::pow(f, n), 1e-6);
         }
-        EXPECT_EQ(shock(3), kind == 'l' ? 5.0f : 2.5f);
+        EXPECT_EQ(shock(3), kind == step_pass::leapfrog ? 5.0f : 2.5f);
     }
 }
 
@@ -266,8 +266,8 @@ TEST(NewtonShock, AddOnlyAndMissing) {
     const vt::array1<std::int32_t> one{1}, ms{2}, debg(400, 0);
     const vt::array1<char> p{'p'};
     vt::array1<float> s{-150.0f};
-    VT_EXPECT_STOP(kxpshk(0, 1, 1, 2, 1, 1, 1, one, p, 1, 1, s, 1, ms, 1, "e", others, false, 0.0, 1.0, 400, debg,
-                          errmes),
+    VT_EXPECT_STOP(kxpshk(0, 1, 1, 2, 1, 1, 1, one, p, 1, 1, s, 1, ms, 1, solution_method::euler, others, false,
+                          0.0, 1.0, 400, debg, errmes),
                    1, "E-Percentage-change shock below -100");
 }
 
@@ -535,7 +535,7 @@ TEST_F(StepSetup, ClosureReadBackAndRightHandSideFormed) {
     const vt::array1<std::int32_t> eqrow{1, 2, 1, 2, 1};
     vt::array1<float> eqcoef{1.0f, 2.0f, 7.0f, 7.0f, 7.0f};
     kxsim1_step st;
-    st.newtan = " ";  // the total shocks as read
+    st.newtan = newton_shocks::unset;  // the total shocks as read
     kxprs(2, 4, un, st, eqcoef, eqrow, colptr, errmes);
     EXPECT_EQ(q5::tshock, 1);
     EXPECT_FLOAT_EQ(q5::cumcol(1), 2.5f);

@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     if (a.pgdsim) {
         std::string steps;
         for (std::int32_t k = 1; k <= a.nmstsl; ++k) steps += " " + std::to_string(a.mstsl(k));
-        vt_output::vt_to_out_n('t', 0, "SETTINGS ", a.method, steps, " nsint ", std::to_string(a.nsint), " model ",
-                               a.model, " vers ", std::to_string(a.vers));
+        vt_output::vt_to_out_n('t', 0, "SETTINGS ", std::string(method_text(a.method)), steps, " nsint ",
+                               std::to_string(a.nsint), " model ", a.model, " vers ", std::to_string(a.vers));
     }
     // As a run that goes well: the new files (the display file) take their names at its end.
     termination::vtstop(" ");

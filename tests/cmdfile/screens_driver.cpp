@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     namespace vb = vtbas1_variables;
     for (std::int32_t i = 0; i < vb::pgnumotherwordscommandline; ++i) {
         if (vb::pgotherwordscommandline[static_cast<std::size_t>(i)] != "verbal") continue;
-        vbdsc("euler", 1, vt::array1<std::int32_t>{4}, 1, false, errmes);
+        vbdsc(solution_method::euler, 1, vt::array1<std::int32_t>{4}, 1, false, errmes);
         for (std::int32_t k = 1; k <= verbal_description::numdes; ++k)
             vt_output::vt_to_out_2('t', 0, "| ", std::string(vt::trim_right(verbal_description::desc(k))));
     }

@@ -216,25 +216,32 @@ TEST_F(FileSettings, HistoryLines) {
     vtscmf(true, e);
     const std::string stamp = vt::pad("at 01:02:03 on 17-DEC-2026", 40);
     struct Case {
-        std::string ftype, prog, cmdfil;
+        history_file ftype;
+        std::string prog, cmdfil;
         std::vector<std::int32_t> steps;
-        std::string method;
+        solution_method method;
         std::vector<std::string> lines;
     };
     const std::string n41(37, 'a'), n42(38, 'a');
     const std::vector<Case> cases = {
-        {"sl4", "P", "sim.cmf", {2, 4, 6}, "gragg",
+        {history_file::solution, "P", "sim.cmf", {2, 4, 6}, solution_method::gragg,
          {"This Solution file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  P.",
           "A 2,4,6-step simulation using Gragg's method.", "Command file was \"sim.cmf\""}},
-        {"sl4", "Prog", "s.cmf", {1}, "path",
+        {history_file::solution, "Prog", "s.cmf", {1}, solution_method::path,
          {"This Solution file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
           "Simulation used Johansen's method.", "Command file was \"s.cmf\""}},
-        {"header", "Prog", n41 + ".cmf", {3, 5, 7}, "midpt",
+        {history_file::updated_data, "Prog", n41 + ".cmf", {3, 5, 7}, solution_method::midpoint,
          {"This updated data file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
           "A 3,5,7-step simulation using the midpoint method.", "Command file was \"" + n41 + ".cmf\""}},
-        {"slc", "Prog", n42 + ".cmf", {1}, "euler",
+        {history_file::slc, "Prog", n42 + ".cmf", {1}, solution_method::euler,
          {"This SLC file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
           "Command file was:", n42 + ".cmf"}},
+        {history_file::equations, "Prog", "e.cmf", {2, 4}, solution_method::gragg,
+         {"This Equations file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
+          "Command file was \"e.cmf\""}},
+        {history_file::updated_text, "Prog", "t.cmf", {4}, solution_method::euler,
+         {"This updated data file was created", " at 01:02:03 on 17-DEC-2026 by the program", "  Prog.",
+          "A 4-step simulation using Euler's method.", "Command file was \"t.cmf\""}},
     };
     for (const auto& c : cases) {
         vtbas1_variables::cmdfil = c.cmdfil;

@@ -496,7 +496,7 @@ TEST_F(VerbalDescription, FromTheCommandFile) {
         vtscmf(false, e);
         if (!c.cmdfil.empty()) command_file(c.cmdfil);
         out.clear();
-        znvdcf("gragg ", c.nmstsl, steps, 1, false, e);
+        znvdcf(solution_method::gragg, c.nmstsl, steps, 1, false, e);
         EXPECT_EQ(lines(), c.want) << c.what;
         EXPECT_EQ(verbal_description::mmdesc, c.user_lines + 3) << c.what;
         EXPECT_NE(out.text().find(" VERBAL DESCRIPTION IS AS FOLLOWS:"), std::string::npos) << c.what;
@@ -527,7 +527,7 @@ TEST_F(VerbalDescription, TypedUntilTheEndWord) {
         for (const std::string& a : c.answers) term.lines.push_back(a);
         out.clear();
         std::string e;
-        vbdsc("euler", 1, steps, 5, false, e);
+        vbdsc(solution_method::euler, 1, steps, 5, false, e);
         EXPECT_EQ(lines(), c.want) << c.answers[0];
         EXPECT_EQ(verbal_description::mmdesc, c.mmdesc) << c.answers[0];
         EXPECT_NE(out.text().find("  Each line can have at most 79 characters."), std::string::npos) << out.text();
@@ -541,7 +541,7 @@ TEST_F(VerbalDescription, TypedUntilTheEndWord) {
     std::string e;
     vtsfpr(false, e);
     out.clear();
-    vbdsc("gragg", 1, steps, 1, true, e);
+    vbdsc(solution_method::gragg, 1, steps, 1, true, e);
     vtsfpr(true, e);
     EXPECT_EQ(lines(), std::vector<std::string>{"[Solution method is gragg. Steps = 4. Automatic accuracy.]"});
     EXPECT_NE(out.text().find(" (Type '**end' to end it.)\n"), std::string::npos) << out.text();
@@ -564,14 +564,14 @@ TEST_F(VerbalDescription, RefusedStatementsStop) {
         {
             load("method = euler ;\n");
             std::string e;
-            znvdcf("euler", 1, steps, 1, false, e);
+            znvdcf(solution_method::euler, 1, steps, 1, false, e);
         },
         1, "E-no verbal description");
     VT_EXPECT_STOP(
         {
             load("verbal description = a ;\nverbal description = b ;\n");
             std::string e;
-            znvdcf("euler", 1, steps, 1, false, e);
+            znvdcf(solution_method::euler, 1, steps, 1, false, e);
         },
         1, "E-Repeated verbal description");
     // A second description in the same run is an allocation error.
@@ -580,10 +580,10 @@ TEST_F(VerbalDescription, RefusedStatementsStop) {
             vt_test::terminal_to_stderr();
             load("verbal description = a ;\n");
             std::string e;
-            znvdcf("euler", 1, steps, 1, false, e);
+            znvdcf(solution_method::euler, 1, steps, 1, false, e);
             vt_test::scripted_terminal term;
             term.lines = {"**end"};
-            vbdsc("euler", 1, steps, 1, false, e);
+            vbdsc(solution_method::euler, 1, steps, 1, false, e);
         },
         [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "5014");
 }

@@ -7,6 +7,7 @@
 #include "cmdfile/cplog.hpp"
 #include "cmdfile/servant_files.hpp"
 #include "cmdfile/solution_method.hpp"
+#include "cmdfile/solution_modes.hpp"
 #include "programs/program_blocks.hpp"
 #include "closure/end_of_run.hpp"
 #include "closure/run_state.hpp"
@@ -121,17 +122,18 @@ TEST_F(SimSettings, ComponentListsFromStates) {
 }
 
 TEST_F(SimSettings, ApproximateAndAccurateRuns) {
-    std::string method = "gragg", e;
+    solution_method method = solution_method::gragg;
+    std::string e;
     std::int32_t nmstsl = 2, nmstps = 3;
     vt::array1<std::int32_t> mstsl{4, 8, 0};
     bool extrap = true, autacc = true, svef = true, dowr = true, dods = true;
-    cpch1::meth0 = "gragg";
+    cpch1::meth0 = solution_method::gragg;
     cpin1::nmsts0 = 2;
     cpin1::mstsl0 = {4, 8, 0};
     cplog4::autac0 = true;
     kxcppr("approx", 0, false, method, 1, nmstsl, 3, mstsl, nmstps, extrap, autacc, svef, false, true, dowr, dods,
            true, false, 1, e);
-    EXPECT_EQ(method, "euler");
+    EXPECT_EQ(method, solution_method::euler);
     EXPECT_EQ(nmstsl, 1);
     EXPECT_EQ(nmstps, 1);
     EXPECT_EQ(mstsl(1), 12);
@@ -140,7 +142,7 @@ TEST_F(SimSettings, ApproximateAndAccurateRuns) {
     EXPECT_NE(out.text().find("===> Beginning approximate complementarity run (12-step Euler)."), std::string::npos);
     kxcppr("accurate", 0, false, method, 1, nmstsl, 3, mstsl, nmstps, extrap, autacc, svef, false, true, dowr, dods,
            true, false, 2, e);
-    EXPECT_EQ(method, "gragg");
+    EXPECT_EQ(method, solution_method::gragg);
     EXPECT_EQ(nmstsl, 2);
     EXPECT_EQ(nmstps, 3);
     EXPECT_EQ(mstsl(1), 4);
@@ -172,25 +174,25 @@ TEST_F(SimSettings, ApproximateAndAccurateRuns) {
 TEST_F(SimSettings, UserSettingsKeptForTheAccurateRun) {
     std::string e;
     accuracy_summaries::nvalues = 5;
-    keep_user_run_settings("midpoint", 3, vt::array1<std::int32_t>{2, 4, 6}, false, false, e);
-    EXPECT_EQ(cpch1::meth0, "midpoi");
+    keep_user_run_settings(solution_method::midpoint, 3, vt::array1<std::int32_t>{2, 4, 6}, false, false, e);
+    EXPECT_EQ(cpch1::meth0, solution_method::midpoint);
     EXPECT_EQ(cpin1::nmsts0, 3);
     EXPECT_EQ(cpin1::mstsl0, (std::array<std::int32_t, 3>{0, 0, 0}));  // not simulating
     EXPECT_EQ(accuracy_summaries::nvalues, 5);
-    keep_user_run_settings("gragg", 2, vt::array1<std::int32_t>{4, 8, 16}, true, true, e);
+    keep_user_run_settings(solution_method::gragg, 2, vt::array1<std::int32_t>{4, 8, 16}, true, true, e);
     EXPECT_EQ(cpin1::mstsl0, (std::array<std::int32_t, 3>{4, 8, 0}));
     EXPECT_TRUE(cplog4::autac0);
     EXPECT_EQ(accuracy_summaries::nvalues, 0);
-    std::string method = "gragg";
+    solution_method method = solution_method::gragg;
     std::int32_t nmstsl = 2, nmstps = 2;
     vt::array1<std::int32_t> mstsl{4, 8, 16};
     bool extrap = true, autacc = true, svef = false, dowr = true, dods = true;
     kxcppr("approx", 0, false, method, 1, nmstsl, 3, mstsl, nmstps, extrap, autacc, svef, false, true, dowr, dods,
            true, false, 1, e);
-    EXPECT_EQ(method, "euler");
+    EXPECT_EQ(method, solution_method::euler);
     kxcppr("accurate", 0, false, method, 1, nmstsl, 3, mstsl, nmstps, extrap, autacc, svef, false, true, dowr, dods,
            true, false, 2, e);
-    EXPECT_EQ(method, "gragg");
+    EXPECT_EQ(method, solution_method::gragg);
     EXPECT_EQ(nmstsl, 2);
     EXPECT_EQ(mstsl(1), 4);
     EXPECT_EQ(mstsl(2), 8);
@@ -270,7 +272,7 @@ protected:
         kxrcw2::reset();
         a = kxondf_args{};
         a.pgdsim = true;
-        a.method.clear();
+        a.method = solution_method::midpoint;  // no case ends with it: the phase sets the method
     }
     void run(const std::string& text) {
         std::string e;
@@ -298,7 +300,7 @@ struct phase_case {
     const char* cmf;
     std::function<void(kxondf_args&)> overrides;
     std::vector<std::string> lines;
-    const char* method;
+    solution_method method;
     std::vector<std::int32_t> steps;
     std::int32_t nsint;
     bool extrap;
@@ -310,11 +312,11 @@ TEST_F(SolutionPhase, EchoesAndSettings) {
         {"gragg default", "steps = 2 4 6 ;\n", none,
          {" (Method is gragg.)", " (Extrapolating from 2, 4 and 6-step solutions.)",
           " (Range test of initial values will produce warnings.)"},
-         "gragg", {2, 4, 6}, 1, true},
+         solution_method::gragg, {2, 4, 6}, 1, true},
         {"euler single", "method = euler ;\nsteps = 5 ;\nscale equations = yes ;\n", none,
          {"(The equations will be scaled before solving.)", " (Method is euler.)",
           " (Doing a single 5-step euler solution.)"},
-         "euler", {5}, 1, false},
+         solution_method::euler, {5}, 1, false},
         {"automatic accuracy defaults", "automatic accuracy = yes ;\n", none,
          {"(Automatic accuracy testing will be done.)", "(Using default accuracy figures value of 4.)",
           "(Using default accuracy percent value of 80.00000.)", "(Using default accuracy criterion DATA.)",
@@ -323,7 +325,7 @@ TEST_F(SolutionPhase, EchoesAndSettings) {
           "(Will range test both updated and extrapolated values.)", " (Method is gragg.)",
           " (Extrapolating from 2, 4 and 6-step solutions.)", "(Setting 2 subintervals initially, by default.)",
           "(Will range test initial values.)"},
-         "gragg", {2, 4, 6}, 2, true},
+         solution_method::gragg, {2, 4, 6}, 2, true},
         {"-aa with statements", "accuracy figures = 6 ;\naccuracy percent = 0 ;\naccuracy criterion = Both ;\n"
                                 "minimum subinterval length = 0 ;\nminimum subinterval fails = continue ;\n"
                                 "range test updated values = warn ;\nsteps = 1 3 5 ;\nsubintervals = 4 ;\n",
@@ -334,26 +336,27 @@ TEST_F(SolutionPhase, EchoesAndSettings) {
           "(Will CONTINUE if minimum subinterval length fails.)",
           "(Range test of updated or extrapolated values willproduce warnings.)",
           " (Number of subintervals is 4.)"},
-         "gragg", {1, 3, 5}, 4, true},
+         solution_method::gragg, {1, 3, 5}, 4, true},
         {"johansen from the command line", "steps = 2 4 6 ;\n",
          [](kxondf_args& x) {
              x.solutionmethodsetcommandline = true;
              x.solutionmethodcommandline = "johansen";
          },
-         {"[Method is \"johansen\" (command line)]", " (Using Johansen's method.)"}, "euler", {1}, 1, false},
+         {"[Method is \"johansen\" (command line)]", " (Using Johansen's method.)"}, solution_method::euler, {1}, 1,
+         false},
         {"upper-case letter keeps Johansen", "steps = 2 4 6 ;\n",
          [](kxondf_args& x) {
              x.solutionmethodsetcommandline = true;
              x.solutionmethodcommandline = "Euler";
          },
-         {" (Using Johansen's method.)"}, "euler", {1}, 1, false},
+         {" (Using Johansen's method.)"}, solution_method::euler, {1}, 1, false},
         {"-msc=23", "steps = 2 4 6 ;\n",
          [](kxondf_args& x) {
              x.multistepcalcssetcommandline = true;
              x.multistepcalcscommandline = "23";
          },
          {" [Doing 4 and 6-step solutions (from command line).]", " (Extrapolating from 4 and 6-step solutions.)"},
-         "gragg", {4, 6}, 1, true},
+         solution_method::gragg, {4, 6}, 1, true},
         {"-steps= and -si=", "method = euler ;\nsteps = 2 3 ;\n",
          [](kxondf_args& x) {
              x.stepssetcommandline = true;
@@ -363,17 +366,23 @@ TEST_F(SolutionPhase, EchoesAndSettings) {
          },
          {" [Steps set as 3,5 (from command line).]", " (Method is euler.)", "[Using 3 subintervals (command line)]",
           " (Number of subintervals is 3.)"},
-         "euler", {3, 5}, 3, true},
+         solution_method::euler, {3, 5}, 3, true},
         {"path with subintervals", "method = path ;\nsubintervals = 3 ;\n",
          [](kxondf_args&) { kxdebg::debg(130) = 1; },
          {" (Method is path.)", " (Doing a single 1-step path solution.)", " (Number of subintervals is 3.)"},
-         "path", {1}, 3, false},
+         solution_method::path, {1}, 3, false},
+        {"euler takes steps of either parity", "method = euler ;\nsteps = 2 3 ;\n", none,
+         {" (Method is euler.)", " (Extrapolating from 2 and 3-step solutions.)"}, solution_method::euler, {2, 3}, 1,
+         true},
+        {"midpoint", "method = midpoint ;\nsteps = 2 4 ;\n", none,
+         {" (Method is midpt.)", " (Extrapolating from 2 and 4-step solutions.)"},
+         solution_method::midpoint, {2, 4}, 1, true},
         {"newton", "method = newton ;\nsteps = 5 ;\nnewton shock = no ;\n", none,
          {"   (Usual shocks for each euler step.)", "   (Using default Newton steps-per-euler of 2.)",
           "   (Using default Newton extra-steps-at-end of 4.)", " (Method is newton.",
           " (Doing a single 5-step euler solution.)", " (Each euler step followed by 2 newton corrections,",
           "  with 4 extra newton corrections after the last step.)"},
-         "euler", {5}, 1, false},
+         solution_method::euler, {5}, 1, false},
     };
     for (const phase_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,13 +390,65 @@ TEST_F(SolutionPhase, EchoesAndSettings) {
         c.overrides(a);
         run(c.cmf);
         expect_lines_in_order(out.text(), c.lines);
-        EXPECT_EQ(std::string(vt::trim_right(a.method)), c.method);
+        EXPECT_EQ(a.method, c.method);
         EXPECT_EQ(steps(), c.steps);
         EXPECT_EQ(a.nsint, c.nsint);
         EXPECT_EQ(a.extrap, c.extrap);
     }
     EXPECT_TRUE(a.usenwt);
     EXPECT_EQ(newtc::nwtucd, 'u');
+}
+
+// What each method is, by the texts the runs echo ("(Method is gragg.)"), describe and write in
+// the history lines of their files ("A 2,4,6-step simulation using Gragg's method."), and the
+// passes of a calculation (one a step, Gragg's method one more).
+TEST(SolutionMethodTraits, TextsAndPassesOfEachMethod) {
+    struct trait_case {
+        solution_method method;
+        const char* text;
+        const char* history;
+        bool leapfrog, closing_pass, single_step;
+        std::int32_t passes_of_4_steps;
+    };
+    const trait_case cases[] = {
+        {solution_method::euler, "euler", "Euler's method.", false, false, false, 4},
+        {solution_method::midpoint, "midpt", "the midpoint method.", true, false, false, 4},
+        {solution_method::gragg, "gragg", "Gragg's method.", true, true, false, 5},
+        {solution_method::path, "path", "", false, false, true, 4},
+    };
+    for (const trait_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const solution_method_traits t = traits(c.method);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_LE(t.text.size(), 6u);  // the method's field in the files holds 6 characters
+        EXPECT_EQ(t.history, c.history);
+        EXPECT_EQ(t.leapfrog, c.leapfrog);
+        EXPECT_EQ(t.closing_pass, c.closing_pass);
+        EXPECT_EQ(t.single_step, c.single_step);
+        EXPECT_EQ(passes_per_calculation(c.method, 4), c.passes_of_4_steps);
+    }
+    EXPECT_EQ(passes_per_calculation(solution_method::gragg, 0), 2);  // a calculation has a step at least
+}
+
+// The shocks of a Newton pass and their codes: "u" the usual shocks, "c" with a Newton correction
+// added, "n" a correction alone; any other code takes no decision.
+TEST(SolutionMethodTraits, NewtonShocksAndTheirCodes) {
+    struct code_case {
+        newton_shocks shocks;
+        char code;
+        bool usual_shocks;
+    };
+    const code_case cases[] = {{newton_shocks::unset, ' ', false},
+                               {newton_shocks::usual, 'u', true},
+                               {newton_shocks::corrected, 'c', true},
+                               {newton_shocks::correction_only, 'n', false}};
+    for (const code_case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(newton_code(c.shocks), c.code);
+        EXPECT_EQ(newton_shocks_of(c.code), c.shocks);
+        EXPECT_EQ(takes_usual_shocks(c.shocks), c.usual_shocks);
+    }
+    for (const char other : {'U', 'x', '?'}) EXPECT_EQ(newton_shocks_of(other), newton_shocks::unset);
 }
 
 TEST_F(SolutionPhase, DataRunReadsOnlyTheInitialRangeTest) {
@@ -423,6 +484,8 @@ TEST_F(SolutionPhase, Refusals) {
         {"decreasing", with("steps = 4 2 ;\n"), 1, "in increasing order(.|\n)*E-Step numbers not in increasing order"},
         {"equal", with("steps = 2 2 ;\n"), 1, "E-Step numbers not in increasing order"},
         {"parity", with("steps = 2 3 ;\n"), 1, "all step numbers must be even or all must be odd(.|\n)*E-Step numbers inconsistent"},
+        {"midpoint parity", with("method = midpoint ;\nsteps = 3 4 ;\n"), 1,
+         "all step numbers must be even or all must be odd(.|\n)*E-Step numbers inconsistent"},
         {"four", with("steps = 1 2 3 4 ;\n"), 1, "At most 3 separate solutions are allowed(.|\n)*E-Too many solutions requested"},
         {"letters", with("steps = 2 x ;\n"), 1, "must be integer and at least 1(.|\n)*E-Integer steps >= 1 expected"},
         {"zero", with("steps = 0 ;\n"), 1, "E-number of steps at least 1"},
@@ -469,34 +532,35 @@ struct newt_case {
     bool usenwt, prelim, isextp;
     std::int32_t kstepa, npassa;
     bool dostep;
-    char newtan;
+    newton_shocks newtan;
     std::int32_t newtca, npassa_after;
 };
 
 TEST_F(SolutionPhase, NewtonDecisionPerPass) {
     const newt_case cases[] = {
-        {false, false, false, 1, 4, true, 'u', 0, 4},
-        {true, true, false, 1, 4, true, 'u', 0, 4},
-        {true, false, true, 1, 4, false, 'n', 0, 4},
-        {true, false, false, 4, 4, true, 'c', 6, 10},
-        {true, false, false, 2, 4, true, 'c', 2, 6},
+        {false, false, false, 1, 4, true, newton_shocks::usual, 0, 4},
+        {true, true, false, 1, 4, true, newton_shocks::usual, 0, 4},
+        {true, false, true, 1, 4, false, newton_shocks::correction_only, 0, 4},
+        {true, false, false, 4, 4, true, newton_shocks::corrected, 6, 10},
+        {true, false, false, 2, 4, true, newton_shocks::corrected, 2, 6},
     };
     std::string e;
     for (const newt_case& c : cases) {
         bool dostep = false;
-        char newtan = '?';
+        newton_shocks newtan = newton_shocks::unset;
         std::int32_t newtca = -1, npassa = c.npassa;
-        kxnewt(c.isextp, true, dostep, c.usenwt, newtan, newtca, c.kstepa, npassa, "euler", 1, 1, 1, 1, c.prelim,
-               true, e);
+        kxnewt(c.isextp, true, dostep, c.usenwt, newtan, newtca, c.kstepa, npassa, solution_method::euler, 1, 1, 1,
+               1, c.prelim, true, e);
         EXPECT_EQ(dostep, c.dostep);
         EXPECT_EQ(newtan, c.newtan);
         EXPECT_EQ(newtca, c.newtca);
         EXPECT_EQ(npassa, c.npassa_after);
     }
     bool dostep = false;
-    char newtan = ' ';
+    newton_shocks newtan = newton_shocks::unset;
     std::int32_t newtca = 0, npassa = 1;
-    VT_EXPECT_STOP(kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, "gragg", 1, 1, 1, 1, false, true, e),
+    VT_EXPECT_STOP(kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, solution_method::gragg, 1, 1, 1, 1,
+                          false, true, e),
                    1, "E - Newton solution needs Euler method");
 }
 
@@ -507,15 +571,15 @@ TEST_F(SolutionPhase, NewtonQuestionAsked) {
     term.lines = {"x", "c", "3", "u", "-2"};
     std::string e;
     bool dostep = false;
-    char newtan = ' ';
+    newton_shocks newtan = newton_shocks::unset;
     std::int32_t newtca = 0, npassa = 4;
-    kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, "euler", 1, 1, 1, 1, false, true, e);
+    kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, solution_method::euler, 1, 1, 1, 1, false, true, e);
     EXPECT_TRUE(dostep);
-    EXPECT_EQ(newtan, 'c');
+    EXPECT_EQ(newtan, newton_shocks::corrected);
     EXPECT_EQ(newtca, 3);
     EXPECT_EQ(npassa, 7);
-    kxnewt(false, true, dostep, true, newtan, newtca, 2, npassa, "euler", 1, 1, 1, 1, false, true, e);
-    EXPECT_EQ(newtan, 'u');
+    kxnewt(false, true, dostep, true, newtan, newtca, 2, npassa, solution_method::euler, 1, 1, 1, 1, false, true, e);
+    EXPECT_EQ(newtan, newton_shocks::usual);
     EXPECT_EQ(newtca, 0);  // a negative answer counts as none
     EXPECT_EQ(npassa, 7);
     EXPECT_NE(out.text().find("    add a Newton correction to the usual shocks  [c], or"), std::string::npos);
@@ -528,11 +592,11 @@ TEST_F(SolutionPhase, NewtonQuestionAnsweredFromAStoredInputFile) {
     std::int32_t u = use_stored_input("newton.sti", "c\n3\n", "u");
     std::string e, msg;
     bool dostep = false;
-    char newtan = ' ';
+    newton_shocks newtan = newton_shocks::unset;
     std::int32_t newtca = 0, npassa = 4;
-    kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, "euler", 1, 1, 1, 1, false, true, e);
+    kxnewt(false, true, dostep, true, newtan, newtca, 1, npassa, solution_method::euler, 1, 1, 1, 1, false, true, e);
     EXPECT_TRUE(dostep);
-    EXPECT_EQ(newtan, 'c');
+    EXPECT_EQ(newtan, newton_shocks::corrected);
     EXPECT_EQ(newtca, 3);
     EXPECT_EQ(npassa, 7);
     EXPECT_NE(out.text().find(" How many (if any) subsequent Newton corrections do you want?"), std::string::npos);

@@ -511,7 +511,7 @@ struct Step : Solution {
         qrinc1::shcomp(3) = 3;
         qrinc1::totrow = small_model::nequat;
         qrinc1::totcol = small_model::totcol;
-        qrinc1::method = "johnsn";
+        qrinc1::method = solution_method::euler;
         using namespace qrinc5;
         mmnrow = 10;
         mmncol = 20;
@@ -630,21 +630,22 @@ TEST_F(Step, TheRunsLastStepGivesTheAnalysisStorageBack) {
     struct release_case {
         const char* name;
         std::int32_t kstepa, npassa;
-        const char* newtan;
+        newton_shocks newtan;
         bool released;
     };
     // The Newton correction comes last: it renames the third component.
-    const release_case cases[] = {{"first of two passes", 1, 2, " ", false},
-                                  {"last pass", 2, 2, " ", true},
-                                  {"a one-pass run", 1, 1, " ", true},
-                                  {"a Newton correction after the last pass", 2, 2, "n", false}};
+    const release_case cases[] = {{"first of two passes", 1, 2, newton_shocks::unset, false},
+                                  {"last pass", 2, 2, newton_shocks::unset, true},
+                                  {"a one-pass run", 1, 1, newton_shocks::unset, true},
+                                  {"a Newton correction after the last pass", 2, 2,
+                                   newton_shocks::correction_only, false}};
     for (const release_case& c : cases) {
         SCOPED_TRACE(c.name);
         equation_matrix();
         a.kstepa = c.kstepa;
         a.npassa = c.npassa;
         a.newtan = c.newtan;
-        if (a.newtan == "n") {
+        if (a.newtan == newton_shocks::correction_only) {
             qrinc1::cvcnam(3) = "$del_newton";
             a.newtcn = 1;
         }
@@ -691,7 +692,7 @@ TEST_F(Step, VariationWarningAndNewtonLines) {
     // A Newton correction: no warning, its own lines; the counter counts on.
     equation_matrix();
     err.clear();
-    a.newtan = "n";
+    a.newtan = newton_shocks::correction_only;
     qrinc1::cvcnam(3) = "$del_newton";
     a.prevas = 1000.0f;
     a.newtcn = 1;
@@ -775,7 +776,7 @@ TEST_F(Step, LeftHandSideFormedByTheCaller) {
 
 TEST_F(Step, FirstStepOfTwoRereadsTheShocksOfTheStep) {
     equation_matrix();
-    a.newtan = "u";
+    a.newtan = newton_shocks::usual;
     a.nstep = 2;
     a.npassa = 2;
     kxsim_vt::kxsim_opt(a, err);

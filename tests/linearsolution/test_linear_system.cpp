@@ -1800,7 +1800,7 @@ TEST_F(Rhs, StepShocksFromTheShockWorkFile) {
     const ivec mstsl = iv({2, 4, 5});
     kxsim1_step st;
     st.swkun = swk;
-    st.newtan = "u";
+    st.newtan = newton_shocks::usual;
     st.kstep = st.kstepa = st.kmstsl = 1;
     st.nmstsl = 3;
     st.mstsl = &mstsl;

@@ -390,11 +390,11 @@ TEST_F(SimWorkFiles, EachGroupSpilledAndRestored) {
     all_lstsol(4, e);
     for (int i = 1; i <= 4; ++i) fulsol(i) = 10.0f + i, cpmsol(i) = 20.0f + i;
     for (std::int64_t p = 1; p <= lstsol.size(); ++p) lstsol(p) = 30.0f + static_cast<float>(p);
-    kxwdsol1(3, "gragg", e);
+    kxwdsol1(3, solution_method::gragg, e);
     EXPECT_FALSE(fulsol.allocated());
     EXPECT_EQ(dim1_lstsol, 1);
     std::int32_t n = 0;
-    kxarsol1(true, n, "gragg", e);
+    kxarsol1(true, n, solution_method::gragg, e);
     EXPECT_EQ(n, 3);
     EXPECT_EQ(first(fulsol, 4), (std::vector<float>{11, 12, 13, 0}));
     EXPECT_EQ(first(cpmsol, 3), (std::vector<float>{21, 22, 23}));

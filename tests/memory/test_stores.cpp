@@ -426,6 +426,35 @@ TEST_F(Memory, LabelsFromTheCompactStore) {
     EXPECT_EQ(s2, s1);
 }
 
+// Gragg's and the midpoint method keep the last solution (LSTSOL, one column a result) and the
+// coefficient work store of the leapfrog passes; Euler's method keeps neither.
+TEST_F(Memory, LeapfrogMethodsKeepTheLastSolution) {
+    struct method_case {
+        solution_method method;
+        std::int32_t lstsol_columns, rcow;
+    };
+    const method_case cases[] = {{solution_method::euler, 1, 1},
+                                 {solution_method::midpoint, 5, 7},
+                                 {solution_method::gragg, 5, 7}};
+    for (const method_case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        clear();
+        vt_moments::model_counts counts;
+        counts.numin = 3;
+        counts.ncsstn = 5;
+        vt_moments::after_model_counts(counts, e);
+        vt_moments::at_preliminary_pass(e);
+        vt_moments::after_prelim a;
+        a.runtcs = a.simulating = true;
+        a.xbncol = 4;
+        a.xrcow = 7;
+        a.method = c.method;
+        vt_moments::after_preliminary_pass(a, e);
+        EXPECT_EQ(qrinc5::dim1_lstsol, c.lstsol_columns);
+        EXPECT_EQ(qrinc8::drcow, c.rcow);
+    }
+}
+
 TEST_F(Memory, AllocationMomentsOfADataModel) {
     vt_moments::model_counts c;
     c.tcsmvc = 0;

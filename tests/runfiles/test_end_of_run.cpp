@@ -28,8 +28,8 @@ protected:
     }
     void cmf(std::string& e, bool pgdsim = false, bool abtsim = false, std::int32_t nmstsl = 1,
              vt::array1<std::int32_t> mstsl = vt::array1<std::int32_t>(3, 0)) {
-        kxcmf(false, false, false, false, pgdsim, false, false, false, abtsim, true, "", "", "", "euler", false,
-              false, rdtun, rdtop, true, 0, 1, nmstsl, mstsl, 0, false, e);
+        kxcmf(false, false, false, false, pgdsim, false, false, false, abtsim, true, "", "", "",
+              solution_method::euler, false, false, rdtun, rdtop, true, 0, 1, nmstsl, mstsl, 0, false, e);
     }
     std::int32_t rdtun = 0;
     bool rdtop = false;
