@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cmdfile/command_options.hpp"
 #include "cmdfile/file_settings.hpp"
