@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "memory/run_position.hpp"
+
 namespace kxrun1 {
 
 inline bool rcpueachact = false;            // report processor time for each action
@@ -16,8 +18,6 @@ inline std::int32_t dspun = 0;              // display file
 inline bool dumpcuvallsteps = false;        // DumpCUV file wanted
 inline std::string dumpcuvallstepsfile;
 inline std::int32_t dumpcuvallstepsunit = 0;
-// The current pass is the first pass of the run.
-inline bool fstpas = false;
 // Read channel of READ statements and of the SET and SUBSET statements that read files: its unit,
 // the logical file now open on it (0: none) and which actual name (1..9) is read on this pass.
 inline std::int32_t rdun = 0;
@@ -30,15 +30,18 @@ inline bool neltx = false;                  // element names left out of written
 // its coefficient values from the SLC file (its READs read no data file) and its equation matrix
 // from the Equations file.
 inline bool usoebc = false;
-// Where the run is: step 1 of the first multi-step calculation (calc1), the step (kstep, kstepa),
-// the subinterval (ksint, ksinta) of nsint, and the multi-step calculation kmstsl (1 to 3).
-inline bool calc1 = false;
-inline std::int32_t kstep = 0;
-inline std::int32_t kstepa = 0;
-inline std::int32_t ksint = 0;
-inline std::int32_t ksinta = 0;
-inline std::int32_t nsint = 1;
-inline std::int32_t kmstsl = 1;
+// Where the run is, as views of the run's one position (memory/run_position.hpp), which the
+// template moves: the first pass of the run (fstpas), step 1 of the first multi-step calculation
+// (calc1), the step (kstep, kstepa), the subinterval (ksint, ksinta) of nsint, and the multi-step
+// calculation kmstsl (1 to 3).
+inline bool& fstpas = run_position::current.fstpas;
+inline bool& calc1 = run_position::current.calc1;
+inline std::int32_t& kstep = run_position::current.kstep;
+inline std::int32_t& kstepa = run_position::current.kstepa;
+inline std::int32_t& ksint = run_position::current.ksint;
+inline std::int32_t& ksinta = run_position::current.ksinta;
+inline std::int32_t& nsint = run_position::current.nsint;
+inline std::int32_t& kmstsl = run_position::current.kmstsl;
 // The run carries out its writes.
 inline bool dowr = false;
 // Write channel of WRITE statements: its unit, the logical file now open on it (0: none), the
@@ -57,7 +60,6 @@ inline void reset() {
     dumpcuvallsteps = false;
     dumpcuvallstepsfile.clear();
     dumpcuvallstepsunit = 0;
-    fstpas = false;
     rdun = 0;
     lfnord = 0;
     rdfsno = 1;
@@ -65,10 +67,8 @@ inline void reset() {
     udcpas = false;
     neltx = false;
     usoebc = false;
-    calc1 = false;
-    kstep = kstepa = ksint = ksinta = 0;
-    nsint = 1;
-    kmstsl = 1;
+    // The position it shows starts again with it.
+    run_position::reset();
     dowr = false;
     wrun = 0;
     lfnowr = 0;

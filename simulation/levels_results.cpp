@@ -1,18 +1,19 @@
 // The levels results of a simulation (see levels_results.hpp).
-#include "programs/levels_results.hpp"
+#include "simulation/levels_results.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "headerarray/typed_get_put.hpp"
 #include "memory/model_sizes.hpp"
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
-#include "modeltables/kdkxcom1.hpp"
-#include "programs/simulation.hpp"
 #include "runtime/termination.hpp"
 #include "runtime/vt_say.hpp"
-#include "runtime/vt_text.hpp"
+#include "simulation/accumulation.hpp"
+#include "simulation/road.hpp"
 
 namespace model_program::levels {
 
@@ -101,7 +102,7 @@ void write_records(std::int32_t u, std::string& errmes) {
         for (std::int32_t c = 1; c <= kd::ncp(v) && at < tlval; ++c) {
             ++at;
             const double before = qrinc5::prelev(at);
-            const double x = simulation::result(v, c);
+            const double x = simulation::result({v, c});
             const double after = kd::vctp(v) == 'p' ? before * (1.0 + x / 100.0) : before + x;
             qrinc5::pstlev(at) = static_cast<float>(after);
             pre(at) = qrinc5::prelev(at);
