@@ -60,6 +60,9 @@
 #include "runtime/vt_dup_table.hpp"
 #include "runtime/vt_words.hpp"
 #include "runtime/vt_work_arrays.hpp"
+#include "simulation/levels_results.hpp"
+#include "simulation/road_blocks.hpp"
+#include "simulation/road_state.hpp"
 #include "runtime/vtbas1_variables.hpp"
 #include "runtime/vtrcon.hpp"
 #include "sets/set_store.hpp"
@@ -101,6 +104,12 @@ void reset_all() {
     kxanalpolclosure::reset();
     kxclospluszeros::reset();
     kxrun1::reset();
+    model_program::simulation::reset_road();
+    model_program::levels::reset();
+    dolevl::reset();
+    delnewtl::reset();
+    kxsubt1::reset();
+    kxsimpass::reset();
     kxmemwf::reset();
     m_ma50flo::reset();
     kxincf::reset();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "closure/end_of_run.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/kxun1.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {

@@ -14,8 +14,8 @@
 #include "files/close_position.hpp"
 #include "memory/qrinc3.hpp"
 #include "memory/sim_stores.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/kxun1.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {

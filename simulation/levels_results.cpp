@@ -115,4 +115,6 @@ void write_records(std::int32_t u, std::string& errmes) {
     putrm(u, "CHLV", change, tlval, 1, tlval, 1, "Change in the levels", errmes);
 }
 
+void reset() { kept = false; }
+
 }  // namespace model_program::levels

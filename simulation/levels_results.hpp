@@ -30,4 +30,7 @@ void keep_pre_simulation_levels();
 // in the order of those variables and their components. Nothing when there are none.
 void write_records(std::int32_t u, std::string& errmes);
 
+// The levels kept before the simulation forgotten (the start of a run).
+void reset();
+
 }  // namespace model_program::levels

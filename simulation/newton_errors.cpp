@@ -14,8 +14,8 @@
 #include "linearsolution/kxsim_vt.hpp"
 #include "memory/psimmod1.hpp"
 #include "memory/sim_stores.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/mslave.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {

@@ -28,9 +28,9 @@
 #include "memory/qrinc3.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kxbas1.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/kxun1.hpp"
 #include "simulation/levels_results.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {

@@ -28,10 +28,10 @@
 #include "modeltables/bcv_file.hpp"
 #include "modeltables/condensed_layout.hpp"
 #include "modeltables/kxbas1.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/coefficient_work_files.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runtime/vt_words.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {

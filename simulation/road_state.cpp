@@ -11,7 +11,8 @@
 #include "cmdfile/cmd_statements.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/program_callbacks.hpp"
-#include "programs/program_blocks.hpp"
+#include "simulation/road.hpp"
+#include "simulation/road_blocks.hpp"
 
 namespace model_program::simulation {
 
@@ -236,6 +237,15 @@ std::int32_t figures(double a, double b) {
     const double rel = std::fabs(a - b) / big;
     if (rel >= 1.0) return 0;
     return std::clamp(static_cast<std::int32_t>(std::floor(-std::log10(rel))), 0, 6);
+}
+
+void reset_road() {
+    C = closure_state{};
+    S = subtotal_state{};
+    condensed_vars.clear();
+    newton_errors.clear();
+    newton_servant_calculations = {};
+    run = run_view{};
 }
 
 }  // namespace model_program::simulation

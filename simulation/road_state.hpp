@@ -221,6 +221,9 @@ inline std::array<bool, 3> newton_servant_calculations{};
 // ---- routines of the road's files that the others call ---------------------------------------
 
 // road_state.cpp
+// The road's state as a run starts: closure, subtotals, condensed variables, Newton errors, what
+// the template told the road (the library's reset of every block calls it).
+void reset_road();
 std::vector<std::string> statement_words(std::int32_t n);
 std::vector<std::int32_t> all_statements(std::string_view keyword);
 std::vector<variable_component> newton_components();

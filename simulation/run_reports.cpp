@@ -12,8 +12,8 @@
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxmnz.hpp"
 #include "modeltables/kxbas1.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/mslave.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {

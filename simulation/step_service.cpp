@@ -15,12 +15,13 @@
 #include "files/unit_pool.hpp"
 #include "headerarray/file_metadata.hpp"
 #include "linearsolution/kxsim_vt.hpp"
+#include "linearsolution/solution_blocks.hpp"
 #include "memory/kxmnz.hpp"
 #include "memory/psimmod1.hpp"
-#include "programs/program_blocks.hpp"
 #include "runfiles/kxun1.hpp"
 #include "runfiles/run_file_guard.hpp"
 #include "simulation/levels_results.hpp"
+#include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"
 
 namespace model_program::simulation {
