@@ -220,7 +220,7 @@ void closure_and_shocks() {
     const std::int32_t nvar = ca.nvar, mmlist = ca.mmlist;
     vt::array1<std::string>& var = ca.var;
     vt::array1<std::int32_t>&vectle = ca.vectle, &none = ca.none, &newcom = ca.newcom, &newlis = ca.newlis,
-                         &emptylist = ca.emptylist, &comps = ca.comps;
+                         &emptylist = ca.emptylist, &chooser_comps = ca.comps;
     std::string bset(static_cast<std::size_t>(totcol), ' '), sset(static_cast<std::size_t>(totcol), ' ');
     std::string chosen(static_cast<std::size_t>(totcol), 'n'), sbtdes;
     {
@@ -229,7 +229,7 @@ void closure_and_shocks() {
         std::string errmes;
         cmchss("in the model", choose_exo ? "exogenous" : "endogenous", 'n', nvar, var, vectle, mmlist, "MMLIST",
                vectle, 0, emptylist, none, 0, emptylist, newcom, nnewls, newlis, totalc, 80, totcol, bset, totcol,
-               sset, std::max(totcol, 1), "MMCOMP", comps, true, qrinc1::cvcnin, qrinc1::cvcstn, sbtdes, true, false, var,
+               sset, std::max(totcol, 1), "MMCOMP", chooser_comps, true, qrinc1::cvcnin, qrinc1::cvcstn, sbtdes, true, false, var,
                errmes);
         for (std::int32_t j = 0; j < totcol; ++j)
             if (sset[static_cast<std::size_t>(j)] == 'y') chosen[static_cast<std::size_t>(j)] = 'y';
@@ -239,8 +239,8 @@ void closure_and_shocks() {
     } exo{chosen};
     C.exogenous.assign(static_cast<std::size_t>(totcol), 'n');
     for (std::int32_t j = 1; j <= totcol; ++j) {
-        const bool chosen = exo.subset[static_cast<std::size_t>(j - 1)] == 'y';
-        C.exogenous[column_at(j)] = chosen == choose_exo ? 'y' : 'n';
+        const bool in_subset = exo.subset[static_cast<std::size_t>(j - 1)] == 'y';
+        C.exogenous[column_at(j)] = in_subset == choose_exo ? 'y' : 'n';
     }
     // The Newton variable is exogenous whatever the closure statements say.
     for (const variable_component k : newton_components()) C.exogenous[column_index(k)] = 'y';

@@ -146,4 +146,4 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"tempc_after_end", 4, "VTUNI2. ACTION=tempc\\?. UNIT=    51. UNDESC=(.|\n)*E-Unexpected value \"\\?\" in IsTempCopyOpen array"},
         Refusal{"vtunit_desc", 4, "E-Unexpected ACTION:desc"},
         Refusal{"flag_not_allocated", 4, "E-Unit not allocated"}),
-    [](const auto& info) { return vt_test::param_name(info.param.name); });
+    [](const auto& p) { return vt_test::param_name(p.param.name); });

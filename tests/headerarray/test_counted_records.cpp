@@ -216,8 +216,8 @@ TEST_P(CountedFile, FaultsStopWithTheirReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, CountedFile, ::testing::Values(vtio::Access::sequential, vtio::Access::stream),
-                         [](const auto& info) {
-                             return std::string(info.param == vtio::Access::stream ? "stream" : "sequential");
+                         [](const auto& p) {
+                             return std::string(p.param == vtio::Access::stream ? "stream" : "sequential");
                          });
 
 // Counted records of integers on a sequential unit, laid out byte by byte: record k holds

@@ -135,6 +135,6 @@ TEST_P(GeneralV3, DoubleAndCharacterReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GeneralV3, ::testing::Values('y', 'a'),
-                         [](const auto& info) { return std::string(info.param == 'a' ? "always_v3" : "as_needed"); });
+                         [](const auto& p) { return std::string(p.param == 'a' ? "always_v3" : "as_needed"); });
 
 }  // namespace

@@ -126,8 +126,8 @@ TEST_P(Access, SearchWrapsListsAndCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, Access, ::testing::Values(vtio::Access::sequential, vtio::Access::stream),
-                         [](const auto& info) {
-                             return std::string(info.param == vtio::Access::stream ? "stream" : "sequential");
+                         [](const auto& p) {
+                             return std::string(p.param == vtio::Access::stream ? "stream" : "sequential");
                          });
 
 TEST_F(Lookup, ReportLines) {

@@ -952,22 +952,22 @@ TEST_F(IoDir, StreamAgreesWithMemoryModel) {
         const std::size_t len = rng() % 6 == 0 ? rng() % 1500000 : rng() % 5000;
         const std::size_t pos = model.empty() ? 0 : rng() % (model.size() + 1);
         if (rng() % 2 == 0) {
-            std::string_view d = pattern(len, static_cast<unsigned>(step));
+            std::string_view piece = pattern(len, static_cast<unsigned>(step));
             if (step % 3 == 0) {
                 // Gathered from up to 150 pieces (some empty): more than one system call's worth.
                 std::vector<std::span<const std::byte>> parts;
                 const std::size_t k = 1 + rng() % 150;
                 for (std::size_t i = 0, at = 0; i < k; ++i) {
                     const std::size_t end = i + 1 == k ? len : std::min(len, at + rng() % (2 * len / k + 2));
-                    parts.push_back(std::as_bytes(std::span(d.data() + at, end - at)));
+                    parts.push_back(std::as_bytes(std::span(piece.data() + at, end - at)));
                     at = end;
                 }
                 ASSERT_EQ(stream_write_parts(51, static_cast<std::int64_t>(pos) + 1, parts, msg), st_ok);
             } else {
-                ASSERT_EQ(stream_write(51, static_cast<std::int64_t>(pos) + 1, d.data(), d.size(), msg), st_ok);
+                ASSERT_EQ(stream_write(51, static_cast<std::int64_t>(pos) + 1, piece.data(), piece.size(), msg), st_ok);
             }
             if (model.size() < pos + len) model.resize(pos + len);
-            model.replace(pos, len, d);
+            model.replace(pos, len, piece);
         } else {
             d.assign(len, '?');
             const int s = stream_read(51, static_cast<std::int64_t>(pos) + 1, d.data(), len, msg);
