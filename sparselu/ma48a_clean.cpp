@@ -4,6 +4,8 @@
 // trial leaves a column without pivot).
 #include "sparselu/ma48a_clean.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -66,6 +68,18 @@ struct analysis_arrays {
 template <class... V>
 void drop_storage(V&... v) {
     ((V().swap(v)), ...);
+}
+
+// Hands the free pages of the heap back to the system. Work arrays under the allocator's
+// mapping threshold go back to the heap when freed, where their pages stay resident: before a
+// large block's trial (its factors make the analysis's peak) and at the end of the analysis
+// (before the factorize phase grows the storage beside the kept factors) they are given back.
+// Blocks of fewer entries than this leave too little behind to be worth the walk.
+constexpr i64 heap_release_min_entries = i64{1} << 18;
+void release_free_heap() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
 }
 
 // Result of the pivot search of a block: rows and columns in their new order (local numbers),
@@ -379,6 +393,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     // The ordering's arrays go before the trial, whose factors make the analysis's peak.
     drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
+    if (nz >= heap_release_min_entries) release_free_heap();
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
                            symmetric, false, sparselu::trial_dense_switch_on()))
         return false;
@@ -1717,6 +1732,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // The arrays of the entries go now, before the factorize phase puts the factors beside
     // them; the next analysis takes its storage afresh.
     drop_storage(ws.urow, ws.newpos, ws.ustart, ws.lm.row, ws.lm.val, ws.lm.colstart);
+    if (ne >= heap_release_min_entries) release_free_heap();
 
     // 7. Statistics and status.
     i32 largest = 0;
