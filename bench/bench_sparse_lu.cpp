@@ -1,5 +1,5 @@
 // Analyse and factorize of large sparse systems: ours (ma48a_clean + ma48bg JOB 1, storage sized
-// beforehand) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) and UMFPACK
+// beforehand to what the factorization reports it needs) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) and UMFPACK
 // (umfpack_di_symbolic + umfpack_di_numeric, defaults) on the same matrices, one core, least of
 // up to 5 interleaved repetitions (fewer once the case has taken 20 s; one when a repetition of
 // the three takes over 20 s).
@@ -23,7 +23,9 @@
 // refined solve of A x = A 1), and peak memory in MB of each (ours_mb, klu_mb, umf_mb: the
 // largest resident size a child process reaches in one analyse + factorize (+ solve for ours)
 // from the matrix in triplets, less what it held before: the solver's own input copy, work and
-// factors).
+// factors), and road_mb, ours as a simulation's first step has it (kxsim_vt::factorize_matrix on
+// storage of twice the entries, grown by the factorize driver, and the refined solve), with
+// road_mem_ratio = road_mb / klu_mb (target at most 1.3 at the orders of 1e6).
 // VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 #include <benchmark/benchmark.h>

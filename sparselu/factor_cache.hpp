@@ -127,19 +127,18 @@ inline block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t
     return &b;
 }
 
-// Hands the system the whole pages of a's storage past its elements (up to its capacity): they
-// read as zero afterwards. The trial is given room for the largest factors it may reach, in
-// storage the heap may have had in use before, whose pages would otherwise stay with the kept
-// factors.
+// Hands the system the whole pages of a's storage past its elements (up to its capacity), when
+// they come to min_bytes or more: they read as zero afterwards. The trial is given room for the
+// largest factors it may reach, in storage the heap may have had in use before, whose pages
+// would otherwise stay with the kept factors; a small block's room is left as it is (its pages
+// are few, and the next block's trial would only take them in again).
 template <class V>
-void give_back_spare(V& a) {
+void give_back_spare(V& a, std::size_t min_bytes = std::size_t{4} << 20) {
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    using T = typename V::value_type;
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(a.data() + a.size()) + page - 1) & ~(page - 1);
     const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a.data() + a.capacity()) & ~(page - 1);
-    static_assert(sizeof(T) > 0);
     // Advice only: where the system refuses it the pages stay, and nothing else changes.
-    if (upto > from) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
+    if (upto > from && upto - from >= min_bytes) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
 }
 
 // Moves count elements of a down from a[from] to a[to] (to < from, the ranges may overlap), as a

@@ -74,8 +74,9 @@ void drop_storage(V&... v) {
 // mapping threshold go back to the heap when freed, where their pages stay resident: before a
 // large block's trial (its factors make the analysis's peak) and at the end of the analysis
 // (before the factorize phase grows the storage beside the kept factors) they are given back.
-// Blocks of fewer entries than this leave too little behind to be worth the walk.
-constexpr i64 heap_release_min_entries = i64{1} << 18;
+// Below this many entries they are too few for the peak to be worth the walk and the faults of
+// the next analysis's first touches.
+constexpr i64 heap_release_min_entries = i64{1} << 20;
 void release_free_heap() {
 #if defined(__GLIBC__)
     (void)malloc_trim(0);
