@@ -130,10 +130,10 @@ inline block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t
 // Hands the system the whole pages of a's storage past its elements (up to its capacity), when
 // they come to min_bytes or more: they read as zero afterwards. The trial is given room for the
 // largest factors it may reach, in storage the heap may have had in use before, whose pages
-// would otherwise stay with the kept factors; a small block's room is left as it is (its pages
-// are few, and the next block's trial would only take them in again).
+// would otherwise stay with the kept factors: small blocks' rooms too add up (on the band of
+// order 1e6, of many small blocks, to about 120 MB beside 177 MB of factors).
 template <class V>
-void give_back_spare(V& a, std::size_t min_bytes = std::size_t{4} << 20) {
+void give_back_spare(V& a, std::size_t min_bytes = 1) {
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(a.data() + a.size()) + page - 1) & ~(page - 1);
     const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a.data() + a.capacity()) & ~(page - 1);

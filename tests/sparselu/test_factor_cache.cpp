@@ -42,7 +42,7 @@ TEST(FactorCache, GivingBackTheSpareRoomKeepsEveryElement) {
         a.resize(static_cast<std::size_t>(count) + (std::size_t{1} << 21));
         for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::int32_t>(i) * 3 + 2;
         a.resize(static_cast<std::size_t>(count));
-        lu_factor_cache::give_back_spare(a, 0);
+        lu_factor_cache::give_back_spare(a);
         for (std::int64_t i = 0; i < count; ++i)
             ASSERT_EQ(a[static_cast<std::size_t>(i)], static_cast<std::int32_t>(i) * 3 + 2) << count << " at " << i;
         a.resize(a.capacity());
