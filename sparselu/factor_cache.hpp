@@ -141,6 +141,19 @@ void give_back_spare(V& a, std::size_t min_bytes = 1) {
     if (upto > from && upto - from >= min_bytes) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
 }
 
+// Leaves a holding its elements only: a spare room of 4 MiB or more gives its pages back in
+// place; a smaller one goes with a copy of the elements into storage of their size, so that the
+// heap keeps the room (warm) for the next block's trial instead of taking its pages in again at
+// a fault a page (on the band of order 1e5, of 299 blocks, the faults cost 8 % of the analysis).
+template <class V>
+void fit_to_size(V& a) {
+    constexpr std::size_t in_place_min = std::size_t{4} << 20;
+    if ((a.capacity() - a.size()) * sizeof(typename V::value_type) >= in_place_min)
+        give_back_spare(a);
+    else
+        a.shrink_to_fit();
+}
+
 // Moves count elements of a down from a[from] to a[to] (to < from, the ranges may overlap), as a
 // loop from the first element would, and hands the system the pages of the source the copy has
 // passed that lie wholly past the destination's end (they read as zero afterwards): the trial's

@@ -537,11 +537,11 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     kb.need = info[3];
     need = std::max(kb.used, kb.need);
     out.fill = kb.used;
-    // The room beyond the factors stays reserved, its pages given back.
+    // The room beyond the factors goes.
     kb.fact.resize(static_cast<std::size_t>(kb.used));
     kb.irnf.resize(static_cast<std::size_t>(kb.used));
-    lu_factor_cache::give_back_spare(kb.fact);
-    lu_factor_cache::give_back_spare(kb.irnf);
+    lu_factor_cache::fit_to_size(kb.fact);
+    lu_factor_cache::fit_to_size(kb.irnf);
     for (i64 e = 0; e < nz; ++e) irna[e] = ip[irna[e] - 1];
     kb.m = kb.n = nc;
     kb.ne = static_cast<i32>(nz);
