@@ -1,5 +1,5 @@
 // Analyse and factorize of large sparse systems: ours (ma48a_clean + ma48bg JOB 1, storage sized
-// beforehand) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) and UMFPACK
+// beforehand to what the factorization reports it needs) against KLU (klu_analyze + klu_factor, defaults but tol 0.1) and UMFPACK
 // (umfpack_di_symbolic + umfpack_di_numeric, defaults) on the same matrices, one core, least of
 // up to 5 interleaved repetitions (fewer once the case has taken 20 s; one when a repetition of
 // the three takes over 20 s).
@@ -23,7 +23,9 @@
 // refined solve of A x = A 1), and peak memory in MB of each (ours_mb, klu_mb, umf_mb: the
 // largest resident size a child process reaches in one analyse + factorize (+ solve for ours)
 // from the matrix in triplets, less what it held before: the solver's own input copy, work and
-// factors).
+// factors), and road_mb, ours as a simulation's first step has it (kxsim_vt::factorize_matrix on
+// storage of twice the entries, grown by the factorize driver; analyse + factorize as KLU's), with
+// road_mem_ratio = road_mb / klu_mb (target at most 1.3 at the orders of 1e6).
 // VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 #include <benchmark/benchmark.h>
@@ -48,7 +50,11 @@
 #include <vector>
 
 #include "bench/model_l_matrix.hpp"
+#include "linearsolution/kxsim_vt.hpp"
+#include "linearsolution/lhs_labels.hpp"
 #include "memory/kxmnz.hpp"
+#include "memory/qrinc1.hpp"
+#include "memory/sim_stores.hpp"
 #include "runtime/vt_output.hpp"
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/m_ma50flo.hpp"
@@ -581,12 +587,17 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     csc_double a = to_csc(t);
     const double nnz = static_cast<double>(a.ai.size());
 
-    // Warm-up of ours: the storage the factorization needs, then fixed for the timing.
+    // Warm-up of ours: the storage the factorization needs, then fixed at that for the timing (a
+    // caller who sized it beforehand gives it what the factorization reports it needs).
     i32 la = std::max<i32>(2 * ne, 8 * ne);
     ours_run warm = run_ours(t, la);
-    if (warm.la_need > la) {
-        la = static_cast<i32>(std::min<double>(1.05 * warm.la_need + 1000, 2147483000.0));
+    if (warm.la_need != la) {
+        la = std::max<i32>(2 * ne, warm.la_need);
         warm = run_ours(t, la);
+        if (warm.la_need > la) {
+            la = static_cast<i32>(std::min<double>(1.05 * warm.la_need + 1000, 2147483000.0));
+            warm = run_ours(t, la);
+        }
     }
     const bool slow = warm.seconds > 5.0;
     // Model L: LAPACK's dense LU (dgetrf, one thread) of a matrix of as many entries as our factors.
@@ -650,6 +661,7 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     const double ours_mb = peak_mb_in_child(spec, "ours", la);
     const double klu_mb = peak_mb_in_child(spec, "klu", la);
     const double umf_mb = peak_mb_in_child(spec, "umfpack", la);
+    const double road_mb = peak_mb_in_child(spec, "road", la);
 
     state.counters["time_ratio"] = best_ours / best_klu;
     state.counters["umf_ratio"] = best_ours / best_umf;
@@ -664,6 +676,8 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     state.counters["ours_mb"] = ours_mb;
     state.counters["klu_mb"] = klu_mb;
     state.counters["umf_mb"] = umf_mb;
+    state.counters["road_mb"] = road_mb;
+    state.counters["road_mem_ratio"] = road_mb / klu_mb;
     state.counters["umf_status"] = umf_status;
     state.counters["relres"] = relres;
     state.counters["status"] = r.status_a * 100 + r.status_b;
@@ -676,6 +690,32 @@ void run_case(benchmark::State& state, const std::string& spec, const std::strin
     state.SetLabel(label);
 }
 
+// One decomposition step of a simulation's road (kxsim_vt::factorize_matrix, as the one-step
+// driver calls it), on the nonzero storage a first step starts with (twice the entries), which the
+// factorize driver grows as it needs, and the factor description and work arrays the step takes
+// (the run's own work arrays are longer: they serve other steps too). False when it fails.
+bool run_road(const lu_model_matrix::triplets& t) {
+    const i32 n = t.n, ne = static_cast<i32>(t.row.size());
+    std::string em;
+    kxmnz::allmnz("p", 2 * ne, 2 * ne, em);
+    kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
+    qrinc1::totrow = n;
+    qrinc5::ikeep1.assign(ma48mod::keep_length(n, n), 0);
+    qrinc5::simrw.assign(n, 0.0f);
+    qrinc5::iww.assign(4 * std::int64_t(n), 0);
+    std::copy(t.val.begin(), t.val.end(), kxmnz::eqcoef.data());
+    std::copy(t.row.begin(), t.row.end(), kxmnz::eqrow.data());
+    std::copy(t.col.begin(), t.col.end(), kxmnz::eqcol.data());
+    float cntl[5];
+    i32 icntl[9], info[12] = {};
+    ma48i(cntl, icntl);
+    m_ma50flo::attempt_reuse = false;
+    bool ok = false;
+    const lhs_label_tables tables{};
+    kxsim_vt::factorize_matrix(ne, "bench", false, 0.1f, info, icntl, cntl, false, ok, false, tables, em);
+    return ok && info[0] == 0;
+}
+
 // The child of peak_mb_in_child: one analyse + factorize (+ the refined solve for ours) of the
 // case's matrix, and its peak memory over what the matrix in triplets took.
 int peak_memory_main(const std::string& spec, const std::string& solver, i32 la) {
@@ -683,7 +723,9 @@ int peak_memory_main(const std::string& spec, const std::string& solver, i32 la)
     const lu_model_matrix::triplets t = make_matrix(spec);
     const resident_growth g;
     bool ok = true;
-    if (solver == "ours") {
+    if (solver == "road") {
+        ok = run_road(t);
+    } else if (solver == "ours") {
         const ours_run r = run_ours(t, la);
         ok = r.status_a >= 0 && r.status_b >= 0;
         (void)refined_residual(t, r, la);

@@ -65,11 +65,33 @@ inline std::vector<block>& blocks() {
     return kept;
 }
 
-inline void invalidate() {
-    for (auto& b : blocks()) b.valid = false;
+// The storage the last analysis on this thread planned for the factors of each of its blocks
+// (by block number from 0): exactly what a block whose factors it kept takes (room()), its
+// estimate for another, 0 for a triangular block; with the shape of that analysis (orders, number
+// of blocks, entries in block order), by which the factorize driver knows the plan for its own.
+struct storage_plan {
+    std::int32_t m = 0, n = 0, nb = 0;
+    std::int64_t newne = -1;
+    std::vector<std::int64_t> need;
+    bool matches(std::int32_t m2, std::int32_t n2, std::int32_t nb2, std::int64_t newne2) const {
+        return m == m2 && n == n2 && nb == nb2 && newne == newne2 && static_cast<std::int64_t>(need.size()) == nb2;
+    }
+};
+
+inline storage_plan& plan() {
+    thread_local storage_plan p;
+    return p;
 }
 
-inline void release() { std::vector<block>().swap(blocks()); }
+inline void invalidate() {
+    for (auto& b : blocks()) b.valid = false;
+    plan() = storage_plan{};
+}
+
+inline void release() {
+    std::vector<block>().swap(blocks());
+    plan() = storage_plan{};
+}
 
 // Gives back the storage of kept block jb (from 0), taken by the factorize driver: its factors
 // now stand in the nonzero storage, and a factorization of the same inputs again computes them.
@@ -103,6 +125,58 @@ inline block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t
         if (ip[i] != i + 1) return nullptr;
     if (!same(b.aa, aa, ne) || !same(b.irna, irna, ne) || !same(b.iptra, iptra, n)) return nullptr;
     return &b;
+}
+
+// Hands the system the whole pages of a's storage past its elements (up to its capacity), when
+// they come to min_bytes or more: they read as zero afterwards. The trial is given room for the
+// largest factors it may reach, in storage the heap may have had in use before, whose pages
+// would otherwise stay with the kept factors: small blocks' rooms too add up (on the band of
+// order 1e6, of many small blocks, to about 120 MB beside 177 MB of factors).
+template <class V>
+void give_back_spare(V& a, std::size_t min_bytes = 1) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(a.data() + a.size()) + page - 1) & ~(page - 1);
+    const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a.data() + a.capacity()) & ~(page - 1);
+    // Advice only: where the system refuses it the pages stay, and nothing else changes.
+    if (upto > from && upto - from >= min_bytes) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
+}
+
+// Leaves a holding its elements only: a spare room of 4 MiB or more gives its pages back in
+// place; a smaller one goes with a copy of the elements into storage of their size, so that the
+// heap keeps the room (warm) for the next block's trial instead of taking its pages in again at
+// a fault a page (on the band of order 1e5, of 299 blocks, the faults cost 8 % of the analysis).
+template <class V>
+void fit_to_size(V& a) {
+    constexpr std::size_t in_place_min = std::size_t{4} << 20;
+    if ((a.capacity() - a.size()) * sizeof(typename V::value_type) >= in_place_min)
+        give_back_spare(a);
+    else
+        a.shrink_to_fit();
+}
+
+// Moves count elements of a down from a[from] to a[to] (to < from, the ranges may overlap), as a
+// loop from the first element would, and hands the system the pages of the source the copy has
+// passed that lie wholly past the destination's end (they read as zero afterwards): the trial's
+// dense part, assembled at the end of its storage and moved down behind the sparse factors at the
+// end, is then never held twice.
+template <class T>
+void move_down(T* a, std::int64_t from, std::int64_t to, std::int64_t count) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::int64_t step = (std::int64_t{4} << 20) / static_cast<std::int64_t>(sizeof(T));
+    const std::uintptr_t dst_end = reinterpret_cast<std::uintptr_t>(a + to + count);
+    std::uintptr_t given = (std::max(reinterpret_cast<std::uintptr_t>(a + from), dst_end) + page - 1) & ~(page - 1);
+    for (std::int64_t done = 0; done < count;) {
+        const std::int64_t n = std::min(step, count - done);
+        // Forward, as the destination lies below: an overlap is read before it is written.
+        std::copy(a + from + done, a + from + done + n, a + to + done);
+        done += n;
+        const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a + from + done) & ~(page - 1);
+        if (upto > given) {
+            // Advice only: where the system refuses it the pages stay, and nothing else changes.
+            (void)::madvise(reinterpret_cast<void*>(given), upto - given, MADV_DONTNEED);
+            given = upto;
+        }
+    }
 }
 
 // Copies count elements of a kept array that is about to be given back (src) to dst, and hands

@@ -24,7 +24,52 @@ inline bool kept_valid = false;
 inline std::int32_t kept_m = 0;
 inline std::int32_t kept_n = 0;
 inline std::int32_t kept_ne = 0;
-inline std::vector<std::int32_t> kept_pattern;   // row and column of every entry, in input order
+// A print of the pattern: the row and column of every entry in input order, folded into two
+// independent 64-bit sums, with the count. Equal patterns give equal prints; a later analysis
+// tries the kept order only where the prints agree (an order tried on another pattern is
+// refused by its own checks, or factorizes that pattern's values, so a print that agreed by
+// chance would cost a search, never an answer). Sixteen bytes where a copy of the pattern took
+// eight an entry.
+struct pattern_print {
+    std::int64_t ne = -1;
+    std::uint64_t h1 = 0, h2 = 0;
+    bool operator==(const pattern_print&) const = default;
+};
+inline pattern_print print_of_pattern(std::int64_t ne, const std::int32_t* irn, const std::int32_t* jcn) {
+    // Four lanes of two mixes, each entry's pair weighed by its place through the lane it
+    // falls in and the lane's running product; the lanes are then folded in order.
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8};
+    auto pair = [&](std::int64_t k) {
+        return (std::uint64_t(std::uint32_t(irn[k])) << 32) | std::uint64_t(std::uint32_t(jcn[k]));
+    };
+    std::int64_t k = 0;
+    for (; k + 4 <= ne; k += 4)
+        for (int l = 0; l < 4; ++l) {
+            const std::uint64_t x = pair(k + l);
+            a[l] = (a[l] ^ x) * k1;
+            a[l] ^= a[l] >> 29;
+            b[l] = (b[l] + x) * k2;
+            b[l] = (b[l] << 31) | (b[l] >> 33);
+        }
+    for (int l = 0; k < ne; ++k, ++l) {
+        const std::uint64_t x = pair(k);
+        a[l] = (a[l] ^ x) * k1;
+        a[l] ^= a[l] >> 29;
+        b[l] = (b[l] + x) * k2;
+        b[l] = (b[l] << 31) | (b[l] >> 33);
+    }
+    pattern_print p;
+    p.ne = ne;
+    for (int l = 0; l < 4; ++l) {
+        p.h1 = (p.h1 ^ a[l]) * k2;
+        p.h1 ^= p.h1 >> 31;
+        p.h2 = (p.h2 + b[l]) * k1;
+        p.h2 ^= p.h2 >> 27;
+    }
+    return p;
+}
+inline pattern_print kept_print;                 // of the pattern of the kept order
 inline std::vector<std::int32_t> kept_keep;      // the KEEP prefix the analysis wrote
 inline std::vector<std::int32_t> kept_irn;       // row numbers in block order
 inline std::vector<std::int32_t> kept_map;       // the map JCN
@@ -52,7 +97,7 @@ inline void reset() {
     vtluoptimize = false;
     kept_valid = false;
     kept_m = kept_n = kept_ne = 0;
-    kept_pattern.clear();
+    kept_print = pattern_print{};
     kept_keep.clear();
     kept_irn.clear();
     kept_map.clear();

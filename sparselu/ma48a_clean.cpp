@@ -4,6 +4,8 @@
 // trial leaves a column without pivot).
 #include "sparselu/ma48a_clean.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -66,6 +68,19 @@ struct analysis_arrays {
 template <class... V>
 void drop_storage(V&... v) {
     ((V().swap(v)), ...);
+}
+
+// Hands the free pages of the heap back to the system. Work arrays under the allocator's
+// mapping threshold go back to the heap when freed, where their pages stay resident: before a
+// large block's trial (its factors make the analysis's peak) and at the end of the analysis
+// (before the factorize phase grows the storage beside the kept factors) they are given back.
+// Below this many entries they are too few for the peak to be worth the walk and the faults of
+// the next analysis's first touches.
+constexpr i64 heap_release_min_entries = i64{1} << 20;
+void release_free_heap() {
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
 }
 
 // Result of the pivot search of a block: rows and columns in their new order (local numbers),
@@ -379,6 +394,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     // The ordering's arrays go before the trial, whose factors make the analysis's peak.
     drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
+    if (nz >= heap_release_min_entries) release_free_heap();
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
                            symmetric, false, sparselu::trial_dense_switch_on()))
         return false;
@@ -521,9 +537,11 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     kb.need = info[3];
     need = std::max(kb.used, kb.need);
     out.fill = kb.used;
-    // The room beyond the factors stays reserved; the pages the trial never reached take no memory.
+    // The room beyond the factors goes.
     kb.fact.resize(static_cast<std::size_t>(kb.used));
     kb.irnf.resize(static_cast<std::size_t>(kb.used));
+    lu_factor_cache::fit_to_size(kb.fact);
+    lu_factor_cache::fit_to_size(kb.irnf);
     for (i64 e = 0; e < nz; ++e) irna[e] = ip[irna[e] - 1];
     kb.m = kb.n = nc;
     kb.ne = static_cast<i32>(nz);
@@ -1219,6 +1237,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
+    // The pattern as given, for the reuse of its order by a later analysis (step 4) and to be kept
+    // with it (step 8); JCN is rewritten from step 4 on.
+    const m_ma50flo::pattern_print print = m_ma50flo::print_of_pattern(ne, irn, jcn);
     float u = cntl(2);
     if (std::isnan(u)) u = 1.0f;
     u = std::clamp(u, 0.0f, 1.0f);
@@ -1273,6 +1294,8 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     urow.resize(nu);
     uval.resize(nu);
     info(11) = static_cast<i32>(ne - nu);
+    // The columns' starts and the rows' last entries are done with (the order goes in step 3).
+    drop_storage(ws.fillp, ws.seen, ws.cstart);
 
     // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
     auto &rowpos = ws.rowpos, &colpos = ws.colpos, &rowold = ws.rowold, &colold = ws.colold;
@@ -1415,11 +1438,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     bool reuse = false;
     if (m_ma50flo::attempt_reuse && m_ma50flo::kept_valid && m_ma50flo::kept_m == m && m_ma50flo::kept_n == n &&
         m_ma50flo::kept_ne == ne) {
-        // The kept pattern holds the row and column of every entry, in input order.
-        const auto& kp = m_ma50flo::kept_pattern;
-        reuse = kp.size() == 2 * static_cast<std::size_t>(ne);
-        for (i64 k = 0; reuse && k < ne; ++k) reuse = kp[2 * k] == irn[k] && kp[2 * k + 1] == jcn[k];
+        // The print of the row and column of every entry, in input order.
+        reuse = m_ma50flo::kept_print == print;
     }
+    // From here JCN holds each entry's unique entry (uid), whose own storage goes: it would
+    // otherwise stand beside the trials' factors at the analysis's peak. The map overwrites it.
+    std::copy(uid.begin(), uid.begin() + ne, jcn);
+    drop_storage(ws.uid);
 
     // 5. Per block: the pivot order on the values.
     i64 rank = 0, factor_need = 0;
@@ -1449,18 +1474,32 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     std::vector<std::vector<i32>> trial_dense_rows_of(blocks.size());
     std::vector<char> trial_kernel_of(blocks.size(), 0);
     std::vector<std::vector<float>> trial_pivot_share_of(blocks.size());
+    // The diagonal value at every place of a triangular block, taken first, so that the values by
+    // unique entry can go before the last other block is ordered; and that block.
+    std::vector<float> diagonal_at(static_cast<std::size_t>(n) + 1, 0.0f);
+    i64 last_square = -1;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const blk& bl = blocks[b];
+        if (!bl.triangular) {
+            last_square = static_cast<i64>(b);
+            continue;
+        }
+        for (i32 k = bl.start; k < bl.start + bl.order; ++k) {
+            const i32 c = colold[k];
+            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
+                if (rowpos[urow[t]] == k) {
+                    diagonal_at[k] = uval[t];  // the entries are unique: the only one on the diagonal
+                    break;
+                }
+        }
+    }
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const blk& bl = blocks[b];
         if (bl.triangular) {
             // A 1 x 1 run: a zero diagonal value is a singularity.
             for (i32 k = bl.start; k < bl.start + bl.order; ++k) {
                 const i32 c = colold[k];
-                float d = 0.0f;
-                for (i64 t = ustart[c - 1]; t < ustart[c]; ++t)
-                    if (rowpos[urow[t]] == k) {
-                        d = uval[t];  // the entries are unique: the only one on the diagonal
-                        break;
-                    }
+                const float d = diagonal_at[k];
                 if (d != 0.0f) {
                     ++rank;
                 } else if (first_dependent_block < 0) {
@@ -1502,6 +1541,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             lm.row.resize(e);
             lm.val.resize(e);
         }
+        // The last such block's values are in its local matrix: those by unique entry go before
+        // its order is found (the trial's factors make the analysis's peak).
+        if (static_cast<i64>(b) == last_square) drop_storage(ws.uval);
         block_order bo;
         bool found = false;
         i64 exact_need = -1;
@@ -1596,17 +1638,11 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         for (i32 t = 0; t < nr; ++t) newrowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
         for (i32 t = 0; t < nc; ++t) newcolold[bl.start + t] = colold[bl.start + bo.cols[t]];
     }
-    // A full-rank analysis keeps its order: the pattern as given is saved now, before IRN and
-    // JCN are overwritten (the kept array's storage is reused from one analysis to the next).
+    // A full-rank analysis keeps its order, with the print of its pattern taken on entry.
     const bool keeps_order = rank >= std::min(m, n);
-    if (keeps_order) {
-        auto& kp = m_ma50flo::kept_pattern;
-        kp.resize(2 * static_cast<std::size_t>(ne));
-        for (i64 k = 0; k < ne; ++k) {
-            kp[2 * k] = irn[k];
-            kp[2 * k + 1] = jcn[k];
-        }
-    }
+    // The values by unique entry are done with (where no block took them before); the map's
+    // places take their storage.
+    drop_storage(ws.uval);
     for (i32 i = 1; i <= m; ++i) rowpos[i] = newrowpos[i];
     for (i32 k = 1; k <= n; ++k) {
         colold[k] = newcolold[k];
@@ -1680,11 +1716,24 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         keep(ko.lblock + b) = 0;
     }
     keep(ko.kblock + 3) = nb;
+    {
+        // What each block's factors are to take, for the factorize driver's storage.
+        auto& plan = lu_factor_cache::plan();
+        plan.m = m;
+        plan.n = n;
+        plan.nb = nb;
+        plan.newne = nu;
+        plan.need.assign(blockfill.begin(), blockfill.end());
+    }
     for (i64 k = 0; k < ne; ++k) {
-        const i32 place = newpos[uid[k]];
+        const i32 place = newpos[jcn[k]];
         jcn[k] = place > 0 ? place : static_cast<i32>(inside - place);
     }
     if (nu < ne) jcn[0] = -jcn[0];
+    // The arrays of the entries go now, before the factorize phase puts the factors beside
+    // them; the next analysis takes its storage afresh.
+    drop_storage(ws.urow, ws.newpos, ws.ustart, ws.lm.row, ws.lm.val, ws.lm.colstart);
+    if (ne >= heap_release_min_entries) release_free_heap();
 
     // 7. Statistics and status.
     i32 largest = 0;
@@ -1716,6 +1765,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         m_ma50flo::kept_m = m;
         m_ma50flo::kept_n = n;
         m_ma50flo::kept_ne = ne;
+        m_ma50flo::kept_print = print;
         m_ma50flo::kept_keep.assign(keep_, keep_ + ko.lblock + nb);
         m_ma50flo::kept_trial_fill.swap(trial_fill_of);
         m_ma50flo::kept_row_scale.swap(trial_scale_of);

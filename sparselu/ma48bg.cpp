@@ -182,6 +182,28 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     kxma48b1::maxnzludiag = 0;
     kxma48b1::maxnzludiagblocknumber = -1;
     {
+        // The analysis's plan of the factors' storage, when it is this factorization's: a growth then
+        // takes at once, exactly, what the block asks for and the blocks after it are planned to
+        // take, so that the storage ends at the factors' size instead of a margin over it. Once a
+        // block asks for more than its plan, the plan no longer holds and growths take the margin.
+        const lu_factor_cache::storage_plan& plan = lu_factor_cache::plan();
+        bool plan_holds = !debg(128) && plan.matches(m, n, nb, newne);
+        std::vector<i64> planned_after(static_cast<std::size_t>(nb) + 1, 0);  // by block from 1: the later ones'
+        if (plan_holds)
+            for (i64 jb = nb - 1; jb >= 1; --jb) planned_after[jb] = planned_after[jb + 1] + plan.need[jb];
+        // Grows the storage to at least newmin for block jb (kk: the factors before it).
+        auto grow = [&](i64 jb, i64 kk, i64 newmin, bool trymore) {
+            if (plan_holds && newmin > newne + kk + plan.need[jb - 1]) plan_holds = false;
+            i64 target = newmin;
+            if (plan_holds) {
+                target = std::max(newmin, newne + kk + plan.need[jb - 1]) + planned_after[jb];
+                if (target > int32_top) target = newmin;
+                trymore = false;
+            }
+            bool notdone = false;
+            kxmnz::kxsvramnz("ma48bg", "fr", trymore, target, notdone, errmes);
+            take_la();
+        };
         i64 kk = 0, j2 = 0;
         for (i64 jb = 1; jb <= nb; ++jb) {
             // 8.1
@@ -270,9 +292,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                     } else {
                         float tg0 = 0.0f, tg1 = 0.0f;
                         vtcpu(tg0, em);
-                        bool notdone = false;
-                        kxmnz::kxsvramnz("ma48bg", "fr", !debg(128), newne + kk + room, notdone, errmes);
-                        take_la();
+                        grow(jb, kk, newne + kk + room, !debg(128));
                         vtcpu(tg1, em);
                         ++nrealloc;
                         trealloc += tg1 - tg0;
@@ -296,9 +316,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 const i64 need = std::max(nzb + 2, nr);
                 if (need > la - newne - kk) {
                     if (newne + kk + need > int32_top) internal_stop(errmes, "E-MinMMNZ too large", termination::user_err_id);
-                    bool notdone = false;
-                    kxmnz::kxsvramnz("ma48bg", "fr", true, newne + kk + need, notdone, errmes);
-                    take_la();
+                    grow(jb, kk, newne + kk + need, true);
                 }
                 const i64 lfact = std::min(la - newne - kk, int32_top);
                 ma50bg(static_cast<std::int32_t>(nr), static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
@@ -319,9 +337,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 }
                 const i64 newmin = newne + kk + holdint[ma50b_hold::pos_minlfactnew - 1];
                 if (newmin > int32_top) internal_stop(errmes, "E-MinMMNZ too large", termination::user_err_id);
-                bool notdone = false;
-                kxmnz::kxsvramnz("ma48bg", "fr", retry, newmin, notdone, errmes);
-                take_la();
+                grow(jb, kk, newmin, retry);
                 vtcpu(tg1, em);
                 ++nrealloc;
                 trealloc += tg1 - tg0;

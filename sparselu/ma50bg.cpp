@@ -15,6 +15,7 @@
 #include "runtime/vt_arith_problems.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "sparselu/factor_cache.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/ma50_dense.hpp"
 #include "sparselu/rank_scaling.hpp"
@@ -83,7 +84,13 @@ constexpr std::int64_t dense_switch_tail_min = 512;
 // from the columns one by one, so the sums are the same bit for bit.
 class nested_panels {
 public:
-    void reset(i64 m, i64 n) {
+    // room: the factor storage. From reserve_min entries on, the panels' values are given as much
+    // room at once (address space only: the pages come as they are written), so that they never
+    // move to grow: a move would hold the old values and their copy together, at the
+    // factorization's peak. A small block's panels grow as they go, in storage the heap keeps warm.
+    static constexpr i64 reserve_min = i64{1} << 22;
+    void reset(i64 m, i64 n, i64 room) {
+        if (room >= reserve_min) vals_.reserve(static_cast<std::size_t>(room));
         first_of_.assign(static_cast<std::size_t>(n) + 1, 0);
         row_base_.assign(static_cast<std::size_t>(n) + 1, 0);
         val_base_.assign(static_cast<std::size_t>(n) + 1, 0);
@@ -499,7 +506,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
     upd_col.resize(static_cast<std::size_t>(nn) + 1);
-    if (use_panels) panels.reset(mm, nn);
+    if (use_panels) panels.reset(mm, nn, lfact);
     if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
@@ -939,7 +946,12 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     {
         const i64 il2 = iptrl(n);
         const i64 dense = s.mf * s.nf;
-        for (i64 i = 1; i <= dense; ++i) fact(il2 + i) = fact(s.if1 - 1 + i);
+        if (trial.on && s.if1 - 1 > il2) {
+            // The trial's storage is its own: the pages the dense part leaves go back as it moves.
+            lu_factor_cache::move_down(fact_, s.if1 - 1, il2, dense);
+        } else {
+            for (i64 i = 1; i <= dense; ++i) fact(il2 + i) = fact(s.if1 - 1 + i);
+        }
         for (i64 i = 1; i <= s.mf; ++i) irnf(il2 + i) = irnf(lfact - s.mf + i);
         s.if1 = il2 + 1;
     }

@@ -1475,19 +1475,21 @@ std::vector<float> expect_solved_by_rows(system& s) {
 }
 
 // One decomposition step of the linear solution (kxsim_vt::factorize_matrix, as the one-step
-// driver calls it) on s, on storage of 12 entries an entry, then the refined solve of A x = A 1
-// on its factors: the status and rank, the factors and the solution.
+// driver calls it) on s, on storage of per_entry entries an entry (12 unless given), then the
+// refined solve of A x = A 1 on its factors: the status and rank, the factors and the solution,
+// and the storage's length at the end with what the factorization reported it needs.
 struct road_outcome {
     bool ok = false;
     i32 status = -99, rank = -1;
     std::vector<float> factors, x;
+    std::int64_t storage = 0, need = 0;
 };
-road_outcome through_the_road(const system& s) {
+road_outcome through_the_road(const system& s, i32 per_entry = 12) {
     road_outcome o;
     const i32 n = s.n, ne = s.ne();
     std::string em;
     if (kxmnz::eqcoef.allocated()) kxmnz::reset();
-    kxmnz::allmnz("p", 12 * ne, 12 * ne, em);
+    kxmnz::allmnz("p", per_entry * ne, per_entry * ne, em);
     kxmnz::mmnz48 = std::min(kxmnz::mmnz, kxmnz::mmnz1);
     qrinc1::totrow = n;
     qrinc5::ikeep1.assign(ma48mod::keep_length(n, n), 0);
@@ -1503,6 +1505,8 @@ road_outcome through_the_road(const system& s) {
     kxsim_vt::factorize_matrix(ne, "test", false, 0.1f, info, icntl, cntl, false, o.ok, false, tables, em);
     o.status = info[0];
     o.rank = info[4];
+    o.storage = std::min(kxmnz::eqcoef.size(), kxmnz::eqrow.size());
+    o.need = info[3];
     if (!o.ok || info[0] != 0) return o;
     o.factors.assign(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + info[3]);
     std::vector<float> b = times_ones(s), wk(4 * std::size_t(n));
@@ -1576,6 +1580,84 @@ TEST_F(Analysis, SameMatrixTwiceThroughTheRoadIsBitIdentical) {
     }
 }
 
+
+// A first step's decomposition starts on storage of twice the entries, which the factorize
+// driver grows as the factors need it: the analysis tells it what every block's factors take
+// (the trial's exactly), so that it grows once, to what the factors need, instead of by a margin
+// over each block's request (the storage ended about half as large again as the factors). The
+// same matrix through the road on storage sized for it gives the same solution bit for bit.
+TEST_F(Analysis, TheRoadGrowsItsStorageToWhatTheFactorsNeed) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    const lu_family families[] = {lu_family::model, lu_family::bordered, lu_family::band, lu_family::grid3};
+    for (const lu_family f : families) {
+        SCOPED_TRACE(family_name(f));
+        m_ma50flo::reset();
+        const system s = family_system(f, 4000, 20261231u);
+        const road_outcome grown = through_the_road(s, 2);
+        ASSERT_TRUE(grown.ok);
+        ASSERT_EQ(grown.status, 0);
+        EXPECT_GT(grown.need, 2 * s.ne());
+        EXPECT_EQ(grown.storage, grown.need);
+        m_ma50flo::reset();
+        const road_outcome sized = through_the_road(s);
+        ASSERT_EQ(sized.status, 0);
+        ASSERT_EQ(sized.need, grown.need);
+        ASSERT_EQ(sized.x.size(), grown.x.size());
+        EXPECT_EQ(0, std::memcmp(sized.x.data(), grown.x.data(), sizeof(float) * grown.x.size()));
+    }
+}
+
+// The kept order is tried again only on the pattern it was found for: the print of the rows and
+// columns in input order tells a pattern from the same one with an entry moved to another row, two
+// entries' places swapped, its transpose, or one entry more; the same pattern again reuses the order and gives
+// the factors of a fresh analysis's order bit for bit.
+TEST_F(Analysis, TheKeptOrderIsTriedOnItsOwnPatternOnly) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    m_ma50flo::reset();
+    const system s = family_system(lu_family::band, 2000, 77u);
+    const int ne = s.ne();
+    const m_ma50flo::pattern_print own = m_ma50flo::print_of_pattern(ne, s.irn.data(), s.jcn.data());
+    EXPECT_EQ(own, m_ma50flo::print_of_pattern(ne, s.irn.data(), s.jcn.data()));
+    {
+        std::vector<i32> irn = s.irn;
+        irn[ne / 2] = irn[ne / 2] % s.n + 1;
+        EXPECT_NE(own, m_ma50flo::print_of_pattern(ne, irn.data(), s.jcn.data()));
+        // The transposed pattern.
+        EXPECT_NE(own, m_ma50flo::print_of_pattern(ne, s.jcn.data(), s.irn.data()));
+    }
+    {
+        std::vector<i32> irn = s.irn, jcn = s.jcn;
+        std::swap(irn[3], irn[ne - 2]);
+        std::swap(jcn[3], jcn[ne - 2]);
+        EXPECT_NE(own, m_ma50flo::print_of_pattern(ne, irn.data(), jcn.data()));
+        irn = s.irn;
+        jcn = s.jcn;
+        irn.push_back(1);
+        jcn.push_back(1);
+        EXPECT_NE(own, m_ma50flo::print_of_pattern(ne + 1, irn.data(), jcn.data()));
+    }
+    // Through the analysis: the same pattern reuses the kept order, and its factors are those of
+    // the first analysis.
+    system first = s;
+    first.analyse(12 * ne);
+    ASSERT_EQ(first.info[0], 0);
+    const std::vector<i32> order = first.keep;
+    first.factorize();
+    ASSERT_EQ(first.info[0], 0);
+    ASSERT_TRUE(m_ma50flo::kept_valid);
+    EXPECT_EQ(m_ma50flo::kept_print, own);
+    const std::vector<float> factors(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + first.info[3]);
+    system again = s;
+    again.analyse(12 * ne);
+    ASSERT_EQ(again.info[0], 0);
+    EXPECT_EQ(again.keep, order);
+    again.factorize();
+    ASSERT_EQ(again.info[0], 0);
+    ASSERT_EQ(again.info[3], first.info[3]);
+    EXPECT_EQ(0, std::memcmp(factors.data(), kxmnz::eqcoef.data(), sizeof(float) * factors.size()));
+}
 
 // Values the kept order of s (as its last analysis left KEEP) fits poorly: every entry times
 // 10^U(-2, 2), and the pivots of that order times 1e-4 besides.

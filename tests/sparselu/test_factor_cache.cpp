@@ -33,4 +33,22 @@ TEST(FactorCache, MoveOutCopiesEveryElementWhileGivingPagesBack) {
     }
 }
 
+// The kept factors' spare room goes back to the system: the elements stay as they stood, and the
+// storage can still be grown, written and given back as any other.
+TEST(FactorCache, GivingBackTheSpareRoomKeepsEveryElement) {
+    const std::int64_t counts[] = {0, 1, 1023, 1024, 1025, 4096 * 3 + 17, 1 << 20};
+    for (const std::int64_t count : counts) {
+        std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> a;
+        a.resize(static_cast<std::size_t>(count) + (std::size_t{1} << 21));
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::int32_t>(i) * 3 + 2;
+        a.resize(static_cast<std::size_t>(count));
+        lu_factor_cache::give_back_spare(a);
+        for (std::int64_t i = 0; i < count; ++i)
+            ASSERT_EQ(a[static_cast<std::size_t>(i)], static_cast<std::int32_t>(i) * 3 + 2) << count << " at " << i;
+        a.resize(a.capacity());
+        for (std::size_t i = static_cast<std::size_t>(count); i < a.size(); ++i) a[i] = 5;
+        EXPECT_EQ(a.back(), 5);
+    }
+}
+
 }  // namespace
