@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "closure/end_of_run.hpp"
+#include "linearsolution/solution_blocks.hpp"
 #include "runfiles/kxun1.hpp"
 #include "simulation/road_blocks.hpp"
 #include "simulation/road_state.hpp"

@@ -19,6 +19,7 @@
 #include "headerarray/header_lookup.hpp"
 #include "headerarray/typed_get_put.hpp"
 #include "headerarray/vt_header_interface.hpp"
+#include "linearsolution/solution_blocks.hpp"
 #include "linearsolution/work_records.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxmnz.hpp"

@@ -9,6 +9,7 @@
 #include "closure/end_of_run.hpp"
 #include "closure/run_state.hpp"
 #include "cmdfile/kxrcw1.hpp"
+#include "linearsolution/solution_blocks.hpp"
 #include "manualrefs/vtmanref.hpp"
 #include "memory/kxmnz.hpp"
 #include "modeltables/kxbas1.hpp"
