@@ -189,6 +189,10 @@ constexpr double pattern_dense_node_degrees = 10.0;
 // The wider bound of the second order that pattern_block_order may make: a node of more than
 // this many times the square root of the block's order (and 16) neighbours.
 constexpr double pattern_wide_node_degrees = 10.0;
+// The share of the nodes between the two bounds from which that second order is made: 0.9 % on
+// the power-law graphs of the benchmark, 0.1-0.3 % on model-shaped blocks (their coupling rows),
+// whose second order stores more and would cost a third of their analysis's time again.
+constexpr double pattern_wide_node_share = 0.005;
 // The fewest columns a dense tail of the pattern order takes (below that, the sparse kernels
 // finish the block).
 constexpr i32 pattern_dense_tail_min = 512;
@@ -391,17 +395,18 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     sparselu::amd_order(nv, xadj, adj, dense_nodes, ord, below);
     i32 np = dense_tail_start(below, nc, tail);
     // A pattern whose degrees spread widely (a power-law graph) has many nodes above that bound
-    // that are no coupling rows: set aside, they make a large dense tail of their own. Where some
-    // node lies between it and the bound of pattern_wide_node_degrees, the order with the wider
-    // bound is made too, and the one whose storage the counts predict smaller kept.
+    // that are no coupling rows: set aside, they make a large dense tail of their own. Where
+    // pattern_wide_node_share of the nodes lie between it and the bound of
+    // pattern_wide_node_degrees, the order with the wider bound is made too, and the one whose
+    // storage the counts predict smaller kept.
     const i32 wide_nodes =
         std::max<i32>(16, static_cast<i32>(std::min<double>(nv - 2, pattern_wide_node_degrees * std::sqrt(double(nv)))));
-    bool between = false;
-    for (i32 v = 0; v < nv && !between && wide_nodes > dense_nodes; ++v) {
+    i64 between = 0;
+    for (i32 v = 0; v < nv && wide_nodes > dense_nodes; ++v) {
         const i64 d = xadj[v + 1] - xadj[v];
-        between = d > dense_nodes && d <= wide_nodes;
+        between += d > dense_nodes && d <= wide_nodes;
     }
-    if (between) {
+    if (double(between) >= pattern_wide_node_share * double(nv)) {
         std::vector<i32> ord2, below2;
         sparselu::amd_order(nv, xadj, adj, wide_nodes, ord2, below2);
         const i32 np2 = dense_tail_start(below2, nc, tail);
