@@ -1547,6 +1547,44 @@ TEST_F(Analysis, SymmetricGridBlockStoresItsSymbolicFactorAlone) {
     EXPECT_EQ(st, 0);
 }
 
+// Hubs of a spread of degrees: 600 hubs in a ring, each with 20 leaves of their own (order 12600,
+// a symmetric pattern, one block). The hubs have more neighbours than ten times the mean, the
+// bound at which a model's coupling rows are set aside to the end, where the 600 of them made a
+// dense tail stored full (360,000 entries); they are 4.8 % of the nodes, so the order with the
+// wider bound is made too and kept: the leaves, then the ring, with next to no fill. The
+// factors hold no more than the symbolic factor of that order.
+TEST_F(Analysis, HubsOfAWideSpreadOfDegreesTakePartInTheOrder) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    constexpr int hubs = 600, leaves = 20, n = hubs * (1 + leaves);
+    std::mt19937 g(20261232u);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    std::vector<std::vector<int>> nb(n);
+    const auto join = [&](int a, int b) {
+        nb[a].push_back(b);
+        nb[b].push_back(a);
+    };
+    for (int h = 0; h < hubs; ++h) {
+        join(h, (h + 1) % hubs);
+        for (int l = 0; l < leaves; ++l) join(h, hubs + h * leaves + l);
+    }
+    system s(n, n);
+    for (int c = 0; c < n; ++c) {
+        s.add(c + 1, c + 1, float(nb[c].size()) + 1.0f + 0.5f * v(g));
+        for (const int r : nb[c]) s.add(r + 1, c + 1, 0.5f * v(g));
+    }
+    s.analyse(20 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    std::vector<int> leaves_then_ring(n);
+    for (int q = 0; q < n; ++q) leaves_then_ring[q] = (q + hubs) % n;
+    EXPECT_LE(double(kxma48b1::totnzludiag), symbolic_lu_entries(nb, leaves_then_ring));
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
+}
+
 // Rows of s scaled by 10^U(-d, d).
 void scale_rows(system& s, float d, std::uint32_t seed) {
     std::mt19937 g(seed);
