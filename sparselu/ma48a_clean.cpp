@@ -99,12 +99,19 @@ struct block_order {
     char kernel = 0;
 };
 
-// The dense columns of a block: more entries than eps_col of its order (in blocks from
-// dense_switch_min_rows on), the longest first, at most max_col_dense of them.
+// A column of at most this many entries is never set aside as dense, whatever share of its
+// block's order it holds: in the small blocks of a band or a grid the share of eps_col is a few
+// entries, and a column set aside there takes the block's dense part with it (stored full)
+// where the sparse elimination fills next to nothing.
+constexpr i64 dense_column_min_entries = 16;
+
+// The dense columns of a block: more entries than eps_col of its order and than
+// dense_column_min_entries (in blocks from dense_switch_min_rows on), the longest first, at most
+// max_col_dense of them.
 std::vector<i32> dense_columns(const local_matrix& b, float eps_col, i32 max_col_dense) {
     const i32 nc = b.nc;
     std::vector<i32> by_count;
-    const i64 limit = static_cast<i64>(std::floor(double(eps_col) * nc));
+    const i64 limit = std::max(static_cast<i64>(std::floor(double(eps_col) * nc)), dense_column_min_entries);
     for (i32 j = 0; j < nc; ++j)
         if (b.colstart[j + 1] - b.colstart[j] > limit && nc >= ma48mod::dense_switch_min_rows) by_count.push_back(j);
     std::stable_sort(by_count.begin(), by_count.end(), [&](i32 x, i32 y) {
@@ -194,6 +201,13 @@ constexpr i32 pattern_order_min = 128;
 // In that order a node with more neighbours than this many times the mean (and than 16) is set
 // aside and comes last.
 constexpr double pattern_dense_node_degrees = 10.0;
+// The wider bound of the second order that pattern_block_order may make: a node of more than
+// this many times the square root of the block's order (and 16) neighbours.
+constexpr double pattern_wide_node_degrees = 10.0;
+// The share of the nodes between the two bounds from which that second order is made: 0.9 % on
+// the power-law graphs of the benchmark, 0.1-0.3 % on model-shaped blocks (their coupling rows),
+// whose second order stores more and would cost a third of their analysis's time again.
+constexpr double pattern_wide_node_share = 0.005;
 // The fewest columns a dense tail of the pattern order takes (below that, the sparse kernels
 // finish the block).
 constexpr i32 pattern_dense_tail_min = 512;
@@ -215,6 +229,12 @@ constexpr i32 unsymmetric_tail_min = 128;
 // frontal_order_min columns on (smaller blocks take little time in either kernel).
 constexpr double symmetric_pattern_share = 1.0;
 constexpr i32 frontal_order_min = 1000;
+// The tail of a symmetric block begins only where the predicted columns are this full: the
+// frontal kernel eliminates its supernodes on the BLAS already, the zeros a tail begun earlier
+// stores gain no time (a 3-D grid of 27000: 63.1 entries per entry of A at 0.25, 60.4 at this
+// density, in the same time), and where that kernel gives up, the left-looking one begins its
+// dense part itself where the columns fill in.
+constexpr double symmetric_tail_density = 0.8;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
@@ -252,22 +272,35 @@ std::vector<float> pivot_shares(const local_matrix& b, const std::vector<i32>& r
     return share;
 }
 
+// The pattern of a block as the tail of its pattern order sees it: unsymmetric
+// (unsymmetric_pattern_share), symmetric (symmetric_pattern_share, the frontal kernel's case), or
+// neither.
+enum class tail_kind { plain, unsymmetric, symmetric };
+
 // Where the pattern order's elimination turns dense: the first step k from which every later
 // step's predicted count below the diagonal (below, one per ordered node) is at least
 // dense_switch_density of the columns still to come (nc - k - 1), when at least
 // pattern_dense_tail_min columns remain from there; else every node (below.size()). The steps
 // from there on go to the dense kernels, whose level-3 BLAS does that work far faster than the
-// sparse columns would. unsymmetric: the block's pattern is unsymmetric (unsymmetric_pattern_share),
-// and its tail starts later (unsymmetric_tail_delay, unsymmetric_tail_min).
-i32 dense_tail_start(const std::vector<i32>& below, i32 nc, bool unsymmetric) {
+// sparse columns would. An unsymmetric block's tail starts later (unsymmetric_tail_delay,
+// unsymmetric_tail_min); a symmetric block's only where its columns are nearly full
+// (symmetric_tail_density).
+i32 dense_tail_start(const std::vector<i32>& below, i32 nc, tail_kind kind) {
     const i32 nv = static_cast<i32>(below.size());
+    const double density = kind == tail_kind::symmetric ? symmetric_tail_density : ma48mod::dense_switch_density;
     i32 k0 = nv;
-    while (k0 > 0 && double(below[static_cast<std::size_t>(k0 - 1)]) >=
-                         ma48mod::dense_switch_density * double(nc - k0))
-        --k0;
-    if (!unsymmetric) return nc - k0 >= pattern_dense_tail_min ? k0 : nv;
+    while (k0 > 0 && double(below[static_cast<std::size_t>(k0 - 1)]) >= density * double(nc - k0)) --k0;
+    if (kind != tail_kind::unsymmetric) return nc - k0 >= pattern_dense_tail_min ? k0 : nv;
     if (k0 < nv) k0 += static_cast<i32>(unsymmetric_tail_delay * double(nv - k0));
     return nc - k0 >= unsymmetric_tail_min ? k0 : nv;
+}
+
+// The factor storage the counts of a pattern order predict: the L and U columns of its sparse
+// steps (before np) and the dense part over the nc - np columns from there, stored full.
+double predicted_storage(const std::vector<i32>& below, i32 np, i32 nc) {
+    double sum = double(nc - np) * double(nc - np);
+    for (i32 k = 0; k < np; ++k) sum += 2.0 * below[static_cast<std::size_t>(k)] + 1.0;
+    return sum;
 }
 
 // The order of a square block on its pattern, with the pivot rows chosen by a trial
@@ -367,13 +400,37 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         xadj[v + 1] = static_cast<i64>(adj.size());
     }
     const bool unsymmetric = double(mirrored) < unsymmetric_pattern_share * double(offdiag);
+    const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
+    const tail_kind tail = unsymmetric ? tail_kind::unsymmetric : symmetric ? tail_kind::symmetric : tail_kind::plain;
     // Nodes of many neighbours (the coupling rows and columns of a model) go last.
     const double mean_degree = double(xadj[nv]) / nv;
     const i32 dense_nodes = std::max<i32>(
         16, static_cast<i32>(std::min<double>(nv - 2, pattern_dense_node_degrees * mean_degree)));
     std::vector<i32> ord, below;
     sparselu::amd_order(nv, xadj, adj, dense_nodes, ord, below);
-    const i32 np = dense_tail_start(below, nc, unsymmetric);
+    i32 np = dense_tail_start(below, nc, tail);
+    // A pattern whose degrees spread widely (a power-law graph) has many nodes above that bound
+    // that are no coupling rows: set aside, they make a large dense tail of their own. Where
+    // pattern_wide_node_share of the nodes lie between it and the bound of
+    // pattern_wide_node_degrees, the order with the wider bound is made too, and the one whose
+    // storage the counts predict smaller kept.
+    const i32 wide_nodes =
+        std::max<i32>(16, static_cast<i32>(std::min<double>(nv - 2, pattern_wide_node_degrees * std::sqrt(double(nv)))));
+    i64 between = 0;
+    for (i32 v = 0; v < nv && wide_nodes > dense_nodes; ++v) {
+        const i64 d = xadj[v + 1] - xadj[v];
+        between += d > dense_nodes && d <= wide_nodes;
+    }
+    if (double(between) >= pattern_wide_node_share * double(nv)) {
+        std::vector<i32> ord2, below2;
+        sparselu::amd_order(nv, xadj, adj, wide_nodes, ord2, below2);
+        const i32 np2 = dense_tail_start(below2, nc, tail);
+        if (predicted_storage(below2, np2, nc) < predicted_storage(below, np, nc)) {
+            ord.swap(ord2);
+            below.swap(below2);
+            np = np2;
+        }
+    }
     std::vector<i32> cols;
     cols.reserve(nc);
     for (const i32 v : ord) cols.push_back(of[v]);
@@ -393,7 +450,6 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
     for (i32 k = 0; k < nc; ++k) step_rows[k] = rowof[cols[k]];
     // The ordering's arrays go before the trial, whose factors make the analysis's peak.
     drop_storage(rnode, row_node, rstart, adj, xadj, seen, node, of, colof, rowof, ord, below, dense);
-    const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
     if (nz >= heap_release_min_entries) release_free_heap();
     if (!trial_block_order(b, block_index, cntl50, icntl50, cols, step_rows, np, rscale, limit, out, need, 0,
                            symmetric, false, sparselu::trial_dense_switch_on()))
@@ -561,6 +617,12 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
     return true;
 }
 
+// The density of the active part from which the Markowitz search leaves the rest of its block to
+// the dense kernels. Its blocks are small ones (below pattern_order_min) or those the pattern
+// order gave up on; in a small block a quarter full the sparse elimination still fills far less
+// than the dense part would store, in the same time.
+constexpr double markowitz_dense_density = 0.5;
+
 // Right-looking elimination with a threshold Markowitz search over the columns of least count.
 // forced: a kept pivot sequence (rows and columns by step) to check instead of searching; the
 // search fails (returns false) when a forced pivot is below the threshold.
@@ -679,7 +741,7 @@ public:
             // Leave the rest to the dense kernels once the active part is dense enough.
             const double rem_rows = nr - step;
             if (!forced_cols && rem_rows >= ma48mod::dense_switch_min_rows &&
-                double(active) > ma48mod::dense_switch_density * rem_rows * double(candidates) &&
+                double(active) > markowitz_dense_density * rem_rows * double(candidates) &&
                 rem_rows * double(nc - step) <= ma48mod::dense_switch_max_entries)
                 break;
             i32 p = -1, q = -1;

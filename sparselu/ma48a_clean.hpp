@@ -11,8 +11,9 @@
 
 namespace ma48mod {
 
-// Density of the active part of a block above which the rest of the block is left to the
-// dense kernels (the sparse phase stops there).
+// Density of the remaining part of a block, as the pattern order predicts it, from which the
+// rest of the block is left to the dense kernels (the sparse phase stops there); the Markowitz
+// search has its own (markowitz_dense_density in ma48a_clean.cpp).
 inline constexpr double dense_switch_density = 0.25;
 // Nor is it made while the dense part would hold more entries than its 4-byte positions can
 // address; the sparse phase goes on instead.

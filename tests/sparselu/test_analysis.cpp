@@ -563,6 +563,59 @@ TEST_F(Analysis, UnsymmetricRandomPatternFillsNoMoreThanTheReferenceSolver) {
     EXPECT_EQ(st, 0);
 }
 
+// Blocks of a band below the pattern order's size (the Markowitz search takes them) whose columns
+// hold a few entries: more than eps_col of the block's order, but at most 16, so none is set
+// aside as dense. Diagonally dominant, the band's factors keep to the band (no fill), where
+// columns set aside took the block's whole dense part with them, stored full (n^2).
+TEST_F(Analysis, SmallBandBlocksKeepTheirFactorsInsideTheBand) {
+    struct band_case {
+        int n, half;
+    };
+    for (const band_case c : {band_case{100, 2}, band_case{100, 7}, band_case{127, 5}, band_case{60, 3}}) {
+        std::mt19937 g(20261230u + static_cast<std::uint32_t>(c.n * 16 + c.half));
+        std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+        system s(c.n, c.n);
+        for (int j = 1; j <= c.n; ++j)
+            for (int i = std::max(1, j - c.half); i <= std::min(c.n, j + c.half); ++i)
+                s.add(i, j, i == j ? 4.0f * float(c.half) + v(g) : v(g));
+        s.analyse(20 * s.ne());
+        ASSERT_EQ(s.info[0], 0) << c.n << " " << c.half;
+        s.factorize();
+        ASSERT_EQ(s.info[0], 0) << c.n << " " << c.half;
+        EXPECT_EQ(kxma48b1::totnzludiag, s.ne()) << c.n << " " << c.half;
+        i32 st = 0;
+        EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6) << c.n << " " << c.half;
+        EXPECT_EQ(st, 0);
+    }
+}
+
+// A small block a quarter full whose elimination fills little: four dense diagonal blocks of 12
+// joined in a cycle by one entry each (order 48, one irreducible block that the Markowitz search
+// takes). The search stays sparse while the active part is under half full, and its factors hold
+// about the four blocks' entries, where leaving the block to the dense kernels at once stored
+// all 48 x 48.
+TEST_F(Analysis, SmallBlockAQuarterFullIsEliminatedSparse) {
+    constexpr int parts = 4, part = 12, n = parts * part;
+    std::mt19937 g(20261231u);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    system s(n, n);
+    for (int b = 0; b < parts; ++b) {
+        const int o = b * part;
+        for (int j = 1; j <= part; ++j)
+            for (int i = 1; i <= part; ++i) s.add(o + i, o + j, i == j ? 2.0f * part + v(g) : v(g));
+        // The last row of this part meets the first column of the next.
+        s.add(o + part, (o + part) % n + 1, 0.1f);
+    }
+    s.analyse(20 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    EXPECT_LE(kxma48b1::totnzludiag, n * n / 2);
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
+}
+
 // The first position and the order of the largest diagonal block an analysis left in KEEP.
 struct block_span {
     i32 start = 0, order = 0;
@@ -1428,6 +1481,108 @@ system family_system(lu_family f, int n, std::uint32_t seed) {
         for (const int i : col_rows) add(i, b, 0.1f * v(g));
     }
     return s;
+}
+
+// The entries of the symmetric factor of a symmetric graph (nb: each node's neighbours) in the
+// elimination order order (nodes from 0), from the elimination tree and each row's subtree: the
+// entries of L and U with the diagonal once.
+double symbolic_lu_entries(const std::vector<std::vector<int>>& nb, const std::vector<int>& order) {
+    const int n = static_cast<int>(order.size());
+    std::vector<int> at(n), parent(n, -1), ancestor(n, -1), mark(n, -1);
+    for (int q = 0; q < n; ++q) at[order[q]] = q;
+    for (int k = 0; k < n; ++k)
+        for (const int w : nb[order[k]])
+            for (int i = at[w]; i < k;) {
+                const int up = ancestor[i];
+                ancestor[i] = k;
+                if (up < 0) parent[i] = k;
+                if (up < 0) break;
+                i = up;
+            }
+    double below = 0;
+    for (int k = 0; k < n; ++k) {
+        mark[k] = k;
+        for (const int w : nb[order[k]])
+            for (int i = at[w]; i < k && mark[i] != k; i = parent[i]) {
+                mark[i] = k;
+                below += 1;
+            }
+    }
+    return n + 2 * below;
+}
+
+// A 3-D grid is one block of symmetric pattern that the frontal kernel factorizes in the
+// analysis: its factors hold the symbolic factor of the order chosen and no zeros (a dense tail
+// begun where its columns were a quarter full stored 63.1 entries per entry of A on the
+// benchmark's grid of 30, its symbolic factor 60.4, where the reference solver, KLU at tolerance
+// 0.1, stores 60.9).
+TEST_F(Analysis, SymmetricGridBlockStoresItsSymbolicFactorAlone) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    system s = grid3_system(30, 41);
+    s.analyse(70 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    // Each column's pivot row: its own entry, far the largest; the graph on the columns through it.
+    const int n = s.n;
+    std::vector<int> col_of_row(n + 1, 0);
+    std::vector<float> biggest(n + 1, 0.0f);
+    for (int k = 0; k < s.ne(); ++k)
+        if (std::fabs(s.a[k]) > biggest[s.jcn[k]]) {
+            biggest[s.jcn[k]] = std::fabs(s.a[k]);
+            col_of_row[s.irn[k]] = s.jcn[k];
+        }
+    std::vector<std::vector<int>> nb(n);
+    for (int k = 0; k < s.ne(); ++k) {
+        const int c = s.jcn[k] - 1, c2 = col_of_row[s.irn[k]] - 1;
+        ASSERT_GE(c2, 0);
+        if (c2 != c) nb[c].push_back(c2);
+    }
+    std::vector<int> order(n);
+    for (int q = 0; q < n; ++q) order[q] = s.keep[n + q] - 1;
+    EXPECT_EQ(double(kxma48b1::totnzludiag), symbolic_lu_entries(nb, order));
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
+}
+
+// Hubs of a spread of degrees: 600 hubs in a ring, each with 20 leaves of their own (order 12600,
+// a symmetric pattern, one block). The hubs have more neighbours than ten times the mean, the
+// bound at which a model's coupling rows are set aside to the end, where the 600 of them made a
+// dense tail stored full (360,000 entries); they are 4.8 % of the nodes, so the order with the
+// wider bound is made too and kept: the leaves, then the ring, with next to no fill. The
+// factors hold no more than the symbolic factor of that order.
+TEST_F(Analysis, HubsOfAWideSpreadOfDegreesTakePartInTheOrder) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    constexpr int hubs = 600, leaves = 20, n = hubs * (1 + leaves);
+    std::mt19937 g(20261232u);
+    std::uniform_real_distribution<float> v(-1.0f, 1.0f);
+    std::vector<std::vector<int>> nb(n);
+    const auto join = [&](int a, int b) {
+        nb[a].push_back(b);
+        nb[b].push_back(a);
+    };
+    for (int h = 0; h < hubs; ++h) {
+        join(h, (h + 1) % hubs);
+        for (int l = 0; l < leaves; ++l) join(h, hubs + h * leaves + l);
+    }
+    system s(n, n);
+    for (int c = 0; c < n; ++c) {
+        s.add(c + 1, c + 1, float(nb[c].size()) + 1.0f + 0.5f * v(g));
+        for (const int r : nb[c]) s.add(r + 1, c + 1, 0.5f * v(g));
+    }
+    s.analyse(20 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    std::vector<int> leaves_then_ring(n);
+    for (int q = 0; q < n; ++q) leaves_then_ring[q] = (q + hubs) % n;
+    EXPECT_LE(double(kxma48b1::totnzludiag), symbolic_lu_entries(nb, leaves_then_ring));
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
 }
 
 // Rows of s scaled by 10^U(-d, d).
