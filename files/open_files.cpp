@@ -533,8 +533,10 @@ bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, s
            std::int32_t numc, std::int32_t numi, std::int32_t numr, std::string& errmes) {
     vt_callinfo::scope ci("OPDIR");
     const bool old = word_is(status, "old");
+    // "wro": a file this run made itself, empty and exclusively, taken over for writing.
+    const bool wro = word_is(status, "wro");
     const bool formatted = word_is(form, "formatted");
-    if ((!old && !word_is(status, "new")) || (!formatted && !word_is(form, "unformatted"))) {
+    if ((!old && !wro && !word_is(status, "new")) || (!formatted && !word_is(form, "unformatted"))) {
         errmes = "E-Unexpected STATUS or FORM";
         termination::error_stop("OPDIR", errmes, termination::user_err_id);
         return false;
@@ -552,6 +554,9 @@ bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, s
         vtjobs::ic_filename(name);
         o.status = "old";
         o.read_only = true;
+        ios = do_open(unit, name, o, msg);
+    } else if (wro) {
+        o.status = "old";
         ios = do_open(unit, name, o, msg);
     } else {
         vtio::OpenOptions probe = o;
@@ -577,7 +582,7 @@ bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, s
 void opdpfn(std::int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,
             std::int32_t numc, std::int32_t numi, std::int32_t numr, bool& openok, std::string& errmes) {
     vt_callinfo::scope ci("OPDPFN");
-    if ((!word_is(status, "old") && !word_is(status, "new")) ||
+    if ((!word_is(status, "old") && !word_is(status, "new") && !word_is(status, "wro")) ||
         (!word_is(ftype, "formatted") && !word_is(ftype, "unformatted"))) {
         errmes = "E-UNEXPECTED STATUS OR TYPE";
         termination::error_stop("OPDPFN", errmes, termination::user_err_id);

@@ -68,7 +68,9 @@ void opfile(std::int32_t unit, std::string_view status, std::string_view ftype, 
 void opflps(std::int32_t unit, std::string_view status, std::string_view ftype, std::string_view namexs,
             std::string_view suffix, std::string& fname, bool& openok, std::string& errmes);
 
-// Direct access: records of numc characters (formatted) or numc + 4 (numi + numr) bytes.
+// Direct access: records of numc characters (formatted) or numc + 4 (numi + numr) bytes. Status
+// "old" (read only), "new" (an existing file is deleted first) or "wro" (a file the run made
+// itself, empty and exclusively, taken over for writing).
 void opdpfn(std::int32_t unit, std::string_view fname, std::string_view status, std::string_view ftype,
             std::int32_t numc, std::int32_t numi, std::int32_t numr, bool& openok, std::string& errmes);
 bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, std::string_view form,

@@ -2,7 +2,6 @@
 // direct-access element file, then from it into the element store.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "cmdfile/cmf_root.hpp"
@@ -82,15 +81,16 @@ void kxrfe(std::int32_t axtun, std::int32_t mmnst, std::int32_t numst, std::int3
             termination::error_stop(name, "E-EL2UN not open", termination::user_err_id);
             return;
         }
-        // the name was taken by creating it; the element file is made afresh below
-        std::error_code ec;
-        std::filesystem::remove(fname, ec);
+        // The name was taken by creating the file, empty: the open takes it over. Removing it first
+        // let another run in the folder take the same name meanwhile, and one of the two then
+        // deleted the other's element file or could not open its own.
     }
 
     // 2. open
     bool openok = false;
     vtsefo(false, errmes);
-    opdpfn(el2un, fname, "new", "unformatted", static_cast<std::int32_t>(element_record_len), 0, 0, openok, errmes);
+    opdpfn(el2un, fname, cmrtok ? "new" : "wro", "unformatted", static_cast<std::int32_t>(element_record_len), 0, 0,
+           openok, errmes);
     vtsefo(true, errmes);
     if (!openok) {
         termination::error_stop(name, "E-EL2UN not open", termination::user_err_id);

@@ -1,6 +1,12 @@
 // The table-file readers and the element store against the model input writer's files: every
 // column equals the writer's description; damaged headers stop naming what they hold.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "aux_fixture.hpp"
 #include "fuzz/aux_file_reads.hpp"
@@ -215,6 +221,36 @@ TEST_F(AuxTables, NumbersOutsideTheirTablesStopNamingTheEntry) {
             },
             4, literal(c.line) + "(.|\n)*" + literal(std::string("(ERROR RETURN FROM ROUTINE:KXRXT1)\n (E-Unexpected ") + c.header + ")"));
     }
+}
+
+// Runs in one folder without a Command file each take an element file of their own: the name
+// taken by making the file is the one opened (a run that let go of it in between saw another run
+// take it, and then deleted that run's file or could not open its own).
+TEST_F(AuxTables, RunsInOneFolderEachTakeAnElementFileOfTheirOwn) {
+    inputs(mi::norvak1);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    int failed = 0;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<pid_t> runs;
+        for (int r = 0; r < 8; ++r) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                std::freopen("/dev/null", "w", stdout);
+                prepare(mi::norvak1);
+                read_tables();
+                std::_Exit(e.empty() || e[0] != 'E' ? 0 : 1);
+            }
+            if (pid > 0) runs.push_back(pid);
+        }
+        for (const pid_t pid : runs) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        }
+    }
+    std::filesystem::current_path(here);
+    EXPECT_EQ(failed, 0);
 }
 
 // The markers the tables define for "none" and "the terminal" are read as they stand.
