@@ -80,8 +80,9 @@ std::int32_t warn_out_of_range(std::string_view caller, std::int32_t csno, const
         const float v = values[pos];
         if (!range_checks::in_range(v, range)) {
             ++out;
-            vt_output::vt_to_out_n('t', 0, std::string(warning), value_label(csno, pos, d), " = ", real_text(v),
-                                   " (required: ", text, ").");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, std::string(warning),
+                                   value_label(csno, pos, d), " = ", real_text(v), " (required: ", text,
+                                   ").");
         }
         for (int i = 0; i < 7; ++i) {
             if (++idx[i] < ext[i]) break;
@@ -205,11 +206,12 @@ void test_updated_values(char kind, bool autacc, double silen, float minsil, std
     // shorter: its values are not kept, so they are not counted among the warnings of the run.
     if (autacc && udrtst != 'w') {
         if (!at_least_length(silen, minsil, minsfl)) {
-            vt_output::vt_to_out_1('t', 0, " (Will redo this subinterval.)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " (Will redo this subinterval.)");
             contsi = false;
             return;
         }
-        vt_output::vt_to_out_1('t', 0, "(But continuing since subinterval length is minimum.)");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "(But continuing since subinterval length is minimum.)");
     }
     kxrcw1::numupdrangewarnings += out;
 }
@@ -236,9 +238,10 @@ void kxcuv(std::int32_t csno, std::string_view when, bool autacc, const std::int
     if (kxrcw2::inrtst != 'w') rtsiok = false;
     if (autacc) {
         if (at_least_length(silen, minsil, minsfl)) {
-            vt_output::vt_to_out_1('t', 0, "(But continuing since subinterval length is minimum.)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   "(But continuing since subinterval length is minimum.)");
         } else {
-            vt_output::vt_to_out_1('t', 0, " (Will redo this subinterval.)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " (Will redo this subinterval.)");
             contsi = false;
         }
     }
@@ -264,17 +267,17 @@ void kxerwa(std::string& /*errmes*/) {
     vt_callinfo::scope ci("KXERWA");
     const std::int32_t nin = kxrcw1::numinitrangewarnings, nud = kxrcw1::numupdrangewarnings;
     if (nin > 0)
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% There were ", std::to_string(nin),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% There were ", std::to_string(nin),
                                " warnings about initial values out of their required range.",
                                "\\\\n    Search the LOG file for \"W-Initial value out of range\".");
     if (nud > 0)
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% There were ", std::to_string(nud),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% There were ", std::to_string(nud),
                                " warnings about updated values out of their required range.");
     if (kxbas1::naswn > 0) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% ", std::to_string(kxbas1::naswn),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% ", std::to_string(kxbas1::naswn),
                                " assertions failed and were only warned about.");
         if (!vt::is_blank(kxbas1::assertfailfilename))
-            vt_output::vt_to_out_n('t', 0, "    The values concerned are on file ",
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "    The values concerned are on file ",
                                    std::string(vt::trim_right(kxbas1::assertfailfilename)), ".");
     }
 }

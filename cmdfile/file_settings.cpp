@@ -1153,10 +1153,11 @@ void kxwhs(std::int32_t lunit, history_file ftype, std::string_view prognv, std:
     kxwhs_lines(ftype, prognv, nmstsl, mstsl, method, tmdate, hist, errmes);
     const auto n = static_cast<std::int32_t>(hist.size());
     if (ftype == history_file::updated_text) {
-        vt_output::vt_to_out_1('f', lunit, str(" "));
+        vt_output::vt_to_out_1(vt_output::out_mode::file, lunit, str(" "));
         for (std::int32_t i = 1; i <= n; ++i)
-            vt_output::vt_to_out_1('f', lunit, str(" ! " + std::string(vt::trim_right(hist(i)))));
-        vt_output::vt_to_out_1('f', lunit, str(" "));
+            vt_output::vt_to_out_1(vt_output::out_mode::file, lunit,
+                                   str(" ! " + std::string(vt::trim_right(hist(i)))));
+        vt_output::vt_to_out_1(vt_output::out_mode::file, lunit, str(" "));
         return;
     }
     wrhist(lunit, mmhist, hist, file_metadata::history_width, n, errmes);

@@ -453,8 +453,10 @@ void echo_calculations(const kxondf_args& a, std::string& errmes) {
         std::string first(10, ' ');
         std::int32_t len = 0;
         vtpitc(a.mstsl(1), first, len, errmes);
-        vt_output::vt_to_out_2('t', 0, " (Extrapolating from " + first.substr(0, static_cast<std::size_t>(len)) + ", ",
-                               num(a.mstsl(2)) + " and " + num(a.mstsl(3)) + "-step solutions.)");
+        vt_output::vt_to_out_2(
+            vt_output::out_mode::terminal, 0,
+            " (Extrapolating from " + first.substr(0, static_cast<std::size_t>(len)) + ", ",
+            num(a.mstsl(2)) + " and " + num(a.mstsl(3)) + "-step solutions.)");
     } else if (a.extrap && a.nmstsl == 2) {
         say(" (Extrapolating from " + num(a.mstsl(1)) + " and " + num(a.mstsl(2)) + "-step solutions.)");
     } else {

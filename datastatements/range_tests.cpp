@@ -103,8 +103,8 @@ void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::
     }
 
     // 7.
-    vt_output::vt_to_out_n('t', 0, " (Checking that values of '", std::string(vt::trim_right(k::csnam(csno))),
-                           "' are in the required range.)");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " (Checking that values of '",
+                           std::string(vt::trim_right(k::csnam(csno))), "' are in the required range.)");
 
     // 8. the values in single precision: values held otherwise (reals in double precision, and
     // integers) are tested as a single-precision copy

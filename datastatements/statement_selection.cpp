@@ -174,7 +174,7 @@ struct selector {
         const char ras = k::fmhasras(fmno);
         if (ras == 'y' || ras == 'Y') {
             if (n != 7 && n != 8) {
-                vt_output::vt_to_out_n('t', 0, "  [NCSIV=", std::to_string(n), "]");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "  [NCSIV=", std::to_string(n), "]");
                 stop(errmes, "E-Unexpected NCSIV for RAS formula");
             }
             const std::int32_t last = ras == 'y' ? n : n - 1;
@@ -419,10 +419,10 @@ void kxrftd(std::int32_t doalli, std::int32_t axtun, char inrtst, std::int32_t k
     }
 
     if (kxdebg::debg(176) != 0) {
-        vt_output::vt_to_out_1('t', 0, "DOIG values at end of KXRFTD:");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "DOIG values at end of KXRFTD:");
         vt::array1<std::string> flags(k::numig);
         for (std::int32_t i = 1; i <= k::numig; ++i) flags(i) = std::string(1, k::doig(i));
-        vttoac('t', 0, k::numig, flags, 1, k::numig, errmes);
+        vttoac(vt_output::out_mode::terminal, 0, k::numig, flags, 1, k::numig, errmes);
     }
     vtseha(eha, errmes);
 }

@@ -290,8 +290,8 @@ void startup(const program_identity& id, int argc, char** argv) {
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu)
-        vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"),
-                               " seconds.]");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " [Total CPU is ",
+                               m_str::str_from_re(now - R.cpu_start, "F12.2"), " seconds.]");
     // A simulation's Solution file and updated data files are written first: the updated ones
     // under their temporary names, like every new data file.
     if (R.sim && !kxpf1::abtsim) {
@@ -321,9 +321,9 @@ void startup(const program_identity& id, int argc, char** argv) {
                                               {"MMNZUSE = ", kxnzbg::mmnzbig},
                                               {"MMNZ1USE = ", kxnzbg::mmnz1big},
                                               {"MMNZ2USE = ", kxnzbg::mmnz2big}})
-                vt_output::vt_to_out_2('f', R.rptun, name, m_str::str_from_int(value));
+                vt_output::vt_to_out_2(vt_output::out_mode::file, R.rptun, name, m_str::str_from_int(value));
             if (vb::pgknowscputimes)
-                vt_output::vt_to_out_2('f', R.rptun, "TotalCPUForReallocatesMA48 = ",
+                vt_output::vt_to_out_2(vt_output::out_mode::file, R.rptun, "TotalCPUForReallocatesMA48 = ",
                                        m_str::str_from_int(static_cast<std::int32_t>(vb::totalcpuforreallocatesma48)));
         }
         kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,

@@ -177,7 +177,7 @@ void end_pass_files(const pass_clock& clock, std::string& errmes) {
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu) {
-        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ",
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "[CPU for reads, formulas etc is ",
                                m_str::str_from_re(now - clock.cpu, "F12.2"), " seconds.]");
         vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", clock.year, clock.day, clock.seconds,
                  errmes);
