@@ -1008,11 +1008,11 @@ void kxondf(kxondf_args& a, std::string& errmes) {
     kxrcw1::autacc = false;
     a.accfig = 4;
     a.accpc = 80.0f;
-    a.acctst = 'd';
+    a.acctst = range_test_modes::accuracy_criterion::data;
     a.minsil = 1.0e-6f;
-    a.minsfl = 's';
-    kxrcw2::udrtst = 'b';
-    kxrcw2::inrtst = 'y';
+    a.minsfl = range_test_modes::minimum_fails::stop;
+    kxrcw2::udrtst = range_test_modes::updated_values::both;
+    kxrcw2::inrtst = range_test_modes::initial_values::test;
     // Step 6: method, steps, subintervals, accuracy and range tests.
     kxondf_solution_phase(a, errmes);
 

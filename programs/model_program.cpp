@@ -18,6 +18,7 @@
 #include "cmdfile/kx48or.hpp"
 #include "cmdfile/kxmkow.hpp"
 #include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
 #include "cmdfile/newtl.hpp"
 #include "cmdfile/newtr.hpp"
 #include "cmdfile/newtrptlog.hpp"
@@ -360,8 +361,9 @@ void startup(const program_identity& id, int argc, char** argv) {
 void initial_range_checks(sequencer_args& a, std::string& errmes) {
     if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;
     bool ovok = true, contsi = true;
+    // The range-test settings as the run holds them, of which a's codes are a copy for generated code.
     kxcaiv(a.kstepa, a.kmstsl, a.ksinta, a.autacc, psimmod1::postsimpass3, a.silen,
-           static_cast<float>(a.minsil), std::string_view(&a.minsfl, 1), a.udrtst, a.inrtst, ovok, contsi,
+           static_cast<float>(a.minsil), frame::R.files.minsfl, kxrcw2::udrtst, kxrcw2::inrtst, ovok, contsi,
            errmes);
     *a.ovok = ovok ? 1 : 0;
     *a.contsi = contsi ? 1 : 0;

@@ -141,9 +141,10 @@ void run_statements(std::string& errmes) {
     sa.autacc = kxrcw1::autacc;
     sa.silen = P.silen;
     sa.minsil = R.files.minsil;
-    sa.minsfl = R.files.minsfl;
-    sa.udrtst = kxrcw2::udrtst;
-    sa.inrtst = kxrcw2::inrtst;
+    // The range-test settings as the codes of the contract with generated code.
+    sa.minsfl = range_test_modes::code(R.files.minsfl);
+    sa.udrtst = range_test_modes::code(kxrcw2::udrtst);
+    sa.inrtst = range_test_modes::code(kxrcw2::inrtst);
     sa.ovok = &R.ovok;
     sa.contsi = &R.contsi;
     sa.axtun = kxun1::axtun;
@@ -248,7 +249,8 @@ void pass_work() {
         P.extrapolation = R.sim && P.kmstsl > R.files.nmstsl;
         if (!P.prelim && P.extrapolation) {
             simulation::extrapolate(errmes);
-            if (!simulation::updated_values_in_range('e')) R.contsi = 0;
+            if (!simulation::updated_values_in_range(range_test_modes::updated_kind::extrapolated))
+                R.contsi = 0;
             return;
         }
         if (!P.prelim && P.kstepa == 1 && P.kmstsl > first_calc) simulation::start_later_calculation();
@@ -278,7 +280,7 @@ void pass_work() {
     if (R.eqs && !P.prelim) simulation::check_pass(R.axs.pgdoeq, R.sim, P.fstpas);
     if (R.sim && !P.prelim) {
         simulation::after_step_pass();
-        if (!simulation::updated_values_in_range('u')) R.contsi = 0;
+        if (!simulation::updated_values_in_range(range_test_modes::updated_kind::updated)) R.contsi = 0;
     }
 
     end_pass_files(clock, errmes);

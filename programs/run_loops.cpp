@@ -260,7 +260,7 @@ bool accept_or_redo(bool ranges_ok) {
             P.siend = P.sistart + half;
             return true;
         }
-        if (R.files.minsfl != 'c') {
+        if (R.files.minsfl != range_test_modes::minimum_fails::go_on) {
             say("\\\\n %% The subinterval would have to be shorter than the minimum subinterval length.");
             stop("E-Minimum subinterval length reached", termination::user_err_id);
         }
