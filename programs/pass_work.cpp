@@ -484,6 +484,10 @@ void sizing_after_preliminary_pass() {
     // work store's layout).
     ap.xbncol = R.eqs ? std::max(xmncol, kd::vcwkst(kd::numvc + 1) - 1) : 0;
     ap.scaleq = R.files.scaleq;
+    // The leapfrog methods keep the last solution of each slot (LSTSOL) and a work array of the
+    // largest updated coefficient (RCOW).
+    ap.method = R.files.method;
+    ap.xrcow = static_cast<std::int32_t>(totals.xrcow);
     ap.delnewtl = delnewtl::delnewtl[0];
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;
