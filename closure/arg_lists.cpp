@@ -198,13 +198,13 @@ void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const
         if (!found && levok) gicfd(vn, numvc, cvclvn, 1, numvc, found, v, errmes);
     }
     if (!found) {
-        vt_to_out_n('t', 0, "\\\\n Unknown variable '", vn, "'.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Unknown variable '", vn, "'.");
         argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
         return;
     }
     if (vcnind(v) != narg) {
-        vt_to_out_n('t', 0, "\\\\n Expected ", str_from_int(vcnind(v)), " arguments for variable '", vn,
-                    "', but found ", str_from_int(narg), ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Expected ", str_from_int(vcnind(v)),
+                    " arguments for variable '", vn, "', but found ", str_from_int(narg), ".");
         argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
         return;
     }
@@ -228,9 +228,10 @@ void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const
                 if (same) at = e;
             }
             if (at == 0) {
-                vt_to_out_n('t', 0, "\\\\n Argument number ", str_from_int(a), " of variable '", vn, "' is '", "\"",
-                            vt::trim_right(arge(a)), "\"", "'.\\\\n ", " This is not an element of the required set '",
-                            vt::trim_right(k::stnam(s)), "'.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Argument number ", str_from_int(a),
+                            " of variable '", vn, "' is '", "\"", vt::trim_right(arge(a)), "\"", "'.\\\\n ",
+                            " This is not an element of the required set '", vt::trim_right(k::stnam(s)),
+                            "'.");
                 argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
                 return;
             }
@@ -244,9 +245,9 @@ void clcmpa(std::string_view vname, std::int32_t mmarg, std::int32_t narg, const
             kdsmis(arg(a), s, true, k::mmnss, k::numss, k::ssltsn, k::ssbgsn, subset, lev, dsmap,
                    "DSMAP declared in subroutine CLCMPA", smapsk(a), ssmaps, errmes);
             if (!subset) {
-                vt_to_out_n('t', 0, "\\\\n Argument number ", str_from_int(a), " of variable '", vn, "' is '",
-                            vt::trim_right(k::stnam(arg(a))), "'.\\\\n ", " This is not a subset of the required set '",
-                            vt::trim_right(k::stnam(s)), "'.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Argument number ", str_from_int(a),
+                            " of variable '", vn, "' is '", vt::trim_right(k::stnam(arg(a))), "'.\\\\n ",
+                            " This is not a subset of the required set '", vt::trim_right(k::stnam(s)), "'.");
                 argok = refused_text::stop_unless_recovery("CLCMPA", "E-Arguments do not fit the variable", errmes);
                 return;
             }

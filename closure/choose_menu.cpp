@@ -32,35 +32,48 @@ char menu_choice(std::string_view globan, const std::string& od, const std::stri
                  std::string& errmes) {
     bool fullpr = true;
     vtfprt(fullpr, errmes);
-    vt_to_out_n('t', 0, " Make ONE of the following choices:");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " Make ONE of the following choices:");
     const bool haveL = globan.find('L') != std::string_view::npos;
     if (fullpr) {
         if (haveL)
-            vt_to_out_n('t', 0, "  L     LISTS of variables, all or some of whose\\\\n         components are to be ", nd,
-                        ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "  L     LISTS of variables, all or some of whose\\\\n         components are to be ",
+                        nd, ".");
         for (char c : globan) {
             switch (c) {
                 case 'a':
-                    vt_to_out_n('t', 0, "  a     ALL components of ALL\\\\b ", od, " \\\\n         variables to be ", nd, ".");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  a     ALL components of ALL\\\\b ", od,
+                                " \\\\n         variables to be ", nd, ".");
                     break;
-                case 'm': vt_to_out_n('t', 0, "  m     All ", od, " MACRO\\\\n           variables to be ", nd, "."); break;
-                case 'n': vt_to_out_n('t', 0, "  n     NO ", od, "\\\\n           variables to be ", nd, "."); break;
+                case 'm':
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  m     All ", od,
+                                " MACRO\\\\n           variables to be ", nd, ".");
+                    break;
+                case 'n':
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  n     NO ", od,
+                                "\\\\n           variables to be ", nd, ".");
+                    break;
                 case '1':
-                    vt_to_out_n('t', 0, "  1     All components of ONE\\\\b ", od, " \\\\n         variable to be ", nd, ".");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  1     All components of ONE\\\\b ", od,
+                                " \\\\n         variable to be ", nd, ".");
                     break;
                 case 'f':
-                    vt_to_out_n('t', 0, "  f     All components of a FEW\\\\b ", od, " \\\\n         variables to be ", nd,
-                                ".");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  f     All components of a FEW\\\\b ", od,
+                                " \\\\n         variables to be ", nd, ".");
                     break;
                 case 's':
-                    vt_to_out_n('t', 0, "  s     SOME components of SOME\\\\b ", od, " \\\\n         variables to be ", nd,
-                                ".");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  s     SOME components of SOME\\\\b ", od,
+                                " \\\\n         variables to be ", nd, ".");
                     break;
-                case 'w': vt_to_out_n('t', 0, "  w     WHICH are the ", od, " variables. "); break;
+                case 'w':
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "  w     WHICH are the ", od,
+                                " variables. ");
+                    break;
                 default: break;
             }
         }
-        vt_to_out_n('t', 0, haveL ? " Enter your choice now. ('L' is the default.)" : " Enter your choice now.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    haveL ? " Enter your choice now. ('L' is the default.)" : " Enter your choice now.");
     } else {
         std::string line = "  ";
         if (haveL) line += "L(ists - the default) ";
@@ -79,7 +92,7 @@ char menu_choice(std::string_view globan, const std::string& od, const std::stri
         const auto used = static_cast<std::int32_t>(vt::len_trim(line));
         incpar(used, llinew, "LLINEW in CHSS", errmes);
         incpar(used, static_cast<std::int32_t>(brief_width), "LLTMPL in CHSS", errmes);
-        vt_to_out_n('t', 0, vt::trim_right(line));
+        vt_to_out_n(vt_output::out_mode::terminal, 0, vt::trim_right(line));
     }
     std::string allowed(globan);
     if (haveL) allowed += ' ';
@@ -103,31 +116,35 @@ void chfew(const choice_state& ch, std::int32_t numcho, bool remord, ivec1& vord
         std::int32_t navail = 0;
         for (std::int32_t i = 1; i <= ch.nvar; ++i) navail += ch.bgcomp(i) > 0 ? 1 : 0;
         if (navail == 0) {  // no count could be accepted: the sub-choice fails
-            vt_to_out_n('t', 0, "\\\\n  None of the ", od, " variables can be chosen.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  None of the ", od,
+                        " variables can be chosen.");
             refused_text::stop_unless_recovery(me, "E-No variable to choose", errmes);
             return;
         }
-        vt_to_out_n('t', 0, "\\\\n  Type in the NUMBER of ", od, " vector variables you\\\\n   wish to be ", nd, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  Type in the NUMBER of ", od,
+                    " vector variables you\\\\n   wish to be ", nd, ".");
         vtbet(1, navail, nchos1, errmes);
     }
     if (nchos1 > 1)
-        vt_to_out_n('t', 0, "\\\\n  Type in the ", str_from_int(nchos1), " NAMES of the vectors you want\\\\n   to be ", nd,
-                    "    (one per line).");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  Type in the ", str_from_int(nchos1),
+                    " NAMES of the vectors you want\\\\n   to be ", nd, "    (one per line).");
     const ivec1 none(1, 0);
     for (std::int32_t i = 1; i <= nchos1; ++i) {
         const char* ch7 = nchos1 == 1 ? " " : i == 1 ? " first " : i == nchos1 ? " last " : " next ";
-        vt_to_out_n('t', 0, " Enter the NAME of the", ch7, "vector to be ", nd, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " Enter the NAME of the", ch7, "vector to be ", nd,
+                    ".");
         std::string name;
         vtincs(name, errmes, longest_name);
         std::int32_t vnum = 0, nadd = 0, notnew = 0;
         bool ok = false;
         chai1v(ch, name, 'a', 'y', 't', vnum, 1, 0, 0, none, nadd, notnew, ok, errmes);
         if (ok && ch.sscomp(vnum) == 0) {
-            vt_to_out_n('t', 0, "\\\\n   No components of '", vt::trim_right(ch.vnam(vnum)), "' are ", nd, ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n   No components of '",
+                        vt::trim_right(ch.vnam(vnum)), "' are ", nd, ".");
             ok = false;
         } else if (ok && notnew > 0) {
-            vt_to_out_n('t', 0, "\\\\n   This is a repetition since vector '", vt::trim_right(ch.vnam(vnum)),
-                        "' has\\\\n    already been chosen to be ", nd, ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n   This is a repetition since vector '",
+                        vt::trim_right(ch.vnam(vnum)), "' has\\\\n    already been chosen to be ", nd, ".");
             ok = false;
         }
         if (!ok) {
@@ -154,21 +171,28 @@ void chsome(const choice_state& ch, std::int32_t mmlist, std::int32_t totino, co
     for (std::int32_t i = 1; i <= ch.nvar; ++i) navail += ch.bgcomp(i) > 0 ? 1 : 0;
     if (navail == 0) {  // nothing to ask: the sub-choice fails
         doneok = false;
-        vt_to_out_n('t', 0, "\\\\n  None of the ", od, " variables can be chosen.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  None of the ", od, " variables can be chosen.");
         refused_text::stop_unless_recovery(me, "E-No variable to choose", errmes);
         return;
     }
-    vt_to_out_n('t', 0, "\\\\n What follows is a list of all the ", od, " variables.");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n What follows is a list of all the ", od,
+                " variables.");
     if (fullpr) {
-        vt_to_out_n('t', 0, "\\\\n In each case type:     a, s or n     and RETURN\\\\n depending on whether you wish  ALL, "
-                            "SOME or NONE  of the");
-        vt_to_out_n('t', 0, " ", od, " components of this variable to\\\\n  be ", nd, ".");
-        vt_to_out_n('t', 0, " (Alternatively, type:   w   and RETURN  to find out  which are the ");
-        vt_to_out_n('t', 0, "  ", od, " components of this variable.");
+        vt_to_out_n(
+            vt_output::out_mode::terminal, 0,
+            "\\\\n In each case type:     a, s or n     and RETURN\\\\n depending on whether you wish  ALL, "
+            "SOME or NONE  of the");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " ", od, " components of this variable to\\\\n  be ",
+                    nd, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    " (Alternatively, type:   w   and RETURN  to find out  which are the ");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "  ", od, " components of this variable.");
     } else {
-        vt_to_out_n('t', 0, "   In each case enter A(ll)/S(ome)/N(one)/W(hich) to say which \\\\n     are to be ", nd, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "   In each case enter A(ll)/S(ome)/N(one)/W(hich) to say which \\\\n     are to be ", nd,
+                    ".");
     }
-    vt_to_out_n('t', 0, " ");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " ");
     std::int32_t norigl = 0;
     for (std::int32_t knum = 1; knum <= ch.nvar; ++knum) {
         const std::int32_t on = ch.bgcomp(knum);
@@ -177,7 +201,7 @@ void chsome(const choice_state& ch, std::int32_t mmlist, std::int32_t totino, co
             continue;
         }
         const std::string name = trimmed(ch.vnam(knum));
-        vt_to_out_n('t', 0, name);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, name);
         while (true) {
             char answer = ' ';
             ansck(answer, "asnw", errmes);
@@ -188,7 +212,8 @@ void chsome(const choice_state& ch, std::int32_t mmlist, std::int32_t totino, co
             }
             if (answer == 'w') {
                 avlc(od, ch.nvar, knum, ch.vnam, ch.ncomp, ch.bgcomp, mmlist, totino, origli, norigl, ch.llinew, errmes);
-                vt_to_out_n('t', 0, " Now enter a response  (a/s/n)  for variable '", name, "'.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
+                            " Now enter a response  (a/s/n)  for variable '", name, "'.");
                 continue;
             }
             std::int32_t ncmp = 0, vnum = 0, nadd = 0, notnew = 0;
@@ -210,8 +235,10 @@ void chsome(const choice_state& ch, std::int32_t mmlist, std::int32_t totino, co
                 refused_text::stop_unless_recovery(me, "E-Choice refused", errmes);
                 return;
             }
-            vt_to_out_n('t', 0, " Please enter the information for variable '", name, "' again.");
-            vt_to_out_n('t', 0, " Begin by entering again the response (a/s/n/w) for this variable.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " Please enter the information for variable '",
+                        name, "' again.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        " Begin by entering again the response (a/s/n/w) for this variable.");
         }
         if (on < ch.ncomp(knum)) norigl += on;
     }
@@ -245,12 +272,14 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
     while (true) {
         if (remord) nvch = 0;
         if (userin)
-            vt_to_out_n('t', 0, "\\\\n   CHOICE OF WHICH ", od, " VARIABLES YOU WANT\\\\n                TO BE ", nd, ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n   CHOICE OF WHICH ", od,
+                        " VARIABLES YOU WANT\\\\n                TO BE ", nd, ".");
         const char choice = single ? globan[0] : menu_choice(globan, od, nd, llinew, errmes);
         bool done = true;
         if (choice == 'w') {
             whichc(0, nvar, var, vectle, oldcom, mmlist, totold, oldlis, od, llinew, errmes);
-            vt_to_out_n('t', 0, "\\\\n You will now be asked again to choose the\\\\n      ", od, " variables.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n You will now be asked again to choose the\\\\n      ", od, " variables.");
             no_repeat();
             continue;
         }
@@ -262,7 +291,8 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
             std::int32_t navmac = 0;
             mcptr(nvar, vectle, oldcom, newcom, totnew, navmac, errmes);
             if (navmac == 0) {
-                vt_to_out_n('t', 0, "\\\\n  None of the ", od, " variables are macros.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  None of the ", od,
+                            " variables are macros.");
                 done = false;
             }
         } else {
@@ -291,7 +321,7 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
                 ssctl('y', dsset, 1, sset, nvar, vectle, nvar, 0, newcom, mmlist, name1, 0, newlis, totnew, errmes);
         }
         if (!done) {
-            vt_to_out_n('t', 0, "\\\\n Please make your choice again.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Please make your choice again.");
             refused_text::stop_unless_recovery(me, "E-Choice not made", errmes);
             no_repeat();
             continue;
@@ -300,15 +330,17 @@ void chss(std::string_view olddes, std::string_view newdes, std::string_view glo
         for (std::int32_t i = 1; i <= nvar; ++i) total += newcom(i);
         totalc = static_cast<std::int32_t>(total);
         if (userin)
-            vt_to_out_n('t', 0, "\\\\n  Total number (of components) chosen to\\\\n   be ", nd, " is ", str_from_int(totalc),
-                        ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n  Total number (of components) chosen to\\\\n   be ", nd, " is ",
+                        str_from_int(totalc), ".");
         if (!allow_none && totalc == 0) {
-            vt_to_out_n('t', 0, "This is not a valid choice since there must be at least one.");
-            vt_to_out_n('t', 0, "   Please choose again. ");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "This is not a valid choice since there must be at least one.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "   Please choose again. ");
             no_repeat();
             continue;
         }
-        vt_to_out_n('t', 0, " ");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " ");
         if (remord && choice != '1' && choice != 'f' && choice != 'L') {
             nvch = 0;
             if (choice != 'n')

@@ -96,9 +96,10 @@ void cmgvcl(std::int32_t cmdnum, std::int32_t beginp, std::int32_t& nextp, std::
     if (!find_name(vnam, nvar, var, levok, cvclvn, v, errmes)) {
         cmsep("sm", cmdnum, store_position(cmdnum, first.start), errmes);
         if (levok)
-            vt_to_out_n('t', 0, " '", vt::trim_right(vnam), "' is not one of the variables (linear or levels).");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " '", vt::trim_right(vnam),
+                        "' is not one of the variables (linear or levels).");
         else
-            vt_to_out_n('t', 0, " '", vnam, "' is not one of the variables.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " '", vnam, "' is not one of the variables.");
         return stop("CMGVCL", "E-Unknown variable", termination::user_err_id, errmes);
     }
     stated_word w = word_at(cmdnum, first.next, item_width, errmes);
@@ -147,7 +148,8 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
             case 'n': zroptr(nvar, newcom, nnewls, errmes); break;
             case 'd': eqptr(nvar, defcom, mmlist, ndefls, deflis, newcom, nnewls, newlis, errmes); break;
             case '?':
-                vt_to_out_n('t', 0, "\\\\n The ", keyword, " variables have not been specified.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n The ", keyword,
+                            " variables have not been specified.");
                 return stop(me, "E-set not specified", termination::user_err_id, errmes);
             default: return stop(me, "E-Unexpected DEFLT", termination::prog_err_id, errmes);
         }
@@ -179,8 +181,8 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
             auto semantic = [&]() { cmsep("sm", cmdnum, store_position(cmdnum, w.start), errmes); };
             auto twice = [&](std::string_view name, std::string_view why) {
                 semantic();
-                vt_to_out_n('t', 0, "\\\\n Some components of '", vt::trim_right(name),
-                            "' have been specified more than once.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Some components of '",
+                            vt::trim_right(name), "' have been specified more than once.");
                 stop(me, why, termination::user_err_id, errmes);
             };
             while (w.text != endch) {
@@ -199,13 +201,14 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
                         if (nfound == 0) return stop(me, "E-No macros chosen", termination::user_err_id, errmes);
                     } else {
                         semantic();
-                        vt_to_out_n('t', 0, "\\\\n Unknown % command '", w.text, "',.");
+                        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Unknown % command '", w.text,
+                                    "',.");
                         return stop(me, "E-Unknown % command", termination::user_err_id, errmes);
                     }
                 } else if (w.text[0] == '(') {
                     if (!stvaav) {
                         semantic();
-                        vt_to_out_n('t', 0, "Cannot process '", w.text, "'.\\\\n ",
+                        vt_to_out_n(vt_output::out_mode::terminal, 0, "Cannot process '", w.text, "'.\\\\n ",
                                     "Set name and/or variable argument info is not available.");
                         return stop(me, "E-Set or variable info not available", termination::user_err_id, errmes);
                     }
@@ -217,7 +220,7 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
                 } else if (const std::size_t open = w.text.find('('); open != std::string::npos) {
                     if (!stvaav || !ssinav) {
                         semantic();
-                        vt_to_out_n('t', 0, "Cannot process '", w.text, "'.\\\\n ",
+                        vt_to_out_n(vt_output::out_mode::terminal, 0, "Cannot process '", w.text, "'.\\\\n ",
                                     "Set,subset and/or variable argument info is not available.");
                         return stop(me, "E-Set or variable info not available", termination::user_err_id, errmes);
                     }
@@ -254,12 +257,15 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
                     text.size() >= from + 2 ? text.substr(from, text.size() - 2 - from) : std::string_view();
                 if (desc.size() > sbtdes.size()) {
                     semantic();
-                    vt_to_out_n('t', 0, "\\\\n Subtotal description is too long.\\\\n  (Subtotal descriptions cannot exceed ",
-                                str_from_int(static_cast<std::int32_t>(sbtdes.size())), " characters.)");
+                    vt_to_out_n(
+                        vt_output::out_mode::terminal, 0,
+                        "\\\\n Subtotal description is too long.\\\\n  (Subtotal descriptions cannot exceed ",
+                        str_from_int(static_cast<std::int32_t>(sbtdes.size())), " characters.)");
                     return stop(me, "E-Subtotal too long", termination::user_err_id, errmes);
                 }
                 sbtdes = vt::pad(desc, sbtdes.size());
-                vt_to_out_n('t', 0, " (Subtotal description is\\\\b '", desc, "'.)");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, " (Subtotal description is\\\\b '", desc,
+                            "'.)");
                 break;
             }
             cmgnck(keyword, cmdnum, errmes);
@@ -269,6 +275,6 @@ void cmchss(std::string_view olddes, std::string_view newdes, char deflt, std::i
     std::int64_t total = 0;
     for (std::int32_t v = 1; v <= nvar; ++v) total += newcom(v);
     totalc = static_cast<std::int32_t>(total);
-    vt_to_out_n('t', 0, "\\\\n  Total number (of components) chosen to\\\\n   be ", newech, " is ",
-                str_from_int(totalc), ".\\\\n");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  Total number (of components) chosen to\\\\n   be ",
+                newech, " is ", str_from_int(totalc), ".\\\\n");
 }

@@ -44,54 +44,71 @@ void chhlp(std::string_view line, std::int32_t startp, std::string_view bname, s
     std::int32_t ts = 0, te = startp - 1;
     vtgnwl(line, startp, found, ts, te, errmes);
     if (!found) {
-        vt_to_out_n('t', 0, "\\\\nThe commands are:\\\\nCOMMAND          MEANING");
-        vt_to_out_n('t', 0, "a <list>         All  ", b, " components of                 the variables in the list.");
-        vt_to_out_n('t', 0, "s <list>         Some ", b, " components of                 the variables in the list.");
-        vt_to_out_n('t', 0, "m                Choose all ", b, " MACRO variables.");
-        vt_to_out_n('t', 0, "w                Which are the ", b, " variables?");
-        vt_to_out_n('t', 0, "c                Which are the ", s, " variables (so far)?");
-        vt_to_out_n('t', 0, "f                Finish.");
-        vt_to_out_n('t', 0, "q                Quit. (Give up this attempt\\\\n                 to choose a set of variables.)");
-        vt_to_out_n('t', 0, "?                Help.\\\\n? <list>         Detailed help for the specified commands.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\nThe commands are:\\\\nCOMMAND          MEANING");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "a <list>         All  ", b,
+                    " components of                 the variables in the list.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "s <list>         Some ", b,
+                    " components of                 the variables in the list.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "m                Choose all ", b, " MACRO variables.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "w                Which are the ", b, " variables?");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "c                Which are the ", s,
+                    " variables (so far)?");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "f                Finish.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "q                Quit. (Give up this attempt\\\\n                 to choose a set of "
+                    "variables.)");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "?                Help.\\\\n? <list>         Detailed help for the specified commands.");
         return;
     }
     while (found) {
         const std::string_view word = line.substr(static_cast<std::size_t>(ts - 1), static_cast<std::size_t>(te - ts + 1));
         switch (command_letter(word)) {
             case 'a':
-                vt_to_out_n('t', 0, "\\\\n TO CHOOSE ALL ", b,
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n TO CHOOSE ALL ", b,
                             " COMPONENTS OF A VARIABLE\\\\n\\\\n Command:  a <list>     (for 'choosing ALL components')");
-                vt_to_out_n('t', 0, "\\\\n  <list>  is the variables which are to have all components selected.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
+                            "\\\\n  <list>  is the variables which are to have all components selected.");
                 break;
             case 's':
-                vt_to_out_n('t', 0, "\\\\n TO CHOOSE SOME ", b,
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n TO CHOOSE SOME ", b,
                             " COMPONENTS OF A VARIABLE\\\\n\\\\n Command:  s <list>     (for 'choosing SOME components')");
-                vt_to_out_n('t', 0, "\\\\n  <list>  is the variables which are to have some components selected.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
+                            "\\\\n  <list>  is the variables which are to have some components selected.");
                 break;
             case 'm':
-                vt_to_out_n('t', 0, "\\\\n TO CHOOSE ALL ", b, " MACRO VARIABLES\\\\n", "\\\\n Command:  m   (for 'MACRO')");
-                vt_to_out_n('t', 0, "\\\\n [Here, MACRO just means variables with exactly 1 component.]");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n TO CHOOSE ALL ", b,
+                            " MACRO VARIABLES\\\\n", "\\\\n Command:  m   (for 'MACRO')");
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
+                            "\\\\n [Here, MACRO just means variables with exactly 1 component.]");
                 break;
             case 'w':
-                vt_to_out_n('t', 0, "\\\\n TO BE REMINDED OF WHICH COMPONENTS OF");
-                vt_to_out_n('t', 0, " THE VARIABLES ARE ", b, "\\\\n\\\\n ", "Command:  w     (for 'WHICH')");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n TO BE REMINDED OF WHICH COMPONENTS OF");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, " THE VARIABLES ARE ", b, "\\\\n\\\\n ",
+                            "Command:  w     (for 'WHICH')");
                 break;
             case 'c':
-                vt_to_out_n('t', 0, "\\\\n TO BE REMINDED OF WHICH COMPONENTS OF THE VARIABLES");
-                vt_to_out_n('t', 0, " HAVE ALREADY BEEN CHOSEN AS ", s, "\\\\n\\\\n ", "Command:  c     (for 'CHOSEN?')");
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
+                            "\\\\n TO BE REMINDED OF WHICH COMPONENTS OF THE VARIABLES");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, " HAVE ALREADY BEEN CHOSEN AS ", s,
+                            "\\\\n\\\\n ", "Command:  c     (for 'CHOSEN?')");
                 break;
             case 'f':
-                vt_to_out_n('t', 0, "\\\\n TO FINISH SELECTING A SET OF VARIABLES\\\\n\\\\n Command:  f     (for 'FINISH')");
+                vt_to_out_n(
+                    vt_output::out_mode::terminal, 0,
+                    "\\\\n TO FINISH SELECTING A SET OF VARIABLES\\\\n\\\\n Command:  f     (for 'FINISH')");
                 break;
             case 'q':
-                vt_to_out_n('t', 0,
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
                             "\\\\n TO QUIT THIS ATTEMPT AT CHOOSING A SET OF VARIABLES\\\\n\\\\n Command  q     (for 'QUIT')");
-                vt_to_out_n('t', 0,
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
                             "\\\\n (Note that if you quit you will lose any changes you have made,\\\\n and will be able to "
                             "start choosing a set of variables again.)");
                 break;
             case '?': break;
-            default: vt_to_out_n('t', 0, "\\\\n There is no command called '", word, "'.");
+            default:
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n There is no command called '", word,
+                            "'.");
         }
         vtgnwl(line, te + 1, found, ts, te, errmes);
     }
@@ -116,7 +133,7 @@ void chasl(std::string_view line, std::int32_t startp, const choice_state& ch, c
              kdkxcom1::stnam, argeok, mmarg, narg, arg, arge, syntok, argok, fndend, endpos, false, errmes);
         if (!syntok) {
             if (!isrec) refused();
-            vt_to_out_n('t', 0, "\\\\n Ignoring the rest of this input line.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Ignoring the rest of this input line.");
             tend = static_cast<std::int32_t>(line.size());
             return false;
         }
@@ -134,7 +151,8 @@ void chasl(std::string_view line, std::int32_t startp, const choice_state& ch, c
         vtgnwl(line, tend + 1, found, ts, te, errmes);
         if (!found) {
             if (first) {
-                vt_to_out_n('t', 0, "\\\\n No variables specified. (No change made.)");
+                vt_to_out_n(vt_output::out_mode::terminal, 0,
+                            "\\\\n No variables specified. (No change made.)");
                 refused();
             }
             return;
@@ -147,7 +165,7 @@ void chasl(std::string_view line, std::int32_t startp, const choice_state& ch, c
         bool doneok = false;
         if (which == 'a' && word[0] == '(') {
             if (!stvaav) {
-                vt_to_out_n('t', 0, "Cannot process '", word, "'.\\\\n ",
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "Cannot process '", word, "'.\\\\n ",
                             "Set name and/or variable argument info is not available.");
                 refused();
             }
@@ -160,7 +178,7 @@ void chasl(std::string_view line, std::int32_t startp, const choice_state& ch, c
         }
         if (open != std::string::npos) {
             if (!stvaav || !ssinav) {
-                vt_to_out_n('t', 0, "Cannot process '", word, "'.\\\\n ",
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "Cannot process '", word, "'.\\\\n ",
                             "Set,subset and/or variable argument info is not available.");
                 refused();
             }
@@ -179,8 +197,8 @@ void chasl(std::string_view line, std::int32_t startp, const choice_state& ch, c
             chai1v(ch, vname, 's', 'y', 't', vnum, mmcomp, skcomp, ncmp, comps, nadd, notnew, doneok, errmes);
             if (!doneok && !isrec) internal_stop(me, "E-CHAI1V error", errmes);
             if (doneok && notnew > 0) {
-                vt_to_out_n('t', 0, "\\\\n Some components of '", vt::trim_right(ch.vnam(vnum)),
-                            "' have been specified more than once.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Some components of '",
+                            vt::trim_right(ch.vnam(vnum)), "' have been specified more than once.");
                 refused();
             }
         } else {
@@ -189,7 +207,8 @@ void chasl(std::string_view line, std::int32_t startp, const choice_state& ch, c
             if (isvar) {
                 chgcn(word, ch.ncomp(vnum), ch.ssdesc, mmcomp, dname, skcomp, comps, ch.llinew, ncmp, doneok, errmes);
                 if (!doneok) {
-                    vt_to_out_n('t', 0, " No change made to the variable '", vt::trim_right(word), "'.)");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, " No change made to the variable '",
+                                vt::trim_right(word), "'.)");
                     refused();
                     continue;
                 }
@@ -233,7 +252,7 @@ void chssl(std::int32_t nvar, const ivec1& ncomp, const svec1& vname, const ivec
     ivec1 arg(mmarg, 0);
     // The loop.
     while (true) {
-        vt_to_out_n('t', 0, "\\\\n > Next command (or ? for help)");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n > Next command (or ? for help)");
         std::string line;
         vtincs(line, errmes, static_cast<std::size_t>(mmline));
         const std::string_view whole = vt::trim_right(line);
@@ -256,7 +275,7 @@ void chssl(std::int32_t nvar, const ivec1& ncomp, const svec1& vname, const ivec
             if (c == 'f') break;
             if (c == 'q') {
                 if (isrec) {
-                    vt_to_out_n('t', 0, "\\\\n Are you sure [y/n] ?   ");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Are you sure [y/n] ?   ");
                     char answer = ' ';
                     ansck(answer, "yn", errmes);
                     if (answer == 'n') continue;
@@ -280,12 +299,12 @@ void chssl(std::int32_t nvar, const ivec1& ncomp, const svec1& vname, const ivec
             chhlp(line, ts + 1, bname, sname, errmes);
             continue;
         }
-        vt_to_out_n('t', 0, "\\\\n This is not one of the expected commands.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n This is not one of the expected commands.");
         if (!isrec) {
             errmes = bad_input;
             return termination::error_stop(me, errmes, termination::inp_non_recov_err_id);
         }
-        vt_to_out_n('t', 0, " Do you want a list of the legal commands?   [Y/n]");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " Do you want a list of the legal commands?   [Y/n]");
         char answer = ' ';
         ansck(answer, " yn", errmes);
         if (answer != 'n') chhlp("? ", 2, bname, sname, errmes);

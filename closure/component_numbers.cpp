@@ -125,9 +125,9 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
     auto appended_ok = [&]() {
         if (ernum == clcmp_append::no_room) {
             if (knvcsz && erval > vcsize) {
-                vt_to_out_n('t', 0, "\\\\n You have specified at least ", str_from_int8(erval),
-                            " components of\\\\n variable '", vt::trim_right(vcname), "' but this only has ",
-                            str_from_int(vcsize), " components.");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n You have specified at least ",
+                            str_from_int8(erval), " components of\\\\n variable '", vt::trim_right(vcname),
+                            "' but this only has ", str_from_int(vcsize), " components.");
                 errmes = "E-Too many components specified";
                 termination::error_stop("CLCMP2", errmes, termination::user_err_id);
             }
@@ -156,8 +156,8 @@ void clcmp2(char action, std::string_view line, bool knvcsz, std::string_view vc
     };
     auto count_check = [&]() {
         if (ok && nsofar != ntot) {
-            vt_to_out_n('t', 0, "\\\\n Expected ", str_from_int(ntot), " integers but found ", str_from_int(nsofar),
-                        ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Expected ", str_from_int(ntot),
+                        " integers but found ", str_from_int(nsofar), ".");
             ok = false;
         }
     };
@@ -266,7 +266,8 @@ void rdcmp(std::int32_t dcomp, std::string_view dname, ivec1& comp, std::int32_t
     tstlei(1, llinew, "E 1 105", errmes);
     std::int32_t width = llinew;
     if (llinew > widest_line) {
-        vt_to_out_n('t', 0, "\\\\n %%WARNING from routine 'RDCMP'.\\\\n Only the first ", str_from_int(widest_line),
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "\\\\n %%WARNING from routine 'RDCMP'.\\\\n Only the first ", str_from_int(widest_line),
                     " characters per line will be read.\\\\n");
         termination::vtwrn("in", 1);
         errmes = "W-INPUT LINE SHORTENED IN RDCMP";

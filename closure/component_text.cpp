@@ -39,11 +39,12 @@ bool variable_line(std::int32_t unit, const svec1& names, std::int32_t kvar, std
     tstlei(0, n1, "E 1 110", errmes);
     tstlei(n1, n2, "E 1 120", errmes);
     if (n1 == n2) {
-        vt_to_out_n('u', unit, " All ", str_from_int(n1), " components of '", name_of(names, kvar), "'");
+        vt_to_out_n(vt_output::out_mode::file_if_unit, unit, " All ", str_from_int(n1), " components of '",
+                    name_of(names, kvar), "'");
         return false;
     }
-    vt_to_out_n('u', unit, " Just ", str_from_int(n1), " of the ", str_from_int(n2), " components of '",
-                name_of(names, kvar), "' -- namely components:");
+    vt_to_out_n(vt_output::out_mode::file_if_unit, unit, " Just ", str_from_int(n1), " of the ",
+                str_from_int(n2), " components of '", name_of(names, kvar), "' -- namely components:");
     return true;
 }
 
@@ -57,8 +58,8 @@ void whichc(std::int32_t unit, std::int32_t nvar, const svec1& var, const ivec1&
         internal_stop("WHICHC", "E-NVAR larger than the arrays", errmes);
     std::int64_t total = 0;
     for (std::int32_t i = 1; i <= nvar; ++i) total += numcom(i);
-    vt_to_out_n('u', unit, "\\\\n  TOTAL NUMBER OF ", vt::trim_right(descri), " VARIABLES IS ", str_from_int8(total),
-                ".\\\\n    THEY ARE AS FOLLOWS:\\\\n");
+    vt_to_out_n(vt_output::out_mode::file_if_unit, unit, "\\\\n  TOTAL NUMBER OF ", vt::trim_right(descri),
+                " VARIABLES IS ", str_from_int8(total), ".\\\\n    THEY ARE AS FOLLOWS:\\\\n");
     std::int32_t nlistu = 0;
     for (std::int32_t kvar = 1; kvar <= nvar; ++kvar) {
         const std::int32_t n1 = numcom(kvar), n2 = len1(kvar);
@@ -79,8 +80,8 @@ void chwch(std::int32_t unit, std::int32_t nvar, const svec1& vnam, const ivec1&
         internal_stop("CHWCH", "E-NVAR larger than the arrays", errmes);
     std::int64_t total = 0;
     for (std::int32_t i = 1; i <= nvar; ++i) total += scomp(i);
-    vt_to_out_n('u', unit, "\\\\n  TOTAL NUMBER OF ", vt::trim_right(setdes), " VARIABLES (SO FAR) IS ",
-                str_from_int8(total), ".\\\\n    THEY ARE AS FOLLOWS:\\\\n");
+    vt_to_out_n(vt_output::out_mode::file_if_unit, unit, "\\\\n  TOTAL NUMBER OF ", vt::trim_right(setdes),
+                " VARIABLES (SO FAR) IS ", str_from_int8(total), ".\\\\n    THEY ARE AS FOLLOWS:\\\\n");
     const std::int64_t room = std::min(dsset, static_cast<std::int64_t>(sset.size()));
     std::int64_t pos = sksset;
     for (std::int32_t kvar = 1; kvar <= nvar; ++kvar) {
@@ -110,21 +111,22 @@ void avlc(std::string_view desc, std::int32_t nvar, std::int32_t wanted, const s
     tstlei(1, navail, "E 1 110", errmes);
     tstlei(navail, ntot, "E 1 120", errmes);
     const std::string_view d = vt::trim_right(desc);
-    vt_to_out_n('t', 0, " ");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " ");
     if (navail == ntot) {
         if (!d.empty() && d != "original")
-            vt_to_out_n('t', 0, " All ", str_from_int(ntot), " components of variable '", name_of(var, wanted),
-                        "' are\\\\n     ", d, ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " All ", str_from_int(ntot),
+                        " components of variable '", name_of(var, wanted), "' are\\\\n     ", d, ".");
         else
-            vt_to_out_n('t', 0, " Variable '", name_of(var, wanted), "' has ", str_from_int(ntot), " components.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " Variable '", name_of(var, wanted), "' has ",
+                        str_from_int(ntot), " components.");
     } else {
-        vt_to_out_n('t', 0, " Just ", str_from_int(navail), " of the ", str_from_int(ntot),
-                    " components of variable '", name_of(var, wanted), "' are\\\\n   ", d,
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " Just ", str_from_int(navail), " of the ",
+                    str_from_int(ntot), " components of variable '", name_of(var, wanted), "' are\\\\n   ", d,
                     ". These are components numbered:");
         prcmp(0, std::min<std::int32_t>(mmlist, static_cast<std::int32_t>(list.size())), list, navail, nlistu, llinew,
               errmes);
     }
-    vt_to_out_n('t', 0, " ");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " ");
 }
 
 void prcmp(std::int32_t unit, std::int32_t ndim, const ivec1& comp, std::int32_t total, std::int32_t nignor,
@@ -140,7 +142,8 @@ void prcmp(std::int32_t unit, std::int32_t ndim, const ivec1& comp, std::int32_t
             termination::error_stop("PRCMP", errmes, termination::user_err_id);
             return;
         }
-        vt_to_out_n('u', unit, " ", vt::trim_right(std::string_view(line).substr(0, static_cast<std::size_t>(actwid))));
+        vt_to_out_n(vt_output::out_mode::file_if_unit, unit, " ",
+                    vt::trim_right(std::string_view(line).substr(0, static_cast<std::size_t>(actwid))));
         if (ndone >= nleft) return;
         curign += ndone;
         nleft -= ndone;

@@ -81,12 +81,13 @@ void rdste2(std::int32_t lunit, bool knowreadtype, std::string& readtype, std::i
     std::int32_t found = 0;
     hahmd1(lunit, "STEL", found, errmes);
     if (need > found) {
-        vt_output::vt_to_out_4('t', 0, "NEltExpect=", m_str::str_from_int8(need), ", NEltFound=",
-                               m_str::str_from_int(found));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "NEltExpect=", m_str::str_from_int8(need),
+                               ", NEltFound=", m_str::str_from_int(found));
         stop("E-NEltExpect too large");
     }
     if (mmel < found) {
-        vt_output::vt_to_out_4('t', 0, dname2, "=", m_str::str_from_int(mmel), " is smaller than the names on file.");
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, dname2, "=", m_str::str_from_int(mmel),
+                               " is smaller than the names on file.");
         stop("E-MMEL not large enough");
     }
     if (found > stel.size())
@@ -96,7 +97,7 @@ void rdste2(std::int32_t lunit, bool knowreadtype, std::string& readtype, std::i
         if (stelst(i) != 'k' || stsz(i) == 0) continue;
         const std::int64_t last = std::int64_t{elad(i)} + stsz(i) - 1;
         if (elad(i) < 1 || last > found) {
-            vt_output::vt_to_out_2('t', 0, "Set number ", m_str::str_from_int(i));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "Set number ", m_str::str_from_int(i));
             stop("E-Not room for elements of set in STEL");
         }
     }

@@ -132,7 +132,7 @@ void kxcshs(std::string_view whencalled, std::int32_t swkun, std::int32_t kmstsl
             m[2] = vt::pad(" Shock " + m_str::str_from_re(static_cast<float>(expect)).chars() + ", solution " +
                                m_str::str_from_re(static_cast<float>(got)).chars() + ".", shsolcheck2::mess_width);
             for (std::size_t i = 0; i < 3; ++i)
-                vt_output::vt_to_out_n('t', 0, std::string(vt::trim_right(m[i])));
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, std::string(vt::trim_right(m[i])));
         }
     }
 }
@@ -147,17 +147,19 @@ void znrens(const vt::array1<std::int32_t>& nwens, bool autacc, std::int32_t nwe
     bool any = false;
     for (std::int32_t k = 1; k <= nmstsl; ++k) any = any || nwens(k) > 0;
     if (!any) {
-        vt_output::vt_to_out_n('t', 0, " (Every equation was satisfied accurately in every calculation.)");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               " (Every equation was satisfied accurately in every calculation.)");
     } else {
-        vt_output::vt_to_out_n('t', 0, "\\\\n Equations not satisfied accurately:");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Equations not satisfied accurately:");
         for (std::int32_t k = 1; k <= nmstsl; ++k)
-            vt_output::vt_to_out_n('t', 0, "   Calculation ", std::to_string(k), " (", std::to_string(mstsl(k)),
-                                   " steps): ", std::to_string(nwens(k)), " of ", std::to_string(totrow),
-                                   " equations.");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "   Calculation ", std::to_string(k),
+                                   " (", std::to_string(mstsl(k)), " steps): ", std::to_string(nwens(k)),
+                                   " of ", std::to_string(totrow), " equations.");
     }
     if (autacc)
-        vt_output::vt_to_out_n('t', 0, " (All equations satisfied accurately in ", std::to_string(nwensalloksubint),
-                               " of ", std::to_string(nsint), " subintervals.)");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " (All equations satisfied accurately in ",
+                               std::to_string(nwensalloksubint), " of ", std::to_string(nsint),
+                               " subintervals.)");
 }
 
 void vtwiacs(std::string_view action, std::string& errmes) {
@@ -168,7 +170,7 @@ void vtwiacs(std::string_view action, std::string& errmes) {
 
 void kxthsim(std::int32_t, bool, std::string&) {
     vt_callinfo::scope ci("KXTHSIM");
-    vt_output::vt_to_out_n('t', 0,
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                            "\\\\n %%WARNING. The automated homogeneity check is not available here.\\\\n"
                            "   (It would run other programs, which this system does not have.)\\\\n");
     termination::vtwrn("in", 1);

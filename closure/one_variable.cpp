@@ -75,7 +75,7 @@ void cai1v2(const choice_state& ch, std::string_view vname, char which, char new
         if (!found && ch.levok && ch.cvclvn) gicfd(typed, ch.nvar, *ch.cvclvn, 1, ch.nvar, found, vnum, errmes);
     }
     if (!found) {
-        vt_to_out_n('t', 0, " '", typed, "' is not one of the variables.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " '", typed, "' is not one of the variables.");
         refused_text::stop_unless_recovery(me, "E-Choice refused", errmes);
         return;
     }
@@ -127,8 +127,8 @@ void cai1v2(const choice_state& ch, std::string_view vname, char which, char new
             const std::int32_t start = vtcm::cmst(cmdnum) < 0 ? -vtcm::cmst(cmdnum) : vtcm::cmst(cmdnum);
             cmsep("sm", cmdnum, start + cmdpos, errmes);
         }
-        for (const std::string& w : why) vt_to_out_n('t', 0, w);
-        vt_to_out_n('t', 0, " (No change made to components of '", name, "'.)");
+        for (const std::string& w : why) vt_to_out_n(vt_output::out_mode::terminal, 0, w);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " (No change made to components of '", name, "'.)");
         refused_text::stop_unless_recovery(me, "E-Choice refused", errmes);
         return;
     }
@@ -177,7 +177,8 @@ void cai1v2(const choice_state& ch, std::string_view vname, char which, char new
         }
     };
     if (nchg == n0) {
-        vt_to_out_n('t', 0, " (All components of '", name, "' chosen to be\\\\b ", ssdsc2, ".)");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " (All components of '", name, "' chosen to be\\\\b ",
+                    ssdsc2, ".)");
         for (std::int32_t k = 1; k <= n0; ++k) settle(flag(k));
     } else {
         std::int32_t nhere = 0;
@@ -188,18 +189,20 @@ void cai1v2(const choice_state& ch, std::string_view vname, char which, char new
             char& f = flag(k);
             if (f != tmpval && !(usevl2 && f == '+')) continue;
             if (++nhere == 1)
-                vt_to_out_n('t', 0, " (The following components of '", name, "' have been chosen to be\\\\b ", ssdsc2,
-                            " :");
+                vt_to_out_n(vt_output::out_mode::terminal, 0, " (The following components of '", name,
+                            "' have been chosen to be\\\\b ", ssdsc2, " :");
             settle(f);
             vtlstc(0, ch.llinew, line, true, k, islast, last, rngst, curend, errmes);
         }
         vtlstc(0, ch.llinew, line, false, 0, islast, last, rngst, curend, errmes);
         tsteqi(nhere, nchg, "E 1 320", errmes);
         if (nchg == 0)
-            vt_to_out_n('t', 0, " (Zero components of '", name, "' have been chosen to be\\\\b ", ssdsc2, ".)");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " (Zero components of '", name,
+                        "' have been chosen to be\\\\b ", ssdsc2, ".)");
     }
     if (notnew > 0)
-        vt_to_out_n('t', 0, "\\\\n (", str_from_int(notnew), " of these components were already ", ssdsc2, ".)");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n (", str_from_int(notnew),
+                    " of these components were already ", ssdsc2, ".)");
     nadd = nchg - notnew;
     doneok = true;
 }
@@ -223,13 +226,14 @@ void chgcn(std::string_view vname, std::int32_t ncomp0, std::string_view desc, s
     doneok = false;
     ncmp = 0;
     if (ncomp0 < 1) {  // no count could be accepted: the sub-choice fails
-        vt_to_out_n('t', 0, "\\\\n Variable '", vn, "' has no components.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Variable '", vn, "' has no components.");
         return;
     }
-    vt_to_out_n('t', 0, "\\\\n Type in the NUMBER of components of '", vn, "' you wish to set ", d, ".");
-    vtbet(1, ncomp0, ncmp, errmes);
-    vt_to_out_n('t', 0, "\\\\n Type in the ", str_from_int(ncmp), " ACTUAL COMPONENT(S) of '", vn,
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Type in the NUMBER of components of '", vn,
                 "' you wish to set ", d, ".");
+    vtbet(1, ncomp0, ncmp, errmes);
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Type in the ", str_from_int(ncmp),
+                " ACTUAL COMPONENT(S) of '", vn, "' you wish to set ", d, ".");
     std::string reply;
     rdcmp(mmcomp, dname, comps, ncmp, skcomp, llinew, reply, errmes);
     doneok = vt::trim_right(reply) != "no";
@@ -270,7 +274,8 @@ void chsvs(const choice_state& ch, const svec1& stnam, std::int32_t narg, const 
     }
     if (nfound > 0) return;
     if (narg == 0) {
-        vt_to_out_n('t', 0, "\\\\n There are no macro variables available for selection.");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "\\\\n There are no macro variables available for selection.");
         return;
     }
     std::string pattern = " '(";
@@ -282,6 +287,6 @@ void chsvs(const choice_state& ch, const svec1& stnam, std::int32_t narg, const 
     }
     pattern += ")'";
     if (pattern.size() > 80) return internal_stop("CHSVS", "E-LINE not long enough", errmes);
-    vt_to_out_n('t', 0, "\\\\n There are no variables of the form");
-    vt_to_out_n('t', 0, pattern, "\\\\n available for selection.");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n There are no variables of the form");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, pattern, "\\\\n available for selection.");
 }

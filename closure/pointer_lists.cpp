@@ -18,7 +18,7 @@ constexpr std::int64_t int4_max = std::numeric_limits<std::int32_t>::max();
 
 // A list whose sizes do not fit its arrays, or whose counts or entries cannot be positions.
 void list_fault(std::string_view routine, std::string_view what, std::string& errmes) {
-    vt_output::vt_to_out_n('t', 0, " ", what);
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " ", what);
     errmes = "E-Pointer list entry out of range";
     termination::error_stop(routine, errmes, termination::prog_err_id);
 }
@@ -58,7 +58,7 @@ void check_room(std::string_view routine, std::string_view listname, std::int64_
 }  // namespace
 
 void refuse_total(std::string_view caller, std::int64_t total, std::string& errmes) {
-    vt_output::vt_to_out_n('t', 0, " The variables have ", str_from_int8(total),
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " The variables have ", str_from_int8(total),
                            " components in all, more than this program can handle (", str_from_int8(int4_max), ").");
     errmes = "E-Too many components";
     termination::error_stop(caller, errmes, termination::user_err_id);

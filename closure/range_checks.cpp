@@ -80,8 +80,9 @@ std::int32_t warn_out_of_range(std::string_view caller, std::int32_t csno, const
         const float v = values[pos];
         if (!range_checks::in_range(v, range)) {
             ++out;
-            vt_output::vt_to_out_n('t', 0, std::string(warning), value_label(csno, pos, d), " = ", real_text(v),
-                                   " (required: ", text, ").");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, std::string(warning),
+                                   value_label(csno, pos, d), " = ", real_text(v), " (required: ", text,
+                                   ").");
         }
         for (int i = 0; i < 7; ++i) {
             if (++idx[i] < ext[i]) break;
@@ -92,8 +93,8 @@ std::int32_t warn_out_of_range(std::string_view caller, std::int32_t csno, const
 }
 
 // The subinterval is at the least length and the run is to go on there.
-bool at_least_length(double silen, float minsil, std::string_view minsfl) {
-    return silen <= static_cast<double>(minsil) && vt::trim_right(minsfl) == "c";
+bool at_least_length(double silen, float minsil, range_test_modes::minimum_fails minsfl) {
+    return silen <= static_cast<double>(minsil) && minsfl == range_test_modes::minimum_fails::go_on;
 }
 
 }  // namespace
@@ -165,12 +166,12 @@ std::string range_text(const std::vector<clause>& clauses) {
     return s;
 }
 
-void test_updated_values(char kind, bool autacc, double silen, float minsil, std::string_view minsfl, char udrtst,
+void test_updated_values(range_test_modes::updated_kind kind, bool autacc, double silen, float minsil,
+                         range_test_modes::minimum_fails minsfl, range_test_modes::updated_values udrtst,
                          bool& contsi, std::string& errmes) {
     vt_callinfo::scope ci("TEST_UPDATED_VALUES");
     contsi = true;
-    if (kind != 'u' && kind != 'e') stop("TEST_UPDATED_VALUES", errmes, std::string("E-Unexpected kind of updated values: ") + kind);
-    if (udrtst != 'w' && udrtst != 'b' && udrtst != kind) return;
+    if (!range_test_modes::tests_kind(udrtst, kind)) return;
     std::int32_t out = 0;
     for (std::int32_t c = 1; c <= k::numcs; ++c) {
         if (k::csvrp(c) <= 0 || k::csiufm(c) != 'y' || k::cstp(c) != 'r' || k::cspostsim(c) != 'n' ||
@@ -196,20 +197,22 @@ void test_updated_values(char kind, bool autacc, double silen, float minsil, std
         kxcuvtv(kxbas1::isquorin ? "qr" : "kx", "cs", c, true, static_cast<std::int64_t>(values.size()), values, 1, 1,
                 unused, 1, errmes);
         out += warn_out_of_range("TEST_UPDATED_VALUES", c, range, n, values.data(), n,
-                                 kind == 'u' ? " %% W-Updated value out of range. "
-                                             : " %% W-Extrapolated value out of range. ",
+                                 kind == range_test_modes::updated_kind::updated
+                                     ? " %% W-Updated value out of range. "
+                                     : " %% W-Extrapolated value out of range. ",
                                  errmes);
     }
     if (out == 0) return;
     // Under automatic accuracy a subinterval that takes a value out of its range is done again
     // shorter: its values are not kept, so they are not counted among the warnings of the run.
-    if (autacc && udrtst != 'w') {
+    if (autacc && udrtst != range_test_modes::updated_values::warn) {
         if (!at_least_length(silen, minsil, minsfl)) {
-            vt_output::vt_to_out_1('t', 0, " (Will redo this subinterval.)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " (Will redo this subinterval.)");
             contsi = false;
             return;
         }
-        vt_output::vt_to_out_1('t', 0, "(But continuing since subinterval length is minimum.)");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "(But continuing since subinterval length is minimum.)");
     }
     kxrcw1::numupdrangewarnings += out;
 }
@@ -222,9 +225,9 @@ void kxirwa() {
     kxbas1::naswn = 0;
 }
 
-void kxcuv(std::int32_t csno, std::string_view when, bool autacc, const std::int32_t n[7], const float* values,
-           const std::int32_t d[7], double silen, float minsil, std::string_view minsfl, bool& rtsiok, bool& contsi,
-           std::string& errmes) {
+void kxcuv(std::int32_t csno, std::string_view when, bool autacc, const std::int32_t n[7],
+           const float* values, const std::int32_t d[7], double silen, float minsil,
+           range_test_modes::minimum_fails minsfl, bool& rtsiok, bool& contsi, std::string& errmes) {
     vt_callinfo::scope ci("KXCUV");
     if (vt::trim_right(when) != "s") stop("KXCUV", errmes, "E-Unexpected WHEN");
     const std::vector<range_checks::clause> range = range_checks::declared_range(csno, errmes);
@@ -233,20 +236,22 @@ void kxcuv(std::int32_t csno, std::string_view when, bool autacc, const std::int
     const std::int32_t out = warn_out_of_range("KXCUV", csno, range, n, values, d, " %% W-Initial value out of range. ", errmes);
     kxrcw1::numinitrangewarnings += out;
     if (out == 0) return;
-    if (kxrcw2::inrtst != 'w') rtsiok = false;
+    if (kxrcw2::inrtst != range_test_modes::initial_values::warn) rtsiok = false;
     if (autacc) {
         if (at_least_length(silen, minsil, minsfl)) {
-            vt_output::vt_to_out_1('t', 0, "(But continuing since subinterval length is minimum.)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   "(But continuing since subinterval length is minimum.)");
         } else {
-            vt_output::vt_to_out_1('t', 0, " (Will redo this subinterval.)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " (Will redo this subinterval.)");
             contsi = false;
         }
     }
 }
 
 void kxcaiv(std::int32_t kstepa, std::int32_t kmstsl, std::int32_t ksinta, bool autacc, bool postsimpass3,
-            double silen, float minsil, std::string_view minsfl, char udrtst, char inrtst, bool& ovok, bool& contsi,
-            std::string& errmes) {
+            double silen, float minsil, range_test_modes::minimum_fails minsfl,
+            range_test_modes::updated_values udrtst, range_test_modes::initial_values inrtst, bool& ovok,
+            bool& contsi, std::string& errmes) {
     vt_callinfo::scope ci("KXCAIV");
     ovok = true;
     contsi = true;
@@ -264,17 +269,17 @@ void kxerwa(std::string& /*errmes*/) {
     vt_callinfo::scope ci("KXERWA");
     const std::int32_t nin = kxrcw1::numinitrangewarnings, nud = kxrcw1::numupdrangewarnings;
     if (nin > 0)
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% There were ", std::to_string(nin),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% There were ", std::to_string(nin),
                                " warnings about initial values out of their required range.",
                                "\\\\n    Search the LOG file for \"W-Initial value out of range\".");
     if (nud > 0)
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% There were ", std::to_string(nud),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% There were ", std::to_string(nud),
                                " warnings about updated values out of their required range.");
     if (kxbas1::naswn > 0) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% ", std::to_string(kxbas1::naswn),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% ", std::to_string(kxbas1::naswn),
                                " assertions failed and were only warned about.");
         if (!vt::is_blank(kxbas1::assertfailfilename))
-            vt_output::vt_to_out_n('t', 0, "    The values concerned are on file ",
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "    The values concerned are on file ",
                                    std::string(vt::trim_right(kxbas1::assertfailfilename)), ".");
     }
 }

@@ -21,9 +21,10 @@ void report(std::string_view line, std::int32_t wordstart, std::int32_t maxcol, 
         marker += at < line.size() && line[at] == '\t' ? '\t' : ' ';
     }
     marker += '?';
-    vt_output::vt_to_out_n('t', 0, vt::trim_right(line));
-    vt_output::vt_to_out_n('t', 0, marker);
-    vt_output::vt_to_out_n('t', 0, vt::trim_right(explanation.substr(0, std::min(explanation.size(), widest))));
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, vt::trim_right(line));
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, marker);
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                           vt::trim_right(explanation.substr(0, std::min(explanation.size(), widest))));
 }
 
 bool in_recovery(std::string& errmes) {

@@ -132,7 +132,7 @@ void kxresl(std::int32_t unit, float& uma28, std::string& errmes) {
     vt_callinfo::scope ci("KXRESL");
     namespace q1 = qrinc1;
     namespace q5 = qrinc5;
-    vt_output::vt_to_out_n('t', 0, " [Reading closure and shock information.]");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " [Reading closure and shock information.]");
     vtrew(unit, errmes);
     std::string tempch(clos_tag.size(), ' ');
     bool found = false;

@@ -27,8 +27,9 @@ void cmsep(std::string_view type, std::int32_t, std::int32_t cmdnum, const vt::a
         p = e;
     }
     if (p < 1) {
-        vt_output::vt_to_out_4('t', 0, "\\\\n %% START=", m_str::str_from_int(s), ", END=", m_str::str_from_int(e));
-        vt_output::vt_to_out_2('t', 0, " but CMCHPS=", m_str::str_from_int(cmchps));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "\\\\n %% START=", m_str::str_from_int(s),
+                               ", END=", m_str::str_from_int(e));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, " but CMCHPS=", m_str::str_from_int(cmchps));
         errmes = "E-CMCHPS is out of range";
         termination::error_stop("CMSEP", errmes, termination::prog_err_id);
         return;
@@ -43,7 +44,8 @@ void cmsep(std::string_view type, std::int32_t, std::int32_t cmdnum, const vt::a
     const std::int32_t to = std::min(e, from + shown_width - 1);
     const std::string shown(cmch.data() + (from - 1), static_cast<std::size_t>(to - from + 1));
     const std::string marker = std::string(static_cast<std::size_t>(p - from), ' ') + "?";
-    vt_output::vt_to_out_4('t', 0, "\\\\n ", std::string(vt::trim_right(shown)), "\\\\n ", marker);
+    vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "\\\\n ", std::string(vt::trim_right(shown)),
+                           "\\\\n ", marker);
     std::string name;
     if (type == "sy") {
         name = "Syntax";
@@ -54,9 +56,9 @@ void cmsep(std::string_view type, std::int32_t, std::int32_t cmdnum, const vt::a
         termination::error_stop("CMSEP", errmes, termination::prog_err_id);
         return;
     }
-    vt_output::vt_to_out_7('t', 0, " %% ", name, " error in Command file statement number ",
-                           m_str::str_from_int(cmdnum), " near\\\\n      character number ",
-                           m_str::str_from_int(p - s + 1), ".");
+    vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, " %% ", name,
+                           " error in Command file statement number ", m_str::str_from_int(cmdnum),
+                           " near\\\\n      character number ", m_str::str_from_int(p - s + 1), ".");
 }
 
 void cmdbop(std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t mmcm, vt::array1<std::int32_t>& cmst,
@@ -69,7 +71,7 @@ void cmdbop(std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t mmcm
         const std::int32_t at = -cmst(k) + 1;
         auto refuse = [&](std::string_view why, std::string_view text) {
             cmsep("sm", mmcm, k, cmst, cmen, mmcmch, at, cmch, errmes);
-            vt_output::vt_to_out_1('t', 0, str(why));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(why));
             errmes = std::string(text);
             termination::error_stop("CMDBOP", errmes, termination::user_err_id);
         };
@@ -90,7 +92,8 @@ void cmdbop(std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t mmcm
             }
             if (n > mmdebg) {
                 cmsep("sm", mmcm, k, cmst, cmen, mmcmch, at, cmch, errmes);
-                vt_output::vt_to_out_3('t', 0, " %% Debug options cannot exceed ", m_str::str_from_int(mmdebg), ".");
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " %% Debug options cannot exceed ",
+                                       m_str::str_from_int(mmdebg), ".");
                 errmes = "E-debug option too large";
                 termination::error_stop("CMDBOP", errmes, termination::user_err_id);
                 return;
@@ -101,12 +104,13 @@ void cmdbop(std::int32_t mmcmch, const vt::array1<char>& cmch, std::int32_t mmcm
             refuse(" %% No debug options listed.", "E-No debug options listed");
             return;
         }
-        vt_output::vt_to_out_3('t', 0, "(", m_str::str_from_int(count), " debug options set.)");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "(", m_str::str_from_int(count),
+                               " debug options set.)");
     }
     std::int32_t second = 0;
     cmgnck("debug options =", second, mmcmch, cmch, mmcm, cmst, cmen, ncm, errmes);
     if (second != 0) {
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("\\\\n %% Only one \"debug options = ... ;\" statement is allowed in a Command file."));
         errmes = "E-Two 'DEBUG OPTIONS =' statements";
         termination::error_stop("CMDBOP", errmes, termination::user_err_id);

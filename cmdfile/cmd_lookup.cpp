@@ -92,7 +92,8 @@ void cmexwd(std::string_view exword, std::int32_t startp, std::int32_t& nextp, s
     const std::int32_t s = cmst(cmdnum) < 0 ? -cmst(cmdnum) : cmst(cmdnum);
     const std::int32_t first = s + nextp - 1 - static_cast<std::int32_t>(word.size());
     cmsep("sm", mmcm, cmdnum, cmst, cmen, mmcmch, first, cmch, errmes);
-    vt_output::vt_to_out_5('t', 0, " Expected '", std::string(vt::trim_right(exword)), "' but found '",
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " Expected '",
+                           std::string(vt::trim_right(exword)), "' but found '",
                            std::string(vt::trim_right(word)), "'.");
     errmes = "E-Error in Command file statement";
     termination::error_stop("CMEXWD", errmes, termination::user_err_id);
@@ -116,7 +117,8 @@ void cmpsc(std::string_view keywd, std::string_view exval, std::int32_t wrdno, b
         const std::int32_t s = -cmst(k);
         if (found) {
             cmsep("sm", mmcm, k, cmst, cmen, mmcmch, s, cmch, errmes);
-            vt_output::vt_to_out_3('t', 0, "%% Found more than one command beginning with \\\\n '", key,
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   "%% Found more than one command beginning with \\\\n '", key,
                                    "'\\\\n This should not happen.");
             errmes = "E-Repeated command not allowed here";
             termination::error_stop("CMPSC", errmes, termination::user_err_id);
@@ -129,7 +131,7 @@ void cmpsc(std::string_view keywd, std::string_view exval, std::int32_t wrdno, b
         const std::int32_t at = s + static_cast<std::int32_t>(keywd.size()) + 1;
         auto refuse = [&](std::string_view what) {
             cmsep("sm", mmcm, k, cmst, cmen, mmcmch, at, cmch, errmes);
-            vt_output::vt_to_out_3('t', 0, std::string(what), quoted_key, ".");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, std::string(what), quoted_key, ".");
         };
         if (exval == "c") {
             if (word == ";") {
@@ -151,7 +153,8 @@ void cmpsc(std::string_view keywd, std::string_view exval, std::int32_t wrdno, b
             }
             if (toolarge) {
                 cmsep("sm", mmcm, k, cmst, cmen, mmcmch, at, cmch, errmes);
-                vt_output::vt_to_out_5('t', 0, "  After ", quoted_key, ", ", std::string(vt::trim_right(reason)), ".");
+                vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "  After ", quoted_key, ", ",
+                                       std::string(vt::trim_right(reason)), ".");
                 vtmanref::manreftt("vtd9.4.1.1", "[See section 4.1.1 of VTD-9.]", errmes);
                 errmes = "E-Integer is too large";
                 termination::error_stop("CMPSC", errmes, termination::user_err_id);
@@ -193,9 +196,10 @@ void cmpsoc(std::string_view keywd, std::int32_t wrdno, std::string_view opts, b
             return;
         }
     }
-    vt_output::vt_to_out_8('t', 0, "\\\\n %% Unexpected word number ", m_str::str_from_int(wrdno), " \"", word,
-                           "\" in Command file\\\\n    statement beginning \"", std::string(vt::trim_right(keywd)),
-                           "\"", ".");
+    vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0, "\\\\n %% Unexpected word number ",
+                           m_str::str_from_int(wrdno), " \"", word,
+                           "\" in Command file\\\\n    statement beginning \"",
+                           std::string(vt::trim_right(keywd)), "\"", ".");
     vtmanref::manreftt("vtd3.18", "[See VTD-3 for allowed options for this statement.]", errmes);
     vtmanref::manreftt("vtd3.14", "[See chapter 14 of VTD-3]", errmes);
     // errmes holds 70 characters: a long word cuts the text there.
@@ -217,7 +221,8 @@ void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string
     if (!found) return;
     if (value == 'y') {
         log = true;
-        vt_output::vt_to_out_3('t', 0, "\\\\n (", std::string(vt::trim_right(ymes)), ".)");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n (", std::string(vt::trim_right(ymes)),
+                               ".)");
     } else if (value == 'n') {
         log = false;
         std::string text(vt::trim_right(nmes));
@@ -226,7 +231,7 @@ void cmpyn(std::string_view keywd, bool& log, std::string_view ymes, std::string
             if (!y.empty()) chcs1(y[0], y[0], errmes);
             text = "Not " + y;
         }
-        vt_output::vt_to_out_3('t', 0, "\\\\n (", text, ".)");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n (", text, ".)");
     } else {
         errmes = "E-Unexpected CH";
         termination::error_stop("CMPYN", errmes, termination::prog_err_id);

@@ -560,7 +560,9 @@ private:
     // One pass over the lines; each pass is compiled on its own.
     template <bool storing>
     bool run_pass(std::int32_t unit) {
-        if (storing) vt_output::vt_to_out_1('t', 0, str("\\\\n --> Reading the Command file.\\\\n"));
+        if (storing)
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str("\\\\n --> Reading the Command file.\\\\n"));
         if (unit != 0) vtrew(unit, errmes_);
         vtcm::ncm = 0;
         line_source src(unit);
@@ -640,7 +642,8 @@ private:
         if (!at_.start) word_error(at_, "Last command not complete", last_word_, false);
         if constexpr (storing) {
             echo_.flush();
-            vt_output::vt_to_out_1('t', 0, str("\\\\n (Finished reading the command file.)"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str("\\\\n (Finished reading the command file.)"));
             if (unit != 0) clseq(unit, "keep", errmes_);
         } else if (vtcm::cmst.size() >= 1) {
             vtcm::cmst(1) = at_.next - 1;
@@ -1173,25 +1176,31 @@ private:
     [[gnu::noinline]] void word_error(cursor& c, std::string_view what, std::string_view word, bool resync) {
         doneok_ = false;
         if (!prelim_)
-            vt_output::vt_to_out_5('t', 0, " %% ", std::string(what), " '", std::string(word), "'");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " %% ", std::string(what), " '",
+                                   std::string(word), "'");
         if (resync) c.resync = true;
     }
 
     void control_character_report(std::int32_t pos, std::int32_t line, char c) {
-        vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control Character in the Command file\\\\n   at character position ",
-                               m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
-                               ".\\\\n   Please remove this character and try again.\\\\n");
-        vt_output::vt_to_out_3('t', 0, "   [The offending character has ICHAR value ",
+        vt_output::vt_to_out_5(
+            vt_output::out_mode::terminal, 0,
+            "\\\\n %% Found a Control Character in the Command file\\\\n   at character position ",
+            m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
+            ".\\\\n   Please remove this character and try again.\\\\n");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               "   [The offending character has ICHAR value ",
                                m_str::str_from_int(static_cast<unsigned char>(c)), ".]\\\\n");
         errmes_ = "E-Control character in Command file";
         termination::error_stop("CMRDF", errmes_, termination::user_err_id);
     }
 
     void control_z_report(std::int32_t pos, std::int32_t line) {
-        vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
-                               m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
-                               ".\\\\n   Please remove this character and try again.\\\\n");
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_5(
+            vt_output::out_mode::terminal, 0,
+            "\\\\n %% Found a Control-Z character in the Command file\\\\n   at character position ",
+            m_str::str_from_int(pos), " of line number ", m_str::str_from_int(line),
+            ".\\\\n   Please remove this character and try again.\\\\n");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("[Having such a character before the end of the file will  confuse some compilers "
                                    "and editors.]\\\\n"));
         errmes_ = "E-Control character in Command file";
@@ -1201,10 +1210,12 @@ private:
     void line_too_long(std::string_view text) {
         const std::string_view t = vt::trim_right(text);
         const std::string_view last = t.size() > 41 ? t.substr(t.size() - 41) : t;
-        vt_output::vt_to_out_5('t', 0, "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
-                               m_str::str_from_int(vtcm::mwidok),
-                               " characters are allowed in each line.\\\\n The line in question ends with \\\\n  '",
-                               std::string(last), "'.");
+        vt_output::vt_to_out_5(
+            vt_output::out_mode::terminal, 0,
+            "\\\\n %% This line of the Command file is too long.\\\\n  At most ",
+            m_str::str_from_int(vtcm::mwidok),
+            " characters are allowed in each line.\\\\n The line in question ends with \\\\n  '",
+            std::string(last), "'.");
         errmes_ = "E-Line too long";
         termination::error_stop("CMRDF", errmes_, termination::user_err_id);
     }
@@ -1257,13 +1268,15 @@ void kxrcmf(bool prelim, std::string& errmes) {
     cmrdf(0, nscmd, scmd, prelim, doneok, errmes);
     if (prelim) return;
     if (!doneok) {
-        vt_output::vt_to_out_1('t', 0, str("\\\\n There is at least one error in your Command file."));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str("\\\\n There is at least one error in your Command file."));
         char logch = 'n';
         std::int32_t logun = 0;
         vtlog(logch, logun, errmes);
         if (logch != 'n') {
             vtiefn(0, logun, "To see the error(s), look at the LOG file", errmes);
-            vt_output::vt_to_out_1('t', 0, str("(Search for %% in this LOG file.)"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str("(Search for %% in this LOG file.)"));
         }
         errmes = "E-Error in command file input";
         termination::error_stop("KXRCMF", errmes, termination::user_err_id);

@@ -37,11 +37,12 @@ std::int32_t noncomment_length(std::string_view text, std::string& errmes) {
 }
 
 void long_line_messages(std::string_view line) {
-    vt_output::vt_to_out_3('t', 0, "\\\\n %% This line of the new Command file is too long.\\\\n  At most ",
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           "\\\\n %% This line of the new Command file is too long.\\\\n  At most ",
                            m_str::str_from_int(static_cast<std::int32_t>(testwidok)),
                            " characters are allowed in each line.\\\\n The line in question begins with:");
     const std::string_view head = line.substr(0, std::min(line.size(), testwidok));
-    vt_output::vt_to_out_2('t', 0, "  ", std::string(vt::trim_right(head)));
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "  ", std::string(vt::trim_right(head)));
 }
 
 // Reads the next line of the command file into line (cut at 512); false at its end.
@@ -66,7 +67,8 @@ std::string new_cmf_name(std::string& errmes) {
     if (vt::equal_nocase(given.substr(n - 4), ".cmf")) return std::string(given);
     if (n <= 508) return std::string(given) + ".cmf";
     vt_output::vt_to_out_1(
-        't', 0, str("\\\\n %% Command-line -newcmf=filename too long, cannot add \".cmf\" file extension."));
+        vt_output::out_mode::terminal, 0,
+        str("\\\\n %% Command-line -newcmf=filename too long, cannot add \".cmf\" file extension."));
     // The manual's topic on replaceable parameters covers -newcmf= too; the topic table has no
     // entry of its own for it.
     vtmanref::manreftt("cmfparm", " ", errmes);
@@ -126,7 +128,7 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
             foundparamorigfile = true;
             if (static_cast<std::int32_t>(pos + 1) < ncl) foundparamnoncommentpart = true;
             if (++substitutions > max_substitutions) {
-                vt_output::vt_to_out_3('t', 0,
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                                        "\\\\n %% The command-line parameters refer to each other without end in line ",
                                        m_str::str_from_int(lineno), " of the Command file.");
                 errmes = "E-Command-line parameters refer to each other";
@@ -151,11 +153,11 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
         kept.resize(keep_len, ' ');
         if (noncomment_length(kept, errmes) > static_cast<std::int32_t>(testwidok)) {
             long_line_messages(kept);
-            vt_output::vt_to_out_5('t', 0,
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
                                    "\\\\n [This new Command file was produced by inserting command-line parameter "
                                    "values    into the original Command file\\\\b ",
                                    "\"", cmfname, "\"", ".]");
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    str(" \\\\n It is your responsibilty to modify the original \\\\n  Command file so "
                                        "that this does not happen.\\\\n Remember that each statement (ending with "
                                        "\";\") can \\\\n  be split over several lines of the file."));
@@ -183,7 +185,8 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
         newcmfname = new_cmf_name(errmes);
         if (file_identity::same_file(newcmfname, cmfname, file_identity::existing_files)) {
             // Writing it would destroy the command file being read.
-            vt_output::vt_to_out_4('t', 0, "\\\\n %% The new Command file named by -newcmf= is \"", newcmfname,
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                                   "\\\\n %% The new Command file named by -newcmf= is \"", newcmfname,
                                    "\",\\\\n  which is the Command file being read.", "");
             errmes = "E-New Command file would replace the original Command file";
             termination::error_stop("KXRWCMF", errmes, termination::user_err_id);
@@ -216,18 +219,25 @@ void kxrwcmf(std::string_view thiscmfname, std::string& newcmfname, std::string&
 
     // 4. Report.
     if (foundparamorigfile) {
-        vt_output::vt_to_out_4('t', 0, "\\\\n [Have translated parameters <px> occurring in the original Command file \\\\b",
-                               "\"", cmfname, "\".]\\\\n");
+        vt_output::vt_to_out_4(
+            vt_output::out_mode::terminal, 0,
+            "\\\\n [Have translated parameters <px> occurring in the original Command file \\\\b", "\"",
+            cmfname, "\".]\\\\n");
         if (!foundparamnoncommentpart)
-            vt_output::vt_to_out_1('t', 0, str(" [No such parameters were found in non-comment parts of the file.]"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str(" [No such parameters were found in non-comment parts of the file.]"));
     }
     if (kxbas1::newcmffilewritten) {
-        vt_output::vt_to_out_2('t', 0, "New Command file (contains translated parameters passed in) is: \\\\b   ",
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                               "New Command file (contains translated parameters passed in) is: \\\\b   ",
                                newcmfname);
-        vt_output::vt_to_out_1('t', 0, str(" [Will now proceed as if this were the original CMF file.]"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(" [Will now proceed as if this were the original CMF file.]"));
         if (!foundparamorigfile)
-            vt_output::vt_to_out_4('t', 0, "INFORMATION. Did not find any parameters <px> in\\\\n  the original Command file \\\\b",
-                                   "\"", cmfname, "\".");
+            vt_output::vt_to_out_4(
+                vt_output::out_mode::terminal, 0,
+                "INFORMATION. Did not find any parameters <px> in\\\\n  the original Command file \\\\b",
+                "\"", cmfname, "\".");
     }
     vtunit("end", cmfun, errmes);
     if (nwun != 0) vtunit("end", nwun, errmes);
@@ -246,7 +256,7 @@ void read_command_file(bool iscmdf, std::int32_t cmdfun, std::string& errmes) {
         kxrwcmf(vb::cmdfil, newname, errmes);
         if (kxbas1::newcmffilewritten) vb::cmdfil = newname;
     } else if (kxbas1::newcmfsetcommandline) {
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("\\\\n %%WARNING. Command line option -newcmf= ignored\\\\n   since no Command file "
                                    "being used here."));
         termination::vtwrn("in", 1);

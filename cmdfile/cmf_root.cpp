@@ -69,7 +69,7 @@ void vtreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
         if (!repok) {
             if (vt::equal_nocase(repkey, "cmf")) {
                 vt_output::vt_to_out_1(
-                    't', 0,
+                    vt_output::out_mode::terminal, 0,
                     str("\\\\n %% You are not allowed to use \"<cmf>\" as a replacement string in your\\\\n  Command "
                         "file since its name does not end with \".cmf\"\\\\n"));
                 errmes = "E-<cmf> replacement not allowed here";
@@ -86,10 +86,11 @@ void vtreps(std::string_view repkey, bool repok, std::string_view repstr, std::s
     }
     if (vt::len_trim(out) > width) {
         // A name cut here would name another file: refuse it instead.
-        vt_output::vt_to_out_5('t', 0, "\\\\n %% After replacing \"<", std::string(repkey), ">\" the text\\\\n  ",
-                               std::string(vt::trim_right(out)), "");
-        vt_output::vt_to_out_3('t', 0, " is longer than the ", m_str::str_from_int(static_cast<std::int32_t>(width)),
-                               " characters allowed.");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n %% After replacing \"<",
+                               std::string(repkey), ">\" the text\\\\n  ", std::string(vt::trim_right(out)),
+                               "");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " is longer than the ",
+                               m_str::str_from_int(static_cast<std::int32_t>(width)), " characters allowed.");
         errmes = "E-Text too long after key replacement";
         termination::error_stop("VTREPS", errmes, termination::user_err_id);
         return;

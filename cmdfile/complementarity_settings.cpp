@@ -80,7 +80,8 @@ void kxcpbt(bool iscmdf, std::int32_t mmcmch, const vt::array1<char>& cmch, std:
         if (!ok) {
             cmsep("sm", mmcm, k, cmst, cmen, mmcmch, start + nextp - 1 - static_cast<std::int32_t>(value.size()), cmch,
                   errmes);
-            vt_output::vt_to_out_n('t', 0, " Expected real value for complementarity tolerance");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   " Expected real value for complementarity tolerance");
             errmes = "E-real value complementarity tolerance not valid";
             termination::error_stop(name, errmes, termination::user_err_id);
             return;
@@ -95,8 +96,8 @@ void kxcpbt(bool iscmdf, std::int32_t mmcmch, const vt::array1<char>& cmch, std:
             }
             if (entry == 0) {
                 cmsep("sm", mmcm, k, cmst, cmen, mmcmch, start + nextp - 1, cmch, errmes);
-                vt_output::vt_to_out_n('t', 0, " Complementarity name \"", std::string(vt::trim_right(after)),
-                                       "\" not in model");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " Complementarity name \"",
+                                       std::string(vt::trim_right(after)), "\" not in model");
                 errmes = "E-Complementarity name not found";
                 termination::error_stop(name, errmes, termination::user_err_id);
                 return;
@@ -110,7 +111,8 @@ void kxcpbt(bool iscmdf, std::int32_t mmcmch, const vt::array1<char>& cmch, std:
             cmsep("sm", mmcm, k, cmst, cmen, mmcmch, start, cmch, errmes);
             std::string what(tol_word[static_cast<std::size_t>(kind)]);
             if (entry != 0) what += " for complementarity " + after;
-            vt_output::vt_to_out_n('t', 0, " Complementarity ", what, " has already been set.");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " Complementarity ", what,
+                                   " has already been set.");
             errmes = "E-conflict in setting complementarity tolerance";
             termination::error_stop(name, errmes, termination::user_err_id);
             return;
@@ -196,7 +198,7 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, solution_m
     if (w == "approx") {
         if (ksinta == 1) {
             if (usoebc) {
-                vt_output::vt_to_out_n('t', 0,
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                                        "\\\\n %% Cannot use existing Equations and BCV file\\\\n   when model contains "
                                        "complementarities.");
                 errmes = "E-Using old Eq/BCV not allowed with complementarities";
@@ -204,7 +206,7 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, solution_m
                 return;
             }
             if (!dolev) {
-                vt_output::vt_to_out_n('t', 0,
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                                        "\\\\n %% You must calculate levels results \\\\n   when model contains "
                                        "complementarities.\\\\n  Remove \"levels results = no ;\" statement from CMF "
                                        "file.");
@@ -229,7 +231,8 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, solution_m
             if (!wtalls) dowr = false;
             if (!dsalls) dods = false;
         }
-        vt_output::vt_to_out_n('t', 0, "\\\\n ===> Beginning approximate complementarity run (",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n ===> Beginning approximate complementarity run (",
                                std::to_string(mstsl(1)), "-step Euler).");
         return;
     }
@@ -243,7 +246,8 @@ void kxcppr(std::string_view which, std::int32_t cpstar, bool cpskac, solution_m
         dowr = cpsaved::dowr0;
         dods = cpsaved::dods0;
         svef = false;
-        vt_output::vt_to_out_n('t', 0, "\\\\n ===> Beginning accurate complementarity calculation.\\\\n");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n ===> Beginning accurate complementarity calculation.\\\\n");
         return;
     }
     errmes = "E-Unexpected WHICH";

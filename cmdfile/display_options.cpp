@@ -21,7 +21,7 @@ std::string mark(bool on) { return on ? "-->" : "   "; }
 
 // A prompt of three pieces: the text, the current value and ".)".
 void ask(std::string_view text, std::int32_t current, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, text, pitc_text(current, errmes), ".)");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, text, pitc_text(current, errmes), ".)");
 }
 
 }  // namespace

@@ -1008,11 +1008,11 @@ void kxondf(kxondf_args& a, std::string& errmes) {
     kxrcw1::autacc = false;
     a.accfig = 4;
     a.accpc = 80.0f;
-    a.acctst = 'd';
+    a.acctst = range_test_modes::accuracy_criterion::data;
     a.minsil = 1.0e-6f;
-    a.minsfl = 's';
-    kxrcw2::udrtst = 'b';
-    kxrcw2::inrtst = 'y';
+    a.minsfl = range_test_modes::minimum_fails::stop;
+    kxrcw2::udrtst = range_test_modes::updated_values::both;
+    kxrcw2::inrtst = range_test_modes::initial_values::test;
     // Step 6: method, steps, subintervals, accuracy and range tests.
     kxondf_solution_phase(a, errmes);
 
@@ -1153,10 +1153,11 @@ void kxwhs(std::int32_t lunit, history_file ftype, std::string_view prognv, std:
     kxwhs_lines(ftype, prognv, nmstsl, mstsl, method, tmdate, hist, errmes);
     const auto n = static_cast<std::int32_t>(hist.size());
     if (ftype == history_file::updated_text) {
-        vt_output::vt_to_out_1('f', lunit, str(" "));
+        vt_output::vt_to_out_1(vt_output::out_mode::file, lunit, str(" "));
         for (std::int32_t i = 1; i <= n; ++i)
-            vt_output::vt_to_out_1('f', lunit, str(" ! " + std::string(vt::trim_right(hist(i)))));
-        vt_output::vt_to_out_1('f', lunit, str(" "));
+            vt_output::vt_to_out_1(vt_output::out_mode::file, lunit,
+                                   str(" ! " + std::string(vt::trim_right(hist(i)))));
+        vt_output::vt_to_out_1(vt_output::out_mode::file, lunit, str(" "));
         return;
     }
     wrhist(lunit, mmhist, hist, file_metadata::history_width, n, errmes);

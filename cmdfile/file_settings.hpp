@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cmdfile/range_test_modes.hpp"
 #include "cmdfile/solution_modes.hpp"
 #include "runtime/vt_array1.hpp"
 
@@ -64,9 +65,9 @@ struct kxondf_args {
     // Automatic accuracy and range tests (autacc, udrtst, inrtst live in kxrcw1 and kxrcw2).
     std::int32_t accfig = 4;
     float accpc = 80.0f;
-    char acctst = 'd';
+    range_test_modes::accuracy_criterion acctst = range_test_modes::accuracy_criterion::data;
     float minsil = 1.0e-6f;
-    char minsfl = 's';
+    range_test_modes::minimum_fails minsfl = range_test_modes::minimum_fails::stop;
     bool scaleq = false;
     bool ndewk = false;
     std::int32_t rdtun = 0;

@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
+#include "cmdfile/range_test_modes.hpp"
+
 namespace kxrcw2 {
 
-inline char inrtst = 'y';  // initial values: y test, n do not, w warnings only
-inline char udrtst = 'b';  // updated values: u updated, e extrapolated, b both, n neither, w warnings
+inline range_test_modes::initial_values inrtst = range_test_modes::initial_values::test;
+inline range_test_modes::updated_values udrtst = range_test_modes::updated_values::both;
 
 inline void reset() {
-    inrtst = 'y';
-    udrtst = 'b';
+    inrtst = range_test_modes::initial_values::test;
+    udrtst = range_test_modes::updated_values::both;
 }
 
 }  // namespace kxrcw2

@@ -5,9 +5,18 @@
 
 #include <cstdint>
 
+#include "cmdfile/solution_modes.hpp"
+
 namespace newtc {
+// The shocks of each euler step ("newton shock ="), which the library reads; nwtucd holds its
+// code ('c' or 'u') for generated code, set with it by set_euler_shocks.
+inline newton_shocks euler_shocks = newton_shocks::corrected;
 inline char nwtucd = 'c';
-inline void reset() { nwtucd = 'c'; }
+inline void set_euler_shocks(newton_shocks n) {
+    euler_shocks = n;
+    nwtucd = newton_code(n);
+}
+inline void reset() { set_euler_shocks(newton_shocks::corrected); }
 }  // namespace newtc
 
 namespace newti {

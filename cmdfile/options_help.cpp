@@ -351,7 +351,7 @@ void write_topic(const topic& tp, std::string& errmes) {
         termination::error_stop("KXHOP", errmes, termination::prog_err_id);
         return;
     }
-    vttoac('t', 0, mmes, m, 1, tp.nmes, errmes);
+    vttoac(vt_output::out_mode::terminal, 0, mmes, m, 1, tp.nmes, errmes);
 }
 
 const topic* find_topic(const std::vector<topic>& topics, std::string_view option) {

@@ -16,7 +16,8 @@ void kdcdpd(std::int32_t unit, std::int32_t neqpg, std::int32_t tnumce, std::int
             std::string& errmes) {
     vt_callinfo::scope ci("KDCDPD");
     auto line = [&](const std::string& text) {
-        vt_output::vt_to_out_1('u', unit, str(vt::trim_right(vt::pad(text, 78))));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, unit,
+                               str(vt::trim_right(vt::pad(text, 78))));
     };
     bool any = false;
     if (skpsmd && neqpg > 0) {
@@ -47,7 +48,8 @@ void kdcdpd(std::int32_t unit, std::int32_t neqpg, std::int32_t tnumce, std::int
     if (any) return;
     line("     o can carry out no actions (as yet)");
     if (!nacfat) return;
-    vt_output::vt_to_out_1('u', unit, str("\\\\n %% Stopping because are no actions to carry out."));
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, unit,
+                           str("\\\\n %% Stopping because are no actions to carry out."));
     errmes = "E-No actions to carry out";
     termination::error_stop("KDCDPD", errmes, termination::user_err_id);
 }
@@ -90,7 +92,7 @@ void kxpop(program_actions& a, bool tneq, bool tnds, bool tnwr, bool tnsm, bool 
     if (a.pgdsim) {
         a.echall = ceaa == 'y';
         if (a.pgdocp && !a.doud) {
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    str("\\\\n %% You must do final updates for models containing Complementarity "
                                        "statements.\\\\n   [Remove \"nud = yes ;\" from your Command file if it is "
                                        "there.]"));
@@ -107,7 +109,7 @@ void kxcaa(bool usenwt, bool lowmem, bool scshm, bool ndewk, bool ucshm, bool do
            std::string& errmes) {
     vt_callinfo::scope ci("KXCAA");
     auto refuse = [&](const char* why, const char* text) {
-        vt_output::vt_to_out_1('t', 0, str(why));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(why));
         errmes = text;
         termination::error_stop("KXCAA", errmes, termination::user_err_id);
     };
@@ -158,7 +160,7 @@ void kxsnz(std::string_view caller, bool use48, std::int32_t& stmnz, std::int32_
         if (kx48or::use48orig) {
             if (given2)
                 vt_output::vt_to_out_1(
-                    't', 0,
+                    vt_output::out_mode::terminal, 0,
                     str("\\\\n(Ignoring \"start with mmnz2\" statement since are using original MA48 routines.)"));
             stmnz2 = std::max(stmnz, stmnz1);
         }
@@ -169,10 +171,11 @@ void kxsnz(std::string_view caller, bool use48, std::int32_t& stmnz, std::int32_
         }
         using m_str::str_from_int;
         if (who == "zn") {
-            vt_output::vt_to_out_5('t', 0, "\\\\n (Starting with MMNZ=", str_from_int(stmnz), ", MMNZ1=",
-                                   str_from_int(stmnz1), ".)");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                   "\\\\n (Starting with MMNZ=", str_from_int(stmnz),
+                                   ", MMNZ1=", str_from_int(stmnz1), ".)");
         } else {
-            vt_output::vt_to_out_7('t', 0,
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0,
                                    kxmemwf::nzshm ? "\\\\n (Will start with MMNZ=" : "\\\\n (Starting with MMNZ=",
                                    str_from_int(stmnz), ", MMNZ1=", str_from_int(stmnz1), ", MMNZ2=",
                                    str_from_int(stmnz2), ".)");
@@ -184,7 +187,7 @@ void kxsnz(std::string_view caller, bool use48, std::int32_t& stmnz, std::int32_
     if (k == 0) return;
     const std::int32_t s = -cmst(k);
     cmsep("sm", mmcm, k, cmst, cmen, mmcmch, s, cmch, errmes);
-    vt_output::vt_to_out_1('t', 0, str("\\\\n Unexpected statement."));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str("\\\\n Unexpected statement."));
     errmes = "E-Unexpected \"start with\" statement";
     termination::error_stop("KXSNZ", errmes, termination::user_err_id);
 }

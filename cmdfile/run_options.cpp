@@ -245,11 +245,12 @@ private:
             std::string when(40, ' '), release(70, ' ');
             vttdc(when, errmes_);
             relinf(release, errmes_);
-            vt_output::vt_to_out_7('f', logun, "\\\\n This VORTANE log file was created ",
-                                   std::string(vt::trim_right(when)), " by the program\\\\n  ",
-                                   std::string(vt::trim_right(prognv_)), "\\\\n ",
-                                   "which accesses some of the routines in the VORTANE software release\\\\n  ",
-                                   std::string(vt::trim_right(release)) + "\\\\n");
+            vt_output::vt_to_out_7(
+                vt_output::out_mode::file, logun, "\\\\n This VORTANE log file was created ",
+                std::string(vt::trim_right(when)), " by the program\\\\n  ",
+                std::string(vt::trim_right(prognv_)), "\\\\n ",
+                "which accesses some of the routines in the VORTANE software release\\\\n  ",
+                std::string(vt::trim_right(release)) + "\\\\n");
         }
         s_.tlogop = false;
     }

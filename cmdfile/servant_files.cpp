@@ -40,12 +40,15 @@ void kxaslf(std::int32_t thiskmstsl, std::string& errmes) {
     vtlog(logch, logun, errmes);
     if (logch == 'n') return;
     const std::string k = std::to_string(thiskmstsl);
-    vt_output::vt_to_out_n('t', 0, "Appending servant log from KMSTSL=", k, " to master log file");
-    vt_output::vt_to_out_n('t', 0, "\\\\n &&& SERVANT LOG && Begin servant log file for multi-step calculation number ",
-                           k, ".\\\\n");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Appending servant log from KMSTSL=", k,
+                           " to master log file");
+    vt_output::vt_to_out_n(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n &&& SERVANT LOG && Begin servant log file for multi-step calculation number ", k, ".\\\\n");
     vtaptf(logun, logfile, errmes);
-    vt_output::vt_to_out_n('t', 0, "\\\\n &&& SERVANT LOG && End of servant log file for multi-step calculation number ",
-                           k, ".\\\\n");
+    vt_output::vt_to_out_n(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n &&& SERVANT LOG && End of servant log file for multi-step calculation number ", k, ".\\\\n");
 }
 
 void kxcssf(std::int32_t thiskmstsl, std::string& errmes) {

@@ -121,13 +121,13 @@ void automatic_accuracy(kxondf_args& a, std::string& errmes) {
     if (v.found) {
         const std::string w = lower_word(v.c);
         if (w == "data") {
-            a.acctst = 'd';
+            a.acctst = range_test_modes::accuracy_criterion::data;
             say("(Accuracy criterion is DATA.)");
         } else if (w == "solution") {
-            a.acctst = 's';
+            a.acctst = range_test_modes::accuracy_criterion::solution;
             say("(Accuracy criterion is the SOLUTION.)");
         } else if (w == "both") {
-            a.acctst = 'b';
+            a.acctst = range_test_modes::accuracy_criterion::both;
             say("(Accuracy criterion is both DATA and the SOLUTION.)");
         } else {
             say(" %% Unexpected accuracy criterion - expect data', 'solution' or 'both.");
@@ -153,16 +153,16 @@ void automatic_accuracy(kxondf_args& a, std::string& errmes) {
     // 6. When the minimum length fails.
     v = statement_value("minimum subinterval fails =", "c", 5, errmes);
     if (!v.found) {
-        a.minsfl = 's';
+        a.minsfl = range_test_modes::minimum_fails::stop;
         say("(Will STOP - the default - if minimum subinterval length fails.)");
         return;
     }
     const std::string w = lower_word(v.c);
     if (w == "stop") {
-        a.minsfl = 's';
+        a.minsfl = range_test_modes::minimum_fails::stop;
         say("(Will STOP if minimum subinterval length fails.)");
     } else if (w == "continue") {
-        a.minsfl = 'c';
+        a.minsfl = range_test_modes::minimum_fails::go_on;
         say("(Will CONTINUE if minimum subinterval length fails.)");
     } else {
         say(" %% Unexpected \"minimum subinterval fails =\" value - expect 'stop' or 'continue.");
@@ -172,7 +172,7 @@ void automatic_accuracy(kxondf_args& a, std::string& errmes) {
 
 void range_test_updated(std::string& errmes) {
     // 7 and 8.
-    if (!kxrcw1::autacc) kxrcw2::udrtst = 'w';
+    if (!kxrcw1::autacc) kxrcw2::udrtst = range_test_modes::updated_values::warn;
     const value_of v = statement_value("range test updated values =", "c", 6, errmes);
     if (!v.found) {
         say(kxrcw1::autacc ? "(Will range test both updated and extrapolated values.)"
@@ -181,15 +181,19 @@ void range_test_updated(std::string& errmes) {
     }
     struct choice {
         std::string_view word;
-        char code;
+        range_test_modes::updated_values code;
         std::string_view echo;
     };
     static constexpr choice choices[] = {
-        {"updated", 'u', "(Will only range test updated values.)"},
-        {"extrapolated", 'e', "(Will only range test extrapolated updated values.)"},
-        {"both", 'b', "(Will range test both updated and extrapolated values.)"},
-        {"no", 'n', "(Will range test neither updated nor extrapolated values.)"},
-        {"warn", 'w', "(Range test of updated or extrapolated values willproduce warnings.)"},
+        {"updated", range_test_modes::updated_values::updated, "(Will only range test updated values.)"},
+        {"extrapolated", range_test_modes::updated_values::extrapolated,
+         "(Will only range test extrapolated updated values.)"},
+        {"both", range_test_modes::updated_values::both,
+         "(Will range test both updated and extrapolated values.)"},
+        {"no", range_test_modes::updated_values::none,
+         "(Will range test neither updated nor extrapolated values.)"},
+        {"warn", range_test_modes::updated_values::warn,
+         "(Range test of updated or extrapolated values willproduce warnings.)"},
     };
     const std::string w = lower_word(v.c);
     for (const choice& c : choices) {
@@ -205,7 +209,7 @@ void range_test_updated(std::string& errmes) {
 
 void range_test_initial(std::string& errmes) {
     // 9 and 10.
-    if (!kxrcw1::autacc) kxrcw2::inrtst = 'w';
+    if (!kxrcw1::autacc) kxrcw2::inrtst = range_test_modes::initial_values::warn;
     const value_of v = statement_value("range test initial values =", "c", 6, errmes);
     if (!v.found) {
         say(kxrcw1::autacc ? "(Will range test initial values.)" : "(Range test of initial values will produce warnings.)");
@@ -213,13 +217,13 @@ void range_test_initial(std::string& errmes) {
     }
     const std::string w = lower_word(v.c);
     if (w == "yes") {
-        kxrcw2::inrtst = 'y';
+        kxrcw2::inrtst = range_test_modes::initial_values::test;
         say("(Will range test initial values.)");
     } else if (w == "no") {
-        kxrcw2::inrtst = 'n';
+        kxrcw2::inrtst = range_test_modes::initial_values::none;
         say("(Will not range test initial values.)");
     } else if (w == "warn") {
-        kxrcw2::inrtst = 'w';
+        kxrcw2::inrtst = range_test_modes::initial_values::warn;
         say("(Range test of initial values will produce warnings.)");
     } else {
         say(" %% Unexpected \"range test initial values =\" value.\\\\n    Expect 'yes' or 'no' or 'warn.");
@@ -245,15 +249,16 @@ void newton_statements(std::string& errmes) {
             return;
         }
         const char first = v.c.empty() ? ' ' : v.c[0];
-        if (first == 'y' || first == 'Y') newtc::nwtucd = 'c';
-        else if (first == 'n' || first == 'N') newtc::nwtucd = 'u';
+        if (first == 'y' || first == 'Y') newtc::set_euler_shocks(newton_shocks::corrected);
+        else if (first == 'n' || first == 'N') newtc::set_euler_shocks(newton_shocks::usual);
         else {
             say("\\\\n %% Expect yes or no after \"newton shock =\" ");
             stop(errmes, "E-Newton shock not = yes/no");
             return;
         }
-        say(newtc::nwtucd == 'c' ? "   (Newton correction added to shocks for each euler step.)"
-                                 : "   (Usual shocks for each euler step.)");
+        say(newtc::euler_shocks == newton_shocks::corrected
+                ? "   (Newton correction added to shocks for each euler step.)"
+                : "   (Usual shocks for each euler step.)");
     }
     // 2.
     v = statement_value("newton steps-per-euler =", "i", 4, errmes);
@@ -453,8 +458,10 @@ void echo_calculations(const kxondf_args& a, std::string& errmes) {
         std::string first(10, ' ');
         std::int32_t len = 0;
         vtpitc(a.mstsl(1), first, len, errmes);
-        vt_output::vt_to_out_2('t', 0, " (Extrapolating from " + first.substr(0, static_cast<std::size_t>(len)) + ", ",
-                               num(a.mstsl(2)) + " and " + num(a.mstsl(3)) + "-step solutions.)");
+        vt_output::vt_to_out_2(
+            vt_output::out_mode::terminal, 0,
+            " (Extrapolating from " + first.substr(0, static_cast<std::size_t>(len)) + ", ",
+            num(a.mstsl(2)) + " and " + num(a.mstsl(3)) + "-step solutions.)");
     } else if (a.extrap && a.nmstsl == 2) {
         say(" (Extrapolating from " + num(a.mstsl(1)) + " and " + num(a.mstsl(2)) + "-step solutions.)");
     } else {
@@ -646,7 +653,7 @@ void kxnewt(bool isextp, bool doeq, bool& dostep, bool usenwt, newton_shocks& ne
         npassa += newtca;
         return;
     }
-    newtan = newton_shocks_of(newtc::nwtucd);
+    newtan = newtc::euler_shocks;
     newtca = kstepa == npassa ? newti::nwtcad + newti::nwtext : newti::nwtcad;
     npassa += newtca;
 }

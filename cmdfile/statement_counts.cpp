@@ -99,10 +99,13 @@ void kxcexs(bool iscmdf, std::int32_t mmcmch, const vt::array1<char>& cmch, std:
     n.nexig = ncm > 0 ? n.nexfl + n.nexst + n.nexss + n.nexwr + n.nexds + n.nextr : 0;
     if (debug_on(mmdebg, debg)) {
         using m_str::str_from_int;
-        vt_output::vt_to_out_4('t', 0, " NEXFL=", str_from_int(n.nexfl), ", NEXIG=", str_from_int(n.nexig));
-        vt_output::vt_to_out_4('t', 0, " NEXST=", str_from_int(n.nexst), ", NEXSS=", str_from_int(n.nexss));
-        vt_output::vt_to_out_4('t', 0, " NEXWR=", str_from_int(n.nexwr), ", NEXDS=", str_from_int(n.nexds));
-        vt_output::vt_to_out_2('t', 0, " NEXTR=", str_from_int(n.nextr));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " NEXFL=", str_from_int(n.nexfl),
+                               ", NEXIG=", str_from_int(n.nexig));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " NEXST=", str_from_int(n.nexst),
+                               ", NEXSS=", str_from_int(n.nexss));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " NEXWR=", str_from_int(n.nexwr),
+                               ", NEXDS=", str_from_int(n.nexds));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, " NEXTR=", str_from_int(n.nextr));
     }
 }
 
@@ -184,5 +187,6 @@ void kxcsbt(bool iscmdf, bool pgdsim, std::int32_t, const vt::array1<char>& cmch
     if (!iscmdf || !pgdsim) return;
     for (std::int32_t k = 1; k <= ncm; ++k)
         if (cmst(k) > 0 && first_word(statement_view(k, cmch, cmst, cmen)) == "subtotal") ++nsubto;
-    if (debug_on(mmdebg, debg)) vt_output::vt_to_out_2('t', 0, " NSUBTO=", m_str::str_from_int(nsubto));
+    if (debug_on(mmdebg, debg))
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, " NSUBTO=", m_str::str_from_int(nsubto));
 }

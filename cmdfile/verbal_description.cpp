@@ -117,7 +117,7 @@ void znvdcf(solution_method method, std::int32_t nmstsl, const vt::array1<std::i
     }
     vbdsce(vd::mmdesc, vd::numdes, vd::desc, method, nmstsl, mstsl, nsint, autacc, errmes);
     say("\\\\n VERBAL DESCRIPTION IS AS FOLLOWS:\\\\n");
-    vttoac('t', 0, vd::mmdesc, vd::desc, 1, vd::numdes, errmes);
+    vttoac(vt_output::out_mode::terminal, 0, vd::mmdesc, vd::desc, 1, vd::numdes, errmes);
 }
 
 void vbdsc(solution_method method, std::int32_t nmstsl, const vt::array1<std::int32_t>& mstsl, std::int32_t nsint,
@@ -128,7 +128,8 @@ void vbdsc(solution_method method, std::int32_t nmstsl, const vt::array1<std::in
     vtfprt(fullp, errmes);
     if (fullp) {
         say(" Type in the description, one line at a time, and\\\\n     press RETURN after each line.");
-        vt_output::vt_to_out_3('t', 0, "  Each line can have at most ", pitc_text(vd::lldesc, errmes), " characters.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "  Each line can have at most ",
+                               pitc_text(vd::lldesc, errmes), " characters.");
         say(" After the last line is typed, press RETURN and then type");
         say("**end               (followed by RETURN)");
         say(" at the beginning of the next line.");

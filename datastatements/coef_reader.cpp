@@ -89,9 +89,9 @@ void kxrdpcu(std::int32_t readunit, char filetype, std::string_view header, std:
         kdsmis(rs, stn, ignorepostsimss, mmnss, usable, ssltsn, ssbgsn, answer, level, ds_items::max_chain, "DSSDECN",
                ssdcsk, ssdecn, errmes);
         if (!answer) {
-            vt_output::vt_to_out_n('t', 0, "RDArgSetNo set is ", "\"", vt::trim_right(stnam(rs)), "\" ",
-                                   m_str::str_from_int(rs), ", CS set is ", "\"", vt::trim_right(stnam(stn)), "\" ",
-                                   m_str::str_from_int(stn));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "RDArgSetNo set is ", "\"",
+                                   vt::trim_right(stnam(rs)), "\" ", m_str::str_from_int(rs), ", CS set is ",
+                                   "\"", vt::trim_right(stnam(stn)), "\" ", m_str::str_from_int(stn));
             return stop(me, "E-Expect subset", termination::prog_err_id, errmes);
         }
         nssmap[u] = (rs <= sttp.size() && sttp(rs) == 'n') ? level : -level;
@@ -114,7 +114,8 @@ void kxrdpcu(std::int32_t readunit, char filetype, std::string_view header, std:
         std::int64_t steps = 0;
         for (std::int32_t j = 0; j < mmcsarg; ++j) steps += std::abs(nssmap[static_cast<std::size_t>(j)]);
         if (steps > ds_items::max_chain) {
-            vt_output::vt_to_out_n('t', 0, "DimSSMPSK=", m_str::str_from_int(ds_items::max_chain),
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "DimSSMPSK=", m_str::str_from_int(ds_items::max_chain),
                                    ", Number of subset maps is ", m_str::str_from_int8(steps));
             return stop(me, "E-DimSSMPSK in KXRDPCU is too small", termination::prog_err_id, errmes);
         }

@@ -63,15 +63,18 @@ void write_block(std::int32_t txun, std::string_view csname, const std::string& 
     if (title.size() > title_width) title.resize(title_width);
     std::string under = " !" + std::string(title_width - 2, '-');
     under.resize(pos);
-    vt_output::vt_to_out_n('u', txun, "\\\\n !\\\\n", vt::trim_right(title), "\\\\n", under, "\\\\n !");
+    vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, txun, "\\\\n !\\\\n", vt::trim_right(title),
+                           "\\\\n", under, "\\\\n !");
     if (sizeline)
-        vt_output::vt_to_out_n('u', txun, word.empty() ? " ! This array is of size " : " ! This " + word + " array is of size ",
-                               sizes, "\\\\n !");
+        vt_output::vt_to_out_n(
+            vt_output::out_mode::file_if_unit, txun,
+            word.empty() ? " ! This array is of size " : " ! This " + word + " array is of size ", sizes,
+            "\\\\n !");
     const std::string_view label = vt::trim(wrlabel);
     if (!label.empty()) {
         std::string line = label.size() <= 74 ? " ! [" + std::string(label) + "]" : " ! " + std::string(label);
         if (line.size() > title_width) line.resize(title_width);
-        vt_output::vt_to_out_n('u', txun, vt::trim_right(line), "\\\\n !");
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, txun, vt::trim_right(line), "\\\\n !");
     }
 }
 
@@ -184,7 +187,8 @@ void kxwctxa(std::int32_t csno, std::int32_t dimargarrays, const vt::array1<std:
         break;
     default: return list_stop(std::string("E-Unexpected type: ") + it.type, errmes);
     }
-    vt_output::vt_to_out_n('u', outunit, "\\\\n ", vt::trim_right(hmd), "\\\\n");
+    vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outunit, "\\\\n ", vt::trim_right(hmd),
+                           "\\\\n");
     if (nind > max_list_args) return list_stop("E-More than 11 arguments in a labelled list", errmes);
     for (std::int32_t i = 1; i <= nind; ++i)
         if (count[static_cast<std::size_t>(i - 1)] == 0) return;
@@ -246,7 +250,7 @@ void kxwctxa(std::int32_t csno, std::int32_t dimargarrays, const vt::array1<std:
                 line = value_line(field, 13, comment);
             }
         }
-        vt_output::vt_to_out_n('u', outunit, vt::trim_right(line));
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outunit, vt::trim_right(line));
 
         // Next position, the first argument fastest.
         std::int32_t i = 1;

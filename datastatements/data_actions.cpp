@@ -74,7 +74,8 @@ bool debg(std::int32_t n) { return kxdebg::debg(n) != 0; }
 void time_line(const char* what) {
     std::string when, e;
     vttdc(when, e);
-    vt_output::vt_to_out_n('t', 0, " [", what, " read/write/display ", vt::trim(when), ".]");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " [", what, " read/write/display ",
+                           vt::trim(when), ".]");
 }
 
 // The four-digit header of READ rdno on the terminal-input work file.
@@ -290,16 +291,20 @@ void echo(const context& c, std::string& errmes) {
     }
     thisline = std::string(vt::trim_right(cut(thisline, echo_width)));
     if (c.isrd) {
-        vt_output::vt_to_out_2('t', 0, "Reading ", thisline);
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "Reading ", thisline);
     } else if (c.iswr && c.writeoneset) {
-        vt_output::vt_to_out_n('t', 0, "Writing elements of set ", "\"", vt::trim_right(k::stnam(c.setnotowrite)), "\"");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Writing elements of set ", "\"",
+                               vt::trim_right(k::stnam(c.setnotowrite)), "\"");
     } else if (c.iswr && c.writeallsets) {
-        vt_output::vt_to_out_1('t', 0, "Writing elements of all sets");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "Writing elements of all sets");
     } else if (c.iswr && c.csno > 0) {
-        if (k::wrtabletype(c.wrno) == 'n') vt_output::vt_to_out_2('t', 0, "Writing ", thisline);
-        else vt_output::vt_to_out_n('t', 0, "Write(TABLE) beginning ", "\"", thisline, "\"");
+        if (k::wrtabletype(c.wrno) == 'n')
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "Writing ", thisline);
+        else
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Write(TABLE) beginning ", "\"",
+                                   thisline, "\"");
     } else if (c.isds) {
-        vt_output::vt_to_out_2('t', 0, "Displaying ", thisline);
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "Displaying ", thisline);
     }
 }
 
@@ -334,8 +339,9 @@ void values_of_write_or_display(context& c, std::string& errmes) {
         if (debg(debug_skip_unallocated)) return;
         if (kxbas1::datamaniplowmem) {
             if (c.igno <= k::igdone.size() && k::igdone(c.igno)) return;
-            vt_output::vt_to_out_n('t', 0, "KXDORWD. DataManipLowMem. Write/display of ", "\"",
-                                   vt::trim_right(k::csnam(c.csno)), "\"", " should have been brought forward.");
+            vt_output::vt_to_out_n(
+                vt_output::out_mode::terminal, 0, "KXDORWD. DataManipLowMem. Write/display of ", "\"",
+                vt::trim_right(k::csnam(c.csno)), "\"", " should have been brought forward.");
             internal(errmes, "E-Expect this to have been done (brought forward)");
         }
         internal(errmes, "E-Coefficient to be written/displayed is not allocated");
@@ -400,7 +406,7 @@ void write_one_set(const context& c, std::string& errmes) {
         }
     }
     if (c.istx)
-        vt_output::vt_to_out_1('u', c.actun,
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, c.actun,
                                "\\\\n! Elements of the set '" + std::string(vt::trim_right(k::stnam(s))) +
                                    "\\\\n! -------------------------\\\\n");
     kxwse(c.flform, c.actun, s, c.thisheader, lname, errmes);
@@ -411,7 +417,8 @@ void write_gams(const context& c, std::string& errmes) {
     std::array<std::int32_t, max_args> sizes{};
     qrinc5::getsizesarray("cs", c.csno, sizes.data(), errmes);
     if (c.csvcdatatype == 'i')
-        vt_output::vt_to_out_n('t', 0, " [Writing integer coefficient ", "\"", c.csname, "\"", " as reals.]");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " [Writing integer coefficient ", "\"",
+                               c.csname, "\"", " as reals.]");
     std::int64_t n = 1;
     for (std::int32_t a = 0; a < std::min(c.nind, max_args); ++a) n *= std::max(sizes[static_cast<std::size_t>(a)], 1);
     std::vector<float> values;
@@ -470,14 +477,14 @@ bool carry_out(context& c, std::string& errmes) {
     // A header that need not exist.
     if (c.isrd && c.ishd && k::rdifheaderexists(c.rdno) == 'y' && !har_files::file_has_header(c.actun, c.thisheader)) {
         if (qrinc1::echo1)
-            vt_output::vt_to_out_n('t', 0, "  [Header ", "\"", vt::trim_right(c.thisheader), "\"",
-                                   " does not exist so nothing read.]");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "  [Header ", "\"",
+                                   vt::trim_right(c.thisheader), "\"", " does not exist so nothing read.]");
         return false;
     }
     if (c.iswr && c.flform == 'g') {
         if (c.csno < 1) internal(errmes, "E-Expect CSNO>0 for write to GAMS file");
         if (c.nind > max_gams_args) {
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    "\\\\n Sorry, writes to GAMS files not yet implemented\\\\n   for Coefficients with "
                                    "more than 7 arguments..");
             internal(errmes, "E-GAMS writes not implemented NIND>7");
@@ -549,7 +556,8 @@ void kxdorwd(std::int32_t ignopassedin, std::string& errmes) {
 
     // Later passes read no file: the updated values are copied instead.
     if (c.isrd && !psimmod1::postsimpass2 && !psimmod1::postsimpass3 && !qrinc1::prelim && !kxrun1::fstpas) {
-        if (qrinc1::echo1) vt_output::vt_to_out_n('t', 0, "Reading ", "\"", c.csname, "\"");
+        if (qrinc1::echo1)
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Reading ", "\"", c.csname, "\"");
         if (c.csno <= k::csiufm.size() && k::csiufm(c.csno) == 'y')
             kxutca(c.csno, true, all(c.argsetno), all(c.argeltno), c.ignorepostsimss, c.numsstouse, errmes);
         if (debg(debug_times)) time_line("Ended");

@@ -150,7 +150,8 @@ void kxdsp(std::string_view caller, std::int32_t dspun, const display_item& item
         if (dspanp) {
             std::int32_t ff = 12;
             vtbnf1("ff", ff, errmes);
-            vt_output::vt_to_out_1('u', dspun, std::string(1, static_cast<char>(ff)));
+            vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, dspun,
+                                   std::string(1, static_cast<char>(ff)));
             dspcpn = 1;
             dspcln = 0;
             page_par(dspcpn);
@@ -158,14 +159,17 @@ void kxdsp(std::string_view caller, std::int32_t dspun, const display_item& item
             dspcln += blk.nphead;
         } else {
             page_par(dspcpn);
-            vt_output::vt_to_out_1('u', dspun, "\\\\n\\\\n\\\\n ");
+            vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, dspun, "\\\\n\\\\n\\\\n ");
             textdata::wrparl(dspun, mmhead, blk.mhead, 1, blk.nmhead, pars, 1, lenpar, dspwid, errmes);
             dspcln += blk.nmhead + 3;
         }
-        vt_output::vt_to_out_1('u', dspun, "\\\\n\\\\n  (There is no data to show since one of the sets is empty.)\\\\n\\\\n");
+        vt_output::vt_to_out_1(
+            vt_output::out_mode::file_if_unit, dspun,
+            "\\\\n\\\\n  (There is no data to show since one of the sets is empty.)\\\\n\\\\n");
         dspcln += 5;
         if (dspanp && dspun != 0) {
-            for (std::int32_t i = 0; i < dsplpg - dspcln - 3; ++i) vt_output::vt_to_out_1('u', dspun, " ");
+            for (std::int32_t i = 0; i < dsplpg - dspcln - 3; ++i)
+                vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, dspun, " ");
             textdata::wrparl(dspun, mpfoot, blk.pfoot, 1, blk.npfoot, pars, 1, lenpar, dspwid, errmes);
         }
         return;

@@ -99,7 +99,8 @@ void kxtricss(char act, std::int32_t bignumdims, kxtricss_small& small, const vt
     else if (usesd) relevant = static_cast<std::int64_t>(small.sdvect.size()), name = small.ddname;
     else relevant = static_cast<std::int64_t>(small.svect.size()), name = small.dname;
     if (relevant < count) {
-        vt_output::vt_to_out_n('t', 0, "SIZE=", m_str::str_from_int8(count), ", RelevantSize=", m_str::str_from_int8(relevant));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "SIZE=", m_str::str_from_int8(count),
+                               ", RelevantSize=", m_str::str_from_int8(relevant));
         if (act != 'f' || small.dname == "?") return stop("E-DSVECT/DSIVECT/DSCVECT problem");
         constexpr std::int64_t i4 = std::numeric_limits<std::int32_t>::max();
         return incpar(static_cast<std::int32_t>(std::min(count, i4)), static_cast<std::int32_t>(std::min(relevant, i4)),

@@ -175,7 +175,8 @@ std::string element_name(const k::tploopig& rec, std::string& errmes) {
 std::string quoted_name(const k::tploopig& rec) { return vt::quoted_trim(rec.loopname); }
 
 void end_of_loop_line(const k::tploopig& rec) {
-    if (qrinc1::echo1) vt_output::vt_to_out_n('t', 0, "End of Loop:", quoted_name(rec), "\\\\n");
+    if (qrinc1::echo1)
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "End of Loop:", quoted_name(rec), "\\\\n");
 }
 
 void stop_running(std::int32_t from, std::int32_t to) {
@@ -257,8 +258,8 @@ void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue,
         set_size(rec, errmes);
         const bool brk = !is_cycle;
         const char* what = brk ? "BREAK triggered for Loop " : "CYCLE triggered for Loop ";
-        vt_output::vt_to_out_n('t', 0, what, quoted_name(rec), " at index ", "\"" + element_name(rec, errmes) + "\"",
-                               "\\\\n");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, what, quoted_name(rec), " at index ",
+                               "\"" + element_name(rec, errmes) + "\"", "\\\\n");
         if (brk) {
             is_break = false;
             // Leaving an outermost loop gives the run back the echo it had before the loop: the
@@ -319,7 +320,8 @@ void kxloop(std::int32_t& axsun, std::int32_t thisigno, std::int32_t indexvalue,
                 const header first = read_header(axsun, false, errmes, len);
                 started = first_read{axsun, first, len};
             }
-            if (qrinc1::echo1) vt_output::vt_to_out_n('t', 0, "Starting Loop:", quoted_name(rec));
+            if (qrinc1::echo1)
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Starting Loop:", quoted_name(rec));
             rec.loopvalue = 1;
         } else {
             ++rec.loopvalue;

@@ -31,9 +31,10 @@ constexpr std::string_view rname = "KXPCUV";
 
 // The values of a coefficient held as single-precision reals, tested in their own storage
 // (viewed with one dimension in the interpreting program or for at most one argument).
-void test_held_values(std::int32_t csno, std::string_view when, std::int32_t nind, bool autacc, std::int32_t n[7],
-                      std::int32_t d[7], double silen, float minsil, std::string_view minsfl, bool& rtsiok,
-                      bool& contsi, std::string& errmes) {
+void test_held_values(std::int32_t csno, std::string_view when, std::int32_t nind, bool autacc,
+                      std::int32_t n[7], std::int32_t d[7], double silen, float minsil,
+                      range_test_modes::minimum_fails minsfl, bool& rtsiok, bool& contsi,
+                      std::string& errmes) {
     tpcsvcrpointers r;
     tpcsvcdpointers dp;
     tpcsvcipointers ip;
@@ -54,9 +55,10 @@ void test_held_values(std::int32_t csno, std::string_view when, std::int32_t nin
 
 }  // namespace
 
-void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::int32_t kmstsl, std::int32_t ksinta,
-            bool autacc, bool postsimpass3, double silen, float minsil, std::string_view minsfl, char /*udrtst*/,
-            char inrtst, bool& rtsiok, bool& contsi, std::string& errmes) {
+void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::int32_t kmstsl,
+            std::int32_t ksinta, bool autacc, bool postsimpass3, double silen, float minsil,
+            range_test_modes::minimum_fails minsfl, range_test_modes::updated_values /*udrtst*/,
+            range_test_modes::initial_values inrtst, bool& rtsiok, bool& contsi, std::string& errmes) {
     vt_callinfo::scope ci(rname);
     if (csno < 1 || csno > k::numcs) stop(errmes, "E-CSNO out of range: " + std::to_string(csno));
 
@@ -79,7 +81,7 @@ void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::
     else if (post == 'y') due = postsimpass3;
     else stop(errmes, std::string("E-Unexpected CSPOSTSIM value:") + post);
     if (k::csow(csno)) return;
-    if (inrtst == 'n' || !due) {
+    if (inrtst == range_test_modes::initial_values::none || !due) {
         contsi = true;
         return;
     }
@@ -103,8 +105,8 @@ void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::
     }
 
     // 7.
-    vt_output::vt_to_out_n('t', 0, " (Checking that values of '", std::string(vt::trim_right(k::csnam(csno))),
-                           "' are in the required range.)");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " (Checking that values of '",
+                           std::string(vt::trim_right(k::csnam(csno))), "' are in the required range.)");
 
     // 8. the values in single precision: values held otherwise (reals in double precision, and
     // integers) are tested as a single-precision copy
@@ -129,5 +131,5 @@ void kxpcuv(std::int32_t csno, std::string_view when, std::int32_t kstepa, std::
 
     // 9. a failure stands only when initial values are tested strictly or under automatic accuracy
     if (autacc || rtsiok) return;
-    if (inrtst != 'y') rtsiok = true;
+    if (inrtst != range_test_modes::initial_values::test) rtsiok = true;
 }

@@ -108,8 +108,8 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
         if (csvcno < 1 || csvcno > numvc) return ds_items::stop(me, "E - vcno out of range", termination::prog_err_id, errmes);
         const char st = vcstat(csvcno);
         if (st != 'b' && st != 'c' && st != 'B') {
-            vt_output::vt_to_out_n('t', 0, " Variable ", vt::trim_right(vcnam(csvcno)), " number ",
-                                   m_str::str_from_int(csvcno),
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " Variable ",
+                                   vt::trim_right(vcnam(csvcno)), " number ", m_str::str_from_int(csvcno),
                                    " has been subbed out or omitted\\\\n    so cannot write its values.");
             return ds_items::stop(me, "E-Variable not in condensed model", termination::prog_err_id, errmes);
         }
@@ -251,7 +251,8 @@ void kxhasecv(std::string_view csvctp, std::int32_t csvcno, bool usearginfo, std
     h.numargwhichareelements = nume;
 
     if (complete && nume + numk != nind) {
-        vt_output::vt_to_out_n('t', 0, "NumArgWhichAreElements=", m_str::str_from_int(nume),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "NumArgWhichAreElements=", m_str::str_from_int(nume),
                                ", NumSetArgWithEltsHere=", m_str::str_from_int(numk));
         return ds_items::stop(me, "E-NumArgElt/NumSetWithElt problem", termination::prog_err_id, errmes);
     }

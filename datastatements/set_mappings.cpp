@@ -335,7 +335,9 @@ void kxwmap(std::int32_t flno, std::string_view thisheader, char wrmapc, std::in
                k::ssz, k::stnam, k::stadd, qrinc3::mmel, stel, errmes);
         return;
     }
-    vt_output::vt_to_out_1('u', actun, std::to_string(ntowrite) + (names ? " strings length 12 ;" : " integer ;"));
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun,
+                           std::to_string(ntowrite) + (names ? " strings length 12 ;" : " integer ;"));
     for (std::int32_t i = 1; i <= ntowrite; ++i)
-        vt_output::vt_to_out_1('u', actun, names ? trim(codnames(i)) : std::to_string(out(i)));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun,
+                               names ? trim(codnames(i)) : std::to_string(out(i)));
 }

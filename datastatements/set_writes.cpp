@@ -122,7 +122,7 @@ void kxwase(char flform, std::int32_t actun, bool fstpas, bool postsimpass3, std
     constexpr const char* rout = "KXWASE";
     vt_callinfo::scope ci(rout);
     if (!fstpas && !postsimpass3) stop(rout, errmes, "E-Expect FSTPAS or PostsimPass3 to be true here");
-    vt_output::vt_to_out_1('t', 0, "\\\\n (Writing all sets with known elements.)");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n (Writing all sets with known elements.)");
     if (flform != 'h') stop(rout, errmes, "E-Unexpected FLFORM");
     // Every header is chosen, and refused if need be, before anything is written.
     std::vector<std::string> headers(static_cast<std::size_t>(std::max(k::numst, 0)) + 1);
@@ -133,7 +133,8 @@ void kxwase(char flform, std::int32_t actun, bool fstpas, bool postsimpass3, std
         check_set(rout, s, errmes);
         const std::string lname =
             vt::pad("Set " + vt::pad(k::stnam(s), qrinc3::stel_width) + " " + column_text(k::stlb, s), lname_width).substr(0, lname_width);
-        vt_output::vt_to_out_1('t', 0, " (Set '" + std::string(vt::trim_right(k::stnam(s))) + "')");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               " (Set '" + std::string(vt::trim_right(k::stnam(s))) + "')");
         putcv(actun, headers[static_cast<std::size_t>(s)], qrinc3::stel.view(), k::stadd(s), k::ssz(s), lname, errmes);
     }
 }
@@ -142,9 +143,11 @@ void kxwseg(std::int32_t actun, std::int32_t setno, std::string& errmes) {
     constexpr const char* rout = "KXWSEG";
     vt_callinfo::scope ci(rout);
     check_set(rout, setno, errmes);
-    vt_output::vt_to_out_1('u', actun, "SET " + at_least_one(k::stnam(setno)) + " /\\\\n\\\\n");
-    for (std::int64_t i = 1; i <= k::ssz(setno); ++i) vt_output::vt_to_out_1('u', actun, element(setno, i));
-    vt_output::vt_to_out_1('u', actun, "/;\\\\n");
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun,
+                           "SET " + at_least_one(k::stnam(setno)) + " /\\\\n\\\\n");
+    for (std::int64_t i = 1; i <= k::ssz(setno); ++i)
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun, element(setno, i));
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun, "/;\\\\n");
 }
 
 void kxwrig(std::int32_t actun, char dattp, std::int32_t csdim, const std::array<std::int64_t, 7>& d,
@@ -182,7 +185,7 @@ void kxwrig(std::int32_t actun, char dattp, std::int32_t csdim, const std::array
     }
     line += " " + at_least_one(gmdesc) + " /";
     line = std::string(vt::trim_right(line.substr(0, std::min(line.size(), line_width))));
-    vt_output::vt_to_out_1('u', actun, line + "\\\\n\\\\n");
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun, line + "\\\\n\\\\n");
     // 4. One line per nonzero value, the first argument fastest; at least one line.
     const std::array<std::int64_t, 7>& bounds = dattp == 'r' ? d : id;
     std::array<std::int64_t, 7> size{}, stride{};
@@ -213,7 +216,8 @@ void kxwrig(std::int32_t actun, char dattp, std::int32_t csdim, const std::array
             }
             const std::string field = vtfmt::format_real(v, "E20.12");
             if (field.size() != 20) stop(rout, errmes, "E-INTERNAL WRITE ERROR", termination::int_write_err_id);
-            vt_output::vt_to_out_1('u', actun, std::string(vt::trim_right(out + field)));
+            vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun,
+                                   std::string(vt::trim_right(out + field)));
             written = true;
         }
         for (std::size_t a = 0; a < 7; ++a) {
@@ -222,7 +226,7 @@ void kxwrig(std::int32_t actun, char dattp, std::int32_t csdim, const std::array
         }
     }
     // 5-6. The end, and the report.
-    vt_output::vt_to_out_1('u', actun, "/;\\\\n");
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, actun, "/;\\\\n");
     if (report) {
         std::array<std::int32_t, 7> s32{};
         for (std::size_t a = 0; a < 7; ++a) s32[a] = static_cast<std::int32_t>(size[a]);

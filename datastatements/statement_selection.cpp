@@ -174,7 +174,7 @@ struct selector {
         const char ras = k::fmhasras(fmno);
         if (ras == 'y' || ras == 'Y') {
             if (n != 7 && n != 8) {
-                vt_output::vt_to_out_n('t', 0, "  [NCSIV=", std::to_string(n), "]");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "  [NCSIV=", std::to_string(n), "]");
                 stop(errmes, "E-Unexpected NCSIV for RAS formula");
             }
             const std::int32_t last = ras == 'y' ? n : n - 1;
@@ -325,10 +325,11 @@ void check_tables(std::int32_t& total, std::string& errmes) {
 
 }  // namespace
 
-void kxrftd(std::int32_t doalli, std::int32_t axtun, char inrtst, std::int32_t kstep, std::int32_t kmstsl,
-            std::int32_t ksint, bool dowr, bool dods, bool doas, bool wtalls, bool dsalls, bool pgdsim, bool doeq,
-            bool /*pgdms*/, bool /*usoebc*/, std::int32_t numigo, bool dodso, bool dowro, bool /*doaso*/,
-            bool alluc1, bool alluc2, std::int32_t numucs, bool slcasc, bool dolev, std::string& errmes) {
+void kxrftd(std::int32_t doalli, std::int32_t axtun, range_test_modes::initial_values inrtst,
+            std::int32_t kstep, std::int32_t kmstsl, std::int32_t ksint, bool dowr, bool dods, bool doas,
+            bool wtalls, bool dsalls, bool pgdsim, bool doeq, bool /*pgdms*/, bool /*usoebc*/,
+            std::int32_t numigo, bool dodso, bool dowro, bool /*doaso*/, bool alluc1, bool alluc2,
+            std::int32_t numucs, bool slcasc, bool dolev, std::string& errmes) {
     vt_callinfo::scope ci(rname);
     // 1. header-array reads are not echoed while the tables are read
     std::string eha;
@@ -355,7 +356,7 @@ void kxrftd(std::int32_t doalli, std::int32_t axtun, char inrtst, std::int32_t k
     selector sel{doalli, dowr, dods, doas, wtalls, dsalls, dodso, dowro, numigo, numucs, pk, errmes};
 
     // 4. the range-tested coefficients start out needed
-    if (pk.fstpas && inrtst != 'n' && k::numcs > 0) {
+    if (pk.fstpas && inrtst != range_test_modes::initial_values::none && k::numcs > 0) {
         vt::array1<std::string> csrc(k::numcs);
         std::string lname;
         getcvc(axtun, "CSRC", csrc, k::numcs, 1, k::numcs, 1, lname, errmes);
@@ -419,10 +420,10 @@ void kxrftd(std::int32_t doalli, std::int32_t axtun, char inrtst, std::int32_t k
     }
 
     if (kxdebg::debg(176) != 0) {
-        vt_output::vt_to_out_1('t', 0, "DOIG values at end of KXRFTD:");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "DOIG values at end of KXRFTD:");
         vt::array1<std::string> flags(k::numig);
         for (std::int32_t i = 1; i <= k::numig; ++i) flags(i) = std::string(1, k::doig(i));
-        vttoac('t', 0, k::numig, flags, 1, k::numig, errmes);
+        vttoac(vt_output::out_mode::terminal, 0, k::numig, flags, 1, k::numig, errmes);
     }
     vtseha(eha, errmes);
 }

@@ -111,7 +111,7 @@ void kxtrhd(std::string_view caller, std::int32_t igno, bool doud, std::string& 
         if (named) line += "\"" + thd + "\" from file '" + l1 + "'";
         else line += std::string(unread ? "unread" : "unwritten") + " from file '" + l1 + "'";
         line += toupdated ? std::string(" to updated file") : " to file '" + std::string(vt::trim_right(k::fllnam(fln2))) + "'";
-        vt_output::vt_to_out_1('t', 0, line);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, line);
     }
     // 6. The source on the read unit.
     auto open_write_file = [&]() {
@@ -152,7 +152,8 @@ void kxtrhd(std::string_view caller, std::int32_t igno, bool doud, std::string& 
     if (named) {
         if (ifexists && !har_files::file_has_header(kxrun1::rdun, thd)) {
             if (qrinc1::echo1)
-                vt_output::vt_to_out_1('t', 0, "[Header \"" + thd + "\" does not exist. Nothing to transfer.]");
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                       "[Header \"" + thd + "\" does not exist. Nothing to transfer.]");
         } else {
             copy(thd);
         }

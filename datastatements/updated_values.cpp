@@ -17,7 +17,8 @@
 
 void kxutcall(std::string& errmes) {
     vt_callinfo::scope ci("KXUTCAll");
-    vt_output::vt_to_out_1('t', 0, " [Copying all updated values for use in this pass.]");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           " [Copying all updated values for use in this pass.]");
     const std::int32_t n = std::min<std::int32_t>(kdkxcom1::numcs, static_cast<std::int32_t>(kdkxcom1::csiufm.size()));
     for (std::int32_t kcs = 1; kcs <= n; ++kcs)
         if (kdkxcom1::csiufm(kcs) == 'y') kxutca(kcs, false, {}, {}, true, kdkxcom1::numss, errmes);
@@ -33,7 +34,8 @@ void kxutca(std::int32_t csno, bool usearginfo, std::span<const std::int32_t> ar
         csno > csnam.size())
         return ds_items::stop(me, "E - csno out of range", termination::prog_err_id, errmes);
     if (csiufm(csno) != 'y' || cstp(csno) != 'r' || cspostsim(csno) != 'n') {
-        vt_output::vt_to_out_n('t', 0, "Coefficient is ", "\"", vt::trim_right(csnam(csno)), "\"", " - not updated");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Coefficient is ", "\"",
+                               vt::trim_right(csnam(csno)), "\"", " - not updated");
         return ds_items::stop(me, "E-Invalid CSNO", termination::prog_err_id, errmes);
     }
     std::int64_t coeffsize = 0;

@@ -53,8 +53,9 @@ std::int64_t folded_position(const char* rout, std::int32_t n, std::string_view 
     const ds_items::item it = ds_items::item_args(rout, iscs, csvcno);
     if (it.nind != n) {
         // Going on would use argument sets the item does not have.
-        vt_output::vt_to_out_n('t', 0, "** ", rout, ". Expect NIND=", m_str::str_from_int(n),
-                               " but found NIND=", m_str::str_from_int(it.nind), ". Please tell Vortane developers. **");
+        vt_output::vt_to_out_n(
+            vt_output::out_mode::terminal, 0, "** ", rout, ". Expect NIND=", m_str::str_from_int(n),
+            " but found NIND=", m_str::str_from_int(it.nind), ". Please tell Vortane developers. **");
         stop(rout, "E-Argument count does not match", termination::prog_err_id, errmes);
         return 0;
     }
@@ -229,7 +230,7 @@ void get1vriap(bool usesinglearray, std::int64_t sizesinglearray, std::span<cons
     intvalue = 0;
     const std::int32_t nhere = int(usesinglearray) + int(usedoublearray) + int(useintarray);
     if (nhere != 1) {
-        vt_output::vt_to_out_n('t', 0, "NHERE=", m_str::str_from_int(nhere));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NHERE=", m_str::str_from_int(nhere));
         return stop(me, "E-Problem with logicals", termination::prog_err_id, errmes);
     }
     // The declared size never reaches past the array handed over.
@@ -258,7 +259,8 @@ void kxcuvtvsd(std::string_view caller, std::string_view csvctp, std::int32_t cs
         if (csvcno < 1 || csvcno > numvc) return stop(me, "E - vcno out of range", termination::prog_err_id, errmes);
         const char st = vcstat(csvcno);
         if (st != 'b' && st != 'c' && st != 'B') {
-            vt_output::vt_to_out_n('t', 0, " Variable ", "\"", vt::trim_right(vcnam(csvcno)), "\"", " number ",
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " Variable ", "\"",
+                                   vt::trim_right(vcnam(csvcno)), "\"", " number ",
                                    m_str::str_from_int(csvcno), " is not in condensed model");
             return stop(me, "E-Variable not in condensed model", termination::prog_err_id, errmes);
         }
@@ -270,7 +272,8 @@ void kxcuvtvsd(std::string_view caller, std::string_view csvctp, std::int32_t cs
     if (copyupdatedvalues) {
         if (csvctp != "cs") return stop(me, "E-Expect CS when are copying updated values", termination::prog_err_id, errmes);
         if (cspostsim(csvcno) != 'n' || csiufm(csvcno) != 'y' || cstp(csvcno) != 'r') {
-            vt_output::vt_to_out_n('t', 0, "Coefficient is ", "\"", vt::trim_right(csnam(csvcno)), "\"", " - not updated");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Coefficient is ", "\"",
+                                   vt::trim_right(csnam(csvcno)), "\"", " - not updated");
             return stop(me, "E-Invalid CSNO", termination::prog_err_id, errmes);
         }
     }

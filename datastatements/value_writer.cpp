@@ -153,8 +153,8 @@ void kxwcvva(std::string_view csvctp, std::int32_t csvcno, bool writeupdatedvalu
         if (csvcno < 1 || csvcno > numvc) return stop(me, "E - vcno out of range", termination::prog_err_id, errmes);
         const char st = vcstat(csvcno);
         if (st != 'c' && st != 'b' && st != 'B') {
-            vt_output::vt_to_out_n('t', 0, " Variable ", vt::trim_right(vcnam(csvcno)), " number ",
-                                   m_str::str_from_int(csvcno),
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " Variable ",
+                                   vt::trim_right(vcnam(csvcno)), " number ", m_str::str_from_int(csvcno),
                                    " has been subbed out or omitted\\\\n    so cannot write its values.");
             return stop(me, "E-Cannot write subbed out variable", termination::user_err_id, errmes);
         }
@@ -262,7 +262,7 @@ void kxwcvva(std::string_view csvctp, std::int32_t csvcno, bool writeupdatedvalu
     // 11. Dispatch.
     if (dest == "har" || anycopy) {
         if (pointerdim > max_header_dims) {
-            vt_output::vt_to_out_n('t', 0, "NIND=", m_str::str_from_int(nind));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NIND=", m_str::str_from_int(nind));
             return stop(me, "E-This NIND (V3) not implemented yet", termination::prog_err_id, errmes);
         }
         putheaders::putv3haess_args a;
@@ -416,7 +416,8 @@ void parse_subsets(std::int32_t nind, vt::array1<std::int32_t>& nssmap, vt::arra
         kdsmis(localargsetno(i), fullargsetno(i), ignorepostsimss, mmnss, usable, ssltsn, ssbgsn, answer, level,
                max_chain, "DSSDECN local to parse_subsets", running, ssdecn, errmes);
         if (!answer) {
-            vt_output::vt_to_out_n('t', 0, "LocalArgSetNo(i)=", m_str::str_from_int(localargsetno(i)),
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "LocalArgSetNo(i)=", m_str::str_from_int(localargsetno(i)),
                                    ", FullArgSetNo(i)=", m_str::str_from_int(fullargsetno(i)));
             return stop(me, "E-Not a subset", termination::prog_err_id, errmes);
         }

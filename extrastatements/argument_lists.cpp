@@ -77,8 +77,9 @@ bool intersection_instead(std::int32_t aset, std::int32_t exsetn, std::int32_t i
     for (std::int64_t p = top - top % 2; p >= 2 && condset == 0; p -= 2)
         if (ncsk(p - 1) == indno) condset = ncsk(p);
     if (condset < 1 || condset > t::numst || !is_subset(condset, exsetn, errmes)) return false;
-    vt_output::vt_to_out_n('t', 0, "KDSGA. DEBG105. Could use \"", std::string(vt::trim_right(t::stnam(condset))),
-                           "\" instead of SETNO \"", std::string(vt::trim_right(t::stnam(aset))), "\"");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "KDSGA. DEBG105. Could use \"",
+                           std::string(vt::trim_right(t::stnam(condset))), "\" instead of SETNO \"",
+                           std::string(vt::trim_right(t::stnam(aset))), "\"");
     // The condition's first set: the set the quantifier's index ranges over.
     const std::int32_t firstset = insk.stnisk(at);
     if (firstset < 1 || firstset > t::numst) kdsga_stop(errmes, "E-Did not find IINS_FirstSetNo");
@@ -208,7 +209,8 @@ void kdsgsea(bool allowelements, std::int32_t& sttok, std::int32_t& numargfound,
                 }
                 if (numargfound > dimarrays) {
                     ctx.semantic_error(sttok, errmes);
-                    vt_output::vt_to_out_3('b', kdunits::infun, str("At most "), m_str::str_from_int(dimarrays),
+                    vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun, str("At most "),
+                                           m_str::str_from_int(dimarrays),
                                            str(" arguments are allowed here."));
                     return;
                 }

@@ -76,7 +76,8 @@ bool take_work_file_name(std::string_view code, std::string& name, std::string& 
 bool open_work_file(std::int32_t unit, std::string_view code, std::string_view ftype, std::string& errmes) {
     std::string name;
     if (!take_work_file_name(code, name, errmes)) {
-        vt_output::vt_to_out_3('t', 0, str("\\\\n %% UNABLE TO CREATE NEW FILE '"), str(name), str("'."));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n %% UNABLE TO CREATE NEW FILE '"),
+                               str(name), str("'."));
         say(" A file of this name exists already. It has been left as it is.");
         return false;
     }
@@ -98,7 +99,8 @@ void check_postsim_flags(std::string& errmes) {
         const char f = t::stpostsim(k);
         if (f == 'y' || f == 'n') continue;
         bad = true;
-        vt_output::vt_to_out_7('t', 0, str(" \\\\n %% STPOSTSIM("), m_str::str_from_int(k), str(")=\""),
+        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, str(" \\\\n %% STPOSTSIM("),
+                               m_str::str_from_int(k), str(")=\""),
                                str(std::string(vt::trim_right(std::string(1, f)))),
                                str("\" - bad value - STNAM here is \""), str(set_name(k)), str("\""));
     }
@@ -106,7 +108,8 @@ void check_postsim_flags(std::string& errmes) {
         const char f = t::sspostsim(k);
         if (f == 'y' || f == 'n') continue;
         bad = true;
-        vt_output::vt_to_out_9('t', 0, str(" \\\\n %% SSPOSTSIM("), m_str::str_from_int(k), str(")=\""),
+        vt_output::vt_to_out_9(vt_output::out_mode::terminal, 0, str(" \\\\n %% SSPOSTSIM("),
+                               m_str::str_from_int(k), str(")=\""),
                                str(std::string(vt::trim_right(std::string(1, f)))),
                                str("\" - bad value STNAM(LITSN)=\""), str(set_name(t::ssltsn(k))),
                                str("\" and STNAM(BIGSN)=\""), str(set_name(t::ssbgsn(k))), str("\" here"));
@@ -273,15 +276,16 @@ void kxpest(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
         const char as = t::csas(c);
         if (as == 'a') continue;
         if (as != 'n' && as != 's') return internal("E-Unexpected CSAS");
-        vt_output::vt_to_out_n('b', kdunits::infun, "\\\\n Coefficient '", std::string(vt::trim_right(t::csnam(c))),
+        vt_output::vt_to_out_n(vt_output::out_mode::both, kdunits::infun, "\\\\n Coefficient '",
+                               std::string(vt::trim_right(t::csnam(c))),
                                "' used in \"extra\" statement to define set '", set_name(t::numst), "'.");
         if (as == 'n') {
-            vt_output::vt_to_out_1('b', kdunits::infun,
+            vt_output::vt_to_out_1(vt_output::out_mode::both, kdunits::infun,
                                    str("%% Semantic problem. No values have been assigned to this coefficient."));
             kdsdec::vtok = false;
             kdpflags::semok = false;
         } else {
-            vt_output::vt_to_out_1('b', kdunits::infun,
+            vt_output::vt_to_out_1(vt_output::out_mode::both, kdunits::infun,
                                    str("%%WARNING Only some values have been assigned to this coefficient."));
             termination::vtwrn("in", 1);
             errmes = "W-Only some values assigned to coefficient in \"extra\" set statement";
@@ -349,10 +353,11 @@ void kxpetr(std::int32_t exsun, bool& exsuse, std::int32_t mmcm, const vt::array
     if (!kdsdec::vtok) return;
     const std::int32_t f = t::trfln1(tbn);
     if (t::trfln1(tbn) + t::trfln2(tbn) == 0 && t::fludst(f) != 'y') {
-        vt_output::vt_to_out_n('b', kdunits::infun, "%% Semantic problem. Nothing on file '",
-                               std::string(vt::trim_right(t::fllnam(f))),
-                               "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
-                               "to updated version is not allowed.");
+        vt_output::vt_to_out_n(
+            vt_output::out_mode::both, kdunits::infun, "%% Semantic problem. Nothing on file '",
+            std::string(vt::trim_right(t::fllnam(f))),
+            "' is being\\\\n   updated, so updated version of this file is  .\\\\n  Hence transferring "
+            "to updated version is not allowed.");
         kdsdec::vtok = false;
         kdpflags::semok = false;
         return;
@@ -463,8 +468,9 @@ void kxpe3t(std::string_view caller, std::string_view igtype, std::int32_t exsun
         if (v < 1 || v > t::numvc) return;
         const char st = t::vcstat(v);
         if (st == 'b' || st == 'c') return;
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% Sorry, cannot write or display values of variable \"",
-                               vt::pad(t::vcnam(v), 15), "\"\\\\n  since it has been substituted out of the model.\\\\n");
+        vt_output::vt_to_out_n(
+            vt_output::out_mode::terminal, 0, "\\\\n %% Sorry, cannot write or display values of variable \"",
+            vt::pad(t::vcnam(v), 15), "\"\\\\n  since it has been substituted out of the model.\\\\n");
         errmes = "E-Cannot write subbed out variable";
         termination::error_stop(name, errmes, termination::user_err_id);
     };

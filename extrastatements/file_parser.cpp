@@ -200,9 +200,11 @@ void kdsfl(bool& eof, std::int32_t& tbn, std::string& fllab, std::int32_t mmcm, 
                     } else {
                         if (token.size() > actual_name_width) {
                             syntax_error();
-                            vt_output::vt_to_out_3('b', kdunits::infun, str(" Actual file names are restricted to "),
-                                                   m_str::str_from_int(static_cast<std::int32_t>(actual_name_width)),
-                                                   str(" characters."));
+                            vt_output::vt_to_out_3(
+                                vt_output::out_mode::both, kdunits::infun,
+                                str(" Actual file names are restricted to "),
+                                m_str::str_from_int(static_cast<std::int32_t>(actual_name_width)),
+                                str(" characters."));
                         }
                         t::flanam(row) = cut(token, actual_name_width);
                         t::flstat(row) = 'a';

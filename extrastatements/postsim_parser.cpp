@@ -29,7 +29,7 @@ void kdsps(bool& eof, std::int32_t mmcm, const vt::array1<std::int32_t>& cmst, c
     auto state_line = [&]() {
         static constexpr std::string_view lines[] = {" Expected '('.", " Expected \"BEGIN\" or \"END\".",
                                                      " Expected ')'.", " Expected ';'."};
-        vt_output::vt_to_out_1('b', kdunits::infun, str(lines[state - 1]));
+        vt_output::vt_to_out_1(vt_output::out_mode::both, kdunits::infun, str(lines[state - 1]));
     };
     for (;;) {
         kdsnt2(true, type, sttok, token, ltoken, mmcm, cmst, cmen, cmdnum, mmcmch, cmch, cmchen, extras, errmes);

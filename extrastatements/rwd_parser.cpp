@@ -612,7 +612,9 @@ bool rwd_parser::name_step() {
                     std::int32_t nrec = 0;
                     kdttk1(kdunits::recun, mmrec_, "MMREC", rec_, stsave, "rv", csno, "", nrec, errmes_);
                     if (nrec != nrsave) {
-                        vt_output::vt_to_out_n('t', 0, "NREC=", std::to_string(nrec), ", NSAVE=", std::to_string(nrsave));
+                        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                               "NREC=", std::to_string(nrec),
+                                               ", NSAVE=", std::to_string(nrsave));
                         internal("E-NREC mismatch");
                         return false;
                     }
@@ -695,7 +697,7 @@ bool rwd_parser::reads_separated() {
         const std::int32_t other = read_file(g);
         if (other <= 0) continue;
         ctx_.semantic_error(sttok_, errmes_);
-        vt_output::vt_to_out_3('b', kdunits::infun,
+        vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun,
                                " Two READs from the same text file must not be separated\\\\n  by a READ from another "
                                "file.\\\\n This READ is separated from the one at line number ",
                                std::to_string(t::iglno(last)),

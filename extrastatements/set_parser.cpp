@@ -176,7 +176,8 @@ private:
 
 void set_parser::add_term(std::int32_t code, int place) {
     if (static_cast<std::int32_t>(termsexpression_.size()) + 1 > max_terms_expression) {
-        vt_output::vt_to_out_n('t', 0, "NTermsExpression=", std::to_string(termsexpression_.size() + 1),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "NTermsExpression=", std::to_string(termsexpression_.size() + 1),
                                ", MaxTermsExpression=", "500");
         internal("E-MaxTermsExpression is too small [" + std::to_string(place) + "]");
         return;
@@ -186,7 +187,8 @@ void set_parser::add_term(std::int32_t code, int place) {
 
 void set_parser::add_singleton(int place) {
     if (static_cast<std::int32_t>(singletonexpression_.size()) + 1 > max_singleton_expression) {
-        vt_output::vt_to_out_n('t', 0, "NSingletonExpression=", std::to_string(singletonexpression_.size() + 1),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "NSingletonExpression=", std::to_string(singletonexpression_.size() + 1),
                                ", MaxSingletonExpression=", "500");
         internal("E-MaxSingletonExpression is too small [" + std::to_string(place) + "]");
         return;
@@ -230,9 +232,10 @@ void set_parser::run() {
     res_.enhd = std::string(header_width, ' ');
     if (!counto_) {
         if (t::numst >= kxbas1::dimntermssetexp) {
-            vt_output::vt_to_out_n('t', 0, "NUMST=", std::to_string(t::numst), ", DimNTermsSetExp=",
-                                   std::to_string(kxbas1::dimntermssetexp));
-            vt_output::vt_to_out_n('t', 0, "NUMIG=", std::to_string(t::numig), ", IGTP(NUMIG-1)=\"",
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NUMST=", std::to_string(t::numst),
+                                   ", DimNTermsSetExp=", std::to_string(kxbas1::dimntermssetexp));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NUMIG=", std::to_string(t::numig),
+                                   ", IGTP(NUMIG-1)=\"",
                                    t::numig > 1 ? trimmed(t::igtp(t::numig - 1)) : std::string(), "\"");
             return internal("E-DimNTermsSetExp is too small");
         }
@@ -526,8 +529,8 @@ set_parser::move set_parser::state3() {
         std::int32_t v = 0;
         if (token_.size() > 9) {
             ctx_.syntax_error(sttok_, errmes_);
-            vt_output::vt_to_out_3('b', kdunits::infun, str(" Set sizes are restricted to "), str("9"),
-                                   str(" characters."));
+            vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun,
+                                   str(" Set sizes are restricted to "), str("9"), str(" characters."));
         } else if (kdpflags::semchk) {
             vtchti(token_, v, errmes_);
             if (v == 0) semantic(" At present, size zero is not allowed.");
@@ -766,9 +769,9 @@ void set_parser::duplicates() {
     vtcda("first", size_, names, static_cast<std::int32_t>(element_name_width), true, isdup, p1, p2, errmes_);
     if (!isdup) return;
     ctx_.semantic_error(sttok_, errmes_);
-    vt_output::vt_to_out_n('b', kdunits::infun, " The same name (ignoring case) \"", trimmed(names(p1)), "\"",
-                           " has been used for\\\\n  element numbers ", std::to_string(p1), " and ",
-                           std::to_string(p2), " in this set.");
+    vt_output::vt_to_out_n(vt_output::out_mode::both, kdunits::infun, " The same name (ignoring case) \"",
+                           trimmed(names(p1)), "\"", " has been used for\\\\n  element numbers ",
+                           std::to_string(p1), " and ", std::to_string(p2), " in this set.");
 }
 
 // ---- intertemporal element ranges
@@ -779,8 +782,9 @@ set_parser::move set_parser::state31_35() {
             if (type_ != 'n') return error();
             if (token_.size() > stem_width) {
                 ctx_.syntax_error(sttok_, errmes_);
-                vt_output::vt_to_out_3('b', kdunits::infun, str(" Intertemporal element stem names are restricted to "),
-                                       str("6"), str(" characters."));
+                vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun,
+                                       str(" Intertemporal element stem names are restricted to "), str("6"),
+                                       str(" characters."));
             }
             const std::string stem = cut_pad(token_, stem_width);
             if (isst_) {
@@ -1054,21 +1058,23 @@ set_parser::move set_parser::state43() {
                     ctx_.semantic_error(sttok_, errmes_);
                     if (probsetno == 3) {
                         // Two pairs joined into the same name: refused with the run-time message.
-                        vt_output::vt_to_out_n('b', kdunits::infun, product_name_clash(prben1, prben2, prbel1));
+                        vt_output::vt_to_out_n(vt_output::out_mode::both, kdunits::infun,
+                                               product_name_clash(prben1, prben2, prbel1));
                     } else if (probsetno == 1 || probsetno == 2) {
                         const std::string where = probsetno == 1 ? "first " : "second";
-                        vt_output::vt_to_out_n('b', kdunits::infun,
+                        vt_output::vt_to_out_n(vt_output::out_mode::both, kdunits::infun,
                                                " Unable to assign names for elements of Set product.\\\\n [Problem "
                                                "occurs with elements \"",
                                                vt::pad(orig1, element_name_width), "\" (number ", std::to_string(prben1),
                                                ") and\\\\n   \"", vt::pad(orig2, element_name_width), "\" (number ",
                                                std::to_string(prben2), ") of the ", where, " set.");
-                        vt_output::vt_to_out_n('t', 0,
+                        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                                                "  When trying to assign elements, these elements are both\\\\n   "
                                                "truncated to \"",
                                                trimmed(prbel1), "\".]");
                     } else {
-                        vt_output::vt_to_out_n('t', 0, "ProbSetNo=", std::to_string(probsetno));
+                        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                               "ProbSetNo=", std::to_string(probsetno));
                         internal("E-Unexpected ProbSetNo");
                         return move::stop;
                     }

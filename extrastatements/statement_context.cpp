@@ -30,5 +30,7 @@ void statement_context::semantic_error(std::int32_t pos, std::string_view line, 
     info_line(line);
 }
 
-void info_line(std::string_view line) { vt_output::vt_to_out_1('b', kdunits::infun, str(line)); }
-void term_line(std::string_view line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+void info_line(std::string_view line) {
+    vt_output::vt_to_out_1(vt_output::out_mode::both, kdunits::infun, str(line));
+}
+void term_line(std::string_view line) { vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(line)); }

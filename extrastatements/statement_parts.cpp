@@ -182,9 +182,10 @@ void kdscen(std::string_view eltnam, std::int32_t exsetn, std::int32_t& eltno, s
         case 'r':
             break;
         default:
-            vt_output::vt_to_out_n('t', 0, "EXSETN=", std::to_string(exsetn), ", stnam(exsetn)=\"",
-                                   trimmed_set_name(exsetn), "\"");
-            vt_output::vt_to_out_n('t', 0, "\\\\n %% STELST(EXSETN)=", std::string(vt::trim_right(std::string(1, status))));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "EXSETN=", std::to_string(exsetn),
+                                   ", stnam(exsetn)=\"", trimmed_set_name(exsetn), "\"");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% STELST(EXSETN)=",
+                                   std::string(vt::trim_right(std::string(1, status))));
             errmes = "E-Unexpected STELST";
             internal_stop("KDSCEN", errmes);
             return;
@@ -260,7 +261,8 @@ void kdsmix(std::string_view token, std::int32_t ltoken, std::int32_t sttok, std
     if (!letter) ctx.syntax_error(sttok, " Index names must begin with a letter.", errmes);
     if (ltoken > static_cast<std::int32_t>(index_name_width)) {
         ctx.syntax_error(sttok, errmes);
-        vt_output::vt_to_out_3('b', kdunits::infun, str(" Indices are limited to "), str("12"), str(" characters."));
+        vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun, str(" Indices are limited to "),
+                               str("12"), str(" characters."));
     }
     if (!kdpflags::semchk) {
         insk.innisk(insk.tpinsk) = indno;

@@ -81,7 +81,7 @@ bool peek(const vt::array1<char>& cmch, std::int32_t cmchen, bool extras, char& 
 
 void too_long(const statement_context& sc, token_out& out, std::int32_t pos, std::size_t width, std::string& errmes) {
     sc.syntax_error(pos, errmes);
-    vt_output::vt_to_out_3('b', kdunits::infun, str(" Word or number longer than "),
+    vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun, str(" Word or number longer than "),
                            m_str::str_from_int(static_cast<std::int32_t>(width)), str(" characters."));
     out.error();
 }
@@ -269,7 +269,8 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
             }
             if (!closed) {
                 sc.syntax_error(kd::rdcpos, errmes);
-                vt_output::vt_to_out_3('b', kdunits::infun, str(" Expected '"), str(std::string(1, mark)), str("'."));
+                vt_output::vt_to_out_3(vt_output::out_mode::both, kdunits::infun, str(" Expected '"),
+                                       str(std::string(1, mark)), str("'."));
                 out.error();
                 return;
             }
@@ -284,8 +285,8 @@ void kdsnt2(bool echo, char& type, std::int32_t& sttok, std::string& token, std:
         if (kdpflags::semchk && !is_name_char(c) && c != '$') {
             sttok = kd::rdcpos;
             sc.syntax_error(kd::rdcpos, errmes);
-            vt_output::vt_to_out_5('b', kdunits::infun, str(" Unexpected character '"), str(std::string(1, c)),
-                                   str("'.\\\\n   [ICHAR value is "),
+            vt_output::vt_to_out_5(vt_output::out_mode::both, kdunits::infun, str(" Unexpected character '"),
+                                   str(std::string(1, c)), str("'.\\\\n   [ICHAR value is "),
                                    m_str::str_from_int(static_cast<unsigned char>(c)), str(".]"));
             out.error();
             return;
@@ -374,5 +375,6 @@ void kdsxw(std::string_view token, char tktp, std::int32_t rdlno, std::int32_t s
         }
     }
     kdsse2(rdlno, sttok, mmcm, cmst, cmen, cmdnum, mmcmch, cmch, extras, errmes);
-    vt_output::vt_to_out_3('b', infun, str(" Expecting '"), str(vt::trim_right(exword)), str("'."));
+    vt_output::vt_to_out_3(vt_output::out_mode::both, infun, str(" Expecting '"), str(vt::trim_right(exword)),
+                           str("'."));
 }

@@ -129,7 +129,7 @@ void saved_input_on(bool& tbat, char tsti, bool& tsif, std::string& mes, std::st
     vtssif(true, unit, errmes);
     tbat = true;
     vtsrec(false, errmes);
-    vt_to_out_1('f', unit, str("bat  !  This runs the program in \"batch\" mode"));
+    vt_to_out_1(vt_output::out_mode::file, unit, str("bat  !  This runs the program in \"batch\" mode"));
 }
 
 void log_on(bool tbat, char tsti, bool tsif, bool& tlog, std::string& mes, std::string_view prognv, bool& tlogop,

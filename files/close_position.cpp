@@ -81,10 +81,10 @@ void vttios(std::int32_t iostat, std::string_view iomsg) {
             default: return;
         }
     }
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    vt_output::vt_to_out_1('t', 0, str("%% Torvinal error message is:"));
-    vt_output::vt_to_out_1('t', 0, str(m));
-    vt_output::vt_to_out_1('t', 0, str(" "));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str("%% Torvinal error message is:"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(m));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
 }
 
 void clfile(std::int32_t unit, std::string_view status, std::string& errmes) {
@@ -118,12 +118,14 @@ void clfile(std::int32_t unit, std::string_view status, std::string& errmes) {
     } else if (st == "delete") {
         del = true;
     } else if (fatal) {
-        vt_output::vt_to_out_1('t', 0, str(" (In subroutine CLFILE,"));
-        vt_output::vt_to_out_1('t', 0, str("  status set to 'keep' for file in fatal error situation.)"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" (In subroutine CLFILE,"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str("  status set to 'keep' for file in fatal error situation.)"));
         bool ok = true;
         del = keep_means_delete(unit, fatal, ok, errmes);
     } else {
-        vt_output::vt_to_out_1('t', 0, str(" Status must be lowercase 'keep' or 'delete'"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(" Status must be lowercase 'keep' or 'delete'"));
         errmes = "E-Unexpected status";
         peretm("CLFILE", errmes);
         if (!stopping) {
@@ -164,10 +166,12 @@ void clfile(std::int32_t unit, std::string_view status, std::string& errmes) {
             // so that the fatal stop tries again.
             if (!vtio::is_open(unit)) termination_types::delete_file_handle(unit);
             if (fatal) return;
-            vt_output::vt_to_out_1('t', 0, str(" "));
-            vt_output::vt_to_out_3('t', 0, str("   ** ERROR closing file attached to unit number "), str(i6(unit)),
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   str("   ** ERROR closing file attached to unit number "), str(i6(unit)),
                                    str("."));
-            vt_output::vt_to_out_3('t', 0, str("      (IOSTAT value is "), str(i6(ios)), str(".)"));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("      (IOSTAT value is "),
+                                   str(i6(ios)), str(".)"));
             vttios(ios, msg);
             errmes = "E-Error closing unit";
             peretm("CLFILE", errmes);
@@ -192,8 +196,9 @@ void clfile(std::int32_t unit, std::string_view status, std::string& errmes) {
     }
 
     if (tries_used > 1) {
-        vt_output::vt_to_out_5('t', 0, str(" [CLFILE. Success with ThisTry="), m_str::str_from_int(tries_used),
-                               str(". UNIT="), m_str::str_from_int(unit), str(".]"));
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" [CLFILE. Success with ThisTry="),
+                               m_str::str_from_int(tries_used), str(". UNIT="), m_str::str_from_int(unit),
+                               str(".]"));
     }
     termination_types::delete_file_handle(unit);
 }
@@ -247,10 +252,12 @@ void vtrew(std::int32_t un, std::string& errmes) {
         if (!stopping) write_error_stop("VTREW", un, ios, errmes);
         return;
     }
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    vt_output::vt_to_out_3('t', 0, str("   ** ERROR rewinding file attached to unit number "), str(i6(un)), str("."));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           str("   ** ERROR rewinding file attached to unit number "), str(i6(un)), str("."));
     vttun(un);
-    vt_output::vt_to_out_3('t', 0, str("      (IOSTAT value is "), str(i6(ios)), str(".)"));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("      (IOSTAT value is "), str(i6(ios)),
+                           str(".)"));
     vttios(ios, msg);
     errmes = "E-ERROR REWINDING FILE";
     peretm("VTREW", errmes);
@@ -261,9 +268,10 @@ void vtbsp(std::int32_t un, std::int32_t ntimes, std::string& errmes) {
         std::string msg;
         int ios = vtio::backspace_unit(un, msg);
         if (ios == 0) continue;
-        vt_output::vt_to_out_5('t', 0, str("\\\\n  ** ERROR backspacing file attached to unit number "),
-                               m_str::str_from_int(un), str(".\\\\n     (IOSTAT value is "), m_str::str_from_int(ios),
-                               str(".)"));
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                               str("\\\\n  ** ERROR backspacing file attached to unit number "),
+                               m_str::str_from_int(un), str(".\\\\n     (IOSTAT value is "),
+                               m_str::str_from_int(ios), str(".)"));
         vttun(un);
         vttios(ios, msg);
         errmes = "E-ERROR backspacing file";
@@ -273,9 +281,10 @@ void vtbsp(std::int32_t un, std::int32_t ntimes, std::string& errmes) {
 }
 
 void vtefer(std::int32_t un, std::int32_t ios, std::string& errmes, std::string_view iomsg) {
-    vt_output::vt_to_out_5('t', 0, str("\\\\n  **STOP since error putting ENDFILE record on unit number "),
-                           m_str::str_from_int(un), str(".\\\\n     (IOSTAT value is "), m_str::str_from_int(ios),
-                           str(".)"));
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                           str("\\\\n  **STOP since error putting ENDFILE record on unit number "),
+                           m_str::str_from_int(un), str(".\\\\n     (IOSTAT value is "),
+                           m_str::str_from_int(ios), str(".)"));
     vttios(ios, iomsg);
     if (!begins_e(errmes)) errmes = "E-ENDFILE error";
 }
@@ -291,7 +300,8 @@ void vtwndf(std::int32_t un, std::string& errmes) {
 namespace {
 
 void premature_eof(std::int32_t unit, std::string& errmes) {
-    vt_output::vt_to_out_1('t', 0, str("\\\\n Premature end-of-file on second pass"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("\\\\n Premature end-of-file on second pass"));
     termination::error_stop("ENDSEQ", errmes, termination::end_in_read_err_id, std::nullopt, unit);
 }
 

@@ -50,7 +50,7 @@ namespace {
 using vt_output::vt_to_out_1;
 
 void refuse(std::string_view explanation, std::string_view text, std::string& errmes) {
-    if (!explanation.empty()) vt_to_out_1('t', 0, str(explanation));
+    if (!explanation.empty()) vt_to_out_1(vt_output::out_mode::terminal, 0, str(explanation));
     errmes = std::string(text);
     termination::error_stop("VTPCML", errmes, termination::user_err_id);
 }
@@ -96,8 +96,8 @@ bool next_word(const std::string& line, std::int32_t& p, word& wd, std::string& 
         wd.r = line.substr(first, close - first + 1);
         p = static_cast<std::int32_t>(close) + 2;
         if (extended)
-            vt_output::vt_to_out_5('t', 0, "LenThisWord for word '", vt::trim_right(wd.w), "' is ",
-                                   m_str::str_from_int(wd.n), " [2]");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "LenThisWord for word '",
+                                   vt::trim_right(wd.w), "' is ", m_str::str_from_int(wd.n), " [2]");
     }
     return true;
 }
@@ -189,7 +189,8 @@ void in_out_word(bool input, const word& wd, std::string& errmes) {
     ++count;
     if (count > allowed || count > capacity) {
         const std::string k = input ? "-in=" : "-out=";
-        vt_to_out_1('t', 0, str(" %% Found " + std::string(vt::trim_right(wd.r)) + " on the Command line"));
+        vt_to_out_1(vt_output::out_mode::terminal, 0,
+                    str(" %% Found " + std::string(vt::trim_right(wd.r)) + " on the Command line"));
         refuse("", allowed == 0 ? "E-No " + k + "<filename> allowed on the Command line here"
                                 : "E-Too many " + k + "<filename> on the Command line",
                errmes);
@@ -208,10 +209,11 @@ void other_word(word wd, std::string& errmes) {
     const std::int32_t limit = vb::pgmaxotherwordscommandline;
     if (vb::pgnumotherwordscommandline > limit || vb::pgnumotherwordscommandline > vb::max_other_words) {
         if (limit == 0) {
-            vt_to_out_1('t', 0, str(" %% Found unexpected word " + o + " on the Command line."));
+            vt_to_out_1(vt_output::out_mode::terminal, 0,
+                        str(" %% Found unexpected word " + o + " on the Command line."));
             refuse("", "E-No extra words allowed on the Command line", errmes);
         } else {
-            vt_to_out_1('t', 0, str(" %% Found " + o + " on the Command line"));
+            vt_to_out_1(vt_output::out_mode::terminal, 0, str(" %% Found " + o + " on the Command line"));
             refuse("", "E-Too many extra words on the Command line", errmes);
         }
         return;

@@ -54,29 +54,36 @@ void get_strings(std::int32_t unit, std::string_view header, std::int32_t specns
 
 void echo(std::int32_t inun, std::int32_t outun, bool header, const std::string& f1, const std::string& f2,
           const std::string& f3, std::string& errmes) {
-    vt_output::vt_to_out_7('u', outun, str("\\\\n !  This file was created "), str(vt::trim_right(f3)),
-                           str(" by the program\\\\n !    "), str(vt::trim_right(f1)), str("\\\\n "),
-                           str("!  which accesses some of the routines in the Vortane software release\\\\n !    "),
-                           str(vt::trim_right(f2)));
+    vt_output::vt_to_out_7(
+        vt_output::out_mode::file_if_unit, outun, str("\\\\n !  This file was created "),
+        str(vt::trim_right(f3)), str(" by the program\\\\n !    "), str(vt::trim_right(f1)), str("\\\\n "),
+        str("!  which accesses some of the routines in the Vortane software release\\\\n !    "),
+        str(vt::trim_right(f2)));
     if (header && har_files::file_has_header(inun, "XXCP")) {
         vt::array1<std::string> cp;
         get_strings(inun, "XXCP", 1, static_cast<std::int32_t>(compiler_width), cp, errmes);
-        vt_output::vt_to_out_3('u', outun, str(" !  [The program which created this file was compiled with "),
+        vt_output::vt_to_out_3(vt_output::out_mode::file_if_unit, outun,
+                               str(" !  [The program which created this file was compiled with "),
                                str(vt::trim_right(cp(1))), str(".]\\\\n"));
     } else {
-        vt_output::vt_to_out_1('u', outun, str(" "));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, outun, str(" "));
     }
 }
 
 void no_information(std::int32_t inun, bool write, std::int32_t outun, std::string& errmes) {
     vtrew(inun, errmes);
-    if (write) vt_output::vt_to_out_1('u', outun, str("\\\\n !  (There is no CREATION information on this file.)\\\\n"));
+    if (write)
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, outun,
+                               str("\\\\n !  (There is no CREATION information on this file.)\\\\n"));
 }
 
 void read_failure(std::string_view ftype, int ios, std::string& errmes) {
-    vt_output::vt_to_out_1('t', 0, str("\\\\n **ERROR reading Creation Information from this file."));
-    vt_output::vt_to_out_3('t', 0, str("    (FILE TYPE IS '"), str(vt::trim_right(ftype)), str("'.)"));
-    vt_output::vt_to_out_3('t', 0, str(" (IOSTAT value is "), m_str::str_from_int(ios), str(".)"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("\\\\n **ERROR reading Creation Information from this file."));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("    (FILE TYPE IS '"),
+                           str(vt::trim_right(ftype)), str("'.)"));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" (IOSTAT value is "),
+                           m_str::str_from_int(ios), str(".)"));
     errmes = "E--ERROR READING CREATION INFORMATION";
     termination::error_stop("RCREPW", errmes, termination::user_err_id);
 }
@@ -144,10 +151,12 @@ void wrcref(std::int32_t unit, std::string_view prognv, std::string_view ftype, 
             break;
         }
         default:
-            vt_output::vt_to_out_9('f', unit, str("\\\\n ! This file was created "), str(vt::trim_right(f3)),
-                                   str(" by the program\\\\n !  "), str(vt::trim_right(f1)), str("\\\\n "),
-                                   str("! which accesses some of the routines in the Vortane software release\\\\n !  "),
-                                   str(vt::trim_right(f2)), str("\\\\n"), str(""));
+            vt_output::vt_to_out_9(
+                vt_output::out_mode::file, unit, str("\\\\n ! This file was created "),
+                str(vt::trim_right(f3)), str(" by the program\\\\n !  "), str(vt::trim_right(f1)),
+                str("\\\\n "),
+                str("! which accesses some of the routines in the Vortane software release\\\\n !  "),
+                str(vt::trim_right(f2)), str("\\\\n"), str(""));
             return;
     }
     if (ios != 0) termination::error_stop("WRCREF", errmes, termination::write_err_id, ios, unit);

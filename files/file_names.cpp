@@ -37,9 +37,11 @@ bool unit_file_name(std::int32_t unit, std::string& name) {
 }
 
 void inquire_error_lines(std::int32_t unit, std::int32_t ios) {
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    vt_output::vt_to_out_3('t', 0, str("   ** INQUIRE ERROR on unit number "), str(i6(unit)), str("."));
-    vt_output::vt_to_out_3('t', 0, str("      (IOSTAT value is "), str(i6(ios)), str(".)"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("   ** INQUIRE ERROR on unit number "),
+                           str(i6(unit)), str("."));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("      (IOSTAT value is "), str(i6(ios)),
+                           str(".)"));
 }
 
 }  // namespace
@@ -59,11 +61,11 @@ void vttun(std::int32_t unit) {
     if (unit > iustart && unit <= iustart + vtbas1_variables::unit_slots) vtuni2("desc", u, desc, err);
     else err = "E - LUNIT does not exist";
     if (!err.empty() && err[0] == ' ' && !vt::is_blank(desc))
-        vt_output::vt_to_out_3('t', 0, str("  [Unit is "), str(desc), str("]"));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("  [Unit is "), str(desc), str("]"));
     std::string name;
     if (unit_file_name(unit, name)) {
-        vt_output::vt_to_out_2('t', 0, str("  File is: "), str(name));
-        vt_output::vt_to_out_1('t', 0, str(" "));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("  File is: "), str(name));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
     }
 }
 
@@ -79,11 +81,13 @@ void vtflatun(std::int32_t thisunit, bool erroriffail, std::string_view typeerro
 
     const str u = m_str::str_from_int(thisunit);
     if (fatal || stopping) {
-        vt_output::vt_to_out_3('t', 0, str("[VTFLATUN. %% There is no file connected to unit "), u, str("]"));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               str("[VTFLATUN. %% There is no file connected to unit "), u, str("]"));
         vttun(thisunit);
         if (fatal) return;
     } else {
-        vt_output::vt_to_out_3('t', 0, str("[ %% There is no file connected to unit "), u, str("]"));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               str("[ %% There is no file connected to unit "), u, str("]"));
         vttun(thisunit);
     }
     if (stopping) return;
@@ -97,7 +101,7 @@ void vtflexst(std::string_view filename, bool& fileexists, std::string& errmes) 
     bool know = false;
     vtjobs::vtfileexists(filename, know, fileexists, errmes);
     if (!know) {
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("\\\\n  Non-portable routine VTFileExists does not know how to test for file\\\\n "
                                    "existence in this implementation.\\\\n"));
         errmes = "E-VTFileExists not implemented";
@@ -108,8 +112,10 @@ void vtflexst(std::string_view filename, bool& fileexists, std::string& errmes) 
 namespace {
 
 void flpn_illegal(const std::string& d, const std::string& r, const std::string& text, std::string& errmes) {
-    vt_output::vt_to_out_5('t', 0, str("\\\\n Making full path name. Illegal combination:\\\\n DirectoryName="),
-                           str("\"" + d + "\""), str(", \\\\n RelativeName="), str("\"" + r + "\""), str("\\\\n"));
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                           str("\\\\n Making full path name. Illegal combination:\\\\n DirectoryName="),
+                           str("\"" + d + "\""), str(", \\\\n RelativeName="), str("\"" + r + "\""),
+                           str("\\\\n"));
     errmes = text;
     termination::error_stop("VTFLPN", errmes, termination::prog_err_id);
     peret("VTFLPN");
@@ -117,7 +123,8 @@ void flpn_illegal(const std::string& d, const std::string& r, const std::string&
 
 void flpn_too_long(std::size_t len, std::size_t limit, std::string& fullname, std::string& errmes) {
     fullname.clear();
-    vt_output::vt_to_out_5('t', 0, str("Length "), m_str::str_from_int(static_cast<std::int32_t>(len)),
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str("Length "),
+                           m_str::str_from_int(static_cast<std::int32_t>(len)),
                            str(" of output name is larger than the allowed maximum of "),
                            m_str::str_from_int(static_cast<std::int32_t>(limit)), str("."));
     errmes = "E-Output name too long";
@@ -213,7 +220,7 @@ void vtfnrp(std::string_view fldesc, std::int32_t flunit, std::string& errmes) {
     }
     std::string line = std::string(fldesc) + " = " + name;
     if (line.size() > 612) line.resize(612);
-    vt_output::vt_to_out_1('f', rptun, str(line));
+    vt_output::vt_to_out_1(vt_output::out_mode::file, rptun, str(line));
 }
 
 void vtiefn(std::int32_t outun, std::int32_t filun, std::string_view mes, std::string& errmes) {
@@ -250,10 +257,12 @@ void vtienm(std::int32_t outun, std::string_view name, std::string_view mes, con
             l2 = "! '" + nm + "'.)";
         }
     }
-    vt_output::vt_to_out_1('u', outun, str(l1));
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, outun, str(l1));
     if (!l2.empty()) {
-        if (begins_e(errmes)) vt_output::vt_to_out_1('u', outun, str(l2));
-        else vt_output::vt_to_out_1('u', outun, str(" " + std::string(vt::trim_right(l2))));
+        if (begins_e(errmes)) vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, outun, str(l2));
+        else
+            vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, outun,
+                                   str(" " + std::string(vt::trim_right(l2))));
     }
 }
 
@@ -264,11 +273,13 @@ void vtdfnm(bool& tryag, std::string& errmes) {
         termination::error_stop("VTDFNM", errmes, termination::inp_non_recov_err_id);
         return;
     }
-    vt_output::vt_to_out_1('t', 0, str("\\\\n Do you wish to enter a different file name?    [Y/n]"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("\\\\n Do you wish to enter a different file name?    [Y/n]"));
     char choice = ' ';
     ansck(choice, " yn", errmes);
     if (choice == 'n') {
-        vt_output::vt_to_out_1('t', 0, str("  (Not attempting again to open the file.)"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str("  (Not attempting again to open the file.)"));
         tryag = false;
     } else {
         tryag = true;

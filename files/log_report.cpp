@@ -49,7 +49,7 @@ void expect_log_channel(char want, std::string_view caller, std::int32_t& logun,
 void write_log_heading(std::int32_t logun, std::string_view prognv, std::string& errmes) {
     std::string tmdate;
     vttdc(tmdate, errmes);
-    vt_output::vt_to_out_1('f', logun,
+    vt_output::vt_to_out_1(vt_output::out_mode::file, logun,
                            str("\\\\n This Vortane log file was created " + std::string(vt::trim_right(tmdate)) +
                                " by the program\\\\n  " + std::string(vt::trim_right(prognv)) + "\\\\n " +
                                "which accesses some of the routines in the Vortane software release\\\\n  " +
@@ -84,7 +84,7 @@ void vttlog(std::string_view prognv, std::string& errmes) {
         }
     }
     if (!openok) {
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("\\\\n %% No free name for a temporary log file could be taken in the current "
                                    "directory.\\\\n   Please make room there (or run in another directory) and try "
                                    "again."));
@@ -176,17 +176,21 @@ void vtplog(std::int32_t logun, std::string& errmes) {
 
 void start_report_file(std::int32_t rptun, std::string& errmes) {
     using vt_output::vt_to_out_1;
-    vt_to_out_1('f', rptun, str("[Result]"));
+    vt_to_out_1(vt_output::out_mode::file, rptun, str("[Result]"));
     vtsrpt(true, rptun, errmes);
     release_text(errmes);
     const std::int32_t release = vtruni::value(release_position);
-    if (release > 0) vt_output::vt_to_out_2('f', rptun, "VTVer Large = ", m_str::str_from_int(release));
+    if (release > 0)
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun,
+                               "VTVer Large = ", m_str::str_from_int(release));
     std::int32_t prveri = 0;
     vtpvi(prveri);
-    if (prveri > 0) vt_output::vt_to_out_2('f', rptun, "PRVer Integer = ", m_str::str_from_int(prveri));
+    if (prveri > 0)
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun,
+                               "PRVer Integer = ", m_str::str_from_int(prveri));
     std::string cmpile;
     vtccmp(cmpile, errmes);
-    vt_output::vt_to_out_2('f', rptun, "Ardemos compiler = ", vt::trim_right(cmpile));
+    vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, "Ardemos compiler = ", vt::trim_right(cmpile));
 }
 
 void report_release_line(std::string& errmes) {
@@ -197,6 +201,7 @@ void report_release_line(std::string& errmes) {
         std::string releas;
         relinf(releas, errmes);
         releas = vt::pad(releas, 70);
-        vt_output::vt_to_out_1('f', rptun, str(vt::pad("Release = " + releas.substr(17, 53), 100)));
+        vt_output::vt_to_out_1(vt_output::out_mode::file, rptun,
+                               str(vt::pad("Release = " + releas.substr(17, 53), 100)));
     }
 }

@@ -118,8 +118,8 @@ bool opseq_try(std::int32_t unit, const std::string& name, St st, Fm fm, std::in
         if (pass == 1) {
             run_file_guard::refuse_input("new file", name, "OPSEQ");
             if (opened && onunit != unit) {
-                vt_output::vt_to_out_3('t', 0, str("\\\\n %% The new file \\\\b'"), str(name),
-                                       str("'\\\\b is a file this run has open already."));
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n %% The new file \\\\b'"),
+                                       str(name), str("'\\\\b is a file this run has open already."));
                 errmes = "E-New file is a file this run has open";
                 termination::error_stop("OPSEQ", errmes, termination::user_err_id);
                 return false;
@@ -177,7 +177,8 @@ void general_lines() {
 void explain_failure(St st, std::string_view name, std::string& errmes) {
     const std::string nm(vt::trim_right(name));
     if (st == St::nw) {
-        vt_output::vt_to_out_3('t', 0, str("\\\\n %% UNABLE TO CREATE NEW FILE \\\\b'"), str(nm), str("'."));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               str("\\\\n %% UNABLE TO CREATE NEW FILE \\\\b'"), str(nm), str("'."));
         switch (oseq::omess) {
             case oseq::omess_cannot_delete:
                 say(" It seems that the file already exists but cannot be deleted. Maybe the existing version of "
@@ -185,7 +186,8 @@ void explain_failure(St st, std::string_view name, std::string& errmes) {
                 say(" [If so, you will need to close the file in \\\\n  that application before proceeding here.]");
                 break;
             case oseq::omess_cannot_write:
-                vt_output::vt_to_out_2('t', 0, str(" Unable to write to new file \\\\n"), str(nm));
+                vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                                       str(" Unable to write to new file \\\\n"), str(nm));
                 say(" Is this file open in another application or\\\\n is writing not permitted in this directory?");
                 break;
             case oseq::omess_none: general_lines(); break;
@@ -195,7 +197,8 @@ void explain_failure(St st, std::string_view name, std::string& errmes) {
                 return;
         }
     } else {
-        vt_output::vt_to_out_3('t', 0, str("\\\\n %% UNABLE TO OPEN FILE \\\\b'"), str(nm), str("'."));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n %% UNABLE TO OPEN FILE \\\\b'"),
+                               str(nm), str("'."));
         switch (oseq::omess) {
             case oseq::omess_in_use:
                 say(" It seems that the file may be in use in another application.");
@@ -212,7 +215,8 @@ void explain_failure(St st, std::string_view name, std::string& errmes) {
                 break;
             case oseq::omess_none: general_lines(); break;
             default:
-                vt_output::vt_to_out_3('t', 0, str(" [OMESS="), m_str::str_from_int(oseq::omess), str("]"));
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" [OMESS="),
+                                       m_str::str_from_int(oseq::omess), str("]"));
                 errmes = "E-Expect OMESS=0. old/wro cases";
                 termination::error_stop("OPSFPN", errmes, termination::prog_err_id);
                 return;
@@ -221,11 +225,11 @@ void explain_failure(St st, std::string_view name, std::string& errmes) {
     if (oseq::openiostatset) {
         vttios(oseq::openiostat);
         if (oseq::inqerr)
-            vt_output::vt_to_out_3('t', 0, str("     [IOSTAT value is "), m_str::str_from_int(oseq::openiostat),
-                                   str(", an Inquire error.]"));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("     [IOSTAT value is "),
+                                   m_str::str_from_int(oseq::openiostat), str(", an Inquire error.]"));
         else
-            vt_output::vt_to_out_3('t', 0, str("     [IOSTAT value is "), m_str::str_from_int(oseq::openiostat),
-                                   str(".]"));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("     [IOSTAT value is "),
+                                   m_str::str_from_int(oseq::openiostat), str(".]"));
     }
 }
 
@@ -451,7 +455,7 @@ void opsfl(std::int32_t unit, bool knownm, std::string_view name, std::string_vi
         } else {
             if (appsuf) {
                 say("\\\\n Input the full name (excluding suffix) of this file.");
-                vt_output::vt_to_out_3('t', 0, str("  (The suffix '"), str(suf),
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("  (The suffix '"), str(suf),
                                        str("' will be appended automatically to your input.)"));
             } else {
                 say("\\\\n Input the full name (INCLUDING suffix) of this file.");
@@ -463,7 +467,8 @@ void opsfl(std::int32_t unit, bool knownm, std::string_view name, std::string_vi
                     termination::error_stop("OPSFL", errmes, termination::prog_err_id);
                     return;
                 }
-                vt_output::vt_to_out_3('t', 0, str("   Enter a CARRIAGE-RETURN to use the name \\\\b'"),
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                       str("   Enter a CARRIAGE-RETURN to use the name \\\\b'"),
                                        str(vt::trim_right(defnm)), str("'."));
             }
             std::string answer;
@@ -563,8 +568,8 @@ bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, s
         probe.status = "old";
         if (do_open(unit, name, probe, msg) == 0) {
             vtio::close_unit(unit, true, msg);
-            vt_output::vt_to_out_3('t', 0, str("\\\\n  (Existing file \\\\b'"), str(name),
-                                   str("'\\\\b has been deleted.)"));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n  (Existing file \\\\b'"),
+                                   str(name), str("'\\\\b has been deleted.)"));
         }
         o.status = "new";
         ios = do_open(unit, name, o, msg);
@@ -575,7 +580,8 @@ bool opdir(std::int32_t unit, std::string_view fname, std::string_view status, s
         return true;
     }
     opnofh(name, static_cast<std::int32_t>(name.size()), ios, errmes);
-    vt_output::vt_to_out_3('t', 0, str("     (IOSTAT value is "), m_str::str_from_int(ios), str(".)"));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("     (IOSTAT value is "),
+                           m_str::str_from_int(ios), str(".)"));
     return false;
 }
 
@@ -595,7 +601,8 @@ void opdpfn(std::int32_t unit, std::string_view fname, std::string_view status, 
         if (efo) vtiefn(0, unit, word_is(status, "new") ? "Opened new file" : "Opened existing file", errmes);
         return;
     }
-    vt_output::vt_to_out_3('t', 0, str("\\\\n **UNABLE TO OPEN FILE \\\\b'"), str(vt::trim_right(fname)), str("'."));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n **UNABLE TO OPEN FILE \\\\b'"),
+                           str(vt::trim_right(fname)), str("'."));
     say("\\\\n This may be because this file does not exist, or\\\\n  because this is not a legal file name, or\\\\n "
         "  for one of several other reasons.");
 }
@@ -606,9 +613,10 @@ void opnofh(std::string_view fname, std::int32_t flen, std::int32_t iostat, std:
     vtccmp(cmp, err);
     if (cmp != "LF90" || iostat != 141) return;
     const std::string_view nm = fname.substr(0, std::min<std::size_t>(fname.size(), static_cast<std::size_t>(std::max(flen, 1))));
-    vt_output::vt_to_out_2('t', 0, str("%% Unable to open file "), str(vt::trim_right(nm)));
-    vt_output::vt_to_out_5('t', 0, str(" Not enough file handles (IOSTAT = "), m_str::str_from_int(iostat), str(", "),
-                           str(cmp), str(")"));
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("%% Unable to open file "),
+                           str(vt::trim_right(nm)));
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" Not enough file handles (IOSTAT = "),
+                           m_str::str_from_int(iostat), str(", "), str(cmp), str(")"));
     say(" Please add the statement FILES=70 to the CONFIG file of your system");
     say(" and then reboot your computer before running this program again.");
     errmes = "E - Not enough file handles";

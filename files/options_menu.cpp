@@ -173,7 +173,7 @@ void vtbhop(std::string_view option, bool all, std::string& errmes) {
             m(at) = vt::pad(m1, help_width);
             m(at + 1) = vt::pad(m2, help_width);
         }
-        vttoac('t', 0, help_page, m, 1, h.lines, errmes);
+        vttoac(vt_output::out_mode::terminal, 0, help_page, m, 1, h.lines, errmes);
         if (!all) break;
         if (std::string_view(h.code) != "asi") {
             bool done = false;
@@ -239,8 +239,8 @@ void vtdbsl(std::int32_t mmdeb, vt::array1<std::int32_t>& debug, std::string& er
             debug(n) = 1;
             continue;
         }
-        vt_output::vt_to_out_3('t', 0, " DEBUG option number ", m_str::str_from_int(n),
-                               " is invalid and has been ignored.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " DEBUG option number ",
+                               m_str::str_from_int(n), " is invalid and has been ignored.");
         if (!isrec) {
             termination::error_stop("VTDBSL", errmes, termination::inp_non_recov_err_id);
             return;

@@ -46,16 +46,16 @@ void ansck(char& choice, std::string_view chlist, std::string& errmes) {
             choice = swapped;
             return;
         }
-        vt_output::vt_to_out_3('t', 0, " Your choice '", vt::trim_right(std::string(1, choice)),
-                               "' is not one of those expected.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " Your choice '",
+                               vt::trim_right(std::string(1, choice)), "' is not one of those expected.");
         if (chlist.size() <= 20) {
-            vt_to_out_1('t', 0, str(" Your choice must be one of the following:"));
+            vt_to_out_1(vt_output::out_mode::terminal, 0, str(" Your choice must be one of the following:"));
             std::string allowed;
             for (char c : chlist) allowed += std::string("  ") + c;
-            vt_to_out_1('t', 0, str(allowed));
+            vt_to_out_1(vt_output::out_mode::terminal, 0, str(allowed));
         }
         if (recovery(errmes)) {
-            vt_to_out_1('t', 0, str("Please enter your choice again."));
+            vt_to_out_1(vt_output::out_mode::terminal, 0, str("Please enter your choice again."));
             continue;
         }
         errmes = "E-Unexpected choice in batch";
@@ -77,13 +77,14 @@ void vtinim(std::int32_t& value, std::int32_t minval, std::string& errmes) {
     for (;;) {
         vtinnt(value, errmes);
         if (value >= minval) return;
-        vt_output::vt_to_out_3('t', 0, "\\\\n Your response must be greater than or equal to ", m_str::str_from_int(minval),
-                               ".");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               "\\\\n Your response must be greater than or equal to ",
+                               m_str::str_from_int(minval), ".");
         if (!recovery(errmes)) {
             termination::error_stop("VTINIM", errmes, termination::inp_non_recov_err_id);
             return;
         }
-        vt_to_out_1('t', 0, str(" Please enter your response again."));
+        vt_to_out_1(vt_output::out_mode::terminal, 0, str(" Please enter your response again."));
     }
 }
 
@@ -98,12 +99,13 @@ void vtbet(std::int32_t low, std::int32_t high, std::int32_t& value, std::string
     for (;;) {
         vtinnt(value, errmes);
         if (value < low) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n Your input ", m_str::str_from_int(value),
-                                   " is lower than expected.\\\\n  It must be at least ", m_str::str_from_int(low), ".");
+            vt_output::vt_to_out_5(
+                vt_output::out_mode::terminal, 0, "\\\\n Your input ", m_str::str_from_int(value),
+                " is lower than expected.\\\\n  It must be at least ", m_str::str_from_int(low), ".");
         } else if (value > high) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n Your input ", m_str::str_from_int(value),
-                                   " is larger than expected.\\\\n  It must not be more than ", m_str::str_from_int(high),
-                                   ".");
+            vt_output::vt_to_out_5(
+                vt_output::out_mode::terminal, 0, "\\\\n Your input ", m_str::str_from_int(value),
+                " is larger than expected.\\\\n  It must not be more than ", m_str::str_from_int(high), ".");
         } else {
             return;
         }
@@ -112,7 +114,8 @@ void vtbet(std::int32_t low, std::int32_t high, std::int32_t& value, std::string
             termination::error_stop("VTBET ", errmes, termination::user_err_id);
             return;
         }
-        vt_output::vt_to_out_5('t', 0, "\\\\n Please input the integer again.\\\\n  (It must be between ",
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                               "\\\\n Please input the integer again.\\\\n  (It must be between ",
                                m_str::str_from_int(low), " and ", m_str::str_from_int(high), ".)");
     }
 }

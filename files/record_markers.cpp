@@ -225,7 +225,8 @@ void vttclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
     auto finish = [&]() {
         doneok = true;
         if (!result && !silent && !p.explanation.empty())
-            vt_output::vt_to_out_3('t', 0, str("\\\\n "), str(vt::pad(p.explanation, explanation_width)), str(".\\\\n"));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n "),
+                                   str(vt::pad(p.explanation, explanation_width)), str(".\\\\n"));
         release_unit(p.in, in_open);
         release_unit(p.out, out_open);
     };
@@ -235,7 +236,9 @@ void vttclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
     o.form = vtio::Form::unformatted;
     o.read_only = true;
     if (vtio::open_unit(p.in, inname, o, msg) != 0) {
-        if (!silent) vt_output::vt_to_out_2('t', 0, str("Unable to open old file \\\\b"), str(rdflnm));
+        if (!silent)
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("Unable to open old file \\\\b"),
+                                   str(rdflnm));
         return finish();
     }
     in_open = true;
@@ -250,13 +253,17 @@ void vttclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
             w.status = "old";
             if (vtio::open_unit(p.out, outname, w, msg) == 0 && vtio::close_unit(p.out, true, msg) != 0) {
                 if (!silent)
-                    vt_output::vt_to_out_2('t', 0, str("Unable to delete existing version of file \\\\b"), str(wrflnm));
+                    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                                           str("Unable to delete existing version of file \\\\b"),
+                                           str(wrflnm));
                 return finish();
             }
             w.status = "new";
         }
         if (vtio::open_unit(p.out, outname, w, msg) != 0) {
-            if (!silent) vt_output::vt_to_out_2('t', 0, str("Unable to open new file \\\\b"), str(wrflnm));
+            if (!silent)
+                vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("Unable to open new file \\\\b"),
+                                       str(wrflnm));
             return finish();
         }
         out_open = true;
@@ -281,8 +288,8 @@ void vttclf(std::string_view rdfltp, std::string_view rdflnm, std::string_view w
     if (p.rd == Layout::fuj) {
         ios = vtio::rewind_unit(p.in, msg);
         if (ios != 0) {
-            vt_output::vt_to_out_4('t', 0, str("\\\\n Error rewinding unit "), m_str::str_from_int(p.in),
-                                   str(". IOSTAT="), m_str::str_from_int(ios));
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str("\\\\n Error rewinding unit "),
+                                   m_str::str_from_int(p.in), str(". IOSTAT="), m_str::str_from_int(ios));
             errmes = "E-Rewind error";
             termination::error_stop("VTTCLF", errmes, termination::read_err_id, ios, p.in);
             return;
@@ -401,10 +408,11 @@ void vtlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
             isconv = true;
             convnm = tmpnam;
             if (echcon) {
-                vt_output::vt_to_out_9('t', 0, str(own_lah ? "[Converted Fujitsu file \\\\b" : "[Converted Lahey file \\\\b"),
-                                       str("\""), str(given), str("\""),
-                                       str(own_lah ? " to Lahey file \\\\b" : " to Fujitsu file \\\\b"), str("\""),
-                                       str(convnm), str("\""), str(".]"));
+                vt_output::vt_to_out_9(
+                    vt_output::out_mode::terminal, 0,
+                    str(own_lah ? "[Converted Fujitsu file \\\\b" : "[Converted Lahey file \\\\b"), str("\""),
+                    str(given), str("\""), str(own_lah ? " to Lahey file \\\\b" : " to Fujitsu file \\\\b"),
+                    str("\""), str(convnm), str("\""), str(".]"));
             }
             return;
         }
@@ -412,7 +420,8 @@ void vtlahcvb(std::string_view filnam, bool echcon, bool& isconv, std::string& c
         std::string msg;
         vtfs::delete_file(tmpnam, true, msg);
     }
-    vt_output::vt_to_out_2('t', 0, str("ThisTry="), m_str::str_from_int(conversion_tries + 1));
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("ThisTry="),
+                           m_str::str_from_int(conversion_tries + 1));
     errmes = "E-Could not do file conversion";
     termination::error_stop("VTLAHCVB", errmes, termination::prog_err_id);
 }

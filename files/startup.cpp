@@ -56,15 +56,20 @@ void vtprn(std::string& prname, std::size_t width) {
 
 void echprv(std::string_view prognv, std::string& errmes) {
     vt_callinfo::scope ci("ECHPRV");
-    vt_output::vt_to_out_1('t', 0, str("\\\\n" + std::string(vt::trim_right(vt::pad(prognv, 70)))));
-    vt_output::vt_to_out_1('t', 0, str("  This program accesses some of the routines in the Vortane software release"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("\\\\n" + std::string(vt::trim_right(vt::pad(prognv, 70)))));
+    vt_output::vt_to_out_1(
+        vt_output::out_mode::terminal, 0,
+        str("  This program accesses some of the routines in the Vortane software release"));
     std::string releas;
     relinf(releas, errmes);
-    vt_output::vt_to_out_1('t', 0, str(std::string(vt::trim_right(vt::pad(releas, 70))) + "\\\\n"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str(std::string(vt::trim_right(vt::pad(releas, 70))) + "\\\\n"));
 }
 
-void vttoac(char act, std::int32_t unit, std::int32_t dim, const vt::array1<std::string>& array, std::int32_t start,
-            std::int32_t number, std::string& errmes) {
+void vttoac(vt_output::out_mode act, std::int32_t unit, std::int32_t dim,
+            const vt::array1<std::string>& array, std::int32_t start, std::int32_t number,
+            std::string& errmes) {
     vt_callinfo::scope ci("VTTOAC");
     const bool was_e = !errmes.empty() && errmes[0] == 'E';
     tstlei(0, number, "E 1 110", errmes);
@@ -106,13 +111,15 @@ void vtstrt(std::string_view prognv, std::string_view notice, std::int32_t notic
     // Identity, directory, compiler, libraries and system.
     echprv(prognv, errmes);
     if (noticeflag != 0)
-        vt_output::vt_to_out_1('t', 0, str(" Notice: " + std::string(vt::trim_right(vt::pad(notice, 9)))));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(" Notice: " + std::string(vt::trim_right(vt::pad(notice, 9)))));
     vtpncd(errmes);
     std::string cmpile, version;
     vtccmp(cmpile, errmes);
     vtccver(version, errmes);
-    vt_output::vt_to_out_1('t', 0, str(std::string(vt::trim_right(" Ardemos compiler = " + vt::pad(cmpile, 6) +
-                                                                   vt::pad(version, 50)))));
+    vt_output::vt_to_out_1(
+        vt_output::out_mode::terminal, 0,
+        str(std::string(vt::trim_right(" Ardemos compiler = " + vt::pad(cmpile, 6) + vt::pad(version, 50)))));
     vt_echo_omp_info(errmes);
     vt_echo_svn_rev();
     vteopsys(errmes);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/vt_array1.hpp"
+#include "runtime/vt_output.hpp"
 
 // The first step of every model program. prognv is the identity line (up to 70 characters).
 void vtstrt(std::string_view prognv, std::string_view notice, std::int32_t noticeflag, std::int32_t optflag,
@@ -21,5 +22,6 @@ void vtprn(std::string& prname, std::size_t width = 8);
 void echprv(std::string_view prognv, std::string& errmes);
 
 // Writes array(start) .. array(start + number - 1) as messages in mode act.
-void vttoac(char act, std::int32_t unit, std::int32_t dim, const vt::array1<std::string>& array, std::int32_t start,
-            std::int32_t number, std::string& errmes);
+void vttoac(vt_output::out_mode act, std::int32_t unit, std::int32_t dim,
+            const vt::array1<std::string>& array, std::int32_t start, std::int32_t number,
+            std::string& errmes);

@@ -122,15 +122,21 @@ void vtlahtmn(std::string_view suffix, std::string& tmpnam, std::string& errmes)
             return;
         }
     }
-    vt_output::vt_to_out_1('t', 0, str(" \\\\n %% Unable to find a suitable name to use when\\\\n    converting binary "
-                                        "file - see section 15.2.1 of VTD-4."));
-    vt_output::vt_to_out_1('t', 0, str(" Please set Environment variable TEMP to point to a\\\\n   simple place such as "
-                                        "C:\\TEMP and try again."));
+    vt_output::vt_to_out_1(
+        vt_output::out_mode::terminal, 0,
+        str(" \\\\n %% Unable to find a suitable name to use when\\\\n    converting binary "
+            "file - see section 15.2.1 of VTD-4."));
+    vt_output::vt_to_out_1(
+        vt_output::out_mode::terminal, 0,
+        str(" Please set Environment variable TEMP to point to a\\\\n   simple place such as "
+            "C:\\TEMP and try again."));
     if (!vt::is_blank(vb::envvaluetempasstring))
-        vt_output::vt_to_out_3('t', 0, str(" [At present, it seems that TEMP points to\\\\n   "),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               str(" [At present, it seems that TEMP points to\\\\n   "),
                                str(vt::trim_right(vb::envvaluetempasstring)), str("]\\\\n"));
     else
-        vt_output::vt_to_out_1('t', 0, str(" [At present, it seems that TEMP is not set.]\\\\n"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(" [At present, it seems that TEMP is not set.]\\\\n"));
     errmes = "E-Cannot find new temporary file name";
     termination::error_stop("VTLAHTMN", errmes, termination::user_err_id);
 }
@@ -181,7 +187,8 @@ void vtd1fl(std::string_view thisfilename, bool fataliffail, std::string& errmes
         if (t < delete_tries) vtjobs::vtsleep(before_retry_ms);
     }
     if (!fataliffail) return;
-    vt_output::vt_to_out_3('t', 0, str("\\\\n Unable to delete file \""), str(vt::trim_right(thisfilename)), str("\""));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n Unable to delete file \""),
+                           str(vt::trim_right(thisfilename)), str("\""));
     errmes = "E-Unable to delete file";
     termination::error_stop("VTD1FL", errmes, termination::user_err_id);
 }
@@ -207,8 +214,9 @@ void vtcpfl(std::string_view infile, std::string_view outfile, std::string& errm
     vtjobs::ic_filename(from);
     std::string msg;
     if (vtfs::copy_file(from, to, true, msg)) return;
-    vt_output::vt_to_out_5('t', 0, str("\\\\n Unable to copy file \""), str(from), str("\" to \""), str(to), str("\"."));
-    if (!msg.empty()) vt_output::vt_to_out_2('t', 0, str(" "), str(msg));
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str("\\\\n Unable to copy file \""), str(from),
+                           str("\" to \""), str(to), str("\"."));
+    if (!msg.empty()) vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str(" "), str(msg));
     if (!begins_e(errmes)) errmes = "E-Unable to copy file";
     peretm("VTCPFL", errmes);
 }

@@ -39,7 +39,8 @@ void vtuni2(std::string_view action, std::int32_t& unit, std::string& undesc, st
     const std::string_view act = vt::trim_right(action);
 
     if (act == "w?") {
-        vt_output::vt_to_out_1('t', 0, str(" VTUNI2 called with invalid action = (w?)"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(" VTUNI2 called with invalid action = (w?)"));
         termination::error_stop("VTUNI2", "E - bad VTUNIT action (w?)", termination::prog_err_id);
         return;
     }
@@ -113,9 +114,9 @@ void vtuni2(std::string_view action, std::int32_t& unit, std::string& undesc, st
         } else {
             char num[16];
             std::snprintf(num, sizeof num, "%6d", unit);
-            vt_output::vt_to_out_1('t', 0, str(" "));
-            vt_output::vt_to_out_4('t', 0, str("VTUNI2. ACTION=tempc?. UNIT="), str(num), str(". UNDESC="),
-                                   str(vb::undsc[s]));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str("VTUNI2. ACTION=tempc?. UNIT="),
+                                   str(num), str(". UNDESC="), str(vb::undsc[s]));
             termination::error_stop("VTUNI2",
                                     std::string("E-Unexpected value \"") + st + "\" in IsTempCopyOpen array",
                                     termination::prog_err_id);

@@ -131,10 +131,12 @@ void clnw4bh4(std::int32_t unit, std::string_view status, bool ishafile, std::st
         if (verdict == duplicate_headers) {
             errmes = verdict;
             if (policy == "k") {
-                vt_output::vt_to_out_n('t', 0, "This new Header Array file kept despite the above errors.");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                       "This new Header Array file kept despite the above errors.");
                 clseq(unit, "keep", errmes);
             } else {
-                vt_output::vt_to_out_n('t', 0, "This new Header Array file deleted because of the above errors.");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                       "This new Header Array file deleted because of the above errors.");
                 clseq(unit, "delete", errmes);
             }
             peret("CLNW4BH4");
@@ -151,8 +153,8 @@ void duphd(std::int32_t, std::int32_t nhead, const vt::array1<std::string>& head
     disthd = true;
     const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(nhead, head.size()));
     auto line_for = [&](std::int32_t pos) {
-        vt_output::vt_to_out_n('t', 0, std::string(7, ' '), std::to_string(pos), std::string(18, ' '),
-                               vt::trim_right(head(pos)));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, std::string(7, ' '), std::to_string(pos),
+                               std::string(18, ' '), vt::trim_right(head(pos)));
     };
     for (std::int32_t i = 1; i < n; ++i) {
         bool seen = false;
@@ -162,29 +164,36 @@ void duphd(std::int32_t, std::int32_t nhead, const vt::array1<std::string>& head
         for (std::int32_t j = i + 1; j <= n; ++j) {
             if (!same_name(head(i), head(j))) continue;
             if (disthd) {
-                vt_output::vt_to_out_n('t', 0,
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                     "\\\\n %%WARNING.   This Header Array file contains two or more\\\\n  different arrays with "
                     "headers which are identical (apart");
-                vt_output::vt_to_out_n('t', 0, "   from possible differences between upper and lower case\\\\n    letters).");
-                vt_output::vt_to_out_n('t', 0,
+                vt_output::vt_to_out_n(
+                    vt_output::out_mode::terminal, 0,
+                    "   from possible differences between upper and lower case\\\\n    letters).");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                     "\\\\n NOTE that a Header Array file should not contain two such\\\\n  headers because results "
                     "of reading data from such a file");
-                vt_output::vt_to_out_n('t', 0,
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                     "   are unpredictable.\\\\n\\\\n Details of such duplicate headers are displayed below.");
                 termination::vtwrn("in", 1);
                 errmes = "W-Duplicate headers";
                 disthd = false;
             }
             if (first_for_i) {
-                vt_output::vt_to_out_n('t', 0, "\\\\n\\\\n **** Below are details of two (or more) identical headers. ***");
-                vt_output::vt_to_out_n('t', 0, "\\\\n   POSITION ON FILE        HEADER\\\\n");
+                vt_output::vt_to_out_n(
+                    vt_output::out_mode::terminal, 0,
+                    "\\\\n\\\\n **** Below are details of two (or more) identical headers. ***");
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                       "\\\\n   POSITION ON FILE        HEADER\\\\n");
                 line_for(i);
                 first_for_i = false;
             }
             line_for(j);
         }
     }
-    if (!disthd) vt_output::vt_to_out_n('t', 0, "**** END OF WARNING about duplicate headers.  ********\\\\n");
+    if (!disthd)
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "**** END OF WARNING about duplicate headers.  ********\\\\n");
 }
 
 void vthmel(std::int32_t rduni, std::string_view thisreadtype, std::int32_t mmnst, std::int32_t numst,

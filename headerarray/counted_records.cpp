@@ -506,11 +506,12 @@ void xmrcbd(std::int32_t unit, std::int32_t dimarr, std::string_view dimnam, vt:
     if (arrst <= 0) corrupt("Header Corrupted: Array start too small");
     if (filpb.size() != tfilpb.size()) corrupt("Header Corrupted: Wrong size for fill string");
     if (dimarr > 0 && elen < lentor) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n  **STOP because of attempt to read  more characters from unit ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n  **STOP because of attempt to read  more characters from unit ",
                                std::to_string(unit),
                                "\\\\n   than there is room for in the receiving character variables.");
-        vt_output::vt_to_out_n('t', 0, "    LENTOREAD = ", std::to_string(lentor));
-        vt_output::vt_to_out_n('t', 0, "    LEN(ARR(1)) = ", std::to_string(elen));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "    LENTOREAD = ", std::to_string(lentor));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "    LEN(ARR(1)) = ", std::to_string(elen));
         termination::error_stop(name, "E-ATTEMPT TO READ TOO MANY CHARACTERS", class_user);
     }
     const std::size_t lf = filpb.size();

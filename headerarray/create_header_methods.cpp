@@ -245,10 +245,10 @@ str generate_set_match(header_index* h, const std::vector<str>& building, const 
             return false;
         }
         if (!m_str::equals_str_char(sub->role, role)) {
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    str(" Set '" + set.chars() +
                                        "' on File was defined multiple times but elements status is inconsistent"));
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    str(" Program will continue but you might want to investigate Header '" +
                                        h->header_name.chars() + "'."));
         }

@@ -54,7 +54,8 @@ void check_bounds(const getv3_args& a, std::size_t n, bool chars, std::int64_t s
         else if (cnt > 0 && (st < 1 || st + cnt - 1 > ext)) user_stop("E-Part to read lies outside the array");
         std::int64_t next = 0;
         if (__builtin_mul_overflow(stride, ext, &next)) {
-            vt_output::vt_to_out_n('t', 0, "\\\\n %% Reading header \"", vt::trim_right(a.header),
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Reading header \"",
+                                   vt::trim_right(a.header),
                                    "\": the sizes of the array multiply beyond every integer.");
             vttun(a.readunit);
             user_stop("E-Array sizes too large to be held");
@@ -77,7 +78,8 @@ void getv3hacess(const getv3_args& a, std::string& lname, std::int32_t& numdimon
     const int targets = a.readintosingle + a.readintodouble + a.readintoint + a.readintochar;
     if (targets != 1) termination::error_stop(name, "E-Problem with ReadInto logicals", termination::prog_err_id);
     if (!har_files::file_has_header(a.readunit, a.header)) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n There is no header \"", vt::trim_right(a.header), "\" on the file.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n There is no header \"",
+                               vt::trim_right(a.header), "\" on the file.");
         termination::error_stop(name, "E-HEADER NOT FOUND", termination::user_err_id);
     }
     std::vector<std::int32_t> ondims;

@@ -16,12 +16,12 @@ namespace {
 // The two lines that name the file, the header, the routine and the call site; a failed write
 // says so rather than call it a read.
 void fault_lines(std::string_view caller, std::int32_t line, bool reading = true) {
-    vt_output::vt_to_out_4('t', 0,
+    vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
                            str(reading ? " %%Error-Encountered error while reading file \\\\b"
                                        : " %%Error-Encountered error while writing file \\\\b"),
                            filename, str("\\\\b at header "), headname);
-    vt_output::vt_to_out_4('t', 0, str("         This happened in routine "), str(vt::trim_right(caller)),
-                           str(" at line "), m_str::str_from_int(line));
+    vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str("         This happened in routine "),
+                           str(vt::trim_right(caller)), str(" at line "), m_str::str_from_int(line));
 }
 
 }  // namespace

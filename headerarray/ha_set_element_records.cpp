@@ -42,7 +42,7 @@ std::int64_t max_int(std::string_view caller) {
     return value;
 }
 
-void line(const std::string& text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+void line(const std::string& text) { vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(text)); }
 
 }  // namespace
 

@@ -50,8 +50,9 @@ void print_appropriate_error(std::string_view caller, char out_type, std::option
         else termination::error_stop("print_appropriate_error", "Unknwon data type" + std::string(t), termination::user_err_id);
         char_to_data_str(k, in_text);
     }
-    vt_output::vt_to_out_1('t', 0, str("   Can not read " + std::string(vt::trim_right(in_text)) + " into array of type " +
-                                       out_text + "\\\\n"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("   Can not read " + std::string(vt::trim_right(in_text)) +
+                               " into array of type " + out_text + "\\\\n"));
     termination::error_stop(caller, "incompatible", termination::user_err_id);
     std::exit(termination::exit_error);
 }

@@ -69,7 +69,8 @@ void rhmdv2(std::int32_t thisunit, std::string_view readstyle, std::string_view 
     if (found) return;
     ndata = -1;
     if (headermustexist) {
-        vt_output::vt_to_out_n('t', 0, "Header \"", vt::trim_right(header), "\" not found.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "Header \"", vt::trim_right(header),
+                               "\" not found.");
         termination::error_stop("RHMDV2", "E-Header not found", termination::prog_err_id);
     }
 }
@@ -238,7 +239,8 @@ void psfils(std::int32_t unit, std::string_view chr, std::string& tempch, bool& 
             continue;
         }
         if (ios != 0) {
-            vt_output::vt_to_out_n('t', 0, vt::pad("Header is: " + std::string(chr), 80));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   vt::pad("Header is: " + std::string(chr), 80));
             termination::error_stop(name, errmes, termination::read_err_id, ios, unit);
         }
         if (tempch == chr) {
@@ -253,8 +255,9 @@ void posfil(std::int32_t unit, std::string_view chr, std::string& tempch, std::s
     bool succes = false;
     psfils(unit, chr, tempch, succes, errmes);
     if (succes) return;
-    vt_output::vt_to_out_n('t', 0, " %% While searching unit number ", std::to_string(unit),
-                           ",\\\\n  unable to find header '", vt::trim_right(chr), "'.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " %% While searching unit number ",
+                           std::to_string(unit), ",\\\\n  unable to find header '", vt::trim_right(chr),
+                           "'.");
     vttun(unit);
     termination::error_stop("POSFIL", "E-Header \"" + std::string(chr) + "\" not found", termination::user_err_id);
 }
@@ -296,7 +299,7 @@ void rprwhsv3(std::string_view act, std::string_view type, std::int32_t nsize,
     }
     line += ".)";
     if (line.size() > 200) line.resize(200);
-    vt_output::vt_to_out_n('t', 0, vt::trim_right(line));
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, vt::trim_right(line));
 }
 
 void rprwhs(std::string_view act, std::string_view type, std::int32_t nsize, const std::int32_t* size, bool rphead,

@@ -89,9 +89,12 @@ void set_header_data(header_info* hinfo, bool has_data, const data_container_typ
     const std::vector<std::int32_t>& dd = *hinfo->in_data.data_dim;
     if (hinfo->onfile_dim) {
         if (product(*hinfo->onfile_dim) != product(dd)) {
-            vt_output::vt_to_out_1('t', 0, str("   Mismatch in Header Size on File and specified by user"));
-            vt_output::vt_to_out_1('t', 0, str("   Dimensions on File: " + join_dims(*hinfo->onfile_dim)));
-            vt_output::vt_to_out_1('t', 0, str("   Dimensions by User: " + join_dims(dd) + "\\\\n"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str("   Mismatch in Header Size on File and specified by user"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str("   Dimensions on File: " + join_dims(*hinfo->onfile_dim)));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str("   Dimensions by User: " + join_dims(dd) + "\\\\n"));
             termination::error_stop("set_header_data", "Mismatch between on file dim and data dim",
                                     termination::user_err_id);
         }

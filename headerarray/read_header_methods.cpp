@@ -105,8 +105,14 @@ void parse_set_el_v1(std::int32_t unit, header_index* h, header_info* data, cons
                     stop("parse_set_el_v1", "Two sets with different different number of elements");
                 if (rec.statuses[static_cast<std::size_t>(earlier)] != st) {
                     const std::string sn(vt::trim_right(rec.set_names[static_cast<std::size_t>(i)]));
-                    vt_output::vt_to_out_1('t', 0, str(" Set '" + sn + "' on File was defined multiple times but elements status is inconsistent"));
-                    vt_output::vt_to_out_1('t', 0, str(" Program will continue but you might want to investigate Header '" + h->header_name.chars() + "'."));
+                    vt_output::vt_to_out_1(
+                        vt_output::out_mode::terminal, 0,
+                        str(" Set '" + sn +
+                            "' on File was defined multiple times but elements status is inconsistent"));
+                    vt_output::vt_to_out_1(
+                        vt_output::out_mode::terminal, 0,
+                        str(" Program will continue but you might want to investigate Header '" +
+                            h->header_name.chars() + "'."));
                 }
                 if (st == 'k') firsts[static_cast<std::size_t>(i)] = firsts[static_cast<std::size_t>(earlier)];
             } else if (st == 'k') {

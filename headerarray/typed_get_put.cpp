@@ -72,7 +72,8 @@ void put_tagged_strings(std::string_view name, std::int32_t unit, std::string_vi
 
 void need_header(std::string_view name, std::int32_t unit, std::string_view header) {
     if (har_files::file_has_header(unit, header)) return;
-    vt_output::vt_to_out_n('t', 0, "\\\\n There is no header '", vt::trim_right(header), "' on the file.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n There is no header '",
+                           vt::trim_right(header), "' on the file.");
     termination::error_stop(name, "E-HEADER NOT FOUND", termination::user_err_id);
 }
 
@@ -80,8 +81,8 @@ void need_header(std::string_view name, std::int32_t unit, std::string_view head
 [[noreturn]] void does_not_fit(std::string_view name, std::string_view header, const std::vector<std::int32_t>& dims) {
     std::string size = dims.empty() ? "1" : "";
     for (std::size_t i = 0; i < dims.size(); ++i) size += (i ? "x" : "") + num(dims[i]);
-    vt_output::vt_to_out_n('t', 0, "\\\\n Header '", vt::trim_right(header), "' of size ", size,
-                           " does not fit the array from its start position.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Header '", vt::trim_right(header),
+                           "' of size ", size, " does not fit the array from its start position.");
     termination::error_stop(name, "E-Header does not fit the array", termination::user_err_id);
     std::abort();
 }
@@ -149,9 +150,10 @@ void get_numeric(std::string_view name, std::int32_t unit, std::string_view head
     nrread = static_cast<std::int32_t>(nrow);
     ncread = static_cast<std::int32_t>(ncol);
     if (!is_meta(header) && echo_on())
-        vt_output::vt_to_out_n('t', 0, std::is_same_v<T, float> ? "  (Real matrix with " : "  (Integer matrix with ",
-                               num(nrow), " rows and ", num(ncol), " columns read. Header '", vt::trim_right(header),
-                               "')");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               std::is_same_v<T, float> ? "  (Real matrix with " : "  (Integer matrix with ",
+                               num(nrow), " rows and ", num(ncol), " columns read. Header '",
+                               vt::trim_right(header), "')");
 }
 
 template <class T>
@@ -191,11 +193,13 @@ void put_numeric(std::string_view name, std::int32_t unit, std::string_view head
     }
     if (is_meta(header) || !echo_on()) return;
     if constexpr (std::is_same_v<T, float>)
-        vt_output::vt_to_out_n('t', 0, "  Real matrix with ", num(nrow), " rows and ", num(ncol),
-                               " columns written. Header '", vt::trim_right(header), "'");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "  Real matrix with ", num(nrow),
+                               " rows and ", num(ncol), " columns written. Header '", vt::trim_right(header),
+                               "'");
     else
-        vt_output::vt_to_out_n('t', 0, "  Integer matrix with ", num(nrow), " rows and ", num(ncol),
-                               " columns written. Header \"", vt::trim_right(header), "\"");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "  Integer matrix with ", num(nrow),
+                               " rows and ", num(ncol), " columns written. Header \"", vt::trim_right(header),
+                               "\"");
 }
 
 // Reads a character header into array(arrst ...); returns the number of strings and their length.
@@ -214,8 +218,9 @@ std::int64_t string_header(std::string_view name, std::int32_t unit, std::string
 
 void echo_strings_read(std::int64_t nstr, std::int32_t spchl, std::string_view header) {
     if (!is_meta(header) && echo_on())
-        vt_output::vt_to_out_n('t', 0, "  (", num(nstr), " character strings, each of length ", num(spchl),
-                               " read. Header \"", vt::trim_right(header), "\")");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "  (", num(nstr),
+                               " character strings, each of length ", num(spchl), " read. Header \"",
+                               vt::trim_right(header), "\")");
 }
 
 void get_strings(std::string_view name, std::int32_t unit, std::string_view header, vt::array1<std::string>& array,
@@ -343,8 +348,9 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
         for (std::int64_t k = 1; k <= n; ++k) values(k) = arr(arrst + k - 1);
         put_tagged_strings("PUTCV", unitnr, header, values, static_cast<std::int32_t>(width), errmes);
         if (vtbas1_variables::putcv_write_log_report && echo_on())
-            vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(chl),
-                                   " written. Header \"", vt::trim_right(header), "\".");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, num(n),
+                                   " character strings, each of length ", num(chl), " written. Header \"",
+                                   vt::trim_right(header), "\".");
         return;
     }
     // The strings go out as one run of characters, chl per string.
@@ -366,7 +372,8 @@ void putcv(std::int32_t unitnr, std::string_view header, const vt::array1<std::s
     putheaders::put_data_with_lname(unitnr, header, 'c', a, lname);
     indexing_types::indexer_release(ix);
     if (vtbas1_variables::putcv_write_log_report && echo_on())
-        vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(chl), " written. Header \"",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, num(n),
+                               " character strings, each of length ", num(chl), " written. Header \"",
                                vt::trim_right(header), "\".");
 }
 
@@ -382,8 +389,9 @@ void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view na
         for (std::int64_t k = 1; k <= n; ++k) values(k) = std::string(names(arrst + k - 1));
         put_tagged_strings("PUTCV", unitnr, header, values, static_cast<std::int32_t>(width), errmes);
         if (vtbas1_variables::putcv_write_log_report && echo_on())
-            vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(width),
-                                   " written. Header \"", vt::trim_right(header), "\".");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, num(n),
+                                   " character strings, each of length ", num(width), " written. Header \"",
+                                   vt::trim_right(header), "\".");
         return;
     }
     static char none = ' ';
@@ -401,8 +409,9 @@ void putcv(std::int32_t unitnr, std::string_view header, vt::fixed_names_view na
     putheaders::put_data_with_lname(unitnr, header, 'c', a, lname);
     indexing_types::indexer_release(ix);
     if (vtbas1_variables::putcv_write_log_report && echo_on())
-        vt_output::vt_to_out_n('t', 0, num(n), " character strings, each of length ", num(width),
-                               " written. Header \"", vt::trim_right(header), "\".");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, num(n),
+                               " character strings, each of length ", num(width), " written. Header \"",
+                               vt::trim_right(header), "\".");
 }
 
 void putcsha(std::string_view thisstring, std::int32_t thisunit, std::string_view header, std::string_view longname,

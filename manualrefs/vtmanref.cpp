@@ -36,7 +36,7 @@ void stop(std::string_view caller, const std::string& text) {
 // Texts compared padded with blanks to the same length; letter case counts.
 bool same_padded(std::string_view a, std::string_view b) { return vt::trim_right(a) == vt::trim_right(b); }
 
-void write_t(const std::string& line) { vt_output::vt_to_out_1('t', 0, str(line)); }
+void write_t(const std::string& line) { vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(line)); }
 
 }  // namespace
 
@@ -305,9 +305,11 @@ void vtfmtmrtts(std::string_view manrefid, std::string_view secno, std::string_v
     lenmanrefmess1 = static_cast<std::int32_t>(len_trim1(manrefmess1));
     lenmanrefmess2 = static_cast<std::int32_t>(len_trim1(manrefmess2));
     if (vt::len_trim(line1) > M || vt::len_trim(line2) > M) {
-        vt_output::vt_to_out_3('t', 0, str("lenManRefMess1="), str(digits(static_cast<std::int32_t>(vt::len_trim(line1)))),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("lenManRefMess1="),
+                               str(digits(static_cast<std::int32_t>(vt::len_trim(line1)))),
                                str("\\\\nManRefMess1=" + line1));
-        vt_output::vt_to_out_3('t', 0, str("lenManRefMess2="), str(digits(static_cast<std::int32_t>(vt::len_trim(line2)))),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("lenManRefMess2="),
+                               str(digits(static_cast<std::int32_t>(vt::len_trim(line2)))),
                                str("\\\\nManRefMess2=" + line2));
         stop("VTFMTMRTTS", "E-lenManReffMess1/2 too big, something went wrong");
     }

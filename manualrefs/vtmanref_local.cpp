@@ -51,9 +51,11 @@ bool read_header_line(const std::string& line) {
 }
 
 void corrupt_file_warning() {
-    vt_output::vt_to_out_1('t', 0, str("\\\\n %%WARNING. Corrupt VTMANUAL.HTM file. An error occurred reading"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("\\\\n %%WARNING. Corrupt VTMANUAL.HTM file. An error occurred reading"));
     vt_output::vt_to_out_5(
-        't', 0, str("    " + fullnamevthtmmanfile.substr(0, static_cast<std::size_t>(lenfullnamevthtm))),
+        vt_output::out_mode::terminal, 0,
+        str("    " + fullnamevthtmmanfile.substr(0, static_cast<std::size_t>(lenfullnamevthtm))),
         str(".  To fix this please re-install the manual using the vtmanual.exe install\\\\n"),
         str("  program. You can download the Vortane manual from\\\\n"), str("    " + vtmanwebaddress),
         str(".\\\\n"));

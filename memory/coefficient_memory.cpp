@@ -353,7 +353,8 @@ void ensure_pass(std::string_view routine, std::int32_t thisigno) {
 // Stops the run when a coefficient about to be freed fails its range test.
 [[gnu::noinline]] void range_test_before_free(std::int32_t csno, std::string& errmes) {
     bool rtsiok = true, contsi = true;
-    kxpcuv(csno, "s", 1, 1, 1, false, false, 1.0, 0.1f, "s", kxrcw2::udrtst, kxrcw2::inrtst, rtsiok, contsi, errmes);
+    kxpcuv(csno, "s", 1, 1, 1, false, false, 1.0, 0.1f, range_test_modes::minimum_fails::stop, kxrcw2::udrtst,
+           kxrcw2::inrtst, rtsiok, contsi, errmes);
     if (rtsiok && contsi) return;
     errmes = "E-Range test failed";
     termination::error_stop("KXCHMEMAFTIG", errmes, termination::user_err_id);

@@ -135,7 +135,7 @@ void kxtarsz(std::int32_t ndim, const std::int32_t* dimsizes, std::string_view a
         return;
     }
     totalsize = 0;
-    vt_output::vt_to_out_2('t', 0,
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
                            "\\\\n %% It seems that the array for " + std::string(vt::trim_right(arraydescstring)) +
                                " has size\\\\n   larger than ",
                            std::to_string(maxint) + ". At present Vortane does not allow such arrays.");
@@ -209,10 +209,12 @@ void kxtarsz2(std::string_view csvctp, std::int32_t csvcno, std::string& errmes)
     std::int64_t limit = 0;
     vttoobigtoa(bytes, std::string_view(&kind, 1), toobig, limit, errmes);
     if (!toobig) return;
-    vt_output::vt_to_out_5('t', 0, "\\\\n %% The array for " + std::string(vt::trim_right(vt_sizes::description(csvctp, csvcno))) +
-                                       " has size ",
-                           std::to_string(bytes), " bytes. The current",
-                           "\\\\n   compiler does not allow arrays larger than ", std::to_string(limit) + " bytes.");
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n %% The array for " + std::string(vt::trim_right(vt_sizes::description(csvctp, csvcno))) +
+            " has size ",
+        std::to_string(bytes), " bytes. The current", "\\\\n   compiler does not allow arrays larger than ",
+        std::to_string(limit) + " bytes.");
     termination::error_stop("KXTARSZ2", "E-One array too large", termination::user_err_id);
 }
 

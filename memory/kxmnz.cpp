@@ -243,7 +243,9 @@ void allmnz2(std::string_view action, std::int32_t n1, std::int32_t n2, std::int
                 continue;
             }
             if (!allocate_three(len)) {
-                vt_output::vt_to_out_1('t', 0, "(ALLMNZ2 - TRY " + num(static_cast<std::int64_t>(t) + 1) + " did not work)");
+                vt_output::vt_to_out_1(
+                    vt_output::out_mode::terminal, 0,
+                    "(ALLMNZ2 - TRY " + num(static_cast<std::int64_t>(t) + 1) + " did not work)");
                 continue;
             }
             // A probe: the final storage is smaller, halfway between the exact size and the margin.
@@ -251,7 +253,7 @@ void allmnz2(std::string_view action, std::int32_t n1, std::int32_t n2, std::int
             const float half = (1.0f + f) * 0.5f;
             for (which w : {row, coef, col}) len[static_cast<std::size_t>(w)] = times(half, n[static_cast<std::size_t>(w)]);
             if (!allocate_three(len)) {
-                vt_output::vt_to_out_1('t', 0, "\\\\n ** Reallocation failed.");
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n ** Reallocation failed.");
                 stop_alloc(rout, errmes);
             }
             done = true;
@@ -279,11 +281,12 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
     const std::int64_t testval = three ? std::min({mmnz, mmnz1, mmnz2}) : std::min(mmnz, mmnz1);
     // 2. The new minimum.
     if (newminvalue <= 0) {
-        vt_output::vt_to_out_1('t', 0, " NewMinValue=" + num(newminvalue));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " NewMinValue=" + num(newminvalue));
         stop(rout, errmes, "E-Negative NewMinValue", termination::prog_err_id);
     }
     if (newminvalue <= testval) {
-        vt_output::vt_to_out_1('t', 0, " NewMinValue=" + num(newminvalue) + ", TestVal=" + num(testval));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               " NewMinValue=" + num(newminvalue) + ", TestVal=" + num(testval));
         stop(rout, errmes, "E-NewMinValue not bigger than TESTVAL", termination::prog_err_id);
     }
     // 3. Compression in the analyse phase instead of a growth.
@@ -295,7 +298,7 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
         else if (numnwalnz >= 4) reason = "Have increased MMNZ etc a few times before";
         if (!reason.empty()) {
             compress = "yes";
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    "\\\\n %\\0INFORMATION. " + reason +
                                        ". So, \\\\n     instead of increasing MMNZ etc,\\\\n    are turning on "
                                        "compression within MA48AG and\\\\n     continuing with the same MMNZ etc values.");
@@ -314,8 +317,10 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
     else if (static_cast<float>(newminvalue) * 1.3f > near && (before == "fast" || before == "veryfast")) rate = "medium";
     const std::string setting(vt::trim_right(rate));
     if (setting != before) {
-        vt_output::vt_to_out_3('t', 0, "\\\\n Are setting INCREASE_MMNZ \\\\n  to \"" + setting + "\" since new minimum value ",
-                               num(newminvalue) + " for MMNZ\\\\n   is close to the largest value ", num(maxint) + " allowed.");
+        vt_output::vt_to_out_3(
+            vt_output::out_mode::terminal, 0,
+            "\\\\n Are setting INCREASE_MMNZ \\\\n  to \"" + setting + "\" since new minimum value ",
+            num(newminvalue) + " for MMNZ\\\\n   is close to the largest value ", num(maxint) + " allowed.");
         vtmanref::manreftt("vtd5.5.2.2", "[See section 5.2.2 of VTD-5.]", errmes);
     }
     // 6. The plan.
@@ -362,7 +367,9 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
         const float m = pl.mult[static_cast<std::size_t>(t - 1)];
         const std::int64_t tryvalue = last ? newminvalue : times(m, newminvalue);
         if (tryvalue < 1 || tryvalue < newminvalue) {
-            vt_output::vt_to_out_1('t', 0, "NewMinValue=" + num(newminvalue) + " but TryValue=" + num(tryvalue) + ".");
+            vt_output::vt_to_out_1(
+                vt_output::out_mode::terminal, 0,
+                "NewMinValue=" + num(newminvalue) + " but TryValue=" + num(tryvalue) + ".");
             stop(rout, errmes, "E-Bad TryValue", termination::prog_err_id);
         }
         if (t == 1 && !tryingothers) minfail = tryvalue + 1;
@@ -372,7 +379,8 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
         if (!ok && !last) {
             if (!attempted) continue;
             if (t == pl.numtry - 1 && tryvalue > newminvalue) {
-                vt_output::vt_to_out_1('t', 0, " [Trying " + num(tryvalue) + " failed. Trying smaller values.]");
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                       " [Trying " + num(tryvalue) + " failed. Trying smaller values.]");
                 pl.numtry = 3;
                 pl.mult = {(2.0f * m + 1.0f) / 3.0f, (m + 2.0f) / 3.0f, 1.0f, 1.0f};
                 minfail = tryvalue;
@@ -380,7 +388,8 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
                 t = 0;
                 continue;
             }
-            vt_output::vt_to_out_1('t', 0, "(KXSVRAMNZ - TRY " + num(t) + " did not work)");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   "(KXSVRAMNZ - TRY " + num(t) + " did not work)");
             if (t == 1) ++numtry1fails;
             else if (t == 2) ++numtry2fails;
             else if (t == 3) ++numtry3fails;
@@ -391,7 +400,7 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
             if (!debg(134) && ma48ag && vt::trim_right(compress) != "yes") {
                 if (!allocate_growing(0)) stop_alloc(rout, errmes);
                 compress = "yes";
-                vt_output::vt_to_out_1('t', 0,
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                        "\\\\n %\\0INFORMATION. Could not increase MMNZ etc because\\\\n     of insufficient "
                                        "memory.\\\\n  Instead turning on compression within MA48AG and\\\\n     continuing "
                                        "with the same MMNZ etc values.");
@@ -406,7 +415,7 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
             for (which w : {coef, row, col})
                 if (g(w)) release(w);
             if (!allocate_growing(times(back_off(setting, m), newminvalue))) {
-                vt_output::vt_to_out_1('t', 0, "\\\\n ** Reallocation failed.");
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n ** Reallocation failed.");
                 stop_alloc(rout, errmes);
             }
         }
@@ -445,8 +454,11 @@ void kxsvramnzxx(std::int32_t coefextra, std::int32_t rowextra, std::int32_t col
         const std::int64_t before = orig[static_cast<std::size_t>(w)], add = extra[static_cast<std::size_t>(w)];
         const std::int64_t after = before + add;
         const std::string l = label[static_cast<std::size_t>(w)];
-        vt_output::vt_to_out_1('t', 0, "  [KXSVRAMNZ. Increasing " + l + " by " + num(add) + ".]");
-        vt_output::vt_to_out_1('t', 0, "  [KXSVRAMNZ. Increasing " + l + " from " + num(before) + " to " + num(after) + ".]");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "  [KXSVRAMNZ. Increasing " + l + " by " + num(add) + ".]");
+        vt_output::vt_to_out_1(
+            vt_output::out_mode::terminal, 0,
+            "  [KXSVRAMNZ. Increasing " + l + " from " + num(before) + " to " + num(after) + ".]");
         if (after > largest || !allocate(w, after)) stop_alloc(rout, errmes);
     }
     wf.rewind(errmes);
@@ -470,7 +482,9 @@ void kxsvraeqcol(std::int32_t newvalue, std::string& errmes) {
     work_file wf(rout, errmes);
     wf.write(col, newvalue, errmes);
     eqcol.release();
-    vt_output::vt_to_out_1('t', 0, "  [KXSVRAEQCOL. Reallocating MMNZ2 from " + num(dimorig) + " down to " + num(newvalue) + ".]");
+    vt_output::vt_to_out_1(
+        vt_output::out_mode::terminal, 0,
+        "  [KXSVRAEQCOL. Reallocating MMNZ2 from " + num(dimorig) + " down to " + num(newvalue) + ".]");
     if (!eqcol.allocate(newvalue)) stop_alloc(rout, errmes);
     recompute();
     wf.rewind(errmes);

@@ -173,42 +173,62 @@ void kxmem1(std::string_view caller, bool doshck, bool doeq, bool doeqmd, bool s
     using vt_output::vt_to_out_1;
     using vt_output::vt_to_out_3;
     using vt_output::vt_to_out_5;
-    vt_to_out_3('t', 0,
+    vt_to_out_3(vt_output::out_mode::terminal, 0,
                 "\\\\n Memory required for coefficient and sim-related\\\\n  arrays (KXMEM1 part) in this program "
                 "will be\\\\n   approximately ",
                 figure_text(tmem1 * bytes_to_mb, errmes), " MB (megabytes).");
-    vt_to_out_5('t', 0, "  [This includes ", mb(coeffmem), " MB for the Coefficients and\\\\n   ",
-                mb(pgdsim ? real_of(tpucm * r8) : 0.0f), " MB for the Updated Coefficients.]");
+    vt_to_out_5(vt_output::out_mode::terminal, 0, "  [This includes ", mb(coeffmem),
+                " MB for the Coefficients and\\\\n   ", mb(pgdsim ? real_of(tpucm * r8) : 0.0f),
+                " MB for the Updated Coefficients.]");
     if (pgdsim) {
         const std::int64_t v = xsmres * r8 * (caller == "kx" ? 2 : 1);
-        vt_to_out_3('t', 0, "  [It also includes ", mb(real_of(v)), " MB for the Variables.]");
+        vt_to_out_3(vt_output::out_mode::terminal, 0, "  [It also includes ", mb(real_of(v)),
+                    " MB for the Variables.]");
     }
-    if (doeq) vt_to_out_1('t', 0, "  [This does NOT include memory related to MMNZ,MMNZ1.]");
-    vt_to_out_1('t', 0, "  [Some of the associated arrays may not have been allocated memory at this\\\\n   point.]");
+    if (doeq)
+        vt_to_out_1(vt_output::out_mode::terminal, 0,
+                    "  [This does NOT include memory related to MMNZ,MMNZ1.]");
+    vt_to_out_1(vt_output::out_mode::terminal, 0,
+                "  [Some of the associated arrays may not have been allocated memory at this\\\\n   point.]");
     if (doeqmd) {
-        vt_to_out_5('t', 0, "\\\\n  [XMNROWMEM=", mb(xmnrowmem), " MB (MMNROW=", num(xmnrow), ").]");
-        vt_to_out_5('t', 0, "  [XMNCOLMEM=", mb(xmncolmem), " MB (MMNCOL=", num(xmncol), ").]");
-        vt_to_out_5('t', 0, "  [MMLISTMEM=", mb(mmlistmem), " MB (MMLIST=", num(mmlistuse), ").]");
-        vt_to_out_5('t', 0, "  [MCOMEM=", mb(mcomem), " MB (MMCOMP=", num(xmcomp), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n  [XMNROWMEM=", mb(xmnrowmem),
+                    " MB (MMNROW=", num(xmnrow), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [XMNCOLMEM=", mb(xmncolmem),
+                    " MB (MMNCOL=", num(xmncol), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [MMLISTMEM=", mb(mmlistmem),
+                    " MB (MMLIST=", num(mmlistuse), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [MCOMEM=", mb(mcomem), " MB (MMCOMP=", num(xmcomp),
+                    ").]");
     }
     if (pgdsim || doshck) {
-        vt_to_out_5('t', 0, "  [XBNCOLMEM=", mb(xbncolmem), " MB (MBNCOL=", num(xbncol), ").]");
-        vt_to_out_3('t', 0, "  [XBNCOLMEM was ", mb(xbncolmem8), " MB for Release 8.0.]");
-        vt_to_out_5('t', 0, "  [MMSHKMEM=", mb(mmshkmem), " MB (MMSHKUSE=", num(mmshkuse), ").]");
-        vt_to_out_5('t', 0, "  [DIMMVMEM=", mb(dimmvmem), " MB (DIMMVUSE=", num(dimmvuse), ").]");
-        vt_to_out_5('t', 0, "  [VNFGAMEM=", mb(vnfgamem), " MB (DVNFGAUSE=", num(dvnfgause), ").]");
-        vt_to_out_5('t', 0, "  [LEVRESMEM is ", mb(levresmem), " MB (DLEVRESUSE=", num(dlevresuse), ").]");
-        vt_to_out_5('t', 0, "  [SOL1MEM is ", mb(sol1mem), " MB (MBNCOL=", num(xbncol), ").]");
-        vt_to_out_5('t', 0, "  [MSTSOLMEM is ", mb(mstsolmem), " MB (MBNCOL=", num(xbncol), ").]");
-        vt_to_out_5('t', 0, "  [MMLVALMEM is ", mb(mmlvalmem), " MB (TLVAL=", num(tlval), ").]");
-        vt_to_out_3('t', 0, "  [SIMWKMEM is ", mb(simwkmem), " MB.]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [XBNCOLMEM=", mb(xbncolmem),
+                    " MB (MBNCOL=", num(xbncol), ").]");
+        vt_to_out_3(vt_output::out_mode::terminal, 0, "  [XBNCOLMEM was ", mb(xbncolmem8),
+                    " MB for Release 8.0.]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [MMSHKMEM=", mb(mmshkmem),
+                    " MB (MMSHKUSE=", num(mmshkuse), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [DIMMVMEM=", mb(dimmvmem),
+                    " MB (DIMMVUSE=", num(dimmvuse), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [VNFGAMEM=", mb(vnfgamem),
+                    " MB (DVNFGAUSE=", num(dvnfgause), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [LEVRESMEM is ", mb(levresmem),
+                    " MB (DLEVRESUSE=", num(dlevresuse), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [SOL1MEM is ", mb(sol1mem),
+                    " MB (MBNCOL=", num(xbncol), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [MSTSOLMEM is ", mb(mstsolmem),
+                    " MB (MBNCOL=", num(xbncol), ").]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, "  [MMLVALMEM is ", mb(mmlvalmem),
+                    " MB (TLVAL=", num(tlval), ").]");
+        vt_to_out_3(vt_output::out_mode::terminal, 0, "  [SIMWKMEM is ", mb(simwkmem), " MB.]");
     }
-    vt_to_out_5('t', 0, "  [FormulasMem is ", mb(formulasmem), " MB, LUSolveMemExcMMNZ is ", mb(lusolvememexcmmnz),
-                " MB.]");
-    vt_to_out_5('t', 0, "  [BacksolveMem is ", mb(backsolvemem), " MB, UpdateMem is ", mb(updatemem), " MB.]");
-    vt_to_out_5('t', 0, "  [ExtrapMem is ", mb(extrapmem), " MB, UnShareableKXMem1 is ", mb(unshareablekxmem1),
-                " MB.]");
-    vt_to_out_5('t', 0, "  [SubmatricesMem is ", mb(submatricesmem), " MB, Sim1Mem is ", mb(sim1mem), " MB.]");
+    vt_to_out_5(vt_output::out_mode::terminal, 0, "  [FormulasMem is ", mb(formulasmem),
+                " MB, LUSolveMemExcMMNZ is ", mb(lusolvememexcmmnz), " MB.]");
+    vt_to_out_5(vt_output::out_mode::terminal, 0, "  [BacksolveMem is ", mb(backsolvemem),
+                " MB, UpdateMem is ", mb(updatemem), " MB.]");
+    vt_to_out_5(vt_output::out_mode::terminal, 0, "  [ExtrapMem is ", mb(extrapmem),
+                " MB, UnShareableKXMem1 is ", mb(unshareablekxmem1), " MB.]");
+    vt_to_out_5(vt_output::out_mode::terminal, 0, "  [SubmatricesMem is ", mb(submatricesmem),
+                " MB, Sim1Mem is ", mb(sim1mem), " MB.]");
 }
 
 void kxmem2(std::string_view caller, bool doeq, bool pgdsim, std::int32_t tcsmvc, std::int32_t xnumig,
@@ -249,12 +269,14 @@ void kxmem2(std::string_view caller, bool doeq, bool pgdsim, std::int32_t tcsmvc
     if (!debug_on(mmdebg, debg)) return;
     const bool in_mb = tmem2 > 999999;
     const float figure = kxmemwf::tmem2 * (in_mb ? bytes_to_mb : bytes_to_kb);
-    vt_output::vt_to_out_3('t', 0,
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                            "\\\\n Memory required for arrays whose size is \\\\n   determined by the KELDO file and "
                            "condensation\\\\n  (the KXMEM2 part) in this program will be approximately ",
                            figure_text(figure, errmes), in_mb ? " MB (megabytes)." : " KB (kilobytes).");
-    if (doeq) vt_output::vt_to_out_1('t', 0, "  [This does NOT include memory related to MMNZ,MMNZ1.]");
-    vt_output::vt_to_out_1('t', 0,
+    if (doeq)
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "  [This does NOT include memory related to MMNZ,MMNZ1.]");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            "  [Some of the associated arrays may not have been allocated memory at this\\\\n   point.]");
 }
 
@@ -322,7 +344,7 @@ void kxtmem(bool autacc, std::int32_t nsint, bool pgdsim, bool svef, std::int32_
     const float tmemuseifshare_rmb = tmem2 * bytes_to_mb + kxmem1useifshare_rmb;
     const float memorymb = domemshare ? tmemuseifshare_rmb : tmemnoshare_rmb;
 
-    vt_to_out_3('t', 0,
+    vt_to_out_3(vt_output::out_mode::terminal, 0,
                 nzshm ? "\\\\n Total memory estimate for all arrays is approximately "
                       : "\\\\n Total memory currently used for all arrays is approximately ",
                 figure_text(memorymb, errmes), " megabytes.");
@@ -332,51 +354,63 @@ void kxtmem(bool autacc, std::int32_t nsint, bool pgdsim, bool svef, std::int32_
     vtpitc(mmnz2use, mmnz2field, mmnz2len, errmes);
     if (pgdsim || svef) {
         if (mmnzuse == 1 && mmnz1use == 1 && mmnz2use == 1) {
-            vt_to_out_1('t', 0,
+            vt_to_out_1(vt_output::out_mode::terminal, 0,
                         " [This does NOT include memory related to MMNZ, MMNZ1 and MMNZ2. The\\\\n  associated "
                         "arrays are not allocated.]");
         } else {
-            vt_output::vt_to_out_7('t', 0, " [This includes memory relating to current values: \\\\b   MMNZ=",
-                                   num(mmnzuse), ", MMNZ1=", num(mmnz1use), " and MMNZ2=",
-                                   mmnz2field.substr(0, static_cast<std::size_t>(mmnz2len)), ".]");
+            vt_output::vt_to_out_7(
+                vt_output::out_mode::terminal, 0,
+                " [This includes memory relating to current values: \\\\b   MMNZ=", num(mmnzuse),
+                ", MMNZ1=", num(mmnz1use),
+                " and MMNZ2=", mmnz2field.substr(0, static_cast<std::size_t>(mmnz2len)), ".]");
         }
     }
-    vt_to_out_1('t', 0, " [Add about 5-10 megabytes for the memory used by the code.]");
+    vt_to_out_1(vt_output::out_mode::terminal, 0,
+                " [Add about 5-10 megabytes for the memory used by the code.]");
     if (domemshare) {
-        vt_to_out_3('t', 0, " [If memory sharing was not being used, this would be approx ",
+        vt_to_out_3(vt_output::out_mode::terminal, 0,
+                    " [If memory sharing was not being used, this would be approx ",
                     figure_text(tmemnoshare_rmb, errmes), " megabytes.]");
     }
 
     if (debug_on(mmdebg, debg) || saved_error) {
         const auto re = [](float v) { return m_str::str_from_re(v); };
-        vt_to_out_5('t', 0, " [FormulasMem=", mb(formulasmem), " MB, LUSolveMemExcMMNZ=", mb(lusolvememexcmmnz),
-                    " MB.]");
-        vt_to_out_5('t', 0, " [BacksolveMem=", mb(backsolvemem), " MB, UpdateMem=", mb(updatemem), " MB.]");
-        vt_to_out_3('t', 0, " [ExtrapMem=", mb(extrapmem), " MB.]");
-        if (use48) vt_to_out_3('t', 0, " [LHSNZBIG=", num(lhsnzbig), ".]");
-        vt_to_out_2('t', 0, " In megabytes, LUSolveMemUse_RMB = ", re(lusolvememuse_rmb));
-        vt_to_out_2('t', 0, " In megabytes, TmemUseIfShare_RMB = ", re(tmemuseifshare_rmb));
-        vt_to_out_2('t', 0, " In megabytes, KXMem1UseIfShare_RMB= ", re(kxmem1useifshare_rmb));
+        vt_to_out_5(vt_output::out_mode::terminal, 0, " [FormulasMem=", mb(formulasmem),
+                    " MB, LUSolveMemExcMMNZ=", mb(lusolvememexcmmnz), " MB.]");
+        vt_to_out_5(vt_output::out_mode::terminal, 0, " [BacksolveMem=", mb(backsolvemem),
+                    " MB, UpdateMem=", mb(updatemem), " MB.]");
+        vt_to_out_3(vt_output::out_mode::terminal, 0, " [ExtrapMem=", mb(extrapmem), " MB.]");
+        if (use48) vt_to_out_3(vt_output::out_mode::terminal, 0, " [LHSNZBIG=", num(lhsnzbig), ".]");
+        vt_to_out_2(vt_output::out_mode::terminal, 0,
+                    " In megabytes, LUSolveMemUse_RMB = ", re(lusolvememuse_rmb));
+        vt_to_out_2(vt_output::out_mode::terminal, 0,
+                    " In megabytes, TmemUseIfShare_RMB = ", re(tmemuseifshare_rmb));
+        vt_to_out_2(vt_output::out_mode::terminal, 0,
+                    " In megabytes, KXMem1UseIfShare_RMB= ", re(kxmem1useifshare_rmb));
         if (use48) {
-            vt_to_out_4('t', 0, " In megabytes, LUSolveMemUseIfShare_RMB = ", re(lusolvememuseifshare_rmb),
+            vt_to_out_4(vt_output::out_mode::terminal, 0,
+                        " In megabytes, LUSolveMemUseIfShare_RMB = ", re(lusolvememuseifshare_rmb),
                         ",\\\\n               LUSolveMemUseNoShare_RMB = ", re(lusolvememusenoshare_rmb));
-            vt_to_out_4('t', 0, " In megabytes, MA48AMMNZMemUseIfShare_RMB= ", re(ma48ammnzmemuseifshare_rmb),
+            vt_to_out_4(vt_output::out_mode::terminal, 0,
+                        " In megabytes, MA48AMMNZMemUseIfShare_RMB= ", re(ma48ammnzmemuseifshare_rmb),
                         "\\\\n               MA48BMMNZMemUseIfShare_RMB= ", re(ma48bmmnzmemuseifshare_rmb));
-            vt_to_out_5('t', 0, " In megabytes, MMNZMemUseIfShare_RMB = ", re(mmnzmemuseifshare_rmb),
+            vt_to_out_5(vt_output::out_mode::terminal, 0,
+                        " In megabytes, MMNZMemUseIfShare_RMB = ", re(mmnzmemuseifshare_rmb),
                         ",\\\\n               MMNZMemUseNoShare_RMB = ", re(mmnzmemusenoshare_rmb), "\\\\n");
         }
         if (domemshare) {
             const float totalworkfilesizemb =
                 (mmnzmemuse_rmb + (vnfgamem + dimmvmem + sol1mem + mstsolmem + coeffmem) * bytes_to_mb) * 1.1f;
             if (totalworkfilesizemb > 0.1f) {
-                vt_to_out_3('t', 0, " [Total size of work files used to share memory is about ",
+                vt_to_out_3(vt_output::out_mode::terminal, 0,
+                            " [Total size of work files used to share memory is about ",
                             f10_1(totalworkfilesizemb), " MB.]");
             }
         }
     }
 
     psimmod2::csucmemalloc(errmes);
-    vt_to_out_5('t', 0,
+    vt_to_out_5(vt_output::out_mode::terminal, 0,
                 " [Total memory currently allocated for Coefficients and Updated\\\\n  Coefficients is about ",
                 f10_1(coeffmemalloc * bytes_to_mb), " and ", f10_1(updatedcoeffmemalloc * bytes_to_mb),
                 " MB respectively.]");

@@ -63,19 +63,21 @@ void kxapr3(std::string_view caller, bool dosim, bool ucshm, std::int32_t xmnrow
     const std::int64_t tmem = drcmem + dicmem + out.tpucmi8 + out.xsmresi8;
 
     if (kxdebg::debg(97) != 0) {
-        vt_output::vt_to_out_4('t', 0, " DRCMEM=", i8(drcmem), ", DICMEM=", i8(dicmem));
-        vt_output::vt_to_out_4('t', 0, " DUCMEMI8=", i8(out.tpucmi8), ", XSMRESI8=", i8(out.xsmresi8));
-        vt_output::vt_to_out_2('t', 0, " TMEM=", i8(tmem));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " DRCMEM=", i8(drcmem),
+                               ", DICMEM=", i8(dicmem));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " DUCMEMI8=", i8(out.tpucmi8),
+                               ", XSMRESI8=", i8(out.xsmresi8));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, " TMEM=", i8(tmem));
     }
     bool isrpt = false;
     std::int32_t rptun = 0;
     vtrpt(isrpt, rptun, errmes);
     if (isrpt) {
-        vt_output::vt_to_out_2('f', rptun, "TPRCM = ", i8(drcmem));
-        vt_output::vt_to_out_2('f', rptun, "TPICM = ", i8(dicmem));
-        vt_output::vt_to_out_2('f', rptun, "TPUCM = ", i8(out.tpucmi8));
-        vt_output::vt_to_out_2('f', rptun, "XSMRES = ", i8(out.xsmresi8));
-        vt_output::vt_to_out_2('f', rptun, "TMEM = ", i8(tmem));
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, "TPRCM = ", i8(drcmem));
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, "TPICM = ", i8(dicmem));
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, "TPUCM = ", i8(out.tpucmi8));
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, "XSMRES = ", i8(out.xsmresi8));
+        vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, "TMEM = ", i8(tmem));
     }
 
     // The program must be the one the caller code names.

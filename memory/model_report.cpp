@@ -28,8 +28,8 @@ struct count4 {
 
 // The "E-Too many" stop with its explanation and reference.
 void too_many(std::int32_t maxint, std::string_view piece, std::string_view stop, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, "\\\\n %% It seems that there are more than ", std::to_string(maxint),
-                           std::string(piece));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n %% It seems that there are more than ",
+                           std::to_string(maxint), std::string(piece));
     vtmanref::manreftt("vtd9.4.1.1", "[See section 4.1.1 of VTD-9.]", errmes);
     termination::error_stop("KXAPR2", stop, termination::user_err_id);
 }
@@ -191,7 +191,9 @@ void kxapr2(std::string_view, bool doeq, bool pgdsim, std::int32_t& xmnrow, std:
     const float rowsf = static_cast<float>(xmnrowdouble);
     const float allcomp = colsf + cb + cs + co;
     const float alleqs = rowsf + cb + cs;
-    auto line = [](const std::string& s) { vt_output::vt_to_out_1('t', 0, m_str::str_from_line_char(s)); };
+    auto line = [](const std::string& s) {
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, m_str::str_from_line_char(s));
+    };
     line("\\\\n ------- MODEL REPORT ------");
     line(" The un-condensed model contains:");
     line("     " + std::to_string(nvc) + " variables comprising " + rounded(allcomp) + " components\\\\n and " +

@@ -31,10 +31,11 @@ void kxbpre(std::string&) {
 namespace {
 // The interpreting program's warning when a total of coefficient values passes the limit.
 void warn_total_too_large(std::string_view name, std::int32_t maxint, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, "\\\\n %% Size of " + std::string(name) + " exceeds ", std::to_string(maxint),
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           "\\\\n %% Size of " + std::string(name) + " exceeds ", std::to_string(maxint),
                            ". This is not allowed with QUORIN.");
     vtmanref::manreftt("vtd9.4.1.2", "[See section 4.1.2 of VTD-9.]", errmes);
-    vt_output::vt_to_out_1('t', 0, "%%WARNING. Important array large for QUORIN");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "%%WARNING. Important array large for QUORIN");
 }
 
 std::int32_t wrap_add(std::int32_t a, std::int64_t b) {

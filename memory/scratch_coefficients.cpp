@@ -107,8 +107,9 @@ void make_directory(std::string& errmes) {
         if (made) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     if (dir.empty() || ec || !fs::is_directory(dir, ec)) {
-        vt_output::vt_to_out_5('t', 0, str(" %% Unable to make directory \""), str(dir), str("\": "),
-                               str(ec ? ec.message() : std::string("no name")), str("."));
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" %% Unable to make directory \""),
+                               str(dir), str("\": "), str(ec ? ec.message() : std::string("no name")),
+                               str("."));
         errmes = "E-Unable to make directory";
         termination::error_stop("KXSCRDIR", errmes, termination::user_err_id);
         return;

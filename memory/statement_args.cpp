@@ -109,7 +109,9 @@ void getrwdseteltargno(std::string_view actp, std::string_view csvctp, std::int3
         const std::int32_t x = xarg(thistableno, i);
         const std::int32_t y = yarg(thistableno, i);
         if (x == 0) {
-            if (wr) vt_output::vt_to_out_4('t', 0, "ArgEltNo(", std::to_string(i), ")=", "0");
+            if (wr)
+                vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "ArgEltNo(", std::to_string(i),
+                                       ")=", "0");
             termination::error_stop(rout, "E-Expect ArgEltNo positive here " + std::string(actp),
                                     termination::prog_err_id);
             return;

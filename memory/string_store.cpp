@@ -148,7 +148,8 @@ void put1vchcs(std::int32_t csno, const std::int32_t* argarray, std::int32_t dim
     const std::int64_t last = first + len - 1;
     if (first < 1 || last > s.dim) {
         if (kdkxcom1::cspostsim(csno) != 'y')
-            vt_output::vt_to_out_4('t', 0, "NewTop=", std::to_string(last), ", DimCHCSMem=", std::to_string(s.dim));
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "NewTop=", std::to_string(last),
+                                   ", DimCHCSMem=", std::to_string(s.dim));
         termination::error_stop("Put1VCHCS", s.dim_error, termination::prog_err_id);
         return;
     }

@@ -43,8 +43,9 @@ using vt_output::say;
 
 // The command-file line of the open failures.
 void command_file_line() {
-    vt_output::vt_to_out_n('t', 0, "\\\\n Inputs have been taken from the Command file: ",
-                           vt::trim_right(vtbas1_variables::cmdfil));
+    vt_output::vt_to_out_n(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n Inputs have been taken from the Command file: ", vt::trim_right(vtbas1_variables::cmdfil));
 }
 
 }  // namespace
@@ -108,12 +109,13 @@ void kxoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, s
     bool ok = false;
     // The heading, then a plain open as a test that the file is there; closed again at once.
     auto must_exist = [&](std::int32_t unit, std::string_view base, std::string_view suffix, std::string_view kind) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n ", word, " ", kind, " File\\\\n ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n ", word, " ", kind, " File\\\\n ",
                                kind == "Table" ? "-----------------" : "---------------------");
         const std::string fname = std::string(vt::trim_right(base)) + std::string(suffix);
         opseq(unit, fname, "old", "unformatted", 0, acrecl, ok, errmes);
         if (!ok) {
-            vt_output::vt_to_out_n('t', 0, "\\\\n %% Unable to open Auxiliary ", kind, " file: ", fname);
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Unable to open Auxiliary ",
+                                   kind, " file: ", fname);
             command_file_line();
             stop("E-Unable to open Auxiliary " + std::string(kind) + " file");
         }
@@ -188,7 +190,8 @@ void kxoaxf(std::string_view caller, std::string& axsfil, std::string& axtfil, s
     std::string lname;
     getcvc(axtun, "DTXT", dtxt, 1, 1, 1, static_cast<std::int32_t>(stamp_len), lname, errmes);
     vtseha(eha, errmes);
-    vt_output::vt_to_out_n('t', 0, word, " Table File was created by KELDO ", vt::trim_right(dtxt(1)));
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, word, " Table File was created by KELDO ",
+                           vt::trim_right(dtxt(1)));
 }
 
 // ---- splitting -------------------------------------------------------------------------------
@@ -208,7 +211,7 @@ struct axs_stream {
 
     // A damaged record ends the run as a read failure naming the file.
     [[noreturn]] void bad(int ios) const {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% Bad Read in axs file ", file);
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Bad Read in axs file ", file);
         termination::error_stop(split_name, "Bad Read in axs file", termination::read_err_id, ios, unit);
         termination::vtstop("E-Bad Read in axs file");
     }
@@ -258,7 +261,8 @@ std::int32_t new_loop_file(std::string& errmes) {
 }
 
 void unbalanced(std::string_view axsfile) {
-    vt_output::vt_to_out_n('t', 0, "\\\\n %% The LOOP begin and end records of the Auxiliary Statement file ",
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                           "\\\\n %% The LOOP begin and end records of the Auxiliary Statement file ",
                            axsfile, " do not match.");
     termination::error_stop(split_name, "E-Unmatched LOOP records in the Auxiliary Statement file",
                              termination::user_err_id);
@@ -368,7 +372,8 @@ void assign_loop_axs_files(std::int32_t numloop) {
     vt_callinfo::scope trace(name);
     const std::int32_t nfiles = vt_list_int::list_int_size(unit_list);
     auto stop = [&](std::string_view text, std::int32_t cls) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The LOOP records of the Auxiliary Table file do not match the ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% The LOOP records of the Auxiliary Table file do not match the ",
                                "LOOP files of the Auxiliary Statement file.");
         termination::error_stop(name, text, cls);
     };

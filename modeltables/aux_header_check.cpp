@@ -17,7 +17,8 @@ void check_aux_header(std::int32_t axtun, std::string_view routine, std::string_
 void check_header_size(std::int32_t axtun, std::string_view routine, std::string_view header, std::int64_t nexp,
                        std::int32_t ncols, std::int32_t strlen, std::string_view filedesc) {
     if (!har_files::file_has_header(axtun, header)) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n There is no header '", vt::trim_right(header), "' on the file.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n There is no header '",
+                               vt::trim_right(header), "' on the file.");
         termination::error_stop(routine, "E-HEADER NOT FOUND", termination::user_err_id);
         return;
     }
@@ -49,7 +50,7 @@ void check_header_size(std::int32_t axtun, std::string_view routine, std::string
         found = (ischar ? "strings, size " : datatpisint(dtype) ? "integers, size " : "reals, size ") +
                 (size.empty() ? std::string("1") : size);
     }
-    vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", vt::trim_right(header),
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Header '", vt::trim_right(header),
                            "' of the ", filedesc, " does not have the expected size.\\\\n   Expected ", expected,
                            ";\\\\n   found ", found, ".");
     termination::error_stop(routine, "E-" + std::string(filedesc) + " header of wrong size", termination::user_err_id);

@@ -67,19 +67,23 @@ void kxcaxd(std::string_view caller, std::string_view datexs, std::string& datex
     constexpr std::string_view name = "KXCAXD";
     vt_callinfo::scope trace(name);
     const bool kx = caller == "kx";
-    if (kx) vt_output::vt_to_out_n('t', 0, "[This KX-program was created by KELDO ", vt::trim_right(datepg), ".]");
+    if (kx)
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "[This KX-program was created by KELDO ",
+                               vt::trim_right(datepg), ".]");
 
     datext = read_one_string(axtun, name, "DTXT", static_cast<std::int32_t>(stamp_len), errmes);
     if (!stamps_equal(datexs, datext)) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% Auxiliary files were created at different times.\\\\n ",
-                               kx ? "AXS" : "QRS", " file was created ", vt::trim_right(datexs), " while\\\\n ",
-                               kx ? "AXT" : "QRT", " was created ", vt::trim_right(datext), ".");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% Auxiliary files were created at different times.\\\\n ",
+                               kx ? "AXS" : "QRS", " file was created ", vt::trim_right(datexs),
+                               " while\\\\n ", kx ? "AXT" : "QRT", " was created ", vt::trim_right(datext),
+                               ".");
         termination::error_stop(name, "E-AX date problem", termination::user_err_id);
         return;
     }
     if (!kx) return;
     if (!stamps_equal(datepg, datexs)) {
-        vt_output::vt_to_out_n('t', 0,
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                                "\\\\n %% Program and Auxiliary files were created at different times.\\\\n Program "
                                "was created ",
                                vt::trim_right(datepg), " while\\\\n AXS,AXT files were created ",
@@ -134,15 +138,19 @@ void kxcgrn(std::int32_t axtun, std::string& errmes) {
         if (kxbas1::iskxprog) {
             say("\\\\n %% The KELDO which wrote this KX-program was from a different Vortane release than");
             say("   the Vortane libraries used to make this executable\\\\n    version (.EXE file) of the KX-program.");
-            vt_output::vt_to_out_n('t', 0, "  [Keldo Release number=", m_str::str_from_int(keldo_release),
-                                   ", KX-program Library Release number=", m_str::str_from_int(own_release), ".]");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "  [Keldo Release number=", m_str::str_from_int(keldo_release),
+                                   ", KX-program Library Release number=", m_str::str_from_int(own_release),
+                                   ".]");
             say(relink);
         } else if (kxbas1::isquorin) {
             say("\\\\n %% The KELDO which wrote the QUORIN Auxiliary files\\\\n  you are using was from a different "
                 "Vortane release than");
             say("  the Vortane libraries used to make EXE image of\\\\n  QUORIN you are currently running.");
-            vt_output::vt_to_out_n('t', 0, "  [Keldo Release number=", m_str::str_from_int(keldo_release),
-                                   ", QUORIN Library Release number=", m_str::str_from_int(own_release), ".]");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "  [Keldo Release number=", m_str::str_from_int(keldo_release),
+                                   ", QUORIN Library Release number=", m_str::str_from_int(own_release),
+                                   ".]");
             say("\\\\n Please run KELDO and then QUORIN again, ensuring that\\\\n  you use the same release of Vortane "
                 "for each of these steps.\\\\n");
         }
@@ -157,9 +165,11 @@ void kxcgrn(std::int32_t axtun, std::string& errmes) {
     vtccmp(own_compiler, errmes);
     if (vt::pad(own_compiler, 6) == keldo_compiler) return;
     if (kxbas1::iskxprog || kxbas1::isquorin) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The KELDO which wrote the Auxiliary files was built with compiler ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% The KELDO which wrote the Auxiliary files was built with compiler ",
                                vt::trim_right(keldo_compiler), ",");
-        vt_output::vt_to_out_n('t', 0, "   but this executable was built with compiler ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "   but this executable was built with compiler ",
                                vt::trim_right(own_compiler), ".");
         if (kxbas1::iskxprog)
             say("\\\\n Please run KELDO and then Compile and Link (LKX) again,\\\\n  ensuring that you use the same "
@@ -297,10 +307,12 @@ void kxipnv(std::string_view caller, std::string_view prognv, std::int32_t axtun
     kxbas1::keldostifilename = std::string(vt::trim_right(tsfn(2)));
 
     // 4. report them
-    vt_output::vt_to_out_n('t', 0, "[KELDO file used here is \\\\b\"", kxbas1::kdlfilename, "\".]");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "[KELDO file used here is \\\\b\"",
+                           kxbas1::kdlfilename, "\".]");
     const bool has_sti = !kxbas1::keldostifilename.empty();
     if (has_sti)
-        vt_output::vt_to_out_n('t', 0, "[KELDO STI file used here is \\\\b\"", kxbas1::keldostifilename, "\".]");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "[KELDO STI file used here is \\\\b\"",
+                               kxbas1::keldostifilename, "\".]");
     else
         say("[No KELDO STI file used when KELDO was run.]");
 

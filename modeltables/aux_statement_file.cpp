@@ -76,13 +76,14 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
     }
     // 2. a file of another layout
     if (!have_version || vnofl != rqvno) {
-        vt_output::vt_to_out_n('t', 0, " [RQVNO=", m_str::str_from_int(rqvno),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " [RQVNO=", m_str::str_from_int(rqvno),
                                " but version number on AXS/QRS file is ",
                                have_version ? m_str::str_from_int(vnofl) : str("missing"), ".]");
-        vt_output::vt_to_out_n('t', 0,
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                                "\\\\n %% This AXS/QRS file must have been written by a different version of "
                                "KELDO.\\\\n   It is not compatible with the program you are running.");
-        vt_output::vt_to_out_n('t', 0, "\\\\n You need to rerun the current version of KELDO first.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n You need to rerun the current version of KELDO first.");
         termination::error_stop(routine, "E-Incompatible Auxiliary files", termination::user_err_id);
         return;
     }
@@ -164,7 +165,8 @@ void kxraxs(std::int32_t axsun, std::int32_t rqvno, axs_contents& a, std::string
         {"NUMAS", a.numas},   {"NUMTR", a.numtr},   {"NUMCP", a.numcp}};
     for (const auto& [cname, value] : counts) {
         if (value >= 0) continue;
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives ", cname, " as ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% The Auxiliary Statement file gives ", cname, " as ",
                                m_str::str_from_int(value), ".");
         termination::error_stop(routine, "E-Negative count in the Auxiliary Statement file",
                                 termination::user_err_id);
@@ -189,8 +191,9 @@ void check_table_file_count(std::string_view cname, std::int64_t value, std::int
                             std::string_view caller) {
     const std::int64_t bytes = vtio::file_size(axtun);
     if (bytes < 0 || value <= bytes) return;  // not open: the table reader reports that
-    vt_output::vt_to_out_n('t', 0, "\\\\n %% The ", from, " gives ", cname, " as ", std::to_string(value),
-                           ", more rows than the Auxiliary Table file of ", std::to_string(bytes), " bytes can hold.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% The ", from, " gives ", cname, " as ",
+                           std::to_string(value), ", more rows than the Auxiliary Table file of ",
+                           std::to_string(bytes), " bytes can hold.");
     termination::error_stop(caller, "E-Unexpected " + std::string(cname), termination::prog_err_id);
 }
 

@@ -69,9 +69,9 @@ struct table_reader {
 // A count taken from the file that sizes nothing beyond a fixed bound.
 void refuse_count(std::string_view header, std::int64_t count, std::int64_t bound) {
     if (count >= 0 && count <= bound) return;
-    vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", header, "' of the Auxiliary Table file gives ",
-                           std::to_string(count), " where at most ", std::to_string(bound),
-                           " (and no fewer than 0) can be held.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Header '", header,
+                           "' of the Auxiliary Table file gives ", std::to_string(count), " where at most ",
+                           std::to_string(bound), " (and no fewer than 0) can be held.");
     termination::error_stop(routine, "E-Auxiliary Table file count out of range", termination::user_err_id);
 }
 
@@ -88,8 +88,9 @@ void argument_starts(std::string_view stopper, std::string_view h, std::int32_t 
         if (nind(i) < 0) refuse_count(h, nind(i), INT32_MAX);
         start += nind(i);
         if (start - 1 <= listlen) continue;
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", h, "' of the Auxiliary Table file counts ",
-                               std::to_string(start - 1), " arguments up to row ", std::to_string(i),
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Header '", h,
+                               "' of the Auxiliary Table file counts ", std::to_string(start - 1),
+                               " arguments up to row ", std::to_string(i),
                                ",\\\\n   but the argument list has ", std::to_string(listlen), ".");
         termination::error_stop(stopper, "E-Auxiliary Table file count out of range", termination::user_err_id);
         return;
@@ -101,9 +102,10 @@ void argument_starts(std::string_view stopper, std::string_view h, std::int32_t 
 // read: a value outside first..last (or one of the legal markers `also`) is a damaged file.
 void refuse_number(std::string_view header, std::int32_t row, std::int32_t value, std::string_view what,
                    std::int64_t first, std::int64_t last, std::string_view by = routine) {
-    vt_output::vt_to_out_n('t', 0, "\\\\n %% Header '", header, "' of the Auxiliary Table file holds ",
-                           std::to_string(value), " in row ", std::to_string(row), ", where ", what, " from ",
-                           std::to_string(first), " to ", std::to_string(last), " is expected.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Header '", header,
+                           "' of the Auxiliary Table file holds ", std::to_string(value), " in row ",
+                           std::to_string(row), ", where ", what, " from ", std::to_string(first), " to ",
+                           std::to_string(last), " is expected.");
     termination::error_stop(by, "E-Unexpected " + std::string(header), termination::prog_err_id);
 }
 
@@ -206,9 +208,10 @@ bool argument_lists_fit(std::int32_t n) {
         if (st == 'c') ncvsn += narg;
     }
     if (nbv != qrinc1::numbvc) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives NUMBVC as ",
-                               std::to_string(qrinc1::numbvc), ", but header 'VCST' of the Auxiliary Table file has ",
-                               std::to_string(nbv), " condensed and backsolved variables.");
+        vt_output::vt_to_out_n(
+            vt_output::out_mode::terminal, 0, "\\\\n %% The Auxiliary Statement file gives NUMBVC as ",
+            std::to_string(qrinc1::numbvc), ", but header 'VCST' of the Auxiliary Table file has ",
+            std::to_string(nbv), " condensed and backsolved variables.");
         termination::error_stop(name2, "E-KBVC/NUMBVC problem", termination::prog_err_id);
         return false;
     }
@@ -220,10 +223,11 @@ bool argument_lists_fit(std::int32_t n) {
                  {"XBVCSN", "condensed and backsolved", "E-DBVCSN error", nbvsn, qrinc1::dbvcsn}};
     for (const auto& l : lists) {
         if (l.needed <= l.room) continue;
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file makes room (", l.count, ") for ",
-                               std::to_string(l.room), " argument sets of the ", l.what,
-                               " variables,\\\\n    but header 'VNIN' of the Auxiliary Table file gives them ",
-                               std::to_string(l.needed), ".");
+        vt_output::vt_to_out_n(
+            vt_output::out_mode::terminal, 0, "\\\\n %% The Auxiliary Statement file makes room (", l.count,
+            ") for ", std::to_string(l.room), " argument sets of the ", l.what,
+            " variables,\\\\n    but header 'VNIN' of the Auxiliary Table file gives them ",
+            std::to_string(l.needed), ".");
         termination::error_stop(name2, l.stop, termination::prog_err_id);
         return false;
     }
@@ -422,7 +426,8 @@ void kxrxt1(std::int32_t axtun, std::string_view caller, std::string& datext, bo
             if (k::igtp(g) == "rd" && kth < n) {
                 ++kth;
                 if (p + 1 > k::tcsrig) {
-                    vt_output::vt_to_out_n('t', 0, "\\\\n %% READ statement ", std::to_string(g),
+                    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% READ statement ",
+                                           std::to_string(g),
                                            " of the Auxiliary Table file names no coefficient.");
                     termination::error_stop(routine, "E-Auxiliary Table file READ without coefficient",
                                             termination::user_err_id);
@@ -562,9 +567,10 @@ void kxrxt2(std::int32_t axtun, std::string_view caller, bool pgdoeq, bool pgdsi
         if (kc != qrinc1::numcvc) {
             std::int32_t ncond = 0;
             for (std::int32_t i = 1; i <= n; ++i) ncond += k::vcstat(i) == 'c' ? 1 : 0;
-            vt_output::vt_to_out_n('t', 0, "\\\\n %% The Auxiliary Statement file gives NUMCVC as ",
-                                   std::to_string(qrinc1::numcvc), ", but header 'VCST' of the Auxiliary Table file has ",
-                                   std::to_string(ncond), " condensed variables.");
+            vt_output::vt_to_out_n(
+                vt_output::out_mode::terminal, 0, "\\\\n %% The Auxiliary Statement file gives NUMCVC as ",
+                std::to_string(qrinc1::numcvc), ", but header 'VCST' of the Auxiliary Table file has ",
+                std::to_string(ncond), " condensed variables.");
             termination::error_stop(name2, "E-KCVC/NUMCVC problem", termination::prog_err_id);
             return;
         }

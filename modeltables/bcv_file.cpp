@@ -59,14 +59,18 @@ void kxntb1(std::int32_t bcvun, std::int32_t numst, std::int32_t numss, std::int
     hahmd1(bcvun, "SSMP", nssmpf, errmes);
     hahmd1(bcvun, "SSIO", numssf, errmes);
     if (numstf >= numst && numssf >= numss) return;
-    vt_output::vt_to_out_n('t', 0, "\\\\n The BCV file you are reading is not compatible the model Auxiliary files.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                           "\\\\n The BCV file you are reading is not compatible the model Auxiliary files.");
     if (numstf < numst)
-        vt_output::vt_to_out_5('t', 0, " The BCV file has ", m_str::str_from_int(numstf), " sets but the model has ",
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " The BCV file has ",
+                               m_str::str_from_int(numstf), " sets but the model has ",
                                m_str::str_from_int(numst), ".");
     if (numssf < numss)
-        vt_output::vt_to_out_5('t', 0, " The BCV file has ", m_str::str_from_int(numssf), " subsets but the model has ",
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " The BCV file has ",
+                               m_str::str_from_int(numssf), " subsets but the model has ",
                                m_str::str_from_int(numss), ".");
-    vt_output::vt_to_out_n('t', 0, "\\\\n Rerun this, creating the Equations and BCV files from scratch.\\\\n");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                           "\\\\n Rerun this, creating the Equations and BCV files from scratch.\\\\n");
     termination::error_stop("KXNTB1", "E-Incompatible BCV file", termination::user_err_id);
 }
 
@@ -89,9 +93,11 @@ void kxrtb1(std::int32_t bcvun, std::int32_t numstf, vt::array1<std::int32_t>& t
         }
     }
     if (!current) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% This BCV file cannot be used. It must have been\\\\n  written by a "
-                                           "different release of Vortane.");
-        vt_output::vt_to_out_n('t', 0, " Rerun this program and create new Equations/BCV files.\\\\n");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% This BCV file cannot be used. It must have been\\\\n  written by a "
+                               "different release of Vortane.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               " Rerun this program and create new Equations/BCV files.\\\\n");
         termination::error_stop(name, "E-Not current BCV file", termination::user_err_id);
         return;
     }
@@ -157,16 +163,16 @@ void kxrtb1(std::int32_t bcvun, std::int32_t numstf, vt::array1<std::int32_t>& t
     for (std::int32_t i = 1; i <= numstf; ++i) {
         if (k::stelst(i) != 'k') continue;
         if (k::ssz(i) < 0) {
-            vt_output::vt_to_out_4('t', 0, "\\\\n %% Set ", m_str::str_from_int(i), " of the BCV file has size ",
-                                   m_str::str_from_int(k::ssz(i)));
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "\\\\n %% Set ", m_str::str_from_int(i),
+                                   " of the BCV file has size ", m_str::str_from_int(k::ssz(i)));
             termination::error_stop(name, "E-Negative set size on BCV file", termination::user_err_id);
             return;
         }
         total += k::ssz(i);
     }
     if (total > INT32_MAX - 1) {
-        vt_output::vt_to_out_3('t', 0, "\\\\n %% The sets of the BCV file hold ", m_str::str_from_int8(total),
-                               " elements, more than can be held.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n %% The sets of the BCV file hold ",
+                               m_str::str_from_int8(total), " elements, more than can be held.");
         termination::error_stop(name, "E-Too many elements on BCV file", termination::user_err_id);
         return;
     }
@@ -187,8 +193,10 @@ void kxszub(std::string_view action, std::int32_t mmnst, std::int32_t& numst, st
            errmes);
     for (std::int32_t i = 1; i <= numstf; ++i) {
         if (szubf(i) >= ssz(i)) continue;
-        vt_output::vt_to_out_4('t', 0, "SZUBF(", m_str::str_from_int(i), ")=", m_str::str_from_int(szubf(i)));
-        vt_output::vt_to_out_4('t', 0, "SSZ(", m_str::str_from_int(i), ")=", m_str::str_from_int(ssz(i)));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "SZUBF(", m_str::str_from_int(i),
+                               ")=", m_str::str_from_int(szubf(i)));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "SSZ(", m_str::str_from_int(i),
+                               ")=", m_str::str_from_int(ssz(i)));
         termination::error_stop(name, "E-SZUBF/SSZ problem", termination::prog_err_id);
         return;
     }

@@ -25,9 +25,9 @@ std::int32_t lay_out(std::int32_t n, const vt::array1<std::int32_t>& size, const
     std::int64_t run = 0;
     auto checked = [&](std::int64_t v) {
         if (v > INT32_MAX) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n (Parameter problem with '", bound_name,
-                                   "'.)\\\\n (The condensed system needs ", m_str::str_from_int8(v),
-                                   ", more than can be counted.)\\\\n");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n (Parameter problem with '",
+                                   bound_name, "'.)\\\\n (The condensed system needs ",
+                                   m_str::str_from_int8(v), ", more than can be counted.)\\\\n");
             termination::error_stop("INCPAR", "E-Parameter value problem", termination::prog_err_id);
         }
         return static_cast<std::int32_t>(v);

@@ -49,9 +49,11 @@ void refuse_overlapping_sets(std::int32_t numst) {
         const std::int64_t last = static_cast<std::int64_t>(k::stadd(before)) + k::stszub(before) - 1;
         if (k::stadd(set) > last) continue;
         const auto [first, second] = std::minmax(before, set);
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% Header 'ELAD' of the Auxiliary Table file gives sets ",
-                               std::to_string(first), " and ", std::to_string(second), "\\\\n   the same position ",
-                               std::to_string(k::stadd(set)), " in the list of fixed element names.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% Header 'ELAD' of the Auxiliary Table file gives sets ",
+                               std::to_string(first), " and ", std::to_string(second),
+                               "\\\\n   the same position ", std::to_string(k::stadd(set)),
+                               " in the list of fixed element names.");
         termination::error_stop("KXRFE", "E-Sets overlap in the Auxiliary Table file", termination::user_err_id);
         return;
     }
@@ -76,7 +78,8 @@ void kxrfe(std::int32_t axtun, std::int32_t mmnst, std::int32_t numst, std::int3
         vttmpn(element_suffix, fname, errmes);
         if (fname == "vtxxx" + std::string(element_suffix)) {
             // every free name is taken: the fallback may be somebody's file
-            vt_output::vt_to_out_n('t', 0, "\\\\n %% Unable to find a free name for the element file (tried vtxx1",
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "\\\\n %% Unable to find a free name for the element file (tried vtxx1",
                                    element_suffix, " to vt99", element_suffix, ").");
             termination::error_stop(name, "E-EL2UN not open", termination::user_err_id);
             return;
@@ -112,7 +115,8 @@ void kxrfe(std::int32_t axtun, std::int32_t mmnst, std::int32_t numst, std::int3
     for (std::int32_t i = 1; i <= numst; ++i)
         if (k::stelst(i) == 'f') n64 += std::max(k::stszub(i), 0);
     if (n64 > INT32_MAX) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% The fixed sets of the Auxiliary Table file hold ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% The fixed sets of the Auxiliary Table file hold ",
                                std::to_string(n64), " elements, more than can be held.");
         termination::error_stop(name, "E-Too many fixed elements", termination::user_err_id);
         return;
@@ -122,10 +126,11 @@ void kxrfe(std::int32_t axtun, std::int32_t mmnst, std::int32_t numst, std::int3
         if (!owns_positions(i)) continue;
         const std::int64_t last = static_cast<std::int64_t>(k::stadd(i)) + k::stszub(i) - 1;
         if (last <= n) continue;
-        vt_output::vt_to_out_n('t', 0, "\\\\n %% Header 'ELAD' of the Auxiliary Table file places set ",
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n %% Header 'ELAD' of the Auxiliary Table file places set ",
                                std::to_string(i), " at positions ", std::to_string(k::stadd(i)), " to ",
-                               std::to_string(last), "\\\\n   but the fixed sets have only ", std::to_string(n),
-                               " element names.");
+                               std::to_string(last), "\\\\n   but the fixed sets have only ",
+                               std::to_string(n), " element names.");
         termination::error_stop(name, "E-Auxiliary Table file header of wrong size", termination::user_err_id);
         return;
     }

@@ -103,8 +103,8 @@ void kdaddsetint(std::int32_t setno1, std::int32_t setno2, std::string& errmes) 
 
     // 5.-6. its expression
     if (n > kb::dimntermssetexp) {
-        vt_output::vt_to_out_n('t', 0, "NUMST=", m_str::str_from_int(n), ", DimNTermsSetExp=",
-                               m_str::str_from_int(kb::dimntermssetexp));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NUMST=", m_str::str_from_int(n),
+                               ", DimNTermsSetExp=", m_str::str_from_int(kb::dimntermssetexp));
         termination::error_stop("KDADDSetINT", "E-DimNTermsSetExp is too small", termination::prog_err_id);
         return;
     }

@@ -172,7 +172,8 @@ char doflag(std::int32_t igno) {
 void formula_statement(std::int32_t igno, void (*body)(const formula_args&, std::string&), std::int32_t axtun,
                        std::string& errmes) {
     const char d = doflag(igno);
-    if (qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'WGT2'"));
+    if (qrinc1::echo1 && d == 'y')
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" Formula for 'WGT2'"));
     if (d == 'n') return;
     kxchmembefig(igno, errmes);
     body(formula_args{qrinc1::echo1, axtun, d}, errmes);

@@ -18,6 +18,7 @@
 #include "cmdfile/kx48or.hpp"
 #include "cmdfile/kxmkow.hpp"
 #include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
 #include "cmdfile/newtl.hpp"
 #include "cmdfile/newtr.hpp"
 #include "cmdfile/newtrptlog.hpp"
@@ -290,8 +291,8 @@ void startup(const program_identity& id, int argc, char** argv) {
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu)
-        vt_output::vt_to_out_3('t', 0, " [Total CPU is ", m_str::str_from_re(now - R.cpu_start, "F12.2"),
-                               " seconds.]");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " [Total CPU is ",
+                               m_str::str_from_re(now - R.cpu_start, "F12.2"), " seconds.]");
     // A simulation's Solution file and updated data files are written first: the updated ones
     // under their temporary names, like every new data file.
     if (R.sim && !kxpf1::abtsim) {
@@ -321,9 +322,9 @@ void startup(const program_identity& id, int argc, char** argv) {
                                               {"MMNZUSE = ", kxnzbg::mmnzbig},
                                               {"MMNZ1USE = ", kxnzbg::mmnz1big},
                                               {"MMNZ2USE = ", kxnzbg::mmnz2big}})
-                vt_output::vt_to_out_2('f', R.rptun, name, m_str::str_from_int(value));
+                vt_output::vt_to_out_2(vt_output::out_mode::file, R.rptun, name, m_str::str_from_int(value));
             if (vb::pgknowscputimes)
-                vt_output::vt_to_out_2('f', R.rptun, "TotalCPUForReallocatesMA48 = ",
+                vt_output::vt_to_out_2(vt_output::out_mode::file, R.rptun, "TotalCPUForReallocatesMA48 = ",
                                        m_str::str_from_int(static_cast<std::int32_t>(vb::totalcpuforreallocatesma48)));
         }
         kxtmem(kxrcw1::autacc, R.files.nsint, false, R.cop.svef, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
@@ -360,8 +361,9 @@ void startup(const program_identity& id, int argc, char** argv) {
 void initial_range_checks(sequencer_args& a, std::string& errmes) {
     if (!(a.fstpas || psimmod1::postsimpass3) || *a.rangeflag != 0) return;
     bool ovok = true, contsi = true;
+    // The range-test settings as the run holds them, of which a's codes are a copy for generated code.
     kxcaiv(a.kstepa, a.kmstsl, a.ksinta, a.autacc, psimmod1::postsimpass3, a.silen,
-           static_cast<float>(a.minsil), std::string_view(&a.minsfl, 1), a.udrtst, a.inrtst, ovok, contsi,
+           static_cast<float>(a.minsil), frame::R.files.minsfl, kxrcw2::udrtst, kxrcw2::inrtst, ovok, contsi,
            errmes);
     *a.ovok = ovok ? 1 : 0;
     *a.contsi = contsi ? 1 : 0;

@@ -141,9 +141,10 @@ void run_statements(std::string& errmes) {
     sa.autacc = kxrcw1::autacc;
     sa.silen = P.silen;
     sa.minsil = R.files.minsil;
-    sa.minsfl = R.files.minsfl;
-    sa.udrtst = kxrcw2::udrtst;
-    sa.inrtst = kxrcw2::inrtst;
+    // The range-test settings as the codes of the contract with generated code.
+    sa.minsfl = range_test_modes::code(R.files.minsfl);
+    sa.udrtst = range_test_modes::code(kxrcw2::udrtst);
+    sa.inrtst = range_test_modes::code(kxrcw2::inrtst);
     sa.ovok = &R.ovok;
     sa.contsi = &R.contsi;
     sa.axtun = kxun1::axtun;
@@ -177,7 +178,7 @@ void end_pass_files(const pass_clock& clock, std::string& errmes) {
     float now = 0.0f;
     vtcpu(now, errmes);
     if (kxpf1::rcpu) {
-        vt_output::vt_to_out_3('t', 0, "[CPU for reads, formulas etc is ",
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "[CPU for reads, formulas etc is ",
                                m_str::str_from_re(now - clock.cpu, "F12.2"), " seconds.]");
         vtrelaps("Elapsed time for reads, formulas etc is:", "", "", "", clock.year, clock.day, clock.seconds,
                  errmes);
@@ -248,7 +249,8 @@ void pass_work() {
         P.extrapolation = R.sim && P.kmstsl > R.files.nmstsl;
         if (!P.prelim && P.extrapolation) {
             simulation::extrapolate(errmes);
-            if (!simulation::updated_values_in_range('e')) R.contsi = 0;
+            if (!simulation::updated_values_in_range(range_test_modes::updated_kind::extrapolated))
+                R.contsi = 0;
             return;
         }
         if (!P.prelim && P.kstepa == 1 && P.kmstsl > first_calc) simulation::start_later_calculation();
@@ -278,7 +280,7 @@ void pass_work() {
     if (R.eqs && !P.prelim) simulation::check_pass(R.axs.pgdoeq, R.sim, P.fstpas);
     if (R.sim && !P.prelim) {
         simulation::after_step_pass();
-        if (!simulation::updated_values_in_range('u')) R.contsi = 0;
+        if (!simulation::updated_values_in_range(range_test_modes::updated_kind::updated)) R.contsi = 0;
     }
 
     end_pass_files(clock, errmes);
@@ -482,6 +484,10 @@ void sizing_after_preliminary_pass() {
     // work store's layout).
     ap.xbncol = R.eqs ? std::max(xmncol, kd::vcwkst(kd::numvc + 1) - 1) : 0;
     ap.scaleq = R.files.scaleq;
+    // The leapfrog methods keep the last solution of each slot (LSTSOL) and a work array of the
+    // largest updated coefficient (RCOW).
+    ap.method = R.files.method;
+    ap.xrcow = static_cast<std::int32_t>(totals.xrcow);
     ap.delnewtl = delnewtl::delnewtl[0];
     ap.tpchcsmem = qrinc4::tpchcsmem;
     ap.totucmem = 1;

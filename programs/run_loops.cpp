@@ -225,7 +225,8 @@ void calculation_times() {
     vtcpu(now, errmes);
     if (!kxpf1::rcpu || !R.sim || P.kmstsl > R.files.nmstsl) return;
     const std::string steps = std::to_string(R.files.mstsl(P.kmstsl));
-    vt_output::vt_to_out_3('t', 0, "[CPU for all of this " + steps + "-step calculation is ",
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           "[CPU for all of this " + steps + "-step calculation is ",
                            m_str::str_from_re(now - R.calc_cpu, "F12.2"), " seconds.]");
     vtrelaps("Elapsed time for all this " + steps + "-step calculation is:", " ", " ", " ", R.head_year, R.head_day,
              R.head_seconds, errmes);
@@ -259,7 +260,7 @@ bool accept_or_redo(bool ranges_ok) {
             P.siend = P.sistart + half;
             return true;
         }
-        if (R.files.minsfl != 'c') {
+        if (R.files.minsfl != range_test_modes::minimum_fails::go_on) {
             say("\\\\n %% The subinterval would have to be shorter than the minimum subinterval length.");
             stop("E-Minimum subinterval length reached", termination::user_err_id);
         }

@@ -50,7 +50,8 @@ void kxwavc(const kxwavc_args& a, std::string& errmes) {
     std::string eha, em;
     vteha(eha, em);
     vtseha("off", em);
-    vt_output::vt_to_out_1('t', 0, str("\\\\n (Writing Average values of all Coefficients to AVC file.)\\\\n"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str("\\\\n (Writing Average values of all Coefficients to AVC file.)\\\\n"));
     const std::int32_t slcun = reopen("TMPUN1", a.slcfil, "E-Unable to reopen SLC file", errmes);
     const std::int32_t udcun = reopen("TMPUN2", a.udcfil, "E-Unable to reopen UDC file", errmes);
 

@@ -420,10 +420,12 @@ std::string lfile_line(std::int32_t n, bool ha, std::string_view what, std::stri
 void report_file(kxoadf_args& a, oadf_state& s, std::int32_t i, bool old, std::int32_t unit, std::string& errmes) {
     if (!s.isrpt) return;
     const std::int32_t n = ++niouf::nioufl;
-    vt_output::vt_to_out_1('f', s.rptun, lfile_line(n, a.flfm(i) == 'h', old ? "input" : "output", a.fllnam(i)));
+    vt_output::vt_to_out_1(vt_output::out_mode::file, s.rptun,
+                           lfile_line(n, a.flfm(i) == 'h', old ? "input" : "output", a.fllnam(i)));
     if (old && s.iscmdf) {
         if (blank(orig1(s, i))) return stop(errmes, "E-AFNOrig1 is blank", termination::prog_err_id);
-        vt_output::vt_to_out_4('f', s.rptun, "File ", num(n), " = ", trimmed(orig1(s, i)));
+        vt_output::vt_to_out_4(vt_output::out_mode::file, s.rptun, "File ", num(n), " = ",
+                               trimmed(orig1(s, i)));
     } else {
         vtfnrp("File " + num(n), unit, errmes);
     }
@@ -474,7 +476,7 @@ void stage1(kxoadf_args& a, oadf_state& s, std::string& errmes) {
         // 7. opening
         vtcvnm::convch = 'n';
         if (named) {
-            vt_output::vt_to_out_3('t', 0, "\\\\n (Data file with logical name '",
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n (Data file with logical name '",
                                    a.fllnam(i).substr(0, static_cast<std::size_t>(n)), "')");
             kxcfn(a.mmnfl, a.afn, i, 1, errmes);
             if (old) orig1(s, i) = a.afn(i, 1);
@@ -627,7 +629,7 @@ struct updated_names {
         if (!s.isrpt || (kind == updated_row::formula_initial && !a.suvfiaskedbyuser)) return;
         const std::int32_t n = ++niouf::nioufl;
         const bool ha = kind == updated_row::formula_initial || (kind == updated_row::logical && a.flfm(i) == 'h');
-        vt_output::vt_to_out_1('f', s.rptun,
+        vt_output::vt_to_out_1(vt_output::out_mode::file, s.rptun,
                                lfile_line(n, ha, "updated", kind == updated_row::logical ? a.fllnam(i) : ""));
         vtfnrp("File " + num(n), a.wrun, errmes);
     }
@@ -1015,5 +1017,7 @@ void kxoadf(kxoadf_args& a, std::string& errmes) {
         if (a.pgdoud && a.pgdsim) stage3(a, s, errmes);
     }
     vtseci(false, errmes);
-    if (s.isrpt) vt_output::vt_to_out_2('f', s.rptun, "Number of IOU files = ", num(niouf::nioufl));
+    if (s.isrpt)
+        vt_output::vt_to_out_2(vt_output::out_mode::file, s.rptun,
+                               "Number of IOU files = ", num(niouf::nioufl));
 }

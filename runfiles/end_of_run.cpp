@@ -280,7 +280,7 @@ void kxcmf(bool lowmem, bool pgdoeq, bool skpsmd, bool usoebc, bool pgdsim, bool
             if (isrpt) {
                 std::vector<std::string> lines;
                 solution_summary_lines(dolev, nsubto, nsint, nmstsl, mstsl, method, numcp, autacc, lines);
-                for (const auto& l : lines) vt_output::vt_to_out_1('f', rptun, l);
+                for (const auto& l : lines) vt_output::vt_to_out_1(vt_output::out_mode::file, rptun, l);
             }
             if (vt::equal_nocase_trimmed(vtbas1_variables::programslfilewritetype, "ha")) {
                 clnwhf(slnun, "keep", errmes);

@@ -301,7 +301,8 @@ void servantsetup(std::int32_t kmstsl, std::string_view workdir, std::string& er
     writeslaverunningfile(errmes);
     std::string tmdate, em;
     vttdc(tmdate, em);
-    vt_output::vt_to_out_3('t', 0, str(" [Servant Running file created "), str(vt::trim(tmdate)), str(".]"));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" [Servant Running file created "),
+                           str(vt::trim(tmdate)), str(".]"));
     const std::string& d = thisslaveworkdir;
     thisslavesetinfofile = joined(d, setshort);
     thisslaveslcinfofile = joined(d, slcshort);
@@ -580,10 +581,11 @@ void masterstartservants(std::string_view program, const std::array<servant_job,
             const std::string n = it->path().filename().string();
             if (n == run_claim::folder_record_name) continue;
             if (fs::is_directory(it->symlink_status(ec2)) || !is_protocol_file(n)) {
-                vt_output::vt_to_out_5('t', 0, str("\\\\n %% Servant work directory \""), str(dir),
-                                       str("\" holds \""), str(n),
-                                       str("\", which is not a file of a servant run.\\\\n   Please remove it or "
-                                           "run from another directory."));
+                vt_output::vt_to_out_5(
+                    vt_output::out_mode::terminal, 0, str("\\\\n %% Servant work directory \""), str(dir),
+                    str("\" holds \""), str(n),
+                    str("\", which is not a file of a servant run.\\\\n   Please remove it or "
+                        "run from another directory."));
                 user_stop("MasterStartServants", errmes, "E-Servant work directory holds other files");
             }
         }
@@ -609,14 +611,15 @@ void masterstartservants(std::string_view program, const std::array<servant_job,
         std::int64_t th = 0, ph = 0;
         const std::string errfile = createslavestandarderrorfile ? slavestandarderrorfile[ix(k)] : std::string();
         if (vtjobs::vtlaunchjob(argv, "", 0, th, ph, errfile) != 0) {
-            vt_output::vt_to_out_4('t', 0, str("\\\\n %% Unable to start servant "), str(std::to_string(k)),
-                                   str(" running program "), str(program));
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str("\\\\n %% Unable to start servant "),
+                                   str(std::to_string(k)), str(" running program "), str(program));
             user_stop("MasterStartServants", errmes, "E-Unable to start servant job");
         }
         slavethreadhandle[ix(k)] = th;
         slaveprocesshandle[ix(k)] = ph;
         doingkmstslbyslave[ix(k)] = true;
-        vt_output::vt_to_out_3('t', 0, str(" [Started servant for multi-step calculation "), str(std::to_string(k)),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               str(" [Started servant for multi-step calculation "), str(std::to_string(k)),
                                str(".]"));
     }
     // A forced end from now on ends these servants and removes their folders.

@@ -27,13 +27,15 @@ void kxcfn(std::int32_t mmnfl, const vt_tables::column2<std::string>& afn, std::
     // A bound larger than the table itself must not let an index reach past it.
     const std::int64_t rows = std::min<std::int64_t>(mmnfl, afn.rows());
     if (arg1 < 1 || arg1 > rows || arg2 < 1 || arg2 > 9 || arg2 > afn.width()) {
-        vt_output::vt_to_out_4('t', 0, "KXFCN. ARG1=", num(arg1), ", ARG2=", num(arg2));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "KXFCN. ARG1=", num(arg1),
+                               ", ARG2=", num(arg2));
         errmes = (arg1 < 1 || arg1 > rows) ? "E-ARG1 problem" : "E-ARG2 problem";
         termination::error_stop("KXCFN", errmes, termination::prog_err_id);
         return;
     }
     if (vt::trim_right(afn(arg1, arg2)).empty()) {
-        vt_output::vt_to_out_5('t', 0, "\\\\n [AFN(", num(arg1), ",", num(arg2), ") is blank.]");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n [AFN(", num(arg1), ",", num(arg2),
+                               ") is blank.]");
         errmes = "E-AFN problem";
         termination::error_stop("KXCFN", errmes, termination::prog_err_id);
     }
@@ -106,10 +108,12 @@ void kxntds(std::int32_t mmnfl, std::int32_t numfl, const vt_tables::column2<std
                 termination::error_stop("KXNTDS", errmes, termination::prog_err_id);
                 return;
             }
-            vt_output::vt_to_out_1('t', 0, line);
-            vt_output::vt_to_out_3('t', 0, "  must be different from the name \\\\b'", std::string(vt::trim_right(dsp)),
-                                   "'\\\\b of the Display file.");
-            vt_output::vt_to_out_1('t', 0, " You must change one of these names and rerun this.");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, line);
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   "  must be different from the name \\\\b'",
+                                   std::string(vt::trim_right(dsp)), "'\\\\b of the Display file.");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   " You must change one of these names and rerun this.");
             errmes = "E-Display file is same as for another file";
             termination::error_stop("KXNTDS", errmes, termination::user_err_id);
             return;

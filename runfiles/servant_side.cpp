@@ -147,7 +147,8 @@ void kxrssl(std::string& errmes) {
     for (std::int32_t s = 1; s <= ns; ++s) {
         if (sz(s) <= 0) continue;
         if (ad(s) < 1 || static_cast<std::int64_t>(ad(s)) + sz(s) - 1 > n) {
-            vt_output::vt_to_out_2('t', 0, str(" Set number "), m_str::str_from_int(s));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str(" Set number "),
+                                   m_str::str_from_int(s));
             stop("KXRSSL", errmes, "E-Set file: set elements beyond STEL", termination::user_err_id);
         }
     }
@@ -199,7 +200,8 @@ void kxslst(bool& slavemuststop, std::string& errmes) {
     vtflexst(mslave::thisslave_slavestopfile, slavemuststop, em);
     if (!slavemuststop) return;
     vtd1fl(mslave::thisslave_slavestopfile, false, em);
-    vt_output::vt_to_out_3('t', 0, str(" [Servant running KMSTSL="), m_str::str_from_int(mslave::thisslavekmstsl),
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" [Servant running KMSTSL="),
+                           m_str::str_from_int(mslave::thisslavekmstsl),
                            str(" has been told to stop by the master program.]"));
 }
 

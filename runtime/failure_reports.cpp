@@ -26,7 +26,8 @@ std::string compiler_name() {
 }
 
 void write_status_lines(std::int32_t astat) {
-    vt_output::vt_to_out_3('t', 0, str(" (IOSTAT value is "), num(astat), str(".)"));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" (IOSTAT value is "), num(astat),
+                           str(".)"));
     vttios(astat);
 }
 
@@ -40,7 +41,7 @@ void vtaerr(std::int32_t astat, std::string& errmes) {
     const std::string cmp = compiler_name();
     const bool already = ((cmp == "IF32" || cmp == "IF64") && astat == 151) || (cmp == "LF95" && astat == 1001) ||
                          (cmp == "LF90" && astat == 165);
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            str(already ? "\\\\n %% Trying to allocate something already allocated."
                                        : "\\\\n %% Unable to allocate sufficient memory."));
     write_status_lines(astat);
@@ -57,7 +58,7 @@ void vtderr(std::int32_t astat, std::string& errmes) {
     const bool not_allocated = ((cmp == "IF32" || cmp == "IF64") && astat == 153) ||
                                (cmp == "LF95" && astat == 1003) || (cmp == "LF90" && astat == 166) ||
                                ((cmp == "GF32" || cmp == "GF64") && astat == 1);
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            str(not_allocated ? "\\\\n %% Trying to deallocate something not allocated."
                                              : "\\\\n %% Error deallocating memory."));
     write_status_lines(astat);
@@ -70,7 +71,7 @@ void vtderr(std::int32_t astat, std::string& errmes) {
 }
 
 void vteofe(std::int32_t unit, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0,
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                            str("\\\\n  **STOP since end of file reached during\\\\n    a read statement from unit number "),
                            num(unit), str("."));
     vttun(unit);
@@ -78,7 +79,8 @@ void vteofe(std::int32_t unit, std::string& errmes) {
 }
 
 void vtrerr(std::int32_t unit, std::int32_t ios, std::string& errmes) {
-    vt_output::vt_to_out_5('t', 0, str("\\\\n  **STOP since error during read from unit number "), num(unit),
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                           str("\\\\n  **STOP since error during read from unit number "), num(unit),
                            str(".\\\\n     (IOSTAT value is "), num(ios), str(".)"));
     vttun(unit);
     vttios(ios);
@@ -87,15 +89,17 @@ void vtrerr(std::int32_t unit, std::int32_t ios, std::string& errmes) {
 
 void vtwerr(std::int32_t unit, std::int32_t ios, std::string& errmes) {
     vtswer(true, errmes);
-    vt_output::vt_to_out_5('t', 0, str("\\\\n  ** ERROR during write to unit number "), num(unit),
-                           str(".\\\\n     (IOSTAT value is "), num(ios), str(".) \\\\n Is the disk full?\\\\n"));
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0, str("\\\\n  ** ERROR during write to unit number "), num(unit),
+        str(".\\\\n     (IOSTAT value is "), num(ios), str(".) \\\\n Is the disk full?\\\\n"));
     vttun(unit);
     vttios(ios);
     errmes = "E-WRITE ERROR";
 }
 
 void vtiwer(std::int32_t ios, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, str("\\\\n  ** ERROR during internal write.\\\\n     (IOSTAT value is "), num(ios),
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           str("\\\\n  ** ERROR during internal write.\\\\n     (IOSTAT value is "), num(ios),
                            str(".)"));
     vttios(ios);
     errmes = "E-Internal write error";
@@ -103,9 +107,10 @@ void vtiwer(std::int32_t ios, std::string& errmes) {
 
 void vtrpwe(std::string& errmes) {
     (void)errmes;
-    vt_output::vt_to_out_1('t', 0, str(" "));
-    vt_output::vt_to_out_1('t', 0, str(" ** There has been a write error. Is the disk full?? **"));
-    vt_output::vt_to_out_1('t', 0, str(" "));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str(" ** There has been a write error. Is the disk full?? **"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
 }
 
 void vtpger(std::int32_t unit, std::string& errmes) {
@@ -128,11 +133,12 @@ void vtpger(std::int32_t unit, std::string& errmes) {
         percents,
         "  ",
     };
-    for (const std::string& line : lines) vt_output::vt_to_out_1('u', unit, str(line));
+    for (const std::string& line : lines)
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, unit, str(line));
 }
 
 void vtncal(std::string_view subr, std::string& errmes) {
-    vt_output::vt_to_out_3('t', 0, str("\\\\n Subroutine '"), str(vt::trim(subr)),
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n Subroutine '"), str(vt::trim(subr)),
                            str("' should not be called in this setting."));
     errmes = "E-Routine should not be called";
     peretm("VTNCAL", errmes);
@@ -140,23 +146,24 @@ void vtncal(std::string_view subr, std::string& errmes) {
 
 void peret(std::string_view subnam) {
     const std::string line = error_return_line(subnam);
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            str(line.size() > error_line_max ? " **ERROR during internal write in PERET." : line));
 }
 
 void peretm(std::string_view subnam, std::string_view errmes) {
     static constexpr std::string_view notice = " **ERROR during internal write in PERETM.";
-    vt_output::vt_to_out_1('t', 0, str(" "));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
     const std::string line = error_return_line(subnam);
     if (line.size() > error_line_max) {
-        vt_output::vt_to_out_1('t', 0, str(notice));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(notice));
         return;
     }
-    vt_output::vt_to_out_1('t', 0, str(line));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(line));
     std::string_view text = vt::trim_right(errmes);
     if (text.empty()) text = errmes.substr(0, 1);
     const std::string mline = "  (" + std::string(text) + ")";
-    vt_output::vt_to_out_1('t', 0, str(mline.size() > error_line_max ? std::string(notice) : mline));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str(mline.size() > error_line_max ? std::string(notice) : mline));
 }
 
 void dcdev(std::string_view errval, std::string& errmes) {
@@ -178,8 +185,8 @@ bool starts_with_e(std::string_view s) { return !s.empty() && s[0] == 'E'; }
 
 // The warning of a check given a position that is not fatal: the caller sees an error text.
 void bad_errval(std::string_view routine, std::string_view errval, std::string& errmes) {
-    vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine '"), str(routine), str("'\\\\n  ERRVAL is \\\\b'"),
-                           str(vt::trim_right(errval)), str("'."));
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" %%WARNING in subroutine '"), str(routine),
+                           str("'\\\\n  ERRVAL is \\\\b'"), str(vt::trim_right(errval)), str("'."));
     termination::vtwrn("in", 1);
     if (errmes.empty()) errmes = "E";
     else errmes[0] = 'E';
@@ -191,12 +198,14 @@ void stop_at_position(std::string_view routine, std::string_view errval, std::st
 }
 
 void unequal_integers(std::int32_t n1, std::int32_t n2) {
-    vt_output::vt_to_out_5('t', 0, str("\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are "),
-                           num(n1), str(" and "), num(n2), str(".\\\\n"));
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        str("\\\\n %% Two unequal integers should have been equal.\\\\n  Their values are "), num(n1),
+        str(" and "), num(n2), str(".\\\\n"));
 }
 
 void greater_integer(std::int32_t n1, std::int32_t n2) {
-    vt_output::vt_to_out_5('t', 0, str("\\\\n %% One integer with value "), num(n1),
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str("\\\\n %% One integer with value "), num(n1),
                            str("\\\\b  should not have been greater than "), num(n2), str(".\\\\n"));
 }
 
@@ -204,7 +213,8 @@ void greater_integer(std::int32_t n1, std::int32_t n2) {
 // its warning.
 bool texts_comparable(std::string_view ch1, std::string_view ch2, std::string_view errval, std::string& errmes) {
     if (ch1.size() != ch2.size()) {
-        vt_output::vt_to_out_5('t', 0, str(" %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths "),
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                               str(" %%WARNING in subroutine 'TSTEQC'\\\\n  Unequal lengths "),
                                num(static_cast<std::int32_t>(ch1.size())), str(" and "),
                                num(static_cast<std::int32_t>(ch2.size())), str("."));
         termination::vtwrn("in", 1);
@@ -218,8 +228,10 @@ bool texts_comparable(std::string_view ch1, std::string_view ch2, std::string_vi
 }
 
 void unequal_texts(std::string_view ch1, std::string_view ch2) {
-    vt_output::vt_to_out_5('t', 0, str("\\\\n %% Unequal character variables should have been equal.\\\\n  Their values are \\\\b'"),
-                           str(vt::trim_right(ch1)), str("' and \\\\b'"), str(vt::trim_right(ch2)), str("'.\\\\n"));
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        str("\\\\n %% Unequal character variables should have been equal.\\\\n  Their values are \\\\b'"),
+        str(vt::trim_right(ch1)), str("' and \\\\b'"), str(vt::trim_right(ch2)), str("'.\\\\n"));
 }
 
 bool tsteqi_position(std::string_view errval, std::string& errmes) {
@@ -286,8 +298,9 @@ bool tsteqc_explain(std::string_view ch1, std::string_view ch2, std::string_view
 void incpar(std::int32_t testva, std::int32_t parval, std::string_view parnam, std::string& errmes) {
     (void)errmes;
     if (parval >= testva) return;
-    vt_output::vt_to_out_7('t', 0, str("\\\\n (Parameter problem with '"), str(vt::trim_right(parnam)), str("'.)\\\\n "),
-                           str("(Current value is "), num(parval), str(" but should be at least "),
+    vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, str("\\\\n (Parameter problem with '"),
+                           str(vt::trim_right(parnam)), str("'.)\\\\n "), str("(Current value is "),
+                           num(parval), str(" but should be at least "),
                            str(m_str::s2c(num(testva)) + ".)\\\\n"));
     termination::error_stop("INCPAR", "E-Parameter value problem", termination::prog_err_id);
 }

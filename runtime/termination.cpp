@@ -50,7 +50,7 @@ bool starts_with(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 str num(std::int32_t v) { return m_str::str_from_int(v); }
 
-void line(std::string_view text) { vt_output::vt_to_out_1('t', 0, str(text)); }
+void line(std::string_view text) { vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(text)); }
 
 [[noreturn]] void exit_run(std::string_view errmes) {
     std::fflush(stdout);
@@ -94,7 +94,8 @@ bool extra_reports(const std::string& w) {
                 "have been completed successfully.",
                 " ",
             };
-            for (const char* l : lines) vt_output::vt_to_out_1('f', kdunits::infun, str(l));
+            for (const char* l : lines)
+                vt_output::vt_to_out_1(vt_output::out_mode::file, kdunits::infun, str(l));
             std::string blank(70, ' ');
             kdcnsi(blank);
         } else if (name == "kxgsen1clos") {
@@ -132,8 +133,8 @@ void unregister_control_files(const std::string& w) {
 
 void file_line(std::string_view what, const termination_types::file_termination& e) {
     if (!print_file_mess) return;
-    vt_output::vt_to_out_4('t', 0, str(what), str(vt::trim(e.file_description)), str(" file \\\\b"),
-                           str(vt::trim(e.fname)));
+    vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str(what), str(vt::trim(e.file_description)),
+                           str(" file \\\\b"), str(vt::trim(e.fname)));
 }
 
 // Keeps or deletes every registered file by its end action.
@@ -184,10 +185,12 @@ void arithmetic_summary(std::string& e) {
     const std::int32_t n = vtbas1_variables::numberarithmeticproblemsfound;
     if (!vtbas1_variables::arithmeticproblemfatal && n > 0) {
         line(" ");
-        vt_output::vt_to_out_3('t', 0, str(" %%WARNING. There have been "), num(n), str(" arithmetic problems."));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" %%WARNING. There have been "), num(n),
+                               str(" arithmetic problems."));
         if (n > 20) {
             line(" Search for \"arithmetic problem\" in your LOG file");
-            vt_output::vt_to_out_3('t', 0, str("  to see the first "), num(20), str(" of these."));
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("  to see the first "), num(20),
+                                   str(" of these."));
         } else {
             line(" Search for \"arithmetic problem\" in your LOG file to see them.");
         }
@@ -220,7 +223,8 @@ void close_control_files(const std::string& e) {
         } else {
             line(" ");
             line("(Ran ok so deleting specified file)");
-            vt_output::vt_to_out_2('t', 0, str("(Specified file is "), str(vt::trim_right(name)));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("(Specified file is "),
+                                   str(vt::trim_right(name)));
             clseq(u, "delete", em);
         }
     }
@@ -229,7 +233,8 @@ void close_control_files(const std::string& e) {
         if (starts_with(e, 'E')) {
             line(" ");
             line("(Ran with error so deleting specified file)");
-            vt_output::vt_to_out_2('t', 0, str("(Specified file is "), str(vt::trim_right(name)));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("(Specified file is "),
+                                   str(vt::trim_right(name)));
             clseq(u, "delete", em);
         } else {
             clseq(u, "keep", em);
@@ -247,9 +252,11 @@ void warning_summary(const std::string& e) {
     for (const auto& [type, count] : items) {
         if (count == 0) continue;
         if (count == 1) {
-            vt_output::vt_to_out_5('t', 0, str(" (There was "), num(count), str(" "), str(type), str(" warning.)"));
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" (There was "), num(count),
+                                   str(" "), str(type), str(" warning.)"));
         } else {
-            vt_output::vt_to_out_5('t', 0, str(" (There were "), num(count), str(" "), str(type), str(" warnings.)"));
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" (There were "), num(count),
+                                   str(" "), str(type), str(" warnings.)"));
         }
     }
     line(" (If you have a LOG file, search for '%%W' to see them.)");
@@ -285,10 +292,10 @@ void close_log(char logch, std::int32_t logun, bool silent, const std::string& e
         if (kept.empty()) vtiefn(0, logun, "Output has also been written to log file", em);
         else vtienm(0, kept, "Output has also been written to log file", em);
     }
-    vt_output::vt_to_out_1('f', logun, str(" "));
+    vt_output::vt_to_out_1(vt_output::out_mode::file, logun, str(" "));
     std::string when;
     vttdc(when, em);
-    vt_output::vt_to_out_1('f', logun, str(vt::pad(" This run ended " + when, 75)));
+    vt_output::vt_to_out_1(vt_output::out_mode::file, logun, str(vt::pad(" This run ended " + when, 75)));
     clseq(logun, "keep", em);
 }
 
@@ -314,7 +321,9 @@ void write_report_file(const std::string& e) {
     std::int32_t u = -1;
     vtrpt(isrpt, u, em);
     if (!isrpt) return;
-    auto put = [u](const std::string& text) { vt_output::vt_to_out_1('f', u, str(text)); };
+    auto put = [u](const std::string& text) {
+        vt_output::vt_to_out_1(vt_output::out_mode::file, u, str(text));
+    };
     using namespace vtbas1_variables;
     if (programfullpathnameknown) {
         put("Full path name of EXE known = yes");
@@ -565,7 +574,8 @@ void vtwrn(std::string_view action, std::int32_t counter, std::string_view wtype
     using namespace vt_dict_str_int;
     if (!warning_count.created()) warning_count = create_dict(20, "WARNINGS");
     if (action != "in" && action != "st") {
-        vt_output::vt_to_out_2('t', 0, str("Unknown argumnet in VTWRN for action: "), str(action));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                               str("Unknown argumnet in VTWRN for action: "), str(action));
         std::fflush(stdout);
         std::exit(exit_internal);  // a programming error
     }

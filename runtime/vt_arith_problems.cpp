@@ -75,17 +75,21 @@ void vtapw3(bool callkxier, std::int32_t axtun, bool whilecompletingupdate, std:
     if (!quiet) {
         if (fatal) {
             if (callkxier)
-                vt_output::vt_to_out_1('t', 0, str("\\\\n    Arithmetic error report\\\\n    -----------------------"));
-            vt_output::vt_to_out_2('t', 0, "\\\\n %% Have encountered the following arithmetic problem(s)\\\\n   ",
+                vt_output::vt_to_out_1(
+                    vt_output::out_mode::terminal, 0,
+                    str("\\\\n    Arithmetic error report\\\\n    -----------------------"));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                                   "\\\\n %% Have encountered the following arithmetic problem(s)\\\\n   ",
                                    desc);
         } else {
             vt_output::vt_to_out_2(
-                't', 0, "\\\\n %%WARNING. Have encountered the following arithmetic problem(s)\\\\n   ", desc);
+                vt_output::out_mode::terminal, 0,
+                "\\\\n %%WARNING. Have encountered the following arithmetic problem(s)\\\\n   ", desc);
         }
         if (!callkxier) {
             std::string where = " This problem occurred \\\\b " + std::string(vt::trim_right(prbln1));
             if (!vt::is_blank(prbln2)) where += " " + std::string(vt::trim_right(prbln2));
-            vt_output::vt_to_out_1('t', 0, str(where));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(where));
             vtmanref::manreftt("vtd9.7.4", "[See section 7.4 of VTD-9 about arithmetic problems.]", e);
         }
         if (fatal) {

@@ -130,7 +130,9 @@ void write_call_graph(const std::vector<accum_value>& totals,
     opts.status = "replace";
     std::string msg;
     if (vtio::open_unit(unit, "test.callgraphevents", opts, msg) != vtio::st_ok) return;
-    auto put = [](const std::string& text) { vt_output::vt_to_out_1('f', unit, str(text)); };
+    auto put = [](const std::string& text) {
+        vt_output::vt_to_out_1(vt_output::out_mode::file, unit, str(text));
+    };
     put("events:Walltime\\\\nsummary:" + std::to_string(whole_ms));
     for (std::size_t i = 0; i < totals.size(); ++i) {
         put("fn=(" + std::to_string(i + 1) + ") " +
@@ -160,14 +162,14 @@ void set_inline_room() {
 void report_mismatch(std::string_view rname) {
     const std::string top = stack_entry(cinfo.stack_ptr);
     const std::string stars(60, '*');
-    vt_output::vt_to_out_4('t', 0, str(stars + "\\\\n"),
+    vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str(stars + "\\\\n"),
                            str("ERROR:Something went wrong with the callinfo counting:\\\\n"),
                            str("Last Push From: " + top + "\\\\n Pop From : " + std::string(rname) +
                                "\\\\nABORT NOW\\\\n"),
                            str(stars + "\\\\n"));
     print_callstack();
-    vt_output::vt_to_out_3('t', 0, str(" Please contact "), str(vt_contact::support_mail),
-                           str(" for help with this error"));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str(" Please contact "),
+                           str(vt_contact::support_mail), str(" for help with this error"));
     std::fflush(stdout);
     std::exit(4);  // a programming error
 }
@@ -276,14 +278,14 @@ std::string stack_entry(std::int32_t depth) {
 }
 
 void print_callstack(std::string_view caller) {
-    vt_output::vt_to_out_1('t', 0, str("CALLSTACK INFORMATION:\\\\n"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str("CALLSTACK INFORMATION:\\\\n"));
     for (std::int32_t d = 1; d <= cinfo.stack_ptr; ++d) {
-        vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(stack_entry(d)));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("\\\\t"), str(stack_entry(d)));
     }
     const std::string_view top =
         cinfo.stack_ptr >= 1 ? cinfo.stack_name[static_cast<std::size_t>(cinfo.stack_ptr - 1)] : std::string_view();
     if (vt::trim_right(caller) != vt::trim_right(top)) {
-        vt_output::vt_to_out_2('t', 0, str("\\\\t"), str(vt::trim_right(caller)));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("\\\\t"), str(vt::trim_right(caller)));
     }
 }
 
@@ -309,13 +311,14 @@ void print_time_summary() {
     for (std::size_t i = 0; i < totals.size(); ++i) rank[i] = totals[i][2];
     vtqsorti8(n, true, rank.data(), order.data());
 
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            str("\\\\n\\\\n" + std::string(30, '=') + "         TIMING INFORMATION         " +
                                std::string(30, '=')));
-    vt_output::vt_to_out_1('t', 0, str(std::string(96, '=') + "\\\\n"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(std::string(96, '=') + "\\\\n"));
     vt_output::vt_to_out_1(
-        't', 0, str("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max"));
-    vt_output::vt_to_out_1('t', 0, str(std::string(96, '-')));
+        vt_output::out_mode::terminal, 0,
+        str("        SUBROUTINE NAME        | # of calls | Total Time | Self Time  |  Average   |   Max"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(std::string(96, '-')));
 
     std::int64_t whole_ms = 0;
     for (const accum_value& t : totals) whole_ms += t[1];
@@ -329,11 +332,11 @@ void print_time_summary() {
         const double self = t[1] / 1000.0;
         const double average = t[0] > 0 ? self / t[0] : 0.0;
         vt_output::vt_to_out_1(
-            't', 0,
+            vt_output::out_mode::terminal, 0,
             str(vt::pad(vt_list_str::list_str_get(c.id_to_name_list, static_cast<std::int32_t>(id + 1)).chars(), 31) + "|" + vtfmt::format_int(t[0], "I12") + "|" + sec(total) +
                 "|" + sec(self) + "|" + sec(average) + "|" + sec(t[3] / 1000.0)));
     }
-    vt_output::vt_to_out_1('t', 0, str("\\\\n\\\\n"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str("\\\\n\\\\n"));
     write_call_graph(totals, items, whole_ms);
 }
 

@@ -264,7 +264,9 @@ void vtrelaps2(std::string_view line1, std::string_view line2, std::string_view 
         std::int32_t rptun = -1;
         std::string local;
         vtrpt(isrpt, rptun, local);
-        if (isrpt) vt_output::vt_to_out_2('f', rptun, str("TotalElapsedSeconds = "), m_str::str_from_int8(total));
+        if (isrpt)
+            vt_output::vt_to_out_2(vt_output::out_mode::file, rptun, str("TotalElapsedSeconds = "),
+                                   m_str::str_from_int8(total));
     }
 
     const std::string text = vt_elapsed_text(total);
@@ -274,15 +276,16 @@ void vtrelaps2(std::string_view line1, std::string_view line2, std::string_view 
         if (!vt::is_blank(lines[i])) carry = i;
     for (std::size_t i = 0; i < carry; ++i) {
         std::string_view l = vt::trim_right(lines[i]);
-        vt_output::vt_to_out_1('t', 0, str(l.empty() ? std::string(" ") : std::string(l)));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(l.empty() ? std::string(" ") : std::string(l)));
     }
     std::string cl(vt::trim_right(lines[carry]));
     if (cl.empty()) cl = " ";
     if (cl.size() + text.size() > 78) {
-        vt_output::vt_to_out_1('t', 0, str(cl));
-        vt_output::vt_to_out_1('t', 0, str("  " + text));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(cl));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str("  " + text));
     } else {
-        vt_output::vt_to_out_1('t', 0, str(cl + " " + text));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(cl + " " + text));
     }
     elapsedmessage = text;
     lenelapsedmessage = static_cast<std::int32_t>(text.size());

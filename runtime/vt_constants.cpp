@@ -91,7 +91,8 @@ void vtbnfc(std::string_view key, std::string& chst, std::int32_t& length, std::
         length = static_cast<std::int32_t>(f.value.size());
         return;
     }
-    vt_output::vt_to_out_3('t', 0, str("\\\\n Unexpected KEY '"), str(k), str("'."));
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n Unexpected KEY '"), str(k),
+                           str("'."));
     errmes = "E-Unexpected key";
     termination::error_stop("VTBNFC", errmes, termination::user_err_id);
 }

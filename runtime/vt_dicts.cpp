@@ -60,7 +60,9 @@ auto ivec_key_eq(std::span<const std::int32_t> key) {
 template <typename Dict>
 void destroy_plain(Dict& d) {
     if (!d.created()) {
-        vt_output::vt_to_out_1('t', 0, "Check the code. Tried to destroy " + d.dict_name.chars() + " but it did not exist");
+        vt_output::vt_to_out_1(
+            vt_output::out_mode::terminal, 0,
+            "Check the code. Tried to destroy " + d.dict_name.chars() + " but it did not exist");
         return;
     }
     d.free_entries();

@@ -81,31 +81,35 @@ std::string source_name(char src) {
 
 // Reports of a control character in an answer; all end the run.
 void report_control_z_inside(char src, std::int32_t pos, std::int32_t lno, std::string_view line) {
-    vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control-Z character in the " + source_name(src) +
-                                        "\\\\n   at character position ",
-                           m_str::str_from_int(pos), " in line ", m_str::str_from_int(lno),
-                           " \\\\n" + std::string(line) + "\\\\n   Please remove this character and try again.\\\\n");
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n %% Found a Control-Z character in the " + source_name(src) + "\\\\n   at character position ",
+        m_str::str_from_int(pos), " in line ", m_str::str_from_int(lno),
+        " \\\\n" + std::string(line) + "\\\\n   Please remove this character and try again.\\\\n");
 }
 
 void report_after_control_z(char src, std::int32_t pos, std::int32_t lno) {
-    vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control-Z character in the " + source_name(src) +
-                                        "\\\\n   at character position ",
-                           m_str::str_from_int(pos), " in line ", m_str::str_from_int(lno),
-                           ".\\\\n   Please remove this character and try again.\\\\n \\\\n");
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n %% Found a Control-Z character in the " + source_name(src) + "\\\\n   at character position ",
+        m_str::str_from_int(pos), " in line ", m_str::str_from_int(lno),
+        ".\\\\n   Please remove this character and try again.\\\\n \\\\n");
 }
 
 void bracket_control_z() {
-    vt_to_out_1('t', 0,
+    vt_to_out_1(vt_output::out_mode::terminal, 0,
                 str("[Having such a character before the end of the file will  confuse some compilers and "
                     "editors.]\\\\n"));
 }
 
 void report_control_char(char src, std::int32_t pos, std::int32_t lno, std::string_view line, unsigned char code) {
-    vt_output::vt_to_out_5('t', 0, "\\\\n %% Found a Control Character in the " + source_name(src) +
-                                        "\\\\n   at character position ",
-                           m_str::str_from_int(pos), " in line ", m_str::str_from_int(lno),
-                           "\\\\n" + std::string(line) + "\\\\n   Please remove this character and try again.\\\\n");
-    vt_output::vt_to_out_3('t', 0, "   [The offending character has ICHAR value ", m_str::str_from_int(code), ".]\\\\n");
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        "\\\\n %% Found a Control Character in the " + source_name(src) + "\\\\n   at character position ",
+        m_str::str_from_int(pos), " in line ", m_str::str_from_int(lno),
+        "\\\\n" + std::string(line) + "\\\\n   Please remove this character and try again.\\\\n");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "   [The offending character has ICHAR value ",
+                           m_str::str_from_int(code), ".]\\\\n");
 }
 
 void stop_control_char(std::string& errmes) {
@@ -126,7 +130,7 @@ void continue_at_terminal(std::int32_t stiun, std::string& errmes) {
     endseq(stiun, "formatted", endok, errmes);
     if (!endok) errmes = "E-ENDSEQ failed";
     vtiefn(0, stiun, "Finished reading incomplete Stored-input file", errmes);
-    vt_to_out_1('t', 0,
+    vt_to_out_1(vt_output::out_mode::terminal, 0,
                 str("\\\\n  Please respond to the previous prompt and to all that follow.\\\\n  Your answers will be "
                     "added to this Stored-input file."));
 }
@@ -155,9 +159,9 @@ answer read_answer(std::string& line, std::size_t& length, bool isrec, std::stri
         else ios = vtio::st_eof;
 
         if (ios > 0) {
-            vt_to_out_1('t', 0, str("\\\\n Error reading your input."));
+            vt_to_out_1(vt_output::out_mode::terminal, 0, str("\\\\n Error reading your input."));
             if (isrec) {
-                vt_to_out_1('t', 0, str("\\\\n Please input it again."));
+                vt_to_out_1(vt_output::out_mode::terminal, 0, str("\\\\n Please input it again."));
                 return answer::again;
             }
             stop(errmes, termination::inp_non_recov_err_id);
@@ -165,7 +169,7 @@ answer read_answer(std::string& line, std::size_t& length, bool isrec, std::stri
         }
         if (ios != vtio::st_ok) {
             if (src == 'n') {
-                vt_to_out_1('t', 0,
+                vt_to_out_1(vt_output::out_mode::terminal, 0,
                             str("\\\\n  **STOP since end of file reached during\\\\n    a read statement from default "
                                 "input unit *."));
                 errmes = "E--END OF FILE DURING READ";
@@ -221,11 +225,11 @@ answer read_answer(std::string& line, std::size_t& length, bool isrec, std::stri
 
         // Echo on the terminal and/or log, and the saved copy, comment included.
         const std::string echo(vt::trim_right(std::string_view(cleaned).substr(0, length)));
-        vt_to_out_1('t', 0, str(echo));
+        vt_to_out_1(vt_output::out_mode::terminal, 0, str(echo));
         bool sif = false;
         std::int32_t sifun = 0;
         vtsif(sif, sifun, errmes);
-        if (sif) vt_to_out_1('f', sifun, str(echo));
+        if (sif) vt_to_out_1(vt_output::out_mode::file, sifun, str(echo));
         line = std::move(cleaned);
         return answer::delivered;
     }
@@ -251,7 +255,7 @@ void vtinc2(std::int32_t readun, std::string& chstr, bool& doneok, std::string& 
             std::string msg;
             const int ios = vtio::read_line(readun, line, msg);
             if (ios != vtio::st_ok) {
-                vt_to_out_1('t', 0, str("\\\\n Error reading from file."));
+                vt_to_out_1(vt_output::out_mode::terminal, 0, str("\\\\n Error reading from file."));
                 if (isrec) return;
                 termination::error_stop("VTINC2", errmes, termination::inp_non_recov_err_id);
                 return;
@@ -271,7 +275,7 @@ void vtinc2(std::int32_t readun, std::string& chstr, bool& doneok, std::string& 
         const std::string_view kept = std::string_view(line).substr(0, static_cast<std::size_t>(newlen));
         chstr = std::string(kept.substr(0, std::min(kept.size(), width)));
         if (answer_mode && kept.size() > vt_input::max_answer_length) {
-            vt_output::vt_to_out_5('t', 0,
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
                                    "\\\\n %% Problem reading input from terminal (or STI file).\\\\n  Maximum number "
                                    "of characters accepted is ",
                                    "500", " but\\\\n   input line has at least ", m_str::str_from_int(newlen),
@@ -289,7 +293,7 @@ void vtcpmt(std::string& errmes) {
     vt_callinfo::scope ci("VTCPMT", 2);
     std::string opsys;
     vtwopsys(opsys, errmes);
-    if (vt::trim_right(opsys) == "windows") vt_to_out_1('t', 0, str("\\\\n "));
+    if (vt::trim_right(opsys) == "windows") vt_to_out_1(vt_output::out_mode::terminal, 0, str("\\\\n "));
 }
 
 void vtlfrp(std::string& errmes) {

@@ -169,9 +169,10 @@ void vtcnta(std::int32_t cmpno, std::int32_t narg, std::int32_t, const vt::array
         if (div <= 0) termination::error_stop("VTCNTA", "E-Cannot divide by DIV here", termination::prog_err_id);
         const std::int64_t q = r / div;
         if (i == narg && q >= setsz(narg)) {
-            vt_output::vt_to_out_8('t', 0, "CMPNO=", m_str::str_from_int(cmpno), ", NARG=", m_str::str_from_int(narg),
-                                   ", N1=", m_str::str_from_re(static_cast<float>(q)), ", SETSZ(NARG)=",
-                                   m_str::str_from_re(static_cast<float>(setsz(narg))));
+            vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0, "CMPNO=", m_str::str_from_int(cmpno),
+                                   ", NARG=", m_str::str_from_int(narg),
+                                   ", N1=", m_str::str_from_re(static_cast<float>(q)),
+                                   ", SETSZ(NARG)=", m_str::str_from_re(static_cast<float>(setsz(narg))));
             termination::error_stop("VTCNTA", "E-CMPNO too big", termination::prog_err_id);
         }
         if (q + 1 < 1 || q + 1 > setsz(i))

@@ -124,8 +124,9 @@ void vthmem(std::string_view text, float& rmbyte, std::string& errmes) {
     rmbyte = static_cast<float>(static_cast<double>(elements) * 4.0 / 1048576.0);
     std::string figure(9, ' ');
     rtoch(rmbyte, 1, figure, errmes);
-    vt_output::vt_to_out_5('t', 0, "\\\\n (Are approx ", std::string(vt::trim_right(figure)),
-                           " Mb of allocatable memory available\\\\n ", std::string(vt::trim_right(text)), ".)");
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n (Are approx ",
+                           std::string(vt::trim_right(figure)), " Mb of allocatable memory available\\\\n ",
+                           std::string(vt::trim_right(text)), ".)");
 }
 
 void rtoch(float real, std::int32_t ndec, std::string& chr, std::string&) {

@@ -176,7 +176,7 @@ std::int32_t vtsyst(const std::vector<std::string>& command, std::string& errmes
     std::string msg;
     std::int64_t pid = vtfs::spawn(command, "", msg);
     if (pid <= 0) {
-        vt_output::vt_to_out_4('t', 0, str(" %% Unable to start program \""),
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, str(" %% Unable to start program \""),
                                str(command.empty() ? std::string() : command[0]), str("\": "), str(msg));
         errmes = "E-Unable to start program";
         return -1;
@@ -201,8 +201,8 @@ void vtmkdir(std::string_view directoryname, std::string& errmes) {
         return;
     }
     if (n.empty() || !vtfs::make_directories(std::string(n), msg)) {
-        vt_output::vt_to_out_5('t', 0, str(" %% Unable to make directory \""), str(n), str("\": "), str(msg),
-                               str("."));
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, str(" %% Unable to make directory \""),
+                               str(n), str("\": "), str(msg), str("."));
         errmes = "E-Unable to make directory";
     }
 }
@@ -231,7 +231,8 @@ void vtccver(std::string& compilerversionstring, std::string& errmes) {
 
 void vteopsys(std::string& errmes) {
     (void)errmes;
-    vt_output::vt_to_out_2('t', 0, str(" Operating System is "), str(vt::trim_right(vtjobs::vtosversionwmic())));
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str(" Operating System is "),
+                           str(vt::trim_right(vtjobs::vtosversionwmic())));
 }
 
 void vtpncd(std::string& errmes) {
@@ -247,9 +248,11 @@ void vtpncd(std::string& errmes) {
     if (found) {
         vb::currentdirectory = dir;
         vb::currentdirectoryknown = true;
-        vt_output::vt_to_out_3('t', 0, str("\\\\n Current directory is: "), str(vt::trim_right(dir)), str("\\\\n"));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, str("\\\\n Current directory is: "),
+                               str(vt::trim_right(dir)), str("\\\\n"));
     } else {
-        vt_output::vt_to_out_1('t', 0, str("\\\\n Cannot find current directory.\\\\n"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str("\\\\n Cannot find current directory.\\\\n"));
     }
 
     std::string path;
@@ -264,16 +267,17 @@ void vtpncd(std::string& errmes) {
         vb::programfullpathname = full;
         vb::programfullpathnameknown = true;
     } else {
-        vt_output::vt_to_out_1('t', 0, str("\\\\n Cannot find full pathname of running EXE."));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str("\\\\n Cannot find full pathname of running EXE."));
         return;
     }
-    vt_output::vt_to_out_2('t', 0, str("\\\\n Full path name of running EXE is: "),
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str("\\\\n Full path name of running EXE is: "),
                            str(vt::trim_right(vb::programfullpathname)));
 }
 
 void vt_echo_omp_info(std::string& errmes) {
     (void)errmes;
-    vt_output::vt_to_out_1('t', 0, str(" BLAS library: OpenBlas"));
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" BLAS library: OpenBlas"));
     int nthreads = 0;
     // The region only reports: the run time may give it fewer threads on a busy machine (the
     // threads of a team wait for each other, by default spinning), and the setting is restored
@@ -287,7 +291,8 @@ void vt_echo_omp_info(std::string& errmes) {
 #pragma omp atomic write
         nthreads = n;
         if (omp_get_thread_num() == 0) {
-            vt_output::vt_to_out_2('t', 0, str(" OPENMP number of threads: "), m_str::str_from_int(n));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, str(" OPENMP number of threads: "),
+                                   m_str::str_from_int(n));
         }
     }
     (void)nthreads;
@@ -298,4 +303,7 @@ void vt_echo_omp_info(std::string& errmes) {
     omp_set_dynamic(dynamic_before);
 }
 
-void vt_echo_svn_rev() { vt_output::vt_to_out_1('t', 0, str(" Vortane source corresponds to revision 662.")); }
+void vt_echo_svn_rev() {
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           str(" Vortane source corresponds to revision 662."));
+}

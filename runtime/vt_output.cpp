@@ -177,9 +177,10 @@ void write_terminal_text(std::string_view line, std::string_view with_end) {
     if (!put_terminal_lines(with_end)) write_failed(terminal_status(), 0, "the terminal");
 }
 
-void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
+void write_line_to(out_mode mode, char logch, std::int32_t logun, std::int32_t unit_nr,
+                   std::string_view line) {
     write_pending_lines();
-    if (mode == 'f') {
+    if (mode == out_mode::file) {
         write_to_unit(unit_nr, line);
         return;
     }
@@ -194,11 +195,12 @@ void write_line_to(char mode, char logch, std::int32_t logun, std::int32_t unit_
         if (logch == 'n' || logch == 'b') write_terminal_text(shown, t);
         if (logch == 'l' || logch == 'b') write_to_unit(logun, shown, true);
     }
-    if (mode == 'b') write_to_unit(unit_nr, line);
+    if (mode == out_mode::both) write_to_unit(unit_nr, line);
 }
 
 // A line holding NUL characters: the notice, then the line with each NUL replaced.
-void write_line_with_nuls(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
+void write_line_with_nuls(out_mode mode, char logch, std::int32_t logun, std::int32_t unit_nr,
+                          std::string_view text) {
     std::string line(text);
     for (char& c : line)
         if (c == '\0') c = nul_replacement;
@@ -209,7 +211,7 @@ void write_line_with_nuls(char mode, char logch, std::int32_t logun, std::int32_
 }
 
 // One line of a message: as it stands, or with its NUL characters replaced and announced.
-void write_piece(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
+void write_piece(out_mode mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view line) {
     if (line.find('\0') == std::string_view::npos)
         write_line_to(mode, logch, logun, unit_nr, line);
     else
@@ -217,7 +219,7 @@ void write_piece(char mode, char logch, std::int32_t logun, std::int32_t unit_nr
 }
 
 // Splits the expanded text at its line breaks and writes each line.
-void rec_write(char mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
+void rec_write(out_mode mode, char logch, std::int32_t logun, std::int32_t unit_nr, std::string_view text) {
     while (true) {
         const std::size_t brk = text.find(line_break);
         write_piece(mode, logch, logun, unit_nr, text.substr(0, brk));
@@ -292,21 +294,32 @@ std::string expand_escapes(std::string_view message) {
     return w;
 }
 
-void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) { vt_to_out_text(mode, unit_nr, s1.chars()); }
-
-void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
-    // 1. mode resolution
-    char m = mode;
+out_mode parse_out_mode(char mode) {
     switch (mode) {
-        case 't': break;
-        case 'f':
+        case 't': return out_mode::terminal;
+        case 'f': return out_mode::file;
+        case 'b': return out_mode::both;
+        case 'u': return out_mode::file_if_unit;
+        default: direct_stop("ERROR: unknown output mode in vt_output");
+    }
+}
+
+void vt_to_out_1(out_mode mode, std::int32_t unit_nr, const str& s1) {
+    vt_to_out_text(mode, unit_nr, s1.chars());
+}
+
+void vt_to_out_text(out_mode mode, std::int32_t unit_nr, std::string_view text) {
+    // 1. mode resolution: the line goes to the terminal, the file or both
+    out_mode m = mode;
+    switch (mode) {
+        case out_mode::terminal: break;
+        case out_mode::file:
             if (unit_nr == 0) direct_stop("unit 0 and output type f causes fatal error");
             break;
-        case 'b':
+        case out_mode::both:
             if (unit_nr == 0) direct_stop("unit 0 and output type b causes fatal error");
             break;
-        case 'u': m = (unit_nr == 0) ? 't' : 'f'; break;
-        default: direct_stop("ERROR: unknown output mode in vt_output");
+        case out_mode::file_if_unit: m = (unit_nr == 0) ? out_mode::terminal : out_mode::file; break;
     }
     // 2. where the log goes
     char logch = 'n';
@@ -329,7 +342,7 @@ void terminal_lines::add(std::string_view line) {
     // The checks of vt_to_out_text: escapes and NUL characters take the full path (which writes
     // the lines collected so far first), and so does a line longer than a collection.
     if (need > collection_size || holds_backslash_or_nul(shown)) {
-        vt_to_out_text('t', 0, line);
+        vt_to_out_text(out_mode::terminal, 0, line);
         return;
     }
     if (pending_lines != this) write_pending_lines();
@@ -372,7 +385,7 @@ void terminal_lines::flush() {
     if (logch == 'l' || logch == 'b') write_to_unit(logun, all.substr(0, all.size() - 1), true);
 }
 
-void vt_to_debug1(const str& s1) { vt_to_out_1('t', 0, concat_char_str(">>>DEBUG: ", s1)); }
+void vt_to_debug1(const str& s1) { vt_to_out_1(out_mode::terminal, 0, concat_char_str(">>>DEBUG: ", s1)); }
 
 void write_terminal_line(std::string_view line) {
     write_pending_lines();

@@ -11,10 +11,26 @@
 
 namespace vt_output {
 
-// mode: 't' terminal and/or log, 'f' file unit only, 'b' both, 'u' f when unit_nr != 0 else t.
-void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1);
+// Where a message goes: the terminal (and the log when it is on), the file unit only, both, or
+// the file unit when one is given (unit_nr != 0) and the terminal otherwise.
+enum class out_mode { terminal, file, both, file_if_unit };
+
+// The mode a character names ('t', 'f', 'b', 'u'), for the character entries that generated
+// programs call; any other character is a programming error: "STOP ERROR: unknown output mode in
+// vt_output", exit code 4.
+[[nodiscard]] out_mode parse_out_mode(char mode);
+
+void vt_to_out_1(out_mode mode, std::int32_t unit_nr, const str& s1);
 // The same for a text that is not held in a str (a line in the caller's own buffer).
-void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text);
+void vt_to_out_text(out_mode mode, std::int32_t unit_nr, std::string_view text);
+
+// The character entries: the mode parsed once, then the typed entry.
+inline void vt_to_out_1(char mode, std::int32_t unit_nr, const str& s1) {
+    vt_to_out_1(parse_out_mode(mode), unit_nr, s1);
+}
+inline void vt_to_out_text(char mode, std::int32_t unit_nr, std::string_view text) {
+    vt_to_out_text(parse_out_mode(mode), unit_nr, text);
+}
 
 // ">>>DEBUG: " and the message, in mode t.
 void vt_to_debug1(const str& s1);
@@ -50,13 +66,21 @@ str join_pieces(const Pieces&... pieces) {
 // vt_to_out_2 .. vt_to_out_15 and vt_to_debug2 .. vt_to_debug15: the pieces (str, const char*,
 // std::string or std::string_view) joined left to right without separator.
 template <typename... Pieces>
+void vt_to_out_n(out_mode mode, std::int32_t unit_nr, const Pieces&... pieces) {
+    vt_to_out_1(mode, unit_nr, detail::join_pieces(pieces...));
+}
+template <typename... Pieces>
 void vt_to_out_n(char mode, std::int32_t unit_nr, const Pieces&... pieces) {
     vt_to_out_1(mode, unit_nr, detail::join_pieces(pieces...));
 }
 #define VT_OUTPUT_VARIANT(n)                                                                \
     template <typename... Pieces>                                                           \
-    void vt_to_out_##n(char mode, std::int32_t unit_nr, const Pieces&... p) {               \
+    void vt_to_out_##n(out_mode mode, std::int32_t unit_nr, const Pieces&... p) {           \
         static_assert(sizeof...(Pieces) == n, "vt_to_out_" #n " takes " #n " pieces");      \
+        vt_to_out_1(mode, unit_nr, detail::join_pieces(p...));                              \
+    }                                                                                       \
+    template <typename... Pieces>                                                           \
+    void vt_to_out_##n(char mode, std::int32_t unit_nr, const Pieces&... p) {               \
         vt_to_out_1(mode, unit_nr, detail::join_pieces(p...));                              \
     }                                                                                       \
     template <typename... Pieces>                                                           \

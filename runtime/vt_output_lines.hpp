@@ -8,7 +8,7 @@
 
 namespace vt_output {
 
-// add(line) gives the same lines, in the same order, as vt_to_out_text('t', 0, line) for each:
+// add(line) gives the same lines, in the same order, as vt_to_out_text(out_mode::terminal, 0, line) for each:
 // they are collected and written together by flush(), which a full collection also calls. A
 // line holding a backslash or a NUL character, or one longer than a collection, is written at
 // once, after the lines before it. Any other message or terminal line (a report, a stop, a trace

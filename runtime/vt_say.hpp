@@ -9,8 +9,10 @@
 
 namespace vt_output {
 
-inline void say(std::string_view text) { vt_to_out_text('t', 0, text); }
+inline void say(std::string_view text) { vt_to_out_text(out_mode::terminal, 0, text); }
 
-inline void say_both(std::int32_t unit_nr, std::string_view text) { vt_to_out_text('b', unit_nr, text); }
+inline void say_both(std::int32_t unit_nr, std::string_view text) {
+    vt_to_out_text(out_mode::both, unit_nr, text);
+}
 
 }  // namespace vt_output

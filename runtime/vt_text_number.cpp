@@ -353,8 +353,8 @@ void vtcxsz(std::int32_t acdim, std::int32_t d1, std::int32_t d2, std::int32_t d
     std::int32_t local = acdim;
     vtcxsz2(local, d[0], d[1], d[2], d[3], d[4], d[5], d[6], chr, lchar, errmes);
     if (!(local == acdim || (acdim == 0 && local == 1))) {
-        vt_output::vt_to_out_5('t', 0, "ACDIM=", m_str::str_from_int(acdim), " but LocalAcdim=",
-                               m_str::str_from_int(local), ". Expect these equal.");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "ACDIM=", m_str::str_from_int(acdim),
+                               " but LocalAcdim=", m_str::str_from_int(local), ". Expect these equal.");
         termination::error_stop("VTCXSZ", "E-LocalAcdim problem", termination::prog_err_id);
     }
 }

@@ -111,9 +111,11 @@ void vtgnw3(std::string_view line, std::int32_t startp, bool isspch, std::string
                 return;
             }
             const std::string marker = std::string(i, ' ') + "?";  // "?" in column i+1
-            vt_output::vt_to_out_4('t', 0, "\\\\n", std::string(vt::trim_right(line)), "\\\\n",
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "\\\\n",
+                                   std::string(vt::trim_right(line)), "\\\\n",
                                    std::string(vt::trim_right(marker)));
-            vt_output::vt_to_out_3('t', 0, "\\\\n %% No matching quote for quote in position ",
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   "\\\\n %% No matching quote for quote in position ",
                                    m_str::str_from_int(static_cast<std::int32_t>(i)), ".");
             return;
         }
@@ -196,7 +198,8 @@ void vtlspr(std::int32_t lunit, std::string& line, std::int32_t actwid, std::int
     };
     const auto write_line = [&](const std::string& tail) {
         const std::string out = line.substr(0, static_cast<std::size_t>(curend)) + tail;
-        vt_output::vt_to_out_1('u', lunit, str(std::string(vt::trim_right(out))));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, lunit,
+                               str(std::string(vt::trim_right(out))));
     };
     const auto n = static_cast<std::int32_t>(text.size());
     if (curend + n + 2 < actwid) {
@@ -356,7 +359,8 @@ void vtcda_impl(std::string_view action, std::int32_t numstrings, const Names& c
             vtdup1::hashtable(pos) = k;
         }
         if (kxdebg::debg(185) != 0)
-            vt_output::vt_to_out_3('t', 0, " [VTCDA. SKIPS=", m_str::str_from_int(skips), "]");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   " [VTCDA. SKIPS=", m_str::str_from_int(skips), "]");
     }
     if (first) vtdup1::dallhst(errmes);
     vtcda_saved::previous_action = std::string(act);
@@ -389,7 +393,9 @@ void gicfd_impl(std::string_view name, std::int32_t arrdim, const Names& array, 
     }
     constexpr std::int32_t mmlen = 200;
     if (l > static_cast<std::size_t>(mmlen)) {
-        vt_output::vt_to_out_1('t', 0, str("\\\\n Must increase parameter MMLEN declared locally in subroutine 'GICFD'."));
+        vt_output::vt_to_out_1(
+            vt_output::out_mode::terminal, 0,
+            str("\\\\n Must increase parameter MMLEN declared locally in subroutine 'GICFD'."));
         incpar(static_cast<std::int32_t>(l), mmlen, "MMLEN", errmes);
     }
     const char last_lower = vt::to_lower_ascii(name[l - 1]);
@@ -448,7 +454,9 @@ void gicfdi8(std::string_view name, std::int64_t arrdim, const vt::array1<std::s
     if (number <= 0 || l == 0) return;
     constexpr std::int32_t mmlen = 200;
     if (l > static_cast<std::size_t>(mmlen)) {
-        vt_output::vt_to_out_1('t', 0, str("\\\\n Must increase parameter MMLEN declared locally in subroutine 'GICFD'."));
+        vt_output::vt_to_out_1(
+            vt_output::out_mode::terminal, 0,
+            str("\\\\n Must increase parameter MMLEN declared locally in subroutine 'GICFD'."));
         incpar(static_cast<std::int32_t>(l), mmlen, "MMLEN", errmes);
     }
     for (std::int64_t i = stpos; i <= stpos + number - 1; ++i) {

@@ -440,14 +440,15 @@ void vtdphs(std::string_view action, std::string& dupfat, std::string& dupocc, s
     } else if (is_word(action, "m")) {
         const char policy = flag(p_dupfat);
         if (flag(p_dupocc) != 'y' || policy == 'd' || policy == 'k') return;
-        vt_output::vt_to_out_1('t', 0, " ");
-        vt_output::vt_to_out_1('t', 0, "%%WARNING. There have been duplicate headers on at least one file.");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " ");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "%%WARNING. There have been duplicate headers on at least one file.");
         if (!vt::is_blank(vtrun::dupfil)) {
-            vt_output::vt_to_out_1('t', 0, "First such file is");
-            vt_output::vt_to_out_1('t', 0, vtrun::dupfil);
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "First such file is");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, vtrun::dupfil);
         }
-        vt_output::vt_to_out_1('t', 0, "See the LOG file (if is one) for details.");
-        vt_output::vt_to_out_1('t', 0, " ");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "See the LOG file (if is one) for details.");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " ");
         termination::vtwrn("in", 1);
         if (vt::is_blank(errmes)) errmes = "W-Have been duplicate headers";
     } else {

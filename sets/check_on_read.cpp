@@ -163,8 +163,10 @@ private:
         if (!(file_.stknow && exact_ && active(setlet_))) return false;
         if (file_.acdim == static_cast<std::int32_t>(expected_.size())) return false;
         if (detailed())
-            vt_output::vt_to_out_5('t', 0, str("\\\\n%% Number of arguments on file is "), str(std::to_string(file_.acdim)),
-                                   str(", expected "), str(std::to_string(expected_.size())), str("."));
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                   str("\\\\n%% Number of arguments on file is "),
+                                   str(std::to_string(file_.acdim)), str(", expected "),
+                                   str(std::to_string(expected_.size())), str("."));
         badmes_ = "Number of arguments";
         return true;
     }
@@ -176,9 +178,10 @@ private:
             const bool names_equal = set_names_equal(s, j);
             if (!names_equal && setlet_ != 'n' && active(setlet_)) {
                 if (detailed())
-                    vt_output::vt_to_out_3('t', 0, str("\\\\n%% Set at argument " + std::to_string(i) + " on file is '"),
-                                           str(trimmed(file_set_name(j))),
-                                           str("' but expected '" + set_name(s) + "'."));
+                    vt_output::vt_to_out_3(
+                        vt_output::out_mode::terminal, 0,
+                        str("\\\\n%% Set at argument " + std::to_string(i) + " on file is '"),
+                        str(trimmed(file_set_name(j))), str("' but expected '" + set_name(s) + "'."));
                 badmes_ = "Set";
                 return true;
             }
@@ -188,7 +191,7 @@ private:
                 const std::string model = model_element(s, e);
                 if (!same_nocase(model, file_element(j), long_name_len)) {
                     if (detailed())
-                        vt_output::vt_to_out_3('t', 0,
+                        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                                                str("\\\\n%% Element at argument " + std::to_string(i) + " on file is '"),
                                                str(trimmed(file_element(j))),
                                                str("' but\\\\n  expected '" + model + "'."));
@@ -198,7 +201,8 @@ private:
             }
             if (e != 0 && elno(j) == 0 && exact_ && either_fatal_or_pass2() && model_known) {
                 if (detailed())
-                    vt_output::vt_to_out_3('t', 0, str("\\\\n%% Found set '" + trimmed(file_set_name(j))),
+                    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                           str("\\\\n%% Found set '" + trimmed(file_set_name(j))),
                                            str("' at argument " + std::to_string(i) + " on file but"),
                                            str("\\\\n  expected element '" + model_element(s, e) + "'."));
                 badmes_ = "Set/Element";
@@ -206,7 +210,8 @@ private:
             }
             if (e == 0 && elno(j) != 0 && exact_ && either_fatal_or_pass2() && file_element_known(j)) {
                 if (detailed())
-                    vt_output::vt_to_out_3('t', 0, str("\\\\n%% Found element '" + trimmed(file_element(j))),
+                    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                           str("\\\\n%% Found element '" + trimmed(file_element(j))),
                                            str("' at argument " + std::to_string(i) + " on file but"),
                                            str("\\\\n  expected set '" + set_name(s) + "'."));
                 badmes_ = "Set/Element";
@@ -233,10 +238,10 @@ private:
                 if (same_nocase(model, on_file, long_name_len)) continue;
                 if (pass_ == 1 && ellet_ != 'f') continue;
                 if (detailed()) {
-                    vt_output::vt_to_out_5('t', 0, str("\\\\n%% Element number "), str(std::to_string(kk)),
-                                           str(" in set at argument " + std::to_string(i) + " on file"),
-                                           str("\\\\n  is '" + trimmed(on_file)),
-                                           str("' but expected '" + model + "'."));
+                    vt_output::vt_to_out_5(
+                        vt_output::out_mode::terminal, 0, str("\\\\n%% Element number "),
+                        str(std::to_string(kk)), str(" in set at argument " + std::to_string(i) + " on file"),
+                        str("\\\\n  is '" + trimmed(on_file)), str("' but expected '" + model + "'."));
                     say("(Set is '" + set_name(s) + "'.)");
                 }
                 badmes_ = "Element";

@@ -100,7 +100,7 @@ public:
         return n;
     }
     [[noreturn]] void damaged(const std::string& what) const {
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("\\\\n %% The left-hand-side mapping record of the formula at line number " +
                                    std::to_string(line_) + " is damaged:\\\\n   " + what + "."));
         const std::string text = "E-Bad left-hand-side mapping record of formula " + std::to_string(formula_);

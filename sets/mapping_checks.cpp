@@ -97,10 +97,11 @@ void kxchmr(bool dothis, std::int32_t csno, std::string& errmes) {
     const bool out_of_range = bad > 0;
     for (std::size_t i = 0; out_of_range && i < nv; ++i) {
         if (static_cast<std::uint32_t>(v[i]) - 1u < range) continue;
-        vt_output::vt_to_out_1('t', 0,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                str("\\\\n %% The value " + std::to_string(v[i]) + " in position " + std::to_string(i + 1) +
                                    " of set mapping '" + name + "'\\\\n     is out of range."));
-        vt_output::vt_to_out_1('t', 0, str(" (This value should be between 1 and " + std::to_string(maxval) + ".)"));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               str(" (This value should be between 1 and " + std::to_string(maxval) + ".)"));
     }
     if (out_of_range) {
         termination::error_stop(kxchmr_name, "E-Set mapping goes out of range", termination::user_err_id);
@@ -118,16 +119,18 @@ void kxchmr(bool dothis, std::int32_t csno, std::string& errmes) {
     bool missed = false;
     for (std::int32_t j = 1; j <= maxval; ++j) {
         if (reached[static_cast<std::size_t>(j - 1)]) continue;
-        if (!missed) vt_output::vt_to_out_1('t', 0, str(" "));
+        if (!missed) vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
         missed = true;
         if (names_known) {
-            vt_output::vt_to_out_1('t', 0, str(" %% Set mapping " + vt::quoted_trim(name) + " is not onto since nothing from"));
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(
+                vt_output::out_mode::terminal, 0,
+                str(" %% Set mapping " + vt::quoted_trim(name) + " is not onto since nothing from"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    str("  set " + vt::quoted_trim(k::stnam(domain)) + " maps onto element " +
                                        vt::quoted_trim(element_name(codomain, j)) + " of set " + vt::quoted_trim(k::stnam(codomain)) +
                                        "."));
         } else {
-            vt_output::vt_to_out_2('t', 0,
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
                                    str(" %% Set mapping " + vt::quoted_trim(name) + " is not onto since nothing from\\\\n  set " +
                                        vt::quoted_trim(k::stnam(domain)) + " maps onto element number "),
                                    str(std::to_string(j) + " of set " + vt::quoted_trim(k::stnam(codomain)) + "."));

@@ -73,8 +73,8 @@ void cross_check(char op, const std::vector<std::string>& expected, const std::v
     const auto n = static_cast<std::int32_t>(expected.size());
     if (n != size) {
         if (op == 'i')
-            vt_output::vt_to_out_4('t', 0, "NewSetSize=", m_str::str_from_int(size), ", CheckSetSize=",
-                                   m_str::str_from_int(n));
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "NewSetSize=", m_str::str_from_int(size),
+                                   ", CheckSetSize=", m_str::str_from_int(n));
         internal(op == 'u' ? "E-CheckSetSize problem for union"
                  : op == 'i' ? "E-CheckSetSize problem for intersect"
                              : "E-CheckSetSize problem");
@@ -91,7 +91,7 @@ void cross_check(char op, const std::vector<std::string>& expected, const std::v
         if (name_ok && long_ok) continue;
         if (op == 'u' || op == 'i') {
             const std::string tag = name_ok ? "Long" : "";
-            vt_output::vt_to_out_n('t', 0, "This", tag, "Elt", which, "=\"",
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "This", tag, "Elt", which, "=\"",
                                    vt::trim_right(name_ok ? got_long : got), "\", Check", tag, "Elt", which, "=\"",
                                    vt::trim_right(name_ok ? want_long : want), "\", ELNO", which, "=",
                                    m_str::str_from_int(k));
@@ -282,12 +282,12 @@ void explain_failure(std::string_view caller, std::int32_t setno, std::int32_t w
              errmes);
     const std::string lt(vt::trim_right(left)), rt(vt::trim_right(right));
     const bool kd = caller == "kd";
-    const char mode = kd ? 'b' : 't';
+    const vt_output::out_mode mode = kd ? vt_output::out_mode::both : vt_output::out_mode::terminal;
     const std::int32_t unit = kd ? infun : 0;
     if (kd) {
         kdsme2(rdlno, sttok, mmcm, cmst, cmen, cmdnum, mmcmch, cmch, extras, errmes);
     } else {
-        vt_output::vt_to_out_3('t', 0,
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                                "\\\\n %% Sorry, there was an error while working out the\\\\n     expression for set \"",
                                vt::trim_right(kdkxcom1::stnam(setno)), "\".");
     }
@@ -375,8 +375,9 @@ void kxstexp(std::string_view caller, std::int32_t setno, std::int32_t eltun, bo
             ++singcount;
             const std::int32_t at = singskip + singcount;
             if (at > dimsetsingletonarray || at > setsingletonarray.size()) {
-                vt_output::vt_to_out_4('t', 0, "SingletonPos=", m_str::str_from_int(at), ", DimSetSingletonArray=",
-                                       m_str::str_from_int(dimsetsingletonarray));
+                vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                                       "SingletonPos=", m_str::str_from_int(at),
+                                       ", DimSetSingletonArray=", m_str::str_from_int(dimsetsingletonarray));
                 return internal("E-DimSetSingletonArray problem");
             }
             singname = vt::pad(setsingletonarray(at), name_width);
@@ -423,7 +424,7 @@ void kxstexp(std::string_view caller, std::int32_t setno, std::int32_t eltun, bo
         }
         // State 2: an operator or the end.
         if (!finished && v >= 0) {
-            vt_output::vt_to_out_2('t', 0, "ThisOpInt=", m_str::str_from_int(v));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "ThisOpInt=", m_str::str_from_int(v));
             return internal("E-Unexpected value in state 2");
         }
         if (singleton) kxsetopaschar(v, errmes);  // stops: not an operator
@@ -457,8 +458,9 @@ void kxstexp(std::string_view caller, std::int32_t setno, std::int32_t eltun, bo
     }
 
     if (topsetexpstack != 1 || topsetexpopstack != 1) {
-        vt_output::vt_to_out_4('t', 0, "TopSetExpStack=", m_str::str_from_int(topsetexpstack), ", TopSetExpOpStack=",
-                               m_str::str_from_int(topsetexpopstack));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                               "TopSetExpStack=", m_str::str_from_int(topsetexpstack),
+                               ", TopSetExpOpStack=", m_str::str_from_int(topsetexpopstack));
         return internal("E-Expect TopSetExpStack=1 and TopSetExpOpStack=1");
     }
     setsize = setexpsizestack(1);
@@ -502,8 +504,10 @@ void kxstexp1(std::int32_t wholeexpressionstartpos, std::int32_t setsingletonarr
             text += kxsetopaschar(v, errmes);
         }
         if (text.size() > width) {
-            vt_output::vt_to_out_4('t', 0, "ExpLen=", m_str::str_from_int(static_cast<std::int32_t>(width)),
-                                   ", LenOutputString=", m_str::str_from_int(static_cast<std::int32_t>(text.size())));
+            vt_output::vt_to_out_4(
+                vt_output::out_mode::terminal, 0,
+                "ExpLen=", m_str::str_from_int(static_cast<std::int32_t>(width)),
+                ", LenOutputString=", m_str::str_from_int(static_cast<std::int32_t>(text.size())));
             termination::error_stop("KXSTEXP1", "E-ThisExpression not long enough", termination::prog_err_id);
             return;
         }

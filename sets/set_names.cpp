@@ -78,7 +78,7 @@ void stem_names(std::int32_t setno, std::int32_t start, std::string& errmes) {
 }
 
 void style_fault(std::int32_t k, const std::string& e, std::string& errmes) {
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            str("\\\\n If you wish to use this element name, add the statement\\\\n   "
                                "\"set elements read style = flexible ;\" \\\\n to your Command file."));
     vtmanref::manreftt("vtd2.4.6.9", "[See section 4.6.9 of VTD-2.]", errmes);
@@ -111,14 +111,15 @@ void names_from_file(std::int32_t setno, bool sertab, std::int32_t nread, std::s
             set_name(a + i - 1, s, l);
         }
         if (!qrinc1::runtsz && nread > stszub(setno)) {
-            vt_output::vt_to_out_7('t', 0, "\\\\n  At header '", hd, "' expected at most ",
-                                   m_str::str_from_int(stszub(setno)), " names but found ", m_str::str_from_int(nread),
-                                   ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  At header '", hd,
+                                   "' expected at most ", m_str::str_from_int(stszub(setno)),
+                                   " names but found ", m_str::str_from_int(nread), ".");
             return user_error("E-Too many names");
         }
         if (stszst(setno) != 'e' && ssz(setno) != nread) {
-            vt_output::vt_to_out_7('t', 0, "\\\\n  At header '", hd, "' expected ", m_str::str_from_int(ssz(setno)),
-                                   " names but found ", m_str::str_from_int(nread), ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  At header '", hd, "' expected ",
+                                   m_str::str_from_int(ssz(setno)), " names but found ",
+                                   m_str::str_from_int(nread), ".");
             return user_error("E-Unexpected number of names");
         }
         const std::int32_t n = ssz(setno);
@@ -135,8 +136,8 @@ void names_from_file(std::int32_t setno, bool sertab, std::int32_t nread, std::s
         const std::string_view e = qrinc3::stel(a + k - 1);
         const std::string t = trimmed(e);
         if (t.empty()) {
-            vt_output::vt_to_out_3('t', 0, "\\\\n  Element name number ", m_str::str_from_int(k),
-                                   " is all blanks.\\\\n  This is not allowed.");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n  Element name number ",
+                                   m_str::str_from_int(k), " is all blanks.\\\\n  This is not allowed.");
             return user_error("E-One name blank");
         }
         if (!sertab) continue;
@@ -145,18 +146,21 @@ void names_from_file(std::int32_t setno, bool sertab, std::int32_t nread, std::s
         bool letter = false;
         vtislt(t[0], letter, errmes);
         if (!letter) {
-            vt_output::vt_to_out_2('t', 0, head, " does not begin with a letter.\\\\n  This is normally not allowed.");
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, head,
+                                   " does not begin with a letter.\\\\n  This is normally not allowed.");
             return style_fault(k, t, errmes);
         }
         if (t.find(' ') != std::string::npos) {
-            vt_output::vt_to_out_3('t', 0, head, " has a space in its name.", normally);
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, head, " has a space in its name.",
+                                   normally);
             return style_fault(k, t, errmes);
         }
         for (char c : t) {
             std::string lc(1, c);
             kdtrcs(lc, "LOWER", errmes);
             if (allowed.find(lc[0]) != std::string_view::npos) continue;
-            vt_output::vt_to_out_4('t', 0, head, " contains character \"", lc, "\"." + normally);
+            vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, head, " contains character \"", lc,
+                                   "\"." + normally);
             return style_fault(k, t, errmes);
         }
     }
@@ -165,8 +169,9 @@ void names_from_file(std::int32_t setno, bool sertab, std::int32_t nread, std::s
     std::int32_t k1 = 0, k2 = 0;
     vtcda("first", n, set_methods::names_of(setno, routine), 12, true, isdup, k1, k2, errmes);
     if (isdup) {
-        vt_output::vt_to_out_7('t', 0, "\\\\n  Element numbers ", m_str::str_from_int(k1), " and ",
-                               m_str::str_from_int(k2), " are the same '", trimmed(qrinc3::stel(a + k1 - 1)),
+        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  Element numbers ",
+                               m_str::str_from_int(k1), " and ", m_str::str_from_int(k2), " are the same '",
+                               trimmed(qrinc3::stel(a + k1 - 1)),
                                "' (ignoring case).\\\\n  This is not allowed.");
         user_error("E-Duplicate names");
     }
@@ -208,15 +213,15 @@ void product_names(std::int32_t setno, std::string& errmes) {
     const std::string q = "\"";
     if (probsetno == 3) {
         // Two pairs joined into the same name.
-        vt_output::vt_to_out_n('t', 0, product_name_clash(prben1, prben2, prbel1));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, product_name_clash(prben1, prben2, prbel1));
     } else if (probsetno == 1 || probsetno == 2) {
         const std::string word = probsetno == 1 ? "first " : "second";
-        vt_output::vt_to_out_n('t', 0,
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
                                " Unable to assign names for elements of Set product.\\\\n [Problem occurs with elements ",
                                q, vt::pad(orig1, 12), q, " (number ", m_str::str_from_int8(prben1), " and\\\\n   ", q,
                                vt::pad(orig2, 12), q, " (number ", m_str::str_from_int8(prben2), ") of the ", word,
                                " set.");
-        vt_output::vt_to_out_4('t', 0,
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
                                "  When trying to assign elements, these elements are both\\\\n   truncated to \"",
                                trimmed(prbel1), "\".]", "");
     } else {

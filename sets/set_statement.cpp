@@ -57,12 +57,13 @@ std::int32_t first_integer_value(std::int32_t csno, std::string& errmes) {
 // A size that is negative or beyond the 4-byte range is refused whatever the settings.
 std::int32_t checked_size(std::int32_t setno, std::int64_t size) {
     if (size >= 0 && size <= INT32_MAX) return static_cast<std::int32_t>(size);
-    vt_output::vt_to_out_3('t', 0, "\\\\n Error in specifying size of set '", trimmed(stnam(setno)), "'.");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n Error in specifying size of set '",
+                           trimmed(stnam(setno)), "'.");
     if (size < 0)
-        vt_output::vt_to_out_1('t', 0, str(" Specified set size is negative."));
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" Specified set size is negative."));
     else
-        vt_output::vt_to_out_3('t', 0, " Specified size ", m_str::str_from_int8(size),
-                               " exceeds the largest set size 2147483647.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " Specified size ",
+                               m_str::str_from_int8(size), " exceeds the largest set size 2147483647.");
     termination::error_stop(routine, "E-Unexpected set size", termination::user_err_id);
     return 0;
 }
@@ -110,16 +111,18 @@ void check_layout() {
         if (stelst(s) != 'k') continue;
         if (ssz(s) < 0 && stadd(s) <= 0) continue;
         if (stadd(s) != skip + 1) {
-            vt_output::vt_to_out_7('t', 0, "\\\\n %% For set number ", m_str::str_from_int(s), ", ELAD is ",
-                                   m_str::str_from_int(stadd(s)), " but it should be ",
-                                   m_str::str_from_re(static_cast<float>(skip + 1)), ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n %% For set number ",
+                                   m_str::str_from_int(s), ", ELAD is ", m_str::str_from_int(stadd(s)),
+                                   " but it should be ", m_str::str_from_re(static_cast<float>(skip + 1)),
+                                   ".");
             return internal("E-ELAD,SSZ,STELST not consistent");
         }
         skip += ssz(s) >= 0 ? ssz(s) : stszub(s);
     }
     if (qrinc1::tpstel != skip) {
-        vt_output::vt_to_out_4('t', 0, "KXST, end. TPSTEL=", m_str::str_from_int(qrinc1::tpstel), ", SKIP=",
-                               m_str::str_from_int8(skip));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                               "KXST, end. TPSTEL=", m_str::str_from_int(qrinc1::tpstel),
+                               ", SKIP=", m_str::str_from_int8(skip));
         internal("E-Expect TPSTEL=SKIP");
     }
 }
@@ -178,7 +181,7 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
 
     // 4.
     const std::int32_t origsetsize = ssz(setno);
-    vt_output::vt_to_out_3('t', 0, "Set '", trimmed(stnam(setno)), "'");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "Set '", trimmed(stnam(setno)), "'");
 
     // 5. Size by kind.
     const char tp = sttp(setno), szst = stszst(setno), orig = stelstorig(setno);
@@ -211,9 +214,10 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
             ssz(setno) = checked_size(setno, n < 0 ? 0 : n);
             if (szst == 'f' && ssz(setno) != stszub(setno)) return internal("E-Size and Max size expected equal");
         } else {
-            vt_output::vt_to_out_5('t', 0, "TYPE=\"", trimmed(std::string(1, tp)), "\", SZST=\"",
-                                   trimmed(std::string(1, szst)), "\"");
-            vt_output::vt_to_out_3('t', 0, "ELST=\"", trimmed(std::string(1, orig)), "\"");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "TYPE=\"", trimmed(std::string(1, tp)),
+                                   "\", SZST=\"", trimmed(std::string(1, szst)), "\"");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "ELST=\"", trimmed(std::string(1, orig)),
+                                   "\"");
             return internal("E-Unexpected TYPE, SZST and/or ELST");
         }
     }
@@ -225,7 +229,8 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
         hahmd1(kxrun1::rdun, stelhd(setno), nread, errmes);
         if (szst == 'e') {
             if (!qrinc1::runtsz && nread > stszub(setno)) {
-                vt_output::vt_to_out_7('t', 0, "\\\\n  At header '", trimmed(stelhd(setno)), "' expected at most ",
+                vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  At header '",
+                                       trimmed(stelhd(setno)), "' expected at most ",
                                        m_str::str_from_int(stszub(setno)), " names but found ",
                                        m_str::str_from_int(nread), ".");
                 termination::error_stop(routine, "E-Too many names", termination::user_err_id);
@@ -251,12 +256,14 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
         }
         if (simple) {
             if (stelst(setno) != 'u') {
-                vt_output::vt_to_out_8('t', 0, "BIGSETNO=", m_str::str_from_int(big), ", LITSETNO=",
-                                       m_str::str_from_int(lit), ",\\\\n STELST(BIGSETNO)=",
-                                       trimmed(std::string(1, stelst(big))), ", STELST(LITSETNO)=",
-                                       trimmed(std::string(1, stelst(lit))));
-                vt_output::vt_to_out_4('t', 0, "STELST(SETNO)=", trimmed(std::string(1, stelst(setno))), ", SETNO=",
-                                       m_str::str_from_int(setno));
+                vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0,
+                                       "BIGSETNO=", m_str::str_from_int(big),
+                                       ", LITSETNO=", m_str::str_from_int(lit),
+                                       ",\\\\n STELST(BIGSETNO)=", trimmed(std::string(1, stelst(big))),
+                                       ", STELST(LITSETNO)=", trimmed(std::string(1, stelst(lit))));
+                vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                                       "STELST(SETNO)=", trimmed(std::string(1, stelst(setno))),
+                                       ", SETNO=", m_str::str_from_int(setno));
                 return internal("E-Expect stelstUnknown");
             }
             if (sttp(big) != 'n' || sttp(lit) != 'n') return internal("E-Expect Non-Intertemporal sets");
@@ -276,9 +283,11 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
         ssz(setno) = ssz(other);
         if (tp != sttp(other)) {
             if (tp == 'i' && sttp(other) == 'n')
-                vt_output::vt_to_out_1('t', 0, str("  [Converting non-intertemporal set to intertemporal]"));
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                       str("  [Converting non-intertemporal set to intertemporal]"));
             else if (tp == 'n' && sttp(other) == 'i')
-                vt_output::vt_to_out_1('t', 0, str("  [Converting intertemporal set to non-intertemporal]"));
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                       str("  [Converting intertemporal set to non-intertemporal]"));
             else
                 return internal("E-Unexpected STTP combination in Set Equality case");
         }
@@ -293,11 +302,13 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
 
     // 10. Bound check.
     if (!qrinc1::runtsz && (ssz(setno) > stszub(setno) || ssz(setno) < 0)) {
-        vt_output::vt_to_out_3('t', 0, "\\\\n Error in specifying size of set '", trimmed(stnam(setno)), "'.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n Error in specifying size of set '",
+                               trimmed(stnam(setno)), "'.");
         if (ssz(setno) < 0)
-            vt_output::vt_to_out_1('t', 0, str(" Specified set size is negative."));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" Specified set size is negative."));
         else
-            vt_output::vt_to_out_5('t', 0, " Specified size ", m_str::str_from_int(ssz(setno)), " exceeds maximum size ",
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " Specified size ",
+                                   m_str::str_from_int(ssz(setno)), " exceeds maximum size ",
                                    m_str::str_from_int(stszub(setno)), ".");
         termination::error_stop(routine, "E-Unexpected set size", termination::user_err_id);
         return;
@@ -305,7 +316,8 @@ void kxst(std::string_view caller, std::int32_t igno, bool sertab, std::string& 
 
     // 11. Size report.
     if (stadd(setno) > 0) kxincp(stadd(setno), qrinc3::mmel, "MMEL", errmes);
-    vt_output::vt_to_out_3('t', 0, "  [Set has size ", m_str::str_from_int(ssz(setno)), ".]");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "  [Set has size ",
+                           m_str::str_from_int(ssz(setno)), ".]");
 
     // 12. Blank long names take the short names.
     if (stelst(setno) != 'u' && stadd(setno) > 0) {

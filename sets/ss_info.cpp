@@ -49,7 +49,7 @@ str pair_key(std::int32_t domain, std::int32_t codomain) {
 }
 
 void not_a_subset(std::int32_t domain, std::int32_t codomain) {
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            str("%% " + std::string(vt::trim_right(k::stnam(domain))) + " not subset of " +
                                std::string(vt::trim_right(k::stnam(codomain)))));
     termination::error_stop(compute_name, "E-Not a subset [2]", termination::prog_err_id);

@@ -34,17 +34,18 @@ void kxssen(std::int32_t rdfno, std::int32_t& lfnord, std::int32_t rdfsno, std::
     std::int64_t rows = numdim >= 1 ? dims[0] : 1, cols = 1;
     for (std::int32_t d = 1; d < numdim; ++d) cols *= dims[static_cast<std::size_t>(d)];
     if (rows > 1 && cols > 1) {
-        vt_output::vt_to_out_5('t', 0, "\\\\n  At header '", hd, "' expected vector of ", m_str::str_from_int(litsz),
-                               " integers but");
-        vt_output::vt_to_out_5('t', 0, "   found a matrix of size ", m_str::str_from_int8(rows), " by ",
-                               m_str::str_from_int8(cols), ".");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n  At header '", hd,
+                               "' expected vector of ", m_str::str_from_int(litsz), " integers but");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "   found a matrix of size ",
+                               m_str::str_from_int8(rows), " by ", m_str::str_from_int8(cols), ".");
         termination::error_stop("KXSSEN", "E-Matrix found when vector expected", termination::user_err_id);
         return;
     }
     const std::int64_t length = rows > cols ? rows : cols;
     if (length != litsz) {
-        vt_output::vt_to_out_7('t', 0, "\\\\n  At header '", hd, "' expected ", m_str::str_from_int(litsz),
-                               " integers but found ", m_str::str_from_int8(length), ".");
+        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  At header '", hd, "' expected ",
+                               m_str::str_from_int(litsz), " integers but found ",
+                               m_str::str_from_int8(length), ".");
         termination::error_stop("KXSSEN", "E-Size mismatch", termination::user_err_id);
         return;
     }
@@ -63,9 +64,9 @@ void kxssen(std::int32_t rdfno, std::int32_t& lfnord, std::int32_t rdfsno, std::
     for (std::int32_t i = 1; i <= litsz; ++i) {
         const std::int32_t v = numbers(i);
         if (v < 1 || v > bigsz) {
-            vt_output::vt_to_out_7('t', 0, "\\\\n  At header '", hd, "' expected numbers between one and ",
-                                   m_str::str_from_int(bigsz), "\\\\n    but one is equal to ", m_str::str_from_int(v),
-                                   ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  At header '", hd,
+                                   "' expected numbers between one and ", m_str::str_from_int(bigsz),
+                                   "\\\\n    but one is equal to ", m_str::str_from_int(v), ".");
             termination::error_stop("KXSSEN", "E-Value out of range", termination::user_err_id);
             return;
         }
@@ -79,7 +80,7 @@ void kxssen(std::int32_t rdfno, std::int32_t& lfnord, std::int32_t rdfsno, std::
         for (std::int32_t i = 1; i <= litsz; ++i) ++count[static_cast<std::size_t>(numbers(i))];
         for (std::int32_t i = 1; i <= litsz; ++i) {
             if (count[static_cast<std::size_t>(numbers(i))] < 2) continue;
-            vt_output::vt_to_out_5('t', 0, "\\\\n  At header '", hd,
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n  At header '", hd,
                                    "' expected numbers to be distinct,but\\\\n   found two equal to ",
                                    m_str::str_from_int(numbers(i)), ".");
             termination::error_stop("KXSSEN", "E-Values not distinct", termination::user_err_id);

@@ -101,8 +101,8 @@ void kdsmis(std::int32_t setno1, std::int32_t setno2, bool ignorepostsimss, std:
     answer = true;
     level = curlev;
     if (level > 1 && vtbas1_variables::echokdsmislevel) {
-        vt_output::vt_to_out_8('t', 0, "KDSMIS. LEVEL=", m_str::str_from_int(level), ", sets \"",
-                               vt::trim_right(kdkxcom1::stnam(setno1)), "\"", " \"",
+        vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0, "KDSMIS. LEVEL=", m_str::str_from_int(level),
+                               ", sets \"", vt::trim_right(kdkxcom1::stnam(setno1)), "\"", " \"",
                                vt::trim_right(kdkxcom1::stnam(setno2)), "\"");
     }
 }
@@ -143,8 +143,8 @@ void kxss2bs(std::int32_t smallsetposno, std::int32_t smallsetno, std::int32_t b
     kdsmis(smallsetno, bigsetno, option, mmnss, numsstouse, ssltsn, ssbgsn, answer, level, dssdecn,
            "DSSDECN local to KXSS2BS", 0, chain, errmes);
     if (!answer) {
-        vt_output::vt_to_out_5('t', 0, "Set \"", vt::trim_right(stnam(smallsetno)), "\" is not a subset of set \"",
-                               vt::trim_right(stnam(bigsetno)), "\".");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "Set \"", vt::trim_right(stnam(smallsetno)),
+                               "\" is not a subset of set \"", vt::trim_right(stnam(bigsetno)), "\".");
         termination::error_stop("KXSS2BS", "E-Not a subset", termination::prog_err_id);
         return;
     }

@@ -31,7 +31,8 @@ constexpr std::int32_t dssdec_kxssc = 60;
 std::string trimmed_name(std::int32_t setno) { return std::string(vt::trim_right(stnam(setno))); }
 
 void write_as_subset_line(std::int32_t a, std::int32_t b) {
-    vt_output::vt_to_out_5('t', 0, "'", trimmed_name(a), "' as a subset of '", trimmed_name(b), "'");
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "'", trimmed_name(a), "' as a subset of '",
+                           trimmed_name(b), "'");
 }
 
 bool is_subset_group(std::int32_t igno) { return vt::trim_right(igtp(igno)) == "ss"; }
@@ -212,12 +213,15 @@ void kxssel(std::int32_t setno1, std::int32_t setno2, std::int64_t ssmpskippos, 
         vtdup1::dallhst(errmes);
         const std::string a = trimmed_name(setno1), b = trimmed_name(setno2);
         const std::string el(vt::trim_right(set1(i)));
-        vt_output::vt_to_out_3('t', 0, "\\\\n Must stop because set '", a, "' is not");
-        vt_output::vt_to_out_3('t', 0, "  a subset of the set '", b, "'. This is because");
-        vt_output::vt_to_out_5('t', 0, "   element '", el, "' of set '", a, "' is not");
-        vt_output::vt_to_out_3('t', 0, "    an element of set '", b, "'.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n Must stop because set '", a,
+                               "' is not");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "  a subset of the set '", b,
+                               "'. This is because");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "   element '", el, "' of set '", a,
+                               "' is not");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "    an element of set '", b, "'.");
         if (n1 == 1 && a.size() > 2 && vt::equal_nocase(std::string_view(a).substr(0, 2), "S@")) {
-            vt_output::vt_to_out_5('t', 0, " Please note that the set '", a,
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " Please note that the set '", a,
                                    "' is probably a set\\\\n  introduced by KELDO to handle the quoted element\\\\n  ",
                                    "\"" + el + "\"", " in a statement in your KELDO Input file.");
             vtmanref::manreftt("vtd2.4.2.4", "[See section 4.2.4 of VTD-2.]", errmes);
@@ -227,10 +231,11 @@ void kxssel(std::int32_t setno1, std::int32_t setno2, std::int64_t ssmpskippos, 
     }
     vtdup1::dallhst(errmes);
     if (simple && !simple_all) {
-        vt_output::vt_to_out_7('t', 0, "\\\\n %% Simple thinks that \"", std::string(vt::trim_right(set1(simple_stop))),
-                               "\" (element number ", m_str::str_from_int(simple_stop), " of set \"", trimmed_name(setno1),
-                               "\")");
-        vt_output::vt_to_out_3('t', 0, "   is not in the big set \"", trimmed_name(setno2), "\".");
+        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n %% Simple thinks that \"",
+                               std::string(vt::trim_right(set1(simple_stop))), "\" (element number ",
+                               m_str::str_from_int(simple_stop), " of set \"", trimmed_name(setno1), "\")");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "   is not in the big set \"",
+                               trimmed_name(setno2), "\".");
         termination::error_stop("KXSSEL", "E-Hash thinks is subset, simple does not", termination::prog_err_id);
     }
 }
@@ -304,12 +309,14 @@ void kxiss(std::int32_t igno, std::string& errmes) {
     if (code == 'i') {
         ssios(ssno) = std::int64_t{stist(a)} - stist(b);
         if (ssios(ssno) < 0) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n The first element of '", an, "' is not in '", bn, "'.");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n The first element of '", an,
+                                   "' is not in '", bn, "'.");
             termination::error_stop("KXISS", "E-Not a subset", termination::user_err_id);
             return;
         }
         if (ssz(b) < ssios(ssno) + ssz(a)) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n The last element of '", an, "' is not in '", bn, "'.");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n The last element of '", an,
+                                   "' is not in '", bn, "'.");
             termination::error_stop("KXISS", "E-Not a subset", termination::user_err_id);
         }
         return;
@@ -342,10 +349,10 @@ void kxiss(std::int32_t igno, std::string& errmes) {
             return;
         }
         if (q != previous + 1) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n Intertemporal set ", an, " is not a subset of intertemporal set ", bn,
-                                   ".");
-            vt_output::vt_to_out_5('t', 0, " The elements of ", an, " have gaps or do not respect the order of ", bn,
-                                   ".");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n Intertemporal set ", an,
+                                   " is not a subset of intertemporal set ", bn, ".");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " The elements of ", an,
+                                   " have gaps or do not respect the order of ", bn, ".");
             vtmanref::manreftt("vtd2.7.2.1", "[See section 7.2.1 of VTD-2.]", errmes);
             termination::error_stop("KXISS", "E-Not an intertemporal subset", termination::user_err_id);
             return;

@@ -46,7 +46,7 @@ bool subinterval_accurate(const kxondf_args& f) {
         ++nvalues;
     };
     // The backsolved variables are not judged here: their convergence warnings report them.
-    if (f.acctst == 's' || f.acctst == 'b')
+    if (range_test_modes::judges_solution(f.acctst))
         for (std::int32_t v = 1; v <= kd::numvc; ++v)
             for (std::int32_t c = 1; condensed(v) && c <= kd::ncp(v); ++c) {
                 const matrix_column col = column_index({v, c});
@@ -54,7 +54,7 @@ bool subinterval_accurate(const kxondf_args& f) {
                 if (C.exogenous.holds(col) && C.exogenous[col] != 'y')
                     judge(vfig, [&](std::int32_t k) { return double(C.calc[std::size_t(k)][j]); });
             }
-    if (f.acctst == 'd' || f.acctst == 'b')
+    if (range_test_modes::judges_data(f.acctst))
         for (std::size_t u = 0; u < C.updated[0].size(); ++u)
             for (std::size_t e = 0; e < C.updated[0][u].size(); ++e)
                 judge(dfig, [&](std::int32_t k) { return double(C.updated[std::size_t(k)][u][e]); });
@@ -69,13 +69,13 @@ bool subinterval_accurate(const kxondf_args& f) {
     return ok;
 }
 
-bool updated_values_in_range(char kind) {
+bool updated_values_in_range(range_test_modes::updated_kind kind) {
     // A subinterval to be done again is not tested further: its values are not kept.
     if (C.range_failed) return false;
     std::string errmes;
     bool contsi = true;
-    range_checks::test_updated_values(kind, kxrcw1::autacc, where.silen, run.files->minsil,
-                                      std::string_view(&run.files->minsfl, 1), kxrcw2::udrtst, contsi, errmes);
+    range_checks::test_updated_values(kind, kxrcw1::autacc, where.silen, run.files->minsil, run.files->minsfl,
+                                      kxrcw2::udrtst, contsi, errmes);
     C.range_failed = !contsi;
     return contsi;
 }

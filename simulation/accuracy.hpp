@@ -14,10 +14,10 @@ namespace model_program::simulation {
 // agree to the accuracy figures on the percentage of the values the criterion asks for; the
 // figures of an accepted subinterval join the accuracy summaries.
 bool subinterval_accurate(const kxondf_args& f);
-// The range test of the updated values (kind 'u', after a step) or the extrapolated ones ('e'),
+// The range test of the updated values (after a step) or the extrapolated ones,
 // as the run's settings ask; false when, under automatic accuracy, a value out of its range makes
 // the subinterval to be done again (once false, false for the rest of the subinterval).
-bool updated_values_in_range(char kind);
+bool updated_values_in_range(range_test_modes::updated_kind kind);
 // Automatic accuracy: the figures of the subinterval just judged join the summaries once it is
 // kept; one kept although not accurate (at the least length) makes the run's accuracy too low.
 void keep_subinterval_figures(bool accurate);

@@ -31,11 +31,14 @@ bool read_list_run(std::int32_t unit, T* out, std::size_t stride, std::size_t co
     while (st.done < count) {
         const int ios = vtio::read_line(unit, line, msg);
         if (ios == vtio::st_eof) {
-            vt_output::vt_to_out_n('t', 0, "\\\\n  End of file reached unexpectedly while reading data from a text file.");
+            vt_output::vt_to_out_n(
+                vt_output::out_mode::terminal, 0,
+                "\\\\n  End of file reached unexpectedly while reading data from a text file.");
             return false;
         }
         if (ios != vtio::st_ok || vtfmt::read_list_record(line, out, stride, count, st) != 0) {
-            vt_output::vt_to_out_n('t', 0, "\\\\n  There was an error reading data from a text file.");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "\\\\n  There was an error reading data from a text file.");
             return false;
         }
     }
@@ -78,8 +81,8 @@ void prompt(std::int32_t rddim, const vt::array1<std::int32_t>& starts, const vt
     std::string ranges(110, ' ');
     std::int32_t len = 0;
     vtcpsz2(std::max(rddim, 1), textdata::max_dims, starts, sizes, ranges, len, errmes);
-    vt_output::vt_to_out_n('t', 0, "\\\\n", " Please input the ", ranges.substr(0, static_cast<std::size_t>(len)),
-                           " entries.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n", " Please input the ",
+                           ranges.substr(0, static_cast<std::size_t>(len)), " entries.");
 }
 
 }  // namespace
@@ -107,7 +110,7 @@ void rdricvtx(std::int32_t actun, std::string_view dftopt, const vt::array1<std:
         std::int64_t rest = 1;
         for (std::int32_t d = 2; d <= textdata::max_dims; ++d) rest *= sz(d);
         if (rest != 1) {
-            vt_output::vt_to_out_n('t', 0, "RDSZ(2)=", m_str::str_from_int8(sz(2)));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "RDSZ(2)=", m_str::str_from_int8(sz(2)));
             return stop(errmes, "E-Unexpected RDSZ(2..)");
         }
         doneok = dftopt == "sso" ? list_run(actun, arrays, 1, sz(1), 1)

@@ -60,13 +60,13 @@ void txsmhd(bool dowrite, std::int32_t actun, std::int32_t csdim, bool usesei, s
         if (a <= 72) {
             cap = vt::pad(first, h) + " with %1 in " + set1 + " and %2 in " + set2 + ".";
         } else {
-            vt_output::vt_to_out_n('u', actun, vt::trim_right(first));
+            vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, actun, vt::trim_right(first));
             cap = "!   with %1 in " + set1 + " and %2 in " + set2 + ".";
             a = set1.size() + set2.size() + 27;
         }
         if (cap.size() > caption_width) cap.resize(caption_width);
         if (a < 77) cap = vt::pad(cap, a + 1) + std::string(caption_width - a - 1, '+');
-        vt_output::vt_to_out_n('u', actun, vt::trim_right(cap));
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, actun, vt::trim_right(cap));
     } else if (dowrite) {
         meln[r1] = meln[r2] = -1;
         vt::array1<std::int32_t> starts(textdata::max_dims, 1), ones(textdata::max_dims, 1);
@@ -83,7 +83,8 @@ void txsmhd(bool dowrite, std::int32_t actun, std::int32_t csdim, bool usesei, s
             errmes = "E-Line too long";
             return termination::error_stop("TXSMHD", errmes, termination::prog_err_id);
         }
-        vt_output::vt_to_out_n('u', actun, vt::pad(cap, n + 2) + std::string(caption_width - n - 2, '+'));
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, actun,
+                               vt::pad(cap, n + 2) + std::string(caption_width - n - 2, '+'));
     }
     if (usesei) {
         meln[r1] = meln[r2] = 0;
@@ -105,7 +106,8 @@ void txortr(std::int32_t rqdim, std::string& dftopt, std::string& errmes) {
         dftopt = "col";
         return;
     }
-    vt_output::vt_to_out_n('t', 0, "\\\\n Are you going to input the data in row order [R]   (the default)",
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                           "\\\\n Are you going to input the data in row order [R]   (the default)",
                            std::string(23, ' '), "or in column order     [c] ?");
     char c = ' ';
     ansck(c, "rc ", errmes);
@@ -140,5 +142,5 @@ void wronestring(std::int32_t actun, std::int64_t thisstringnumber, std::span<co
     vtatc3i8(csdim, thisargposarray, true, setnoarray, sets.mmnst, sets.states(), sets.starts(), sets.mmel,
              sets.lenstringsinstel, sets.elements(), ":", false, false, nonames, label, llab, errmes);
     line += label.substr(0, static_cast<std::size_t>(std::max(llab, 0)));
-    vt_output::vt_to_out_n('u', actun, vt::trim_right(line));
+    vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, actun, vt::trim_right(line));
 }

@@ -104,7 +104,7 @@ public:
         line_ += ' ';
     }
     void write(std::int32_t lout) {
-        vt_output::vt_to_out_1('u', lout, std::string(vt::trim_right(line_)));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, lout, std::string(vt::trim_right(line_)));
     }
 
 private:
@@ -246,13 +246,15 @@ void wr2dmt(const table_array& t, std::int64_t n1, std::int64_t n2, std::int64_t
     if (outside) {
         if (dtype == 'r') stop(me, "E - End positions outside real array bounds", termination::prog_err_id, errmes);
         if (dtype == 'i') stop(me, "E - End positions outside integer array bounds", termination::prog_err_id, errmes);
-        vt_output::vt_to_out_n('t', 0, "E1=", std::to_string(e1), ", E2=", std::to_string(e2));
-        vt_output::vt_to_out_n('t', 0, "DoubleDim1,2 =", std::to_string(t.d1), " ", std::to_string(t.d2));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "E1=", std::to_string(e1),
+                               ", E2=", std::to_string(e2));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "DoubleDim1,2 =", std::to_string(t.d1), " ",
+                               std::to_string(t.d2));
         stop(me, "E - End positions outside double prec array bounds", termination::prog_err_id, errmes);
     }
     // 2. Nothing to show.
     if (n1 == 0 || n2 == 0) {
-        vt_output::vt_to_out_1('u', lout, zero_dimension);
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, lout, zero_dimension);
         return;
     }
     // 3. Normalised settings.
@@ -411,8 +413,9 @@ void wr2dmt(const table_array& t, std::int64_t n1, std::int64_t n2, std::int64_t
             const std::int64_t m = upto - pendfrom;
             if (m <= 0) return false;
             if (m >= threshold) {
-                vt_output::vt_to_out_n('u', lout, std::string(22, ' '), "NEXT ", std::to_string(m),
-                                       " ROWS ARE IDENTICAL WITH ROW ", std::to_string(lastrw + rowoff), ".");
+                vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, lout, std::string(22, ' '), "NEXT ",
+                                       std::to_string(m), " ROWS ARE IDENTICAL WITH ROW ",
+                                       std::to_string(lastrw + rowoff), ".");
                 ++pg.curlin;
                 pendfrom = upto;
                 return false;
@@ -533,7 +536,8 @@ void wrrimt(std::int32_t adim, const vt::array1<std::int64_t>& dimarray, const v
         if (hmtowritearray(m) < 0) stop(me, "E-Expect HMToWRiteArray to be at least 0", termination::prog_err_id, errmes);
     for (std::int32_t m = 1; m <= max_dims; ++m)
         if (stposarray(m) < 1) {
-            vt_output::vt_to_out_n('t', 0, "StposArray(", std::to_string(m), ")=", std::to_string(stposarray(m)));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "StposArray(", std::to_string(m),
+                                   ")=", std::to_string(stposarray(m)));
             stop(me, "E-Expect StposArray to be at least 1", termination::prog_err_id, errmes);
         }
     std::int32_t actdim = adim;
@@ -545,15 +549,17 @@ void wrrimt(std::int32_t adim, const vt::array1<std::int64_t>& dimarray, const v
     actdim = std::min(actdim, max_dims);
     for (std::int32_t m = 1; m <= actdim; ++m)
         if (stposarray(m) + hmtowritearray(m) - 1 > dimarray(m)) {
-            vt_output::vt_to_out_n('t', 0, "HMToWriteArray(", std::to_string(m), ")=", std::to_string(hmtowritearray(m)));
-            vt_output::vt_to_out_n('t', 0, "StposArray=", std::to_string(stposarray(m)), ", DimArray=",
-                                   std::to_string(dimarray(m)));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "HMToWriteArray(", std::to_string(m),
+                                   ")=", std::to_string(hmtowritearray(m)));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   "StposArray=", std::to_string(stposarray(m)),
+                                   ", DimArray=", std::to_string(dimarray(m)));
             stop(me, "E-Endpos/DimArray problem", termination::prog_err_id, errmes);
         }
     // 2. Nothing to show.
     for (std::int32_t m = 1; m <= actdim; ++m)
         if (hmtowritearray(m) == 0) {
-            vt_output::vt_to_out_1('u', lout, zero_dimension);
+            vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, lout, zero_dimension);
             return;
         }
     // 3. Multipliers; the array must hold every position the display reads.
@@ -638,7 +644,8 @@ void wrrimt(std::int32_t adim, const vt::array1<std::int64_t>& dimarray, const v
                 std::int64_t x = 0;
                 vtarrposi8(actdim, max_dims, pos, dimarray, x, errmes);
                 if (actdim >= 1 && x != off + 1) {
-                    vt_output::vt_to_out_n('t', 0, "ArrPos,X=", std::to_string(off + 1), " ", std::to_string(x));
+                    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                           "ArrPos,X=", std::to_string(off + 1), " ", std::to_string(x));
                     stop(me, "E-ArrPos/X error", termination::prog_err_id, errmes);
                 }
             }

@@ -35,24 +35,25 @@ void syntax_help(char dattp, std::string_view message, std::string& errmes) {
         "        <type> is either 'real' or 'integer', and\\\\n        <order> is either 'row_order', 'col_order' or "
         "'spreadsheet'.";
     if (dattp == 'c') {
-        vt_to_out_n('t', 0, chars);
-        vt_to_out_n('t', 0, chars2);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, chars);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, chars2);
     } else if (dattp == 'r' || dattp == 'i') {
-        vt_to_out_n('t', 0, nums);
-        vt_to_out_n('t', 0, nums2);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, nums);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, nums2);
     } else {
-        vt_to_out_n('t', 0, nums);
-        vt_to_out_n('t', 0, nums2);
-        vt_to_out_n('t', 0, chars);
-        vt_to_out_n('t', 0, chars2);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, nums);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, nums2);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, chars);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, chars2);
     }
-    vt_to_out_n('t', 0,
+    vt_to_out_n(vt_output::out_mode::terminal, 0,
                 "  <header> and <longname> are optional.\\\\n They take the form HEADER \"....\" and LONGNAME "
                 "\".....\" respectively.");
-    vt_to_out_n('t', 0, " In all cases a semicolon ';' is required at the end.");
-    vt_to_out_n('t', 0, " The documentation has syntax details and examples.");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " In all cases a semicolon ';' is required at the end.");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " The documentation has syntax details and examples.");
     vtmanref::manreftt("vtd4.6", "See chapter 6 of Vortane document VTD-4.", errmes);
-    vt_to_out_n('t', 0, "\\\\n  When reading \"amount of data\" information from a text file,\\\\n  ",
+    vt_to_out_n(vt_output::out_mode::terminal, 0,
+                "\\\\n  When reading \"amount of data\" information from a text file,\\\\n  ",
                 vt::trim_right(message), ".");
 }
 
@@ -94,7 +95,7 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
     std::string line;  // the significant part of the current line
     // The line is refused: echo it, and stop unless in recovery mode.
     auto refuse = [&]() {
-        vt_to_out_n('t', 0, "Line: ", vt::trim_right(line), " \\\\n");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "Line: ", vt::trim_right(line), " \\\\n");
         isok = false;
         if (!knowtp) dattp = 'x';
         if (!dftopt.empty()) dftopt = "xxx";
@@ -105,7 +106,7 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
         termination::error_stop(me, errmes, termination::user_err_id);
     };
     auto message_report = [&](std::string_view mes) {
-        vt_to_out_n('t', 0, mes);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, mes);
         refuse();
     };
     auto syntax_error = [&](std::string_view mes) {
@@ -143,14 +144,16 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
         std::string unused;
         vtrmcc2(line, " ", " ", '?', false, unused, anycc, fstpos, numcc, errmes);
         if (anycc) {
-            vt_to_out_n('t', 0, "\\\\n ?? The \"how much data\" line contains ", m_str::str_from_int(numcc),
-                        " control characters.\\\\n %%WARNING. Is this really a text file (or perhaps a binary "
-                        "file)?\\\\n");
+            vt_to_out_n(
+                vt_output::out_mode::terminal, 0, "\\\\n ?? The \"how much data\" line contains ",
+                m_str::str_from_int(numcc),
+                " control characters.\\\\n %%WARNING. Is this really a text file (or perhaps a binary "
+                "file)?\\\\n");
             termination::vtwrn("in", 1);
             errmes = "W-Is this really a text file?";
         }
         if (line.size() > max_text_columns) {
-            vt_to_out_n('t', 0, "\\\\n ", line,
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n ", line,
                         "\\\\n %% Unable to read the file since the \\\\n above line from the file has more than 500 "
                         "characters.\\\\n  Please modify the file to break this line into shorter lines.");
             return refuse();
@@ -224,23 +227,26 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
                 if (cndue) return syntax_error("no coefficient name was specified");
                 if (cfchk && argfound) {
                     if (numdim != narg) {
-                        vt_to_out_n('t', 0, "Error. Found ", m_str::str_from_int(narg), " arguments and ",
-                                    m_str::str_from_int(numdim),
+                        vt_to_out_n(vt_output::out_mode::terminal, 0, "Error. Found ",
+                                    m_str::str_from_int(narg), " arguments and ", m_str::str_from_int(numdim),
                                     " dimensions. Number of dimensions and of arguments should be the same.");
                         return refuse();
                     }
                     for (std::int32_t i = 1; argok && i <= numdim; ++i) {
                         const std::int32_t s = arg(i);
                         if (s > 0 && s <= dssetsize.size() && dssetsize(s) != dimsz(i)) {
-                            vt_to_out_n('t', 0, "\\\\n %% Argument number ", m_str::str_from_int(i), ". Size given as ",
+                            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Argument number ",
+                                        m_str::str_from_int(i), ". Size given as ",
                                         m_str::str_from_int(dimsz(i)), " but");
-                            vt_to_out_n('t', 0, "  set for this argument ", q, s <= dsstnm.size() ? dsstnm(s) : "",
-                                        q, " has different size ", m_str::str_from_int8(dssetsize(s)), ".");
+                            vt_to_out_n(vt_output::out_mode::terminal, 0, "  set for this argument ", q,
+                                        s <= dsstnm.size() ? dsstnm(s) : "", q, " has different size ",
+                                        m_str::str_from_int8(dssetsize(s)), ".");
                             errmes = "E-Dimension and set size mismatch";
                             return termination::error_stop(me, errmes, termination::user_err_id);
                         }
                         if (s < 0 && dimsz(i) != 1) {
-                            vt_to_out_n('t', 0, "\\\\n %% Argument number ", m_str::str_from_int(i), ". Size given as ",
+                            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Argument number ",
+                                        m_str::str_from_int(i), ". Size given as ",
                                         m_str::str_from_int(dimsz(i)),
                                         " but\\\\n    this argument is shown as an element (so size 1).");
                             errmes = "E-set size mismatch for element argument";
@@ -321,7 +327,8 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
                                          : text;
                     pos = static_cast<std::int32_t>(close) + 2;
                     argfound = true;
-                    vt_to_out_n('t', 0, "\\\\n Coefficient = ", vt::trim_right(csname), " ", text, ". ");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                "\\\\n Coefficient = ", vt::trim_right(csname), " ", text, ". ");
                 }
                 // With the check, every word after the name checks the argument list found so far.
                 if (cfchk) {
@@ -331,14 +338,16 @@ void txhmdf2(std::int32_t actun, vt::array1<std::int32_t>& dimsz, std::int32_t& 
                          syntaxok, argok, closefound, endpos, true, errmes);
                     if (argok && closefound) {
                         if (ndstnm == 0) {
-                            vt_to_out_n('t', 0, " No sets defined for coefficients.");
+                            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                        " No sets defined for coefficients.");
                             cffnd = false;
                         }
                     } else if (argok) {
                         return message_report(syntaxok ? " Error in finding closing bracket"
                                                        : " Error in syntax for coefficient information");
                     } else {
-                        vt_to_out_n('t', 0, " Error in set names for coefficient information");
+                        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                    " Error in set names for coefficient information");
                     }
                 }
                 continue;

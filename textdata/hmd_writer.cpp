@@ -83,9 +83,11 @@ void txphmd2(char acttp, std::int32_t actun, char rqdtp, bool knowsz, bool fixdi
             rqdim = std::max(rqdim, 1);
         }
         if (isrd && isterm)
-            vt_to_out_n('t', 0, "\\\\n", " Expecting input of an array of size ", joined_sizes(rqsz, rqdim));
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n", " Expecting input of an array of size ",
+                        joined_sizes(rqsz, rqdim));
         else if (iswr && wras)
-            vt_to_out_n('u', actun, "\\\\n", " ! Showing this as an array of size ", joined_sizes(rqsz, rqdim));
+            vt_to_out_n(vt_output::out_mode::file_if_unit, actun, "\\\\n",
+                        " ! Showing this as an array of size ", joined_sizes(rqsz, rqdim));
     }
 
     if (isrd) {
@@ -99,7 +101,8 @@ void txphmd2(char acttp, std::int32_t actun, char rqdtp, bool knowsz, bool fixdi
         txhmdf(actun, rqsz, rqdim, true, dattp, dftopt, imeof, isok, lengthstringsonfile, hdfnd, header, lnfnd, lname,
                false, cffnd, 0, 0, nosets, csname, arg, arge, errmes);
         if (imeof) {
-            vt_to_out_n('t', 0, "\\\\n There is no \"how much data\" information on the file.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n There is no \"how much data\" information on the file.");
             doneok = false;
             return;
         }
@@ -131,14 +134,15 @@ void txphmd2(char acttp, std::int32_t actun, char rqdtp, bool knowsz, bool fixdi
             c = " ! (A maximum of " + m + " entries are written per line.)";
         else if (opt == "sso" && solnfl)
             c = " ! Solutions in columns - each row is a different component";
-        if (!c.empty()) vt_to_out_n('u', actun, "\\\\n", vt::trim_right(c));
+        if (!c.empty()) vt_to_out_n(vt_output::out_mode::file_if_unit, actun, "\\\\n", vt::trim_right(c));
     }
     if (opt == "sse" && usesei) return;
     if ((opt == "sso" || opt == "sse") && rqdim > 2 && !solnfl) {
         std::int64_t nmat = 1;
         for (std::int32_t i = 3; i <= rqdim; ++i) nmat *= rqsz(i);
-        vt_to_out_n('u', actun, "\\\\n", "! (The next array is shown as ", std::to_string(nmat),
-                    " matrices - each of size ", std::to_string(rqsz(1)), "x", std::to_string(rqsz(2)), ".)");
+        vt_to_out_n(vt_output::out_mode::file_if_unit, actun, "\\\\n", "! (The next array is shown as ",
+                    std::to_string(nmat), " matrices - each of size ", std::to_string(rqsz(1)), "x",
+                    std::to_string(rqsz(2)), ".)");
     }
     if (opt == "sse") return;
 
@@ -167,16 +171,16 @@ void txphmd2(char acttp, std::int32_t actun, char rqdtp, bool knowsz, bool fixdi
         l += " header \"";
         l += std::string(vt::trim_right(wrhead).empty() ? " " : vt::trim_right(wrhead));
         l += "\" longname";
-        vt_to_out_n('u', actun, "\\\\n", vt::trim_right(l));
+        vt_to_out_n(vt_output::out_mode::file_if_unit, actun, "\\\\n", vt::trim_right(l));
         l = " \"";
         l += std::string(vt::trim_right(wrlnm).empty() ? " " : vt::trim_right(wrlnm));
         l += "\" ";
     } else {
-        vt_to_out_n('u', actun, "");  // one empty line
+        vt_to_out_n(vt_output::out_mode::file_if_unit, actun, "");  // one empty line
     }
     l += ';';
-    if (rqdtp == 'c') vt_to_out_n('u', actun, vt::trim_right(l));
-    else vt_to_out_n('u', actun, vt::trim_right(l), "\\\\n");
+    if (rqdtp == 'c') vt_to_out_n(vt_output::out_mode::file_if_unit, actun, vt::trim_right(l));
+    else vt_to_out_n(vt_output::out_mode::file_if_unit, actun, vt::trim_right(l), "\\\\n");
 }
 
 void txphmd(char acttp, std::int32_t actun, char rqdtp, bool knowsz, bool fixdim, std::string& dftopt,
@@ -206,13 +210,16 @@ void txwcar(std::int32_t unit, const vt::array1<std::string>& arr, std::int32_t 
         if (!errmes.empty() && errmes[0] == 'E') return termination::error_stop("TXWCAR", errmes, termination::user_err_id);
     }
     if (wrhdln)
-        vt_to_out_n('u', unit, " ", std::to_string(nput), " strings length ", std::to_string(chl), " header \"",
-                    vt::trim_right(header), "\"  longname\\\\n  \"", vt::trim_right(lname), "\" ;");
+        vt_to_out_n(vt_output::out_mode::file_if_unit, unit, " ", std::to_string(nput), " strings length ",
+                    std::to_string(chl), " header \"", vt::trim_right(header), "\"  longname\\\\n  \"",
+                    vt::trim_right(lname), "\" ;");
     else
-        vt_to_out_n('u', unit, " ", std::to_string(nput), " strings length ", std::to_string(chl), " ;");
+        vt_to_out_n(vt_output::out_mode::file_if_unit, unit, " ", std::to_string(nput), " strings length ",
+                    std::to_string(chl), " ;");
     for (std::int32_t k = 0; k < nput; ++k) {
         const std::string& s = arr(arrst + k);
-        vt_to_out_n('u', unit, vt::trim_right(std::string_view(s).substr(0, std::min<std::size_t>(s.size(), chl))));
+        vt_to_out_n(vt_output::out_mode::file_if_unit, unit,
+                    vt::trim_right(std::string_view(s).substr(0, std::min<std::size_t>(s.size(), chl))));
     }
 }
 

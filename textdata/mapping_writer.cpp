@@ -49,8 +49,9 @@ void wrmptx(char wrtp, std::int32_t outun, std::string_view mapnam, std::int32_t
     const std::string outside = "! %% Value not in the required range 1 to " + std::to_string(codsz);
 
     if (wrtp == 'i') {
-        vt_output::vt_to_out_n('u', outun, " ", std::to_string(domsz), " integer longname");
-        vt_output::vt_to_out_n('u', outun, " \"", vt::trim_right(lnam), "\" ;");
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outun, " ", std::to_string(domsz),
+                               " integer longname");
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outun, " \"", vt::trim_right(lnam), "\" ;");
         for (std::int32_t i = 1; i <= domsz; ++i) {
             const std::int32_t v = value(i);
             std::string line = std::to_string(v), c;
@@ -64,7 +65,7 @@ void wrmptx(char wrtp, std::int32_t outun, std::string_view mapnam, std::int32_t
                 c = "! Element number " + std::to_string(i) + " of set " + domnam + " maps to element number " +
                     std::to_string(v) + " of set " + codnam;
             put_at(line, 11, c, 128);
-            vt_output::vt_to_out_n('u', outun, vt::trim_right(line));
+            vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outun, vt::trim_right(line));
         }
         return;
     }
@@ -73,8 +74,9 @@ void wrmptx(char wrtp, std::int32_t outun, std::string_view mapnam, std::int32_t
             errmes = "E-Unexpected CODESK for WRTP c";
             return termination::error_stop(me, errmes, termination::prog_err_id);
         }
-        vt_output::vt_to_out_n('u', outun, " ", std::to_string(domsz), " strings length 12 longname");
-        vt_output::vt_to_out_n('u', outun, " \"", vt::trim_right(lnam), "\" ;");
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outun, " ", std::to_string(domsz),
+                               " strings length 12 longname");
+        vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outun, " \"", vt::trim_right(lnam), "\" ;");
         for (std::int32_t i = 1; i <= domsz; ++i) {
             const std::int32_t v = value(i);
             std::string line, c;
@@ -89,7 +91,7 @@ void wrmptx(char wrtp, std::int32_t outun, std::string_view mapnam, std::int32_t
                              : "! Element number " + std::to_string(i) + " of set " + domnam + " maps to " + cod;
             }
             put_at(line, 16, c, 128);
-            vt_output::vt_to_out_n('u', outun, vt::trim_right(line));
+            vt_output::vt_to_out_n(vt_output::out_mode::file_if_unit, outun, vt::trim_right(line));
         }
         return;
     }

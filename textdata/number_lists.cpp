@@ -102,27 +102,28 @@ void show_error(bool terminal, std::string_view line, std::string_view word, std
                 std::int32_t errpos, std::string_view mes) {
     const std::string_view trimmed = vt::trim_right(line);
     if (terminal || (errpos <= 78 && trimmed.size() <= 79)) {
-        vt_to_out_n('t', 0, "\\\\n ", trimmed);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n ", trimmed);
         std::string marker = " ";
         for (std::int32_t p = 1; p < errpos; ++p)
             marker += (static_cast<std::size_t>(p) <= line.size() && line[static_cast<std::size_t>(p - 1)] == '\t')
                           ? '\t'
                           : ' ';
         marker += '?';
-        vt_to_out_n('t', 0, marker);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, marker);
     } else {
-        vt_to_out_n('t', 0, "\\\\n ", word);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n ", word);
         (void)wordend;
-        vt_to_out_n('t', 0, " " + std::string(word.empty() ? 0 : word.size() - 1, ' ') + "?");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    " " + std::string(word.empty() ? 0 : word.size() - 1, ' ') + "?");
     }
-    vt_to_out_n('t', 0, " ", vt::trim_right(mes));
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " ", vt::trim_right(mes));
 }
 
 bool is_sep(char c) { return c == ' ' || c == '\t'; }
 
 // The failure of a line read from a text unit: the run stops unless in recovery mode.
 bool line_read_fails(bool isrec, std::string& errmes) {
-    vt_to_out_n('t', 0, "\\\\n Error reading from file.");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Error reading from file.");
     if (!isrec) termination::error_stop("VTINC2", errmes, termination::inp_non_recov_err_id);
     return false;
 }
@@ -194,8 +195,9 @@ bool read_string_line(std::int32_t unit, std::string& line, bool isrec, std::str
             return true;
         }
         if (!starts_like_hmd_line(line)) return true;
-        vt_to_out_n('t', 0, "\\\\n %% Expected one more string of this array, but found the start of the next "
-                            "array:\\\\n  '",
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "\\\\n %% Expected one more string of this array, but found the start of the next "
+                    "array:\\\\n  '",
                     vt::trim_right(line), "'");
         return line_read_fails(isrec, errmes);
     }
@@ -252,9 +254,11 @@ void vtinrdia(std::int32_t readun, std::string_view style, bool usesinglearray, 
                                                : static_cast<std::int64_t>(intarray.size());
     if (number > 0 && (number - 1 > (size - st) / jump || st > size)) {
         const char* dimname = usesinglearray ? "DimSingleArray" : usedoublearray ? "DimDoubleArray" : "DimIntArray";
-        vt_to_out_n('t', 0, "ST=", m_str::str_from_int8(st), ", NUMBER=", m_str::str_from_int8(number));
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "ST=", m_str::str_from_int8(st),
+                    ", NUMBER=", m_str::str_from_int8(number));
         if (!errmes.empty() && errmes[0] == 'E') return termination::error_stop(me, errmes, termination::user_err_id);
-        vt_to_out_n('t', 0, dimname, "=", m_str::str_from_int8(size), ", JUMP=", m_str::str_from_int8(jump));
+        vt_to_out_n(vt_output::out_mode::terminal, 0, dimname, "=", m_str::str_from_int8(size),
+                    ", JUMP=", m_str::str_from_int8(jump));
         if (!errmes.empty() && errmes[0] == 'E') return termination::error_stop(me, errmes, termination::user_err_id);
         errmes = std::string("E-") + dimname + " problem";
         return termination::error_stop(me, errmes, termination::prog_err_id);
@@ -268,11 +272,13 @@ void vtinrdia(std::int32_t readun, std::string_view style, bool usesinglearray, 
         const int ios = vtio::read_record_all(readun, rec, msg);
         const std::size_t each = usesinglearray ? sizeof(float) : usedoublearray ? sizeof(double) : sizeof(std::int32_t);
         if (ios == vtio::st_eof) {
-            vt_to_out_n('t', 0, "\\\\n  End of file reached unexpectedly while reading data from a text file.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n  End of file reached unexpectedly while reading data from a text file.");
             return;
         }
         if (ios != vtio::st_ok || rec.size() < static_cast<std::size_t>(number) * each) {
-            vt_to_out_n('t', 0, "\\\\n  There was an error reading data from a text file.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n  There was an error reading data from a text file.");
             return;
         }
         for (std::int64_t k = 0; k < number; ++k) {
@@ -301,8 +307,11 @@ void vtinrdia(std::int32_t readun, std::string_view style, bool usesinglearray, 
                 return false;
             }
             if (!terminal) return false;
-            if (number == 1) vt_to_out_n('t', 0, "\\\\n Please input the number again.");
-            else vt_to_out_n('t', 0, "\\\\n Please input the ", m_str::str_from_int8(number), " numbers again.");
+            if (number == 1)
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Please input the number again.");
+            else
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Please input the ",
+                            m_str::str_from_int8(number), " numbers again.");
             count = 0;
             return true;
         };
@@ -320,13 +329,16 @@ void vtinrdia(std::int32_t readun, std::string_view style, bool usesinglearray, 
         }
         if (!next_line(readun, line, isrec, errmes, whole_line)) return;
         if (vt::len_trim(line) > static_cast<std::size_t>(textdata::mmline)) {
-            if (!terminal) vt_to_out_n('t', 0, "\\\\n (Reading real data from a text file.)");
+            if (!terminal)
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n (Reading real data from a text file.)");
             mes = "Line is too long. Line length should not exceed 500.";
-            vt_to_out_n('t', 0, " %% Line is too long. Line length should not exceed ", "500", ".");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        " %% Line is too long. Line length should not exceed ", "500", ".");
             const std::string_view lv(line);
-            vt_to_out_n('t', 0, " Positions 1 to 70 in this line are \\\\n '", vt::trim_right(lv.substr(0, 70)), "'");
-            vt_to_out_n('t', 0, " Positions ", "460", " to ", "510", " in this line are \\\\n '",
-                        vt::trim_right(lv.substr(459, 51)), "'");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " Positions 1 to 70 in this line are \\\\n '",
+                        vt::trim_right(lv.substr(0, 70)), "'");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " Positions ", "460", " to ", "510",
+                        " in this line are \\\\n '", vt::trim_right(lv.substr(459, 51)), "'");
             if (recover()) continue;
             return;
         }

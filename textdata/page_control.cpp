@@ -189,7 +189,8 @@ void wrparl(std::int32_t luout, std::int32_t dparl, const vt::array1<std::string
             const vt::array1<std::int32_t>& lenpar, std::int32_t linlen, std::string& errmes) {
     const std::int32_t last = std::min({numlin, dparl, static_cast<std::int32_t>(parlin.size())});
     for (std::int32_t l = std::max(stlin, 1); l <= last; ++l)
-        vt_output::vt_to_out_1('u', luout, wrparl_line(parlin(l), pars, numpar, lenpar, linlen, errmes));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, luout,
+                               wrparl_line(parlin(l), pars, numpar, lenpar, linlen, errmes));
 }
 
 void vtpaus(char& ans, std::string& errmes) {
@@ -284,10 +285,11 @@ void chknpg(std::int32_t luout, std::int64_t row, std::int64_t s1, std::int64_t 
         // 3. Footer of the page that ends.
         if (pg.chkpft == 1 && blocks.npfoot > 0) {
             if (luout != 0) {
-                for (std::int32_t i = 0; i < pgelen - pg.curlin + 1; ++i) vt_output::vt_to_out_1('f', luout, "");
-                vt_output::vt_to_out_1('f', luout, "");
+                for (std::int32_t i = 0; i < pgelen - pg.curlin + 1; ++i)
+                    vt_output::vt_to_out_1(vt_output::out_mode::file, luout, "");
+                vt_output::vt_to_out_1(vt_output::out_mode::file, luout, "");
             } else {
-                vt_output::vt_to_out_1('t', 0, "");
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "");
             }
             header_lines(blocks.pfoot, 1, blocks.npfoot, blocks.mpfoot);
         }
@@ -299,7 +301,7 @@ void chknpg(std::int32_t luout, std::int64_t row, std::int64_t s1, std::int64_t 
         ++pg.pgenum;
         set_par(1, pg.pgenum);
         if (luout != 0) {
-            vt_output::vt_to_out_1('f', luout, ffch);
+            vt_output::vt_to_out_1(vt_output::out_mode::file, luout, ffch);
         } else if (pg.intflg) {
             char ans = ' ';
             vtpaus(ans, errmes);
@@ -313,7 +315,7 @@ void chknpg(std::int32_t luout, std::int64_t row, std::int64_t s1, std::int64_t 
                 blocks.npfoot = 0;
             }
         } else {
-            vt_output::vt_to_out_1('t', 0, "");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "");
         }
         pg.chkpft = 1;
         // 5. Header.
@@ -324,22 +326,22 @@ void chknpg(std::int32_t luout, std::int64_t row, std::int64_t s1, std::int64_t 
     if (!block_due) return;
     // 6. Matrix-header block.
     if (nmhdsk < blocks.nmhead) {
-        vt_output::vt_to_out_1('u', luout, "");
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, luout, "");
         header_lines(blocks.mhead, nmhdsk + 1, blocks.nmhead, blocks.mmhead);
         pg.curlin += blocks.nmhead - nmhdsk + 1;
         pg.lfpfm = false;
     }
-    vt_output::vt_to_out_1('u', luout, "");
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, luout, "");
     pg.curlin += 1;
     // 7. Column header.
     std::string l1, l2;
     column_header_lines(cp, l1, l2, errmes);
-    vt_output::vt_to_out_1('u', luout, l1);
-    vt_output::vt_to_out_1('u', luout, l2);
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, luout, l1);
+    vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, luout, l2);
     pg.curlin += 2;
     // 8. Column element names.
     if (!vt::is_blank(chhead)) {
-        vt_output::vt_to_out_1('u', luout, std::string(vt::trim_right(chhead)));
+        vt_output::vt_to_out_1(vt_output::out_mode::file_if_unit, luout, std::string(vt::trim_right(chhead)));
         pg.curlin += 1;
     }
 }

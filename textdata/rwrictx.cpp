@@ -93,12 +93,16 @@ void walk_block(std::int32_t csdim, bool doall, const vt::array1<std::int64_t>& 
                 std::int64_t check = 0;
                 vtarrposi8(std::max(csdim, 1), max_dims, apos, dimarray, check, errmes);
                 if (check != p) {
-                    vt_to_out_n('t', 0, "APOS(1,2)=", m_str::str_from_int8(apos(1)), " ", m_str::str_from_int8(apos(2)));
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "APOS(1,2)=", m_str::str_from_int8(apos(1)),
+                                " ", m_str::str_from_int8(apos(2)));
                     for (std::int32_t d = 3; d <= 7; d += 2)
                         if (csdim >= d)
-                            vt_to_out_n('t', 0, "APOS(" + std::to_string(d) + "," + std::to_string(d + 1) + ")=",
-                                        m_str::str_from_int8(apos(d)), " ", m_str::str_from_int8(apos(d + 1)));
-                    vt_to_out_n('t', 0, "ArrPos,X=", m_str::str_from_int8(p), " ", m_str::str_from_int8(check));
+                            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                        "APOS(" + std::to_string(d) + "," + std::to_string(d + 1) + ")=",
+                                        m_str::str_from_int8(apos(d)), " ",
+                                        m_str::str_from_int8(apos(d + 1)));
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "ArrPos,X=", m_str::str_from_int8(p), " ",
+                                m_str::str_from_int8(check));
                     return stop(errmes, errtext);
                 }
             }
@@ -183,10 +187,10 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
     if (rqdim >= 3 && !s.ssnel) {
         const std::string c = "! (This array is shown as " + std::to_string(nmat) + " matrices - each of size " +
                               std::to_string(r1) + "x" + std::to_string(r2) + ".)";
-        vt_to_out_n('u', s.actun, vt::trim_right(c), strings ? "" : "\\\\n");
+        vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, vt::trim_right(c), strings ? "" : "\\\\n");
     }
     if (s.ntot == 0) {
-        vt_to_out_n('u', s.actun, " ! (Is no data to show.)", "\\\\n");
+        vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, " ! (Is no data to show.)", "\\\\n");
         return;
     }
 
@@ -279,7 +283,8 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
                              pos(m, 1, j), r1, 1, s.addlab, s.usesei, j == 1, '2', rqdim < 2 ? ' ' : '1', stn[m2],
                              meln[m2], stn[m1], sets, errmes);
                 } else {
-                    vt_to_out_n('u', s.actun, "! The entries in column ", std::to_string(j), " of this matrix");
+                    vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, "! The entries in column ",
+                                std::to_string(j), " of this matrix");
                     for (std::int64_t i = 1; i <= r1; ++i) {
                         shown(1, i);
                         wronestring(s.actun, pos(m, i, j), cs, 1, src.lenstringsinmemory, src.lenstringstoreadorwrite,
@@ -287,7 +292,7 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
                     }
                 }
             }
-            if (!strings) vt_to_out_n('u', s.actun, " ");
+            if (!strings) vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, " ");
             continue;
         }
         // Row form and spreadsheet lines.
@@ -313,7 +318,7 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
                 }
                 for (std::int64_t j = (b - 1) * mxprow + 1; j <= std::min(b * mxprow, r2); ++j)
                     cell(vt::trim(sets.element(stn[m2], j)));
-                vt_to_out_n('f', s.actun, line);
+                vt_to_out_n(vt_output::out_mode::file, s.actun, line);
             }
         }
         for (std::int64_t i = 1; i <= r1; ++i) {
@@ -324,7 +329,8 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
                              pos(m, i, 1), r2, r1, s.addlab, s.usesei, i == 1, '1', rqdim < 2 ? ' ' : '2', stn[m1],
                              meln[m1], stn[m2], sets, errmes);
                 } else {
-                    vt_to_out_n('u', s.actun, "! The entries in row ", std::to_string(i), " of this matrix");
+                    vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, "! The entries in row ",
+                                std::to_string(i), " of this matrix");
                     for (std::int64_t j = 1; j <= r2; ++j) {
                         if (rqdim >= 2) shown(2, j);
                         wronestring(s.actun, pos(m, i, j), cs, 1, src.lenstringsinmemory, src.lenstringstoreadorwrite,
@@ -350,10 +356,10 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
                         append_cell(line, src, pos(m, i, j) - 1, c1rlab && s.ssel);
                         firstcell = false;
                     }
-                vt_to_out_n('f', s.actun, line);
+                vt_to_out_n(vt_output::out_mode::file, s.actun, line);
             }
         }
-        if (!strings) vt_to_out_n('u', s.actun, " ");
+        if (!strings) vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, " ");
     }
 }
 
@@ -370,7 +376,7 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
     // Step 1: the arguments.
     const std::int32_t nhere = arrays.kinds_in_use();
     if (nhere != 1) {
-        vt_to_out_n('t', 0, "NHERE=", m_str::str_from_int(nhere));
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "NHERE=", m_str::str_from_int(nhere));
         return stop(errmes, "E-Problem with logicals");
     }
     doneok = true;
@@ -392,14 +398,15 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
     bool ssel = false, ssnel = false;
     if (acttp == 'w') {
         if (opt != "row" && opt != "col" && opt != "sse" && opt != "sso") {
-            vt_to_out_n('t', 0, "DFTOPT=\"", opt, "\"");
-            vt_to_out_n('t', 0, " Allowed values of DFTOPT are row, col, sse or sso");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "DFTOPT=\"", opt, "\"");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        " Allowed values of DFTOPT are row, col, sse or sso");
             return stop(errmes, "E - bad call to RWRICTX");
         }
         if ((opt == "sse" || opt == "sso") && actun < 1) {
-            vt_to_out_n('t', 0, "DFTOPT=\"", opt, "\"");
-            vt_to_out_n('t', 0, " Terminal writes (unit ", m_str::str_from_int(actun),
-                        ") are not allowed for DFTOPT=\"", opt, "\"");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "DFTOPT=\"", opt, "\"");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " Terminal writes (unit ",
+                        m_str::str_from_int(actun), ") are not allowed for DFTOPT=\"", opt, "\"");
             return stop(errmes, "E - bad call to RWRICTX");
         }
         ssel = opt == "sse" && usesei;
@@ -428,7 +435,8 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
     if (!readwritedirectly)
         for (std::int32_t d = 1; d <= max_dims; ++d)
             if (stposarray(d) < 1) {
-                vt_to_out_n('t', 0, "StposArray(", std::to_string(d), ")=", m_str::str_from_int8(stposarray(d)));
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "StposArray(", std::to_string(d),
+                            ")=", m_str::str_from_int8(stposarray(d)));
                 return stop(errmes, "E-Start pos error");
             }
     bool wras = false;
@@ -447,7 +455,8 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
         std::int32_t len = 0;
         vtses3i8(csdim, ",", max_dims, setnoarray, eln, sets.mmnst, sets.names(), sets.states(), sets.starts(),
                  sets.mmel, sets.elements(), text, len, errmes);
-        vt_to_out_n('u', actun, "\\\\n! Coefficient ", vt::trim_right(csname), text.substr(0, static_cast<std::size_t>(len)));
+        vt_to_out_n(vt_output::out_mode::file_if_unit, actun, "\\\\n! Coefficient ", vt::trim_right(csname),
+                    text.substr(0, static_cast<std::size_t>(len)));
     }
 
     // Step 2: the how-much-data line.
@@ -481,14 +490,17 @@ void rwrictx(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int32
         const std::int64_t endpos = hmtoreadorwritearray(d) + stposarray(d) - 1;
         const std::int64_t declared = d <= csdim ? dimarray(d) : 1;
         if (!empty && (endpos > declared || stposarray(d) < 1)) {
-            vt_to_out_n('t', 0, "I=", std::to_string(d));
-            vt_to_out_n('t', 0, "EndPosArray(i)=", m_str::str_from_int8(endpos), ", DimArray(i)=",
-                        m_str::str_from_int8(declared));
-            vt_to_out_n('t', 0, "\\\\n %% The array in subroutine 'RWRICTX' is not large \\\\n  enough to complete this "
-                                "read/write.");
-            vt_to_out_n('t', 0,
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "I=", std::to_string(d));
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "EndPosArray(i)=", m_str::str_from_int8(endpos),
+                        ", DimArray(i)=", m_str::str_from_int8(declared));
+            vt_to_out_n(
+                vt_output::out_mode::terminal, 0,
+                "\\\\n %% The array in subroutine 'RWRICTX' is not large \\\\n  enough to complete this "
+                "read/write.");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
                         "\\\\n For this to succeed, at least one of its dimensions would need to be increased.");
-            vt_to_out_n('t', 0, "    [Is the amount of data on the file as expected?]");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "    [Is the amount of data on the file as expected?]");
             doneok = false;
             return;
         }
@@ -608,7 +620,7 @@ void rwrictxss(char acttp, std::int32_t actun, bool knosz, bool fixdim, std::int
     const char* const fe = "RWRICTXSS";
     const std::int32_t nhere = arrays.kinds_in_use();
     if (nhere != 1) {
-        vt_to_out_n('t', 0, "NHERE=", m_str::str_from_int(nhere));
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "NHERE=", m_str::str_from_int(nhere));
         errmes = "E-Problem with logicals";
         return termination::error_stop(fe, errmes, termination::prog_err_id);
     }

@@ -47,8 +47,10 @@ void check_sizes(const char* name, const vt::array1<I>& rqsz, std::int32_t fldim
     szok = want == found;
     if (szok) return;
     const std::string ds(vt::trim_right(dataslicestring));
-    vt_output::vt_to_out_n('t', 0, "\\\\n Expecting ", ds, " of size ", size_text(want), " but found");
-    vt_output::vt_to_out_n('t', 0, "     ", ds, " of size ", size_text(all), " on the file.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Expecting ", ds, " of size ",
+                           size_text(want), " but found");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "     ", ds, " of size ", size_text(all),
+                           " on the file.");
 }
 
 template <typename I>

@@ -63,8 +63,9 @@ void vtoardie(char act, std::int32_t unit, bool usesinglearray, std::span<const 
     const std::int64_t finish = start + (number - 1) * jump;
     if (start < 1 || finish > size) {
         const char* dn = usesinglearray ? "DimSingleArray=" : usedoublearray ? "DimDoubleArray=" : "DimIntArray=";
-        vt_output::vt_to_out_n('t', 0, "START=", m_str::str_from_int8(start), ", FINISH=", m_str::str_from_int8(finish));
-        vt_output::vt_to_out_n('t', 0, dn, m_str::str_from_int8(size));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "START=", m_str::str_from_int8(start),
+                               ", FINISH=", m_str::str_from_int8(finish));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, dn, m_str::str_from_int8(size));
         errmes = usesinglearray   ? "E-Bounds problem, SingleArray case"
                  : usedoublearray ? "E-Bounds problem, DoubleArray case"
                                   : "E-Bounds problem, IntArray case";
@@ -134,19 +135,20 @@ void vtoardie(char act, std::int32_t unit, bool usesinglearray, std::span<const 
         if (line.size() > line_width) line.resize(line_width);
         if (to_term) {
             if (heading) {
-                if (first_heading) vt_output::vt_to_out_1('t', 0, str(" "));
-                vt_output::vt_to_out_1('t', 0, str(vt::trim_right(head)));
+                if (first_heading) vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" "));
+                vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(vt::trim_right(head)));
             }
-            vt_output::vt_to_out_1('t', 0, str(vt::trim_right(line)));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(vt::trim_right(line)));
         }
         if (to_file) {
             if (heading) {
-                if (first_heading) vt_output::vt_to_out_1('f', unit, str(" "));
-                vt_output::vt_to_out_1('f', unit, str(" " + std::string(vt::trim_right(head))));
+                if (first_heading) vt_output::vt_to_out_1(vt_output::out_mode::file, unit, str(" "));
+                vt_output::vt_to_out_1(vt_output::out_mode::file, unit,
+                                       str(" " + std::string(vt::trim_right(head))));
             }
             line.insert(line.begin(), ' ');
             line.resize(vt::len_trim(line));
-            vt_output::vt_to_out_1('f', unit, str(std::move(line)));
+            vt_output::vt_to_out_1(vt_output::out_mode::file, unit, str(std::move(line)));
             line = std::string();
         }
         first_heading = false;

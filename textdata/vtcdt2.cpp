@@ -37,7 +37,8 @@ void vtcdt2(bool needexact, char extp, char newtp, bool& dtok, std::string& errm
         dtok = rd;
     }
     if (!dtok)
-        vt_output::vt_to_out_n('t', 0, " \\\\nExpected ", exwords, " data but found ", newwords, " data on the file.");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " \\\\nExpected ", exwords,
+                               " data but found ", newwords, " data on the file.");
 }
 
 void vtcdt(char extp, char newtp, bool& dtok, std::string& errmes) {

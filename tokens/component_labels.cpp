@@ -105,10 +105,11 @@ void kxcvac(std::string_view csvctp, std::int32_t csvcno, bool usecmpno, std::in
                 size = std::min<std::int64_t>(size, std::int64_t{1} << 40);
             }
             if (cmpno > size) {
-                vt_output::vt_to_out_n('t', 0, "ThisName=", name, ", cmpno=", std::to_string(cmpno), ", ThisSize=",
-                                       std::to_string(size));
-                vt_output::vt_to_out_n('t', 0, "CSVCNO=", std::to_string(csvcno), ", CSVCTP=",
-                                       std::string(vt::trim_right(csvctp)));
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "ThisName=", name,
+                                       ", cmpno=", std::to_string(cmpno),
+                                       ", ThisSize=", std::to_string(size));
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "CSVCNO=", std::to_string(csvcno),
+                                       ", CSVCTP=", std::string(vt::trim_right(csvctp)));
                 return expr_common::stop(routine, errmes, "E-CMPNO out of range");
             }
             vtcnta(cmpno, narg, darg, sizes, arg, errmes);

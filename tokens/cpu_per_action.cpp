@@ -53,7 +53,8 @@ bool row_ok(std::string_view what, std::int32_t n, std::int64_t limit, std::stri
 }
 
 void action_line(bool elapsed, const std::string& cpustring, const std::string& actstring) {
-    vt_output::vt_to_out_n('t', 0, elapsed ? " [Elapsed " : " [CPU ", std::string(vt::trim_right(cpustring)), " sec. ",
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, elapsed ? " [Elapsed " : " [CPU ",
+                           std::string(vt::trim_right(cpustring)), " sec. ",
                            std::string(vt::trim_right(actstring)), ".]");
 }
 
@@ -97,7 +98,8 @@ void longest_report(std::string_view acttp, bool elapsed, std::string& errmes) {
     }
     if (numcpuinfo == 0) return;
     const std::string title = acttp == "fm" ? " Formula" : acttp == "sm" ? " Submatrix" : acttp == "bs" ? " Backsolve" : " Update";
-    vt_output::vt_to_out_n('t', 0, "\\\\nLongest ", std::to_string(numcpuinfo), title, " CPU times follow.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\nLongest ", std::to_string(numcpuinfo),
+                           title, " CPU times follow.");
     for (std::int32_t j = 0; j < numcpuinfo; ++j) {
         std::string cpustring, actstring;
         kxcpu1actcpustring(reportcputime[static_cast<std::size_t>(j)], cpustring, errmes);
@@ -118,7 +120,8 @@ void longest_report(std::string_view acttp, bool elapsed, std::string& errmes) {
         if (expr_common::failed(errmes)) return;
         action_line(elapsed, cpustring, actstring);
     }
-    vt_output::vt_to_out_n('t', 0, "End of report of longest ", std::to_string(numcpuinfo), " CPU times.\\\\n");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "End of report of longest ",
+                           std::to_string(numcpuinfo), " CPU times.\\\\n");
 }
 
 }  // namespace

@@ -151,11 +151,13 @@ void kdrwob(std::string_view opin, bool dzfat, bool& isdvbz, bool useintvt, std:
     else if (t1 == 'v') accepted = t2 == 'r' || is_vector(t2);
     else accepted = true;
     if (!accepted) {
-        vt_output::vt_to_out_n('t', 0, "LV1=", num(l1), ", LV2=", num(l2));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "LV1=", num(l1), ", LV2=", num(l2));
         for (std::int32_t p = b - l1 - l2 + 1; p <= b; ++p)
-            vt_output::vt_to_out_n('t', 0, "VESK(", num(p), ")=", q(vt::trim_right(std::string_view(vesk(p).data(), 4))));
-        vt_output::vt_to_out_n('t', 0, " KDRWOB. OP=", q(op));
-        vt_output::vt_to_out_n('t', 0, " KDRWOB. VT1=", q(std::string(1, t1)), ", VT2=", q(std::string(1, t2)));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "VESK(", num(p),
+                                   ")=", q(vt::trim_right(std::string_view(vesk(p).data(), 4))));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " KDRWOB. OP=", q(op));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " KDRWOB. VT1=", q(std::string(1, t1)),
+                               ", VT2=", q(std::string(1, t2)));
         return stop(routine, errmes, "E-Unexpected value types");
     }
     // 4. the product of a real and a vector is stored as SM
@@ -299,8 +301,9 @@ void kdrwou(std::string_view opin, bool useintvt, std::string& errmes) {
     const bool convert = (op == "RP" || op == "RN") && kdrw::arefixing && is_vector(t);
     if (convert) t = t == 'v' ? 'r' : '0';
     if ((op == "RP" || op == "RN") && !is_real(t, useintvt)) {
-        vt_output::vt_to_out_n('t', 0, "AreFixing is ", kdrw::arefixing ? "True" : "False");
-        vt_output::vt_to_out_n('t', 0, "VT=", q(std::string(1, t)), ", OP=", q(op));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "AreFixing is ",
+                               kdrw::arefixing ? "True" : "False");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "VT=", q(std::string(1, t)), ", OP=", q(op));
         return stop(routine, errmes,
                     std::string(useintvt ? "E-UNEXPECTED VALUE TYPE FOR REAL OPERATION [1]:"
                                          : "E-UNEXPECTED VALUE TYPE FOR REAL OPERATION [2]:") + t);
@@ -398,8 +401,9 @@ void kdrwoe(std::string_view topopin, std::string_view tkopin, std::int32_t oeun
     const bool convert = topop == "RSUM" && kdrw::arefixing && t == 'v';
     if (convert) t = 'r';
     if (!marker_accepts(topop, t, useintvt)) {
-        vt_output::vt_to_out_n('t', 0, "KDRWOE. VT=", q(std::string(1, t)));
-        vt_output::vt_to_out_n('t', 0, "KDRWOE. TOPOP=", q(topop), ", TKOP=", q(tkop));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "KDRWOE. VT=", q(std::string(1, t)));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "KDRWOE. TOPOP=", q(topop),
+                               ", TKOP=", q(tkop));
         return stop(routine, errmes, std::string("E-UNEXPECTED VALUE TYPE: ") + t);
     }
     if (!is_ec(c)) return stop(routine, errmes, "E-Unexpected expression complexity");
@@ -508,7 +512,8 @@ void kdrwof(std::int32_t& state, std::string_view tktpin, std::string_view tkopi
     }
     if (state != 6 && state != 7 && state != 8) return stop(routine, errmes, "E-Unexpected state");
     if (tktp != "op") {
-        vt_output::vt_to_out_n('t', 0, "STATE=", num(state), ", TKTP=", q(vt::trim_right(tktp)));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "STATE=", num(state),
+                               ", TKTP=", q(vt::trim_right(tktp)));
         return stop(routine, errmes, "E-Expected operator");
     }
     if (state == 7 && tkop == "BFARG") {
@@ -550,7 +555,8 @@ void kdrwof(std::int32_t& state, std::string_view tktpin, std::string_view tkopi
             name = text.substr(0, static_cast<std::size_t>(std::max(lc, 0)));
             const std::string stacked(trimmed(fnskkdrwof(tpfskkdrwof)));
             if (!vt::equal_nocase(vt::pad(name, 12).substr(0, 12), vt::pad(stacked, 12))) {
-                vt_output::vt_to_out_n('t', 0, "\\\\n   FUNC=", q(vt::trim_right(name)), ", FUNC2=", q(stacked),
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                       "\\\\n   FUNC=", q(vt::trim_right(name)), ", FUNC2=", q(stacked),
                                        ", tpfskKDRWOF=", num(tpfskkdrwof));
                 return stop(routine, errmes, "E-FUNC and FUNC2 should be the same");
             }
@@ -584,13 +590,13 @@ void kdrwof(std::int32_t& state, std::string_view tktpin, std::string_view tkopi
             vtsk(tpvtsk) = kept;
         ecsk(tpvtsk) = 't';
         if (tpfskkdrwof <= 0) {
-            vt_output::vt_to_out_n('t', 0, "\\\\n  tpfskKDRWOF=", num(tpfskkdrwof));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n  tpfskKDRWOF=", num(tpfskkdrwof));
             return stop(routine, errmes, "E-Expect tpfskKDRWOF>0 at end of a function");
         }
         --tpfskkdrwof;
         state = 2;
         return;
     }
-    vt_output::vt_to_out_n('t', 0, "STATE=", num(state), ", TKOP=", q(tkop));
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "STATE=", num(state), ", TKOP=", q(tkop));
     stop(routine, errmes, "E-Unexpected operator for this state");
 }

@@ -183,7 +183,8 @@ void processor::run() {
     // 11. return
     if (a_.findaritherrorexp || a_.isdvbz) return;
     if (kdqrim::tpfskkdrwof != 0) {
-        vt_output::vt_to_out_n('t', 0, "\\\\n  tpfskKDRWOF=", num(kdqrim::tpfskkdrwof));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                               "\\\\n  tpfskKDRWOF=", num(kdqrim::tpfskkdrwof));
         stop(routine, e_, "E-Expect tpfskKDRWOF=0 at end of KDRWOV2");
     }
 }
@@ -328,15 +329,18 @@ bool processor::operand() {
                 if (innisk(k) == t_.tkindn) pos = k;
             if (pos > 0) {
                 using vt_output::vt_to_out_n;
-                vt_to_out_n('t', 0, "\\\\n INSKIP=", num(a_.inskip), ", TKINDN=", num(t_.tkindn));
-                vt_to_out_n('t', 0, "TKSETN=", num(t_.tksetn), ", NVSUM=", num(nvsum_));
-                vt_to_out_n('t', 0, "NQUANT=", num(a_.nquant), ", POS=", num(pos));
-                vt_to_out_n('t', 0, "INPOS=", num(inpos));
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n INSKIP=", num(a_.inskip),
+                            ", TKINDN=", num(t_.tkindn));
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "TKSETN=", num(t_.tksetn),
+                            ", NVSUM=", num(nvsum_));
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "NQUANT=", num(a_.nquant), ", POS=", num(pos));
+                vt_to_out_n(vt_output::out_mode::terminal, 0, "INPOS=", num(inpos));
                 for (std::int32_t i = 1; i <= inpos - 1; ++i) {
-                    vt_to_out_n('t', 0, "INNISK(", num(i), ")=", num(innisk(i)));
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "INNISK(", num(i), ")=", num(innisk(i)));
                     const std::int32_t s = stnisk(i);
                     const std::string name = s >= 1 && s <= tb_.stnam->size() ? std::string(vt::trim_right((*tb_.stnam)(s))) : "";
-                    vt_to_out_n('t', 0, "STNISK(", num(i), ")=", num(s), " \"", name, "\"");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "STNISK(", num(i), ")=", num(s), " \"",
+                                name, "\"");
                 }
                 stop(routine, e_, "E-VSUM Index TKINDN is already on index stack");
                 return false;
@@ -487,7 +491,7 @@ bool processor::apply(std::string_view topop) {
         kdrwou(topop, a_.useintvt, e_);
         return !failed(e_);
     }
-    vt_output::vt_to_out_n('t', 0, "\\\\n [TOPOP=\"", std::string(topop), "\"]");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n [TOPOP=\"", std::string(topop), "\"]");
     stop(routine, e_, "E-Invalid use of an operation", termination::user_err_id);
     return false;
 }
@@ -541,9 +545,12 @@ bool processor::after_end_marker(std::string_view op) {
 
 bool processor::end_of_statement() {
     if (!(tpopsk == 0 && a_.nquant == neall_ && nxtpos_ == a_.rdend + 1 && tpvtsk == 1)) {
-        vt_output::vt_to_out_n('t', 0, "TPOPSK=", num(tpopsk), ", TPVTSK=", num(tpvtsk));
-        vt_output::vt_to_out_n('t', 0, "NEALL=", num(neall_), ", NQUANT=", num(a_.nquant));
-        vt_output::vt_to_out_n('t', 0, "NXTPOS=", num(nxtpos_), ", RDEND=", num(a_.rdend));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "TPOPSK=", num(tpopsk),
+                               ", TPVTSK=", num(tpvtsk));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NEALL=", num(neall_),
+                               ", NQUANT=", num(a_.nquant));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NXTPOS=", num(nxtpos_),
+                               ", RDEND=", num(a_.rdend));
         stop(routine, e_, "E-problem at EEQ");
         return false;
     }
@@ -703,8 +710,8 @@ bool processor::mapping_wanted(std::string_view kind, std::int32_t dom, std::int
         return true;
     }
     if (kind == "g")
-        vt_output::vt_to_out_n('t', 0, "IINS_FirstSetNo=", num(dom), " \"", set_name(dom), "\", ThisSetNo=", num(codom),
-                               " \"", set_name(codom), "\"");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "IINS_FirstSetNo=", num(dom), " \"",
+                               set_name(dom), "\", ThisSetNo=", num(codom), " \"", set_name(codom), "\"");
     stop(routine, e_, failure);
     return false;
 }
@@ -728,8 +735,9 @@ bool processor::narrowed(std::int32_t actual, std::int32_t expected, std::int32_
         if (!mapping_wanted("t", actual, s, "E-Did not find matching mf action [1]")) return false;
         const std::int32_t f = first_set_before_in(index);
         if (f == 0) {
-            vt_output::vt_to_out_n('t', 0, "\\n IEINT(KARG)=", num(index));
-            for (std::int32_t k = 1; k <= tpncsk; ++k) vt_output::vt_to_out_n('t', 0, "NCSK(", num(k), ")=", num(ncsk(k)));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\n IEINT(KARG)=", num(index));
+            for (std::int32_t k = 1; k <= tpncsk; ++k)
+                vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NCSK(", num(k), ")=", num(ncsk(k)));
             stop(routine, e_, "E-Did not find IINS_FirstSetNo [1]");
             return false;
         }
@@ -740,7 +748,7 @@ bool processor::narrowed(std::int32_t actual, std::int32_t expected, std::int32_
 
 void processor::render_current_token(std::string_view heading) {
     if (a_.caller != "keldo") return;
-    vt_output::vt_to_out_n('t', 0, std::string(heading));
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, std::string(heading));
     kdcndm2(a_.caller, a_.rdunit, mmvesk, vesk, stpos_, nxtpos_ - 1, "TER", 0, tb_, e_);
 }
 
@@ -787,9 +795,11 @@ bool processor::check_arguments() {
             render_current_token("\\n Expression processing is:");
             const vt::array1<std::string>& names = coefficient ? *tb_.csnam : *tb_.vcnam;
             const std::string name = item <= names.size() ? std::string(vt::trim_right(names(item))) : "";
-            vt_output::vt_to_out_n('t', 0, " %% Argument number ", num(karg), " of \"", name, "\" not in expected set **");
-            vt_output::vt_to_out_n('t', 0, "ActualSetNo=", num(actual), " \"", set_name(actual), "\", ExpectedSetNo=",
-                                   num(expected), " \"", set_name(expected), "\"");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " %% Argument number ", num(karg),
+                                   " of \"", name, "\" not in expected set **");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "ActualSetNo=", num(actual), " \"",
+                                   set_name(actual), "\", ExpectedSetNo=", num(expected), " \"",
+                                   set_name(expected), "\"");
             stop(routine, e_, "E-Argument not in expected set");
             return false;
         }
@@ -822,12 +832,15 @@ bool processor::check_pos() {
         if (!fits(actual, expected, ok)) return false;
         if (ok) continue;
         render_current_token("\\n Processing expression:");
-        vt_output::vt_to_out_n('t', 0, "ActualSetNo=", num(actual), " \"", set_name(actual), "\", ExpectedSetNo=",
-                               num(expected), " \"", set_name(expected), "\"");
-        vt_output::vt_to_out_n('t', 0, "NSTMAP(1)=", num(q), ", KSTMAP=", num(level));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "ActualSetNo=", num(actual), " \"",
+                               set_name(actual), "\", ExpectedSetNo=", num(expected), " \"",
+                               set_name(expected), "\"");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NSTMAP(1)=", num(q),
+                               ", KSTMAP=", num(level));
         const std::string iname = index >= 1 && index <= tb_.innam->size() ? std::string(vt::trim_right((*tb_.innam)(index))) : "";
-        vt_output::vt_to_out_n('t', 0, " %% Index \"", iname, "\"  in $POS is not ranging over a subset of set \"",
-                               set_name(t_.tksetn), "\"");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " %% Index \"", iname,
+                               "\"  in $POS is not ranging over a subset of set \"", set_name(t_.tksetn),
+                               "\"");
         stop(routine, e_, "E-$POS index not in expected set");
         return false;
     }
@@ -859,8 +872,9 @@ bool processor::membership_opened(std::int32_t set) {
     if (!mapping_wanted("t", before, set, "E-Did not find matching mf action [3]")) return false;
     const std::int32_t f = first_set_before_in(iins_indexno_);
     if (f == 0) {
-        vt_output::vt_to_out_n('t', 0, "\\n IINS_IndexNo=", num(iins_indexno_));
-        for (std::int32_t k = 1; k <= tpncsk; ++k) vt_output::vt_to_out_n('t', 0, "NCSK(", num(k), ")=", num(ncsk(k)));
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\n IINS_IndexNo=", num(iins_indexno_));
+        for (std::int32_t k = 1; k <= tpncsk; ++k)
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "NCSK(", num(k), ")=", num(ncsk(k)));
         stop(routine, e_, "E-Did not find IINS_FirstSetNo [2]");
         return false;
     }

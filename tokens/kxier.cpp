@@ -133,13 +133,16 @@ void report::run() {
     const std::string action = trimmed_text(aritherror::currentaction), action2 = trimmed_text(aritherror::currentaction2);
     if (ier_ >= -99) {
         details_ = true;
-        vt_to_out_n('t', 0, "\\\\n    Arithmetic error report\\\\n    -----------------------");
-        vt_to_out_n('t', 0, "\\\\n %% Error doing ", action, ",\\\\n    ", action2, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
+                    "\\\\n    Arithmetic error report\\\\n    -----------------------");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n %% Error doing ", action, ",\\\\n    ", action2,
+                    ".");
     } else if (ier_ == -120) {
         update_mode_ = true;
-        vt_to_out_n('t', 0, "\\\\n   This occurred while completing ", action, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n   This occurred while completing ", action, ".");
     } else {
-        vt_to_out_n('t', 0, "\\\\n   This occurred doing ", action, ",\\\\n    ", action2, ".");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n   This occurred doing ", action, ",\\\\n    ",
+                    action2, ".");
     }
     // 4. the operation
     if (ier_ == -100 || ier_ == -120) {
@@ -154,11 +157,14 @@ void report::run() {
             vtaitc(ier_, chr, len, e_);
             return stop(e_, "E-Unexpected IER=" + chr.substr(0, static_cast<std::size_t>(std::max(len, 0))));
         }
-        vt_to_out_n('t', 0, d->heading);
-        if (d->values == 1) vt_to_out_n('t', 0, d->detail, value_text(aritherror::errorrval1));
-        if (d->values == 2) vt_to_out_n('t', 0, d->detail, value_text(aritherror::errorrval2));
+        vt_to_out_n(vt_output::out_mode::terminal, 0, d->heading);
+        if (d->values == 1)
+            vt_to_out_n(vt_output::out_mode::terminal, 0, d->detail, value_text(aritherror::errorrval1));
+        if (d->values == 2)
+            vt_to_out_n(vt_output::out_mode::terminal, 0, d->detail, value_text(aritherror::errorrval2));
         if (d->values == 3)
-            vt_to_out_n('t', 0, d->detail, value_text(aritherror::errorrval1), d->detail2, value_text(aritherror::errorrval2));
+            vt_to_out_n(vt_output::out_mode::terminal, 0, d->detail, value_text(aritherror::errorrval1),
+                        d->detail2, value_text(aritherror::errorrval2));
         final_message = d->final_message;
     }
     // 5. a stop that returned
@@ -174,7 +180,7 @@ void report::run() {
         kind_ = (igtp == "as" || igtp == "st" || igtp == "cy" || igtp == "br") ? "fm" : std::string(igtp);
         if (!read_statement()) return;
         if (details_ && kind_ != "sm" && !show_failing_operation()) return;
-        vt_to_out_n('t', 0, "\\\\n    Expression being evaluated is:\\\\n");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n    Expression being evaluated is:\\\\n");
         render(n_, tokens_, 1, n_);
         if (failed(e_) || !collect_from_statement()) return;
     } else if (!collect_from_updates()) {
@@ -183,11 +189,14 @@ void report::run() {
     // 8. the values
     if (!write_values()) return;
     // 9.-11. the closing lines
-    if (!update_mode_) vt_to_out_n('t', 0, "\\\\n    This occurred doing ", action, ",\\\\n    ", action2, ".");
+    if (!update_mode_)
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n    This occurred doing ", action, ",\\\\n    ",
+                    action2, ".");
     vtmanref::manreftt("vtd9.7.4", "[See section 7.4 of VTD-9.]", e_);
-    vt_to_out_n('t', 0, "\\\\n    If you have a log file search for ", q, "Arithmetic error report", q,
-                " to locate the\\\\n    start of the report.");
-    vt_to_out_n('t', 0, "\\\\n    End of arithmetic error report\\\\n    ------------------------------");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n    If you have a log file search for ", q,
+                "Arithmetic error report", q, " to locate the\\\\n    start of the report.");
+    vt_to_out_n(vt_output::out_mode::terminal, 0,
+                "\\\\n    End of arithmetic error report\\\\n    ------------------------------");
     // 12. the end of the run
     e_ = final_message;
     termination::error_stop(routine, e_, termination::user_err_id);
@@ -207,8 +216,10 @@ bool report::active_indices() {
             return false;
         }
     }
-    if (n == 1) vt_to_out_n('t', 0, "    (There is 1 active index)");
-    if (n > 1) vt_to_out_n('t', 0, "    (There are ", std::to_string(n), " active indices)");
+    if (n == 1) vt_to_out_n(vt_output::out_mode::terminal, 0, "    (There is 1 active index)");
+    if (n > 1)
+        vt_to_out_n(vt_output::out_mode::terminal, 0, "    (There are ", std::to_string(n),
+                    " active indices)");
     const vt::fixed_names_view stel =
         qrinc3::stel.allocated() ? qrinc3::stel.view() : vt::fixed_names_view{nullptr, 0, qrinc3::stel_width};
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -220,7 +231,7 @@ bool report::active_indices() {
         vtatc2(1, 1, arg, argset, k::mmnst, k::stelst, k::stadd, static_cast<std::int32_t>(stel.count), stel, ",", false,
                element, len, e_);
         if (failed(e_)) return false;
-        vt_output::vt_to_out_2('t', 0,
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
                                "    index " + q + trimmed_text(aritherror::indname(i)) + q + " from set " + q +
                                    trimmed_text(k::stnam(set)) + q + ", value " + q,
                                element.substr(0, static_cast<std::size_t>(std::max(len, 0))) + q + " (element " +
@@ -326,7 +337,7 @@ bool report::show_failing_operation() {
         a.errorfound = false;
         termination::vtwrn("in", 1);
         e_ = "W-Fatal error from KDRWOV2. Please notify suppliers of this code.";
-        vt_to_out_n('t', 0,
+        vt_to_out_n(vt_output::out_mode::terminal, 0,
                     "\\\\n  %\\\\0INFORMATION. Suppressing the fatal error from KDRWOV2 so that this error report can be "
                     "completed.\\\\n");
     }
@@ -334,19 +345,22 @@ bool report::show_failing_operation() {
         const std::int32_t second = a.errorexpend - a.lenerrorexp2 + 1;
         const std::int32_t first = second - a.lenerrorexp1;
         if (kind == "divz" || kind == "power") {
-            vt_to_out_n('t', 0, kind == "divz" ? "\\\\n    Expression for numerator is:\\\\n"
-                                               : "\\\\n    Expression for value being raised to power is:\\\\n");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        kind == "divz" ? "\\\\n    Expression for numerator is:\\\\n"
+                                       : "\\\\n    Expression for value being raised to power is:\\\\n");
             render(mmvesk, vesk, first, second - 1);
-            vt_to_out_n('t', 0, kind == "divz" ? "\\\\n    Expression for the denominator is:\\\\n"
-                                               : "\\\\n    Expression for the power is:\\\\n");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        kind == "divz" ? "\\\\n    Expression for the denominator is:\\\\n"
+                                       : "\\\\n    Expression for the power is:\\\\n");
             render(mmvesk, vesk, second, a.errorexpend);
         } else {
-            vt_to_out_n('t', 0, "\\\\n    Expression for the function argument is:\\\\n");
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n    Expression for the function argument is:\\\\n");
             render(mmvesk, vesk, second, a.errorexpend);
         }
         return !failed(e_);
     }
-    vt_to_out_n('t', 0, " [Extra info about the error not found in KDRWOV2]");
+    vt_to_out_n(vt_output::out_mode::terminal, 0, " [Extra info about the error not found in KDRWOV2]");
     if (kxdebg::debg(45) != 0) {
         struct ordinal {
             std::string_view kind, text;
@@ -360,7 +374,9 @@ bool report::show_failing_operation() {
                                     {"logn", " [ErrorLogNormalNo=", aritherror::errorlognormalno},
                                     {"clogn", " [ErrorCumLogNormalNo=", aritherror::errorcumlognormalno}};
         for (const ordinal& o : ordinals)
-            if (o.kind == kind) vt_to_out_n('t', 0, std::string(o.text), std::to_string(o.value), "]");
+            if (o.kind == kind)
+                vt_to_out_n(vt_output::out_mode::terminal, 0, std::string(o.text), std::to_string(o.value),
+                            "]");
     }
     return true;
 }
@@ -467,16 +483,20 @@ bool report::write_values() {
             if (failed(e_)) return false;
         } else if (!sorry) {
             sorry = true;
-            vt_to_out_n('t', 0, " [Sorry unable to write values of ", q, name, q, " - have run out of headers]");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " [Sorry unable to write values of ", q, name, q,
+                        " - have run out of headers]");
         }
     }
     if (numheadwritten == 0) return true;
     const std::string word = numcoefwritten == 0 ? "Variable" : numvarwritten == 0 ? "Coefficient" : "Coeff/Variable";
     if (numheadwritten == 1)
-        vt_to_out_n('t', 0, " [Have written ", word, " values to header ", q, firstheader, q);
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " [Have written ", word, " values to header ", q,
+                    firstheader, q);
     else
-        vt_to_out_n('t', 0, " [Have written ", word, " values to headers ", q, firstheader, q, " to ", q, lastheader, q);
-    vt_to_out_n('t', 0, "  of file ", q, trimmed_text(kxbas1::assertfailfilename), q, ".]");
+        vt_to_out_n(vt_output::out_mode::terminal, 0, " [Have written ", word, " values to headers ", q,
+                    firstheader, q, " to ", q, lastheader, q);
+    vt_to_out_n(vt_output::out_mode::terminal, 0, "  of file ", q, trimmed_text(kxbas1::assertfailfilename),
+                q, ".]");
     return true;
 }
 

@@ -43,13 +43,16 @@ public:
     void write_line() {
         const std::string_view text(line_.data(), static_cast<std::size_t>(chpos_ - 1));
         if (mode_ == "TER" || mode_ == "BOT")
-            vt_output::vt_to_out_1('t', 0, str(" " + std::string(vt::trim_right(text)) + "\\\\n"));
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                                   str(" " + std::string(vt::trim_right(text)) + "\\\\n"));
         if (mode_ == "BOT" || mode_ == "INF") {
             std::string msg;
             vtio::write_line(kdunits::infun, "     " + std::string(text), msg);
             vtio::write_line(kdunits::infun, "", msg);
         }
-        if (mode_ == "FIL") vt_output::vt_to_out_1('f', outun_, str(std::string(vt::trim_right(text)) + "\\\\n"));
+        if (mode_ == "FIL")
+            vt_output::vt_to_out_1(vt_output::out_mode::file, outun_,
+                                   str(std::string(vt::trim_right(text)) + "\\\\n"));
         line_.assign(maxlln, ' ');
         chpos_ = 6;
     }
@@ -329,7 +332,8 @@ void kdcndm2(std::string_view caller, std::int32_t unit, std::int32_t maxsiz, co
         if (!ok || expr_common::failed(errmes)) return;
         if (!known) {
             // reported and ignored
-            const char wmode = mode == "TER" ? 't' : 'b';
+            const vt_output::out_mode wmode =
+                mode == "TER" ? vt_output::out_mode::terminal : vt_output::out_mode::both;
             const std::int32_t wunit = mode == "TER" ? 0 : kdunits::infun;
             if (mode != "FIL") {
                 vt_output::vt_to_out_n(wmode, wunit, "\\\\n %%W Record number ", m_str::str_from_int(i),

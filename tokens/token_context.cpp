@@ -90,21 +90,23 @@ void read_arguments(std::string_view caller, std::int32_t unit, std::int32_t dim
                 t.elstn[ki] = set;
                 if (set < 1 || set > tb.numst || set > tb.stelst->size() || set > tb.stnam->size() ||
                     set > tb.stszub->size()) {
-                    vt_to_out_n('t', 0, "\\\\n ELSTN(", m_str::str_from_int(k), ")=", m_str::str_from_int(set),
-                                " is out of range.");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n ELSTN(", m_str::str_from_int(k),
+                                ")=", m_str::str_from_int(set), " is out of range.");
                     return expr_common::stop(routine, errmes, "E-ELSTN out of range");
                 }
                 const char want = caller == "keldo" ? 'f' : 'k';
                 if ((*tb.stelst)(set) != want) {
-                    vt_to_out_n('t', 0, "tkint1=", m_str::str_from_int(set), ", stelst(tkint1)=",
-                                std::string(vt::trim_right(std::string(1, (*tb.stelst)(set)))));
-                    vt_to_out_n('t', 0, "\\\\n Set '", name_of(*tb.stnam, set),
+                    vt_to_out_n(
+                        vt_output::out_mode::terminal, 0, "tkint1=", m_str::str_from_int(set),
+                        ", stelst(tkint1)=", std::string(vt::trim_right(std::string(1, (*tb.stelst)(set)))));
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Set '", name_of(*tb.stnam, set),
                                 want == 'f' ? "' does not have fixed elements." : "' does not have known elements.");
                     return expr_common::stop(routine, errmes, want == 'f' ? "E-STELST not fixed" : "E-STELST not known");
                 }
                 if (t.ieint[ki] < 1 || t.ieint[ki] > (*tb.stszub)(set)) {
-                    vt_to_out_n('t', 0, "\\\\n Element number ", m_str::str_from_int(t.ieint[ki]),
-                                " is out of range for set '", name_of(*tb.stnam, set), "'.");
+                    vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Element number ",
+                                m_str::str_from_int(t.ieint[ki]), " is out of range for set '",
+                                name_of(*tb.stnam, set), "'.");
                     return expr_common::stop(routine, errmes, "E-IEINT(INDREC) out of range");
                 }
                 break;
@@ -114,9 +116,11 @@ void read_arguments(std::string_view caller, std::int32_t unit, std::int32_t dim
                 t.elstn[ki] = 0;
                 break;
             }
-            vt_to_out_n('t', 0, "\\\\n Expect at least one more argument of this coeff/var");
-            vt_to_out_n('t', 0, "   so expect TKTP1=mp,in,i* or el");
-            vt_to_out_n('t', 0, " INDREC=", m_str::str_from_int(k), ", TKVNIE=", m_str::str_from_int(t.tkvnie));
+            vt_to_out_n(vt_output::out_mode::terminal, 0,
+                        "\\\\n Expect at least one more argument of this coeff/var");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, "   so expect TKTP1=mp,in,i* or el");
+            vt_to_out_n(vt_output::out_mode::terminal, 0, " INDREC=", m_str::str_from_int(k),
+                        ", TKVNIE=", m_str::str_from_int(t.tkvnie));
             return expr_common::stop(routine, errmes, "E-Unexpected TKTP1: " + w.tktp);
         }
     }

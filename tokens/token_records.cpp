@@ -167,9 +167,10 @@ void kdttk(std::int32_t unit, const std::int32_t& dim, std::string_view dname, t
     if (dn == "MMREC") {
         kdttk0(unit, dim, dname, array, stpos, tktp, tkint, tkchar, nrec0, true, errmes);
         if (dim < stpos + nrec0 - 1) {
-            vt_output::vt_to_out_n('t', 0, " KDTTK. STPOS=", m_str::str_from_int(stpos), ", NREC0=",
-                                   m_str::str_from_int(nrec0), ", DNAME=MMREC");
-            vt_output::vt_to_out_n('t', 0, " But DIM=", m_str::str_from_int(dim));
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0,
+                                   " KDTTK. STPOS=", m_str::str_from_int(stpos),
+                                   ", NREC0=", m_str::str_from_int(nrec0), ", DNAME=MMREC");
+            vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, " But DIM=", m_str::str_from_int(dim));
             internal_stop(name, "E-Not enough room in REC [declared in KXPE3T?]");
         }
         kdttk0(unit, dim, dname, array, stpos, tktp, tkint, tkchar, nrec, false, errmes);
@@ -189,7 +190,8 @@ void kdttk(std::int32_t unit, const std::int32_t& dim, std::string_view dname, t
         return;
     }
     // any other store: the placeholder of the statement parser
-    vt_output::vt_to_out_n('t', 0, "\\\\n Subroutine '", "KDTTK9", "' should not be called in this setting.");
+    vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "\\\\n Subroutine '", "KDTTK9",
+                           "' should not be called in this setting.");
     errmes = "E-Routine should not be called";
     termination::print_original_err_format("KDTTK9", errmes);
 }
@@ -206,8 +208,9 @@ void kdttk1(std::int32_t unit, const std::int32_t& dim, std::string_view dname, 
 void kdnxti(std::int32_t unit, std::int32_t dim, const tkstore& array, std::int32_t stpos, std::int32_t maxpos,
             std::string_view curcon, std::int32_t& tkint, std::int32_t& nread, std::string& errmes) {
     if (maxpos < stpos) {
-        vt_output::vt_to_out_n('t', 0, "KDNXTI. STPOS=", m_str::str_from_int(stpos), ", MAXPOS=",
-                               m_str::str_from_int(maxpos), ", CURCON=\"", vt::trim_right(curcon), "\"");
+        vt_output::vt_to_out_n(vt_output::out_mode::terminal, 0, "KDNXTI. STPOS=", m_str::str_from_int(stpos),
+                               ", MAXPOS=", m_str::str_from_int(maxpos), ", CURCON=\"",
+                               vt::trim_right(curcon), "\"");
         internal_stop("KDNXTI", "E-MAXPOS too small");
     }
     const std::string cur = vt::pad(curcon.substr(0, std::min<std::size_t>(4, curcon.size())), 4);

@@ -66,7 +66,8 @@ template <typename T>
 void body_statement(std::int64_t k, std::int64_t n1, std::int64_t n2, vt::array1<T>& c3, vt::array1<T>& wgt2,
                     std::int64_t n3, std::string& errmes) {
     const char d = mp::doflag(body_igno);
-    if (k == 1 && qrinc1::echo1 && d == 'y') vt_output::vt_to_out_1('t', 0, str(" Formula for 'WGT2'"));
+    if (k == 1 && qrinc1::echo1 && d == 'y')
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, str(" Formula for 'WGT2'"));
     if (d == 'n') return;
     kxchmembefig(body_igno, errmes);
     if (model_c1::c00001.size() < n3 || model_c1::c00002.size() < n3) mp::coefficient_not_allocated();

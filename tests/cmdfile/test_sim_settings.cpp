@@ -5,6 +5,9 @@
 #include "cmdfile/cmdfile_fixture.hpp"
 #include "cmdfile/complementarity_settings.hpp"
 #include "cmdfile/cplog.hpp"
+#include "cmdfile/kxrcw1.hpp"
+#include "cmdfile/kxrcw2.hpp"
+#include "cmdfile/range_test_modes.hpp"
 #include "cmdfile/servant_files.hpp"
 #include "cmdfile/solution_method.hpp"
 #include "cmdfile/solution_modes.hpp"
@@ -397,6 +400,7 @@ TEST_F(SolutionPhase, EchoesAndSettings) {
     }
     EXPECT_TRUE(a.usenwt);
     EXPECT_EQ(newtc::nwtucd, 'u');
+    EXPECT_EQ(newtc::euler_shocks, newton_shocks::usual);
 }
 
 // What each method is, by the texts the runs echo ("(Method is gragg.)"), describe and write in
@@ -451,11 +455,93 @@ TEST(SolutionMethodTraits, NewtonShocksAndTheirCodes) {
     for (const char other : {'U', 'x', '?'}) EXPECT_EQ(newton_shocks_of(other), newton_shocks::unset);
 }
 
+// Each range-test and accuracy statement sets its mode once; the codes are those generated code
+// gets in its arguments.
+TEST_F(SolutionPhase, RangeTestStatementsSetTheirModes) {
+    using namespace range_test_modes;
+    struct Case {
+        const char* statements;
+        updated_values updated;
+        char updated_code;
+        initial_values initial;
+        char initial_code;
+        accuracy_criterion criterion;
+        minimum_fails fails;
+        char fails_code;
+    };
+    const char* const aa = "steps = 2 4 6 ;\nautomatic accuracy = yes ;\n";
+    const Case cases[] = {
+        {"", updated_values::both, 'b', initial_values::test, 'y', accuracy_criterion::data,
+         minimum_fails::stop, 's'},
+        {"range test updated values = updated ;\n", updated_values::updated, 'u', initial_values::test, 'y',
+         accuracy_criterion::data, minimum_fails::stop, 's'},
+        {"range test updated values = extrapolated ;\n", updated_values::extrapolated, 'e',
+         initial_values::test, 'y', accuracy_criterion::data, minimum_fails::stop, 's'},
+        {"range test updated values = no ;\n", updated_values::none, 'n', initial_values::test, 'y',
+         accuracy_criterion::data, minimum_fails::stop, 's'},
+        {"range test updated values = warn ;\nrange test initial values = warn ;\n", updated_values::warn,
+         'w', initial_values::warn, 'w', accuracy_criterion::data, minimum_fails::stop, 's'},
+        {"range test initial values = no ;\naccuracy criterion = solution ;\n", updated_values::both, 'b',
+         initial_values::none, 'n', accuracy_criterion::solution, minimum_fails::stop, 's'},
+        {"accuracy criterion = both ;\nminimum subinterval fails = continue ;\n", updated_values::both, 'b',
+         initial_values::test, 'y', accuracy_criterion::both, minimum_fails::go_on, 'c'},
+        {"minimum subinterval fails = stop ;\naccuracy criterion = data ;\n", updated_values::both, 'b',
+         initial_values::test, 'y', accuracy_criterion::data, minimum_fails::stop, 's'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements);
+        kxrcw1::reset();
+        kxrcw2::reset();
+        a = kxondf_args{};
+        a.pgdsim = true;
+        run(std::string(aa) + c.statements);
+        EXPECT_EQ(kxrcw2::udrtst, c.updated);
+        EXPECT_EQ(code(kxrcw2::udrtst), c.updated_code);
+        EXPECT_EQ(kxrcw2::inrtst, c.initial);
+        EXPECT_EQ(code(kxrcw2::inrtst), c.initial_code);
+        EXPECT_EQ(a.acctst, c.criterion);
+        EXPECT_EQ(a.minsfl, c.fails);
+        EXPECT_EQ(code(a.minsfl), c.fails_code);
+    }
+    // without automatic accuracy both tests only warn
+    kxrcw1::reset();
+    kxrcw2::reset();
+    a = kxondf_args{};
+    a.pgdsim = true;
+    run("steps = 2 4 6 ;\n");
+    EXPECT_EQ(kxrcw2::udrtst, updated_values::warn);
+    EXPECT_EQ(kxrcw2::inrtst, initial_values::warn);
+}
+
+// Which kinds of updated values each setting tests, and which values each criterion judges.
+TEST(RangeTestModes, WhatEachSettingTests) {
+    using namespace range_test_modes;
+    struct Case {
+        updated_values u;
+        bool updated, extrapolated;
+    };
+    const Case cases[] = {{updated_values::updated, true, false},
+                          {updated_values::extrapolated, false, true},
+                          {updated_values::both, true, true},
+                          {updated_values::none, false, false},
+                          {updated_values::warn, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(tests_kind(c.u, updated_kind::updated), c.updated) << code(c.u);
+        EXPECT_EQ(tests_kind(c.u, updated_kind::extrapolated), c.extrapolated) << code(c.u);
+    }
+    EXPECT_TRUE(judges_data(accuracy_criterion::data));
+    EXPECT_FALSE(judges_solution(accuracy_criterion::data));
+    EXPECT_FALSE(judges_data(accuracy_criterion::solution));
+    EXPECT_TRUE(judges_solution(accuracy_criterion::solution));
+    EXPECT_TRUE(judges_data(accuracy_criterion::both));
+    EXPECT_TRUE(judges_solution(accuracy_criterion::both));
+}
+
 TEST_F(SolutionPhase, DataRunReadsOnlyTheInitialRangeTest) {
     a.pgdsim = false;
     run("steps = 2 4 ;\nautomatic accuracy = yes ;\nrange test initial values = no ;\n");
     EXPECT_EQ(out.text(), " (Will not range test initial values.)\n");
-    EXPECT_EQ(kxrcw2::inrtst, 'n');
+    EXPECT_EQ(kxrcw2::inrtst, range_test_modes::initial_values::none);
     EXPECT_FALSE(kxrcw1::autacc);
 }
 

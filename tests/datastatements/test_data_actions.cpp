@@ -220,8 +220,8 @@ struct DataActions : Model {
         kxrun1::kstep = kxrun1::kstepa = kxrun1::ksint = kxrun1::ksinta = 1;
         kxrun1::kmstsl = 1;
         std::string e;
-        kxrftd(0, 0, 'n', 1, 1, 1, true, true, true, false, false, false, false, false, false, k::numig, true, true,
-               true, false, false, 0, false, false, e);
+        kxrftd(0, 0, range_test_modes::initial_values::none, 1, 1, 1, true, true, true, false, false, false,
+               false, false, false, k::numig, true, true, true, false, false, 0, false, false, e);
     }
     // One pass: the statements in order, READ, WRITE and DISPLAY directly or as extra statements.
     void pass(bool prelim, bool as_extra) {

@@ -16,6 +16,9 @@
 namespace {
 
 using namespace ds_fixture;
+using range_test_modes::initial_values;
+using range_test_modes::minimum_fails;
+using range_test_modes::updated_values;
 namespace k = kdkxcom1;
 
 std::vector<float> c1_values, c2_values;
@@ -47,27 +50,28 @@ protected:
         program_callbacks::reset();
         reset_all();
     }
-    static void test(std::int32_t csno, char inrtst, bool& rtsiok, bool& contsi, std::int32_t step = 1,
-                     bool autacc = false) {
+    static void test(std::int32_t csno, initial_values inrtst, bool& rtsiok, bool& contsi,
+                     std::int32_t step = 1, bool autacc = false) {
         std::string errmes;
-        kxpcuv(csno, "s", step, 1, 1, autacc, false, 1.0, 0.1f, "s", 'b', inrtst, rtsiok, contsi, errmes);
+        kxpcuv(csno, "s", step, 1, 1, autacc, false, 1.0, 0.1f, minimum_fails::stop, updated_values::both,
+               inrtst, rtsiok, contsi, errmes);
     }
 };
 
 TEST_F(RangeTests, SettingsDecideWhetherAFailureStands) {
     struct row {
-        char inrtst;
+        initial_values inrtst;
         std::int32_t step;
         bool autacc;
         bool rtsiok, contsi;
         std::int32_t warnings;
     };
     const row rows[] = {
-        {'n', 1, false, true, true, 0},   // not tested
-        {'y', 2, false, true, true, 0},   // not due after the first step
-        {'w', 1, false, true, true, 2},   // warned about only
-        {'y', 1, false, false, true, 2},  // stands
-        {'w', 1, true, true, false, 2},   // automatic accuracy redoes the subinterval
+        {initial_values::none, 1, false, true, true, 0},   // not tested
+        {initial_values::test, 2, false, true, true, 0},   // not due after the first step
+        {initial_values::warn, 1, false, true, true, 2},   // warned about only
+        {initial_values::test, 1, false, false, true, 2},  // stands
+        {initial_values::warn, 1, true, true, false, 2},   // automatic accuracy redoes the subinterval
     };
     for (const row& r : rows) {
         kxrcw1::reset();
@@ -76,8 +80,8 @@ TEST_F(RangeTests, SettingsDecideWhetherAFailureStands) {
         bool rtsiok = true, contsi = false;
         vt_output::terminal_capture cap;
         test(1, r.inrtst, rtsiok, contsi, r.step, r.autacc);
-        EXPECT_EQ(rtsiok, r.rtsiok) << r.inrtst << r.step;
-        EXPECT_EQ(contsi, r.contsi) << r.inrtst << r.step;
+        EXPECT_EQ(rtsiok, r.rtsiok) << range_test_modes::code(r.inrtst) << r.step;
+        EXPECT_EQ(contsi, r.contsi) << range_test_modes::code(r.inrtst) << r.step;
         EXPECT_EQ(kxrcw1::numinitrangewarnings, r.warnings);
         if (r.warnings > 0) {
             EXPECT_NE(cap.text().find("  (Checking that values of 'C1' are in the required range.)\n"
@@ -90,15 +94,15 @@ TEST_F(RangeTests, SettingsDecideWhetherAFailureStands) {
 }
 
 TEST_F(RangeTests, OncePerStepAndCoefficientOrder) {
-    kxrcw2::inrtst = 'y';
+    kxrcw2::inrtst = initial_values::test;
     bool rtsiok = true, contsi = true;
-    test(1, 'y', rtsiok, contsi);
+    test(1, initial_values::test, rtsiok, contsi);
     EXPECT_FALSE(rtsiok);
     // a second call in the same step tests nothing, even after a failure
     rtsiok = true;
     contsi = false;
     vt_output::terminal_capture cap;
-    test(1, 'y', rtsiok, contsi);
+    test(1, initial_values::test, rtsiok, contsi);
     EXPECT_TRUE(rtsiok);
     EXPECT_TRUE(contsi);
     EXPECT_EQ(cap.text(), "");
@@ -108,7 +112,8 @@ TEST_F(RangeTests, OncePerStepAndCoefficientOrder) {
     std::string errmes;
     c2_values = {0.0f};  // C3's one value, out of its range now
     k::csrangecheckedthisstep(1) = 'n';
-    kxcaiv(1, 1, 1, false, false, 1.0, 0.1f, "s", 'b', 'y', ovok, contsi, errmes);
+    kxcaiv(1, 1, 1, false, false, 1.0, 0.1f, minimum_fails::stop, updated_values::both, initial_values::test,
+           ovok, contsi, errmes);
     EXPECT_FALSE(ovok);
     EXPECT_TRUE(contsi);
     EXPECT_EQ(k::csrangecheckedthisstep(1), 'y');
@@ -128,9 +133,9 @@ TEST_F(RangeTests, CheckAfterAStatementStopsOnAFailedTest) {
     cb.kxda1c = [](std::int32_t csno) { k::csisallocated(csno) = false; };
     program_callbacks::register_callbacks(cb);
     std::string errmes;
-    kxrcw2::inrtst = 'y';
+    kxrcw2::inrtst = initial_values::test;
     VT_EXPECT_STOP(kxchmemaftig(1, errmes), 1, "E-Range test failed");
-    kxrcw2::inrtst = 'w';
+    kxrcw2::inrtst = initial_values::warn;
     kxchmemaftig(1, errmes);
     EXPECT_FALSE(k::csisallocated(1));
     EXPECT_EQ(k::csrangecheckedthisstep(1), 'y');
@@ -166,17 +171,17 @@ TEST_F(RangeTests, RefusedRangesAndStates) {
         qrinc1::csvrst.set_rows(static_cast<std::int64_t>(t.size()));
         for (std::size_t i = 0; i < t.size(); ++i) qrinc1::csvrst(static_cast<std::int64_t>(i + 1)) = t[i];
         qrinc1::tpcsvr = static_cast<std::int32_t>(t.size());
-        VT_EXPECT_STOP(test(1, 'y', rtsiok, contsi), 4, "E-Bad declared range of coefficient C1");
+        VT_EXPECT_STOP(test(1, initial_values::test, rtsiok, contsi), 4, "E-Bad declared range of coefficient C1");
     }
     k::csvrp(1) = 99;
-    VT_EXPECT_STOP(test(1, 'y', rtsiok, contsi), 4, "E-Bad declared range of coefficient C1");
+    VT_EXPECT_STOP(test(1, initial_values::test, rtsiok, contsi), 4, "E-Bad declared range of coefficient C1");
     k::csrangecheckedthisstep(1) = 'x';
-    VT_EXPECT_STOP(test(1, 'y', rtsiok, contsi), 4, "E-Unexpected value for csRangeCheckedThisStep:x");
+    VT_EXPECT_STOP(test(1, initial_values::test, rtsiok, contsi), 4, "E-Unexpected value for csRangeCheckedThisStep:x");
     k::csrangecheckedthisstep(1) = 'n';
     k::csisallocated(1) = false;
-    VT_EXPECT_STOP(test(1, 'y', rtsiok, contsi), 4, "E-Expect CSNO to be allocated");
+    VT_EXPECT_STOP(test(1, initial_values::test, rtsiok, contsi), 4, "E-Expect CSNO to be allocated");
     k::cspostsim(1) = '?';
-    VT_EXPECT_STOP(test(1, 'y', rtsiok, contsi), 4, "E-Unexpected CSPOSTSIM value:\\?");
+    VT_EXPECT_STOP(test(1, initial_values::test, rtsiok, contsi), 4, "E-Unexpected CSPOSTSIM value:\\?");
 }
 
 }  // namespace

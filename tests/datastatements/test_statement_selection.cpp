@@ -24,8 +24,9 @@ void select(pass p, run_flags f = {}) {
     psimmod1::postsimpass3 = p == pass::post3;
     const std::int32_t kstep = p == pass::later ? 2 : 1;
     std::string errmes;
-    kxrftd(f.doalli, 0, 'n', kstep, 1, 1, f.dowr, f.dods, f.doas, f.wtalls, f.dsalls, false, false, false, false,
-           kdkxcom1::numig, true, true, true, false, false, 0, false, false, errmes);
+    kxrftd(f.doalli, 0, range_test_modes::initial_values::none, kstep, 1, 1, f.dowr, f.dods, f.doas, f.wtalls,
+           f.dsalls, false, false, false, false, kdkxcom1::numig, true, true, true, false, false, 0, false,
+           false, errmes);
 }
 
 class StatementSelection : public ::testing::Test {

@@ -66,12 +66,12 @@ TEST_F(Options, ProgramNameAndTextArrays) {
     EXPECT_EQ(n, "KX        ");
     vt::array1<std::string> a(3, "x");
     std::string e;
-    vttoac('t', 0, 3, a, 4, 0, e);
+    vttoac(vt_output::out_mode::terminal, 0, 3, a, 4, 0, e);
     EXPECT_EQ(out.text(), "");
     a(2) = "line two";
-    vttoac('t', 0, 3, a, 2, 2, e);
+    vttoac(vt_output::out_mode::terminal, 0, 3, a, 2, 2, e);
     EXPECT_EQ(out.text(), " line two\n x\n");
-    VT_EXPECT_STOP(vttoac('t', 0, 3, a, 3, 2, e), 4, "POSITION: 130");
+    VT_EXPECT_STOP(vttoac(vt_output::out_mode::terminal, 0, 3, a, 3, 2, e), 4, "POSITION: 130");
 }
 
 TEST_F(Options, TemporaryLogIsCopiedUpToItsMarkerOrKept) {

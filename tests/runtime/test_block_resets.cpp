@@ -128,7 +128,7 @@ TEST(BlockResets, TheRoutinePutsBlocksBackToTheirStartValues) {
     kxpf1::itref = false;
     kxpf1::uma28 = 0.5f;
     kxnzbg::lhsnzbig = 7;
-    newtc::nwtucd = 'u';
+    newtc::set_euler_shocks(newton_shocks::usual);
     newti::nwtext = 9;
     sh0x::sh0xok = true;
     kdrw::arefixing = true;
@@ -138,6 +138,7 @@ TEST(BlockResets, TheRoutinePutsBlocksBackToTheirStartValues) {
     EXPECT_EQ(kxpf1::uma28, 0.1f);
     EXPECT_EQ(kxnzbg::lhsnzbig, 0);
     EXPECT_EQ(newtc::nwtucd, 'c');
+    EXPECT_EQ(newtc::euler_shocks, newton_shocks::corrected);
     EXPECT_EQ(newti::nwtext, 4);
     EXPECT_FALSE(sh0x::sh0xok);
     EXPECT_FALSE(kdrw::arefixing);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/record_io.hpp"
@@ -238,6 +239,50 @@ TEST_F(VtOutput, BadModeOrUnitStopsAtOnce) {
     };
     for (const Case& c : cases)
         EXPECT_EXIT(vt_output::vt_to_out_1(c.mode, c.unit, str("m")), testing::ExitedWithCode(4), c.text);
+}
+
+TEST_F(VtOutput, EachModeCharacterNamesOneMode) {
+    using vt_output::out_mode;
+    const std::pair<char, out_mode> known[] = {{'t', out_mode::terminal},
+                                               {'f', out_mode::file},
+                                               {'b', out_mode::both},
+                                               {'u', out_mode::file_if_unit}};
+    for (const auto& [c, mode] : known) EXPECT_EQ(vt_output::parse_out_mode(c), mode) << c;
+    // the character entries' internal error for any other character, upper case and blank included
+    for (char c : {'x', 'T', 'F', 'B', 'U', ' ', '\0'})
+        EXPECT_EXIT((void)vt_output::parse_out_mode(c), testing::ExitedWithCode(4),
+                    "STOP ERROR: unknown output mode in vt_output")
+            << int(c);
+}
+
+// The character entries forward to the typed ones: the same lines where each mode sends them.
+TEST_F(VtOutput, TypedAndCharacterEntriesWriteTheSameLines) {
+    using vt_output::out_mode;
+    struct Case {
+        char c;
+        out_mode mode;
+        std::int32_t unit;
+        const char* terminal;
+        const char* file;
+    };
+    const Case cases[] = {
+        {'t', out_mode::terminal, 0, " m\n m\n m3\n m3\n", ""},
+        {'t', out_mode::terminal, 61, " m\n m\n m3\n m3\n", ""},
+        {'f', out_mode::file, 61, "", "m\nm\nm3\nm3\n"},
+        {'b', out_mode::both, 61, " m\n m\n m3\n m3\n", "m\nm\nm3\nm3\n"},
+        {'u', out_mode::file_if_unit, 0, " m\n m\n m3\n m3\n", ""},
+        {'u', out_mode::file_if_unit, 61, "", "m\nm\nm3\nm3\n"},
+    };
+    for (const Case& k : cases) {
+        open_file(61, "same.txt");
+        vt_output::terminal_capture cap;
+        vt_output::vt_to_out_1(k.c, k.unit, str("m"));
+        vt_output::vt_to_out_1(k.mode, k.unit, str("m"));
+        vt_output::vt_to_out_3(k.c, k.unit, "m", str("3"), std::string());
+        vt_output::vt_to_out_n(k.mode, k.unit, "m", str("3"));
+        EXPECT_EQ(cap.text(), k.terminal) << k.c << k.unit;
+        EXPECT_EQ(read_file(61, "same.txt"), k.file) << k.c << k.unit;
+    }
 }
 
 TEST_F(VtOutput, FailedWritesAreFatal) {
