@@ -28,6 +28,8 @@
 // road_mem_ratio = road_mb / klu_mb (target at most 1.3 at the orders of 1e6).
 // VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
+// "bench_sparse_lu --ours-only SPEC N" (SPEC as make_matrix below takes it, such as band:100000)
+// runs ours alone N times on that matrix, without KLU, UMFPACK or the children: for a profiler.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <malloc.h>
