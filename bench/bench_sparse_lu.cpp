@@ -28,6 +28,8 @@
 // road_mem_ratio = road_mb / klu_mb (target at most 1.3 at the orders of 1e6).
 // VT_BENCH_LU_MATRIX_DIR may name a folder holding pores_1.mtx and utm300.rua (from Debian's
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
+// "bench_sparse_lu --ours-only SPEC N" (SPEC as make_matrix below takes it, such as band:100000)
+// runs ours alone N times on that matrix, without KLU, UMFPACK or the children: for a profiler.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <malloc.h>
@@ -737,6 +739,29 @@ int peak_memory_main(const std::string& spec, const std::string& solver, i32 la)
     return ok ? 0 : 1;
 }
 
+// "--ours-only SPEC N": ours alone, N analyse + factorize runs of the case's matrix on the storage
+// it needs (for a profiler, or a quick look at one family); prints the least whole and analysis
+// times in seconds.
+int ours_only_main(const std::string& spec, int reps) {
+    openblas_set_num_threads(1);
+    const lu_model_matrix::triplets t = make_matrix(spec);
+    const i32 ne = static_cast<i32>(t.row.size());
+    i32 la = 8 * ne;
+    ours_run r = run_ours(t, la);
+    if (r.la_need > la) la = static_cast<i32>(std::min<double>(1.05 * r.la_need + 1000, 2147483000.0));
+    double best = 1e30, best_a = 1e30;
+    for (int k = 0; k < reps; ++k) {
+        r = run_ours(t, la);
+        best = std::min(best, r.seconds);
+        best_a = std::min(best_a, r.analyse_seconds);
+    }
+    const double fill = our_stored(r, t.n) / double(to_csc(t).ai.size());
+    const double relres = refined_residual(t, r, la);
+    std::printf("%s: ours %.4f s (analyse %.4f s), status %d/%d, fill %.4f, relres %.3g\n", spec.c_str(), best, best_a,
+                r.status_a, r.status_b, fill, relres);
+    return r.status_a >= 0 && r.status_b >= 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -756,6 +781,8 @@ int main(int argc, char** argv) {
     });
     if (argc == 5 && std::string_view(argv[1]) == "--peak-memory")
         return peak_memory_main(argv[2], argv[3], static_cast<i32>(std::atol(argv[4])));
+    if (argc == 4 && std::string_view(argv[1]) == "--ours-only")
+        return ours_only_main(argv[2], std::atoi(argv[3]));
     // Matrices of the Matrix package of R, when unpacked there (no target: for comparison only).
     const char* dir = std::getenv("VT_BENCH_LU_MATRIX_DIR");
     for (const char* name : {"pores_1.mtx", "utm300.rua"}) {

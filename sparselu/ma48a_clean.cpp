@@ -370,35 +370,41 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         }
     }
     std::vector<i64> xadj(nv + 1, 0);
-    std::vector<i32> adj, seen(nv, -1);
-    adj.reserve(static_cast<std::size_t>(2 * nz));
+    // The lists without a branch an entry (whether an entry is new follows no pattern): every
+    // entry is written at the lists' end, which moves on only when the entry is new. seen is
+    // shifted by one so that the node -1 (a dense column's row) is always seen, as is v itself.
+    std::vector<i32> adj(static_cast<std::size_t>(2 * nz) + 1), seen(static_cast<std::size_t>(nv) + 1, -1);
     // On the way, the off-diagonal entries among the nodes and those whose mirror entry is there.
-    i64 offdiag = 0, mirrored = 0;
-    for (i32 v = 0; v < nv; ++v) {
-        const i32 t = of[v];
-        seen[v] = v;
-        const i64 p1 = b.colstart[t], p2 = b.colstart[t + 1];
-        for (i64 p = p1; p < p2; ++p) {
-            const i32 w = row_node[b.row[p]];
-            if (w >= 0 && seen[w] != v) {
-                seen[w] = v;
-                adj.push_back(w);
-                ++offdiag;
+    i64 offdiag = 0, mirrored = 0, filled = 0;
+    {
+        i32* const list = adj.data();
+        i32* const seen1 = seen.data() + 1;
+        for (i32 v = 0; v < nv; ++v) {
+            const i32 t = of[v];
+            seen1[-1] = v;
+            seen1[v] = v;
+            const i64 p1 = b.colstart[t], p2 = b.colstart[t + 1];
+            for (i64 p = p1; p < p2; ++p) {
+                const i32 w = row_node[b.row[p]];
+                const bool fresh = seen1[w] != v;
+                seen1[w] = v;
+                list[filled] = w;
+                filled += fresh;
             }
-        }
-        const i64 q1 = rstart[rowof[t]], q2 = rstart[rowof[t] + 1];
-        for (i64 q = q1; q < q2; ++q) {
-            const i32 w = rnode[q];
-            if (w < 0 || w == v) continue;
-            if (seen[w] == v) {
-                ++mirrored;
-            } else {
-                seen[w] = v;
-                adj.push_back(w);
+            offdiag += filled - xadj[v];
+            const i64 q1 = rstart[rowof[t]], q2 = rstart[rowof[t] + 1];
+            for (i64 q = q1; q < q2; ++q) {
+                const i32 w = rnode[q];
+                const bool fresh = seen1[w] != v;
+                mirrored += !fresh & (w >= 0) & (w != v);
+                seen1[w] = v;
+                list[filled] = w;
+                filled += fresh;
             }
+            xadj[v + 1] = filled;
         }
-        xadj[v + 1] = static_cast<i64>(adj.size());
     }
+    adj.resize(static_cast<std::size_t>(filled));
     const bool unsymmetric = double(mirrored) < unsymmetric_pattern_share * double(offdiag);
     const bool symmetric = double(mirrored) >= symmetric_pattern_share * double(offdiag) && nv == nc;
     const tail_kind tail = unsymmetric ? tail_kind::unsymmetric : symmetric ? tail_kind::symmetric : tail_kind::plain;

@@ -115,6 +115,13 @@ public:
         }
         const i64 prev = k - 1;
         if (open_last_ != prev) {
+            // A panel of short columns gathers and scatters about as many entries as its updates
+            // change: the columns one by one cost less (on a band, whose columns hold a few
+            // entries, the panels took a tenth of the factorization).
+            if (prev_len < min_rows) {
+                open_first_ = open_last_ = 0;
+                return;
+            }
             // Column k-1 on its own so far: its rows' places, for the check below.
             open_first_ = open_last_ = prev;
             for (i64 e = prev_first; e <= prev_last; ++e) {
@@ -193,6 +200,8 @@ public:
 private:
     // Zeros after each panel column, so that the updates run four places at a time to its end.
     static constexpr i64 pad = 3;
+    // The fewest L rows of the column a panel starts with.
+    static constexpr i64 min_rows = 16;
 
     // x(p) += m col(p) for p < cnt, four places at a time; x and col hold pad places more (col
     // zeros there), which take the product only when m is finite (else 0 times m is no number).
@@ -622,35 +631,48 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         iw(m + n + s.k) = i32(s.eye - 1);
         iw(s.k) = i32(s.il1);
 
-        // C7. Depth-first search for the structure of the column.
+        // C7. Depth-first search for the structure of the column. On the raw arrays, with the
+        // column's ends in locals: the stores into the integer arrays would otherwise make the
+        // compiler fetch and store them again at every entry.
         {
-            i64 j = s.k;
-            for (i64 jdummy = 1; jdummy <= 2 * s.k; ++jdummy) {
+            std::int32_t* const iwp = iw_;
+            std::int32_t* const rf = irnf_;
+            const std::int32_t* const ipp = ip_;
+            const std::int32_t* const iu = iptru_;
+            std::int32_t* const mark = iwp + n;                    // mark[i - 1]: iw(n + i)
+            const std::int32_t* const lend = iwp + (i64(m) + n);  // lend[j - 1]: iw(m + n + j)
+            const i64 k = s.k;
+            const auto k32 = static_cast<std::int32_t>(k);
+            i64 il1 = s.il1, iu2 = s.iu2;
+            i64 j = k;
+            for (i64 jdummy = 1; jdummy <= 2 * k; ++jdummy) {
                 bool descended = false;
-                const i64 scan_end = std::abs(iw(m + n + j));
-                for (i64 ii = iw(j); ii <= scan_end; ++ii) {
-                    const i64 i = irnf(ii);
-                    if (iw(n + i) >= s.k) continue;
-                    if (ip(i) <= 0) {
-                        iw(n + i) = -static_cast<std::int32_t>(j);
-                        iw(j) = i32(ii + 1);
-                        j = -ip(i);
-                        iw(j) = iptru(j) + 2;
+                const i64 scan_end = std::abs(lend[j - 1]);
+                for (i64 ii = iwp[j - 1]; ii <= scan_end; ++ii) {
+                    const std::int32_t i = rf[ii - 1];
+                    if (mark[i - 1] >= k32) continue;
+                    if (ipp[i - 1] <= 0) {
+                        mark[i - 1] = -static_cast<std::int32_t>(j);
+                        iwp[j - 1] = i32(ii + 1);
+                        j = -ipp[i - 1];
+                        iwp[j - 1] = iu[j - 1] + 2;
                         descended = true;
                         break;
                     }
-                    iw(n + i) = i32(s.k);
-                    --s.il1;
-                    irnf(s.il1) = static_cast<std::int32_t>(i);
+                    mark[i - 1] = k32;
+                    --il1;
+                    rf[il1 - 1] = i;
                 }
                 if (descended) continue;
-                if (j == s.k) break;
-                const i64 i = irnf(i64(iptru(j)) + 1);
-                ++s.iu2;
-                irnf(s.iu2) = static_cast<std::int32_t>(i);
-                j = -iw(n + i);
-                iw(n + i) = i32(s.k);
+                if (j == k) break;
+                const std::int32_t i = rf[iu[j - 1]];  // irnf(iptru(j) + 1)
+                ++iu2;
+                rf[iu2 - 1] = i;
+                j = -mark[i - 1];
+                mark[i - 1] = k32;
             }
+            s.il1 = il1;
+            s.iu2 = iu2;
         }
 
         // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier

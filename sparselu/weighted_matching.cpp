@@ -14,8 +14,40 @@ using i32 = std::int32_t;
 using i64 = std::int64_t;
 }  // namespace
 
+namespace {
+
+// The matching when the first largest entry of every column lies in a row of its own (a
+// diagonal that dominates its columns): each such entry costs 0, every row holds one, so the
+// rows' potentials stay 0 and the greedy start below takes exactly these entries, with no path
+// to search and every factor 1. One pass over the values, without their logarithms. False
+// (nothing decided) otherwise.
+bool largest_entries_match(i32 n, const i64* colstart, const i32* row, const float* val, std::vector<i32>& rowof,
+                           std::vector<float>& row_factor) {
+    rowof.assign(n, -1);
+    std::vector<char> taken(n, 0);
+    for (i32 j = 0; j < n; ++j) {
+        float big = 0.0f;
+        i32 at = -1;
+        for (i64 p = colstart[j]; p < colstart[j + 1]; ++p) {
+            const float a = std::fabs(val[p]);
+            if (a > big) {
+                big = a;
+                at = row[p];
+            }
+        }
+        if (at < 0 || !std::isfinite(big) || taken[at]) return false;
+        taken[at] = 1;
+        rowof[j] = at;
+    }
+    row_factor.assign(n, 1.0f);
+    return true;
+}
+
+}  // namespace
+
 bool weighted_matching(i32 n, const i64* colstart, const i32* row, const float* val, i64 work_limit,
                        std::vector<i32>& rowof, std::vector<float>& row_factor) {
+    if (largest_entries_match(n, colstart, row, val, rowof, row_factor)) return true;
     const i64 nz = colstart[n];
     const double inf = std::numeric_limits<double>::infinity();
     // Costs: log of the column's largest over the entry (0 for the largest; zeros never match).

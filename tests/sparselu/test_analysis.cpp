@@ -138,6 +138,12 @@ TEST(Mc21, EdgeCasesAndRandomPatterns) {
     EXPECT_EQ(iperm, (std::vector<i32>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(run(6, bidiag, iperm), 6);
     EXPECT_EQ(iperm, (std::vector<i32>{1, 2, 3, 4, 5, 6}));
+    // A diagonal without a zero is the transversal, whatever else the rows hold.
+    std::vector<std::pair<int, int>> full;
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) full.push_back({i, j});
+    EXPECT_EQ(run(4, full, iperm), 4);
+    EXPECT_EQ(iperm, (std::vector<i32>{1, 2, 3, 4}));
     EXPECT_EQ(run(3, {}, iperm), 0);
     EXPECT_EQ(iperm, (std::vector<i32>{0, 0, 0}));
     EXPECT_EQ(run(2, {{1, 1}, {2, 1}}, iperm), 1);

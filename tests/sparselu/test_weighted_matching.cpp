@@ -119,4 +119,32 @@ TEST(WeightedMatching, GivesUpWithoutAPerfectMatchingOfNonzerosOrBeyondItsWork) 
     for (const float f : factor) EXPECT_TRUE(std::isfinite(f) && f > 0.0f);
 }
 
+TEST(WeightedMatching, ColumnsWhoseLargestEntriesLieInRowsOfTheirOwnAreMatchedThereWithUnitFactors) {
+    struct case_ {
+        const char* what;
+        i32 n;
+        std::vector<float> a;  // by columns
+        std::vector<i32> rowof;
+        bool unit;  // every factor 1
+    };
+    const case_ cases[] = {
+        {"a diagonal larger than the rest of its columns", 3, {3, -1, 0, 0.5f, -2, 1, 0, 0.25f, 4}, {0, 1, 2}, true},
+        {"largest entries off the diagonal, in rows of their own", 3, {1, 5, 0, 0, 1, -6, 7, 0, 1}, {1, 2, 0}, true},
+        {"a column's largest twice: the first one", 2, {2, 2, 0, 1}, {0, 1}, true},
+        // Both columns' largest entries lie in row 0: the search decides (column 1 is better off
+        // there, 4 against 1, than column 0 is, 3 against 2).
+        {"two columns whose largest share a row", 2, {3, 2, 4, 1}, {1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        const block b = from_dense(c.n, c.a);
+        std::vector<i32> rowof;
+        std::vector<float> factor;
+        ASSERT_TRUE(sparselu::weighted_matching(c.n, b.colstart.data(), b.row.data(), b.val.data(), 1000, rowof, factor))
+            << c.what;
+        EXPECT_EQ(rowof, c.rowof) << c.what;
+        ASSERT_EQ(factor.size(), static_cast<std::size_t>(c.n)) << c.what;
+        EXPECT_EQ(std::all_of(factor.begin(), factor.end(), [](float f) { return f == 1.0f; }), c.unit) << c.what;
+    }
+}
+
 }  // namespace
