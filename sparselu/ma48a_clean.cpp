@@ -258,6 +258,12 @@ constexpr double markowitz_order_gain = 0.7;
 // The order gives up (and the order on B + B^T is kept) once its work passes this many times the
 // storage that order predicts (with the block's entries): model L's takes under 0.75 times.
 constexpr double markowitz_order_work = 2.0;
+// A block of a symmetric pattern whose order predicts this much storage or more is ordered again
+// on its nodes numbered breadth first: on the benchmark's 3-D grid of 125,000 that order stores
+// 136 entries per entry of A instead of 146 (UMFPACK about 143.6), and the second order costs
+// little beside such a factorization; on the smaller grids the first order stores less (3-D
+// 27,000: 60.4 against 63.9; 2-D 1e5: 11.1 against 12.9).
+constexpr double breadth_first_order_min_storage = 64.0 * 1024 * 1024;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
@@ -451,6 +457,24 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
         sparselu::amd_order(nv, xadj, adj, wide_nodes, ord2, below2);
         const i32 np2 = dense_tail_start(below2, nc, tail);
         if (predicted_storage(below2, np2, nc) < predicted_storage(below, np, nc)) {
+            ord.swap(ord2);
+            below.swap(below2);
+            np = np2;
+        }
+    }
+    // A large block of a symmetric pattern: the order again on the nodes numbered breadth first
+    // (sparselu::breadth_first_numbering), the one of the smaller predicted storage kept. The
+    // minimum degree order breaks its ties by the nodes' numbers and the order of their lists,
+    // and on a grid numbered level by level they fall along the levels.
+    if (tail == tail_kind::symmetric && predicted_storage(below, np, nc) >= breadth_first_order_min_storage) {
+        std::vector<i32> by_level, adj2;
+        std::vector<i64> xadj2;
+        sparselu::breadth_first_numbering(nv, xadj, adj, by_level, xadj2, adj2);
+        std::vector<i32> ord2, below2;
+        sparselu::amd_order(nv, xadj2, adj2, dense_nodes, ord2, below2);
+        const i32 np2 = dense_tail_start(below2, nc, tail);
+        if (predicted_storage(below2, np2, nc) < predicted_storage(below, np, nc)) {
+            for (i32& u : ord2) u = by_level[u];
             ord.swap(ord2);
             below.swap(below2);
             np = np2;
