@@ -26,7 +26,7 @@ struct unsymmetric_pattern {
 };
 
 // The pattern of the rows in each column.
-unsymmetric_pattern by_columns(const std::vector<std::set<i32>>& cols) {
+unsymmetric_pattern pattern_of_columns(const std::vector<std::set<i32>>& cols) {
     unsymmetric_pattern p;
     p.n = static_cast<i32>(cols.size());
     p.colstart.assign(1, 0);
@@ -39,7 +39,7 @@ unsymmetric_pattern by_columns(const std::vector<std::set<i32>>& cols) {
 
 // The diagonal and `others` entries at random places in each row (the shape of the test model
 // L's left-hand side), by columns.
-unsymmetric_pattern random_rows(i32 n, int others, std::uint32_t seed) {
+unsymmetric_pattern random_pattern_rows(i32 n, int others, std::uint32_t seed) {
     std::mt19937 g(seed);
     std::uniform_int_distribution<i32> any(0, n - 1);
     std::vector<std::set<i32>> cols(n);
@@ -47,7 +47,7 @@ unsymmetric_pattern random_rows(i32 n, int others, std::uint32_t seed) {
         cols[i].insert(i);
         for (int e = 0; e < others; ++e) cols[any(g)].insert(i);
     }
-    return by_columns(cols);
+    return pattern_of_columns(cols);
 }
 
 // The symbolic elimination in the given order with pivots on the diagonal: by step, the entries
@@ -104,7 +104,7 @@ TEST(MarkowitzOrder, CountsAreThoseOfTheSymbolicFactorsOfItsOrder) {
         std::uint32_t seed;
     } cases[] = {{40, 1, 1u}, {120, 2, 2u}, {300, 3, 3u}, {300, 1, 4u}};
     for (const auto& c : cases) {
-        const unsymmetric_pattern p = random_rows(c.n, c.others, c.seed);
+        const unsymmetric_pattern p = random_pattern_rows(c.n, c.others, c.seed);
         sparselu::markowitz_order_result r;
         // Never dense: every step is made sparse and counted exactly.
         ASSERT_TRUE(sparselu::diagonal_markowitz_order(p.n, p.colstart, p.rows, 2.0, 1, 1e18, i64(1) << 60, r));
@@ -128,7 +128,7 @@ TEST(MarkowitzOrder, ANodeWhoseRowHoldsOnlyItsDiagonalGoesFirst) {
     cols[5].insert(2);
     cols[6].insert(2);
     cols[5].insert(4);
-    const unsymmetric_pattern p = by_columns(cols);
+    const unsymmetric_pattern p = pattern_of_columns(cols);
     sparselu::markowitz_order_result r;
     ASSERT_TRUE(sparselu::diagonal_markowitz_order(n, p.colstart, p.rows, 2.0, 1, 1e18, i64(1) << 60, r));
     ASSERT_EQ(static_cast<i32>(r.order.size()), n);
@@ -141,7 +141,7 @@ TEST(MarkowitzOrder, ANodeWhoseRowHoldsOnlyItsDiagonalGoesFirst) {
 // and the rest's counts are full. The storage that result takes is the least bound it is made
 // within.
 TEST(MarkowitzOrder, TheRestIsLeftDenseWhereTheRemainingMatrixFillsIn) {
-    const unsymmetric_pattern p = random_rows(400, 3, 5u);
+    const unsymmetric_pattern p = random_pattern_rows(400, 3, 5u);
     const i32 n = p.n, dense_min = 32;
     const double density = 1.0 / 16.0;
     sparselu::markowitz_order_result r;
