@@ -348,4 +348,35 @@ void amd_order(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& adj,
         amd_order_on<i64>(n, xadj, adj, dense, order, below, room);
 }
 
+void breadth_first_numbering(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& adj,
+                             std::vector<i32>& by_level, std::vector<i64>& xadj2, std::vector<i32>& adj2) {
+    const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
+    const i64 nz = n > 0 ? xadj[static_cast<std::size_t>(n)] : 0;
+    std::vector<i32> sorted(adj.begin(), adj.begin() + nz);
+    for (i32 v = 0; v < n; ++v) std::sort(sorted.begin() + xadj[v], sorted.begin() + xadj[v + 1]);
+    std::vector<i32> at(nn, -1);
+    by_level.clear();
+    by_level.reserve(nn);
+    for (i32 s0 = 0; s0 < n; ++s0) {
+        if (at[s0] >= 0) continue;
+        at[s0] = static_cast<i32>(by_level.size());
+        by_level.push_back(s0);
+        for (std::size_t h = by_level.size() - 1; h < by_level.size(); ++h)
+            for (i64 q = xadj[by_level[h]]; q < xadj[by_level[h] + 1]; ++q)
+                if (const i32 w = sorted[q]; at[w] < 0) {
+                    at[w] = static_cast<i32>(by_level.size());
+                    by_level.push_back(w);
+                }
+    }
+    xadj2.assign(nn + 1, 0);
+    adj2.clear();
+    adj2.reserve(static_cast<std::size_t>(nz));
+    for (i32 u = 0; u < n; ++u) {
+        const i32 v = by_level[u];
+        for (i64 q = xadj[v]; q < xadj[v + 1]; ++q) adj2.push_back(at[sorted[q]]);
+        xadj2[u + 1] = static_cast<i64>(adj2.size());
+        std::sort(adj2.begin() + xadj2[u], adj2.end());
+    }
+}
+
 }  // namespace sparselu

@@ -17,4 +17,12 @@ namespace sparselu {
 void amd_order(std::int32_t n, const std::vector<std::int64_t>& xadj, const std::vector<std::int32_t>& adj,
                std::int32_t dense, std::vector<std::int32_t>& order, std::vector<std::int32_t>& below);
 
+// The same graph with its nodes numbered breadth first: from node 0 (then from the lowest node
+// not reached, for each further component), each node's neighbours taken in the order of their
+// numbers. by_level[u] is the node numbered u; xadj2 and adj2 give the neighbours of each node
+// in the new numbers, ascending.
+void breadth_first_numbering(std::int32_t n, const std::vector<std::int64_t>& xadj,
+                             const std::vector<std::int32_t>& adj, std::vector<std::int32_t>& by_level,
+                             std::vector<std::int64_t>& xadj2, std::vector<std::int32_t>& adj2);
+
 }  // namespace sparselu

@@ -21,6 +21,7 @@
 #include "sparselu/lu_controls.hpp"
 #include "sparselu/lu_view.hpp"
 #include "sparselu/m_ma50flo.hpp"
+#include "sparselu/markowitz_order.hpp"
 #include "sparselu/ma48bg.hpp"
 #include "sparselu/ma50_dense.hpp"
 #include "sparselu/ma50bg.hpp"
@@ -235,6 +236,34 @@ constexpr i32 frontal_order_min = 1000;
 // density, in the same time), and where that kernel gives up, the left-looking one begins its
 // dense part itself where the columns fill in.
 constexpr double symmetric_tail_density = 0.8;
+// The diagonal Markowitz order of an unsymmetric block leaves the rest of the block dense from
+// the first step at which the remaining matrix holds this share of its places: on the test
+// model L's block of 9414 columns that comes at step 7037 (2377 columns remain, whose
+// elimination turns dense at once 200 to 400 steps later): 144 entries per entry of A, the
+// analysis in 0.23 s, against 197 in 0.34 s at a share of 1/64 (a larger dense part) and 119 in
+// 0.33 s at 1/4 (the order's steps there cost more than the dense kernels save).
+constexpr double markowitz_order_dense_density = 1.0 / 16.0;
+// It is made for a block whose order on B + B^T predicts a dense part of at least this share of
+// its storage (that order's counts, of the symmetric factor, overstate the fill of an
+// unsymmetric pattern, and most where the elimination turns dense: model L's block 0.62, the
+// benchmark's block-bordered one 0.04, on which the order would take a third of the analysis's
+// time again and find more fill).
+constexpr double markowitz_order_dense_part = 0.5;
+// And it is kept where it predicts less storage than this share of what the order on B + B^T
+// predicts, whose counts overstate its own L and U by about as much (0.78 to 0.85 on the
+// benchmark's random matrix of order 1000, a fixture of the tests and model L), and whose trial
+// may begin its dense part earlier than predicted where that stores less: on the random matrix
+// the Markowitz order's 0.88 stores 9 % more than the order on B + B^T; on model L it is 0.42.
+constexpr double markowitz_order_gain = 0.7;
+// The order gives up (and the order on B + B^T is kept) once its work passes this many times the
+// storage that order predicts (with the block's entries): model L's takes under 0.75 times.
+constexpr double markowitz_order_work = 2.0;
+// A block of a symmetric pattern whose order predicts this much storage or more is ordered again
+// on its nodes numbered breadth first: on the benchmark's 3-D grid of 125,000 that order stores
+// 136 entries per entry of A instead of 146 (UMFPACK about 143.6), and the second order costs
+// little beside such a factorization; on the smaller grids the first order stores less (3-D
+// 27,000: 60.4 against 63.9; 2-D 1e5: 11.1 against 12.9).
+constexpr double breadth_first_order_min_storage = 64.0 * 1024 * 1024;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
@@ -308,7 +337,9 @@ double predicted_storage(const std::vector<i32>& below, i32 np, i32 nc) {
 // row factors also scale the rows for the trial's pivot test; when that matching gives up, the
 // transversal (local row t for column t) improved for acceptable pivots on rows scaled to their
 // largest entry (acceptable_matching). The columns not set aside as dense
-// take the approximate minimum degree order of the pattern of B + B^T on the matched pairs; the
+// take the approximate minimum degree order of the pattern of B + B^T on the matched pairs (or,
+// in a block of an unsymmetric pattern where that order ends in a large dense part, the diagonal
+// Markowitz order of B's own pattern, where it predicts markedly less storage); the
 // dense columns follow. The trial factorization (ma50b_trial) then chooses each
 // column's row, preferring the matched one; its factors, relabelled to the rows in the order of
 // their steps, are kept for the factorize driver (lu_factor_cache). False, with nothing kept,
@@ -435,6 +466,54 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
             ord.swap(ord2);
             below.swap(below2);
             np = np2;
+        }
+    }
+    // A large block of a symmetric pattern: the order again on the nodes numbered breadth first
+    // (sparselu::breadth_first_numbering), the one of the smaller predicted storage kept. The
+    // minimum degree order breaks its ties by the nodes' numbers and the order of their lists,
+    // and on a grid numbered level by level they fall along the levels.
+    if (tail == tail_kind::symmetric && predicted_storage(below, np, nc) >= breadth_first_order_min_storage) {
+        std::vector<i32> by_level, adj2;
+        std::vector<i64> xadj2;
+        sparselu::breadth_first_numbering(nv, xadj, adj, by_level, xadj2, adj2);
+        std::vector<i32> ord2, below2;
+        sparselu::amd_order(nv, xadj2, adj2, dense_nodes, ord2, below2);
+        const i32 np2 = dense_tail_start(below2, nc, tail);
+        if (predicted_storage(below2, np2, nc) < predicted_storage(below, np, nc)) {
+            for (i32& u : ord2) u = by_level[u];
+            ord.swap(ord2);
+            below.swap(below2);
+            np = np2;
+        }
+    }
+    // A block of an unsymmetric pattern whose order on B + B^T ends in a large dense part: the
+    // diagonal Markowitz order on its own pattern (the pairs of the matching on the diagonal),
+    // whose counts are exact, where it predicts less storage.
+    if (tail == tail_kind::unsymmetric &&
+        double(nc - np) * double(nc - np) >= markowitz_order_dense_part * predicted_storage(below, np, nc)) {
+        std::vector<i64> nstart(nv + 1, 0);
+        std::vector<i32> nrows;
+        nrows.reserve(static_cast<std::size_t>(nz));
+        for (i32 v = 0; v < nv; ++v) {
+            const i32 t = of[v];
+            for (i64 p = b.colstart[t]; p < b.colstart[t + 1]; ++p)
+                if (const i32 w = row_node[b.row[p]]; w >= 0) nrows.push_back(w);
+            nstart[v + 1] = static_cast<i64>(nrows.size());
+        }
+        const double amd_storage = predicted_storage(below, np, nc);
+        const i64 work_limit = static_cast<i64>(std::min(markowitz_order_work * (amd_storage + double(nz)), 4.0e18));
+        sparselu::markowitz_order_result mo;
+        if (sparselu::diagonal_markowitz_order(nv, nstart, nrows, markowitz_order_dense_density,
+                                               pattern_dense_tail_min, markowitz_order_gain * amd_storage,
+                                               work_limit, mo)) {
+            std::vector<i32> below2(static_cast<std::size_t>(nv));
+            for (i32 k = 0; k < nv; ++k) below2[k] = k < mo.np ? (mo.lcount[k] + mo.ucount[k] + 1) / 2 : nc - 1 - k;
+            const i32 np2 = mo.np < nv ? mo.np : nc - nv >= pattern_dense_tail_min ? nv : nc;
+            if (predicted_storage(below2, np2, nc) < markowitz_order_gain * amd_storage) {
+                ord.swap(mo.order);
+                below.swap(below2);
+                np = np2;
+            }
         }
     }
     std::vector<i32> cols;

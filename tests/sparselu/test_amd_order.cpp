@@ -146,4 +146,90 @@ TEST(AmdOrder, LessFillThanTheNaturalOrderOnAGridAndDenseNodesLast) {
     EXPECT_EQ(std::set<i32>(order.end() - 2, order.end()), (std::set<i32>{n, n + 1}));
 }
 
+// Entries of the symbolic factor (diagonal and both triangles) of the graph in the given order,
+// by the elimination tree.
+double factor_entries(const graph& g, const std::vector<i32>& order) {
+    const i32 n = g.n;
+    std::vector<i32> at(n), parent(n, -1), ancestor(n, -1), mark(n, -1);
+    for (i32 q = 0; q < n; ++q) at[order[q]] = q;
+    for (i32 k = 0; k < n; ++k)
+        for (i64 p = g.xadj[order[k]]; p < g.xadj[order[k] + 1]; ++p)
+            for (i32 i = at[g.adj[p]]; i < k;) {
+                const i32 up = ancestor[i];
+                ancestor[i] = k;
+                if (up < 0) {
+                    parent[i] = k;
+                    break;
+                }
+                i = up;
+            }
+    double below = 0;
+    for (i32 k = 0; k < n; ++k) {
+        mark[k] = k;
+        for (i64 p = g.xadj[order[k]]; p < g.xadj[order[k] + 1]; ++p)
+            for (i32 i = at[g.adj[p]]; i < k && mark[i] != k; i = parent[i]) {
+                mark[i] = k;
+                below += 1;
+            }
+    }
+    return n + 2 * below;
+}
+
+// A 3-D grid of 20^3 nodes under shuffled numbers: numbered breadth first again, the same graph
+// with ascending lists, each node no nearer node 0 than the one numbered before it, and a
+// minimum degree order on those numbers that stores far less than on the shuffled ones (whose
+// ties fall anywhere) and about what it stores on the grid's own numbering.
+TEST(AmdOrder, BreadthFirstNumberingOfAShuffledGridOrdersLikeItsOwnNumbering) {
+    const i32 k = 20, n = k * k * k;
+    std::vector<i32> label(n);
+    std::iota(label.begin(), label.end(), 0);
+    std::mt19937 shuffle_gen(20261230u);
+    std::shuffle(label.begin(), label.end(), shuffle_gen);
+    std::set<std::pair<i32, i32>> natural, shuffled;
+    for (i32 z = 0; z < k; ++z)
+        for (i32 y = 0; y < k; ++y)
+            for (i32 x = 0; x < k; ++x) {
+                const i32 i = (z * k + y) * k + x;
+                for (const i32 j : {x + 1 < k ? i + 1 : -1, y + 1 < k ? i + k : -1, z + 1 < k ? i + k * k : -1})
+                    if (j >= 0) {
+                        natural.insert({i, j});
+                        shuffled.insert({label[i], label[j]});
+                    }
+            }
+    const graph g0 = from_edges(n, natural), g = from_edges(n, shuffled);
+    std::vector<i32> by_level, adj2;
+    std::vector<i64> xadj2;
+    sparselu::breadth_first_numbering(n, g.xadj, g.adj, by_level, xadj2, adj2);
+    std::vector<i32> sorted(by_level), all(n);
+    std::sort(sorted.begin(), sorted.end());
+    std::iota(all.begin(), all.end(), 0);
+    ASSERT_EQ(sorted, all);
+    std::vector<i32> number(n);
+    for (i32 u = 0; u < n; ++u) number[by_level[u]] = u;
+    for (i32 u = 0; u < n; ++u) {
+        std::vector<i32> want;
+        for (i64 p = g.xadj[by_level[u]]; p < g.xadj[by_level[u] + 1]; ++p) want.push_back(number[g.adj[p]]);
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(std::vector<i32>(adj2.begin() + xadj2[u], adj2.begin() + xadj2[u + 1]), want) << u;
+    }
+    std::vector<i32> distance(n, -1);
+    distance[0] = 0;
+    for (const i32 v : by_level)
+        for (i64 p = g.xadj[v]; p < g.xadj[v + 1]; ++p)
+            if (distance[g.adj[p]] < 0) distance[g.adj[p]] = distance[v] + 1;
+    for (i32 u = 1; u < n; ++u) EXPECT_LE(distance[by_level[u - 1]], distance[by_level[u]]) << u;
+    graph g2;
+    g2.n = n;
+    g2.xadj = xadj2;
+    g2.adj = adj2;
+    std::vector<i32> order0, order, order2, below;
+    order_of(g0, n, order0, below);
+    order_of(g, n, order, below);
+    order_of(g2, n, order2, below);
+    const double own = factor_entries(g0, order0), on_shuffled = factor_entries(g, order),
+                 breadth_first = factor_entries(g2, order2);
+    EXPECT_LT(breadth_first, 0.9 * on_shuffled);
+    EXPECT_LT(breadth_first, 1.05 * own);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "memory/qrinc1.hpp"
 #include "memory/sim_stores.hpp"
 #include "runtime/vt_output.hpp"
+#include "sparselu/amd_order.hpp"
 #include "sparselu/factor_cache.hpp"
 #include "sparselu/frontal_lu.hpp"
 #include "sparselu/lu_controls.hpp"
@@ -1586,6 +1588,81 @@ TEST_F(Analysis, HubsOfAWideSpreadOfDegreesTakePartInTheOrder) {
     std::vector<int> leaves_then_ring(n);
     for (int q = 0; q < n; ++q) leaves_then_ring[q] = (q + hubs) % n;
     EXPECT_LE(double(kxma48b1::totnzludiag), symbolic_lu_entries(nb, leaves_then_ring));
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
+}
+
+// The entries of the L and U factors (diagonal included) of the symbolic elimination of the n x n
+// pattern of s with the pivots on the diagonal, the columns and rows in the given order (by bits).
+double symbolic_unsymmetric_lu_entries(const system& s, const std::vector<int>& order) {
+    const int n = s.n;
+    const std::size_t words = (static_cast<std::size_t>(n) + 63) / 64;
+    std::vector<int> at(n);
+    for (int q = 0; q < n; ++q) at[order[q]] = q;
+    std::vector<std::uint64_t> rows(words * n, 0);
+    for (int k = 0; k < s.ne(); ++k) {
+        const std::size_t i = at[s.irn[k] - 1], j = at[s.jcn[k] - 1];
+        rows[i * words + j / 64] |= std::uint64_t(1) << (j % 64);
+    }
+    double entries = 0;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t w0 = static_cast<std::size_t>(k) / 64;
+        const std::uint64_t bit = std::uint64_t(1) << (k % 64), above = ~((bit << 1) - 1);
+        const std::uint64_t* rk = &rows[static_cast<std::size_t>(k) * words];
+        entries += 1 + std::popcount(rk[w0] & (k % 64 == 63 ? 0 : above));
+        for (std::size_t w = w0 + 1; w < words; ++w) entries += std::popcount(rk[w]);
+        for (int i = k + 1; i < n; ++i) {
+            std::uint64_t* ri = &rows[static_cast<std::size_t>(i) * words];
+            if (!(ri[w0] & bit)) continue;
+            entries += 1;
+            for (std::size_t w = w0; w < words; ++w) ri[w] |= rk[w];
+        }
+    }
+    return entries;
+}
+
+// A random matrix of the test model L's shape (order 3000: the diagonal, 5..6, and three entries
+// of 0..1 at random places in each row): a block of 2790 columns of a pattern far from symmetric.
+// Its order on B + B^T ended in a dense part of 928 columns, stored full (967,927 entries in
+// all); the diagonal Markowitz order on its own pattern leaves 811 (678,000). The factors store
+// fewer entries than even the exact (sparse) L and U of the minimum degree order of A + A^T
+// (937,817), what a solver ordering each block on A + A^T and pivoting on the diagonal stores.
+TEST_F(Analysis, UnsymmetricBlockStoresLessThanTheSparseFactorsOfTheSymmetricOrder) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    constexpr int n = 3000;
+    std::mt19937 g(20261230u);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> any(1, n);
+    system s(n, n);
+    std::vector<std::set<int>> nb(n);
+    for (int i = 1; i <= n; ++i) {
+        s.add(i, i, 5.0f + unit(g));
+        std::set<int> cols;
+        while (cols.size() < 3) {
+            const int j = any(g);
+            if (j != i) cols.insert(j);
+        }
+        for (const int j : cols) {
+            s.add(i, j, unit(g));
+            nb[i - 1].insert(j - 1);
+            nb[j - 1].insert(i - 1);
+        }
+    }
+    std::vector<std::int64_t> xadj(1, 0);
+    std::vector<i32> adj, order, below;
+    for (const auto& l : nb) {
+        adj.insert(adj.end(), l.begin(), l.end());
+        xadj.push_back(static_cast<std::int64_t>(adj.size()));
+    }
+    sparselu::amd_order(n, xadj, adj, n, order, below);
+    const double symmetric_order_lu = symbolic_unsymmetric_lu_entries(s, std::vector<int>(order.begin(), order.end()));
+    s.analyse(8 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    EXPECT_LT(double(kxma48b1::totnzludiag), symmetric_order_lu);
     i32 st = 0;
     EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
     EXPECT_EQ(st, 0);
