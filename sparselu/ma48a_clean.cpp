@@ -1298,10 +1298,16 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
         return;
     }
+    // The entries of each column are counted on the way (the column starts of step 2).
+    auto& ws = analysis_arrays::get();
+    auto& cstart = ws.cstart;
+    cstart.assign(n + 1, 0);
     for (i64 k = 0; k < ne; ++k)
         if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
             info(1) = -5;
             info(12) += 1;
+        } else {
+            ++cstart[jcn[k]];
         }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
@@ -1313,10 +1319,6 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     u = std::clamp(u, 0.0f, 1.0f);
 
     // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
-    auto& ws = analysis_arrays::get();
-    auto& cstart = ws.cstart;
-    cstart.assign(n + 1, 0);
-    for (i64 k = 0; k < ne; ++k) ++cstart[jcn[k]];
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
     auto& order = ws.order;
     order.assign(ne, 0);
@@ -1333,6 +1335,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     auto& ustart = ws.ustart;
     ustart.resize(n + 1);
     i64 nu = 0;
+    // The unique entries of each row are counted on the way (the row-wise pattern of step 3).
+    auto& rstart = ws.rstart;
+    rstart.assign(m + 2, 0);
     {
         auto& seen = ws.seen;
         seen.assign(m + 1, -1);
@@ -1352,6 +1357,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 }
                 seen[r] = static_cast<i32>(nu);
                 uid[k] = static_cast<i32>(nu);
+                ++rstart[r + 1];
                 ur[nu] = r;
                 uv[nu] = a[k];
                 ++nu;
@@ -1378,12 +1384,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     std::vector<blk> blocks;
     if (m == n) {
         // Row-wise pattern for the transversal.
-        auto &rstart = ws.rstart, &rcol = ws.rcol;
-        rstart.assign(m + 2, 0);
+        auto& rcol = ws.rcol;
         // In the storage of the entries' order by columns, done with (and no shorter).
         rcol.swap(ws.order);
         rcol.resize(nu);
-        for (i64 t = 0; t < nu; ++t) ++rstart[urow[t] + 1];
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
         {
             auto& fp = ws.fp;
