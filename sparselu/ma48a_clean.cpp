@@ -13,6 +13,8 @@
 #include <new>
 #include <numeric>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sparselu/amd_order.hpp"
 #include "sparselu/block_pool.hpp"
@@ -47,15 +49,33 @@ struct local_matrix {
     large_vector<float> val;
 };
 
+// Large pages whose arrays leave the elements a resize adds unset (the factor cache's way): the
+// analysis writes its arrays of the entries in full before it reads them, and a fill first would
+// be one more pass over the entries (on fresh storage, the one that touches its pages).
+template <class T>
+struct unset_large_page_allocator : sparselu::large_page_allocator<T>, lu_factor_cache::uninitialized_allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = unset_large_page_allocator<U>;
+    };
+    using sparselu::large_page_allocator<T>::allocate;
+    using sparselu::large_page_allocator<T>::deallocate;
+    using lu_factor_cache::uninitialized_allocator<T>::construct;
+};
+template <class T>
+using unset_vector = std::vector<T, unset_large_page_allocator<T>>;
+
 // The arrays of one analysis, kept from one call to the next on the same thread: a repeated
 // analysis reuses their storage instead of asking for (and first touching) new memory. Those of
 // the transversal and the block form alone are given back as soon as the blocks are known: they
-// would otherwise stand beside the trial's factors at the analysis's peak.
+// would otherwise stand beside the trial's factors at the analysis's peak. A resize leaves the
+// new elements unset (each is written before it is read); assign sets them.
 struct analysis_arrays {
-    large_vector<i64> cstart, fillp, ustart;
-    large_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+    unset_vector<i64> cstart, fillp, ustart;
+    unset_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
         bstart, blen, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
-    large_vector<float> uval;
+    unset_vector<float> uval;
     local_matrix lm;
 
     static analysis_arrays& get() {
@@ -1321,7 +1341,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
     auto& order = ws.order;
-    order.assign(ne, 0);
+    order.resize(ne);  // every entry's place is set below
     {
         auto& fillp = ws.fillp;
         fillp.assign(cstart.begin(), cstart.end() - 1);
