@@ -13,6 +13,8 @@
 #include <new>
 #include <numeric>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sparselu/amd_order.hpp"
 #include "sparselu/block_pool.hpp"
@@ -48,15 +50,33 @@ struct local_matrix {
     large_vector<float> val;
 };
 
+// Large pages whose arrays leave the elements a resize adds unset (the factor cache's way): the
+// analysis writes its arrays of the entries in full before it reads them, and a fill first would
+// be one more pass over the entries (on fresh storage, the one that touches its pages).
+template <class T>
+struct unset_large_page_allocator : sparselu::large_page_allocator<T>, lu_factor_cache::uninitialized_allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = unset_large_page_allocator<U>;
+    };
+    using sparselu::large_page_allocator<T>::allocate;
+    using sparselu::large_page_allocator<T>::deallocate;
+    using lu_factor_cache::uninitialized_allocator<T>::construct;
+};
+template <class T>
+using unset_vector = std::vector<T, unset_large_page_allocator<T>>;
+
 // The arrays of one analysis, kept from one call to the next on the same thread: a repeated
 // analysis reuses their storage instead of asking for (and first touching) new memory. Those of
 // the transversal and the block form alone are given back as soon as the blocks are known: they
-// would otherwise stand beside the trial's factors at the analysis's peak.
+// would otherwise stand beside the trial's factors at the analysis's peak. A resize leaves the
+// new elements unset (each is written before it is read); assign sets them.
 struct analysis_arrays {
-    large_vector<i64> cstart, fillp, ustart;
-    large_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+    unset_vector<i64> cstart, fillp, ustart;
+    unset_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
         bstart, blen, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
-    large_vector<float> uval;
+    unset_vector<float> uval;
     local_matrix lm;
 
     static analysis_arrays& get() {
@@ -1377,10 +1397,16 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
         return;
     }
+    // The entries of each column are counted on the way (the column starts of step 2).
+    auto& ws = analysis_arrays::get();
+    auto& cstart = ws.cstart;
+    cstart.assign(n + 1, 0);
     for (i64 k = 0; k < ne; ++k)
         if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
             info(1) = -5;
             info(12) += 1;
+        } else {
+            ++cstart[jcn[k]];
         }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
@@ -1392,13 +1418,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     u = std::clamp(u, 0.0f, 1.0f);
 
     // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
-    auto& ws = analysis_arrays::get();
-    auto& cstart = ws.cstart;
-    cstart.assign(n + 1, 0);
-    for (i64 k = 0; k < ne; ++k) ++cstart[jcn[k]];
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
     auto& order = ws.order;
-    order.assign(ne, 0);
+    order.resize(ne);  // every entry's place is set below
     {
         auto& fillp = ws.fillp;
         fillp.assign(cstart.begin(), cstart.end() - 1);
@@ -1412,6 +1434,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     auto& ustart = ws.ustart;
     ustart.resize(n + 1);
     i64 nu = 0;
+    // The unique entries of each row are counted on the way (the row-wise pattern of step 3).
+    auto& rstart = ws.rstart;
+    rstart.assign(m + 2, 0);
     {
         auto& seen = ws.seen;
         seen.assign(m + 1, -1);
@@ -1431,6 +1456,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 }
                 seen[r] = static_cast<i32>(nu);
                 uid[k] = static_cast<i32>(nu);
+                ++rstart[r + 1];
                 ur[nu] = r;
                 uv[nu] = a[k];
                 ++nu;
@@ -1457,12 +1483,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     std::vector<blk> blocks;
     if (m == n) {
         // Row-wise pattern for the transversal.
-        auto &rstart = ws.rstart, &rcol = ws.rcol;
-        rstart.assign(m + 2, 0);
+        auto& rcol = ws.rcol;
         // In the storage of the entries' order by columns, done with (and no shorter).
         rcol.swap(ws.order);
         rcol.resize(nu);
-        for (i64 t = 0; t < nu; ++t) ++rstart[urow[t] + 1];
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
         {
             auto& fp = ws.fp;

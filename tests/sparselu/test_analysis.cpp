@@ -457,6 +457,21 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
         ma48mod::ma48a_clean(2, 2, 2, 1, 4, a.data(), irn.data(), jcn.data(), keep.data(), s.cntl, s.icntl,
                              s.info.data(), s.rinfo, s.lindepj);
         EXPECT_EQ(s.info[0], -5);
+        EXPECT_EQ(s.info[11], 1);
+        irn[0] = 0;
+        ma48mod::ma48a_clean(2, 2, 2, 1, 4, a.data(), irn.data(), jcn.data(), keep.data(), s.cntl, s.icntl,
+                             s.info.data(), s.rinfo, s.lindepj);
+        EXPECT_EQ(s.info[0], -5);
+        EXPECT_EQ(s.info[11], 2);
+        // The columns counted in a refused call are not carried into the next one, which sums
+        // a duplicate entry (row 2 of column 2 given twice).
+        std::vector<float> a2 = {1, 1, 0.5f, 0, 0, 0};
+        std::vector<i32> irn2 = {1, 2, 2, 0, 0, 0}, jcn2 = {1, 2, 2, 0, 0, 0};
+        ma48mod::ma48a_clean(2, 2, 3, 1, 6, a2.data(), irn2.data(), jcn2.data(), keep.data(), s.cntl, s.icntl,
+                             s.info.data(), s.rinfo, s.lindepj);
+        EXPECT_EQ(s.info[0], 0);
+        EXPECT_EQ(s.info[4], 2);
+        EXPECT_EQ(s.info[10], 1);
     }
 }
 
