@@ -84,13 +84,17 @@ constexpr std::int64_t dense_switch_tail_min = 512;
 // from the columns one by one, so the sums are the same bit for bit.
 class nested_panels {
 public:
-    // room: the factor storage. From reserve_min entries on, the panels' values are given as much
-    // room at once (address space only: the pages come as they are written), so that they never
-    // move to grow: a move would hold the old values and their copy together, at the
-    // factorization's peak. A small block's panels grow as they go, in storage the heap keeps warm.
+    // room: the factor storage. From reserve_min entries on, the panels' values and rows are given
+    // as much room at once (address space only: the pages come as they are written), so that they
+    // never move to grow: a move would hold the old values and their copy together, at the
+    // factorization's peak, and leave the heap pages of the old ones behind. A small block's panels
+    // grow as they go, in storage the heap keeps warm.
     static constexpr i64 reserve_min = i64{1} << 22;
     void reset(i64 m, i64 n, i64 room) {
-        if (room >= reserve_min) vals_.reserve(static_cast<std::size_t>(room));
+        if (room >= reserve_min) {
+            vals_.reserve(static_cast<std::size_t>(room));
+            rows_.reserve(static_cast<std::size_t>(room));
+        }
         first_of_.assign(static_cast<std::size_t>(n) + 1, 0);
         row_base_.assign(static_cast<std::size_t>(n) + 1, 0);
         val_base_.assign(static_cast<std::size_t>(n) + 1, 0);
