@@ -101,6 +101,19 @@ inline void release(std::int32_t jb) {
     kept[static_cast<std::size_t>(jb)] = block{};
 }
 
+// Gives back the inputs of kept block jb (from 0) once the factorize driver has found them equal
+// to its own and takes the factors: they would otherwise stand beside the factors while the
+// storage grows to take them. The block no longer matches any inputs afterwards.
+inline void release_inputs(std::int32_t jb) {
+    auto& kept = blocks();
+    if (jb < 0 || static_cast<std::size_t>(jb) >= kept.size()) return;
+    block& b = kept[static_cast<std::size_t>(jb)];
+    b.valid = false;
+    std::vector<float>().swap(b.aa);
+    std::vector<std::int32_t>().swap(b.irna);
+    std::vector<std::int32_t>().swap(b.iptra);
+}
+
 template <class T>
 bool same(const std::vector<T>& kept, const T* p, std::int64_t count) {
     return static_cast<std::int64_t>(kept.size()) == count &&
@@ -139,6 +152,18 @@ void give_back_spare(V& a, std::size_t min_bytes = 1) {
     const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a.data() + a.capacity()) & ~(page - 1);
     // Advice only: where the system refuses it the pages stay, and nothing else changes.
     if (upto > from && upto - from >= min_bytes) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
+}
+
+// Hands the system the whole pages inside a[0..count) (they read as zero afterwards): storage
+// the caller holds as work space only, whose contents no one reads again before writing them.
+template <class T>
+void give_back(T* a, std::int64_t count) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (count <= 0) return;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(a) + page - 1) & ~(page - 1);
+    const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a + count) & ~(page - 1);
+    // Advice only: where the system refuses it the pages stay, and nothing else changes.
+    if (upto > from) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
 }
 
 // Leaves a holding its elements only: a spare room of 4 MiB or more gives its pages back in

@@ -75,7 +75,7 @@ using unset_vector = std::vector<T, unset_large_page_allocator<T>>;
 struct analysis_arrays {
     unset_vector<i64> cstart, fillp, ustart;
     unset_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
-        bstart, blen, ior, ib, iw, newrowpos, newcolold, kept_row_at, blockof_pos, newpos;
+        bstart, blen, ior, ib, iw, kept_row_at, blockof_pos, newpos;
     unset_vector<float> uval;
     local_matrix lm;
 
@@ -287,7 +287,42 @@ constexpr double breadth_first_order_min_storage = 64.0 * 1024 * 1024;
 // The growth of the trial's factors over the prediction of the order at which the trial stops.
 constexpr double trial_growth_limit = 3.0;
 
-bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+// A large block's local matrix while a trial runs on its copy in the trial's column order (aa, and
+// irna with rows from 1): its pages go back on the way in, as it would otherwise stand beside the
+// trial's factors at the analysis's peak, and it is written again from the copy (before the
+// copy's rows are renumbered) on the way out.
+class lent_local_matrix {
+  public:
+    lent_local_matrix(local_matrix& b, const std::vector<i32>& cols, const std::vector<float>& aa,
+                      const std::vector<i32>& irna)
+        : b_(b), cols_(cols), aa_(aa), irna_(irna), lent_(b.colstart[b.nc] >= ma48mod::storage_given_back_from()) {
+        if (!lent_) return;
+        lu_factor_cache::give_back(b_.row.data(), static_cast<i64>(b_.row.size()));
+        lu_factor_cache::give_back(b_.val.data(), static_cast<i64>(b_.val.size()));
+    }
+    lent_local_matrix(const lent_local_matrix&) = delete;
+    lent_local_matrix& operator=(const lent_local_matrix&) = delete;
+    ~lent_local_matrix() { restore(); }
+    void restore() {
+        if (!lent_) return;
+        lent_ = false;
+        i64 e = 0;
+        for (const i32 j : cols_)
+            for (i64 p = b_.colstart[j]; p < b_.colstart[j + 1]; ++p, ++e) {
+                b_.val[p] = aa_[e];
+                b_.row[p] = irna_[e] - 1;
+            }
+    }
+
+  private:
+    local_matrix& b_;
+    const std::vector<i32>& cols_;
+    const std::vector<float>& aa_;
+    const std::vector<i32>& irna_;
+    bool lent_;
+};
+
+bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
                        i64 lfact_hint = 0, bool try_frontal = false, bool frontal_only = false,
@@ -367,7 +402,7 @@ double predicted_storage(const std::vector<i32>& below, i32 np, i32 nc) {
 // the order's prediction: the Markowitz search then takes the block. dense_rows: the rows the
 // trial recommended for the dense columns (steps np on), which the kept order does not hold (its
 // dense rows stand in the order of their numbers) and a later reuse recommends again.
-bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                          float eps_col, i32 max_col_dense, block_order& out, i64& need, std::vector<float>& row_scale,
                          std::vector<i32>& dense_rows) {
     const i32 nc = b.nc;
@@ -574,7 +609,7 @@ bool pattern_block_order(const local_matrix& b, i32 block_index, const float* cn
 // the same factors bit for bit; where the kept factors are the frontal kernel's and it gives up
 // now, a pivot of the order has failed and the reuse fails with it (the left-looking kernel would
 // take other rows from there on and cost more than a fresh analysis).
-bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+bool reuse_block_order(local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np, i64 kept_fill,
                        const std::vector<float>& rscale, char kernel, block_order& out, i64& need) {
     const i32 nc = b.nc;
@@ -596,7 +631,7 @@ bool reuse_block_order(const local_matrix& b, i32 block_index, const float* cntl
 // then the trial fails there). dense_switch: the left-looking trial may begin the dense part
 // earlier, where the columns show the remaining matrix filled in (out.np then says where). The
 // operations of each kernel it runs, to its end or to where it gives up, go to analysis_ops.
-bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
+bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, const i32* icntl50,
                        const std::vector<i32>& cols, const std::vector<i32>& step_rows, i32 np,
                        const std::vector<float>& rscale, const std::vector<i64>& limit, block_order& out, i64& need,
                        i64 lfact_hint, bool try_frontal, bool frontal_only, bool dense_switch) {
@@ -617,6 +652,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
             }
         }
     }
+    lent_local_matrix lent(b, cols, aa, irna);
     i64 nd = nc - np;
     const i64 predicted_total = np > 0 ? limit[np - 1] : nz + 2;
     i64 lfact = std::max<i64>(predicted_total + 2 * i64(nc), nz + 2) + 2 * nd * nd + 2 * nd + i64(nc) + 16;
@@ -668,6 +704,7 @@ bool trial_block_order(const local_matrix& b, i32 block_index, const float* cntl
         if (info[0] != ma50b_status::needs_room) break;
         lfact *= 2;
     }
+    lent.restore();
     // A dense part begun early that loses rank: the trial is made again with the dense part where
     // the order put it, so that the rank decisions stay those of the sparse columns.
     if (np_used < np && (info[0] == ma50b_status::ok || info[0] == ma50b_status::rank_deficient) && info[4] != nc)
@@ -1410,6 +1447,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
+    // A(NE+1..2NE) is work space, which the factorize driver writes before it reads: on a large
+    // matrix its pages go back while the analysis runs (its trials' factors make its peak).
+    if (ne >= storage_given_back_from()) lu_factor_cache::give_back(a + ne, std::min<i64>(ne, i64(la) - ne));
     // The pattern as given, for the reuse of its order by a later analysis (step 4) and to be kept
     // with it (step 8); JCN is rewritten from step 4 on.
     const m_ma50flo::pattern_print print = m_ma50flo::print_of_pattern(ne, irn, jcn);
@@ -1624,11 +1664,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     bool reuse_failed = false;
     const float reuse_u = m_ma50flo::lu_reuse_u < 0.0f ? u : std::clamp(m_ma50flo::lu_reuse_u, 0.0f, 1.0f);
     std::vector<i32> np_of(blocks.size(), -1);
-    auto &newrowpos = ws.newrowpos, &newcolold = ws.newcolold;
-    newrowpos.assign(m + 1, 0);
-    newcolold.assign(n + 1, 0);
-    for (i32 i = 1; i <= m; ++i) newrowpos[i] = rowpos[i];
-    for (i32 k = 1; k <= n; ++k) newcolold[k] = colold[k];
+    // Each block's new order goes into rowpos and colold once the block is ordered: a later
+    // block reads the positions of its own rows and columns only, which stay as they were.
+    std::vector<i32> block_cols;
     std::vector<i64> blockfill(blocks.size(), 0);
     // The row at each place of the kept order, for the blocks that reuse it.
     auto& kept_row_at = ws.kept_row_at;
@@ -1714,7 +1752,12 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
         // The last such block's values are in its local matrix: those by unique entry go before
         // its order is found (the trial's factors make the analysis's peak).
-        if (static_cast<i64>(b) == last_square) drop_storage(ws.uval);
+        if (static_cast<i64>(b) == last_square) {
+            drop_storage(ws.uval);
+            // So do, on a large matrix, the rows by unique entry, found again from IRN and JCN
+            // (the unique entry of every input) when the entries go into block order.
+            if (ne >= storage_given_back_from()) drop_storage(ws.urow);
+        }
         block_order bo;
         bool found = false;
         i64 exact_need = -1;
@@ -1806,21 +1849,23 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         blockfill[b] = exact_need >= 0 ? exact_need : bo.fill + std::max(mf * nf, mf + nf) + 2 + nr;
         trial_fill_of[b] = exact_need;
         factor_need += blockfill[b];
-        for (i32 t = 0; t < nr; ++t) newrowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
-        for (i32 t = 0; t < nc; ++t) newcolold[bl.start + t] = colold[bl.start + bo.cols[t]];
+        for (i32 t = 0; t < nr; ++t) rowpos[rowold[bl.start + bo.rows[t]]] = bl.start + t;
+        block_cols.resize(nc);
+        for (i32 t = 0; t < nc; ++t) block_cols[t] = colold[bl.start + bo.cols[t]];
+        std::copy(block_cols.begin(), block_cols.end(), colold.begin() + bl.start);
     }
     // A full-rank analysis keeps its order, with the print of its pattern taken on entry.
     const bool keeps_order = rank >= std::min(m, n);
     // The values by unique entry are done with (where no block took them before); the map's
     // places take their storage.
     drop_storage(ws.uval);
-    for (i32 i = 1; i <= m; ++i) rowpos[i] = newrowpos[i];
-    for (i32 k = 1; k <= n; ++k) {
-        colold[k] = newcolold[k];
-        colpos[colold[k]] = k;
-    }
+    for (i32 k = 1; k <= n; ++k) colpos[colold[k]] = k;
 
     // 6. KEEP, the entries in block order and the map.
+    if (static_cast<i64>(urow.size()) != nu) {
+        urow.resize(nu);
+        for (i64 k = 0; k < ne; ++k) urow[jcn[k]] = irn[k];
+    }
     const i32 nb = static_cast<i32>(blocks.size());
     const keep_offsets ko(m, n, nb);
     for (i32 i = 1; i <= m; ++i) keep(i) = rowpos[i];
@@ -1916,6 +1961,12 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         }
     for (i32 k = 1; k <= n; ++k)
         if (!blocks[blockof_pos[k]].triangular) entries_nt += keep(ko.iptrd + k + 1) - keep(ko.iptrd + k);
+    // The positions' arrays are done with too: on a large matrix they go, as those of the entries,
+    // before the factors come beside them (a small one keeps them warm for the next analysis).
+    if (ne >= storage_given_back_from()) {
+        drop_storage(ws.rowpos, ws.colpos, ws.rowold, ws.colold, ws.kept_row_at, ws.blockof_pos);
+        release_free_heap();
+    }
     info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
     info(4) = static_cast<i32>(std::min<i64>(std::max<i64>(2 * i64(ne), p + factor_need), std::numeric_limits<i32>::max()));
     info(5) = static_cast<i32>(rank);

@@ -28,7 +28,8 @@ inline constexpr float dependent_column_share = dense_dependent_share;
 
 // Analyses the m x n matrix with ne entries (a, irn, jcn, each of length la >= 2 ne).
 // Out: keep in the layout of the factorize driver, irn(1..newne) row numbers in block
-// order, jcn(1..ne) the map of every input entry; a(1..ne) unchanged; job unchanged.
+// order, jcn(1..ne) the map of every input entry; a(1..ne) unchanged, a(ne+1..2 ne) work space
+// (on a large matrix it may read as zero afterwards); job unchanged.
 // info(1): 0 ok; 2 numerically singular (info(5) rank); 4 the kept order could not be reused
 // and a new one was searched; -1 m or n < 1; -2 ne < 1; -3 la < 2 ne (info(3) = 2 ne);
 // -4 structurally singular (info(10) rank; keep(1..) unmatched rows, keep(m+1..) unmatched
@@ -49,6 +50,15 @@ double last_analysis_ops();
 // factors the factorize driver has not taken, for use after a run's last analysis. The kept
 // pivot order (m_ma50flo) stays. The next analysis simply starts afresh.
 void release_analysis_storage();
+
+// From how many entries on (of the matrix, or of a block for its own copies) the analysis gives
+// back the storage of its copies of the entries as soon as it has done with them, and the work
+// space of A, so that they do not stand beside the trial's factors at its peak (a smaller matrix
+// keeps them warm for the next analysis). Per thread; a caller may change it, to compare.
+inline std::int64_t& storage_given_back_from() {
+    thread_local std::int64_t entries = std::int64_t{1} << 20;
+    return entries;
+}
 
 // Length of KEEP for an m x n matrix (enough for any block structure and changed-columns mode).
 inline std::int64_t keep_length(std::int32_t m, std::int32_t n) { return std::int64_t(m) + 9 * std::int64_t(n) + 2; }

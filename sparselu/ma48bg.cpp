@@ -275,6 +275,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             // The analysis may have factorized this very block already (same values, order and
             // controls): its factors are taken as they are.
             lu_factor_cache::block* kept = nullptr;
+            i64 moved = 0;  // the kept factors' first elements, in the storage before it grows
             if (job == 1 && !debg(20) && !debg(27) && !debg(109))
                 kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
                                              static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
@@ -290,20 +291,31 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                     if (newne + kk + room > int32_top || (reusejob1 && !debg(36))) {
                         kept = nullptr;
                     } else {
+                        // The kept inputs have served, and the factors that fit go in first,
+                        // giving their pages back: the growth, which keeps the storage's contents,
+                        // then holds fewer of them twice.
+                        lu_factor_cache::release_inputs(static_cast<std::int32_t>(jb - 1));
+                        moved = std::clamp<i64>(la - newne - kk, 0, kept->used);
+                        lu_factor_cache::move_out(kept->fact.data(), moved, a + newne + kk);
+                        lu_factor_cache::move_out(kept->irnf.data(), moved, irn + newne + kk);
                         float tg0 = 0.0f, tg1 = 0.0f;
                         vtcpu(tg0, em);
                         grow(jb, kk, newne + kk + room, !debg(128));
                         vtcpu(tg1, em);
                         ++nrealloc;
                         trealloc += tg1 - tg0;
-                        if (room > la - newne - kk) kept = nullptr;
+                        if (room > la - newne - kk) {
+                            // Part of the factors has gone: the block is factorized afresh.
+                            lu_factor_cache::release(static_cast<std::int32_t>(jb - 1));
+                            kept = nullptr;
+                        }
                     }
                 }
             }
             if (kept) {
                 // The kept arrays are given back below: their pages go as they are copied.
-                lu_factor_cache::move_out(kept->fact.data(), kept->used, a + newne + kk);
-                lu_factor_cache::move_out(kept->irnf.data(), kept->used, irn + newne + kk);
+                lu_factor_cache::move_out(kept->fact.data() + moved, kept->used - moved, a + newne + kk + moved);
+                lu_factor_cache::move_out(kept->irnf.data() + moved, kept->used - moved, irn + newne + kk + moved);
                 std::copy(kept->iptrl.begin(), kept->iptrl.end(), keep.at(ko.iptrl + j1));
                 std::copy(kept->iptru.begin(), kept->iptru.end(), keep.at(ko.iptru + j1));
                 std::copy(kept->ip.begin(), kept->ip.end(), iw.at(j1));

@@ -84,24 +84,29 @@ constexpr std::int64_t dense_switch_tail_min = 512;
 // from the columns one by one, so the sums are the same bit for bit.
 class nested_panels {
 public:
-    // room: the factor storage. From reserve_min entries on, the panels' values are given as much
-    // room at once (address space only: the pages come as they are written), so that they never
-    // move to grow: a move would hold the old values and their copy together, at the
-    // factorization's peak. A small block's panels grow as they go, in storage the heap keeps warm.
+    // room: the factor storage. From reserve_min entries on, the panels' values and rows are given
+    // as much room at once (address space only: the pages come as they are written), so that they
+    // never move to grow: a move would hold the old values and their copy together, at the
+    // factorization's peak, and leave the heap pages of the old ones behind. A small block's panels
+    // grow as they go, in storage the heap keeps warm.
     static constexpr i64 reserve_min = i64{1} << 22;
     void reset(i64 m, i64 n, i64 room) {
-        if (room >= reserve_min) vals_.reserve(static_cast<std::size_t>(room));
+        if (room >= reserve_min) {
+            vals_.reserve(static_cast<std::size_t>(room));
+            rows_.reserve(static_cast<std::size_t>(room));
+        }
         first_of_.assign(static_cast<std::size_t>(n) + 1, 0);
-        row_base_.assign(static_cast<std::size_t>(n) + 1, 0);
-        val_base_.assign(static_cast<std::size_t>(n) + 1, 0);
-        ld_.assign(static_cast<std::size_t>(n) + 1, 0);
+        first_col_.clear();
+        row_base_.clear();
+        val_base_.clear();
+        ld_.clear();
         pos_.assign(static_cast<std::size_t>(m) + 1, 0);
         owner_.assign(static_cast<std::size_t>(m) + 1, 0);
         rows_.clear();
         vals_.clear();
         open_first_ = open_last_ = 0;
     }
-    // The first column of the panel that holds column j (0: none).
+    // The panel that holds column j (0: none; the same number for every column of a panel).
     std::int32_t first_of(i64 j) const { return first_of_[static_cast<std::size_t>(j)]; }
     // Column k has its L part: its pivot row irnf(lpiv) with the reciprocal pivot, its L rows
     // irnf(lpiv+1..lend) with their values. Column k-1 (L rows irnf(prev_first..prev_last))
@@ -140,17 +145,19 @@ public:
             open_first_ = open_last_ = 0;
             return;
         }
-        const auto u1 = static_cast<std::size_t>(j1);
-        if (first_of_[u1] == 0) {
+        if (first_of_[static_cast<std::size_t>(j1)] == 0) {
             // The panel starts with column k-1.
-            first_of_[u1] = static_cast<std::int32_t>(j1);
-            row_base_[u1] = static_cast<i64>(rows_.size());
-            val_base_[u1] = static_cast<i64>(vals_.size());
-            ld_[u1] = static_cast<std::int32_t>(prev_len);
+            first_col_.push_back(j1);
+            row_base_.push_back(static_cast<i64>(rows_.size()));
+            val_base_.push_back(static_cast<i64>(vals_.size()));
+            ld_.push_back(prev_len);
+            first_of_[static_cast<std::size_t>(j1)] = static_cast<std::int32_t>(first_col_.size());
             rows_.insert(rows_.end(), irnf + (prev_first - 1), irnf + prev_last);
             vals_.insert(vals_.end(), fact + (prev_first - 1), fact + prev_last);
             vals_.resize(vals_.size() + static_cast<std::size_t>(pad), 0.0f);
         }
+        const std::int32_t panel = first_of_[static_cast<std::size_t>(j1)];
+        const auto u1 = static_cast<std::size_t>(panel - 1);
         const i64 ld = ld_[u1], stride = ld + pad;
         std::int32_t* rl = rows_.data() + row_base_[u1];
         // The pivot row of column k takes place d0, in the list and in every column so far.
@@ -165,18 +172,19 @@ public:
         vals_.resize(vals_.size() + static_cast<std::size_t>(stride), 0.0f);
         float* col = vals_.data() + val_base_[u1] + (k - j1) * stride;
         for (i64 e = lpiv + 1; e <= lend; ++e) col[pos_[static_cast<std::size_t>(irnf[e - 1])]] = fact[e - 1];
-        first_of_[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(j1);
+        first_of_[static_cast<std::size_t>(k)] = panel;
         open_last_ = k;
     }
     // A column that takes no part in a panel (no pivot, or a dense one).
     void close() { open_first_ = open_last_ = 0; }
 
-    // The updates by columns a..a+nrun-1 of the panel starting at j1, in that order, on w (by
-    // row, from 1): column a's pivot row is first_row, the others' lie in the panel; the reciprocal
-    // pivots are fact(pivpos(c)) (fact from 1, pivpos by column of the run). Each multiplier is
-    // stored into w at its pivot row, as the updates one by one do.
-    void update(i64 j1, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, const float* fact, float* w) {
-        const auto u1 = static_cast<std::size_t>(j1);
+    // The updates by columns a..a+nrun-1 of the panel numbered panel (first_of), in that order, on
+    // w (by row, from 1): column a's pivot row is first_row, the others' lie in the panel; the
+    // reciprocal pivots are fact(pivpos(c)) (fact from 1, pivpos by column of the run). Each
+    // multiplier is stored into w at its pivot row, as the updates one by one do.
+    void update(i64 panel, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, const float* fact, float* w) {
+        const auto u1 = static_cast<std::size_t>(panel - 1);
+        const i64 j1 = first_col_[u1];
         const i64 ld = ld_[u1], stride = ld + pad, base = a - j1;  // base: column a's first L place
         const std::int32_t* rl = rows_.data() + row_base_[u1] + base;
         const float* v = vals_.data() + val_base_[u1] + base;
@@ -221,8 +229,10 @@ private:
         }
     }
 
-    std::vector<std::int32_t> first_of_, ld_, pos_, owner_, rows_;
-    std::vector<i64> row_base_, val_base_;
+    // By column: its panel's number (from 1). By panel: its first column, the places of its rows
+    // and values, and its rows' count.
+    std::vector<std::int32_t> first_of_, pos_, owner_, rows_;
+    std::vector<i64> first_col_, row_base_, val_base_, ld_;
     std::vector<float> vals_, x_;
     i64 open_first_ = 0, open_last_ = 0;
 };

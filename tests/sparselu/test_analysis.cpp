@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -1858,6 +1859,45 @@ TEST_F(Analysis, TheRoadGrowsItsStorageToWhatTheFactorsNeed) {
         ASSERT_EQ(sized.need, grown.need);
         ASSERT_EQ(sized.x.size(), grown.x.size());
         EXPECT_EQ(0, std::memcmp(sized.x.data(), grown.x.data(), sizeof(float) * grown.x.size()));
+    }
+}
+
+// The analysis gives back its copies of the entries, the work space of A and its positions' arrays
+// as soon as it has done with them on a large matrix (the trial's local matrix written again from
+// the trial's copy afterwards, the rows by unique entry found again from IRN and JCN), and the
+// factorize driver moves into the storage it has the kept factors that fit before it grows it for
+// the rest: with every matrix counted as large, the road on storage of twice the entries ends with
+// the same factors, description, storage and solution, bit for bit, as with none.
+TEST_F(Analysis, StorageGivenBackEarlyLeavesTheRoadsFactorsAsTheyWere) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    const std::int64_t from = ma48mod::storage_given_back_from();
+    const lu_family families[] = {lu_family::model, lu_family::bordered, lu_family::band, lu_family::grid3};
+    for (const lu_family f : families) {
+        SCOPED_TRACE(family_name(f));
+        const system s = family_system(f, 4000, 20261230u);
+        m_ma50flo::reset();
+        ma48mod::storage_given_back_from() = std::numeric_limits<std::int64_t>::max();
+        const road_outcome kept = through_the_road(s, 2);
+        const std::vector<i32> kept_keep(qrinc5::ikeep1.data(), qrinc5::ikeep1.data() + qrinc5::ikeep1.size());
+        const std::vector<i32> kept_rows(kxmnz::eqrow.data(), kxmnz::eqrow.data() + std::max<std::int64_t>(kept.need, 0));
+        m_ma50flo::reset();
+        ma48mod::storage_given_back_from() = 0;
+        const road_outcome given = through_the_road(s, 2);
+        ma48mod::storage_given_back_from() = from;
+        ASSERT_TRUE(kept.ok);
+        ASSERT_EQ(kept.status, 0);
+        ASSERT_TRUE(given.ok);
+        ASSERT_EQ(given.status, 0);
+        EXPECT_GT(given.need, 2 * s.ne());
+        EXPECT_EQ(given.need, kept.need);
+        EXPECT_EQ(given.storage, kept.storage);
+        EXPECT_EQ(std::vector<i32>(qrinc5::ikeep1.data(), qrinc5::ikeep1.data() + qrinc5::ikeep1.size()), kept_keep);
+        ASSERT_EQ(given.factors.size(), kept.factors.size());
+        EXPECT_EQ(0, std::memcmp(given.factors.data(), kept.factors.data(), sizeof(float) * kept.factors.size()));
+        EXPECT_EQ(0, std::memcmp(kxmnz::eqrow.data(), kept_rows.data(), sizeof(i32) * kept_rows.size()));
+        ASSERT_EQ(given.x.size(), kept.x.size());
+        EXPECT_EQ(0, std::memcmp(given.x.data(), kept.x.data(), sizeof(float) * kept.x.size()));
     }
 }
 

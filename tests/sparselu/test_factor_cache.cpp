@@ -2,6 +2,8 @@
 // the length and the alignment, although the pages already copied are given back on the way.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +50,35 @@ TEST(FactorCache, GivingBackTheSpareRoomKeepsEveryElement) {
         a.resize(a.capacity());
         for (std::size_t i = static_cast<std::size_t>(count); i < a.size(); ++i) a[i] = 5;
         EXPECT_EQ(a.back(), 5);
+    }
+}
+
+// Work space handed back: the elements on pages wholly inside the range read as zero afterwards,
+// those of its partial first and last pages and everything outside it stay as they stood, and
+// the storage can be written again.
+TEST(FactorCache, GivingBackWorkSpaceKeepsWhatLiesAroundIt) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto per_page = static_cast<std::int64_t>(page / 4);
+    const struct {
+        std::int64_t offset, count;
+    } cases[] = {{0, 0}, {5, 100}, {0, per_page}, {1, per_page}, {3, 5 * per_page + 17}, {per_page, 3 * per_page}};
+    for (const auto& c : cases) {
+        std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> a;
+        a.resize(static_cast<std::size_t>(8 * per_page + 64));
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::int32_t>(i) * 5 + 1;
+        std::int32_t* const from = a.data() + c.offset;
+        lu_factor_cache::give_back(from, c.count);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::int32_t* p = a.data() + i;
+            const bool inside = p >= from && p < from + c.count;
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            const bool whole_page = inside && (at & ~(page - 1)) >= reinterpret_cast<std::uintptr_t>(from) &&
+                                    (at | (page - 1)) < reinterpret_cast<std::uintptr_t>(from + c.count);
+            const std::int32_t expected = whole_page ? 0 : static_cast<std::int32_t>(i) * 5 + 1;
+            ASSERT_EQ(a[i], expected) << c.offset << "+" << c.count << " at " << i << (inside ? " inside" : "");
+        }
+        for (std::int64_t i = 0; i < c.count; ++i) from[i] = 7;
+        for (std::int64_t i = 0; i < c.count; ++i) ASSERT_EQ(from[i], 7);
     }
 }
 
