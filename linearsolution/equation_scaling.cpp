@@ -22,8 +22,9 @@ void report_range(std::string_view what, std::string_view pos, const vt::array1<
         if (f(i) < f(imin)) imin = i;
         if (f(i) > f(imax)) imax = i;
     }
-    vt_output::vt_to_out_9('t', 0, what, m_str::str_from_re(f(imin)), pos, m_str::str_from_int(imin), ") to ",
-                           m_str::str_from_re(f(imax)), pos, m_str::str_from_int(imax), ").]");
+    vt_output::vt_to_out_9(vt_output::out_mode::terminal, 0, what, m_str::str_from_re(f(imin)), pos,
+                           m_str::str_from_int(imin), ") to ", m_str::str_from_re(f(imax)), pos,
+                           m_str::str_from_int(imax), ").]");
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void kxsim2(const vt::array1<std::int32_t>& debg, std::int32_t totrow, std::int6
         mc29a(totrow, totrow, ne, eqcoef.data(), eqrow.data(), eqcol.data(), rscal.data(), cscal.data(), simrw.data(),
               0, ifail);
         if (ifail < 0) {
-            vt_output::vt_to_out_1('t', 0, " \\\\n Error scaling the LHS.");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " \\\\n Error scaling the LHS.");
             errmes = "E-Error scaling LHS";
             termination::error_stop("KXSIM2 ", errmes, termination::prog_err_id);
             return;
@@ -72,10 +73,12 @@ void kxsim2(const vt::array1<std::int32_t>& debg, std::int32_t totrow, std::int6
         report_range(" [Equation column scalings vary from ", " (col ", cscal, totrow);
     }
     if (sw(72) && kstepa == 1 && kmstsl == 1 && ksinta == 1) {
-        vt_output::vt_to_out_1('t', 0, "\\\\n RSCAL values:");
-        vttoar('t', 0, totrow, std::span<const float>(rscal.data(), totrow), 1, totrow, 1, errmes);
-        vt_output::vt_to_out_1('t', 0, "\\\\n CSCAL values:");
-        vttoar('t', 0, totrow, std::span<const float>(cscal.data(), totrow), 1, totrow, 1, errmes);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n RSCAL values:");
+        vttoar(vt_output::out_mode::terminal, 0, totrow, std::span<const float>(rscal.data(), totrow), 1,
+               totrow, 1, errmes);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n CSCAL values:");
+        vttoar(vt_output::out_mode::terminal, 0, totrow, std::span<const float>(cscal.data(), totrow), 1,
+               totrow, 1, errmes);
     }
     vtaprw("after scaling the equations", "", errmes);
 }

@@ -145,8 +145,8 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
         mod.nequat = nrow(1);
     }
     if (lim.mmtote < mod.nequat) return stop("E-MMTOTE too small", termination::prog_err_id, errmes);
-    vt_output::vt_to_out_5('t', 0, " The model has ", m_str::str_from_int8(totnum), " variables and ",
-                           str_from_int(mod.nequat), " equations.");
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " The model has ", m_str::str_from_int8(totnum),
+                           " variables and ", str_from_int(mod.nequat), " equations.");
 
     // Values, rows and column pointers.
     const std::int32_t llicn = room(lim.llicn, a.size()), llirn = room(lim.llirn, irn.size());
@@ -188,16 +188,22 @@ void rdeq4(std::int32_t eqsuni, const rdeq4_limits& lim, std::int32_t entst, std
     const matrix_faults faults = faults_shared(irn.data() + (entst - 1), nz, mod.nequat, ptr, totnum);
     for (i64 i = entst; faults.rows_out && i <= entst + nz - 1; ++i) {
         if (irn(i) >= 1 && irn(i) <= mod.nequat) continue;
-        vt_output::vt_to_out_1('t', 0, "\\\\n **STOP because a row is out of range.");
-        vt_output::vt_to_out_4('t', 0, " When I = ", m_str::str_from_int8(i), " IRN(I) = ", str_from_int(irn(i)));
-        vt_output::vt_to_out_3('t', 0, " but number of equations is ", str_from_int(mod.nequat), ".\\\\n");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "\\\\n **STOP because a row is out of range.");
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " When I = ", m_str::str_from_int8(i),
+                               " IRN(I) = ", str_from_int(irn(i)));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " but number of equations is ",
+                               str_from_int(mod.nequat), ".\\\\n");
         return stop("E--TYPE: 2", termination::user_err_id, errmes);
     }
     for (i64 j = ptrst; faults.ptrs_out && j <= ptrst + totnum - 1; ++j) {
         if (colptr(j) >= 1 && colptr(j) <= colptr(j + 1)) continue;
-        vt_output::vt_to_out_1('t', 0, " **STOP because inconsistent column pointer (COLPTR) input.");
-        vt_output::vt_to_out_4('t', 0, " When I = ", m_str::str_from_int8(j), " COLPTR(I) = ", str_from_int(colptr(j)));
-        vt_output::vt_to_out_3('t', 0, " but COLPTR(I+1) = ", str_from_int(colptr(j + 1)), ".\\\\n");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               " **STOP because inconsistent column pointer (COLPTR) input.");
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, " When I = ", m_str::str_from_int8(j),
+                               " COLPTR(I) = ", str_from_int(colptr(j)));
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               " but COLPTR(I+1) = ", str_from_int(colptr(j + 1)), ".\\\\n");
         return stop("E--TYPE: 2", termination::user_err_id, errmes);
     }
     if (entst > 1)

@@ -140,7 +140,7 @@ public:
             std::int32_t lchar = 0;
             if (rows_) vteqn0(k, t_, chr, lchar, errmes_);
             else eqdvlh(k, t_, chr, lchar, errmes_);
-            vt_output::vt_to_out_2('t', 0, "   ", vt::trim_right(chr));
+            vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "   ", vt::trim_right(chr));
         } else {
             vtlstc(0, line_width, line_, true, k, islast_, last_, rngst_, curend_, errmes_);
         }

@@ -764,31 +764,40 @@ void znflhm(const znflhm_args& z, vt::array1<float>& a, vt::array1<std::int32_t>
     eqrcz2_flags flags;
     const lhs_label_tables no_labels;
     eqrcz2_marked(z.nequat, nendog, "lhs", marks, z.labels ? *z.labels : no_labels, z.drowp, z.dcolp, flags, errmes);
-    vt_output::vt_to_out_3('t', 0, "\\\\n  (Total number of endogenous variables is ", m_str::str_from_int(nendog), ".)");
-    vt_output::vt_to_out_3('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ",
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           "\\\\n  (Total number of endogenous variables is ", m_str::str_from_int(nendog),
+                           ".)");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ",
                            m_str::str_from_int8(nz), ".)");
     if (nz < z.mmnzpr && z.isup17 != 0) {
         const auto n32 = static_cast<std::int32_t>(nz);
-        vt_output::vt_to_out_1('t', 0, "\\\\n  Array A");
-        vttoar('t', 0, n32, std::span<const float>(av, nz), 1, n32, 1, errmes);
-        vt_output::vt_to_out_1('t', 0, "\\\\n  Array IRN");
-        vttoai('t', 0, n32, std::span<const std::int32_t>(rv, nz), 1, n32, 1, errmes);
-        vt_output::vt_to_out_1('t', 0, "\\\\n  Array ICN");
-        vttoai('t', 0, n32, std::span<const std::int32_t>(icn.data(), nz), 1, n32, 1, errmes);
-        vt_output::vt_to_out_1('t', 0, "\\\\n  Array COLPTR");
-        vttoai('t', 0, nendog + 1, std::span<const std::int32_t>(colptr.data(), nendog + 1), 1, nendog + 1, 1,
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n  Array A");
+        vttoar(vt_output::out_mode::terminal, 0, n32, std::span<const float>(av, nz), 1, n32, 1, errmes);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n  Array IRN");
+        vttoai(vt_output::out_mode::terminal, 0, n32, std::span<const std::int32_t>(rv, nz), 1, n32, 1,
                errmes);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n  Array ICN");
+        vttoai(vt_output::out_mode::terminal, 0, n32, std::span<const std::int32_t>(icn.data(), nz), 1, n32,
+               1, errmes);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n  Array COLPTR");
+        vttoai(vt_output::out_mode::terminal, 0, nendog + 1,
+               std::span<const std::int32_t>(colptr.data(), nendog + 1), 1, nendog + 1, 1, errmes);
     }
     if (flags.rowne || flags.colne) {
-        vt_output::vt_to_out_1('t', 0, "\\\\n  LHS matrix must be structurally singular, because ");
-        vt_output::vt_to_out_1('t', 0, "   at least one row or column contains no entries.");
-        vt_output::vt_to_out_1('t', 0, "  See above for detailed information about which row(s) and/or column(s).");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "\\\\n  LHS matrix must be structurally singular, because ");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "   at least one row or column contains no entries.");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "  See above for detailed information about which row(s) and/or column(s).");
         kxsin1::lhsing = true;
         return fail("E-One row or column of LHS matrix has no entries", termination::user_err_id, errmes);
     }
     if (nendog != z.nequat && z.isup26 == 0) {
-        vt_output::vt_to_out_1('t', 0, " **STOP since NENDOG is not equal to the number of equations.");
-        vt_output::vt_to_out_1('t', 0, " DO NOT do LU decomposition.");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               " **STOP since NENDOG is not equal to the number of equations.");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " DO NOT do LU decomposition.");
         return fail("E-NENDOG does not equal NEQUAT", termination::user_err_id, errmes);
     }
 }

@@ -23,7 +23,8 @@
 namespace {
 
 void cpu_line(std::string_view before, float seconds, std::string_view after) {
-    vt_output::vt_to_out_3('t', 0, before, m_str::str_from_re(seconds, "F12.2"), after);
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, before, m_str::str_from_re(seconds, "F12.2"),
+                           after);
 }
 
 // The status report in the caller's wording; none for other callers.
@@ -53,7 +54,7 @@ void factorize_matrix(std::int32_t lhsnz, std::string_view caller, bool autacc, 
     std::int32_t y1 = 0, d1 = 0, s1 = 0, y2 = 0, d2 = 0, s2 = 0;
     vtcpu(c0, errmes);
     vtielaps(y1, d1, s1, errmes);
-    vt_output::vt_to_out_1('t', 0, "\\\\n (Calculating the LU decomposition.)");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n (Calculating the LU decomposition.)");
     vtaprw("before call to VTLU analysis", " ", errmes);
     // The factor description and the work arrays must hold what the routines write.
     if (qrinc5::ikeep1.size() < ma48mod::keep_length(n, n) || qrinc5::simrw.size() < n ||
@@ -85,7 +86,7 @@ void factorize_matrix(std::int32_t lhsnz, std::string_view caller, bool autacc, 
     const std::int32_t mmnzorig = kxmnz::mmnz, mmnz1orig = kxmnz::mmnz1;
     kxnzbg::lhsnzbig = std::max(kxnzbg::lhsnzbig, lhsnz);
     vtaprw("before call to MA48B", " ", errmes);
-    vt_output::vt_to_out_1('t', 0, " [Calling MA48BG.]");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " [Calling MA48BG.]");
     ma48bg(n, n, lhsnz, job, kxmnz::eqcol.data(), qrinc5::ikeep1.data(), cntl, icntl, qrinc5::simrw.data(),
            qrinc5::iww.data(), info, rinfo, static_cast<std::int32_t>(kxdebg::debg.size()), kxdebg::debg.data(), errmes);
     vtaprw("during call to MA48B", " ", errmes);
@@ -105,7 +106,8 @@ void factorize_matrix(std::int32_t lhsnz, std::string_view caller, bool autacc, 
         cpu_line("  [CPU time for MA48B is ", c3 - c2, " seconds.]");
         vtrelaps("  Elapsed time for MA48B is:", " ", " ", " ", y2, d2, s2, errmes);
     }
-    vt_output::vt_to_out_3('t', 0, " (Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ",
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           " (Minimum size of MMNZ and MMNZ1 to allow LU decomposition by MA48 is ",
                            m_str::str_from_int(info[3]), ".)");
     vtcpu(c4, errmes);
     if (rcpu) {

@@ -393,10 +393,10 @@ void znrlu(std::int32_t oldnvu, std::string_view action_in, std::int32_t nendog,
         if (nkread != 6 * N + 2 + 3 * i64(ikeep1(6 * N + 5)))
             return (void)fail(rout, "NIKeep1Read /=  6*NENDOG+2+3*nblock ", termination::prog_err_id, errmes);
         if (ikeep1(6 * N + 2) != lhsnz + 1) {
-            vt_output::vt_to_out_1('t', 0,
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                    "\\\\n %% Cannot use this LU file since the number of LHS nonzeros when\\\\n  LU decomp "
                                    "was calculated is different from the \\\\n   current number of LHS nonzeros.\\\\n");
-            vt_output::vt_to_out_1('t', 0, " Old LU file is");
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " Old LU file is");
             vtiefn(0, oldnvu, " ", errmes);
             return (void)fail(rout, "E-LHSNZ mismatch on LU file", termination::user_err_id, errmes);
         }
@@ -471,6 +471,6 @@ void znrlu(std::int32_t oldnvu, std::string_view action_in, std::int32_t nendog,
             if (n3 != nendog) return (void)fail(rout, "nendog /= N3 ", termination::prog_err_id, errmes);
         }
     }
-    vt_output::vt_to_out_1('t', 0, "\\\\n  (Old LU decomposition read.)");
-    if (scaleq) vt_output::vt_to_out_1('t', 0, "  (Equations are scaled.)");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "\\\\n  (Old LU decomposition read.)");
+    if (scaleq) vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "  (Equations are scaled.)");
 }

@@ -34,7 +34,7 @@ void storage_stop(std::string_view caller, std::string xerrm, std::string& errme
 }
 
 void suggest_larger(std::int32_t newval) {
-    vt_output::vt_to_out_3('t', 0, "  However the value ", str_from_int(newval),
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "  However the value ", str_from_int(newval),
                            " may not be large enough to ensure completion of");
     say("   the LU decomposition, so we suggest using a larger value if possible.");
 }
@@ -65,14 +65,18 @@ void zniflg(std::string_view caller, std::string_view whichr_in, std::int32_t if
         say("\\\\n  %% Left-hand-side matrix is STRUCTURALLY singular.");
         say("   This indicates that either the exogenous/endogenous split is not");
         say("    appropriate or else there is an error in the model implementation.");
-        if (ma48a) vt_output::vt_to_out_3('t', 0, "   (Structural rank is ", str_from_int(info[9]), ".)");
+        if (ma48a)
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "   (Structural rank is ",
+                                   str_from_int(info[9]), ".)");
         kxsin1::lhsing = true;
         return stop("E-LHS structurally singular", termination::user_err_id, errmes);
     }
     // 2. Numerically singular.
     if ((ma28a && iflag == -2) || ((ma48a || ma48b) && info1 == 2)) {
         say("\\\\n  %% Left-hand-side matrix is NUMERICALLY singular.");
-        if (!ma28a) vt_output::vt_to_out_3('t', 0, "  (Numerical rank seems to be ", str_from_int(info[4]), ".)");
+        if (!ma28a)
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "  (Numerical rank seems to be ",
+                                   str_from_int(info[4]), ".)");
         kxsin1::lhsing = true;
         return stop("E-LHS numerically singular", termination::user_err_id, errmes);
     }
@@ -82,15 +86,21 @@ void zniflg(std::string_view caller, std::string_view whichr_in, std::int32_t if
         say("    the LU decomposition of the left-hand-side matrix.");
         std::int32_t newval = 0;
         if (ma28a) {
-            vt_output::vt_to_out_3('t', 0, "    (IFLAG returned from MA28A has the value ", str_from_int(iflag), ".)");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   "    (IFLAG returned from MA28A has the value ", str_from_int(iflag),
+                                   ".)");
             newval = minicn;
-            vt_output::vt_to_out_7('t', 0, "\\\\n  The parameter ", tnamec, " must be increased\\\\n   from its present value of ",
-                                   str_from_int(licn), " to ", str_from_int(newval), ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  The parameter ", tnamec,
+                                   " must be increased\\\\n   from its present value of ", str_from_int(licn),
+                                   " to ", str_from_int(newval), ".");
         } else {
-            vt_output::vt_to_out_3('t', 0, "    (INFO(1) returned from MA48B has the value ", str_from_int(info1), ".)");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   "    (INFO(1) returned from MA48B has the value ", str_from_int(info1),
+                                   ".)");
             newval = info[3];
-            vt_output::vt_to_out_7('t', 0, "\\\\n  The parameters ", tnamer, " and ", tnamec,
-                                   "\\\\n   must be increased from their present value to ", str_from_int(newval), ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  The parameters ", tnamer,
+                                   " and ", tnamec, "\\\\n   must be increased from their present value to ",
+                                   str_from_int(newval), ".");
         }
         if (multistep) {
             say("  (Increasing to this value will ensure completion of the LU decomposition");
@@ -106,26 +116,32 @@ void zniflg(std::string_view caller, std::string_view whichr_in, std::int32_t if
                 "left-hand-side matrix.");
             std::int32_t newval = 0;
             if (ma28a) {
-                vt_output::vt_to_out_3('t', 0, "   (IFLAG returned from MA28A has the value ", str_from_int(iflag), ".)");
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                       "   (IFLAG returned from MA28A has the value ", str_from_int(iflag),
+                                       ".)");
                 newval = minicn;
-                vt_output::vt_to_out_7('t', 0, "\\\\n  The parameter ", tnamec,
+                vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  The parameter ", tnamec,
                                        " must be increased\\\\n   from its present value of ", str_from_int(licn), " to ",
                                        str_from_int(newval), ".");
             } else {
-                vt_output::vt_to_out_3('t', 0, "   (INFO(1) returned from MA48A has the value ", str_from_int(info1), ".)");
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                       "   (INFO(1) returned from MA48A has the value ", str_from_int(info1),
+                                       ".)");
                 newval = info[2];
-                vt_output::vt_to_out_7('t', 0, "\\\\n  The parameters ", tnamer, " and ", tnamec,
-                                       "\\\\n   must be increased from their present value to ", str_from_int(newval), ".");
+                vt_output::vt_to_out_7(
+                    vt_output::out_mode::terminal, 0, "\\\\n  The parameters ", tnamer, " and ", tnamec,
+                    "\\\\n   must be increased from their present value to ", str_from_int(newval), ".");
             }
             suggest_larger(newval);
         }
         if (ma28a && lirn < minirn) {
-            vt_output::vt_to_out_3('t', 0,
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                                    "\\\\n  %% Not enough memory has been allocated to carry out\\\\n    the LU decomposition "
                                    "of the left-hand-side matrix.\\\\n   (IFLAG returned from MA28A has the value ",
                                    str_from_int(iflag), ".)");
-            vt_output::vt_to_out_7('t', 0, "\\\\n  The parameter ", tnamer, " must be increased\\\\n   from its present value of ",
-                                   str_from_int(lirn), " to ", str_from_int(minirn), ".");
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n  The parameter ", tnamer,
+                                   " must be increased\\\\n   from its present value of ", str_from_int(lirn),
+                                   " to ", str_from_int(minirn), ".");
             suggest_larger(minirn);
         }
         return storage_stop(caller, "E-Must increase " + std::string(namec) + " and/or " + std::string(namer), errmes);
@@ -133,7 +149,8 @@ void zniflg(std::string_view caller, std::string_view whichr_in, std::int32_t if
     // 5. Any other MA28A failure.
     if (ma28a) {
         if (iflag != 0) {
-            vt_output::vt_to_out_3('t', 0, "\\\\n  After call to MA28A, IFLAG = ", str_from_int(iflag), ".");
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                   "\\\\n  After call to MA28A, IFLAG = ", str_from_int(iflag), ".");
             return stop("E--Problem detected in MA28A", termination::user_err_id, errmes);
         }
         return;
@@ -141,10 +158,12 @@ void zniflg(std::string_view caller, std::string_view whichr_in, std::int32_t if
     // 6. Analyse or factorize status.
     if ((ma48a || ma48b) && info1 != 0) {
         if (ma48a && info1 == 4) {
-            vt_output::vt_to_out_5('t', 0, "  [After call to ", whichr, ", INFO(1) = ", str_from_int(info1), ".]");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "  [After call to ", whichr,
+                                   ", INFO(1) = ", str_from_int(info1), ".]");
             return;
         }
-        vt_output::vt_to_out_5('t', 0, "\\\\n  After call to ", whichr, ", INFO(1) = ", str_from_int(info1), ".");
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n  After call to ", whichr,
+                               ", INFO(1) = ", str_from_int(info1), ".");
         return stop("E--Problem detected in MA48A/MA48B", termination::user_err_id, errmes);
     }
     // 7. Solve status.
@@ -156,7 +175,8 @@ void zniflg(std::string_view caller, std::string_view whichr_in, std::int32_t if
             termination::vtwrn("in", 1, "accuracy");
             return;
         }
-        vt_output::vt_to_out_3('t', 0, "\\\\n  After call to MA48C, INFO(1) = ", str_from_int(info1), ".");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               "\\\\n  After call to MA48C, INFO(1) = ", str_from_int(info1), ".");
         return stop("E--Problem detected in MA48C", termination::user_err_id, errmes);
     }
 }

@@ -43,7 +43,7 @@ using vt_output::say;
 
 void seconds_line(std::string_view text, std::int64_t ticks) {
     const float s = static_cast<float>(ticks) / static_cast<float>(kxsim_vt::tuning_time.rate);
-    vt_output::vt_to_out_2('t', 0, text, str_from_re(s));
+    vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, text, str_from_re(s));
 }
 
 struct tuning {
@@ -158,7 +158,8 @@ void optimize_factorization(std::int32_t lhsnz, float /*uma28*/, std::int32_t* i
     bool any = false;
     for (std::size_t i = 0; i < testdepth.size(); ++i) {
         m_ma50flo::lu_max_search = testdepth[i];
-        vt_output::vt_to_out_2('t', 0, "\\\\n Testing VTLUSearchDepth value of ", str_from_int(testdepth[i]));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "\\\\n Testing VTLUSearchDepth value of ",
+                               str_from_int(testdepth[i]));
         const std::optional<std::int64_t> total = tu.trial(analtime1[i]);
         if (total && *total < best) {
             best = *total;
@@ -176,7 +177,8 @@ void optimize_factorization(std::int32_t lhsnz, float /*uma28*/, std::int32_t* i
     any = false;
     for (std::size_t i = 0; i < testepscol.size(); ++i) {
         m_ma50flo::lu_eps_col = testepscol[i];
-        vt_output::vt_to_out_2('t', 0, "\\\\n Testing VTLUEpsColFilter value of ", epscoltxt[i]);
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "\\\\n Testing VTLUEpsColFilter value of ",
+                               epscoltxt[i]);
         const std::optional<std::int64_t> total = tu.trial(analtime2[i]);
         if (total && *total < best) {
             best = *total;
@@ -188,9 +190,12 @@ void optimize_factorization(std::int32_t lhsnz, float /*uma28*/, std::int32_t* i
     if (tu.none_succeeded(any)) return;
     say("\\\\n Finished all values for testing\\\\n");
     say("\\\\n Recommended input settings are:\\\\n");
-    vt_output::vt_to_out_3('t', 0, " VTLUSearchDepth  = ", str_from_int(testdepth[depthbestind]), ";");
-    vt_output::vt_to_out_3('t', 0, " VTLUEpsColFilter = ", epscoltxt[epsbestind], ";");
-    vt_output::vt_to_out_3('t', 0, " start with mmnz  = ", str_from_int(savemmnz), "; ! or larger");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           " VTLUSearchDepth  = ", str_from_int(testdepth[depthbestind]), ";");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " VTLUEpsColFilter = ", epscoltxt[epsbestind],
+                           ";");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " start with mmnz  = ", str_from_int(savemmnz),
+                           "; ! or larger");
 }
 
 }  // namespace kxsim_vt

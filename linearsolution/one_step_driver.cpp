@@ -377,8 +377,10 @@ bool step_state::lhs_formed_by_caller() {
     if (lhsnz < 0 || lhsnz > kxmnz::mmnz || lhsnz > kxmnz::mmnz1 || lhsnz > kxmnz::mmnz2)
         return stop("E-MMNZ,1,2/LHSNZ problem", termination::prog_err_id, errmes);
     if (kxrun1::ksint == 1 && firstcalcinsint)
-        vt_output::vt_to_out_3('t', 0, "\\\\n  (Total number of endogenous variables is ", str_from_int(n), ".)");
-    vt_output::vt_to_out_3('t', 0, "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ",
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               "\\\\n  (Total number of endogenous variables is ", str_from_int(n), ".)");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                           "  (Total number of nonzero entries \\\\n   in the left hand side matrix is ",
                            str_from_int(lhsnz), ".)");
     size_equation_matrix();
     lhs_from_storage(lhsnz);
@@ -489,7 +491,8 @@ step_state::next step_state::old_lu_file() {
         kxtmem(a.autacc, kxrun1::nsint, qrinc1::pgdsim, false, kxmnz::mmnz, kxmnz::mmnz1, kxmnz::mmnz2,
                kxnzbg::mmnzbig, kxnzbg::mmnz1big, kxnzbg::mmnz2big, a.use48, kxnzbg::lhsnzbig,
                static_cast<std::int32_t>(kxdebg::debg.size()), kxdebg::debg, errmes);
-        vt_output::vt_to_out_3('t', 0, "\\\\n (Redoing simulation with MMNZ allocation number ",
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               "\\\\n (Redoing simulation with MMNZ allocation number ",
                                str_from_int(kxmnz::numnwalnz), ".)\\\\n");
         return next::again;
     }
@@ -595,19 +598,22 @@ step_state::next step_state::attempt() {
 }
 
 bool step_state::factorise() {
-    vt_output::vt_to_out_5('t', 0, " [KSTEPA=", str_from_int(a.kstepa), ", NPASSA=", str_from_int(a.npassa), "]");
+    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " [KSTEPA=", str_from_int(a.kstepa),
+                           ", NPASSA=", str_from_int(a.npassa), "]");
     if (kxmnz::numnwalnz > 0) {
-        vt_output::vt_to_out_3('t', 0, " [Have been ", str_from_int(kxmnz::numnwalnz),
-                               " extra reallocations of MMNZ,MMNZ1. This may be\\\\n   slowing down this sim "
-                               "considerably. A suitable\\\\n   \"start with MMNZ = <value> ;\" statement\\\\n    may "
-                               "speed things up.]");
+        vt_output::vt_to_out_3(
+            vt_output::out_mode::terminal, 0, " [Have been ", str_from_int(kxmnz::numnwalnz),
+            " extra reallocations of MMNZ,MMNZ1. This may be\\\\n   slowing down this sim "
+            "considerably. A suitable\\\\n   \"start with MMNZ = <value> ;\" statement\\\\n    may "
+            "speed things up.]");
         vtmanref::manreftt("vtd3.13.3", "[See section 13.3 of VTD-3.]", errmes);
     }
     if (cplog4::autac0)
-        vt_output::vt_to_out_5('t', 0, " [Completed ", str_from_re(static_cast<float>(100.0 * a.sidone)),
-                               " percent of the whole sim. Subint " + str_from_int(kxrun1::ksint).chars() +
-                                   " will do ",
-                               str_from_re(static_cast<float>(100.0 * a.silen)), ".]");
+        vt_output::vt_to_out_5(
+            vt_output::out_mode::terminal, 0, " [Completed ",
+            str_from_re(static_cast<float>(100.0 * a.sidone)),
+            " percent of the whole sim. Subint " + str_from_int(kxrun1::ksint).chars() + " will do ",
+            str_from_re(static_cast<float>(100.0 * a.silen)), ".]");
     if (m_ma50flo::vtluoptimize) {
         kxsim_vt::optimize_factorization(lhsnz, kxpf1::uma28, info, icntl, cntl, errmes);
         termination::vtstop(errmes);
@@ -698,7 +704,8 @@ void step_state::checks() {
             if (due) {
                 say("\\\\n %%WARNING. Variation in endogenous values between this\\\\n   and the previous pass may "
                     "indicate nonconvergence of the solutions.");
-                vt_output::vt_to_out_6('t', 0, " Sum of absolute values of the endogenous variables on pass ",
+                vt_output::vt_to_out_6(vt_output::out_mode::terminal, 0,
+                                       " Sum of absolute values of the endogenous variables on pass ",
                                        str_from_int(a.kstepa), " is ", str_from_re(curas),
                                        "\\\\n  while this sum was ",
                                        str_from_re(a.prevas).chars() + " on the previous pass.");
@@ -707,11 +714,14 @@ void step_state::checks() {
                 termination::vtwrn("in", 1, "convergence");
             }
         } else {
-            vt_output::vt_to_out_5('t', 0, "\\\\n [After Newton correction number ", str_from_int(a.newtcn), " after ",
-                                   str_from_int(kxrun1::kstep), " Euler steps.]");
-            vt_output::vt_to_out_5('t', 0, " Sum of absolute values of endogenous variables for Newton correction is ",
-                                   str_from_re(curas), ".\\\\n The norm of this Newton correction vector is ",
-                                   str_from_re(curnm), ".\\\\n");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n [After Newton correction number ",
+                                   str_from_int(a.newtcn), " after ", str_from_int(kxrun1::kstep),
+                                   " Euler steps.]");
+            vt_output::vt_to_out_5(
+                vt_output::out_mode::terminal, 0,
+                " Sum of absolute values of endogenous variables for Newton correction is ",
+                str_from_re(curas), ".\\\\n The norm of this Newton correction vector is ",
+                str_from_re(curnm), ".\\\\n");
         }
         a.prevas = curas;
         return;
@@ -746,19 +756,22 @@ namespace kxsim_vt {
 void output_sim_info(std::int32_t kstepa, std::int32_t eqnz, std::int32_t nsint, std::int32_t npassa,
                      std::int32_t ksint) {
     if (kstepa > 1) {
-        vt_output::vt_to_out_3('t', 0, " (There are now ", str_from_int(eqnz), " nonzeros in those parts of");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " (There are now ", str_from_int(eqnz),
+                               " nonzeros in those parts of");
         say("     the equations calculated for this step.)\\\\n");
     }
     if (nsint == 1) {
         if (kstepa == 1 && npassa == 1)
             say("\\\\n (Beginning a simulation.)");
         else
-            vt_output::vt_to_out_5('t', 0, "\\\\n (Beginning simulation for pass number ", str_from_int(kstepa),
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                   "\\\\n (Beginning simulation for pass number ", str_from_int(kstepa),
                                    " of a ", str_from_int(npassa), "-pass simulation.)");
     } else {
-        vt_output::vt_to_out_7('t', 0, "\\\\n (Beginning simulation for pass number ", str_from_int(kstepa), " of a ",
-                               str_from_int(npassa), "-pass simulation,\\\\n   subinterval ", str_from_int(ksint),
-                               ".)");
+        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0,
+                               "\\\\n (Beginning simulation for pass number ", str_from_int(kstepa), " of a ",
+                               str_from_int(npassa), "-pass simulation,\\\\n   subinterval ",
+                               str_from_int(ksint), ".)");
     }
 }
 

@@ -110,7 +110,7 @@ void read_pwk_file(std::int32_t pwkun, std::int32_t n, bool scaleq, const pwk_ar
         }
     }
     if (!ok) return (void)fail("E-Inconsistent factor description on PWK file", errmes);
-    vt_output::vt_to_out_1('t', 0, " (Read LU decomposition from PWK file.)");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " (Read LU decomposition from PWK file.)");
 }
 
 }  // namespace kxsim_vt

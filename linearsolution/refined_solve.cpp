@@ -113,23 +113,24 @@ bool solve_call::refine() {
             if (sw(10)) {
                 const auto f = [](double d) { return str_from_re(static_cast<float>(d)); };
                 if (ratios) {
-                    vt_output::vt_to_out_7('t', 0, "ITERATION number ", str_from_int(k), ". NBAD = ",
-                                           str_from_int(nbad), ". SumResidRat=", f(s),
-                                           ", SumResidRat0=" + f(s0).chars() + ".");
-                    vt_output::vt_to_out_5('t', 0, "MaxResidRat=", f(m), ", MaxResidRat0=", f(m0),
-                                           " [0 ones from previous iteration]");
+                    vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "ITERATION number ",
+                                           str_from_int(k), ". NBAD = ", str_from_int(nbad),
+                                           ". SumResidRat=", f(s), ", SumResidRat0=" + f(s0).chars() + ".");
+                    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "MaxResidRat=", f(m),
+                                           ", MaxResidRat0=", f(m0), " [0 ones from previous iteration]");
                 } else {
-                    vt_output::vt_to_out_7('t', 0, "ITERATION number ", str_from_int(k), ". NBAD = ",
-                                           str_from_int(nbad), ". SUMRES=", f(sumres),
-                                           ", SUMRS0=" + f(sumrs0).chars() + ".");
-                    vt_output::vt_to_out_5('t', 0, "MAXRES=", f(maxres), ", MAXRS0=", f(maxrs0),
-                                           " [0 ones from previous iteration]");
+                    vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "ITERATION number ",
+                                           str_from_int(k), ". NBAD = ", str_from_int(nbad),
+                                           ". SUMRES=", f(sumres), ", SUMRS0=" + f(sumrs0).chars() + ".");
+                    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "MAXRES=", f(maxres),
+                                           ", MAXRS0=", f(maxrs0), " [0 ones from previous iteration]");
                 }
             }
             if (maxres != 0.0 && normx != 0.0f && normrh != 0.0f && sw(7)) {
                 const float cond = (ma28h::errmax / normx) / (static_cast<float>(maxres) / normrh);
-                vt_output::vt_to_out_5('t', 0, "(\"Condition\" estimate=", str_from_re(cond), ", Iteration number=",
-                                       str_from_int(k), ")");
+                vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                       "(\"Condition\" estimate=", str_from_re(cond),
+                                       ", Iteration number=", str_from_int(k), ")");
             }
             if (!sw(229) && nbad > 1) return true;
             s0 = s;
@@ -177,7 +178,7 @@ void solve_call::accuracy_warnings() {
             ++count;
             if (!warnings_shown) {
                 say("\\\\n ITERATIVE REFINEMENT ACCURACY WARNINGS\\\\n --------------------------------------");
-                vt_output::vt_to_out_3('t', 0,
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
                                        " %%WARNING. Relatively large changes during iterative refinement indicate\\\\n"
                                        "   that the ",
                                        trimmed(cldesc), " results for the following variables");
@@ -197,7 +198,7 @@ void solve_call::accuracy_warnings() {
                                              ? "\\\\b [Lose " + str_from_int(static_cast<std::int32_t>(t)).chars() +
                                                    " figs.]"
                                              : std::string("\\\\b [Lose at least 10 figs.]");
-                vt_output::vt_to_out_2('t', 0, "  " + text + ". Result:",
+                vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "  " + text + ". Result:",
                                        str_from_re(xj).chars() + ", \\\\bOne candidate:" + str_from_re(cand).chars() +
                                            tail);
                 termination::vtwrn("in", 1, "accuracy");
@@ -211,7 +212,7 @@ void solve_call::accuracy_warnings() {
         return;
     }
     if (count > 10 && itrefaccwarn == 's')
-        vt_output::vt_to_out_3('t', 0, " (%% Another ", str_from_int(count - 10),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " (%% Another ", str_from_int(count - 10),
                                " iterative refinement accurace warnings\\\\n  for this RHS have been suppressed.)");
 }
 
@@ -231,7 +232,8 @@ void solve_call::pass() {
     if (refined && !refine()) return;
     if (refined && caller != "zn") accuracy_warnings();
     if (warnings_shown) {
-        vt_output::vt_to_out_3('t', 0, " [End of iterative refinement accuracy warnings for ", trimmed(cldesc),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                               " [End of iterative refinement accuracy warnings for ", trimmed(cldesc),
                                "]\\\\n");
         vtmanref::manreftt("vtd9.7.6", "[See section 7.6 of VTD-9.]", errmes);
     }
@@ -254,9 +256,9 @@ void m4828i(std::string_view caller, lhs_view& lhs, const float* rhs, float* x, 
         call.pass();
         double s = 0.0, m = 0.0;
         call.residual(x, s, m);
-        vt_output::vt_to_out_6('t', 0, " KPASS=", str_from_int(kpass), ". SumResidRat=",
-                               str_from_re(static_cast<float>(s)), ", MaxResidRat=",
-                               str_from_re(static_cast<float>(m)));
+        vt_output::vt_to_out_6(vt_output::out_mode::terminal, 0, " KPASS=", str_from_int(kpass),
+                               ". SumResidRat=", str_from_re(static_cast<float>(s)),
+                               ", MaxResidRat=", str_from_re(static_cast<float>(m)));
         switch (kpass) {
             case 1:
                 set_sw(77, true);

@@ -268,7 +268,7 @@ std::string equation_name(std::int32_t eq, std::string& errmes) {
 
 void warn_equation(std::int32_t eq, float resid, float d, std::string& errmes) {
     const std::string name = equation_name(eq, errmes);
-    vt_output::vt_to_out_6('t', 0, " %%WARNING. Equation ", name,
+    vt_output::vt_to_out_6(vt_output::out_mode::terminal, 0, " %%WARNING. Equation ", name,
                            " is not satisfied very accurately.\\\\n (Sum of its terms is ", str_from_re(resid),
                            " while\\\\b sum of their absolute values is ", str_from_re(d).chars() + ".)");
     say(" This is serious since it means that the LHS matrix may\\\\n  not be really invertible.");
@@ -324,15 +324,18 @@ void check(lhs_view& lhs, bool warn, std::string_view cldesc, const float* rhs, 
         for (int c = 0; c < 3; ++c) {
             if (classeq[c] <= 0) continue;
             const std::string name = equation_name(classeq[c], errmes);
-            vt_output::vt_to_out_7('t', 0, "MaxResidRat", str_from_int(c + 1), "=", str_from_re(classmax[c]),
-                                   ", Eqno=", str_from_int(classeq[c]), ". " + name);
+            vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "MaxResidRat", str_from_int(c + 1), "=",
+                                   str_from_re(classmax[c]), ", Eqno=", str_from_int(classeq[c]),
+                                   ". " + name);
         }
-        vt_output::vt_to_out_4('t', 0, " MaxResidRat1WholeSim=", str_from_re(kxbas1::maxresidrat1wholesim),
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                               " MaxResidRat1WholeSim=", str_from_re(kxbas1::maxresidrat1wholesim),
                                ", MaxResidRat2WholeSim=", str_from_re(kxbas1::maxresidrat2wholesim));
-        vt_output::vt_to_out_2('t', 0, " MaxResidRat3WholeSim=", str_from_re(kxbas1::maxresidrat3wholesim));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                               " MaxResidRat3WholeSim=", str_from_re(kxbas1::maxresidrat3wholesim));
     }
     if (nwarn > 10)
-        vt_output::vt_to_out_3('t', 0, " (%% Another ", str_from_int(nwarn - 10),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " (%% Another ", str_from_int(nwarn - 10),
                                " such warnings for this RHS have been suppressed.)");
     znwens::nwens += nwarn;
     if (debg10 != 0) {
@@ -350,15 +353,16 @@ void check(lhs_view& lhs, bool warn, std::string_view cldesc, const float* rhs, 
             maxrat = std::max(maxrat, rat);
             sumrat += rat;
         }
-        vt_output::vt_to_out_5('t', 0, "\\\\n Max (absolute) residual is ", str_from_re(maxres),
-                               ".\\\\n Sum of (absolute) residuals is ", str_from_re(sumres), ".");
-        vt_output::vt_to_out_3('t', 0, " Average (absolute) residual is ",
+        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "\\\\n Max (absolute) residual is ",
+                               str_from_re(maxres), ".\\\\n Sum of (absolute) residuals is ",
+                               str_from_re(sumres), ".");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " Average (absolute) residual is ",
                                str_from_re(sumres / static_cast<float>(n)), ".");
-        vt_output::vt_to_out_7('t', 0, "\\\\n Number of residual ratios is ", str_from_int(nrat),
-                               ".\\\\n Max residual ratio is ", str_from_re(maxrat), ".\\\\n Sum of residual ratios is ",
-                               str_from_re(sumrat), ".");
+        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0, "\\\\n Number of residual ratios is ",
+                               str_from_int(nrat), ".\\\\n Max residual ratio is ", str_from_re(maxrat),
+                               ".\\\\n Sum of residual ratios is ", str_from_re(sumrat), ".");
         if (nrat > 0)
-            vt_output::vt_to_out_3('t', 0, " Average residual ratio is ",
+            vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " Average residual ratio is ",
                                    str_from_re(sumrat / static_cast<float>(nrat)), ".");
     }
 }
@@ -376,7 +380,8 @@ void znrsos(lhs_view& lhs, std::string_view cldesc, float* rhs, const float* sol
             std::int32_t debg10, const float* rscal, const float* cscal, std::string& errmes) {
     vt_callinfo::scope ci("ZNRSOS");
     for (std::int32_t i = 0; i < lhs.neq; ++i) rhs[i] /= rscal[i];
-    vt_output::vt_to_out_1('t', 0, "\\\\n [Above relates to scaled problem, below to original.]");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                           "\\\\n [Above relates to scaled problem, below to original.]");
     double s = 0.0, m = 0.0;
     // Entries of the work file are taken as they stand.
     const bool on_file = !lhs.use48 && lhs.uwflhs;

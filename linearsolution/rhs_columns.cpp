@@ -126,11 +126,15 @@ void zncirh(const rhs_system& s, const zncirh_options& o, float* sbtcol, std::in
                     wr1r1(o.rhsuni, static_cast<std::int32_t>(a.size()), a, start, count, o.mmrlr, errmes);
                     wr1i1(o.rhsuni, static_cast<std::int32_t>(irn.size()), irn, start, count, o.mmrli, errmes);
                     if (o.isup16 != 0) {
-                        vt_output::vt_to_out_2('t', 0, " KVAR = ", m_str::str_from_int(v));
-                        vt_output::vt_to_out_4('t', 0, " J = ", m_str::str_from_int(k), ",   KK = ",
-                                               m_str::str_from_int(count));
-                        vttoar('t', 0, count, std::span<const float>(a.data() + p0 - 1, count), 1, count, 1, errmes);
-                        vttoai('t', 0, count, std::span<const std::int32_t>(irn.data() + p0 - 1, count), 1, count, 1,
+                        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0,
+                                               " KVAR = ", m_str::str_from_int(v));
+                        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                                               " J = ", m_str::str_from_int(k),
+                                               ",   KK = ", m_str::str_from_int(count));
+                        vttoar(vt_output::out_mode::terminal, 0, count,
+                               std::span<const float>(a.data() + p0 - 1, count), 1, count, 1, errmes);
+                        vttoai(vt_output::out_mode::terminal, 0, count,
+                               std::span<const std::int32_t>(irn.data() + p0 - 1, count), 1, count, 1,
                                errmes);
                     }
                     ++numrhs;
@@ -173,7 +177,7 @@ void kxsim1(const kxsim1_step& st, rhs_system& s, std::string& errmes) {
     const vt::array1<std::int32_t> onestep(3, 1);
     const auto& mstsl = st.mstsl ? *st.mstsl : onestep;
     if (debg.size() >= 135 && debg(135) != 0) {
-        vt_output::vt_to_out_1('t', 0, "Calling KXSIM1. C/R to continue");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, "Calling KXSIM1. C/R to continue");
         std::string line;
         vtincs(line, errmes);
     }

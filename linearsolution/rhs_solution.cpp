@@ -28,7 +28,8 @@ std::string padded(std::string s, std::size_t width) {
 }
 
 void cpu_line(std::string_view before, float seconds) {
-    vt_output::vt_to_out_3('t', 0, before, m_str::str_from_re(seconds, "F12.2"), " seconds.]");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, before, m_str::str_from_re(seconds, "F12.2"),
+                           " seconds.]");
 }
 
 // The work vectors of the solve must hold n values (simrw 4n, the solver's work).
@@ -113,7 +114,7 @@ void kxs3c(rhs_solve_setup& setup, std::int32_t kstepa, std::int32_t kmstsl, std
     }
     if (s.scaleq) scale_rows(qrinc5::cumcol.data(), ld, n, nsubto + 1, s.rscal);
     kxs1c(s, qrinc5::cumcol.data(), ld, nsubto, errmes);
-    vt_output::vt_to_out_1('t', 0, " (Cumulative solution obtained.)");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, " (Cumulative solution obtained.)");
     if (kstepa != 1 || kmstsl != 1) return;
     const std::int64_t lb = qrinc5::mbncol;
     const std::int64_t slab = lb * (qrinc5::mmsbt + 1);
@@ -128,7 +129,7 @@ void kxs3c(rhs_solve_setup& setup, std::int32_t kstepa, std::int32_t kmstsl, std
         float* blk = qrinc5::mstsol.data() + slab * (calc - 1);
         if (s.scaleq) scale_rows(blk, lb, n, nsubto + 1, s.rscal);
         kxs1c(s, blk, lb, nsubto, errmes);
-        vt_output::vt_to_out_1('t', 0, done[calc - 2]);
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, done[calc - 2]);
     }
     setup.lhs.lhsnz = s.lhs.lhsnz;
 }

@@ -84,8 +84,9 @@ void dump_mstsol(std::int32_t debg123, std::string& errmes) {
     if (debg123 == 0) return;
     const std::int64_t n = std::int64_t{tbcol} * dmstsl * (mmsbt + 1);
     const std::int64_t have = std::min<std::int64_t>(n, mstsol.size());
-    vttoar('t', 0, len32(mstsol.size()), std::span<const float>(mstsol.data(), static_cast<std::size_t>(mstsol.size())), 1,
-           len32(have), 1, errmes);
+    vttoar(vt_output::out_mode::terminal, 0, len32(mstsol.size()),
+           std::span<const float>(mstsol.data(), static_cast<std::size_t>(mstsol.size())), 1, len32(have), 1,
+           errmes);
 }
 
 void free_or_stop(const char* rout, vt_tables::column_base& c, std::string& errmes) {

@@ -32,7 +32,8 @@ void mc20a(std::int32_t nc, std::int32_t maxa, float* a_, std::int32_t* inum_, s
     for (std::int32_t k = 1; k <= maxa; ++k) {
         const std::int64_t jc = std::int64_t(jnum(k)) + jdisp;
         if (jc < 1 || jc > nc) {
-            vt_output::vt_to_out_5('t', 0, " [MC20A. Entry ", m_str::str_from_int(k), " has column number ",
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, " [MC20A. Entry ",
+                                   m_str::str_from_int(k), " has column number ",
                                    m_str::str_from_int(jnum(k)), ".]");
             std::string errmes = "E-Column number out of range in MC20A";
             termination::error_stop("MC20A", errmes, termination::prog_err_id);

@@ -105,11 +105,11 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     if (m <= 0 || n <= 0) internal_stop(errmes, "E-Expect M and N > 0");
     if (ne <= 0) internal_stop(errmes, "E-Expect NE > 0");
     if (2 * i64(ne) > la) {
-        vt_output::vt_to_out_4('t', 0, "LA=", num(la), ", NE=", num(ne));
+        vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0, "LA=", num(la), ", NE=", num(ne));
         internal_stop(errmes, "E-Expect LA >= 2*NE");
     }
     if (job < 1 || job > 3) {
-        vt_output::vt_to_out_2('t', 0, "JOB=", num(job));
+        vt_output::vt_to_out_2(vt_output::out_mode::terminal, 0, "JOB=", num(job));
         internal_stop(errmes, "E-Unexpected JOB");
     }
     view1<const std::int32_t> jcn(jcn_, ne);
@@ -168,12 +168,14 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     // 6. Debug hooks that simulate a failure.
     if (debg(31) && job == 2) {
         info(1) = -7;
-        vt_output::vt_to_out_1('t', 0, "debg_loc(31). Pretending MA48BG failed (JOB=2)");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "debg_loc(31). Pretending MA48BG failed (JOB=2)");
         goto finish;
     }
     if (debg(33) && reusejob1) {
         info(1) = -7;
-        vt_output::vt_to_out_1('t', 0, "debg_loc(33). Pretending MA48BG failed (ReuseJob1)");
+        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
+                               "debg_loc(33). Pretending MA48BG failed (ReuseJob1)");
         goto finish;
     }
 
@@ -267,7 +269,8 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
 
             // 8.5
             if (debg(114))
-                vt_output::vt_to_out_5('t', 0, " [MA48BG. Calling MA50BG, JB=", num(jb), ", NR=", num(nr), ".]");
+                vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                       " [MA48BG. Calling MA50BG, JB=", num(jb), ", NR=", num(nr), ".]");
 
             // 8.6 Factorize, growing the storage and resuming as often as the block asks.
             holdint[0] = ma50b_hold::fresh;
@@ -342,7 +345,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 const bool retry = !debg(128);
                 if (reusejob1 && !debg(36)) {
                     info(1) = -7;
-                    vt_output::vt_to_out_1('t', 0,
+                    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                            "\\\\n Since JOB=1, will redo LU from scratch rather than increasing MMNZ.\\\\n");
                     undo_local();
                     goto finish;
@@ -365,11 +368,13 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 kxma48b1::totnzludiag = i32(i64(kxma48b1::totnzludiag) + count);
                 if (debg(137)) {
                     const float nr2 = static_cast<float>(nr) * static_cast<float>(nr);
-                    vt_output::vt_to_out_5('t', 0, "MA48B. Number of nonzeros in LU decomp of block ", num(jb), " is ",
-                                           num(count), ".");
-                    vt_output::vt_to_out_5('t', 0, "MA48B. Number of rows for block is ", num(nr),
+                    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                           "MA48B. Number of nonzeros in LU decomp of block ", num(jb),
+                                           " is ", num(count), ".");
+                    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                           "MA48B. Number of rows for block is ", num(nr),
                                            ". Number of full rows is ", num(mf), ".");
-                    vt_output::vt_to_out_5('t', 0, "MA48B. Original block is ",
+                    vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0, "MA48B. Original block is ",
                                            m_str::str_from_re(100.0f * static_cast<float>(nzb) / nr2), "% full, LU is ",
                                            m_str::str_from_re(100.0f * static_cast<float>(count) / nr2), "% full.");
                 }
@@ -378,7 +383,8 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                     kxma48b1::maxnzludiag = i32(count);
                     kxma48b1::nzbeforelargestnzlu = i32(nzb);
                     if (debg(137))
-                        vt_output::vt_to_out_5('t', 0, "MA48B. New largest. [Block number ", num(jb),
+                        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                               "MA48B. New largest. [Block number ", num(jb),
                                                ", LuNz this block is ", num(count), ".]");
                 }
             }
@@ -390,7 +396,8 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 const float t = now - tblock;
                 const std::string type = keep(ko.mblock + 3 * jb) < 0 ? "triangular" : "non-triangular";
                 if (debg(117))
-                    vt_output::vt_to_out_8('t', 0, "MA48BG. Block ", num(jb), ", size ", num(nr), " (", type,
+                    vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0, "MA48BG. Block ", num(jb),
+                                           ", size ", num(nr), " (", type,
                                            "). CPU=", trimmed(vtfmt::format_real(t, "F12.2")) + " seconds");
                 if (debg(127)) {
                     if (t > largest.t) {
@@ -419,7 +426,8 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 goto finish;
             }
             if (status < 0 && status != -3) {
-                vt_output::vt_to_out_3('t', 0, " [MA48BG. MA50BG returned INFO(1)=", num(status), ".]");
+                vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0,
+                                       " [MA48BG. MA50BG returned INFO(1)=", num(status), ".]");
                 internal_stop(errmes, "E-Unexpected MA50BG status " + std::to_string(status));
             }
             if (status == -3) info(1) = -3;
@@ -442,13 +450,13 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     // 9. After the last block.
     if (debg(127)) {
         if (largest.t > 0.0f)
-            vt_output::vt_to_out_8('t', 0, "Largest CPU is block ", num(largest.block), ", size ", num(largest.nr), " (",
-                                   largest.type, "). CPU=",
-                                   trimmed(vtfmt::format_real(largest.t, "F12.2")) + " seconds");
+            vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0, "Largest CPU is block ",
+                                   num(largest.block), ", size ", num(largest.nr), " (", largest.type,
+                                   "). CPU=", trimmed(vtfmt::format_real(largest.t, "F12.2")) + " seconds");
         if (second.t > 0.0f)
-            vt_output::vt_to_out_8('t', 0, "2nd largest CPU is block ", num(second.block), ", size ", num(second.nr),
-                                   " (", second.type, "). CPU=",
-                                   trimmed(vtfmt::format_real(second.t, "F12.2")) + " seconds");
+            vt_output::vt_to_out_8(vt_output::out_mode::terminal, 0, "2nd largest CPU is block ",
+                                   num(second.block), ", size ", num(second.nr), " (", second.type,
+                                   "). CPU=", trimmed(vtfmt::format_real(second.t, "F12.2")) + " seconds");
     }
     info(4) = i32(std::max<i64>(info(4), 2 * i64(ne)));
     keep(ko.kblock + 3) = nb;
@@ -464,9 +472,9 @@ finish:
     // 10. End.
     vtbas1_variables::totalcpuforreallocatesma48 += trealloc;
     if (sw178 && nrealloc > 0) {
-        vt_output::vt_to_out_3('t', 0, " There were ", num(nrealloc),
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " There were ", num(nrealloc),
                                " reallocations of MMNZ etc in MA48BG via routine KXSVRAMNZ.");
-        vt_output::vt_to_out_3('t', 0, "  CPU time for these reallocations was ",
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "  CPU time for these reallocations was ",
                                trimmed(vtfmt::format_real(trealloc, "F12.2")), " seconds.");
     }
 }

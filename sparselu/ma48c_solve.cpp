@@ -354,6 +354,7 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
     error[0] = static_cast<float>(omega1);
     error[1] = static_cast<float>(omega2);
     error[2] = static_cast<float>(xnorm > 0.0 ? dxnorm / xnorm : 0.0);
-    vt_output::vt_to_out_3('t', 0, " [MA48C. Iterative refinement took ", m_str::str_from_int(steps), " steps.]");
+    vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, " [MA48C. Iterative refinement took ",
+                           m_str::str_from_int(steps), " steps.]");
     if (!converged) info[0] = -8;
 }

@@ -250,12 +250,15 @@ void check_dense_size(i64 mf, i64 nf, std::int32_t m, char thispos, std::string&
     vtintop("*", i32(mf), i32(nf));
     if (!vtbas1_variables::intarithproblem && mf * nf <= int32_top) return;
     const std::string pos(1, thispos);
-    vt_output::vt_to_out_5('t', 0, " Integer overflow calculating MF*NF since\\\\n    MF=", m_str::str_from_int(i32(mf)),
-                           ", NF=", m_str::str_from_int(i32(nf)), " (in pos " + pos + ").");
-    vt_output::vt_to_out_5('t', 0, " This occurs because wanted to swith to full matrix processing\\\\n  for a submatrix with ",
-                           m_str::str_from_int(i32(mf)), " rows in a diagonal block with ", m_str::str_from_int(m),
-                           " rows.");
-    vt_output::vt_to_out_1('t', 0,
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        " Integer overflow calculating MF*NF since\\\\n    MF=", m_str::str_from_int(i32(mf)),
+        ", NF=", m_str::str_from_int(i32(nf)), " (in pos " + pos + ").");
+    vt_output::vt_to_out_5(
+        vt_output::out_mode::terminal, 0,
+        " This occurs because wanted to swith to full matrix processing\\\\n  for a submatrix with ",
+        m_str::str_from_int(i32(mf)), " rows in a diagonal block with ", m_str::str_from_int(m), " rows.");
+    vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                            " At present, this software cannot handle such a large full\\\\n  submatrix since it would "
                            "have more than 2^31 entries\\\\n   so must stop with an error.");
     errmes = "E-Integer overflow calculating MF*NF, pos " + pos;
@@ -341,8 +344,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         holdint(1) = ma50b_hold::fresh;
         const i64 extra = i64(lfact) - previouslfact;
         if (extra <= 0) {
-            vt_output::vt_to_out_5('t', 0, "\\\\n [MA50BG. LFACT=", m_str::str_from_int(lfact), ", PreviousLFACT=",
-                                   m_str::str_from_int(i32(previouslfact)), ".]");
+            vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                   "\\\\n [MA50BG. LFACT=", m_str::str_from_int(lfact),
+                                   ", PreviousLFACT=", m_str::str_from_int(i32(previouslfact)), ".]");
             errmes = "E-Expect LFACTExtra > 0";
             termination::error_stop("MA50BG", errmes, termination::prog_err_id);
             return;
@@ -482,9 +486,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     }
                 } else {
                     if (s.if2 + s.mf > lfact) {
-                        vt_output::vt_to_out_7('t', 0, "\\\\n %% IF2=", m_str::str_from_int(i32(s.if2)), ", MF=",
-                                               m_str::str_from_int(i32(s.mf)), " so LFACT=",
-                                               m_str::str_from_re(static_cast<float>(lfact)),
+                        vt_output::vt_to_out_7(vt_output::out_mode::terminal, 0,
+                                               "\\\\n %% IF2=", m_str::str_from_int(i32(s.if2)),
+                                               ", MF=", m_str::str_from_int(i32(s.mf)),
+                                               " so LFACT=", m_str::str_from_re(static_cast<float>(lfact)),
                                                " is too small. [JOB=2]");
                         errmes = "E-LFACT too small. Full column case [JOB=2]";
                         termination::error_stop("MA50BG", errmes, termination::prog_err_id);
@@ -530,8 +535,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
             if (debg(20) && s.k % 50 == 0)
-                vt_output::vt_to_out_4('t', 0, "MA50BG. When K=", m_str::str_from_int(i32(s.k)), ", INFO(4)=",
-                                       m_str::str_from_int(info(4)));
+                vt_output::vt_to_out_4(vt_output::out_mode::terminal, 0,
+                                       "MA50BG. When K=", m_str::str_from_int(i32(s.k)),
+                                       ", INFO(4)=", m_str::str_from_int(info(4)));
             s.drop = false;
             if (trial_switch && s.k <= np && dense_run >= dense_switch_run && n - s.k + 1 >= dense_switch_tail_min) {
                 const i64 mf = m - s.mord, nf = n - s.k + 1;
@@ -564,17 +570,18 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 if (!debg(109)) {
                     const i64 minlfactnew = i64(lfact) + s.iu2 + m - s.il1 + 1;
                     if (minlfactnew > int32_top) {
-                        vt_output::vt_to_out_1('t', 0,
+                        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                                "\\\\n It seems that there has been integer overflow when \\\\n  "
                                                "calculating minimum size of MMNZ for LU decomposition.");
-                        vt_output::vt_to_out_1('t', 0,
+                        vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0,
                                                " Sorry, that means that you cannot access enough memory\\\\n  to "
                                                "complete the LU decomposition.");
                         std::string em;
                         vtmanref::manreftt("vtd9.4.1.1", "[See section 4.1.1 of VTD-9.]", em);
-                        vt_output::vt_to_out_5('t', 0, " [Current value of LFACT is ", m_str::str_from_int(lfact),
-                                               ". Now need to add ", m_str::str_from_int(i32(m - s.il1 + s.iu2 + 1)),
-                                               " to it.]");
+                        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                               " [Current value of LFACT is ", m_str::str_from_int(lfact),
+                                               ". Now need to add ",
+                                               m_str::str_from_int(i32(m - s.il1 + s.iu2 + 1)), " to it.]");
                         errmes = "E-MinMMNZ too large";
                         termination::error_stop("MA50BG", errmes, termination::user_err_id);
                         return;
@@ -863,7 +870,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     }
                     ip(prow) = -static_cast<std::int32_t>(s.k);
                     if (debg(27) && prow != s.k)
-                        vt_output::vt_to_out_5('t', 0, " [MA50BG. Recommended pivot number ",
+                        vt_output::vt_to_out_5(vt_output::out_mode::terminal, 0,
+                                               " [MA50BG. Recommended pivot number ",
                                                m_str::str_from_int(i32(s.k)), " changed to be in row ",
                                                m_str::str_from_int(i32(prow)), ".]");
                 }
@@ -871,9 +879,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         } else {
             // C13. The column joins the dense block.
             if (s.if2 + s.mf > lfact) {
-                vt_output::vt_to_out_7('t', 0, "\\\\n %% IF2=", m_str::str_from_int(i32(s.if2)), ", MF=",
-                                       m_str::str_from_int(i32(s.mf)), " so LFACT=",
-                                       m_str::str_from_re(static_cast<float>(lfact)), " is too small.");
+                vt_output::vt_to_out_7(
+                    vt_output::out_mode::terminal, 0, "\\\\n %% IF2=", m_str::str_from_int(i32(s.if2)),
+                    ", MF=", m_str::str_from_int(i32(s.mf)),
+                    " so LFACT=", m_str::str_from_re(static_cast<float>(lfact)), " is too small.");
                 errmes = "E-LFACT too small. Full column case";
                 termination::error_stop("MA50BG", errmes, termination::prog_err_id);
                 return;

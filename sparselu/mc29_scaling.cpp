@@ -136,12 +136,13 @@ void mc19ax(std::int32_t n, std::int32_t na, const float* a, const std::int32_t*
             std::string line = " MC19 ERROR. ELEMENT" + vtfmt::format_int(k + 1, "I5") + " IS IN ROW" +
                                vtfmt::format_int(irn[k], "I5") + " AND COL" + vtfmt::format_int(icn[k], "I5");
             while (!line.empty() && line.back() == ' ') line.pop_back();
-            vt_output::vt_to_out_1('t', 0, line);
+            vt_output::vt_to_out_1(vt_output::out_mode::terminal, 0, line);
             mc19b::ifail = 3;
         }
     }
     if (mc19b::ifail != 0) {
-        vt_output::vt_to_out_3('t', 0, "\\\\n Error return ", m_str::str_from_int(mc19b::ifail), " from MC19.");
+        vt_output::vt_to_out_3(vt_output::out_mode::terminal, 0, "\\\\n Error return ",
+                               m_str::str_from_int(mc19b::ifail), " from MC19.");
         return;
     }
     curtis_reid(n, n, na, a, irn, icn, r, c, w, w + n, w + 2 * n, w + 3 * n, w + 4 * n);

@@ -279,9 +279,10 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
             for (std::int64_t j = 1; j <= r2; ++j) {
                 if (rqdim >= 2) shown(2, j);
                 if (!strings) {
-                    vtoardie('u', s.actun, src.usesinglearray, fs, src.usedoublearray, ds, src.useintarray, is,
-                             pos(m, 1, j), r1, 1, s.addlab, s.usesei, j == 1, '2', rqdim < 2 ? ' ' : '1', stn[m2],
-                             meln[m2], stn[m1], sets, errmes);
+                    vtoardie(vt_output::out_mode::file_if_unit, s.actun, src.usesinglearray, fs,
+                             src.usedoublearray, ds, src.useintarray, is, pos(m, 1, j), r1, 1, s.addlab,
+                             s.usesei, j == 1, '2', rqdim < 2 ? ' ' : '1', stn[m2], meln[m2], stn[m1], sets,
+                             errmes);
                 } else {
                     vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, "! The entries in column ",
                                 std::to_string(j), " of this matrix");
@@ -325,9 +326,10 @@ void layout(const layout_state& s, const textdata::txarrays& src, std::string& e
             shown(1, i);
             if (f == form::row) {
                 if (!strings) {
-                    vtoardie('u', s.actun, src.usesinglearray, fs, src.usedoublearray, ds, src.useintarray, is,
-                             pos(m, i, 1), r2, r1, s.addlab, s.usesei, i == 1, '1', rqdim < 2 ? ' ' : '2', stn[m1],
-                             meln[m1], stn[m2], sets, errmes);
+                    vtoardie(vt_output::out_mode::file_if_unit, s.actun, src.usesinglearray, fs,
+                             src.usedoublearray, ds, src.useintarray, is, pos(m, i, 1), r2, r1, s.addlab,
+                             s.usesei, i == 1, '1', rqdim < 2 ? ' ' : '2', stn[m1], meln[m1], stn[m2], sets,
+                             errmes);
                 } else {
                     vt_to_out_n(vt_output::out_mode::file_if_unit, s.actun, "! The entries in row ",
                                 std::to_string(i), " of this matrix");

@@ -42,11 +42,12 @@ void place(std::string& line, std::size_t col, std::string_view text) {
 
 }  // namespace
 
-void vtoardie(char act, std::int32_t unit, bool usesinglearray, std::span<const float> singlearray,
-              bool usedoublearray, std::span<const double> doublearray, bool useintarray,
-              std::span<const std::int32_t> intarray, std::int64_t start, std::int64_t number, std::int64_t jump,
-              bool addlab, bool usesei, bool begmat, char chrow, char chcol, std::int32_t setnor,
-              std::int64_t elnor, std::int32_t setnoc, const textdata::txsets& sets, std::string& errmes) {
+void vtoardie(vt_output::out_mode act, std::int32_t unit, bool usesinglearray,
+              std::span<const float> singlearray, bool usedoublearray, std::span<const double> doublearray,
+              bool useintarray, std::span<const std::int32_t> intarray, std::int64_t start,
+              std::int64_t number, std::int64_t jump, bool addlab, bool usesei, bool begmat, char chrow,
+              char chcol, std::int32_t setnor, std::int64_t elnor, std::int32_t setnoc,
+              const textdata::txsets& sets, std::string& errmes) {
     vt_callinfo::scope ci("VTOARDIE");
     const char* const me = "VTOARDIE";
     if (int(usesinglearray) + int(usedoublearray) + int(useintarray) != 1) {
@@ -71,9 +72,13 @@ void vtoardie(char act, std::int32_t unit, bool usesinglearray, std::span<const 
                                   : "E-Bounds problem, IntArray case";
         return termination::error_stop(me, errmes, termination::prog_err_id);
     }
-    const bool to_term = act == 't' || act == 'b' || (act == 'u' && unit == 0);
-    const bool to_file = act == 'f' || act == 'b' || (act == 'u' && unit != 0);
-    if (!to_term && !to_file) return;
+    bool to_term = false, to_file = false;
+    switch (act) {
+        case vt_output::out_mode::terminal: to_term = true; break;
+        case vt_output::out_mode::file: to_file = true; break;
+        case vt_output::out_mode::both: to_term = to_file = true; break;
+        case vt_output::out_mode::file_if_unit: (unit == 0 ? to_term : to_file) = true; break;
+    }
 
     const std::int64_t ncol = addlab ? 4 : 5;
     const std::int64_t nlines = (number - 1) / ncol + 1;
@@ -157,10 +162,10 @@ void vtoardie(char act, std::int32_t unit, bool usesinglearray, std::span<const 
 
 namespace {
 template <typename T>
-void labelled_i4(char act, std::int32_t unit, std::int32_t dim, std::span<const T> array, std::int32_t start,
-                 std::int32_t number, std::int32_t jump, bool addlab, bool usesei, bool begmat, char chrow,
-                 char chcol, std::int32_t setnor, std::int32_t elnor, std::int32_t setnoc,
-                 const textdata::txsets& sets, std::string& errmes) {
+void labelled_i4(vt_output::out_mode act, std::int32_t unit, std::int32_t dim, std::span<const T> array,
+                 std::int32_t start, std::int32_t number, std::int32_t jump, bool addlab, bool usesei,
+                 bool begmat, char chrow, char chcol, std::int32_t setnor, std::int32_t elnor,
+                 std::int32_t setnoc, const textdata::txsets& sets, std::string& errmes) {
     const std::span<const T> a = array.first(std::min<std::size_t>(array.size(), static_cast<std::size_t>(std::max(dim, 0))));
     if constexpr (std::is_same_v<T, float>)
         vtoardie(act, unit, true, a, false, {}, false, {}, start, number, jump, addlab, usesei, begmat, chrow, chcol,
@@ -171,40 +176,40 @@ void labelled_i4(char act, std::int32_t unit, std::int32_t dim, std::span<const 
 }
 }  // namespace
 
-void vtoare(char act, std::int32_t unit, std::int32_t dim, std::span<const float> array, std::int32_t start,
-            std::int32_t number, std::int32_t jump, bool addlab, bool usesei, bool begmat, char chrow, char chcol,
-            std::int32_t setnor, std::int32_t elnor, std::int32_t setnoc, const textdata::txsets& sets,
-            std::string& errmes) {
+void vtoare(vt_output::out_mode act, std::int32_t unit, std::int32_t dim, std::span<const float> array,
+            std::int32_t start, std::int32_t number, std::int32_t jump, bool addlab, bool usesei, bool begmat,
+            char chrow, char chcol, std::int32_t setnor, std::int32_t elnor, std::int32_t setnoc,
+            const textdata::txsets& sets, std::string& errmes) {
     vt_callinfo::scope ci("VTOARE");
     labelled_i4(act, unit, dim, array, start, number, jump, addlab, usesei, begmat, chrow, chcol, setnor, elnor,
                 setnoc, sets, errmes);
 }
 
-void vtoaie(char act, std::int32_t unit, std::int32_t dim, std::span<const std::int32_t> array, std::int32_t start,
-            std::int32_t number, std::int32_t jump, bool addlab, bool usesei, bool begmat, char chrow, char chcol,
-            std::int32_t setnor, std::int32_t elnor, std::int32_t setnoc, const textdata::txsets& sets,
-            std::string& errmes) {
+void vtoaie(vt_output::out_mode act, std::int32_t unit, std::int32_t dim, std::span<const std::int32_t> array,
+            std::int32_t start, std::int32_t number, std::int32_t jump, bool addlab, bool usesei, bool begmat,
+            char chrow, char chcol, std::int32_t setnor, std::int32_t elnor, std::int32_t setnoc,
+            const textdata::txsets& sets, std::string& errmes) {
     vt_callinfo::scope ci("VTOAIE");
     labelled_i4(act, unit, dim, array, start, number, jump, addlab, usesei, begmat, chrow, chcol, setnor, elnor,
                 setnoc, sets, errmes);
 }
 
-void vttoar(char act, std::int32_t unit, std::int32_t dim, std::span<const float> array, std::int32_t start,
-            std::int32_t number, std::int32_t jump, std::string& errmes) {
+void vttoar(vt_output::out_mode act, std::int32_t unit, std::int32_t dim, std::span<const float> array,
+            std::int32_t start, std::int32_t number, std::int32_t jump, std::string& errmes) {
     vt_callinfo::scope ci("VTTOAR");
     labelled_i4(act, unit, dim, array, start, number, jump, false, false, false, ' ', ' ', 0, 0, 0, {}, errmes);
 }
 
-void vttoai(char act, std::int32_t unit, std::int32_t dim, std::span<const std::int32_t> array, std::int32_t start,
-            std::int32_t number, std::int32_t jump, std::string& errmes) {
+void vttoai(vt_output::out_mode act, std::int32_t unit, std::int32_t dim, std::span<const std::int32_t> array,
+            std::int32_t start, std::int32_t number, std::int32_t jump, std::string& errmes) {
     vt_callinfo::scope ci("VTTOAI");
     labelled_i4(act, unit, dim, array, start, number, jump, false, false, false, ' ', ' ', 0, 0, 0, {}, errmes);
 }
 
-void vttoardi(char act, std::int32_t unit, bool usesinglearray, std::span<const float> singlearray,
-              bool usedoublearray, std::span<const double> doublearray, bool useintarray,
-              std::span<const std::int32_t> intarray, std::int64_t start, std::int64_t number, std::int64_t jump,
-              std::string& errmes) {
+void vttoardi(vt_output::out_mode act, std::int32_t unit, bool usesinglearray,
+              std::span<const float> singlearray, bool usedoublearray, std::span<const double> doublearray,
+              bool useintarray, std::span<const std::int32_t> intarray, std::int64_t start,
+              std::int64_t number, std::int64_t jump, std::string& errmes) {
     vt_callinfo::scope ci("VTTOARDI");
     vtoardie(act, unit, usesinglearray, singlearray, usedoublearray, doublearray, useintarray, intarray, start, number,
              jump, false, false, false, ' ', ' ', 0, 0, 0, {}, errmes);

@@ -123,26 +123,30 @@ TEST_F(TextPieces, ValueLinesAndLabels) {
     for (int i = 0; i < 12; ++i) v[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
     std::string e;
     const textdata::txsets none;
-    vtoardie('u', 0, true, v, false, {}, false, {}, 1, 12, 1, false, false, false, ' ', ' ', 0, 0, 0, none, e);
+    vtoardie(vt_output::out_mode::file_if_unit, 0, true, v, false, {}, false, {}, 1, 12, 1, false, false,
+             false, ' ', ' ', 0, 0, 0, none, e);
     EXPECT_EQ(std::count(out.text().begin(), out.text().end(), '\n'), 3);
     out.clear();
     const std::vector<std::int32_t> n{7, -12, 345};
-    vtoardie('u', 0, false, {}, false, {}, true, n, 1, 3, 1, false, false, false, ' ', ' ', 0, 0, 0, none, e);
+    vtoardie(vt_output::out_mode::file_if_unit, 0, false, {}, false, {}, true, n, 1, 3, 1, false, false,
+             false, ' ', ' ', 0, 0, 0, none, e);
     EXPECT_EQ(out.text(), "   7  -12  345\n");
     // Labels: columns named from their set, the row named after the last value.
     const named_sets named({"north", "south", "agr", "manufactures", "ser"});
     const textdata::txsets& sets = named.sets;
     const std::int32_t u = create_text("v.txt");
-    vtoardie('f', u, true, v, false, {}, false, {}, 1, 3, 2, true, true, true, '1', '2', 1, 2, 2, sets, e);
-    vtoardie('f', u, false, {}, false, {}, true, n, 1, 3, 1, true, false, false, '1', '2', 1, 2, 2, sets, e);
+    vtoardie(vt_output::out_mode::file, u, true, v, false, {}, false, {}, 1, 3, 2, true, true, true, '1', '2',
+             1, 2, 2, sets, e);
+    vtoardie(vt_output::out_mode::file, u, false, {}, false, {}, true, n, 1, 3, 1, true, false, false, '1',
+             '2', 1, 2, 2, sets, e);
     close(u);
     EXPECT_EQ(read_back("v.txt"),
               "\n ! %2=agr             manufactures    ser\n"
               "   1.0000000       3.0000000       5.0000000     ! %1=south\n"
               "   7  -12  345  ! %1=2\n");
-    VT_EXPECT_STOP(
-        vtoardie('t', 0, true, v, false, {}, false, {}, 1, 5, 3, false, false, false, ' ', ' ', 0, 0, 0, none, e), 4,
-        "START=1, FINISH=13(.|\n)*DimSingleArray=12(.|\n)*E-Bounds problem, SingleArray case");
+    VT_EXPECT_STOP(vtoardie(vt_output::out_mode::terminal, 0, true, v, false, {}, false, {}, 1, 5, 3, false,
+                            false, false, ' ', ' ', 0, 0, 0, none, e),
+                   4, "START=1, FINISH=13(.|\n)*DimSingleArray=12(.|\n)*E-Bounds problem, SingleArray case");
 }
 
 TEST_F(TextPieces, CaptionsWithAndWithoutSets) {
