@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,6 +32,17 @@ struct uninitialized_allocator : std::allocator<T> {
     uninitialized_allocator() noexcept = default;
     template <class U>
     uninitialized_allocator(const uninitialized_allocator<U>&) noexcept {}
+    // Taken zeroed: a position a factorization keeps as working space and never writes reads as
+    // 0, not as whatever the heap held before (the factors' row numbers are written to the LU
+    // file whole). A large block comes from untouched zero pages, so nothing is touched that the
+    // factorization does not write.
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

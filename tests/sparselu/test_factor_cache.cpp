@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "sparselu/factor_cache.hpp"
@@ -79,6 +81,27 @@ TEST(FactorCache, GivingBackWorkSpaceKeepsWhatLiesAroundIt) {
         }
         for (std::int64_t i = 0; i < c.count; ++i) from[i] = 7;
         for (std::int64_t i = 0; i < c.count; ++i) ASSERT_EQ(from[i], 7);
+    }
+}
+
+// The trial's factor storage is taken without setting its elements, but a position the trial
+// keeps as working space and never writes must not carry what the heap held before: the factors'
+// row numbers go to the LU file whole, and two runs of one model must write the same file. A
+// heap block left dirty by an earlier owner is handed out again, at each size, reading zero.
+TEST(FactorCache, FactorStorageNeverCarriesWhatTheHeapHeldBefore) {
+    for (const std::size_t n : {std::size_t(3), std::size_t(1000), std::size_t(1) << 15}) {
+        SCOPED_TRACE(n);
+        void* dirty = std::malloc(n * sizeof(std::int32_t));
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xab, n * sizeof(std::int32_t));
+        std::free(dirty);
+        std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> irnf;
+        irnf.resize(n);
+        std::vector<float, lu_factor_cache::uninitialized_allocator<float>> fact;
+        fact.resize(n);
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < n; ++i) nonzero += (irnf[i] != 0) + (fact[i] != 0.0f);
+        EXPECT_EQ(nonzero, 0u);
     }
 }
 
