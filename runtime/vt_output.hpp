@@ -81,6 +81,7 @@ void vt_to_out_n(char mode, std::int32_t unit_nr, const Pieces&... pieces) {
     }                                                                                       \
     template <typename... Pieces>                                                           \
     void vt_to_out_##n(char mode, std::int32_t unit_nr, const Pieces&... p) {               \
+        static_assert(sizeof...(Pieces) == n, "vt_to_out_" #n " takes " #n " pieces");      \
         vt_to_out_1(mode, unit_nr, detail::join_pieces(p...));                              \
     }                                                                                       \
     template <typename... Pieces>                                                           \
