@@ -152,30 +152,27 @@ inline block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t
     return &b;
 }
 
-// Hands the system the whole pages of a's storage past its elements (up to its capacity), when
-// they come to min_bytes or more: they read as zero afterwards. The trial is given room for the
-// largest factors it may reach, in storage the heap may have had in use before, whose pages
-// would otherwise stay with the kept factors: small blocks' rooms too add up (on the band of
-// order 1e6, of many small blocks, to about 120 MB beside 177 MB of factors).
-template <class V>
-void give_back_spare(V& a, std::size_t min_bytes = 1) {
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(a.data() + a.size()) + page - 1) & ~(page - 1);
-    const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a.data() + a.capacity()) & ~(page - 1);
-    // Advice only: where the system refuses it the pages stay, and nothing else changes.
-    if (upto > from && upto - from >= min_bytes) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
-}
-
-// Hands the system the whole pages inside a[0..count) (they read as zero afterwards): storage
-// the caller holds as work space only, whose contents no one reads again before writing them.
+// Hands the system the whole pages inside a[0..count) (they read as zero afterwards), when they
+// come to min_bytes or more: storage the caller holds as work space only, whose contents no one
+// reads again before writing them.
 template <class T>
-void give_back(T* a, std::int64_t count) {
+void give_back(T* a, std::int64_t count, std::size_t min_bytes = 1) {
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (count <= 0) return;
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(a) + page - 1) & ~(page - 1);
     const std::uintptr_t upto = reinterpret_cast<std::uintptr_t>(a + count) & ~(page - 1);
     // Advice only: where the system refuses it the pages stay, and nothing else changes.
-    if (upto > from) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
+    if (upto > from && upto - from >= min_bytes) (void)::madvise(reinterpret_cast<void*>(from), upto - from, MADV_DONTNEED);
+}
+
+// Hands the system the whole pages of a's storage past its elements (up to its capacity), when
+// they come to min_bytes or more. The trial is given room for the largest factors it may reach,
+// in storage the heap may have had in use before, whose pages would otherwise stay with the kept
+// factors: small blocks' rooms too add up (on the band of order 1e6, of many small blocks, to
+// about 120 MB beside 177 MB of factors).
+template <class V>
+void give_back_spare(V& a, std::size_t min_bytes = 1) {
+    give_back(a.data() + a.size(), static_cast<std::int64_t>(a.capacity() - a.size()), min_bytes);
 }
 
 // Leaves a holding its elements only: a spare room of 4 MiB or more gives its pages back in
