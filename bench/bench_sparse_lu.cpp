@@ -30,6 +30,8 @@
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 // "bench_sparse_lu --ours-only SPEC N" (SPEC as make_matrix below takes it, such as band:100000)
 // runs ours alone N times on that matrix, without KLU, UMFPACK or the children: for a profiler.
+// "bench_sparse_lu --fill-only SPEC" gives our fill on that matrix (and the dense parts' share)
+// and KLU's, without the timing and the children.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <malloc.h>
@@ -507,8 +509,8 @@ bool run_umfpack(int n, csc_double& a, double* stored, int* status = nullptr) {
 }
 
 // Our stored factor entries after run_ours: the L and U parts of every block, the dense parts
-// in full, and the off-diagonal blocks.
-double our_stored(const ours_run& r, int n) {
+// in full (their entries also in *dense when given), and the off-diagonal blocks.
+double our_stored(const ours_run& r, int n, double* dense = nullptr) {
     const i32 nb = r.keep[keep_offsets(n, n, 0).kblock + 3 - 1];
     const keep_offsets ko(n, n, nb);
     const std::int64_t newne = r.keep[ko.kblock - 1] - 1;
@@ -526,6 +528,7 @@ double our_stored(const ours_run& r, int n) {
         const std::int64_t start = newne + (jb == 1 ? 1 : r.keep[ko.kblock + 3 * jb - 1]);
         const double mf = kxmnz::eqrow(start + 1);
         stored += (r.keep[ko.iptrl + j2 - 1] - 2) + mf * (nc - np);
+        if (dense) *dense += mf * (nc - np);
     }
     stored += r.keep[ko.kblock - 1] - r.keep[ko.iptro + 1 - 1];
     return stored;
@@ -762,6 +765,30 @@ int ours_only_main(const std::string& spec, int reps) {
     return r.status_a >= 0 && r.status_b >= 0 ? 0 : 1;
 }
 
+// "--fill-only SPEC": our fill on the case's matrix and KLU's, without the timing and the
+// children: our stored entries per entry of A, the dense parts' share of them, and KLU's.
+int fill_only_main(const std::string& spec) {
+    openblas_set_num_threads(1);
+    const lu_model_matrix::triplets t = make_matrix(spec);
+    const i32 ne = static_cast<i32>(t.row.size());
+    i32 la = 8 * ne;
+    ours_run r = run_ours(t, la);
+    if (r.la_need > la) {
+        la = static_cast<i32>(std::min<double>(1.05 * r.la_need + 1000, 2147483000.0));
+        r = run_ours(t, la);
+    }
+    csc_double a = to_csc(t);
+    const double nnz = static_cast<double>(a.ai.size());
+    double dense = 0;
+    const double stored = our_stored(r, t.n, &dense);
+    std::printf("%s: ours %.4f per entry of A (dense parts %.4f)\n", spec.c_str(), stored / nnz, dense / nnz);
+    std::fflush(stdout);
+    double klu = 0;
+    if (!run_klu(t.n, a, &klu)) return 1;
+    std::printf("%s: KLU %.4f per entry of A\n", spec.c_str(), klu / nnz);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -781,6 +808,7 @@ int main(int argc, char** argv) {
     });
     if (argc == 5 && std::string_view(argv[1]) == "--peak-memory")
         return peak_memory_main(argv[2], argv[3], static_cast<i32>(std::atol(argv[4])));
+    if (argc == 3 && std::string_view(argv[1]) == "--fill-only") return fill_only_main(argv[2]);
     if (argc == 4 && std::string_view(argv[1]) == "--ours-only")
         return ours_only_main(argv[2], std::atoi(argv[3]));
     // Matrices of the Matrix package of R, when unpacked there (no target: for comparison only).
