@@ -10,7 +10,8 @@
 // fill; VT_BENCH_LU_RANDOM_SIZES); and the families of harder shapes, each seeded by its generator
 // below: a 3-D grid (7-point stencil on a k x k x k grid; VT_BENCH_LU_GRID3_SIZES), regional
 // blocks joined by a border of trade rows and columns (VT_BENCH_LU_BORDERED_SIZES), a power-law
-// circuit-like graph (VT_BENCH_LU_POWER_SIZES), a band of random width (VT_BENCH_LU_BAND_SIZES),
+// circuit-like graph (lu_model_matrix::power_law, which the tests take too;
+// VT_BENCH_LU_POWER_SIZES), a band of random width (VT_BENCH_LU_BAND_SIZES),
 // model-shaped matrices of two other seeds (VT_BENCH_LU_SEED_SIZES) and the test model L's
 // left-hand side (VT_BENCH_LU_MODEL_L_SIZES). Each variable holds a list of orders; unset, a
 // family takes its quick list (main below: the whole run in some minutes), or its full list, with
@@ -319,43 +320,6 @@ lu_model_matrix::triplets bordered_matrix(int n, std::uint32_t seed) {
     return t;
 }
 
-// A circuit-like graph of power-law degrees (order n): 2n connections between nodes drawn with
-// weights (rank + 10)^-0.8 (a few nodes, like supply and ground nets, reach thousands of others),
-// each a conductance of 1e-3..1 (uniform in its logarithm) entered on both sides, a tenth of them
-// one-sided (controlled sources); the diagonal is each column's sum of magnitudes plus 1e-3..1e-1.
-// Nodes in a shuffled order, seeded.
-lu_model_matrix::triplets power_law_matrix(int n, std::uint32_t seed) {
-    std::mt19937_64 g(seed + static_cast<std::uint64_t>(n));
-    std::vector<double> cum(n);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) cum[i] = sum += std::pow(double(i) + 10.0, -0.8);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto node = [&]() {
-        return static_cast<int>(std::lower_bound(cum.begin(), cum.end(), unit(g) * sum) - cum.begin());
-    };
-    std::vector<int> label(n);
-    std::iota(label.begin(), label.end(), 1);
-    std::shuffle(label.begin(), label.end(), g);
-    lu_model_matrix::triplets t;
-    t.n = n;
-    std::vector<double> diag(n, 0.0);
-    auto add = [&](int i, int j, float v) {
-        t.row.push_back(label[i]);
-        t.col.push_back(label[j]);
-        t.val.push_back(v);
-        diag[j] += std::fabs(v);
-    };
-    for (std::int64_t e = 0; e < 2 * std::int64_t(n); ++e) {
-        const int a = node(), b = node();
-        if (a == b) continue;
-        const float c = -std::fabs(log_uniform(g, 1e-3, 1.0, 0.0));
-        add(a, b, c);
-        if (unit(g) >= 0.1) add(b, a, static_cast<float>(c * (1.0 + 0.1 * (unit(g) - 0.5))));
-    }
-    for (int i = 0; i < n; ++i) add(i, i, static_cast<float>(diag[i] + 1e-3 * std::pow(100.0, unit(g))));
-    return t;
-}
-
 // A band of random width (order n): row i holds every column from i - l to i + r, l and r drawn
 // from 0..8 for each row; the own entry +-(1..3), the others +-(1e-2..1), half of each sign. Seeded.
 lu_model_matrix::triplets band_matrix(int n, std::uint32_t seed) {
@@ -568,7 +532,7 @@ lu_model_matrix::triplets make_matrix(const std::string& spec) {
     if (kind == "grid3") return grid3_matrix(std::atoi(arg.c_str()));
     if (kind == "random") return lu_model_matrix::random_rows(std::atoi(arg.c_str()), 20261228u);
     if (kind == "bordered") return bordered_matrix(std::atoi(arg.c_str()), 20261229u);
-    if (kind == "power") return power_law_matrix(std::atoi(arg.c_str()), 20261229u);
+    if (kind == "power") return lu_model_matrix::power_law(std::atoi(arg.c_str()), 20261229u);
     if (kind == "band") return band_matrix(std::atoi(arg.c_str()), 20261229u);
     if (kind == "modell") return bench_model_l::matrix(std::atoi(arg.c_str()));
     if (kind == "seed") {
