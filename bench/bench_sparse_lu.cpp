@@ -10,7 +10,8 @@
 // fill; VT_BENCH_LU_RANDOM_SIZES); and the families of harder shapes, each seeded by its generator
 // below: a 3-D grid (7-point stencil on a k x k x k grid; VT_BENCH_LU_GRID3_SIZES), regional
 // blocks joined by a border of trade rows and columns (VT_BENCH_LU_BORDERED_SIZES), a power-law
-// circuit-like graph (VT_BENCH_LU_POWER_SIZES), a band of random width (VT_BENCH_LU_BAND_SIZES),
+// circuit-like graph (lu_model_matrix::power_law, which the tests take too;
+// VT_BENCH_LU_POWER_SIZES), a band of random width (VT_BENCH_LU_BAND_SIZES),
 // model-shaped matrices of two other seeds (VT_BENCH_LU_SEED_SIZES) and the test model L's
 // left-hand side (VT_BENCH_LU_MODEL_L_SIZES). Each variable holds a list of orders; unset, a
 // family takes its quick list (main below: the whole run in some minutes), or its full list, with
@@ -30,6 +31,8 @@
 // r-cran-matrix: apt-get download r-cran-matrix; dpkg -x), which then run first.
 // "bench_sparse_lu --ours-only SPEC N" (SPEC as make_matrix below takes it, such as band:100000)
 // runs ours alone N times on that matrix, without KLU, UMFPACK or the children: for a profiler.
+// "bench_sparse_lu --fill-only SPEC" gives our fill on that matrix (and the dense parts' share)
+// and KLU's, without the timing and the children.
 #include <benchmark/benchmark.h>
 #include <klu.h>
 #include <malloc.h>
@@ -317,43 +320,6 @@ lu_model_matrix::triplets bordered_matrix(int n, std::uint32_t seed) {
     return t;
 }
 
-// A circuit-like graph of power-law degrees (order n): 2n connections between nodes drawn with
-// weights (rank + 10)^-0.8 (a few nodes, like supply and ground nets, reach thousands of others),
-// each a conductance of 1e-3..1 (uniform in its logarithm) entered on both sides, a tenth of them
-// one-sided (controlled sources); the diagonal is each column's sum of magnitudes plus 1e-3..1e-1.
-// Nodes in a shuffled order, seeded.
-lu_model_matrix::triplets power_law_matrix(int n, std::uint32_t seed) {
-    std::mt19937_64 g(seed + static_cast<std::uint64_t>(n));
-    std::vector<double> cum(n);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) cum[i] = sum += std::pow(double(i) + 10.0, -0.8);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto node = [&]() {
-        return static_cast<int>(std::lower_bound(cum.begin(), cum.end(), unit(g) * sum) - cum.begin());
-    };
-    std::vector<int> label(n);
-    std::iota(label.begin(), label.end(), 1);
-    std::shuffle(label.begin(), label.end(), g);
-    lu_model_matrix::triplets t;
-    t.n = n;
-    std::vector<double> diag(n, 0.0);
-    auto add = [&](int i, int j, float v) {
-        t.row.push_back(label[i]);
-        t.col.push_back(label[j]);
-        t.val.push_back(v);
-        diag[j] += std::fabs(v);
-    };
-    for (std::int64_t e = 0; e < 2 * std::int64_t(n); ++e) {
-        const int a = node(), b = node();
-        if (a == b) continue;
-        const float c = -std::fabs(log_uniform(g, 1e-3, 1.0, 0.0));
-        add(a, b, c);
-        if (unit(g) >= 0.1) add(b, a, static_cast<float>(c * (1.0 + 0.1 * (unit(g) - 0.5))));
-    }
-    for (int i = 0; i < n; ++i) add(i, i, static_cast<float>(diag[i] + 1e-3 * std::pow(100.0, unit(g))));
-    return t;
-}
-
 // A band of random width (order n): row i holds every column from i - l to i + r, l and r drawn
 // from 0..8 for each row; the own entry +-(1..3), the others +-(1e-2..1), half of each sign. Seeded.
 lu_model_matrix::triplets band_matrix(int n, std::uint32_t seed) {
@@ -507,8 +473,8 @@ bool run_umfpack(int n, csc_double& a, double* stored, int* status = nullptr) {
 }
 
 // Our stored factor entries after run_ours: the L and U parts of every block, the dense parts
-// in full, and the off-diagonal blocks.
-double our_stored(const ours_run& r, int n) {
+// in full (their entries also in *dense when given), and the off-diagonal blocks.
+double our_stored(const ours_run& r, int n, double* dense = nullptr) {
     const i32 nb = r.keep[keep_offsets(n, n, 0).kblock + 3 - 1];
     const keep_offsets ko(n, n, nb);
     const std::int64_t newne = r.keep[ko.kblock - 1] - 1;
@@ -526,6 +492,7 @@ double our_stored(const ours_run& r, int n) {
         const std::int64_t start = newne + (jb == 1 ? 1 : r.keep[ko.kblock + 3 * jb - 1]);
         const double mf = kxmnz::eqrow(start + 1);
         stored += (r.keep[ko.iptrl + j2 - 1] - 2) + mf * (nc - np);
+        if (dense) *dense += mf * (nc - np);
     }
     stored += r.keep[ko.kblock - 1] - r.keep[ko.iptro + 1 - 1];
     return stored;
@@ -565,7 +532,7 @@ lu_model_matrix::triplets make_matrix(const std::string& spec) {
     if (kind == "grid3") return grid3_matrix(std::atoi(arg.c_str()));
     if (kind == "random") return lu_model_matrix::random_rows(std::atoi(arg.c_str()), 20261228u);
     if (kind == "bordered") return bordered_matrix(std::atoi(arg.c_str()), 20261229u);
-    if (kind == "power") return power_law_matrix(std::atoi(arg.c_str()), 20261229u);
+    if (kind == "power") return lu_model_matrix::power_law(std::atoi(arg.c_str()), 20261229u);
     if (kind == "band") return band_matrix(std::atoi(arg.c_str()), 20261229u);
     if (kind == "modell") return bench_model_l::matrix(std::atoi(arg.c_str()));
     if (kind == "seed") {
@@ -762,6 +729,30 @@ int ours_only_main(const std::string& spec, int reps) {
     return r.status_a >= 0 && r.status_b >= 0 ? 0 : 1;
 }
 
+// "--fill-only SPEC": our fill on the case's matrix and KLU's, without the timing and the
+// children: our stored entries per entry of A, the dense parts' share of them, and KLU's.
+int fill_only_main(const std::string& spec) {
+    openblas_set_num_threads(1);
+    const lu_model_matrix::triplets t = make_matrix(spec);
+    const i32 ne = static_cast<i32>(t.row.size());
+    i32 la = 8 * ne;
+    ours_run r = run_ours(t, la);
+    if (r.la_need > la) {
+        la = static_cast<i32>(std::min<double>(1.05 * r.la_need + 1000, 2147483000.0));
+        r = run_ours(t, la);
+    }
+    csc_double a = to_csc(t);
+    const double nnz = static_cast<double>(a.ai.size());
+    double dense = 0;
+    const double stored = our_stored(r, t.n, &dense);
+    std::printf("%s: ours %.4f per entry of A (dense parts %.4f)\n", spec.c_str(), stored / nnz, dense / nnz);
+    std::fflush(stdout);
+    double klu = 0;
+    if (!run_klu(t.n, a, &klu)) return 1;
+    std::printf("%s: KLU %.4f per entry of A\n", spec.c_str(), klu / nnz);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -781,6 +772,7 @@ int main(int argc, char** argv) {
     });
     if (argc == 5 && std::string_view(argv[1]) == "--peak-memory")
         return peak_memory_main(argv[2], argv[3], static_cast<i32>(std::atol(argv[4])));
+    if (argc == 3 && std::string_view(argv[1]) == "--fill-only") return fill_only_main(argv[2]);
     if (argc == 4 && std::string_view(argv[1]) == "--ours-only")
         return ours_only_main(argv[2], std::atoi(argv[3]));
     // Matrices of the Matrix package of R, when unpacked there (no target: for comparison only).

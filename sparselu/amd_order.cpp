@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace sparselu {
 namespace {
@@ -31,6 +32,22 @@ I clear_marks(I mark, I lemax, std::vector<I>& w, i32 n) {
         mark = 2;
     }
     return mark;
+}
+
+// With dense nodes set aside, the other nodes may fall into several trees: the parts of the graph
+// that only dense nodes join. The trees come in the order of their roots' numbers, so that a
+// small one (on a power-law graph, a node whose neighbours are all hubs) may follow the largest,
+// at the end of the order, where the elimination turns dense and stores its row and column full
+// though it meets none of the nodes there. So the largest tree (trees: where each begins and
+// ends in order, the dense nodes after the last) goes last, the others keep their turn before it.
+void largest_tree_last(std::vector<i32>& order, const std::vector<std::pair<i32, i32>>& trees) {
+    if (trees.size() < 2) return;
+    std::size_t big = 0;
+    for (std::size_t t = 1; t < trees.size(); ++t)
+        if (trees[t].second - trees[t].first > trees[big].second - trees[big].first) big = t;
+    const i32 b1 = trees[big].first, b2 = trees[big].second, end = trees.back().second;
+    if (b2 == end) return;
+    std::rotate(order.begin() + b1, order.begin() + b2, order.begin() + end);
 }
 
 // The order on node numbers and list positions of type I (32 bits when the lists fit: half the
@@ -292,8 +309,11 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
     }
     order.reserve(n + 1);
     std::vector<I> stack;
+    // Each tree's nodes follow each other; where it begins (its root) and ends in order.
+    std::vector<std::pair<i32, i32>> trees;
     for (I i = 0; i <= n; ++i) {
         if (pe[i] != -1) continue;
+        const i32 first = static_cast<i32>(order.size());
         stack.assign(1, i);
         while (!stack.empty()) {
             const I top = stack.back();
@@ -306,7 +326,9 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
                 stack.push_back(c);
             }
         }
+        if (i < n) trees.push_back({first, static_cast<i32>(order.size())});
     }
+    if (nv[n] > 1) largest_tree_last(order, trees);
     // The entries below the diagonal of each column of the symmetric factor, as the degrees at
     // elimination give them (upper bounds): the columns of a supervariable follow each other, its
     // last holds the external degree and each earlier one a row more (the rows of dense nodes

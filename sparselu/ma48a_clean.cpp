@@ -513,6 +513,7 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
         const i64 d = xadj[v + 1] - xadj[v];
         between += d > dense_nodes && d <= wide_nodes;
     }
+    i32 aside_bound = dense_nodes;  // that of the order kept
     if (double(between) >= pattern_wide_node_share * double(nv)) {
         std::vector<i32> ord2, below2;
         sparselu::amd_order(nv, xadj, adj, wide_nodes, ord2, below2);
@@ -521,7 +522,19 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
             ord.swap(ord2);
             below.swap(below2);
             np = np2;
+            aside_bound = wide_nodes;
         }
+    }
+    // In a block of neither kind whose order set nodes aside, the trial, where it may begin its
+    // dense part itself, begins it where the columns fill in: the counts of those nodes are full
+    // (an upper bound), and a tail begun from them holds much the same columns (on the power-law
+    // graph of 10,000 nodes 705 of 7987 against the trial's 701) in storage that the trial takes
+    // with less room to spare, whose kept factors are then copied out of it (1.4 MB more at the
+    // peak of a simulation's step there, 13.4 MB against 12.0).
+    if (tail == tail_kind::plain && np < nv && sparselu::trial_dense_switch_on()) {
+        bool aside = false;
+        for (i32 v = 0; v < nv && !aside; ++v) aside = xadj[v + 1] - xadj[v] > aside_bound;
+        if (aside) np = nv;
     }
     // A large block of a symmetric pattern: the order again on the nodes numbered breadth first
     // (sparselu::breadth_first_numbering), the one of the smaller predicted storage kept. The

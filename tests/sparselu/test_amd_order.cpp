@@ -146,6 +146,38 @@ TEST(AmdOrder, LessFillThanTheNaturalOrderOnAGridAndDenseNodesLast) {
     EXPECT_EQ(std::set<i32>(order.end() - 2, order.end()), (std::set<i32>{n, n + 1}));
 }
 
+// A ring of 200 nodes each joined to two of 10 hubs, and 10 nodes joined to two hubs alone,
+// numbered after the ring. The hubs are set aside; the rest falls into the ring and the 10 nodes
+// apart, which come before the ring (after it they fell at the end of the order, where its
+// elimination turns dense, among the hubs they alone meet). The counts still bound the factor.
+TEST(AmdOrder, NodesOnlyDenseNodesJoinComeBeforeTheLargestPart) {
+    constexpr i32 ring = 200, hubs = 10, apart = 10, n = ring + hubs + apart;
+    std::mt19937 rng(20261234u);
+    std::set<std::pair<i32, i32>> edges;
+    const auto two_hubs = [&](i32 v) {
+        const i32 h1 = ring + static_cast<i32>(rng() % hubs);
+        i32 h2 = ring + static_cast<i32>(rng() % hubs);
+        while (h2 == h1) h2 = ring + static_cast<i32>(rng() % hubs);
+        edges.insert({v, h1});
+        edges.insert({v, h2});
+    };
+    for (i32 v = 0; v < ring; ++v) {
+        edges.insert({std::min(v, (v + 1) % ring), std::max(v, (v + 1) % ring)});
+        two_hubs(v);
+    }
+    for (i32 v = ring + hubs; v < n; ++v) two_hubs(v);
+    const graph g = from_edges(n, edges);
+    std::vector<i32> order, below;
+    order_of(g, 16, order, below);
+    std::vector<i32> at(n);
+    for (i32 q = 0; q < n; ++q) at[order[q]] = q;
+    for (i32 v = ring + hubs; v < n; ++v) EXPECT_LT(at[v], ring) << "node " << v;
+    for (i32 v = 0; v < ring; ++v) EXPECT_GE(at[v], apart) << "node " << v;
+    for (i32 h = ring; h < ring + hubs; ++h) EXPECT_GE(at[h], ring + apart) << "hub " << h;
+    const std::vector<i32> exact = exact_counts(g, order, 16);
+    for (i32 q = 0; q < n; ++q) EXPECT_LE(exact[q], below[q]) << "column " << q;
+}
+
 // Entries of the symbolic factor (diagonal and both triangles) of the graph in the given order,
 // by the elimination tree.
 double factor_entries(const graph& g, const std::vector<i32>& order) {

@@ -587,6 +587,26 @@ TEST_F(Analysis, UnsymmetricRandomPatternFillsNoMoreThanTheReferenceSolver) {
     EXPECT_EQ(st, 0);
 }
 
+// A power-law graph of 10,000 nodes (a circuit's): the order sets its hubs aside, and the nodes
+// whose neighbours are all hubs stand apart from the rest of the order. Where they came after it,
+// at the end where the elimination turns dense, each stored a row and a column of zeros in the
+// trial's dense part: 12.80 entries per entry of A against KLU's 12.53 (tol 0.1) on the same
+// matrix as bench_sparse_lu measures them. The factors hold no more than KLU's, and the refined
+// solve meets the residual.
+TEST_F(Analysis, PowerLawGraphFillsNoMoreThanTheReferenceSolver) {
+    system s = model_system(lu_model_matrix::power_law(10000, 20261229u));
+    std::set<std::pair<int, int>> entries;
+    for (int k = 0; k < s.ne(); ++k) entries.insert({s.irn[k], s.jcn[k]});
+    s.analyse(16 * s.ne());
+    ASSERT_EQ(s.info[0], 0);
+    s.factorize();
+    ASSERT_EQ(s.info[0], 0);
+    EXPECT_LE(double(kxma48b1::totnzludiag), 12.53 * double(entries.size()));
+    i32 st = 0;
+    EXPECT_LE(refined_residual(s, 1.0f, st), 1e-6);
+    EXPECT_EQ(st, 0);
+}
+
 // Blocks of a band below the pattern order's size (the Markowitz search takes them) whose columns
 // hold a few entries: more than eps_col of the block's order, but at most 16, so none is set
 // aside as dense. Diagonally dominant, the band's factors keep to the band (no fill), where

@@ -196,4 +196,43 @@ inline triplets random_rows(int n, std::uint32_t seed) {
     return t;
 }
 
+// A circuit-like graph of power-law degrees (order n): 2n connections between nodes drawn with
+// weights (rank + 10)^-0.8 (a few nodes, like supply and ground nets, reach thousands of others),
+// each a conductance of 1e-3..1 (uniform in its logarithm) entered on both sides, a tenth of them
+// one-sided (controlled sources); the diagonal is each column's sum of magnitudes plus 1e-3..1e-1.
+// Nodes in a shuffled order, seeded.
+inline triplets power_law(int n, std::uint32_t seed) {
+    std::mt19937_64 g(seed + static_cast<std::uint64_t>(n));
+    std::vector<double> cum(static_cast<std::size_t>(std::max(n, 0)));
+    double sum = 0;
+    for (int i = 0; i < n; ++i) cum[i] = sum += std::pow(double(i) + 10.0, -0.8);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto node = [&]() {
+        return static_cast<int>(std::lower_bound(cum.begin(), cum.end(), unit(g) * sum) - cum.begin());
+    };
+    std::vector<int> label(cum.size());
+    std::iota(label.begin(), label.end(), 1);
+    std::shuffle(label.begin(), label.end(), g);
+    triplets t;
+    t.n = n;
+    std::vector<double> diag(cum.size(), 0.0);
+    auto add = [&](int i, int j, float v) {
+        t.row.push_back(label[i]);
+        t.col.push_back(label[j]);
+        t.val.push_back(v);
+        diag[j] += std::fabs(v);
+    };
+    for (std::int64_t e = 0; e < 2 * std::int64_t(n); ++e) {
+        const int a = node(), b = node();
+        if (a == b) continue;
+        const double m = 1e-3 * std::pow(1.0 / 1e-3, unit(g));
+        (void)unit(g);  // a draw for a sign, none taken: every conductance enters negative
+        const float c = -std::fabs(static_cast<float>(m));
+        add(a, b, c);
+        if (unit(g) >= 0.1) add(b, a, static_cast<float>(c * (1.0 + 0.1 * (unit(g) - 0.5))));
+    }
+    for (int i = 0; i < n; ++i) add(i, i, static_cast<float>(diag[i] + 1e-3 * std::pow(100.0, unit(g))));
+    return t;
+}
+
 }  // namespace lu_model_matrix
