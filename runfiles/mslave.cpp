@@ -290,6 +290,9 @@ void servantsetup(std::int32_t kmstsl, std::string_view workdir, std::string& er
     thisslavekmstsl = kmstsl;
     isslave = true;
     termination_types::activate_error_handling("IsSlave");
+    // What a servant says reaches its master's terminal: a forced end keeps no log of it (its
+    // temporary log is in its master's folder).
+    run_claim::keep_no_log();
     thisslaveworkdir = trimmed(workdir);
     // The servant lists what it makes in its folder, which its master claims, before its master
     // can see it running: a run after one killed outright removes the servant's files with the
