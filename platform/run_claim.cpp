@@ -418,6 +418,13 @@ void remove_made() {
     std::vector<std::string> removed;
     remove_dead_entries(made, removed);
     for (const held_record& h : held) ::unlink(h.path.c_str());
+    // A folder the run made that held only a record of it (a servant folder not yet handed to its
+    // servant) is empty now.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        std::error_code ec;
+        if (it->id.dir && !it->log && !it->kept && same_entry(*it) && fs::is_empty(it->path, ec) && !ec)
+            fs::remove(it->path, ec);
+    }
 }
 
 claim_result claim(const std::string& record, bool main) {
