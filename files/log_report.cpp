@@ -101,6 +101,22 @@ void vttlog(std::string_view prognv, std::string& errmes) {
 
 std::int32_t temporary_log_unit() { return open_temporary_log; }
 
+void drop_temporary_log() {
+    vt_callinfo::scope ci("VTDTLG");
+    std::int32_t unit = open_temporary_log;
+    if (unit == 0) return;
+    std::string errmes;
+    char logch = 'n';
+    std::int32_t logun = 0;
+    vtlog(logch, logun, errmes);
+    if (logch != 'n' && logun == unit) vtslog(false, 0, " ", errmes);
+    run_file_guard::set_temporary_log("");
+    open_temporary_log = 0;
+    std::string stopping = "E-Run stopped";  // a close at a stop reports nothing further
+    clseq(unit, "delete", stopping);
+    vtunit("end", unit, errmes);
+}
+
 void vttlg(bool& tlogop, bool kptlog, std::string& errmes) {
     vt_callinfo::scope ci("VTTLG");
     if (tlogop) {

@@ -22,6 +22,11 @@ void vtplog(std::int32_t logun, std::string& errmes);
 // The unit of the temporary log while it is open and not kept as the run's log; 0 otherwise.
 std::int32_t temporary_log_unit();
 
+// The temporary log, while it is open and not kept as the run's log, is closed and deleted at
+// once, and nothing more goes to a log (an interrupted servant's: what it says has reached its
+// master's terminal, and the file is in its master's folder).
+void drop_temporary_log();
+
 // The log heading, written on the log unit.
 void write_log_heading(std::int32_t logun, std::string_view prognv, std::string& errmes);
 

@@ -47,9 +47,14 @@ bool make_directories(const std::string& dir, std::string& msg) {
 
 bool copy_file(const std::string& from, const std::string& to, bool overwrite, std::string& msg) {
     msg.clear();
+    // The file the copy makes is noted with it: a forced end knows it from the moment it exists.
+    const run_claim::making noted;
     std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(to, ec));
     auto opt = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    if (!fs::copy_file(from, to, opt, ec) || ec) {
+    const bool copied = fs::copy_file(from, to, opt, ec) && !ec;
+    if (!existed) run_claim::note_made(to);  // a part made before a failure too (a missing one is ignored)
+    if (!copied) {
         msg = ec ? ec.message() : "file not copied";
         return false;
     }

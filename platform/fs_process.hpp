@@ -12,7 +12,8 @@ namespace vtfs {
 // Makes a directory and any missing parents. True when it exists afterwards.
 bool make_directories(const std::string& dir, std::string& msg);
 
-// Copies a regular file; an existing destination is replaced when `overwrite`.
+// Copies a regular file; an existing destination is replaced when `overwrite`. A destination the
+// copy creates is noted as made by the run (run_claim::note_made), as it is created.
 bool copy_file(const std::string& from, const std::string& to, bool overwrite, std::string& msg);
 
 // Deletes a file (not a directory). A missing file counts as success when `missing_ok`.

@@ -69,6 +69,7 @@ struct claim_state {
     std::vector<made_entry> made;
     std::vector<held_record> held;
     std::string log_name;  // as the user sees it
+    bool logs_kept = true;  // false: the run's account is another's (keep_no_log)
 };
 
 // Never destroyed: the watcher may use it while the process runs its exit handlers.
@@ -201,6 +202,9 @@ record_text read_record(int fd) {
 }
 
 bool empty_dead_folder(const std::string& dir, std::vector<std::string>& removed);
+
+// An empty file: a log that nothing has reached yet.
+bool holds_nothing(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == 0; }
 
 // The files and then the folders of a dead run that are still what it made, newest first. A
 // folder of its own with a record of a run that did not end is emptied first.
@@ -357,19 +361,27 @@ void note_kept(const std::string& name) {
     }
 }
 
+void keep_no_log() {
+    claim_state& s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.logs_kept = false;
+}
+
 std::string kept_log() {
     claim_state& s = state();
     std::string name;
+    bool kept = true;
     for (int i = 0; i < 100; ++i) {
         if (s.lock.try_lock()) {
             name = s.log_name;
+            kept = s.logs_kept;
             s.lock.unlock();
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::error_code ec;
-    if (name.empty() || !fs::exists(fs::symlink_status(name, ec))) return {};
+    struct stat st {};
+    if (!kept || name.empty() || ::lstat(name.c_str(), &st) != 0 || holds_nothing(st)) return {};
     return name;
 }
 
@@ -390,15 +402,29 @@ void remove_made() {
     made = s.made;
     held = s.held;
     const std::string log = s.log_name.empty() ? std::string() : absolute_of(s.log_name);
+    const bool logs_kept = s.logs_kept;
     if (locked) s.lock.unlock();
     // The log that holds the run's account stays; an earlier one (the temporary log the log file
-    // took over) goes once the current one is there.
+    // took over) goes once the current one is there. One that holds nothing (what the run wrote
+    // to it had not left its buffer) is no account and goes too, as does every log of a run
+    // whose account is another's.
     struct stat st {};
-    if (!log.empty() && ::lstat(log.c_str(), &st) == 0)
-        for (made_entry& m : made) m.log = m.path == log;
+    if (!logs_kept) {
+        for (made_entry& m : made) m.log = false;
+    } else if (!log.empty() && ::lstat(log.c_str(), &st) == 0) {
+        const bool account = !holds_nothing(st);
+        for (made_entry& m : made) m.log = account && m.path == log;
+    }
     std::vector<std::string> removed;
     remove_dead_entries(made, removed);
     for (const held_record& h : held) ::unlink(h.path.c_str());
+    // A folder the run made that held only a record of it (a servant folder not yet handed to its
+    // servant) is empty now.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        std::error_code ec;
+        if (it->id.dir && !it->log && !it->kept && same_entry(*it) && fs::is_empty(it->path, ec) && !ec)
+            fs::remove(it->path, ec);
+    }
 }
 
 claim_result claim(const std::string& record, bool main) {
@@ -504,6 +530,7 @@ void reset() {
     s.held.clear();
     s.made.clear();
     s.log_name.clear();
+    s.logs_kept = true;
 }
 
 }  // namespace run_claim

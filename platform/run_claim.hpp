@@ -39,11 +39,15 @@ void note_log(const std::string& name);
 // kept under another name while the run ends): neither a forced end nor the recovery of a dead
 // run removes it.
 void note_kept(const std::string& name);
-// The log named at a forced end: the last noted one, empty when there is none or it is gone.
+// The run's output reaches another run's terminal (a servant's, its master's): no log of this
+// run is kept at a forced end or named there; each goes with the other files the run made.
+void keep_no_log();
+// The log named at a forced end: the last noted one, empty when there is none, it is gone, it
+// holds nothing, or no log is kept (keep_no_log).
 std::string kept_log();
 
-// Removes every noted file but the log (the current one; earlier ones too while it is not there),
-// then the noted folders that are empty, newest first;
+// Removes every noted file but the log (the current one, unless it is empty or no log is kept;
+// earlier ones too while it is not there), then the noted folders that are empty, newest first;
 // then the run's owner records. Used by the forced end, from the watcher's thread: it waits for
 // the run's lock at most a second.
 void remove_made();

@@ -13,6 +13,7 @@
 #include "headerarray/typed_get_put.hpp"
 #include "memory/sim_stores.hpp"
 #include "modeltables/kxbas1.hpp"
+#include "platform/fs_process.hpp"
 #include "platform/record_io.hpp"
 #include "runfiles/mslave.hpp"
 #include "cmdfile/servant_files.hpp"
@@ -271,9 +272,10 @@ void kxrslo(std::int32_t thiskmstsl, std::int32_t ksint, std::int32_t numcp, std
         say("\\\\n %% The servant's UC file cannot be copied to \"" + to + "\",\\\\n   which exists already. Please move it away.");
         stop("KXRSLO", errmes, "E-The master's UC file exists already", termination::user_err_id);
     }
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-        say("\\\\n %% Unable to copy \"" + from + "\" to \"" + to + "\": " + ec.message() + ".");
+    // Noted as a file the run made as it is made: a forced end takes it away too.
+    std::string msg;
+    if (!vtfs::copy_file(from, to, true, msg)) {
+        say("\\\\n %% Unable to copy \"" + from + "\" to \"" + to + "\": " + msg + ".");
         stop("KXRSLO", errmes, "E-Unable to copy the servant's UC file", termination::user_err_id);
     }
 }

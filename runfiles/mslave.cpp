@@ -290,6 +290,9 @@ void servantsetup(std::int32_t kmstsl, std::string_view workdir, std::string& er
     thisslavekmstsl = kmstsl;
     isslave = true;
     termination_types::activate_error_handling("IsSlave");
+    // What a servant says reaches its master's terminal: a forced end keeps no log of it (its
+    // temporary log is in its master's folder).
+    run_claim::keep_no_log();
     thisslaveworkdir = trimmed(workdir);
     // The servant lists what it makes in its folder, which its master claims, before its master
     // can see it running: a run after one killed outright removes the servant's files with the
@@ -493,6 +496,14 @@ void write_set_file(std::int32_t k, std::string& errmes) {
     vtunit("end", unit, errmes);
 }
 
+// Creates (or empties) a file of a servant's folder, noted as made by the run as it is made, so
+// that a forced end before the servant starts takes it away with the folder.
+void open_servant_file(std::ofstream& out, const std::string& name) {
+    const run_claim::making noted;
+    out.open(name, std::ios::binary | std::ios::trunc);
+    run_claim::note_made(name);
+}
+
 void copy_or_stop(const std::string& from, const std::string& to, std::string& errmes) {
     std::string msg;
     if (!vtfs::copy_file(from, to, true, msg))
@@ -527,7 +538,8 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
     // With subtotals the servant opens its SBT file as an existing file; the subtotal columns are
     // chosen again from its Command file, so the file is empty.
     if (qrinc5::nsubto > 0) {
-        std::ofstream sbt(mslave::slavesbtfile[i], std::ios::binary | std::ios::trunc);
+        std::ofstream sbt;
+        open_servant_file(sbt, mslave::slavesbtfile[i]);
         if (!sbt) user_stop("MasterStartServants", errmes, "E-Unable to write Servant SBT file");
     }
     // The Command file less the master's own statements.
@@ -537,7 +549,8 @@ void fill_directory(std::int32_t k, const mslave_methods::servant_job& job, std:
         if (!in) user_stop("MasterStartServants", errmes, "E-Unable to read Command file \"" + cmf + "\"");
         std::ostringstream ss;
         ss << in.rdbuf();
-        std::ofstream out(mslave::slavecmffile[i], std::ios::binary | std::ios::trunc);
+        std::ofstream out;
+        open_servant_file(out, mslave::slavecmffile[i]);
         out << without_servants_statement(ss.str());
         out.close();
         if (!out) user_stop("MasterStartServants", errmes, "E-Unable to write Servant Command file");

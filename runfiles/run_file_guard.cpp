@@ -11,6 +11,7 @@
 #include "cmdfile/vtcm.hpp"
 #include "files/file_kinds.hpp"
 #include "files/file_names.hpp"
+#include "files/log_report.hpp"
 #include "files/open_files.hpp"
 #include "modeltables/aux_files.hpp"
 #include "modeltables/kdkxcom1.hpp"
@@ -538,6 +539,9 @@ void stop_new_files() {
 }
 
 void drop_new_files() {
+    // A servant's temporary log is in its master's folder, and what it says has reached its
+    // master's terminal: it goes.
+    if (mslave::isslave) drop_temporary_log();
     put_back_taken_names();
     for (new_file& f : new_files) f.keep_at_stop = f.replacement;
     stop_new_files();

@@ -82,7 +82,7 @@ void finish_new_files();
 void stop_new_files();
 // An interrupted run: every new file under a temporary name is deleted, those kept at other
 // stops too, but for a replaced log or Command file (kept with the "Retained" notice); names are
-// no longer stood in for.
+// no longer stood in for. A servant's temporary log goes as well (drop_temporary_log).
 void drop_new_files();
 // The temporary name under which a stop kept the new file named `name`; empty when none.
 std::string kept_as(std::string_view name);

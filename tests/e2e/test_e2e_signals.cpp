@@ -302,8 +302,9 @@ TEST(e2e_signals, SignalKeepsTheEarlierLogAndRetainsTheNewOne) {
 }
 
 // A signal while the program waits at the terminal: it cannot stop at a point of its own, so the
-// process ends itself once the grace is over, with the same line and code, keeping and naming
-// the temporary log.
+// process ends itself once the grace is over, with the same line and code. What it had written
+// to its temporary log had not left its buffer: the empty file goes with the run's other files,
+// and no log is named.
 TEST(e2e_signals, SignalWhileWaitingAtTheTerminal) {
     const model_dir d = pctmod_inputs();
     ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
@@ -319,12 +320,9 @@ TEST(e2e_signals, SignalWhileWaitingAtTheTerminal) {
     ::close(typed[1]);
     const std::string out = slurp(run.out);
     EXPECT_EQ(code, 143) << out;
-    const std::string line = "\n %% Run interrupted by signal 15 (SIGTERM).\n (Output has also been written to log file '";
-    const std::size_t at = out.find(line);
-    ASSERT_NE(at, std::string::npos) << out;
-    const std::size_t end = out.find("'.)\n", at + line.size());
-    ASSERT_NE(end, std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(d.dir / out.substr(at + line.size(), end - at - line.size()))) << out;
+    const std::string line = " Your selection >\n\n %% Run interrupted by signal 15 (SIGTERM).\n";
+    ASSERT_GE(out.size(), line.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - line.size()), line) << out;
     EXPECT_TRUE(programs_running(d).empty());
     // Nothing else of the run's is left but the output it was given.
     EXPECT_EQ(e2e::left_by_stop(d.dir, there, out), std::vector<std::string>{(d.dir / out_name).string()}) << out;

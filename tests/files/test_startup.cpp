@@ -143,3 +143,42 @@ TEST_F(Startup, TemporaryLogNamesNeverRunOut) {
     EXPECT_EQ(slurp(dir / "vtxxx.log"), "someone's log");
     EXPECT_EQ(slurp(dir / "vtxx1.log"), "taken");
 }
+
+// A signal in the first moments of a run, while the temporary log may hold nothing on disk yet:
+// an empty temporary log is no account of the run and goes, named nowhere, whether the run stops
+// itself or the signal watcher ends it; one that holds something stays and is named, as the
+// run's log. A servant's temporary log, in its master's folder, goes at every interruption: what
+// it says has reached its master's terminal.
+TEST_F(Startup, TemporaryLogAtASignalInTheFirstMoments) {
+    struct signal_case {
+        const char* what;
+        std::vector<std::string> words;
+        bool kept;
+    };
+    fs::create_directories(dir / "servant");
+    const std::string servant = "servant=" + (dir / "servant").string();
+    const std::string forced_end = "\n %% Run interrupted by signal 2 (SIGINT).\n";
+    const std::string named = " (Output has also been written to log file 'vtxx1.log'.)\n";
+    const signal_case cases[] = {
+        {"ended by the watcher, nothing on disk", {"interrupted"}, false},
+        {"ended by the watcher, something on disk", {"flush", "interrupted"}, true},
+        {"servant ended by the watcher", {servant, "flush", "interrupted"}, false},
+        {"servant stopping at the signal", {servant, "stop-at-signal"}, false},
+    };
+    for (const signal_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const run_result r = run_driver(dir, c.words);
+        EXPECT_EQ(r.code, 130) << r.out;
+        EXPECT_NE(r.out.find(" %% Run interrupted by signal 2 (SIGINT).\n"), std::string::npos) << r.out;
+        if (c.kept) {
+            EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), forced_end.size() + named.size())),
+                      forced_end + named);
+            EXPECT_EQ(temporary_logs(dir), std::vector<std::string>{"vtxx1.log"});
+            EXPECT_NE(slurp(dir / "vtxx1.log").find(" by the program\n  <startup_driver"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out.find("Output has also been written to log file"), std::string::npos) << r.out;
+            EXPECT_EQ(temporary_logs(dir), std::vector<std::string>{});
+        }
+        for (const auto& t : temporary_logs(dir)) fs::remove(dir / t);
+    }
+}

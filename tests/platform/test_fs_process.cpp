@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "platform/fs_process.hpp"
+#include "platform/run_claim.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +54,31 @@ TEST(FsProcess, DirectoriesCopyDelete) {
 
     std::ofstream(t / "file") << "x";
     EXPECT_FALSE(vtfs::make_directories(t / "file", msg));
+}
+
+// A copy is known to the run as a file it made from the moment it exists: a forced end at once
+// after it removes the copy it made, never a file that was there before and the copy replaced.
+TEST(FsProcess, ACopyIsAFileTheRunMade) {
+    TempDir t;
+    std::ofstream(t / "src") << "copied";
+    std::ofstream(t / "there") << "earlier";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        run_claim::reset();  // only what the child makes
+        std::string msg;
+        if (!vtfs::copy_file(t / "src", t / "made", false, msg) || !vtfs::copy_file(t / "src", t / "there", true, msg))
+            ::_exit(3);
+        run_claim::remove_made();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(t / "made"));
+    std::ifstream there(t / "there");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(there), {}), "copied");
 }
 
 TEST(FsProcess, ExclusiveCreation) {

@@ -104,3 +104,53 @@ TEST(run_claim, AFileOfTheRecordsNameThatIsNoRecordIsLeftAsItIs) {
         EXPECT_EQ(record_text_of(s / "w.owner"), text);
     }
 }
+
+// A forced end removes what the run made, newest first: a log stays, named, only while it holds
+// something (one still empty on disk is no account of the run) and only when the run keeps its
+// logs (a servant does not); a folder the run made and claimed goes with the files made in it.
+TEST(run_claim, AForcedEndKeepsOnlyALogThatHoldsSomething) {
+    struct end_case {
+        const char* what;
+        const char* log_text;
+        bool keep_no_log;
+        bool kept;
+    };
+    const end_case cases[] = {
+        {"log with lines", "a line\n", false, true},
+        {"log still empty", "", false, false},
+        {"servant's log", "a line\n", true, false},
+    };
+    for (const end_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const claim_dir s;
+        const std::string folder = s / "servant-folder";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            run_claim::reset();
+            std::string msg;
+            if (vtfs::create_exclusive(s / "vtxx1.log", msg) != vtfs::create_ok ||
+                vtfs::create_exclusive(s / "w.exs", msg) != vtfs::create_ok)
+                ::_exit(3);
+            std::ofstream(s / "vtxx1.log") << c.log_text;
+            run_claim::note_log(s / "vtxx1.log");
+            if (c.keep_no_log) run_claim::keep_no_log();
+            fs::create_directory(folder);
+            run_claim::note_made(folder);
+            if (run_claim::claim_folder(folder).outcome != run_claim::claim_outcome::taken ||
+                !vtfs::copy_file(s / "w.exs", folder + "/job.ms0", false, msg))
+                ::_exit(4);
+            run_claim::remove_made();
+            std::ofstream(s / "named") << run_claim::kept_log();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(fs::exists(s / "vtxx1.log"), c.kept);
+        EXPECT_EQ(record_text_of(s / "named"), c.kept ? s / "vtxx1.log" : "");
+        EXPECT_FALSE(fs::exists(s / "w.exs"));
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
