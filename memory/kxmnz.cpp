@@ -270,12 +270,17 @@ void allmnz(std::string_view action, std::int32_t n1, std::int32_t n2, std::stri
 
 // ---- growth ----------------------------------------------------------------------------------
 
+void fill_grown_from(std::int64_t from) {
+    if (from > 0) fill(eqcoef, from, fill_grown);
+}
+
 void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, std::int64_t newminvalue,
-               bool& reallocnotdone, std::string& errmes) {
+               bool& reallocnotdone, std::string& errmes, std::int64_t* grown_from) {
     constexpr const char* rout = "KXSVRAMNZ";
     vt_callinfo::scope ci(rout);
     // 1. What grows and the present size.
     reallocnotdone = false;
+    if (grown_from) *grown_from = 0;
     const bool three = dowhich == "3";
     if (!three && dowhich != "fr") stop(rout, errmes, "E-Unexpected DOWHICH: " + std::string(dowhich), termination::prog_err_id);
     const std::int64_t testval = three ? std::min({mmnz, mmnz1, mmnz2}) : std::min(mmnz, mmnz1);
@@ -423,7 +428,10 @@ void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, 
         break;
     }
     // 10. Fill, lengths, read back.
-    if (g(coef)) fill(eqcoef, o(coef) + 1, fill_grown);
+    if (g(coef) && grown_from)
+        *grown_from = o(coef) + 1;
+    else if (g(coef))
+        fill(eqcoef, o(coef) + 1, fill_grown);
     recompute();
     wf.rewind(errmes);
     static constexpr std::array<const char*, 3> problem{"E-NHERE1,CoefDimOrig problem", "E-NHERE2,RowDimOrig problem",

@@ -105,9 +105,16 @@ void allmnz(std::string_view action, std::int32_t n1, std::int32_t n2, std::stri
 // Grows the arrays of dowhich ("fr": eqcoef and eqrow, "3": also eqcol) to at least newminvalue
 // entries keeping every entry; trymore asks for the plan of several tries of the growth-rate
 // setting. reallocnotdone is true when compression was chosen instead (caller "ma48ag") and the
-// storage is unchanged. New entries of eqcoef read -123.123.
+// storage is unchanged. New entries of eqcoef read -123.123, unless grown_from is given: they are
+// then left to the caller, *grown_from is the first of them (0: eqcoef did not grow), and the
+// caller makes them read so (fill_grown_from) once it has written those it writes anyway, before
+// anything reads them; a caller that moves values into the new entries from storage it gives
+// back as it goes then never holds both at once.
 void kxsvramnz(std::string_view caller, std::string_view dowhich, bool trymore, std::int64_t newminvalue,
-               bool& reallocnotdone, std::string& errmes);
+               bool& reallocnotdone, std::string& errmes, std::int64_t* grown_from = nullptr);
+// Makes the entries of eqcoef from position from (from 1) to its end read -123.123, as grown
+// entries do; nothing when from is 0 or past the end.
+void fill_grown_from(std::int64_t from);
 // Grows each array by its positive extra, keeping the contents (new entries undefined).
 void kxsvramnzxx(std::int32_t coefextra, std::int32_t rowextra, std::int32_t colextra, std::string& errmes);
 // Shrinks eqcol to its first newvalue entries.

@@ -1870,8 +1870,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // A full-rank analysis keeps its order, with the print of its pattern taken on entry.
     const bool keeps_order = rank >= std::min(m, n);
     // The values by unique entry are done with (where no block took them before); the map's
-    // places take their storage.
-    drop_storage(ws.uval);
+    // places take their storage. So is the last block's local matrix, which would otherwise stand
+    // beside the trial's kept factors while the map is made.
+    drop_storage(ws.uval, ws.lm.row, ws.lm.val, ws.lm.colstart);
     for (i32 k = 1; k <= n; ++k) colpos[colold[k]] = k;
 
     // 6. KEEP, the entries in block order and the map.
@@ -1961,7 +1962,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     if (nu < ne) jcn[0] = -jcn[0];
     // The arrays of the entries go now, before the factorize phase puts the factors beside
     // them; the next analysis takes its storage afresh.
-    drop_storage(ws.urow, ws.newpos, ws.ustart, ws.lm.row, ws.lm.val, ws.lm.colstart);
+    drop_storage(ws.urow, ws.newpos, ws.ustart);
     if (ne >= heap_release_min_entries) release_free_heap();
 
     // 7. Statistics and status.

@@ -194,7 +194,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
         if (plan_holds)
             for (i64 jb = nb - 1; jb >= 1; --jb) planned_after[jb] = planned_after[jb + 1] + plan.need[jb];
         // Grows the storage to at least newmin for block jb (kk: the factors before it).
-        auto grow = [&](i64 jb, i64 kk, i64 newmin, bool trymore) {
+        auto grow = [&](i64 jb, i64 kk, i64 newmin, bool trymore, std::int64_t* grown_from = nullptr) {
             if (plan_holds && newmin > newne + kk + plan.need[jb - 1]) plan_holds = false;
             i64 target = newmin;
             if (plan_holds) {
@@ -203,7 +203,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 trymore = false;
             }
             bool notdone = false;
-            kxmnz::kxsvramnz("ma48bg", "fr", trymore, target, notdone, errmes);
+            kxmnz::kxsvramnz("ma48bg", "fr", trymore, target, notdone, errmes, grown_from);
             take_la();
         };
         i64 kk = 0, j2 = 0;
@@ -279,6 +279,9 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             // controls): its factors are taken as they are.
             lu_factor_cache::block* kept = nullptr;
             i64 moved = 0;  // the kept factors' first elements, in the storage before it grows
+            // The first grown value, which reads as grown only once the kept factors are in (0:
+            // none): the growth then touches no page the factors do not fill.
+            std::int64_t grown_from = 0;
             if (job == 1 && !debg(20) && !debg(27) && !debg(109))
                 kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
                                              static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
@@ -303,7 +306,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                         lu_factor_cache::move_out(kept->irnf.data(), moved, irn + newne + kk);
                         float tg0 = 0.0f, tg1 = 0.0f;
                         vtcpu(tg0, em);
-                        grow(jb, kk, newne + kk + room, !debg(128));
+                        grow(jb, kk, newne + kk + room, !debg(128), &grown_from);
                         vtcpu(tg1, em);
                         ++nrealloc;
                         trealloc += tg1 - tg0;
@@ -311,6 +314,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                             // Part of the factors has gone: the block is factorized afresh.
                             lu_factor_cache::release(static_cast<std::int32_t>(jb - 1));
                             kept = nullptr;
+                            kxmnz::fill_grown_from(grown_from);
                         }
                     }
                 }
@@ -319,6 +323,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 // The kept arrays are given back below: their pages go as they are copied.
                 lu_factor_cache::move_out(kept->fact.data() + moved, kept->used - moved, a + newne + kk + moved);
                 lu_factor_cache::move_out(kept->irnf.data() + moved, kept->used - moved, irn + newne + kk + moved);
+                if (grown_from > 0) kxmnz::fill_grown_from(std::max<std::int64_t>(grown_from, newne + kk + kept->used + 1));
                 std::copy(kept->iptrl.begin(), kept->iptrl.end(), keep.at(ko.iptrl + j1));
                 std::copy(kept->iptru.begin(), kept->iptru.end(), keep.at(ko.iptru + j1));
                 std::copy(kept->ip.begin(), kept->ip.end(), iw.at(j1));

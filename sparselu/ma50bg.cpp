@@ -75,35 +75,46 @@ constexpr std::int64_t dense_switch_run = 16;
 constexpr std::int64_t dense_switch_tail_min = 512;
 
 // Panels of nested L columns. Columns k-1 and k nest when the L rows of column k-1 are the
-// pivot row of column k and the L rows of column k; a run of such columns keeps a copy of its L
-// values as a dense panel, its rows in one order: the pivot rows of its later columns first, in
-// column order, then the rows all its columns share. A column reached by a run of consecutive
-// updates from one panel is then updated through the panel: the rows of the run's first L part
-// gathered once, updated by each column of the run in turn (a dense column of the panel, four
-// rows at a time) and scattered back. Each entry gets the same additions in the same order as
-// from the columns one by one, so the sums are the same bit for bit.
+// pivot row of column k and the L rows of column k; a run of such columns keeps its rows in one
+// order (the pivot rows of its later columns first, in column order, then the rows all its
+// columns share), and while the factorization runs each of its columns holds its L values in the
+// factor storage in that order, ending with the rows the panel ends with: the panel is a dense
+// block of the columns where they stand, with no copy of their values. A column reached by a run
+// of consecutive updates from one panel is then updated through the panel: the rows of the run's
+// first L part gathered once, updated by each column of the run in turn (a dense column, four
+// rows at a time) and scattered back; a column reached alone adds its values to their rows
+// straight. Each entry gets the same additions in the same order as from the columns one by one,
+// so the sums are the same bit for bit. When the factorization returns, by whatever way, each
+// panel column's values are put back in the order of its rows in the factor storage (which the
+// symmetric pruning moves about meanwhile, the values staying where the panel has them).
 class nested_panels {
 public:
-    // room: the factor storage. From reserve_min entries on, the panels' values and rows are given
-    // as much room at once (address space only: the pages come as they are written), so that they
-    // never move to grow: a move would hold the old values and their copy together, at the
-    // factorization's peak, and leave the heap pages of the old ones behind. A small block's panels
-    // grow as they go, in storage the heap keeps warm.
+    nested_panels() = default;
+    nested_panels(const nested_panels&) = delete;
+    nested_panels& operator=(const nested_panels&) = delete;
+    ~nested_panels() { restore(); }
+
+    // room: the factor storage (fact, irnf, iptru: the factorization's arrays, from 1 as the
+    // routine numbers them). From reserve_min entries on, the panels' rows are given as much room
+    // at once (address space only: the pages come as they are written), so that they never move
+    // to grow: a move would hold the old rows and their copy together, and leave the heap pages
+    // of the old ones behind. A small block's panels grow as they go, in storage the heap keeps
+    // warm.
     static constexpr i64 reserve_min = i64{1} << 22;
-    void reset(i64 m, i64 n, i64 room) {
-        if (room >= reserve_min) {
-            vals_.reserve(static_cast<std::size_t>(room));
-            rows_.reserve(static_cast<std::size_t>(room));
-        }
+    void reset(i64 m, i64 n, i64 room, float* fact, const std::int32_t* irnf, const std::int32_t* iptru) {
+        restore();
+        if (room >= reserve_min) rows_.reserve(static_cast<std::size_t>(room));
+        fact_ = fact;
+        irnf_ = irnf;
+        iptru_ = iptru;
         first_of_.assign(static_cast<std::size_t>(n) + 1, 0);
         first_col_.clear();
+        last_col_.clear();
         row_base_.clear();
-        val_base_.clear();
         ld_.clear();
         pos_.assign(static_cast<std::size_t>(m) + 1, 0);
         owner_.assign(static_cast<std::size_t>(m) + 1, 0);
         rows_.clear();
-        vals_.clear();
         open_first_ = open_last_ = 0;
     }
     // The panel that holds column j (0: none; the same number for every column of a panel).
@@ -111,8 +122,8 @@ public:
     // Column k has its L part: its pivot row irnf(lpiv) with the reciprocal pivot, its L rows
     // irnf(lpiv+1..lend) with their values. Column k-1 (L rows irnf(prev_first..prev_last))
     // had a pivot when prev_first > 0.
-    void add_column(i64 k, i64 lpiv, i64 lend, i64 prev_first, i64 prev_last, const std::int32_t* irnf,
-                    const float* fact) {
+    void add_column(i64 k, i64 lpiv, i64 lend, i64 prev_first, i64 prev_last) {
+        const std::int32_t* const irnf = irnf_;
         const i64 len = lend - lpiv, prev_len = prev_last - prev_first + 1;
         if (prev_first <= 0 || len + 1 != prev_len) {
             open_first_ = open_last_ = 0;
@@ -146,19 +157,17 @@ public:
             return;
         }
         if (first_of_[static_cast<std::size_t>(j1)] == 0) {
-            // The panel starts with column k-1.
+            // The panel starts with column k-1, whose values stand in the order of its rows.
+            if (x_.size() < static_cast<std::size_t>(prev_len)) x_.resize(static_cast<std::size_t>(prev_len));
             first_col_.push_back(j1);
+            last_col_.push_back(j1);
             row_base_.push_back(static_cast<i64>(rows_.size()));
-            val_base_.push_back(static_cast<i64>(vals_.size()));
             ld_.push_back(prev_len);
             first_of_[static_cast<std::size_t>(j1)] = static_cast<std::int32_t>(first_col_.size());
             rows_.insert(rows_.end(), irnf + (prev_first - 1), irnf + prev_last);
-            vals_.insert(vals_.end(), fact + (prev_first - 1), fact + prev_last);
-            vals_.resize(vals_.size() + static_cast<std::size_t>(pad), 0.0f);
         }
         const std::int32_t panel = first_of_[static_cast<std::size_t>(j1)];
         const auto u1 = static_cast<std::size_t>(panel - 1);
-        const i64 ld = ld_[u1], stride = ld + pad;
         std::int32_t* rl = rows_.data() + row_base_[u1];
         // The pivot row of column k takes place d0, in the list and in every column so far.
         const i64 q = pos_[static_cast<std::size_t>(irnf[lpiv - 1])];
@@ -166,13 +175,18 @@ public:
             std::swap(rl[d0], rl[q]);
             pos_[static_cast<std::size_t>(rl[d0])] = static_cast<std::int32_t>(d0);
             pos_[static_cast<std::size_t>(rl[q])] = static_cast<std::int32_t>(q);
-            float* v = vals_.data() + val_base_[u1];
-            for (i64 c = j1; c <= prev; ++c, v += stride) std::swap(v[d0], v[q]);
+            for (i64 c = j1; c <= prev; ++c) {
+                float* v = values(c);  // from place c - j1 of the panel
+                std::swap(v[d0 - (c - j1)], v[q - (c - j1)]);
+            }
         }
-        vals_.resize(vals_.size() + static_cast<std::size_t>(stride), 0.0f);
-        float* col = vals_.data() + val_base_[u1] + (k - j1) * stride;
-        for (i64 e = lpiv + 1; e <= lend; ++e) col[pos_[static_cast<std::size_t>(irnf[e - 1])]] = fact[e - 1];
+        // Column k's values into the panel's order: its rows are the places from d0 + 1 on.
+        float* const col = fact_ + lpiv;
+        float* const x = x_.data();
+        for (i64 e = lpiv + 1; e <= lend; ++e) x[pos_[static_cast<std::size_t>(irnf[e - 1])] - (d0 + 1)] = fact_[e - 1];
+        std::copy(x, x + len, col);
         first_of_[static_cast<std::size_t>(k)] = panel;
+        last_col_[u1] = k;
         open_last_ = k;
     }
     // A column that takes no part in a panel (no pivot, or a dense one).
@@ -180,60 +194,93 @@ public:
 
     // The updates by columns a..a+nrun-1 of the panel numbered panel (first_of), in that order, on
     // w (by row, from 1): column a's pivot row is first_row, the others' lie in the panel; the
-    // reciprocal pivots are fact(pivpos(c)) (fact from 1, pivpos by column of the run). Each
-    // multiplier is stored into w at its pivot row, as the updates one by one do.
-    void update(i64 panel, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, const float* fact, float* w) {
+    // reciprocal pivots are fact(pivpos(c)) (pivpos by column of the run), each column's L values
+    // right after. Each multiplier is stored into w at its pivot row, as the updates one by one do.
+    void update(i64 panel, i64 a, i64 nrun, i64 first_row, const std::int32_t* pivpos, float* w) {
+        const float* const fact = fact_;
         const auto u1 = static_cast<std::size_t>(panel - 1);
         const i64 j1 = first_col_[u1];
-        const i64 ld = ld_[u1], stride = ld + pad, base = a - j1;  // base: column a's first L place
+        const i64 ld = ld_[u1], base = a - j1;  // base: column a's first L place
         const std::int32_t* rl = rows_.data() + row_base_[u1] + base;
-        const float* v = vals_.data() + val_base_[u1] + base;
         const i64 cnt = ld - base;
-        if (static_cast<i64>(x_.size()) < cnt + pad) x_.resize(static_cast<std::size_t>(cnt + pad));
-        // x: w on the rows of column a's L part (the first nrun-1 are the later pivot rows), then
-        // zeros up to the columns' padding.
+        if (nrun == 1) {
+            float& wp = w[first_row - 1];
+            const float amult = -wp * fact[pivpos[0] - 1];
+            wp = amult;
+            if (amult == 0.0f) return;  // adds nothing
+            const float* v = fact + pivpos[0];
+            for (i64 q = 0; q < cnt; ++q) w[rl[q] - 1] += amult * v[q];
+            return;
+        }
+        if (static_cast<i64>(x_.size()) < cnt) x_.resize(static_cast<std::size_t>(cnt));
+        // x: w on the rows of column a's L part (the first nrun-1 are the later pivot rows).
         float* x = x_.data();
         for (i64 q = 0; q < cnt; ++q) x[q] = w[rl[q] - 1];
-        for (i64 q = cnt; q < cnt + pad; ++q) x[q] = 0.0f;
         for (i64 c = 0; c < nrun; ++c) {
             float& wp = c == 0 ? w[first_row - 1] : x[c - 1];
             const float amult = -wp * fact[pivpos[c] - 1];
             wp = amult;
             if (amult == 0.0f) continue;  // adds nothing
-            axpy(x + c, cnt - c, v + (base + c) * stride + c, amult);
+            axpy(x + c, cnt - c, fact + pivpos[c], amult);
         }
         for (i64 q = 0; q < cnt; ++q) w[rl[q] - 1] = x[q];
     }
 
+    // Puts every panel column's values back in the order of its rows in the factor storage; the
+    // panels end.
+    void restore() noexcept {
+        for (std::size_t u = 0; u < first_col_.size(); ++u) {
+            const i64 j1 = first_col_[u], ld = ld_[u];
+            const std::int32_t* rl = rows_.data() + row_base_[u];
+            for (i64 q = 0; q < ld; ++q) pos_[static_cast<std::size_t>(rl[q])] = static_cast<std::int32_t>(q);
+            for (i64 c = j1; c <= last_col_[u]; ++c) {
+                const i64 o = c - j1, len = ld - o;
+                float* v = values(c);
+                const std::int32_t* rows = irnf_ + iptru_[c - 1] + 1;
+                std::copy(v, v + len, x_.data());
+                for (i64 e = 0; e < len; ++e) v[e] = x_[static_cast<std::size_t>(pos_[static_cast<std::size_t>(rows[e])] - o)];
+            }
+        }
+        first_col_.clear();
+        last_col_.clear();
+        row_base_.clear();
+        ld_.clear();
+        rows_.clear();
+        std::fill(first_of_.begin(), first_of_.end(), 0);
+        open_first_ = open_last_ = 0;
+    }
+
 private:
-    // Zeros after each panel column, so that the updates run four places at a time to its end.
-    static constexpr i64 pad = 3;
     // The fewest L rows of the column a panel starts with.
     static constexpr i64 min_rows = 16;
 
-    // x(p) += m col(p) for p < cnt, four places at a time; x and col hold pad places more (col
-    // zeros there), which take the product only when m is finite (else 0 times m is no number).
+    // Column c's L values in the factor storage (after its reciprocal pivot).
+    float* values(i64 c) const { return fact_ + iptru_[c - 1] + 1; }
+
+    // x(p) += m col(p) for p < cnt, four places at a time and the last ones one by one.
     static void axpy(float* x, i64 cnt, const float* col, float m) {
-        if (!std::isfinite(m)) {
-            for (i64 p = 0; p < cnt; ++p) x[p] += m * col[p];
-            return;
-        }
         typedef float v4 __attribute__((vector_size(16)));
         const v4 b = {m, m, m, m};
-        for (i64 p = 0; p < cnt; p += 4) {
+        i64 p = 0;
+        for (; p + 4 <= cnt; p += 4) {
             v4 xv, l;
             std::memcpy(&xv, x + p, sizeof xv);
             std::memcpy(&l, col + p, sizeof l);
             xv = xv + b * l;
             std::memcpy(x + p, &xv, sizeof xv);
         }
+        for (; p < cnt; ++p) x[p] += m * col[p];
     }
 
-    // By column: its panel's number (from 1). By panel: its first column, the places of its rows
-    // and values, and its rows' count.
+    // By column: its panel's number (from 1). By panel: its first and last columns, the places of
+    // its rows and its rows' count. By row: its place in the open panel and that panel's first
+    // column.
     std::vector<std::int32_t> first_of_, pos_, owner_, rows_;
-    std::vector<i64> first_col_, row_base_, val_base_, ld_;
-    std::vector<float> vals_, x_;
+    std::vector<i64> first_col_, last_col_, row_base_, ld_;
+    std::vector<float> x_;
+    float* fact_ = nullptr;
+    const std::int32_t* irnf_ = nullptr;
+    const std::int32_t* iptru_ = nullptr;
     i64 open_first_ = 0, open_last_ = 0;
 };
 
@@ -530,7 +577,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
     upd_col.resize(static_cast<std::size_t>(nn) + 1);
-    if (use_panels) panels.reset(mm, nn, lfact);
+    if (use_panels) panels.reset(mm, nn, lfact, fact_, irnf_, iptru_);
     if (trial_on) scaled_entry.resize(static_cast<std::size_t>(mm) + 1);
     for (; s.k <= n; ++s.k) {
         if (!resuming) {
@@ -715,18 +762,18 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             const i64 i = irnf(s.iu2 - t);
             const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
             if (use_panels) {
-                // A run of consecutive columns of one panel.
+                // A run of consecutive columns of one panel (of one column or more).
                 const i64 jst = upd_col[static_cast<std::size_t>(t)], j1 = panels.first_of(jst);
                 i64 run = 1;
                 if (j1 != 0)
                     while (t + run < nupd && upd_col[static_cast<std::size_t>(t + run)] == jst + run &&
                            panels.first_of(jst + run) == j1)
                         ++run;
-                if (run > 1) {
+                if (j1 != 0) {
                     for (i64 c = t; c < t + run; ++c)
                         ops += static_cast<float>(1 + 2 * (upd_last[static_cast<std::size_t>(c)] -
                                                            upd_first[static_cast<std::size_t>(c)]));
-                    panels.update(j1, jst, run, i, upd_first.data() + t, fact_, w_);
+                    panels.update(j1, jst, run, i, upd_first.data() + t, w_);
                     t += run - 1;
                     continue;
                 }
@@ -918,7 +965,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     prev_first = i64(iptru(s.k - 1)) + 2;
                     prev_last = iptrl(s.k - 1);
                 }
-                panels.add_column(s.k, s.iu2 + 1, s.il2, prev_first, prev_last, irnf_, fact_);
+                panels.add_column(s.k, s.iu2 + 1, s.il2, prev_first, prev_last);
             } else {
                 panels.close();
             }
@@ -937,13 +984,15 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                         for (i64 jj = begcol; jj <= endcol && !found; ++jj) found = irnf(jj) == pivot_row;
                     if (!found) continue;
                 }
+                // A panel's column keeps its values in the panel's order until the end.
+                const bool in_panel = use_panels && panels.first_of(jst) != 0;
                 i64 lo = begcol, hi = endcol;
                 while (true) {
                     while (lo <= hi && ip(irnf(lo)) < 0) ++lo;
                     while (lo <= hi && ip(irnf(hi)) >= 0) --hi;
                     if (lo > hi) break;
                     std::swap(irnf(lo), irnf(hi));
-                    std::swap(fact(lo), fact(hi));
+                    if (!in_panel) std::swap(fact(lo), fact(hi));
                     ++lo;
                     --hi;
                 }

@@ -202,6 +202,34 @@ TEST_F(NonzeroStorage, GrowthOfThreeAndOfTheShortArraysOnly) {
     EXPECT_EQ(kxmnz::numnwalnz, 2);
 }
 
+// A caller that moves values into the grown entries takes their fill on itself: the growth
+// leaves them unwritten (no page of them touched) and says where they begin; the fill from a
+// later position leaves what the caller wrote before it; an array that did not grow gives 0.
+TEST_F(NonzeroStorage, GrownEntriesLeftToTheCallerReadAsGrownOnceItFillsThem) {
+    filled(100);
+    vtbas1_variables::increasemmnzratema48 = "slow";
+    bool notdone = true;
+    std::int64_t grown_from = -1;
+    kxmnz::kxsvramnz("ma48bg", "fr", true, 1000, notdone, e, &grown_from);
+    EXPECT_FALSE(notdone);
+    EXPECT_EQ(kxmnz::mmnz1, 1000);
+    EXPECT_EQ(grown_from, 101);
+    expect_kept(100);
+    for (std::int32_t i = 101; i <= 1000; ++i) ASSERT_EQ(kxmnz::eqcoef(i), 0.0f) << i;
+    for (std::int32_t i = 101; i <= 400; ++i) kxmnz::eqcoef(i) = 0.5f;
+    kxmnz::fill_grown_from(std::max<std::int64_t>(grown_from, 401));
+    expect_kept(100);
+    EXPECT_EQ(kxmnz::eqcoef(400), 0.5f);
+    for (std::int32_t i = 401; i <= 1000; ++i) ASSERT_EQ(kxmnz::eqcoef(i), -123.123f) << i;
+    // Only the rows grow: nothing of the values is left to fill.
+    kxmnz::allmnz2("d", 50, 400, 50, e);
+    kxmnz::kxsvramnz("ma48bg", "fr", false, 300, notdone, e, &grown_from);
+    EXPECT_EQ(kxmnz::mmnz, 300);
+    EXPECT_EQ(grown_from, 0);
+    kxmnz::fill_grown_from(grown_from);
+    EXPECT_EQ(kxmnz::eqcoef(400), -246.123f);
+}
+
 TEST_F(NonzeroStorage, CompressionInsteadOfGrowthForTheAnalysePhase) {
     filled(100);
     kxmnz::numnwalnz = 4;

@@ -216,6 +216,40 @@ TEST(Ma50bg, NestedColumnsUpdatingTogetherGiveTheSameFactorsAsOneAtATime) {
     }
 }
 
+// Runs of nested columns hold their values in the panels' order while the factorization runs; a
+// factorization stopped for room (the caller grows the storage and calls again) leaves each
+// column's values in the order of its rows, and the calls together give the factors of one call
+// bit for bit, whichever columns had joined a panel when it stopped.
+TEST(Ma50bg, NestedColumnsStoppedForRoomGiveTheFactorsOfOneCall) {
+    struct shape {
+        int n, per_col, full_cols, step;  // step: the storage added at each stop beyond the least
+    } shapes[] = {{70, 3, 25, 0}, {70, 3, 25, 5}, {120, 4, 50, 0}};
+    std::uint32_t seed = 940;
+    for (const auto& s : shapes) {
+        const csc a = lu_test::random_sparse(s.n, s.per_col, s.full_cols, seed++);
+        block_call one(a, s.n, 4 * a.ne() + 2 * s.n * s.n + 100);
+        one.call();
+        ASSERT_EQ(one.info[0], 0) << s.n;
+        block_call part(a, s.n, a.ne() + 2 + 10);
+        int stops = 0;
+        part.call();
+        while (part.info[0] == ma50b_status::needs_room) {
+            ++stops;
+            part.grow(part.holdint[32] + s.step);
+            part.call();
+        }
+        ASSERT_EQ(part.info[0], 0) << s.n;
+        EXPECT_GE(stops, 3) << s.n;
+        const int used = one.iptrl[s.n - 1];
+        EXPECT_EQ(part.iptrl, one.iptrl) << s.n;
+        EXPECT_EQ(part.iptru, one.iptru) << s.n;
+        EXPECT_EQ(part.ip, one.ip) << s.n;
+        EXPECT_EQ(0, std::memcmp(part.fact.data(), one.fact.data(), sizeof(float) * used)) << s.n;
+        EXPECT_EQ(0, std::memcmp(part.irnf.data(), one.irnf.data(), sizeof(std::int32_t) * used)) << s.n;
+        EXPECT_EQ(0, std::memcmp(&part.rinfo, &one.rinfo, sizeof(float))) << s.n;
+    }
+}
+
 TEST(Ma50bg, ThreeInterruptionsEqualOneCall) {
     const csc a = lu_test::random_sparse(80, 4, 12, 7);
     block_call one(a, 68, 200000);
