@@ -343,13 +343,19 @@ constexpr float kept_pivot_drop = 1.0f / 16.0f;
 std::vector<float> pivot_shares(const local_matrix& b, const std::vector<i32>& rows, const std::vector<i32>& cols,
                                 i32 np, const std::vector<float>& rscale) {
     std::vector<float> share(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
+    // Rows of unit scale (a block whose largest entries made the matching) divide by nothing:
+    // the quotients are the magnitudes themselves, so the shares are the same bit for bit.
+    const bool unit = std::all_of(rscale.begin(), rscale.end(), [](float f) { return f == 1.0f; });
+    const i64* const cs = b.colstart.data();
+    const i32* const rw = b.row.data();
+    const float* const vl = b.val.data();
     for (i32 k = 0; k < np; ++k) {
         const i32 j = cols[k], r = rows[k];
         float big = 0.0f, own = 0.0f;
-        for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
-            const float v = std::fabs(b.val[p]) / rscale[b.row[p]];
+        for (i64 p = cs[j]; p < cs[j + 1]; ++p) {
+            const float v = unit ? std::fabs(vl[p]) : std::fabs(vl[p]) / rscale[rw[p]];
             big = std::max(big, v);
-            if (b.row[p] == r) own = v;
+            if (rw[p] == r) own = v;
         }
         share[k] = big > 0.0f ? own / big : 0.0f;
     }
@@ -445,14 +451,21 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
     for (i32 i = 0; i < nc; ++i) row_node[i] = node[colof[i]];
     // The pattern by rows, as the nodes of its columns, then the symmetric pattern of the pairs.
     std::vector<i64> rstart(nc + 1, 0);
-    for (i64 p = 0; p < nz; ++p) ++rstart[b.row[p] + 1];
+    const i64* const bcs = b.colstart.data();
+    const i32* const brow = b.row.data();
+    {
+        i64* const rs1 = rstart.data() + 1;
+        for (i64 p = 0; p < nz; ++p) ++rs1[brow[p]];
+    }
     for (i32 i = 0; i < nc; ++i) rstart[i + 1] += rstart[i];
-    std::vector<i32> rnode(static_cast<std::size_t>(nz));
+    unset_vector<i32> rnode(static_cast<std::size_t>(nz));  // every element is written below
     {
         std::vector<i64> fill(rstart.begin(), rstart.end() - 1);
+        i64* const fl = fill.data();
+        i32* const rn = rnode.data();
         for (i32 j = 0; j < nc; ++j) {
             const i32 w = node[j];
-            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rnode[fill[b.row[p]]++] = w;
+            for (i64 p = bcs[j], pend = bcs[j + 1]; p < pend; ++p) rn[fl[brow[p]]++] = w;
         }
     }
     std::vector<i64> xadj(nv + 1, 0);
@@ -465,22 +478,25 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
     {
         i32* const list = adj.data();
         i32* const seen1 = seen.data() + 1;
+        const i32* const rnd = row_node.data();
+        const i32* const rn = rnode.data();
+        const i64* const rs = rstart.data();
         for (i32 v = 0; v < nv; ++v) {
             const i32 t = of[v];
             seen1[-1] = v;
             seen1[v] = v;
-            const i64 p1 = b.colstart[t], p2 = b.colstart[t + 1];
+            const i64 p1 = bcs[t], p2 = bcs[t + 1];
             for (i64 p = p1; p < p2; ++p) {
-                const i32 w = row_node[b.row[p]];
+                const i32 w = rnd[brow[p]];
                 const bool fresh = seen1[w] != v;
                 seen1[w] = v;
                 list[filled] = w;
                 filled += fresh;
             }
             offdiag += filled - xadj[v];
-            const i64 q1 = rstart[rowof[t]], q2 = rstart[rowof[t] + 1];
+            const i64 q1 = rs[rowof[t]], q2 = rs[rowof[t] + 1];
             for (i64 q = q1; q < q2; ++q) {
-                const i32 w = rnode[q];
+                const i32 w = rn[q];
                 const bool fresh = seen1[w] != v;
                 mirrored += !fresh & (w >= 0) & (w != v);
                 seen1[w] = v;
