@@ -205,13 +205,17 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
             }
             elen[i] = pn - p1 + 1;
             const I p3 = pn, p4 = p1 + len[i];
+            // The variables without a branch an entry (whether one is absorbed follows no
+            // pattern): each is written at the list's end, which moves on only for a variable
+            // that stays; the place written lies at or before the one read.
             for (I q = p2 + 1; q < p4; ++q) {
                 const I j = iw[q];
                 const I nvj = nv[j];
-                if (nvj <= 0) continue;
-                d += nvj;
-                iw[pn++] = j;
-                h += j;
+                const bool stays = nvj > 0;
+                iw[pn] = j;
+                pn += stays;
+                d += stays ? nvj : 0;
+                h += stays ? j : 0;
             }
             if (d == 0) {
                 // Mass elimination: i is interior to Lk.
