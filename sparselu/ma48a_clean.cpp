@@ -74,7 +74,7 @@ using unset_vector = std::vector<T, unset_large_page_allocator<T>>;
 // new elements unset (each is written before it is read); assign sets them.
 struct analysis_arrays {
     unset_vector<i64> cstart, fillp, ustart;
-    unset_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+    unset_vector<i32> order, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
         bstart, blen, ior, ib, iw, kept_row_at, blockof_pos, newpos;
     unset_vector<float> uval;
     local_matrix lm;
@@ -1473,7 +1473,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     if (std::isnan(u)) u = 1.0f;
     u = std::clamp(u, 0.0f, 1.0f);
 
-    // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
+    // 2. Unique entries by columns, duplicates summed. Once the entries are in column order JCN
+    // is read no more before the map: from there it holds each entry's unique entry (its place
+    // among the unique entries, from 0), which the map then overwrites (and which the return of a
+    // structurally singular matrix turns back into columns).
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
     auto& order = ws.order;
     order.resize(ne);  // every entry's place is set below
@@ -1482,9 +1485,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         fillp.assign(cstart.begin(), cstart.end() - 1);
         for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
     }
-    auto &uid = ws.uid, &urow = ws.urow;
+    i32* const uid = jcn;
+    auto& urow = ws.urow;
     auto& uval = ws.uval;
-    uid.resize(ne);  // every entry's is set below
     urow.resize(ne);
     uval.resize(ne);
     auto& ustart = ws.ustart;
@@ -1597,6 +1600,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             }
             for (i32 c = 1; c <= n; ++c)
                 if (reached[c]) lindepj.push_back(c);
+            // JCN as it was given: the column of each entry's unique entry.
+            for (i64 k = 0; k < ne; ++k)
+                jcn[k] = static_cast<i32>(std::upper_bound(ustart.begin(), ustart.begin() + n + 1, i64(jcn[k])) -
+                                          ustart.begin());
             return;
         }
         // Block triangular form of the row-permuted matrix: row c of it is row iperm(c).
@@ -1668,10 +1675,6 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // The print of the row and column of every entry, in input order.
         reuse = m_ma50flo::kept_print == print;
     }
-    // From here JCN holds each entry's unique entry (uid), whose own storage goes: it would
-    // otherwise stand beside the trials' factors at the analysis's peak. The map overwrites it.
-    std::copy(uid.begin(), uid.begin() + ne, jcn);
-    drop_storage(ws.uid);
 
     // 5. Per block: the pivot order on the values.
     i64 rank = 0, factor_need = 0;

@@ -456,10 +456,14 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
         s.add(2, 3, 3);
         s.add(3, 4, 1);
         s.add(4, 4, 1);
+        s.add(2, 1, 0.5f);  // a duplicate, given after entries of later columns
         s.analyse();
         EXPECT_EQ(s.info[0], -4);
         EXPECT_EQ(s.info[9], 3);
         EXPECT_EQ(s.lindepj, (std::vector<i32>{1, 2, 3}));
+        // The analysis works in JCN; a refused matrix gets its columns back as they were given.
+        EXPECT_EQ(s.map, s.jcn);
+        EXPECT_EQ(std::vector<i32>(kxmnz::eqrow.data(), kxmnz::eqrow.data() + s.ne()), s.irn);
     }
     {  // exactly singular: column 4 = column 1 + column 2
         system s = column4_near_1_plus_2(0.0f);
