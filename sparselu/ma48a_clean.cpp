@@ -1493,7 +1493,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     auto& ustart = ws.ustart;
     ustart.resize(n + 1);
     i64 nu = 0;
-    // The unique entries of each row are counted on the way (the row-wise pattern of step 3).
+    // The unique entries of each row are counted on the way (the row-wise pattern of step 3), and
+    // those on the diagonal (the transversal of step 3 when there are n of them).
+    i64 diagonal_entries = 0;
     auto& rstart = ws.rstart;
     rstart.assign(m + 2, 0);
     {
@@ -1515,6 +1517,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 }
                 seen[r] = static_cast<i32>(nu);
                 uid[k] = static_cast<i32>(nu);
+                diagonal_entries += r == j + 1;
                 ++rstart[r + 1];
                 ur[nu] = r;
                 uv[nu] = a[k];
@@ -1553,16 +1556,24 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             for (i32 j = 1; j <= n; ++j)
                 for (i64 t = ustart[j - 1]; t < ustart[j]; ++t) rcol[fp[urow[t]]++] = j;
         }
-        auto &ip = ws.ip, &lenr = ws.lenr, &iperm = ws.iperm;
-        ip.assign(m, 0);
-        lenr.assign(m, 0);
+        auto& iperm = ws.iperm;
         iperm.assign(n, 0);
-        for (i32 i = 1; i <= m; ++i) {
-            ip[i - 1] = rstart[i] + 1;
-            lenr[i - 1] = rstart[i + 1] - rstart[i];
-        }
         i32 numnz = 0;
-        mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(), numnz);
+        if (diagonal_entries == n) {
+            // A diagonal without a zero is the transversal (the search would return it too).
+            std::iota(iperm.begin(), iperm.end(), 1);
+            numnz = n;
+        } else {
+            auto &ip = ws.ip, &lenr = ws.lenr;
+            ip.assign(m, 0);
+            lenr.assign(m, 0);
+            for (i32 i = 1; i <= m; ++i) {
+                ip[i - 1] = rstart[i] + 1;
+                lenr[i - 1] = rstart[i + 1] - rstart[i];
+            }
+            mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(),
+                                          numnz);
+        }
         info(10) = numnz;
         if (numnz < n) {
             // Structurally singular: the unmatched rows and columns, and the columns reached by
