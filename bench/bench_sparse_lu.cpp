@@ -722,10 +722,22 @@ int ours_only_main(const std::string& spec, int reps) {
         best = std::min(best, r.seconds);
         best_a = std::min(best_a, r.analyse_seconds);
     }
+    // A print of the factors (the storage up to what they need, KEEP and the map), by which two
+    // builds are seen to factorize bit for bit alike.
+    std::uint64_t print = 1469598103934665603u;
+    const auto mix = [&print](const void* data, std::size_t bytes) {
+        for (std::size_t b = 0; b < bytes; ++b) print = (print ^ static_cast<const unsigned char*>(data)[b]) * 1099511628211u;
+    };
+    const std::size_t used = static_cast<std::size_t>(std::clamp<i32>(r.la_need, 0, la));
+    mix(kxmnz::eqcoef.data(), used * sizeof(float));
+    mix(kxmnz::eqrow.data(), used * sizeof(i32));
+    mix(r.keep.data(), r.keep.size() * sizeof(i32));
+    mix(r.map.data(), r.map.size() * sizeof(i32));
     const double fill = our_stored(r, t.n) / double(to_csc(t).ai.size());
     const double relres = refined_residual(t, r, la);
-    std::printf("%s: ours %.4f s (analyse %.4f s), status %d/%d, fill %.4f, relres %.3g\n", spec.c_str(), best, best_a,
-                r.status_a, r.status_b, fill, relres);
+    std::printf("%s: ours %.4f s (analyse %.4f s), status %d/%d, fill %.4f, relres %.3g, factors' print %016llx\n",
+                spec.c_str(), best, best_a, r.status_a, r.status_b, fill, relres,
+                static_cast<unsigned long long>(print));
     return r.status_a >= 0 && r.status_b >= 0 ? 0 : 1;
 }
 

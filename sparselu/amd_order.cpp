@@ -56,13 +56,26 @@ template <class I>
 void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& adj, i32 dense,
                   std::vector<i32>& order, std::vector<i32>& below, i64 room) {
     const i64 nz = xadj[n];
-    std::vector<I> pe(n + 1), iw(room), w(n + 1), last(n + 1), next(n + 1), head(n + 1), hhead(n + 1);
-    std::vector<I> len(n + 1), nv(n + 1), elen(n + 1), degree(n + 1);
+    std::vector<I> pe_v(n + 1), iw_v(room), w_v(n + 1), last_v(n + 1), next_v(n + 1), head_v(n + 1), hhead_v(n + 1);
+    std::vector<I> len_v(n + 1), nv_v(n + 1), elen_v(n + 1), degree_v(n + 1);
+    // The loops below on raw pointers that alias no other: a store into one array would
+    // otherwise make the compiler fetch the list bounds read from another again at every entry.
+    I* __restrict const pe = pe_v.data();
+    I* __restrict const iw = iw_v.data();
+    I* __restrict const w = w_v.data();
+    I* __restrict const last = last_v.data();
+    I* __restrict const next = next_v.data();
+    I* __restrict const head = head_v.data();
+    I* __restrict const hhead = hhead_v.data();
+    I* __restrict const len = len_v.data();
+    I* __restrict const nv = nv_v.data();
+    I* __restrict const elen = elen_v.data();
+    I* __restrict const degree = degree_v.data();
     for (i32 i = 0; i < n; ++i) {
         pe[i] = static_cast<I>(xadj[i]);
         len[i] = static_cast<I>(xadj[i + 1] - xadj[i]);
     }
-    std::copy(adj.begin(), adj.begin() + nz, iw.begin());
+    std::copy(adj.begin(), adj.begin() + nz, iw);
     I cnz = static_cast<I>(nz);
     len[n] = 0;
     for (i32 i = 0; i <= n; ++i) {
@@ -72,7 +85,7 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
         elen[i] = 0;
         degree[i] = len[i];
     }
-    I mark = clear_marks<I>(0, 0, w, n);
+    I mark = clear_marks<I>(0, 0, w_v, n);
     // Node n is the root of the dense nodes.
     elen[n] = -2;
     pe[n] = -1;
@@ -124,7 +137,8 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
                 if (j >= 0) {
                     iw[q] = pe[j];
                     pe[j] = q++;
-                    for (I t = 0; t < len[j] - 1; ++t) iw[q++] = iw[p++];
+                    const I lj = len[j] - 1;
+                    for (I t = 0; t < lj; ++t) iw[q++] = iw[p++];
                 }
             }
             cnz = q;
@@ -146,18 +160,19 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
                 pj = pe[e];
                 ln = len[e];
             }
-            for (I k2 = 1; k2 <= ln; ++k2) {
-                const I i = iw[pj++];
+            for (const I pend = pj + ln; pj < pend; ++pj) {
+                const I i = iw[pj];
                 const I nvi = nv[i];
                 if (nvi <= 0) continue;
                 dk += nvi;
                 nv[i] = -nvi;
                 iw[pk2++] = i;
-                if (next[i] != -1) last[next[i]] = last[i];
-                if (last[i] != -1)
-                    next[last[i]] = next[i];
+                const I ni = next[i], li = last[i];
+                if (ni != -1) last[ni] = li;
+                if (li != -1)
+                    next[li] = ni;
                 else
-                    head[degree[i]] = next[i];
+                    head[degree[i]] = ni;
             }
             if (e != k) {
                 pe[e] = flip(k);
@@ -170,17 +185,18 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
         len[k] = pk2 - pk1;
         elen[k] = -2;
         // |Le \ Lk| for every element e met by a variable of Lk.
-        mark = clear_marks(mark, lemax, w, n);
+        mark = clear_marks(mark, lemax, w_v, n);
         for (I pk = pk1; pk < pk2; ++pk) {
             const I i = iw[pk];
             const I eln = elen[i];
             if (eln <= 0) continue;
             const I nvi = -nv[i], wnvi = mark - nvi;
-            for (I q = pe[i]; q <= pe[i] + eln - 1; ++q) {
+            for (I q = pe[i], qend = pe[i] + eln; q < qend; ++q) {
                 const I e = iw[q];
-                if (w[e] >= mark)
-                    w[e] -= nvi;
-                else if (w[e] != 0)
+                const I we = w[e];
+                if (we >= mark)
+                    w[e] = we - nvi;
+                else if (we != 0)
                     w[e] = degree[e] + wnvi;
             }
         }
@@ -192,8 +208,9 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
             i64 h = 0, d = 0;
             for (I q = p1; q <= p2; ++q) {
                 const I e = iw[q];
-                if (w[e] == 0) continue;
-                const I dext = w[e] - mark;
+                const I we = w[e];
+                if (we == 0) continue;
+                const I dext = we - mark;
                 if (dext > 0) {
                     d += dext;
                     iw[pn++] = e;
@@ -205,13 +222,17 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
             }
             elen[i] = pn - p1 + 1;
             const I p3 = pn, p4 = p1 + len[i];
+            // The variables without a branch an entry (whether one is absorbed follows no
+            // pattern): each is written at the list's end, which moves on only for a variable
+            // that stays; the place written lies at or before the one read.
             for (I q = p2 + 1; q < p4; ++q) {
                 const I j = iw[q];
                 const I nvj = nv[j];
-                if (nvj <= 0) continue;
-                d += nvj;
-                iw[pn++] = j;
-                h += j;
+                const bool stays = nvj > 0;
+                iw[pn] = j;
+                pn += stays;
+                d += stays ? nvj : 0;
+                h += stays ? j : 0;
             }
             if (d == 0) {
                 // Mass elimination: i is interior to Lk.
@@ -237,7 +258,7 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
         }
         degree[k] = dk;
         lemax = std::max(lemax, dk);
-        mark = clear_marks(mark + lemax, lemax, w, n);
+        mark = clear_marks(mark + lemax, lemax, w_v, n);
         // Supervariables: variables of Lk with the same lists merge.
         for (I pk = pk1; pk < pk2; ++pk) {
             I i = iw[pk];
@@ -247,11 +268,12 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
             hhead[h] = -1;
             for (; i != -1 && next[i] != -1; i = next[i], ++mark) {
                 const I ln = len[i], eln = elen[i];
-                for (I q = pe[i] + 1; q <= pe[i] + ln - 1; ++q) w[iw[q]] = mark;
+                const I qi1 = pe[i] + 1, qi2 = pe[i] + ln;
+                for (I q = qi1; q < qi2; ++q) w[iw[q]] = mark;
                 I jlast = i;
                 for (I j = next[i]; j != -1;) {
                     bool same = len[j] == ln && elen[j] == eln;
-                    for (I q = pe[j] + 1; same && q <= pe[j] + ln - 1; ++q)
+                    for (I q = pe[j] + 1, qend = pe[j] + ln; same && q < qend; ++q)
                         if (w[iw[q]] != mark) same = false;
                     if (same) {
                         pe[j] = flip(i);

@@ -74,7 +74,7 @@ using unset_vector = std::vector<T, unset_large_page_allocator<T>>;
 // new elements unset (each is written before it is read); assign sets them.
 struct analysis_arrays {
     unset_vector<i64> cstart, fillp, ustart;
-    unset_vector<i32> order, uid, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
+    unset_vector<i32> order, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
         bstart, blen, ior, ib, iw, kept_row_at, blockof_pos, newpos;
     unset_vector<float> uval;
     local_matrix lm;
@@ -343,13 +343,19 @@ constexpr float kept_pivot_drop = 1.0f / 16.0f;
 std::vector<float> pivot_shares(const local_matrix& b, const std::vector<i32>& rows, const std::vector<i32>& cols,
                                 i32 np, const std::vector<float>& rscale) {
     std::vector<float> share(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
+    // Rows of unit scale (a block whose largest entries made the matching) divide by nothing:
+    // the quotients are the magnitudes themselves, so the shares are the same bit for bit.
+    const bool unit = std::all_of(rscale.begin(), rscale.end(), [](float f) { return f == 1.0f; });
+    const i64* const cs = b.colstart.data();
+    const i32* const rw = b.row.data();
+    const float* const vl = b.val.data();
     for (i32 k = 0; k < np; ++k) {
         const i32 j = cols[k], r = rows[k];
         float big = 0.0f, own = 0.0f;
-        for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) {
-            const float v = std::fabs(b.val[p]) / rscale[b.row[p]];
+        for (i64 p = cs[j]; p < cs[j + 1]; ++p) {
+            const float v = unit ? std::fabs(vl[p]) : std::fabs(vl[p]) / rscale[rw[p]];
             big = std::max(big, v);
-            if (b.row[p] == r) own = v;
+            if (rw[p] == r) own = v;
         }
         share[k] = big > 0.0f ? own / big : 0.0f;
     }
@@ -445,14 +451,21 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
     for (i32 i = 0; i < nc; ++i) row_node[i] = node[colof[i]];
     // The pattern by rows, as the nodes of its columns, then the symmetric pattern of the pairs.
     std::vector<i64> rstart(nc + 1, 0);
-    for (i64 p = 0; p < nz; ++p) ++rstart[b.row[p] + 1];
+    const i64* const bcs = b.colstart.data();
+    const i32* const brow = b.row.data();
+    {
+        i64* const rs1 = rstart.data() + 1;
+        for (i64 p = 0; p < nz; ++p) ++rs1[brow[p]];
+    }
     for (i32 i = 0; i < nc; ++i) rstart[i + 1] += rstart[i];
-    std::vector<i32> rnode(static_cast<std::size_t>(nz));
+    unset_vector<i32> rnode(static_cast<std::size_t>(nz));  // every element is written below
     {
         std::vector<i64> fill(rstart.begin(), rstart.end() - 1);
+        i64* const fl = fill.data();
+        i32* const rn = rnode.data();
         for (i32 j = 0; j < nc; ++j) {
             const i32 w = node[j];
-            for (i64 p = b.colstart[j]; p < b.colstart[j + 1]; ++p) rnode[fill[b.row[p]]++] = w;
+            for (i64 p = bcs[j], pend = bcs[j + 1]; p < pend; ++p) rn[fl[brow[p]]++] = w;
         }
     }
     std::vector<i64> xadj(nv + 1, 0);
@@ -465,22 +478,25 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
     {
         i32* const list = adj.data();
         i32* const seen1 = seen.data() + 1;
+        const i32* const rnd = row_node.data();
+        const i32* const rn = rnode.data();
+        const i64* const rs = rstart.data();
         for (i32 v = 0; v < nv; ++v) {
             const i32 t = of[v];
             seen1[-1] = v;
             seen1[v] = v;
-            const i64 p1 = b.colstart[t], p2 = b.colstart[t + 1];
+            const i64 p1 = bcs[t], p2 = bcs[t + 1];
             for (i64 p = p1; p < p2; ++p) {
-                const i32 w = row_node[b.row[p]];
+                const i32 w = rnd[brow[p]];
                 const bool fresh = seen1[w] != v;
                 seen1[w] = v;
                 list[filled] = w;
                 filled += fresh;
             }
             offdiag += filled - xadj[v];
-            const i64 q1 = rstart[rowof[t]], q2 = rstart[rowof[t] + 1];
+            const i64 q1 = rs[rowof[t]], q2 = rs[rowof[t] + 1];
             for (i64 q = q1; q < q2; ++q) {
-                const i32 w = rnode[q];
+                const i32 w = rn[q];
                 const bool fresh = seen1[w] != v;
                 mirrored += !fresh & (w >= 0) & (w != v);
                 seen1[w] = v;
@@ -1470,7 +1486,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     if (std::isnan(u)) u = 1.0f;
     u = std::clamp(u, 0.0f, 1.0f);
 
-    // 2. Unique entries by columns, duplicates summed; uid[k] = unique entry of input k.
+    // 2. Unique entries by columns, duplicates summed. Once the entries are in column order JCN
+    // is read no more before the map: from there it holds each entry's unique entry (its place
+    // among the unique entries, from 0), which the map then overwrites (and which the return of a
+    // structurally singular matrix turns back into columns).
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
     auto& order = ws.order;
     order.resize(ne);  // every entry's place is set below
@@ -1479,15 +1498,17 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         fillp.assign(cstart.begin(), cstart.end() - 1);
         for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
     }
-    auto &uid = ws.uid, &urow = ws.urow;
+    i32* const uid = jcn;
+    auto& urow = ws.urow;
     auto& uval = ws.uval;
-    uid.resize(ne);  // every entry's is set below
     urow.resize(ne);
     uval.resize(ne);
     auto& ustart = ws.ustart;
     ustart.resize(n + 1);
     i64 nu = 0;
-    // The unique entries of each row are counted on the way (the row-wise pattern of step 3).
+    // The unique entries of each row are counted on the way (the row-wise pattern of step 3), and
+    // those on the diagonal (the transversal of step 3 when there are n of them).
+    i64 diagonal_entries = 0;
     auto& rstart = ws.rstart;
     rstart.assign(m + 2, 0);
     {
@@ -1509,6 +1530,7 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
                 }
                 seen[r] = static_cast<i32>(nu);
                 uid[k] = static_cast<i32>(nu);
+                diagonal_entries += r == j + 1;
                 ++rstart[r + 1];
                 ur[nu] = r;
                 uv[nu] = a[k];
@@ -1547,16 +1569,24 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             for (i32 j = 1; j <= n; ++j)
                 for (i64 t = ustart[j - 1]; t < ustart[j]; ++t) rcol[fp[urow[t]]++] = j;
         }
-        auto &ip = ws.ip, &lenr = ws.lenr, &iperm = ws.iperm;
-        ip.assign(m, 0);
-        lenr.assign(m, 0);
+        auto& iperm = ws.iperm;
         iperm.assign(n, 0);
-        for (i32 i = 1; i <= m; ++i) {
-            ip[i - 1] = rstart[i] + 1;
-            lenr[i - 1] = rstart[i + 1] - rstart[i];
-        }
         i32 numnz = 0;
-        mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(), numnz);
+        if (diagonal_entries == n) {
+            // A diagonal without a zero is the transversal (the search would return it too).
+            std::iota(iperm.begin(), iperm.end(), 1);
+            numnz = n;
+        } else {
+            auto &ip = ws.ip, &lenr = ws.lenr;
+            ip.assign(m, 0);
+            lenr.assign(m, 0);
+            for (i32 i = 1; i <= m; ++i) {
+                ip[i - 1] = rstart[i] + 1;
+                lenr[i - 1] = rstart[i + 1] - rstart[i];
+            }
+            mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(),
+                                          numnz);
+        }
         info(10) = numnz;
         if (numnz < n) {
             // Structurally singular: the unmatched rows and columns, and the columns reached by
@@ -1594,6 +1624,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             }
             for (i32 c = 1; c <= n; ++c)
                 if (reached[c]) lindepj.push_back(c);
+            // JCN as it was given: the column of each entry's unique entry.
+            for (i64 k = 0; k < ne; ++k)
+                jcn[k] = static_cast<i32>(std::upper_bound(ustart.begin(), ustart.begin() + n + 1, i64(jcn[k])) -
+                                          ustart.begin());
             return;
         }
         // Block triangular form of the row-permuted matrix: row c of it is row iperm(c).
@@ -1665,10 +1699,6 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // The print of the row and column of every entry, in input order.
         reuse = m_ma50flo::kept_print == print;
     }
-    // From here JCN holds each entry's unique entry (uid), whose own storage goes: it would
-    // otherwise stand beside the trials' factors at the analysis's peak. The map overwrites it.
-    std::copy(uid.begin(), uid.begin() + ne, jcn);
-    drop_storage(ws.uid);
 
     // 5. Per block: the pivot order on the values.
     i64 rank = 0, factor_need = 0;

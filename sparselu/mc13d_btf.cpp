@@ -34,9 +34,13 @@ void mc13e(std::int32_t n, const std::int32_t* icn_, std::int32_t licn, const st
                 const std::int32_t i2 = ip(iv) + lenr(iv) - 1;
                 const std::int32_t i1 = i2 - arp(iv);
                 bool advanced = false;
+                // The node's low link in a local while its list is scanned: the stores into it
+                // would otherwise be made and read again at every entry.
+                std::int32_t low = lowl(iv);
                 for (std::int32_t ii = i1; ii <= i2; ++ii) {
                     const std::int32_t iw = icn(ii);
                     if (numb(iw) == 0) {
+                        lowl(iv) = low;
                         arp(iv) = i2 - ii - 1;
                         prev(iw) = iv;
                         iv = iw;
@@ -46,9 +50,10 @@ void mc13e(std::int32_t n, const std::int32_t* icn_, std::int32_t licn, const st
                         advanced = true;
                         break;
                     }
-                    lowl(iv) = std::min(lowl(iv), lowl(iw));
+                    low = std::min(low, lowl(iw));
                 }
                 if (advanced) continue;
+                lowl(iv) = low;
                 arp(iv) = -1;
             }
             if (lowl(iv) >= numb(iv)) {

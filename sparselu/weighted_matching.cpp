@@ -28,12 +28,13 @@ bool largest_entries_match(i32 n, const i64* colstart, const i32* row, const flo
     for (i32 j = 0; j < n; ++j) {
         float big = 0.0f;
         i32 at = -1;
-        for (i64 p = colstart[j]; p < colstart[j + 1]; ++p) {
+        // Without a branch an entry: whether an entry is the largest so far follows no pattern.
+        for (i64 p = colstart[j], pend = colstart[j + 1]; p < pend; ++p) {
             const float a = std::fabs(val[p]);
-            if (a > big) {
-                big = a;
-                at = row[p];
-            }
+            const i32 r = row[p];
+            const bool larger = a > big;
+            at = larger ? r : at;
+            big = larger ? a : big;
         }
         if (at < 0 || !std::isfinite(big) || taken[at]) return false;
         taken[at] = 1;

@@ -99,6 +99,48 @@ TEST(Mc13d, EdgeCases) {
     EXPECT_EQ(ior, (std::vector<i32>{5, 4, 3, 2, 1}));
 }
 
+// The blocks of patterns with their diagonals and some entries more are the strongly connected
+// components of the graph of the rows (row i leads to every column it holds), in an order that
+// leaves every entry on or below the block diagonal: found against the transitive closure. The
+// rows' own entries and the cycles through them are where a node's low link meets itself.
+TEST(Mc13d, BlocksOfRandomPatternsAreTheStronglyConnectedComponentsInLowerOrder) {
+    std::mt19937 g(20261230);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int n = 2 + trial % 40;
+        std::uniform_int_distribution<int> pick(1, n);
+        std::vector<std::pair<int, int>> e;
+        for (int i = 1; i <= n; ++i)
+            if (trial % 4 != 3 || i % 3 != 0) e.push_back({i, i});
+        const int extra = n * (1 + trial % 3) / 2;
+        for (int k = 0; k < extra; ++k) e.push_back({pick(g), pick(g)});
+        std::sort(e.begin(), e.end());
+        e.erase(std::unique(e.begin(), e.end()), e.end());
+        std::vector<std::vector<char>> reach(n + 1, std::vector<char>(n + 1, 0));
+        for (int i = 1; i <= n; ++i) reach[i][i] = 1;
+        for (auto [i, j] : e) reach[i][j] = 1;
+        for (int k = 1; k <= n; ++k)
+            for (int i = 1; i <= n; ++i)
+                if (reach[i][k])
+                    for (int j = 1; j <= n; ++j) reach[i][j] = reach[i][j] || reach[k][j];
+        auto r = by_rows(n, e);
+        std::vector<i32> ior(n), ib(n), iw(3 * static_cast<std::size_t>(n));
+        i32 num = -1;
+        mc13d(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(), ior.data(), ib.data(), num,
+              iw.data());
+        std::vector<int> block_of(n + 1, -1);
+        for (int b = 0; b < num; ++b) {
+            const int last = b + 1 < num ? ib[b + 1] - 1 : n;
+            for (int k = ib[b]; k <= last; ++k) block_of[ior[k - 1]] = b;
+        }
+        for (int i = 1; i <= n; ++i) ASSERT_GE(block_of[i], 0) << "trial " << trial << ", node " << i;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                EXPECT_EQ(block_of[i] == block_of[j], reach[i][j] && reach[j][i])
+                    << "trial " << trial << ", nodes " << i << " and " << j;
+        for (auto [i, j] : e) EXPECT_LE(block_of[j], block_of[i]) << "trial " << trial << ", entry " << i << ", " << j;
+    }
+}
+
 // A plain augmenting-path matching, for comparison.
 int plain_matching(int n, const std::vector<std::vector<int>>& rowcols) {
     std::vector<int> colmate(n + 1, 0);
@@ -414,10 +456,14 @@ TEST_F(Analysis, SingularMatricesAndBadArguments) {
         s.add(2, 3, 3);
         s.add(3, 4, 1);
         s.add(4, 4, 1);
+        s.add(2, 1, 0.5f);  // a duplicate, given after entries of later columns
         s.analyse();
         EXPECT_EQ(s.info[0], -4);
         EXPECT_EQ(s.info[9], 3);
         EXPECT_EQ(s.lindepj, (std::vector<i32>{1, 2, 3}));
+        // The analysis works in JCN; a refused matrix gets its columns back as they were given.
+        EXPECT_EQ(s.map, s.jcn);
+        EXPECT_EQ(std::vector<i32>(kxmnz::eqrow.data(), kxmnz::eqrow.data() + s.ne()), s.irn);
     }
     {  // exactly singular: column 4 = column 1 + column 2
         system s = column4_near_1_plus_2(0.0f);
