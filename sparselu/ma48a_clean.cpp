@@ -75,7 +75,7 @@ using unset_vector = std::vector<T, unset_large_page_allocator<T>>;
 struct analysis_arrays {
     unset_vector<i64> cstart, fillp, ustart;
     unset_vector<i32> order, urow, seen, rowpos, colpos, rowold, colold, rstart, rcol, fp, ip, lenr, iperm,
-        bstart, blen, ior, ib, iw, kept_row_at, blockof_pos, newpos;
+        bstart, blen, ior, ib, iw, kept_row_at, blockof_pos;
     unset_vector<float> uval;
     local_matrix lm;
 
@@ -1923,10 +1923,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         for (i32 k = 1; k <= m; ++k) blockof_pos[k] = 0;
     // One pass over the entries: those inside their column's block go to IRN in order (the
     // diagonal first in a triangular block), the others to its end in reverse, turned round
-    // once the count inside blocks is known. newpos holds the place in IRN of each entry inside
-    // a block, and -(j + 1) for the j-th entry outside (its place is fixed with JCN below).
-    auto& newpos = ws.newpos;
-    newpos.resize(nu);
+    // once the count inside blocks is known. Each entry's row in urow, once read, gives way to its
+    // place: in IRN for an entry inside a block, -(j + 1) for the j-th entry outside (its place is
+    // fixed with JCN below). No second array of the unique entries stands beside urow.
     i64 p = 0, outside = 0;
     for (i32 k = 1; k <= n; ++k) {
         const i32 c = colold[k];
@@ -1936,29 +1935,20 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         // Rows of the block of column k (every row when there is one block).
         const i32 lo = single ? 1 : bl.start, hi = single ? m : bl.start + bl.order - 1;
         const i64 first = p;
-        bool diagonal = false;
+        // A triangular block's column has its diagonal (the transversal's entry): it goes first.
         if (bl.triangular) ++p;  // the diagonal's place
+        bool diagonal = false;
         for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
             const i32 r = rowpos[urow[t]];
             if (r < lo || r > hi) {
                 irn[nu - 1 - outside] = r;
-                newpos[t] = static_cast<i32>(-(++outside));
+                urow[t] = static_cast<i32>(-(++outside));
             } else if (bl.triangular && r == k && !diagonal) {
                 diagonal = true;
-                newpos[t] = static_cast<i32>(first + 1);
+                urow[t] = static_cast<i32>(first + 1);
                 irn[first] = k;
             } else {
-                newpos[t] = static_cast<i32>(++p);
-                irn[p - 1] = r;
-            }
-        }
-        if (bl.triangular && !diagonal) {
-            // No diagonal entry after all: the block's entries of the column from its first place.
-            p = first;
-            for (i64 t = ustart[c - 1]; t < ustart[c]; ++t) {
-                const i32 r = rowpos[urow[t]];
-                if (r < lo || r > hi) continue;
-                newpos[t] = static_cast<i32>(++p);
+                urow[t] = static_cast<i32>(++p);
                 irn[p - 1] = r;
             }
         }
@@ -1986,13 +1976,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         plan.need.assign(blockfill.begin(), blockfill.end());
     }
     for (i64 k = 0; k < ne; ++k) {
-        const i32 place = newpos[jcn[k]];
+        const i32 place = urow[jcn[k]];
         jcn[k] = place > 0 ? place : static_cast<i32>(inside - place);
     }
     if (nu < ne) jcn[0] = -jcn[0];
     // The arrays of the entries go now, before the factorize phase puts the factors beside
     // them; the next analysis takes its storage afresh.
-    drop_storage(ws.urow, ws.newpos, ws.ustart);
+    drop_storage(ws.urow, ws.ustart);
     if (ne >= heap_release_min_entries) release_free_heap();
 
     // 7. Statistics and status.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -613,6 +614,78 @@ system model_system(const lu_model_matrix::triplets& t) {
     system s(t.n, t.n);
     for (std::size_t k = 0; k < t.row.size(); ++k) s.add(t.row[k], t.col[k], t.val[k]);
     return s;
+}
+
+// The map the analysis leaves in JCN: every entry given goes to a place of its own column's part
+// of IRN (inside its block from IPTRD, outside it from IPTRO) that holds its row's new number,
+// entries given twice share their place, every place is taken once, and a triangular block's
+// column holds its diagonal first. The map is made over the rows by unique entry in place.
+TEST_F(Analysis, TheMapPutsEveryEntryAtItsRowInItsColumn) {
+    system wide(7, 11), tall(11, 7);
+    std::mt19937 g(20261230u);
+    for (int k = 0; k < 40; ++k) {
+        wide.add(1 + static_cast<int>(g() % 7), 1 + static_cast<int>(g() % 11), 1.0f + static_cast<float>(k));
+        tall.add(1 + static_cast<int>(g() % 11), 1 + static_cast<int>(g() % 7), 1.0f + static_cast<float>(k));
+    }
+    system model = model_system(lu_model_matrix::generate(2000));
+    model.add(model.irn[7], model.jcn[7], 0.25f);  // a duplicate, given last
+    const struct {
+        const char* what;
+        system s;
+        i32 minorder;
+    } cases[] = {
+        {"blocks of up to 12, two dense lines", random_system(300, 5u, 2), 1},
+        {"the same, blocks under 20 joined to the next", random_system(300, 5u, 2), 20},
+        {"blocks of up to 12, no dense line", random_system(200, 9u, 0), 1},
+        {"model-shaped 2000", model, 1},
+        {"7 x 11", wide, 1},
+        {"11 x 7", tall, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        system s = c.s;
+        s.icntl[5] = c.minorder;
+        s.analyse(4 * s.ne());
+        ASSERT_GE(s.info[0], 0);
+        const int m = s.m, n = s.n;
+        const i32 nb = s.keep[keep_offsets(m, n, 0).kblock + 3 - 1];
+        const keep_offsets ko(m, n, nb);
+        const auto keep = [&s](std::int64_t at) { return s.keep[at - 1]; };
+        const i32 nu = keep(ko.kblock) - 1;
+        std::vector<i32> colpos(n + 1, 0), block_of(n + 1, 0);
+        for (int k = 1; k <= n; ++k) colpos[keep(m + k)] = k;
+        std::vector<std::pair<int, int>> block_range;
+        for (int b = 1, k = 1; b <= nb; ++b) {
+            block_range.push_back({k, k + keep(ko.nblock + 3 * b) - 1});
+            for (int t = 0; t < keep(ko.nblock + 3 * b); ++t) block_of[k++] = b - 1;
+        }
+        std::map<std::pair<int, int>, i32> place_of;
+        std::vector<int> taken(nu + 1, 0);
+        for (int e = 0; e < s.ne(); ++e) {
+            const i32 place = std::abs(s.map[e]);
+            ASSERT_GE(place, 1);
+            ASSERT_LE(place, nu);
+            const i32 row = keep(s.irn[e]), col = colpos[s.jcn[e]];
+            EXPECT_EQ(kxmnz::eqrow(place), row) << "entry " << e;
+            const auto [lo, hi] = nb == 1 ? std::pair<int, int>{1, m} : block_range[block_of[col]];
+            const bool inside = row >= lo && row <= hi;
+            const std::int64_t from = inside ? ko.iptrd : ko.iptro;
+            EXPECT_GE(place, keep(from + col)) << "entry " << e;
+            EXPECT_LT(place, keep(from + col + 1)) << "entry " << e;
+            const auto [at, fresh] = place_of.insert({{s.irn[e], s.jcn[e]}, place});
+            if (fresh) ++taken[place];
+            EXPECT_EQ(at->second, place) << "entry " << e;
+        }
+        EXPECT_EQ(static_cast<i32>(place_of.size()), nu);
+        EXPECT_EQ(std::count(taken.begin() + 1, taken.end(), 1), nu);
+        EXPECT_EQ(s.map[0] < 0, nu < s.ne());
+        for (int b = 1; b <= nb; ++b) {
+            if (keep(ko.mblock + 3 * b) != -1) continue;
+            for (int k = block_range[b - 1].first; k <= block_range[b - 1].second; ++k) {
+                EXPECT_EQ(kxmnz::eqrow(keep(ko.iptrd + k)), k) << "column " << k;
+            }
+        }
+    }
 }
 
 // A random pattern (5 entries a row beside the diagonal) fills catastrophically under every
