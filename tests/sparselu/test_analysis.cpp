@@ -1983,10 +1983,11 @@ TEST_F(Analysis, TrialStartedInLessRoomGivesTheFactorsOfTheWholeRoom) {
     std::vector<std::string> lines;
     vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
     const double share = ma48mod::trial_start_share();
-    const lu_family families[] = {lu_family::model, lu_family::bordered, lu_family::band, lu_family::grid3};
-    for (const lu_family f : families) {
-        SCOPED_TRACE(family_name(f));
-        const system s = family_system(f, 4000, 20261231u);
+    std::vector<std::pair<std::string, system>> systems;
+    for (const lu_family f : {lu_family::model, lu_family::bordered, lu_family::band, lu_family::grid3})
+        systems.emplace_back(family_name(f), family_system(f, 4000, 20261231u));
+    for (const auto& [name, s] : systems) {
+        SCOPED_TRACE(name);
         m_ma50flo::reset();
         ma48mod::trial_start_share() = 0.0;
         const road_outcome whole = through_the_road(s, 2);
@@ -1994,7 +1995,7 @@ TEST_F(Analysis, TrialStartedInLessRoomGivesTheFactorsOfTheWholeRoom) {
         const std::vector<i32> whole_rows(kxmnz::eqrow.data(), kxmnz::eqrow.data() + std::max<std::int64_t>(whole.need, 0));
         ASSERT_TRUE(whole.ok);
         ASSERT_EQ(whole.status, 0);
-        for (const double start : {share, 1e-9}) {
+        for (const double start : {share, 0.5, 1e-9}) {
             SCOPED_TRACE(start);
             m_ma50flo::reset();
             ma48mod::trial_start_share() = start;
