@@ -650,6 +650,12 @@ bool reuse_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
                              kept_fill + kept_fill / 4, kernel != 0, kernel == 1);
 }
 
+// From how large a room on (in entries) a block's trial takes the whole room its limits allow from
+// the start (see ma48mod::trial_start_share): such a room comes as pages no one has touched, which
+// cost nothing until the trial writes them and go back in place afterwards, where a trial that runs
+// short would have to be made again. A smaller one comes zeroed from the heap, a cost in proportion.
+constexpr i64 trial_whole_room_from = i64{1} << 20;
+
 // The trial factorization of a square block in the column order cols, step_rows[k] recommended
 // for column k, the first np columns sparse; row_scale and limit as ma50b_trial takes them.
 // lfact_hint: the factor storage to start with (0: from the limits). Its factors are kept for
@@ -713,6 +719,16 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
         analysis_ops += rinfo;
         if (!frontal && frontal_only) return false;
     }
+    // The whole room (room), which the dense switch weighs against however much the trial has:
+    // a small block's trial starts in what it is likely to need and goes on in room when short.
+    i64 room = lfact;
+    const double share = ma48mod::trial_start_share();
+    if (lfact_hint <= 0 && share > 0.0 && np > 0 && room < trial_whole_room_from) {
+        // The limits allow trial_growth_limit times the factors the order predicts.
+        const double predicted = double(limit[np - 1] - 2 - nz) / trial_growth_limit;
+        const double likely = share * predicted + 2.0 * double(nd) * double(nd + 1) + 3.0 * nc + 16.0;
+        if (likely < double(room)) lfact = std::max<i64>(static_cast<i64>(likely), std::max<i64>(nz + 2, nc) + 16);
+    }
     while (!frontal) {
         if (lfact > std::numeric_limits<i32>::max()) return false;
         try {
@@ -728,10 +744,15 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
         ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
                     static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
                     iw.data(), info, rinfo, rscale.data(), limit.data(), em, ma50b_placed_rows_min,
-                    dense_switch ? &np_used : nullptr);
+                    dense_switch ? &np_used : nullptr, room);
         analysis_ops += rinfo;
         if (info[0] != ma50b_status::needs_room) break;
-        lfact *= 2;
+        if (lfact < room) {
+            lfact = room;
+        } else {
+            room *= 2;
+            lfact = room;
+        }
     }
     lent.restore();
     // A dense part begun early that loses rank: the trial is made again with the dense part where

@@ -60,6 +60,16 @@ inline std::int64_t& storage_given_back_from() {
     return entries;
 }
 
+// The room a block's trial starts with, as a multiple of the factors its order predicts (plus
+// its entries, its dense part and the work the trial takes beside them): where the trial runs
+// short it goes on in the room it would have had at 0, the whole room its limits allow, from the
+// start (which the dense part's switch always weighs against, so the factors are the same).
+// Per thread; a caller may change it, to compare.
+inline double& trial_start_share() {
+    thread_local double share = 1.25;
+    return share;
+}
+
 // Length of KEEP for an m x n matrix (enough for any block structure and changed-columns mode).
 inline std::int64_t keep_length(std::int32_t m, std::int32_t n) { return std::int64_t(m) + 9 * std::int64_t(n) + 2; }
 

@@ -61,6 +61,7 @@ struct trial_state {
     // the NP it ended with.
     bool may_switch = false;
     std::int32_t np_used = 0;
+    std::int64_t switch_room = 0;  // the storage the switch weighs against (0: LFACT)
 };
 thread_local trial_state trial;
 
@@ -589,7 +590,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             if (trial_switch && s.k <= np && dense_run >= dense_switch_run && n - s.k + 1 >= dense_switch_tail_min) {
                 const i64 mf = m - s.mord, nf = n - s.k + 1;
                 const i64 u_rate = dense_run_u / dense_run + 1;
-                const double room = double(lfact) - double(std::max(mf * nf, mf + nf)) - double(s.il2) -
+                const double room = double(tr.switch_room > 0 ? tr.switch_room : i64(lfact)) -
+                                    double(std::max(mf * nf, mf + nf)) - double(s.il2) -
                                     1.25 * double(u_rate) * double(nf) - 2.0 * double(m) - double(ne);
                 if (mf * nf <= int32_top && room > 0.0) {
                     np = static_cast<std::int32_t>(s.k - 1);
@@ -1104,7 +1106,7 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
                  const float* row_scale, const std::int64_t* limit, std::string& errmes,
-                 std::int32_t placed_rows_min, std::int32_t* np_used) {
+                 std::int32_t placed_rows_min, std::int32_t* np_used, std::int64_t switch_room) {
     // On a large block the rows are numbered by their recommended places while the trial runs
     // (when IP gives each row a place of its own): the rows of a column's updates then lie close
     // together in the work arrays, as the columns do, instead of spread over all of them. Every
@@ -1135,13 +1137,14 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
     const bool placed = !caller_row.empty();
     struct on_while_running {
         on_while_running(const float* rs, const std::int64_t* lim, const std::int32_t* rows, bool may_switch,
-                         std::int32_t np) {
+                         std::int32_t np, std::int64_t switch_room) {
             trial.on = true;
             trial.row_scale = rs;
             trial.limit = lim;
             trial.caller_row = rows;
             trial.may_switch = may_switch;
             trial.np_used = np;
+            trial.switch_room = switch_room;
         }
         ~on_while_running() {
             trial.on = false;
@@ -1149,10 +1152,12 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
             trial.row_scale = nullptr;
             trial.limit = nullptr;
             trial.caller_row = nullptr;
+            trial.switch_room = 0;
         }
         on_while_running(const on_while_running&) = delete;
         on_while_running& operator=(const on_while_running&) = delete;
-    } on(placed ? scale_placed.data() : row_scale, limit, placed ? caller_row.data() : nullptr, np_used != nullptr, np);
+    } on(placed ? scale_placed.data() : row_scale, limit, placed ? caller_row.data() : nullptr, np_used != nullptr, np,
+         switch_room);
     std::int32_t holdint[ma50b_hold::nholdint] = {};
     float holdreal[ma50b_hold::nholdreal] = {};
     const std::int32_t iq = 0;

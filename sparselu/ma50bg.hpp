@@ -56,10 +56,14 @@ inline bool& trial_dense_switch_on() {
 // np_used, when given, lets the trial begin its dense part before column NP + 1, once the
 // columns' L parts show the remaining matrix filled in (and the storage holds it), and receives
 // the NP it ended with, which the factors' layout follows: the first *np_used columns sparse.
+// switch_room, when above 0, is the storage that decision weighs the dense part against instead
+// of LFACT, so that a trial started in less room (and grown when short) switches where one given
+// switch_room would have, and its factors are the same.
 inline constexpr std::int32_t ma50b_placed_rows_min = 1 << 16;
 void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* aa, const std::int32_t* irna,
                  const std::int32_t* iptra, const float* cntl, const std::int32_t* icntl, std::int32_t* ip,
                  std::int32_t np, std::int32_t lfact, float* fact, std::int32_t* irnf, std::int32_t* iptrl,
                  std::int32_t* iptru, float* w, std::int32_t* iw, std::int32_t* info, float& rinfo,
                  const float* row_scale, const std::int64_t* limit, std::string& errmes,
-                 std::int32_t placed_rows_min = ma50b_placed_rows_min, std::int32_t* np_used = nullptr);
+                 std::int32_t placed_rows_min = ma50b_placed_rows_min, std::int32_t* np_used = nullptr,
+                 std::int64_t switch_room = 0);

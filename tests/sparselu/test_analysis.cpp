@@ -2001,6 +2001,20 @@ TEST_F(Analysis, TheRoadGrowsItsStorageToWhatTheFactorsNeed) {
     }
 }
 
+// The road just run (got, with KEEP and the factors' rows it left) against an earlier run (want):
+// the same storage, description, factors and solution, bit for bit.
+void expect_same_road(const road_outcome& got, const road_outcome& want, const std::vector<i32>& want_keep,
+                      const std::vector<i32>& want_rows) {
+    EXPECT_EQ(got.need, want.need);
+    EXPECT_EQ(got.storage, want.storage);
+    EXPECT_EQ(std::vector<i32>(qrinc5::ikeep1.data(), qrinc5::ikeep1.data() + qrinc5::ikeep1.size()), want_keep);
+    ASSERT_EQ(got.factors.size(), want.factors.size());
+    EXPECT_EQ(0, std::memcmp(got.factors.data(), want.factors.data(), sizeof(float) * want.factors.size()));
+    EXPECT_EQ(0, std::memcmp(kxmnz::eqrow.data(), want_rows.data(), sizeof(i32) * want_rows.size()));
+    ASSERT_EQ(got.x.size(), want.x.size());
+    EXPECT_EQ(0, std::memcmp(got.x.data(), want.x.data(), sizeof(float) * want.x.size()));
+}
+
 // The analysis gives back its copies of the entries, the work space of A and its positions' arrays
 // as soon as it has done with them on a large matrix (the trial's local matrix written again from
 // the trial's copy afterwards, the rows by unique entry found again from IRN and JCN), and the
@@ -2029,15 +2043,43 @@ TEST_F(Analysis, StorageGivenBackEarlyLeavesTheRoadsFactorsAsTheyWere) {
         ASSERT_TRUE(given.ok);
         ASSERT_EQ(given.status, 0);
         EXPECT_GT(given.need, 2 * s.ne());
-        EXPECT_EQ(given.need, kept.need);
-        EXPECT_EQ(given.storage, kept.storage);
-        EXPECT_EQ(std::vector<i32>(qrinc5::ikeep1.data(), qrinc5::ikeep1.data() + qrinc5::ikeep1.size()), kept_keep);
-        ASSERT_EQ(given.factors.size(), kept.factors.size());
-        EXPECT_EQ(0, std::memcmp(given.factors.data(), kept.factors.data(), sizeof(float) * kept.factors.size()));
-        EXPECT_EQ(0, std::memcmp(kxmnz::eqrow.data(), kept_rows.data(), sizeof(i32) * kept_rows.size()));
-        ASSERT_EQ(given.x.size(), kept.x.size());
-        EXPECT_EQ(0, std::memcmp(given.x.data(), kept.x.data(), sizeof(float) * kept.x.size()));
+        expect_same_road(given, kept, kept_keep, kept_rows);
     }
+}
+
+// A block's trial starts in the room its order's prediction asks for and goes on in the whole
+// room its limits allow where that runs short; the dense part begins where it would have in the
+// whole room: the road's factors, description, storage and solution are those of a trial given
+// the whole room from the start, bit for bit, whether it never runs short (the share as it is),
+// always does (a share of nearly nothing) or starts in the whole room (0).
+TEST_F(Analysis, TrialStartedInLessRoomGivesTheFactorsOfTheWholeRoom) {
+    std::vector<std::string> lines;
+    vt_output::set_terminal_sink([&](std::string_view l) { lines.emplace_back(l); });
+    const double share = ma48mod::trial_start_share();
+    std::vector<std::pair<std::string, system>> systems;
+    for (const lu_family f : {lu_family::model, lu_family::bordered, lu_family::band, lu_family::grid3})
+        systems.emplace_back(family_name(f), family_system(f, 4000, 20261231u));
+    for (const auto& [name, s] : systems) {
+        SCOPED_TRACE(name);
+        m_ma50flo::reset();
+        ma48mod::trial_start_share() = 0.0;
+        const road_outcome whole = through_the_road(s, 2);
+        const std::vector<i32> whole_keep(qrinc5::ikeep1.data(), qrinc5::ikeep1.data() + qrinc5::ikeep1.size());
+        const std::vector<i32> whole_rows(kxmnz::eqrow.data(), kxmnz::eqrow.data() + std::max<std::int64_t>(whole.need, 0));
+        ASSERT_TRUE(whole.ok);
+        ASSERT_EQ(whole.status, 0);
+        for (const double start : {share, 0.5, 1e-9}) {
+            SCOPED_TRACE(start);
+            m_ma50flo::reset();
+            ma48mod::trial_start_share() = start;
+            const road_outcome less = through_the_road(s, 2);
+            ma48mod::trial_start_share() = share;
+            ASSERT_TRUE(less.ok);
+            ASSERT_EQ(less.status, 0);
+            expect_same_road(less, whole, whole_keep, whole_rows);
+        }
+    }
+    ma48mod::trial_start_share() = share;
 }
 
 // The kept order is tried again only on the pattern it was found for: the print of the rows and
