@@ -136,7 +136,8 @@ void remove_leftovers(const leftovers& l) {
 // it; a second Ctrl-C comes from the terminal (no sender process), a kill from anyone else has
 // another sender.
 bool repeats_the_request(const siginfo_t& info, int pending) {
-    return state().parent_passes_on && info.si_signo == pending && info.si_code <= 0 && info.si_pid == ::getppid();
+    return state().parent_passes_on && info.si_signo == pending && info.si_code <= 0 &&
+           info.si_pid == ::getppid();
 }
 
 void watch() {

@@ -6,8 +6,9 @@
 // run does not begin its stop within a grace, or a second signal comes (in a run whose parent
 // passes its stop on, as a master does to its servants, not the same signal again from the
 // parent), the watcher ends the process itself: it ends the listed child processes, deletes the
-// listed leftovers, writes one line and exits with 128 plus the signal number. SIGPIPE and SIGXFSZ are ignored, so that a
-// write they would end the process at fails instead and is reported as a write error.
+// listed leftovers, writes one line and exits with 128 plus the signal number. SIGPIPE and
+// SIGXFSZ are ignored, so that a write they would end the process at fails instead and is
+// reported as a write error.
 #pragma once
 
 #include <chrono>

@@ -241,12 +241,13 @@ std::vector<pid_t> children_of(pid_t parent) {
 // Through the process tracer; where the system refuses that, nothing is held, and the test meets
 // the moments as they come.
 class held_main_thread {
-public:
+  public:
     explicit held_main_thread(pid_t pid) : pid_(pid) {
         if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) return;
         held_ = true;
         int status = 0;
-        if (::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, __WALL) != pid) release();
+        if (::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, __WALL) != pid)
+            release();
     }
     ~held_main_thread() { release(); }
     held_main_thread(const held_main_thread&) = delete;
@@ -261,7 +262,7 @@ public:
         ::waitpid(pid_, &status, __WALL | WNOHANG);
     }
 
-private:
+  private:
     pid_t pid_;
     bool held_ = false;
 };
@@ -627,7 +628,8 @@ TEST(e2e_work_files, CtrlCToMasterAndServantsIsTheMastersInterruption) {
         EXPECT_EQ(out.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
             << tail_of(out);
         for (const char* k : {"2", "3"})
-            EXPECT_EQ(out.find(std::string("Servant running KMSTSL=") + k + " has had fatal error"), std::string::npos)
+            EXPECT_EQ(out.find(std::string("Servant running KMSTSL=") + k + " has had fatal error"),
+                      std::string::npos)
                 << tail_of(out);
         std::map<std::string, std::string> after = files_of(d);
         const std::string log = log_named(out);
@@ -652,7 +654,8 @@ TEST(e2e_work_files, CtrlCLetsEachServantStopAtAPointOfItsOwn) {
         const model_dir d = pctmod_inputs();
         ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
         // The master's own calculation is short: it waits for its servants when the signal comes.
-        replace_in_command_file(d, short_steps, "steps = 20 40000 80000 ;\nservants = 2 ;\nlog file = pctmod.log ;");
+        replace_in_command_file(d, short_steps,
+                                "steps = 20 40000 80000 ;\nservants = 2 ;\nlog file = pctmod.log ;");
         std::ofstream(d.dir / "notes.txt") << "mine\n";
         const std::map<std::string, std::string> before = files_of(d);
 
@@ -667,11 +670,15 @@ TEST(e2e_work_files, CtrlCLetsEachServantStopAtAPointOfItsOwn) {
         if (held == held_first::servants) {
             // The master's closing lines are out just before it passes the signal on.
             const std::string closing = " (Output has also been written to log file 'pctmod.log'.)";
-            EXPECT_TRUE(wait_until([&] { return run.output().find(closing) != std::string::npos; }, milliseconds(30000)));
+            EXPECT_TRUE(wait_until([&] { return run.output().find(closing) != std::string::npos; },
+                                   milliseconds(30000)));
             std::this_thread::sleep_for(milliseconds(300));
         } else {
             EXPECT_TRUE(wait_until(
-                [&] { return std::all_of(servants.begin(), servants.end(), [](pid_t p) { return e2e::has_ended(p); }); },
+                [&] {
+                    return std::all_of(servants.begin(), servants.end(),
+                                       [](pid_t p) { return e2e::has_ended(p); });
+                },
                 milliseconds(30000)));
         }
         holds.clear();
@@ -682,15 +689,18 @@ TEST(e2e_work_files, CtrlCLetsEachServantStopAtAPointOfItsOwn) {
         EXPECT_EQ(e2e::occurrences(out, "%% Run interrupted by signal 2 (SIGINT)."), 3u) << tail_of(out);
         EXPECT_EQ(e2e::occurrences(out, " (The program terminated with an error.)"), 3u) << tail_of(out);
         for (const char* k : {"2", "3"})
-            EXPECT_EQ(out.find(std::string("Servant running KMSTSL=") + k + " has had fatal error"), std::string::npos)
+            EXPECT_EQ(out.find(std::string("Servant running KMSTSL=") + k + " has had fatal error"),
+                      std::string::npos)
                 << tail_of(out);
         EXPECT_EQ(out.find("Master telling servant"), std::string::npos) << tail_of(out);
         EXPECT_EQ(out.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos);
-        EXPECT_NE(slurp(d.dir / "pctmod.log").find("%% Run interrupted by signal 2 (SIGINT)."), std::string::npos);
+        EXPECT_NE(slurp(d.dir / "pctmod.log").find("%% Run interrupted by signal 2 (SIGINT)."),
+                  std::string::npos);
         for (const pid_t pid : servants) EXPECT_TRUE(e2e::has_ended(pid)) << pid;
         std::map<std::string, std::string> after = files_of(d);
         EXPECT_EQ(after.erase("pctmod.log"), 1u);
-        EXPECT_EQ(differing(before, after), std::vector<std::string>{}) << testing::PrintToString(work_files_left(d));
+        EXPECT_EQ(differing(before, after), std::vector<std::string>{})
+            << testing::PrintToString(work_files_left(d));
     }
 }
 
@@ -718,5 +728,6 @@ TEST(e2e_work_files, SignalInTheFirstMomentsStopsTheRunAsLater) {
     std::map<std::string, std::string> after = files_of(d);
     const std::string log = log_named(out);
     if (!log.empty()) after.erase(log);
-    EXPECT_EQ(differing(before, after), std::vector<std::string>{}) << testing::PrintToString(work_files_left(d));
+    EXPECT_EQ(differing(before, after), std::vector<std::string>{})
+        << testing::PrintToString(work_files_left(d));
 }
