@@ -134,10 +134,10 @@ void remove_leftovers(const leftovers& l) {
 // rather than for an end at once: in a run whose parent passes its stop on, the same signal sent
 // by the parent. A master passes on to its servants the Ctrl-C they had from the terminal with
 // it; a second Ctrl-C comes from the terminal (no sender process), a kill from anyone else has
-// another sender.
+// another sender. Only a signal a process sent (kill, sigqueue, tgkill) names its sender.
 bool repeats_the_request(const siginfo_t& info, int pending) {
-    return state().parent_passes_on && info.si_signo == pending && info.si_code <= 0 &&
-           info.si_pid == ::getppid();
+    const bool sent = info.si_code == SI_USER || info.si_code == SI_QUEUE || info.si_code == SI_TKILL;
+    return state().parent_passes_on && info.si_signo == pending && sent && info.si_pid == ::getppid();
 }
 
 void watch() {

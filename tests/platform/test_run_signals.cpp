@@ -73,8 +73,10 @@ watched_end watch_in_child(bool passed_on, const std::vector<sent_signal>& furth
         (void)vtfs::write_all(STDOUT_FILENO, "watching\n");
         while (run_signals::pending() == 0) std::this_thread::sleep_for(milliseconds(2));
         (void)vtfs::write_all(STDOUT_FILENO, "pending\n");
+        // The test closes its end of `go` once it has sent the signals (no write: a child its
+        // watcher has ended reads nothing).
         char sent = 0;
-        if (::read(go[0], &sent, 1) != 1) ::_exit(3);
+        (void)::read(go[0], &sent, 1);
         std::this_thread::sleep_for(ends ? milliseconds(10000) : milliseconds(300));
         (void)vtfs::write_all(STDOUT_FILENO, "stopped on its own\n");
         ::_exit(0);
@@ -99,7 +101,6 @@ watched_end watch_in_child(bool passed_on, const std::vector<sent_signal>& furth
                 while (watcher_signal_waiting(child, s.signal) && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(milliseconds(1));
             }
-            (void)vtfs::write_all(go[1], "g");
         }
     }
     ::close(go[1]);
