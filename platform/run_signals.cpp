@@ -28,6 +28,7 @@ struct watch_state {
     std::atomic<int> signal{0};
     std::atomic<bool> ending{false};
     std::atomic<bool> started{false};
+    std::atomic<bool> parent_passes_on{false};
     milliseconds grace{5000};
     milliseconds stop_limit{60000};
     sigset_t set{};
@@ -42,6 +43,7 @@ watch_state& state() {
         // A child made by fork has no watcher (threads are not copied): it may start its own.
         ::pthread_atfork(nullptr, nullptr, [] {
             state().started = false;
+            state().parent_passes_on = false;
             run_claim::reset();
         });
         return made;
@@ -128,6 +130,16 @@ void remove_leftovers(const leftovers& l) {
     ::_exit(exit_code(signal));
 }
 
+// Whether a signal that comes while the stop for `pending` is awaited asks for that stop again
+// rather than for an end at once: in a run whose parent passes its stop on, the same signal sent
+// by the parent. A master passes on to its servants the Ctrl-C they had from the terminal with
+// it; a second Ctrl-C comes from the terminal (no sender process), a kill from anyone else has
+// another sender. Only a signal a process sent (kill, sigqueue, tgkill) names its sender.
+bool repeats_the_request(const siginfo_t& info, int pending) {
+    const bool sent = info.si_code == SI_USER || info.si_code == SI_QUEUE || info.si_code == SI_TKILL;
+    return state().parent_passes_on && info.si_signo == pending && sent && info.si_pid == ::getppid();
+}
+
 void watch() {
     watch_state& s = state();
     int signal = 0;
@@ -143,12 +155,18 @@ void watch() {
         const auto wait = std::min<steady_clock::duration>(limit - now, milliseconds(100));
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
         const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        if (::sigtimedwait(&s.set, nullptr, &ts) > 0) break;  // a second signal: end now
+        siginfo_t info{};
+        if (::sigtimedwait(&s.set, &info, &ts) > 0 && !repeats_the_request(info, signal)) break;  // end now
     }
     end_process(signal);
 }
 
 }  // namespace
+
+void block_stop_signals() {
+    const sigset_t set = stop_signals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 void start(milliseconds grace, milliseconds stop_limit) {
     watch_state& s = state();
@@ -163,6 +181,8 @@ void start(milliseconds grace, milliseconds stop_limit) {
     ::pthread_sigmask(SIG_BLOCK, &s.set, nullptr);
     std::thread(watch).detach();
 }
+
+void parent_passes_stop_on() { state().parent_passes_on = true; }
 
 int pending() { return state().signal.load(std::memory_order_relaxed); }
 

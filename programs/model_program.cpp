@@ -57,6 +57,19 @@
 #include "sparselu/ma50_dense.hpp"
 #include "tokens/cpu_per_action.hpp"
 
+namespace {
+
+// The program's first moment: the dynamic linker calls the executable's pre-initializers before
+// the initializers of its shared libraries, and the BLAS starts its worker threads in its own. A
+// stop signal that comes before the watcher starts then waits for it in every thread, instead of
+// ending the process at once through a thread that has it unblocked.
+void block_stop_signals_first(int, char**, char**) { run_signals::block_stop_signals(); }
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*block_stop_signals_entry)(int, char**, char**) =
+    block_stop_signals_first;
+
+}  // namespace
+
 namespace model_program {
 
 namespace frame {

@@ -105,6 +105,10 @@ void kxmsse(std::int32_t nmstsl, bool autac0, bool& mastermuststop, std::string&
             say("\\\\n %% Servant running KMSTSL=" + num(k) + " has encountered \\\\n     Coefficient out of range, so must stop.");
             if (!fatal) stopreason = line;
         } else if (!line.empty() && line[0] == 'E') {
+            // Ctrl-C reaches the servants with the master: a servant that stopped for it comes
+            // first at times, and the master then reports its own interruption, not the servant's
+            // stop.
+            termination::stop_if_interrupted_now();
             say("\\\\n %% Servant running KMSTSL=" + num(k) + " has had fatal error\\\\n    so must stop.");
             stopreason = "fatal";
             fatal = true;
@@ -119,9 +123,6 @@ void kxmsse(std::int32_t nmstsl, bool autac0, bool& mastermuststop, std::string&
             kxcssf(k2, errmes);
         }
     }
-    // Ctrl-C reaches the servants with the master: a servant that stopped for it comes first at
-    // times, and the master then reports its own interruption, not the servant's stop.
-    if (fatal) termination::stop_if_interrupted_now();
     if (fatal)
         stop("KXMSSE", errmes, "E-Stopping because a servant has stopped with fatal error", termination::user_err_id);
     if (mastermuststop) {

@@ -289,6 +289,9 @@ void servantsetup(std::int32_t kmstsl, std::string_view workdir, std::string& er
     using namespace mslave;
     thisslavekmstsl = kmstsl;
     isslave = true;
+    // The master passes its stop on: after the Ctrl-C that reached both, its signal is no second
+    // one, and the servant stops at a point of its own.
+    run_signals::parent_passes_stop_on();
     termination_types::activate_error_handling("IsSlave");
     // What a servant says reaches its master's terminal: a forced end keeps no log of it (its
     // temporary log is in its master's folder).

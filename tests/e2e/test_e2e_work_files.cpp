@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +73,7 @@ struct start_as {
     long long file_size_limit = -1;    // ulimit -f, in bytes, SIGXFSZ left at its default
     int stdout_fd = -1;                // standard output (and error) to this descriptor
     int not_inherited = -1;            // a descriptor the program must not hold (a pipe's reader)
+    std::vector<std::string> env;      // "NAME=value" entries added to the environment
 };
 
 // The program in its directory, in a process group of its own (its servants join it), its
@@ -86,6 +90,7 @@ struct child_run {
         for (std::string& w : text) argv.push_back(w.data());
         argv.push_back(nullptr);
         const std::string dir = d.dir.string(), out_file = out.string();
+        std::vector<std::string> env = how.env;  // stable storage for putenv
         pid = ::fork();
         if (pid != 0) return;
         ::setpgid(0, 0);
@@ -108,6 +113,7 @@ struct child_run {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (std::string& e : env) ::putenv(e.data());
         ::execv(argv[0], argv.data());
         ::_exit(99);
     }
@@ -210,6 +216,56 @@ bool at_work(const model_dir& d, const child_run& run, bool servants, std::uintm
         },
         milliseconds(30000));
 }
+
+// The processes whose parent is `parent` (a master's servants).
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos || close + 2 >= text.size()) continue;  // ended meanwhile
+        std::istringstream rest(text.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// Holds the main thread of a running process where it is, while its other threads (its signal
+// watcher among them) run on: a run that cannot reach a point of its own to stop at for a while.
+// Through the process tracer; where the system refuses that, nothing is held, and the test meets
+// the moments as they come.
+class held_main_thread {
+  public:
+    explicit held_main_thread(pid_t pid) : pid_(pid) {
+        if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) return;
+        held_ = true;
+        int status = 0;
+        if (::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0 || ::waitpid(pid, &status, __WALL) != pid)
+            release();
+    }
+    ~held_main_thread() { release(); }
+    held_main_thread(const held_main_thread&) = delete;
+    held_main_thread& operator=(const held_main_thread&) = delete;
+
+    void release() {
+        if (!held_) return;
+        held_ = false;
+        if (::ptrace(PTRACE_DETACH, pid_, nullptr, nullptr) == 0) return;
+        // It ended meanwhile: its end is taken here, so that its parent can wait for it.
+        int status = 0;
+        ::waitpid(pid_, &status, __WALL | WNOHANG);
+    }
+
+  private:
+    pid_t pid_;
+    bool held_ = false;
+};
 
 // The earlier results of a short run and a file of the user's, then the Command file set for
 // the run under test.
@@ -531,7 +587,7 @@ TEST(e2e_work_files, SecondSignalAtAnyMomentRemovesWhatTheRunMade) {
             before = files_of(d);
             continue;
         }
-        // A signal before the program has set up its watcher ends it as any program.
+        // A signal while the system is still loading the program ends it as any program.
         if (code != -SIGINT) {
             EXPECT_EQ(code, 130) << tail_of(out);
             EXPECT_NE(out.find("%% Run interrupted by signal 2 (SIGINT)."), std::string::npos) << tail_of(out);
@@ -571,10 +627,107 @@ TEST(e2e_work_files, CtrlCToMasterAndServantsIsTheMastersInterruption) {
         EXPECT_NE(out.find("%% Run interrupted by signal 2 (SIGINT)."), std::string::npos) << tail_of(out);
         EXPECT_EQ(out.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos)
             << tail_of(out);
+        for (const char* k : {"2", "3"})
+            EXPECT_EQ(out.find(std::string("Servant running KMSTSL=") + k + " has had fatal error"),
+                      std::string::npos)
+                << tail_of(out);
         std::map<std::string, std::string> after = files_of(d);
         const std::string log = log_named(out);
         if (!log.empty()) after.erase(log);
         EXPECT_EQ(differing(before, after), std::vector<std::string>{}) << testing::PrintToString(work_files_left(d));
         if (!log.empty()) fs::remove(d.dir / log);
     }
+}
+
+// Ctrl-C reaches the master and its servants together, and the stopping master passes the signal
+// on to its servants: a servant that has not yet come to a point of its own to stop at takes that
+// as the same request, not as a second signal, and stops there as the master does. Which of them
+// comes first is held here: the servants' work (their signal watchers run on) until the master
+// has stopped and passed the signal on, or the master's until its servants have stopped. Each
+// stop is an orderly one, its closing lines on the terminal; the master reports its own
+// interruption, never a servant's stop, and nothing of the servants' is left.
+TEST(e2e_work_files, CtrlCLetsEachServantStopAtAPointOfItsOwn) {
+    enum class held_first { servants, master };
+    for (const held_first held : {held_first::servants, held_first::master}) {
+        SCOPED_TRACE(held == held_first::servants ? "servants held until the master has passed the signal on"
+                                                  : "master held until its servants have stopped");
+        const model_dir d = pctmod_inputs();
+        ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+        // The master's own calculation is short: it waits for its servants when the signal comes.
+        replace_in_command_file(d, short_steps,
+                                "steps = 20 40000 80000 ;\nservants = 2 ;\nlog file = pctmod.log ;");
+        std::ofstream(d.dir / "notes.txt") << "mine\n";
+        const std::map<std::string, std::string> before = files_of(d);
+
+        child_run run(d, {"-cmf", "pctmod.cmf"});
+        ASSERT_TRUE(at_work(d, run, true)) << tail_of(run.output());
+        const std::vector<pid_t> servants = children_of(run.pid);
+        ASSERT_EQ(servants.size(), 2u);
+        std::vector<std::unique_ptr<held_main_thread>> holds;
+        for (const pid_t pid : held == held_first::servants ? servants : std::vector<pid_t>{run.pid})
+            holds.push_back(std::make_unique<held_main_thread>(pid));
+        ASSERT_EQ(::kill(-run.pid, SIGINT), 0);
+        if (held == held_first::servants) {
+            // The master's closing lines are out just before it passes the signal on.
+            const std::string closing = " (Output has also been written to log file 'pctmod.log'.)";
+            EXPECT_TRUE(wait_until([&] { return run.output().find(closing) != std::string::npos; },
+                                   milliseconds(30000)));
+            std::this_thread::sleep_for(milliseconds(300));
+        } else {
+            EXPECT_TRUE(wait_until(
+                [&] {
+                    return std::all_of(servants.begin(), servants.end(),
+                                       [](pid_t p) { return e2e::has_ended(p); });
+                },
+                milliseconds(30000)));
+        }
+        holds.clear();
+        const int code = run.finish();
+        const std::string out = run.output();
+        EXPECT_EQ(code, 130) << tail_of(out);
+        // The master's stop and each servant's.
+        EXPECT_EQ(e2e::occurrences(out, "%% Run interrupted by signal 2 (SIGINT)."), 3u) << tail_of(out);
+        EXPECT_EQ(e2e::occurrences(out, " (The program terminated with an error.)"), 3u) << tail_of(out);
+        for (const char* k : {"2", "3"})
+            EXPECT_EQ(out.find(std::string("Servant running KMSTSL=") + k + " has had fatal error"),
+                      std::string::npos)
+                << tail_of(out);
+        EXPECT_EQ(out.find("Master telling servant"), std::string::npos) << tail_of(out);
+        EXPECT_EQ(out.find("(E-Stopping because a servant has stopped with fatal error)"), std::string::npos);
+        EXPECT_NE(slurp(d.dir / "pctmod.log").find("%% Run interrupted by signal 2 (SIGINT)."),
+                  std::string::npos);
+        for (const pid_t pid : servants) EXPECT_TRUE(e2e::has_ended(pid)) << pid;
+        std::map<std::string, std::string> after = files_of(d);
+        EXPECT_EQ(after.erase("pctmod.log"), 1u);
+        EXPECT_EQ(differing(before, after), std::vector<std::string>{})
+            << testing::PrintToString(work_files_left(d));
+    }
+}
+
+// SIGINT in a program's first moments, while its libraries are still being set up (the BLAS
+// starts its worker threads then) and before any code of its own runs: the signal waits for the
+// run's watcher, and the run stops at its first point of its own, as for a signal later, with
+// nothing left behind.
+TEST(e2e_work_files, SignalInTheFirstMomentsStopsTheRunAsLater) {
+    const model_dir d = pctmod_inputs();
+    ASSERT_EQ(d.writer_result.code, 0) << d.writer_result.out;
+    std::ofstream(d.dir / "notes.txt") << "mine\n";
+    const std::map<std::string, std::string> before = files_of(d);
+    start_as how;
+    // Under the address sanitizer its run-time library must otherwise be the first one loaded.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    how.env = {std::string("LD_PRELOAD=") + SIGNAL_AT_LOAD,
+               "ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer + std::string(":") : "") +
+                   "verify_asan_link_order=0"};
+    child_run run(d, {"-cmf", "pctmod.cmf"}, how);
+    const int code = run.finish();
+    const std::string out = run.output();
+    EXPECT_EQ(code, 130) << tail_of(out);
+    EXPECT_EQ(e2e::occurrences(out, "%% Run interrupted by signal 2 (SIGINT)."), 1u) << tail_of(out);
+    EXPECT_NE(out.find(" (The program terminated with an error.)"), std::string::npos) << tail_of(out);
+    std::map<std::string, std::string> after = files_of(d);
+    const std::string log = log_named(out);
+    if (!log.empty()) after.erase(log);
+    EXPECT_EQ(differing(before, after), std::vector<std::string>{})
+        << testing::PrintToString(work_files_left(d));
 }

@@ -1,6 +1,7 @@
 // File and process services: directories, copies, deletes, exclusive files, spawned programs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/fs_process.hpp"
 #include "platform/run_claim.hpp"
@@ -163,4 +165,31 @@ TEST(FsProcess, SpawnArgumentsWorkdirAndExitCodes) {
     EXPECT_EQ(vtfs::spawn({"true"}, t / "missing", msg), -1);
     EXPECT_EQ(vtfs::spawn({}, "", msg), -1);
     EXPECT_EQ(vtfs::poll_process(999999999, code, msg), -1);
+}
+
+// The run has the stop signals blocked in every thread (its watcher takes them); a program it
+// starts has none blocked, so that a signal passed on or sent to the group reaches it.
+TEST(FsProcess, SpawnedProgramHasNoSignalBlocked) {
+    std::int64_t pid = -1;
+    std::string msg;
+    std::thread([&] {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, s);
+        ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+        pid = vtfs::spawn({"sleep", "10"}, "", msg);
+    }).join();
+    ASSERT_GT(pid, 0) << msg;
+    std::string blocked;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0) blocked = line.substr(7);
+    EXPECT_EQ(std::stoull(blocked, nullptr, 16), 0u) << blocked;
+    ASSERT_TRUE(vtfs::signal_process(pid, SIGTERM, msg)) << msg;
+    int code = -1;
+    const int ended = vtfs::wait_process_for(pid, 5000, code, msg);
+    if (ended != 1) vtfs::signal_process(pid, SIGKILL, msg);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(vtfs::wait_process(pid, code, msg), 1);
+    EXPECT_EQ(code, 128 + SIGTERM);
 }
