@@ -136,6 +136,8 @@ public:
     }
     // The panel that holds column j (0: none; the same number for every column of a panel).
     std::int32_t first_of(i64 j) const { return first_of_[static_cast<std::size_t>(j)]; }
+    // Whether any panel has begun.
+    bool any() const { return !first_col_.empty(); }
     // Column k has its L part: its pivot row irnf(lpiv) with the reciprocal pivot, its L rows
     // irnf(lpiv+1..lend) with their values. Column k-1 (L rows irnf(prev_first..prev_last))
     // had a pivot when prev_first > 0.
@@ -764,6 +766,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         resuming = false;
 
         // C6. Load the column below the reserved top region.
+        constexpr i64 recent_columns = 64;
         s.eye = s.il1;
         float colbig = 0.0f;
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
@@ -779,8 +782,13 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             w(i) = aa(ii);
             irnf(s.eye) = static_cast<std::int32_t>(i);
             ++s.eye;
-            // The search below starts from these rows: a pivotal one's column is fetched now.
-            if (ip(i) < 0) __builtin_prefetch(irnf_ + (i64(iptru(-ip(i))) + 1));
+            // The search below starts from these rows: a pivotal one's column is fetched now,
+            // unless it is one of the last few (whose storage was written just now). One
+            // comparison, which a band's rows (pivotal of late or not yet) all fail alike:
+            // back = k - step for a pivotal row, at least k for the others.
+            const i64 back = s.k + ip(i);
+            if (static_cast<std::uint64_t>(back - (recent_columns + 1)) < static_cast<std::uint64_t>(s.k - (recent_columns + 1)))
+                __builtin_prefetch(irnf_ + (i64(iptru(-ip(i))) + 1));
         }
         iptrl(s.k) = i32(s.eye - 1);
         iw(m + n + s.k) = i32(s.eye - 1);
@@ -806,6 +814,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         const std::int32_t* const ulast = upd_last.data() + base;
         const std::int32_t* const ucol = upd_col.data() + base;
         float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
+        const bool with_panels = use_panels && panels.any();
         for (i64 t = 0; t < nupd; ++t) {
             if (t + ahead < nupd) {
                 const i64 later = ufirst[t + ahead];
@@ -814,7 +823,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             }
             const i64 i = irnf(s.iu2 - t);
             const i64 eye1 = ufirst[t];
-            if (use_panels) {
+            if (with_panels) {
                 // A run of consecutive columns of one panel (of one column or more).
                 const i64 jst = ucol[t], j1 = panels.first_of(jst);
                 i64 run = 1;
@@ -840,7 +849,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // C9. Store the U part. A U entry holds its multiplier (the entry of its pivot row over
         // the pivot, on no row's scale): the column held that entry times the pivot, on the pivot
         // row's scale. An entry below the drop tolerance is dropped and held nothing.
-        if (trial_on)
+        if (trial_on && droptol > 0.0f)
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
                 if (std::fabs(w(i)) < droptol) continue;
@@ -861,6 +870,19 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 w(i) = 0.0f;
             }
             s.iu2 = pos;
+        } else if (trial_on) {
+            // No entry is dropped: each one weighs in colbig as it is stored.
+            float big = colbig;
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                const i64 i = irnf(ii);
+                const std::int32_t step = -ip(i);
+                const float v = w(i);
+                big = std::max(big, std::fabs(v) / std::fabs(fact(iptru(step) + 1)) / trial_scale[i - 1]);
+                irnf(ii) = step;
+                fact(ii) = v;
+                w(i) = 0.0f;
+            }
+            colbig = big;
         } else {
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
@@ -922,24 +944,41 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             } else {
                 i64 eye = s.iu2;
                 i64 chosen = 0, recommended = 0;
-                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
-                    const i64 i = irnf(ii);
+                // Row i's entry to the next place of the L part; its value.
+                const auto place = [&](i64 i) {
                     ++eye;
                     irnf(eye) = static_cast<std::int32_t>(i);
-                    fact(eye) = w(i);
+                    const float v = w(i);
+                    fact(eye) = v;
                     w(i) = 0.0f;
-                    const float mag = std::fabs(fact(eye));
-                    if (!trial_on) {
+                    return v;
+                };
+                if (!trial_on) {
+                    for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                        const i64 i = irnf(ii);
+                        const float mag = std::fabs(place(i));
                         if (mag >= s.pivlim && mag > pivtol && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
-                        continue;
                     }
+                } else if (s.pivlim == std::numeric_limits<float>::infinity()) {
+                    // No entry can be the pivot.
+                    for (i64 ii = s.il1; ii <= s.il2; ++ii) place(irnf(ii));
+                } else {
                     // A trial takes the recommended row when it passes the threshold on the
-                    // scaled rows, else the passing row recommended soonest (the smallest IP).
-                    if (!(mag > pivtol) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
-                    const float sc = scaled_entry[static_cast<std::size_t>(ii - s.il1)];
-                    if (sc < scaled_limit) continue;
-                    if (ip(i) == s.k) recommended = eye;
-                    if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
+                    // scaled rows, else the passing row recommended soonest (the smallest IP):
+                    // selects, not branches, on entries that pass or fail as their values fall.
+                    const auto k32 = static_cast<std::int32_t>(s.k);
+                    const float* const scaled = scaled_entry.data() - s.il1;
+                    std::int32_t chosen_ip = 0;
+                    for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                        const i64 i = irnf(ii);
+                        const float v = place(i);
+                        const bool pass = (std::fabs(v) > pivtol) & !(scaled[ii] < scaled_limit);
+                        const std::int32_t step = ip(i);
+                        recommended = pass & (step == k32) ? eye : recommended;
+                        const bool better = pass & ((chosen == 0) | (step < chosen_ip));
+                        chosen = better ? eye : chosen;
+                        chosen_ip = better ? step : chosen_ip;
+                    }
                 }
                 if (recommended != 0) chosen = recommended;
                 s.il1 = s.iu2 + 1;
