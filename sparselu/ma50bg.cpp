@@ -1209,12 +1209,23 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
             permutation = place >= 1 && place <= m && caller_row[static_cast<std::size_t>(place - 1)] == 0;
             if (permutation) caller_row[static_cast<std::size_t>(place - 1)] = static_cast<std::int32_t>(i);
         }
-        for (i64 e = 0; e < ne && permutation; ++e) permutation = irna[e] >= 1 && irna[e] <= m;
+        if (permutation) {
+            // The entries' rows by their places, checked in the same pass (a row out of range
+            // reads place 1 and voids the renumbering).
+            irna_placed.resize(static_cast<std::size_t>(ne));
+            bool in_range = true;
+            for (i64 e = 0; e < ne; ++e) {
+                const std::int32_t r = irna[e];
+                const bool ok = r >= 1 && r <= m;
+                in_range &= ok;
+                irna_placed[static_cast<std::size_t>(e)] = ip[(ok ? r : 1) - 1];
+            }
+            permutation = in_range;
+        }
         if (!permutation) {
             caller_row.clear();
+            irna_placed.clear();
         } else {
-            irna_placed.resize(static_cast<std::size_t>(ne));
-            for (i64 e = 0; e < ne; ++e) irna_placed[static_cast<std::size_t>(e)] = ip[irna[e] - 1];
             scale_placed.resize(static_cast<std::size_t>(m));
             for (i64 i = 0; i < m; ++i) scale_placed[static_cast<std::size_t>(ip[i] - 1)] = row_scale[i];
             for (i64 i = 0; i < m; ++i) ip[i] = static_cast<std::int32_t>(i + 1);
