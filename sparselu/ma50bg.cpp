@@ -813,9 +813,33 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         const std::int32_t* const ufirst = upd_first.data() + base;
         const std::int32_t* const ulast = upd_last.data() + base;
         const std::int32_t* const ucol = upd_col.data() + base;
+        i64 nupd_done = 0;
         float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
         const bool with_panels = use_panels && panels.any();
-        for (i64 t = 0; t < nupd; ++t) {
+        if (!with_panels && !(droptol > 0.0f)) {
+            // The columns one by one (no panel has begun, no entry is dropped), on the raw arrays.
+            const std::int32_t* const u_top = irnf_ + (s.iu2 - 1);
+            float* const wp = w_;
+            const float* const fp = fact_;
+            const std::int32_t* const rf = irnf_;
+            for (i64 t = 0; t < nupd; ++t) {
+                const i64 eye1 = ufirst[t];
+                if (t + ahead < nupd) {
+                    const i64 later = ufirst[t + ahead];
+                    __builtin_prefetch(fp + (later - 1));
+                    __builtin_prefetch(rf + (later - 1));
+                }
+                float& wi = wp[u_top[-t] - 1];
+                const float amult = -wi * fp[eye1 - 1];
+                wi = amult;
+                const i64 last = ulast[t];
+                ops += static_cast<float>(1 + 2 * (last - eye1));
+                if (amult == 0.0f) continue;
+                for (i64 eye = eye1 + 1; eye <= last; ++eye) wp[rf[eye - 1] - 1] += amult * fp[eye - 1];
+            }
+            nupd_done = nupd;
+        }
+        for (i64 t = nupd_done; t < nupd; ++t) {
             if (t + ahead < nupd) {
                 const i64 later = ufirst[t + ahead];
                 __builtin_prefetch(fact_ + (later - 1));
