@@ -767,6 +767,9 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
         // C6. Load the column below the reserved top region.
         constexpr i64 recent_columns = 64;
+        // The steps a prefetch may look back to: none while k is within the last few itself (the
+        // comparison below would wrap and take rows not yet pivotal).
+        const auto far_span = static_cast<std::uint64_t>(std::max<i64>(s.k - (recent_columns + 1), 0));
         s.eye = s.il1;
         float colbig = 0.0f;
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
@@ -787,7 +790,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             // comparison, which a band's rows (pivotal of late or not yet) all fail alike:
             // back = k - step for a pivotal row, at least k for the others.
             const i64 back = s.k + ip(i);
-            if (static_cast<std::uint64_t>(back - (recent_columns + 1)) < static_cast<std::uint64_t>(s.k - (recent_columns + 1)))
+            if (static_cast<std::uint64_t>(back - (recent_columns + 1)) < far_span)
                 __builtin_prefetch(irnf_ + (i64(iptru(-ip(i))) + 1));
         }
         iptrl(s.k) = i32(s.eye - 1);
