@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "manualrefs/vtmanref.hpp"
@@ -35,18 +36,33 @@ struct ma50_state {
     float amult = 0, asw = 0, maxent = 0, pivlim = 0, u = 0;
 };
 
-// Integer slots 2..31 of the saved state, in table order (slot 3 is DROP, handled apart).
-i64 ma50_state::* const saved_ints[] = {
-    &ma50_state::begcol, nullptr,         &ma50_state::endcol, &ma50_state::eye,  &ma50_state::eye1,
-    &ma50_state::i,      &ma50_state::ia1, &ma50_state::ia2,   &ma50_state::if1,  &ma50_state::if2,
-    &ma50_state::ii,     &ma50_state::il1, &ma50_state::il2,   &ma50_state::ipiv, &ma50_state::iqpiv,
-    &ma50_state::iu1,    &ma50_state::iu2, &ma50_state::isw,   &ma50_state::j,    &ma50_state::jdummy,
-    &ma50_state::jj,     &ma50_state::jlast, &ma50_state::k,   &ma50_state::lp,   &ma50_state::mf,
-    &ma50_state::mord,   &ma50_state::mp,  &ma50_state::neu,   &ma50_state::nf,   &ma50_state::nullc};
-float ma50_state::* const saved_reals[] = {&ma50_state::amult, &ma50_state::asw, &ma50_state::maxent,
-                                           &ma50_state::pivlim, &ma50_state::u};
-
 std::int32_t i32(i64 v) { return static_cast<std::int32_t>(std::clamp<i64>(v, -int32_top - 1, int32_top)); }
+
+// The state in the saved slots: integers 2..31 in this order (slot 3 is DROP, 0 or 1), reals
+// 1..5. Each member is named, so that the state is no array the compiler must keep in memory
+// while the columns run.
+void save_state(const ma50_state s, view1<std::int32_t> holdint, view1<float> holdreal) {
+    const i64 ints[] = {s.begcol, 0,       s.endcol, s.eye,  s.eye1, s.i,      s.ia1,    s.ia2,  s.if1, s.if2,
+                        s.ii,     s.il1,   s.il2,    s.ipiv, s.iqpiv, s.iu1,   s.iu2,    s.isw,  s.j,   s.jdummy,
+                        s.jj,     s.jlast, s.k,      s.lp,   s.mf,   s.mord,   s.mp,     s.neu,  s.nf,  s.nullc};
+    for (int slot = 2; slot <= 31; ++slot) holdint(slot) = i32(ints[slot - 2]);
+    holdint(3) = s.drop ? 1 : 0;
+    const float reals[] = {s.amult, s.asw, s.maxent, s.pivlim, s.u};
+    for (int r = 1; r <= 5; ++r) holdreal(r) = reals[r - 1];
+}
+ma50_state load_state(view1<const std::int32_t> holdint, view1<const float> holdreal) {
+    ma50_state s;
+    i64* const ints[] = {&s.begcol, nullptr, &s.endcol, &s.eye,  &s.eye1,  &s.i,   &s.ia1,  &s.ia2,  &s.if1,
+                         &s.if2,    &s.ii,   &s.il1,    &s.il2,  &s.ipiv,  &s.iqpiv, &s.iu1, &s.iu2,  &s.isw,
+                         &s.j,      &s.jdummy, &s.jj,   &s.jlast, &s.k,    &s.lp,  &s.mf,   &s.mord, &s.mp,
+                         &s.neu,    &s.nf,   &s.nullc};
+    for (int slot = 2; slot <= 31; ++slot)
+        if (ints[slot - 2]) *ints[slot - 2] = holdint(slot);
+    s.drop = holdint(3) == 1;
+    float* const reals[] = {&s.amult, &s.asw, &s.maxent, &s.pivlim, &s.u};
+    for (int r = 1; r <= 5; ++r) *reals[r - 1] = holdreal(r);
+    return s;
+}
 
 // The pivot choice of a trial factorization (ma50b_trial), set on this thread while it runs.
 struct trial_state {
@@ -120,6 +136,8 @@ public:
     }
     // The panel that holds column j (0: none; the same number for every column of a panel).
     std::int32_t first_of(i64 j) const { return first_of_[static_cast<std::size_t>(j)]; }
+    // Whether any panel has begun.
+    bool any() const { return !first_col_.empty(); }
     // Column k has its L part: its pivot row irnf(lpiv) with the reciprocal pivot, its L rows
     // irnf(lpiv+1..lend) with their values. Column k-1 (L rows irnf(prev_first..prev_last))
     // had a pivot when prev_first > 0.
@@ -315,9 +333,10 @@ void check_dense_size(i64 mf, i64 nf, std::int32_t m, char thispos, std::string&
 
 // The dense rows: the rows not yet pivotal, listed in increasing order (of the caller's row
 // numbers in a trial) at the end of irnf.
-void form_dense_rows(ma50_state& s, std::int32_t m, std::int32_t n, std::int32_t np, std::int32_t lfact,
-                     view1<std::int32_t> ip, view1<std::int32_t> irnf, view1<std::int32_t> iw) {
-    s.mf = m - s.mord;
+// Returns their count.
+i64 form_dense_rows(i64 mord, std::int32_t m, std::int32_t n, std::int32_t np, std::int32_t lfact,
+                    view1<std::int32_t> ip, view1<std::int32_t> irnf, view1<std::int32_t> iw) {
+    const i64 mf = m - mord;
     std::vector<std::int32_t> in_caller_order;
     if (trial.on && trial.caller_row) {
         in_caller_order.assign(static_cast<std::size_t>(m) + 1, 0);
@@ -328,10 +347,84 @@ void form_dense_rows(ma50_state& s, std::int32_t m, std::int32_t n, std::int32_t
         const i64 i = in_caller_order.empty() ? o : in_caller_order[static_cast<std::size_t>(o)];
         if (ip(i) <= 0) continue;
         ++place;
-        irnf(lfact - s.mf + place) = static_cast<std::int32_t>(i);
+        irnf(lfact - mf + place) = static_cast<std::int32_t>(i);
         iw(n + i) = n;
         ip(i) = static_cast<std::int32_t>(np + place);
     }
+    return mf;
+}
+
+// C7 of ma50bg: the depth-first search for the structure of column k from its rows at
+// irnf(iw(k)..iw(m + n + k)). Its L rows go below il1, the pivot rows of the columns that update
+// it above iu2, latest finished last; it returns the new il1 and iu2. A row whose column is being
+// searched holds minus that column's parent in iw(n + row), a column's place in its scan is in
+// iw(column), as the routine has always left them; the columns being searched are also on a
+// stack of their own (path, at least k deep), with their scans' ends and pivot rows, so that
+// going back up to a parent waits on no chain of loads through the factors. A function of its
+// own, on the raw arrays, so that its ends and the column's number stay in registers.
+struct search_frame {
+    i64 j, ii, end;
+    std::int32_t row;  // the pivot row of column j (by which the search came down to it)
+};
+struct column_ends {
+    i64 il1, iu2;
+};
+// The columns found to update column k are also listed for the updates as they are finished: the
+// f-th (from 0, its pivot row at iu1 + f in the U list) at first/last/col[-f], from the lists'
+// last elements down, its L part irnf(first + 1..last) after its reciprocal pivot fact(first).
+struct update_lists {
+    std::int32_t *first, *last, *col;
+};
+[[gnu::noinline]] column_ends column_search(std::int32_t m, std::int32_t n, i64 k, const std::int32_t* ipp,
+                                            const std::int32_t* iu, const std::int32_t* il, std::int32_t* rf,
+                                            std::int32_t* iwp, search_frame* path, update_lists upd,
+                                            column_ends at) {
+    std::int32_t* const mark = iwp + n;                    // mark[i - 1]: iw(n + i)
+    const std::int32_t* const lend = iwp + (i64(m) + n);  // lend[j - 1]: iw(m + n + j)
+    const auto k32 = static_cast<std::int32_t>(k);
+    i64 il1 = at.il1, iu2 = at.iu2;
+    i64 j = k, ii = iwp[k - 1], end = std::abs(lend[k - 1]);
+    std::int32_t row = 0;
+    i64 depth = 0;
+    // The scans begun or resumed, at most 2k - 1 on a factorization's columns.
+    for (i64 scans = 1; scans <= 2 * k; ++scans) {
+        bool descended = false;
+        for (; ii <= end; ++ii) {
+            const std::int32_t i = rf[ii - 1];
+            if (mark[i - 1] >= k32) continue;
+            if (ipp[i - 1] <= 0) {
+                mark[i - 1] = -static_cast<std::int32_t>(j);
+                iwp[j - 1] = i32(ii + 1);
+                path[depth++] = {j, ii + 1, end, row};
+                j = -ipp[i - 1];
+                row = i;
+                ii = iu[j - 1] + 2;
+                iwp[j - 1] = static_cast<std::int32_t>(ii);
+                end = std::abs(lend[j - 1]);
+                descended = true;
+                break;
+            }
+            mark[i - 1] = k32;
+            --il1;
+            rf[il1 - 1] = i;
+        }
+        if (descended) continue;
+        if (j == k) break;
+        // Column j is done: its pivot row (irnf(iptru(j) + 1)) joins the U list.
+        const i64 t = iu2 - at.iu2;  // the updates found before it
+        upd.first[-t] = iu[j - 1] + 1;
+        upd.last[-t] = il[j - 1];
+        upd.col[-t] = static_cast<std::int32_t>(j);
+        ++iu2;
+        rf[iu2 - 1] = row;
+        mark[row - 1] = k32;
+        const search_frame& up = path[--depth];
+        j = up.j;
+        ii = up.ii;
+        end = up.end;
+        row = up.row;
+    }
+    return {il1, iu2};
 }
 
 }  // namespace
@@ -369,6 +462,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     // The L columns of a column's updates, in the order they are applied: found before the
     // updates, whose values they do not wait for.
     std::vector<std::int32_t> upd_first, upd_last, upd_col;
+    // The depth-first search's stack (left unwritten until the search needs it).
+    std::unique_ptr<search_frame[]> search_path;
     // Runs of nested columns update through their panels; a drop tolerance, which can skip
     // single updates, keeps the updates one by one.
     const bool use_panels = !(droptol > 0.0f);
@@ -384,10 +479,8 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             termination::error_stop("MA50BG", errmes, termination::prog_err_id);
             return;
         }
-        for (int slot = 2; slot <= 31; ++slot)
-            if (saved_ints[slot - 2]) s.*saved_ints[slot - 2] = holdint(slot);
-        s.drop = holdint(3) == 1;
-        for (int r = 1; r <= 5; ++r) s.*saved_reals[r - 1] = holdreal(r);
+        s = load_state(view1<const std::int32_t>(holdint50b_, ma50b_hold::nholdint),
+                       view1<const float>(holdreal50b_, ma50b_hold::nholdreal));
         const i64 previouslfact = holdint(ma50b_hold::pos_previouslfact);
         holdint(1) = ma50b_hold::fresh;
         const i64 extra = i64(lfact) - previouslfact;
@@ -575,6 +668,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
     }
 
     // C. Column loop.
+    search_path.reset(new search_frame[static_cast<std::size_t>(nn) + 1]);
     upd_first.resize(static_cast<std::size_t>(nn) + 1);
     upd_last.resize(static_cast<std::size_t>(nn) + 1);
     upd_col.resize(static_cast<std::size_t>(nn) + 1);
@@ -600,7 +694,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 }
             }
             if (s.k == i64(np) + 1) {
-                form_dense_rows(s, m, n, np, lfact, ip, irnf, iw);
+                s.mf = form_dense_rows(s.mord, m, n, np, lfact, ip, irnf, iw);
                 check_dense_size(s.mf, s.nf, m, '1', errmes);
                 s.if1 = i64(lfact) + 1 - std::max(s.mf * s.nf, s.mf + s.nf);
                 s.if2 = s.if1 - 1;
@@ -637,13 +731,10 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                     }
                     holdint(1) = ma50b_hold::interrupted;
                     info(1) = ma50b_status::needs_room;
-                    for (int slot = 2; slot <= 31; ++slot)
-                        if (saved_ints[slot - 2]) holdint(slot) = i32(s.*saved_ints[slot - 2]);
-                    holdint(3) = s.drop ? 1 : 0;
+                    save_state(s, holdint, holdreal);
                     holdint(32) = 0;
                     holdint(ma50b_hold::pos_minlfactnew) = i32(minlfactnew);
                     holdint(ma50b_hold::pos_previouslfact) = lfact;
-                    for (int r = 1; r <= 5; ++r) holdreal(r) = s.*saved_reals[r - 1];
                     return;
                 }
                 // Counting mode: keep only the L parts and measure the storage needed.
@@ -675,8 +766,12 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         resuming = false;
 
         // C6. Load the column below the reserved top region.
+        constexpr i64 recent_columns = 64;
+        // The steps a prefetch may look back to: none while k is within the last few itself (the
+        // comparison below would wrap and take rows not yet pivotal).
+        const auto far_span = static_cast<std::uint64_t>(std::max<i64>(s.k - (recent_columns + 1), 0));
         s.eye = s.il1;
-        float colbig = 0.0f;  // the largest entry the column has held (trial only)
+        float colbig = 0.0f;
         for (i64 ii = s.ia1; ii <= s.ia2; ++ii) {
             const i64 i = irna(ii);
             if (trial_on) colbig = std::max(colbig, std::fabs(aa(ii)) / trial_scale[i - 1]);
@@ -690,56 +785,24 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             w(i) = aa(ii);
             irnf(s.eye) = static_cast<std::int32_t>(i);
             ++s.eye;
-            // The search below starts from these rows: a pivotal one's column is fetched now.
-            if (ip(i) < 0) __builtin_prefetch(irnf_ + (i64(iptru(-ip(i))) + 1));
+            // The search below starts from these rows: a pivotal one's column is fetched now,
+            // unless it is one of the last few (whose storage was written just now). One
+            // comparison, which a band's rows (pivotal of late or not yet) all fail alike:
+            // back = k - step for a pivotal row, at least k for the others.
+            const i64 back = s.k + ip(i);
+            if (static_cast<std::uint64_t>(back - (recent_columns + 1)) < far_span)
+                __builtin_prefetch(irnf_ + (i64(iptru(-ip(i))) + 1));
         }
         iptrl(s.k) = i32(s.eye - 1);
         iw(m + n + s.k) = i32(s.eye - 1);
         iw(s.k) = i32(s.il1);
 
-        // C7. Depth-first search for the structure of the column. On the raw arrays, with the
-        // column's ends in locals: the stores into the integer arrays would otherwise make the
-        // compiler fetch and store them again at every entry.
-        {
-            std::int32_t* const iwp = iw_;
-            std::int32_t* const rf = irnf_;
-            const std::int32_t* const ipp = ip_;
-            const std::int32_t* const iu = iptru_;
-            std::int32_t* const mark = iwp + n;                    // mark[i - 1]: iw(n + i)
-            const std::int32_t* const lend = iwp + (i64(m) + n);  // lend[j - 1]: iw(m + n + j)
-            const i64 k = s.k;
-            const auto k32 = static_cast<std::int32_t>(k);
-            i64 il1 = s.il1, iu2 = s.iu2;
-            i64 j = k;
-            for (i64 jdummy = 1; jdummy <= 2 * k; ++jdummy) {
-                bool descended = false;
-                const i64 scan_end = std::abs(lend[j - 1]);
-                for (i64 ii = iwp[j - 1]; ii <= scan_end; ++ii) {
-                    const std::int32_t i = rf[ii - 1];
-                    if (mark[i - 1] >= k32) continue;
-                    if (ipp[i - 1] <= 0) {
-                        mark[i - 1] = -static_cast<std::int32_t>(j);
-                        iwp[j - 1] = i32(ii + 1);
-                        j = -ipp[i - 1];
-                        iwp[j - 1] = iu[j - 1] + 2;
-                        descended = true;
-                        break;
-                    }
-                    mark[i - 1] = k32;
-                    --il1;
-                    rf[il1 - 1] = i;
-                }
-                if (descended) continue;
-                if (j == k) break;
-                const std::int32_t i = rf[iu[j - 1]];  // irnf(iptru(j) + 1)
-                ++iu2;
-                rf[iu2 - 1] = i;
-                j = -mark[i - 1];
-                mark[i - 1] = k32;
-            }
-            s.il1 = il1;
-            s.iu2 = iu2;
-        }
+        // C7. Depth-first search for the structure of the column.
+        const update_lists top{upd_first.data() + nn, upd_last.data() + nn, upd_col.data() + nn};
+        const column_ends ends =
+            column_search(m, n, s.k, ip_, iptru_, iptrl_, irnf_, iw_, search_path.get(), top, {s.il1, s.iu2});
+        s.il1 = ends.il1;
+        s.iu2 = ends.iu2;
 
         // C8. Numeric update by the earlier columns, latest finished first. A zero multiplier
         // (values underflow to zero along long chains of updates) adds nothing: the pattern keeps
@@ -747,35 +810,55 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // The L column of the update a few places on is fetched ahead: the columns lie scattered
         // over the factor storage, each one's first lines a miss.
         constexpr i64 ahead = 3;
+        // The search listed the updating columns at the lists' ends: the t-th at [base + t].
         const i64 nupd = s.iu2 - s.iu1 + 1;
-        for (i64 t = 0; t < nupd; ++t) {
-            const i64 jst = -ip(irnf(s.iu2 - t));
-            upd_first[static_cast<std::size_t>(t)] = iptru(jst) + 1;
-            upd_last[static_cast<std::size_t>(t)] = iptrl(jst);
-            upd_col[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(jst);
-        }
+        const auto base = static_cast<std::size_t>(nn + 1 - nupd);
+        const std::int32_t* const ufirst = upd_first.data() + base;
+        const std::int32_t* const ulast = upd_last.data() + base;
+        const std::int32_t* const ucol = upd_col.data() + base;
+        i64 nupd_done = 0;
         float ops = rinfo;  // kept apart from the stores into w (the same sums in the same order)
-        for (i64 t = 0; t < nupd; ++t) {
+        const bool with_panels = use_panels && panels.any();
+        if (!with_panels && !(droptol > 0.0f)) {
+            // The columns one by one (no panel has begun, no entry is dropped), on the raw arrays.
+            const std::int32_t* const u_top = irnf_ + (s.iu2 - 1);
+            float* const wp = w_;
+            const float* const fp = fact_;
+            const std::int32_t* const rf = irnf_;
+            for (i64 t = 0; t < nupd; ++t) {
+                const i64 eye1 = ufirst[t];
+                if (t + ahead < nupd) {
+                    const i64 later = ufirst[t + ahead];
+                    __builtin_prefetch(fp + (later - 1));
+                    __builtin_prefetch(rf + (later - 1));
+                }
+                float& wi = wp[u_top[-t] - 1];
+                const float amult = -wi * fp[eye1 - 1];
+                wi = amult;
+                const i64 last = ulast[t];
+                ops += static_cast<float>(1 + 2 * (last - eye1));
+                if (amult == 0.0f) continue;
+                for (i64 eye = eye1 + 1; eye <= last; ++eye) wp[rf[eye - 1] - 1] += amult * fp[eye - 1];
+            }
+            nupd_done = nupd;
+        }
+        for (i64 t = nupd_done; t < nupd; ++t) {
             if (t + ahead < nupd) {
-                const i64 later = upd_first[static_cast<std::size_t>(t + ahead)];
+                const i64 later = ufirst[t + ahead];
                 __builtin_prefetch(fact_ + (later - 1));
                 __builtin_prefetch(irnf_ + (later - 1));
             }
             const i64 i = irnf(s.iu2 - t);
-            const i64 eye1 = upd_first[static_cast<std::size_t>(t)];
-            if (use_panels) {
+            const i64 eye1 = ufirst[t];
+            if (with_panels) {
                 // A run of consecutive columns of one panel (of one column or more).
-                const i64 jst = upd_col[static_cast<std::size_t>(t)], j1 = panels.first_of(jst);
+                const i64 jst = ucol[t], j1 = panels.first_of(jst);
                 i64 run = 1;
                 if (j1 != 0)
-                    while (t + run < nupd && upd_col[static_cast<std::size_t>(t + run)] == jst + run &&
-                           panels.first_of(jst + run) == j1)
-                        ++run;
+                    while (t + run < nupd && ucol[t + run] == jst + run && panels.first_of(jst + run) == j1) ++run;
                 if (j1 != 0) {
-                    for (i64 c = t; c < t + run; ++c)
-                        ops += static_cast<float>(1 + 2 * (upd_last[static_cast<std::size_t>(c)] -
-                                                           upd_first[static_cast<std::size_t>(c)]));
-                    panels.update(j1, jst, run, i, upd_first.data() + t, w_);
+                    for (i64 c = t; c < t + run; ++c) ops += static_cast<float>(1 + 2 * (ulast[c] - ufirst[c]));
+                    panels.update(j1, jst, run, i, ufirst + t, w_);
                     t += run - 1;
                     continue;
                 }
@@ -783,7 +866,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             if (std::fabs(w(i)) < droptol) continue;
             const float amult = -w(i) * fact(eye1);
             w(i) = amult;
-            const i64 last = upd_last[static_cast<std::size_t>(t)];
+            const i64 last = ulast[t];
             ops += static_cast<float>(1 + 2 * (last - eye1));
             if (amult == 0.0f) continue;
             for (i64 eye = eye1 + 1; eye <= last; ++eye) w(irnf(eye)) += amult * fact(eye);
@@ -793,7 +876,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
         // C9. Store the U part. A U entry holds its multiplier (the entry of its pivot row over
         // the pivot, on no row's scale): the column held that entry times the pivot, on the pivot
         // row's scale. An entry below the drop tolerance is dropped and held nothing.
-        if (trial_on)
+        if (trial_on && droptol > 0.0f)
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
                 if (std::fabs(w(i)) < droptol) continue;
@@ -814,6 +897,19 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                 w(i) = 0.0f;
             }
             s.iu2 = pos;
+        } else if (trial_on) {
+            // No entry is dropped: each one weighs in colbig as it is stored.
+            float big = colbig;
+            for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
+                const i64 i = irnf(ii);
+                const std::int32_t step = -ip(i);
+                const float v = w(i);
+                big = std::max(big, std::fabs(v) / std::fabs(fact(iptru(step) + 1)) / trial_scale[i - 1]);
+                irnf(ii) = step;
+                fact(ii) = v;
+                w(i) = 0.0f;
+            }
+            colbig = big;
         } else {
             for (i64 ii = s.iu1; ii <= s.iu2; ++ii) {
                 const i64 i = irnf(ii);
@@ -875,24 +971,41 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
             } else {
                 i64 eye = s.iu2;
                 i64 chosen = 0, recommended = 0;
-                for (i64 ii = s.il1; ii <= s.il2; ++ii) {
-                    const i64 i = irnf(ii);
+                // Row i's entry to the next place of the L part; its value.
+                const auto place = [&](i64 i) {
                     ++eye;
                     irnf(eye) = static_cast<std::int32_t>(i);
-                    fact(eye) = w(i);
+                    const float v = w(i);
+                    fact(eye) = v;
                     w(i) = 0.0f;
-                    const float mag = std::fabs(fact(eye));
-                    if (!trial_on) {
+                    return v;
+                };
+                if (!trial_on) {
+                    for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                        const i64 i = irnf(ii);
+                        const float mag = std::fabs(place(i));
                         if (mag >= s.pivlim && mag > pivtol && (chosen == 0 || ip(i) < ip(irnf(chosen)))) chosen = eye;
-                        continue;
                     }
+                } else if (s.pivlim == std::numeric_limits<float>::infinity()) {
+                    // No entry can be the pivot.
+                    for (i64 ii = s.il1; ii <= s.il2; ++ii) place(irnf(ii));
+                } else {
                     // A trial takes the recommended row when it passes the threshold on the
-                    // scaled rows, else the passing row recommended soonest (the smallest IP).
-                    if (!(mag > pivtol) || s.pivlim == std::numeric_limits<float>::infinity()) continue;
-                    const float sc = scaled_entry[static_cast<std::size_t>(ii - s.il1)];
-                    if (sc < scaled_limit) continue;
-                    if (ip(i) == s.k) recommended = eye;
-                    if (chosen == 0 || ip(i) < ip(irnf(chosen))) chosen = eye;
+                    // scaled rows, else the passing row recommended soonest (the smallest IP):
+                    // selects, not branches, on entries that pass or fail as their values fall.
+                    const auto k32 = static_cast<std::int32_t>(s.k);
+                    const float* const scaled = scaled_entry.data() - s.il1;
+                    std::int32_t chosen_ip = 0;
+                    for (i64 ii = s.il1; ii <= s.il2; ++ii) {
+                        const i64 i = irnf(ii);
+                        const float v = place(i);
+                        const bool pass = (std::fabs(v) > pivtol) & !(scaled[ii] < scaled_limit);
+                        const std::int32_t step = ip(i);
+                        recommended = pass & (step == k32) ? eye : recommended;
+                        const bool better = pass & ((chosen == 0) | (step < chosen_ip));
+                        chosen = better ? eye : chosen;
+                        chosen_ip = better ? step : chosen_ip;
+                    }
                 }
                 if (recommended != 0) chosen = recommended;
                 s.il1 = s.iu2 + 1;
@@ -1005,7 +1118,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
 
     // D. After the loop.
     if (np == n) {
-        form_dense_rows(s, m, n, np, lfact, ip, irnf, iw);
+        s.mf = form_dense_rows(s.mord, m, n, np, lfact, ip, irnf, iw);
         check_dense_size(s.mf, s.nf, m, '2', errmes);
         s.if1 = i64(lfact) + 1 - std::max(s.mf * s.nf, s.mf + s.nf);
     }
@@ -1123,12 +1236,23 @@ void ma50b_trial(std::int32_t m, std::int32_t n, std::int32_t ne, const float* a
             permutation = place >= 1 && place <= m && caller_row[static_cast<std::size_t>(place - 1)] == 0;
             if (permutation) caller_row[static_cast<std::size_t>(place - 1)] = static_cast<std::int32_t>(i);
         }
-        for (i64 e = 0; e < ne && permutation; ++e) permutation = irna[e] >= 1 && irna[e] <= m;
+        if (permutation) {
+            // The entries' rows by their places, checked in the same pass (a row out of range
+            // reads place 1 and voids the renumbering).
+            irna_placed.resize(static_cast<std::size_t>(ne));
+            bool in_range = true;
+            for (i64 e = 0; e < ne; ++e) {
+                const std::int32_t r = irna[e];
+                const bool ok = r >= 1 && r <= m;
+                in_range &= ok;
+                irna_placed[static_cast<std::size_t>(e)] = ip[(ok ? r : 1) - 1];
+            }
+            permutation = in_range;
+        }
         if (!permutation) {
             caller_row.clear();
+            irna_placed.clear();
         } else {
-            irna_placed.resize(static_cast<std::size_t>(ne));
-            for (i64 e = 0; e < ne; ++e) irna_placed[static_cast<std::size_t>(e)] = ip[irna[e] - 1];
             scale_placed.resize(static_cast<std::size_t>(m));
             for (i64 i = 0; i < m; ++i) scale_placed[static_cast<std::size_t>(ip[i] - 1)] = row_scale[i];
             for (i64 i = 0; i < m; ++i) ip[i] = static_cast<std::int32_t>(i + 1);
