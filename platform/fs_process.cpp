@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/run_claim.hpp"
+#include "platform/run_signals.hpp"
 
 extern char** environ;
 
@@ -194,13 +195,19 @@ std::int64_t spawn(const std::vector<std::string>& argv, const std::string& work
         posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
     if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workdir.c_str());
-    // The child starts with no signal blocked: the run blocks the stop signals for its watcher.
+    // The child starts with no signal blocked (the run blocks the stop signals for its watcher)
+    // and with the write signals the run ignores itself back at their default (a pipeline the
+    // user runs ends at a reader that has gone, as it would from the shell).
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    sigset_t restored;
+    sigemptyset(&restored);
+    for (const int signal : run_signals::ignored_by_the_run()) sigaddset(&restored, signal);
+    posix_spawnattr_setsigdefault(&attr, &restored);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);

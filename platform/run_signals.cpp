@@ -29,6 +29,8 @@ struct watch_state {
     std::atomic<bool> ending{false};
     std::atomic<bool> started{false};
     std::atomic<bool> parent_passes_on{false};
+    // SIGPIPE and SIGXFSZ: whether the run set each to be ignored itself (the caller had not).
+    std::atomic<bool> pipe_ignored_here{false}, xfsz_ignored_here{false};
     milliseconds grace{5000};
     milliseconds stop_limit{60000};
     sigset_t set{};
@@ -176,13 +178,23 @@ void start(milliseconds grace, milliseconds stop_limit) {
     s.set = stop_signals();
     // A file grown past its limit and a pipe whose reader has gone make the write fail (EFBIG,
     // EPIPE), which the run reports as a write error, instead of ending the process there.
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGXFSZ, SIG_IGN);
+    // (A child made by fork that starts its own watcher keeps its parent's record: the parent's
+    // run set them.)
+    if (::signal(SIGPIPE, SIG_IGN) != SIG_IGN) s.pipe_ignored_here = true;
+    if (::signal(SIGXFSZ, SIG_IGN) != SIG_IGN) s.xfsz_ignored_here = true;
     ::pthread_sigmask(SIG_BLOCK, &s.set, nullptr);
     std::thread(watch).detach();
 }
 
 void parent_passes_stop_on() { state().parent_passes_on = true; }
+
+std::vector<int> ignored_by_the_run() {
+    const watch_state& s = state();
+    std::vector<int> signals;
+    if (s.pipe_ignored_here) signals.push_back(SIGPIPE);
+    if (s.xfsz_ignored_here) signals.push_back(SIGXFSZ);
+    return signals;
+}
 
 int pending() { return state().signal.load(std::memory_order_relaxed); }
 

@@ -47,6 +47,10 @@ void start(std::chrono::milliseconds grace = std::chrono::seconds(5),
 // else (the terminal, another process) still ends the run at once.
 void parent_passes_stop_on();
 
+// The signals of SIGPIPE and SIGXFSZ that the run set to be ignored itself (those the caller had
+// not set so): a program the run starts gets them back at their default, as the run had them.
+std::vector<int> ignored_by_the_run();
+
 // The signal the run is to stop for; 0 while none has come.
 int pending();
 

@@ -15,6 +15,7 @@
 
 #include "platform/fs_process.hpp"
 #include "platform/run_claim.hpp"
+#include "platform/run_signals.hpp"
 
 namespace fs = std::filesystem;
 
@@ -192,4 +193,45 @@ TEST(FsProcess, SpawnedProgramHasNoSignalBlocked) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(vtfs::wait_process(pid, code, msg), 1);
     EXPECT_EQ(code, 128 + SIGTERM);
+}
+
+// The run ignores SIGPIPE and SIGXFSZ (a write they would end it at fails instead); a program it
+// starts has them as the run's caller had them: at their default unless the caller ignored them.
+TEST(FsProcess, SpawnedProgramHasTheWriteSignalsAsTheRunsCallerHadThem) {
+    struct disposition {
+        bool pipe_ignored, xfsz_ignored;  // by the run's caller
+    };
+    for (const disposition d : {disposition{false, false}, disposition{true, false}, disposition{false, true}}) {
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            ::alarm(20);
+            ::signal(SIGPIPE, d.pipe_ignored ? SIG_IGN : SIG_DFL);
+            ::signal(SIGXFSZ, d.xfsz_ignored ? SIG_IGN : SIG_DFL);
+            run_signals::start();
+            std::string msg;
+            const std::int64_t pid = vtfs::spawn({"sleep", "10"}, "", msg);
+            if (pid <= 0) ::_exit(100);
+            std::string ignored;
+            std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("SigIgn:", 0) == 0) ignored = line.substr(7);
+            vtfs::signal_process(pid, SIGKILL, msg);
+            int code = 0;
+            (void)vtfs::wait_process(pid, code, msg);
+            if (ignored.empty()) ::_exit(101);
+            const unsigned long long bits = std::stoull(ignored, nullptr, 16);
+            const bool pipe = (bits >> (SIGPIPE - 1)) & 1u, xfsz = (bits >> (SIGXFSZ - 1)) & 1u;
+            // The run itself still ignores both.
+            struct sigaction now {};
+            ::sigaction(SIGPIPE, nullptr, &now);
+            const bool run_ignores = now.sa_handler == SIG_IGN;
+            ::_exit((pipe ? 1 : 0) | (xfsz ? 2 : 0) | (run_ignores ? 4 : 0));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), (d.pipe_ignored ? 1 : 0) | (d.xfsz_ignored ? 2 : 0) | 4)
+            << "caller ignored SIGPIPE " << d.pipe_ignored << ", SIGXFSZ " << d.xfsz_ignored;
+    }
 }
