@@ -19,12 +19,14 @@ void mc13e(std::int32_t n, const std::int32_t* icn_, std::int32_t licn, const st
     view1<const std::int32_t> icn(icn_, licn), ip(ip_, n), lenr(lenr_, n);
     view1<std::int32_t> arp(arp_, n), ib(ib_, n), lowl(lowl_, n), numb(numb_, n), prev(prev_, n);
     std::int32_t icnt = 0;
+    // A low link of 0 marks a node not reached yet: once reached it holds a position on the
+    // stack (1 on) or n + 1, so the scan of a list reads one array an entry.
     for (std::int32_t j = 1; j <= n; ++j) {
-        numb(j) = 0;
+        lowl(j) = 0;
         arp(j) = lenr(j) - 1;
     }
     for (std::int32_t isn = 1; isn <= n; ++isn) {
-        if (numb(isn) != 0) continue;
+        if (lowl(isn) != 0) continue;
         std::int32_t iv = isn;
         std::int32_t ist = 1;
         lowl(iv) = numb(iv) = 1;
@@ -39,7 +41,8 @@ void mc13e(std::int32_t n, const std::int32_t* icn_, std::int32_t licn, const st
                 std::int32_t low = lowl(iv);
                 for (std::int32_t ii = i1; ii <= i2; ++ii) {
                     const std::int32_t iw = icn(ii);
-                    if (numb(iw) == 0) {
+                    const std::int32_t lw = lowl(iw);
+                    if (lw == 0) {
                         lowl(iv) = low;
                         arp(iv) = i2 - ii - 1;
                         prev(iw) = iv;
@@ -50,7 +53,7 @@ void mc13e(std::int32_t n, const std::int32_t* icn_, std::int32_t licn, const st
                         advanced = true;
                         break;
                     }
-                    low = std::min(low, lowl(iw));
+                    low = std::min(low, lw);
                 }
                 if (advanced) continue;
                 lowl(iv) = low;
