@@ -329,46 +329,40 @@ void amd_order_on(i32 n, const std::vector<i64>& xadj, const std::vector<i32>& a
             head[pe[e]] = e;
         }
     }
-    order.reserve(n + 1);
-    std::vector<I> stack;
+    // The trees walked depth first along the parent links (no stack): down to a node's next child
+    // while it has one, else the node is placed and the walk goes back up to its parent. On the
+    // way down each node learns the node it was absorbed into (or itself): a variable merged
+    // into a supervariable or eliminated with an element takes its parent's, a dense node n's.
+    I* const rep = w;
+    I* const at = last;
+    order.resize(n);
+    I placed = 0;
     // Each tree's nodes follow each other; where it begins (its root) and ends in order.
     std::vector<std::pair<i32, i32>> trees;
     for (I i = 0; i <= n; ++i) {
         if (pe[i] != -1) continue;
-        const i32 first = static_cast<i32>(order.size());
-        stack.assign(1, i);
-        while (!stack.empty()) {
-            const I top = stack.back();
-            const I c = head[top];
-            if (c == -1) {
-                stack.pop_back();
-                if (top < n) order.push_back(static_cast<i32>(top));
-            } else {
-                head[top] = next[c];
-                stack.push_back(c);
+        const i32 first = static_cast<i32>(placed);
+        rep[i] = i;
+        for (I x = i;;) {
+            const I c = head[x];
+            if (c != -1) {
+                head[x] = next[c];
+                rep[c] = nv[c] != 0 ? c : rep[x];
+                x = c;
+                continue;
             }
+            if (x < n) order[placed++] = static_cast<i32>(x);
+            if (x == i) break;
+            x = pe[x];
         }
-        if (i < n) trees.push_back({first, static_cast<i32>(order.size())});
+        if (i < n) trees.push_back({first, static_cast<i32>(placed)});
     }
     if (nv[n] > 1) largest_tree_last(order, trees);
     // The entries below the diagonal of each column of the symmetric factor, as the degrees at
     // elimination give them (upper bounds): the columns of a supervariable follow each other, its
     // last holds the external degree and each earlier one a row more (the rows of dense nodes
     // left out); dense nodes count full.
-    std::vector<I> at(n + 1, 0), rep(n + 1, -1);
     for (i32 q = 0; q < n; ++q) at[order[q]] = q;
-    for (i32 j = 0; j < n; ++j) {
-        // The node j was absorbed into (or j itself), the paths shortened as they go.
-        I r = j;
-        while (r != n && nv[r] == 0 && pe[r] >= 0 && rep[r] < 0) r = pe[r];
-        if (r != n && rep[r] >= 0) r = rep[r];
-        for (I x = j; x != r && x != n && rep[x] < 0 && nv[x] == 0 && pe[x] >= 0;) {
-            const I up = pe[x];
-            rep[x] = r;
-            x = up;
-        }
-        rep[j] = r;
-    }
     for (i32 q = 0; q < n; ++q) {
         const I r = rep[order[q]];
         const i64 count = r == n ? i64(n) - 1 - q : i64(degree_of[r]) + (at[r] - q);

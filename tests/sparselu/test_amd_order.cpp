@@ -9,6 +9,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -265,3 +266,59 @@ TEST(AmdOrder, BreadthFirstNumberingOfAShuffledGridOrdersLikeItsOwnNumbering) {
 }
 
 }  // namespace
+
+// Patterns whose cliques become supervariables and are eliminated with an element (a complete
+// graph, a chain of cliques each joined whole to the next, a tree of cliques), under shuffled
+// numbers, with and without a hub joined to every node and set aside: most of a clique's nodes
+// come together in the order, where two of them follow each other the first counts a row more
+// (a supervariable's columns), every count bounds the exact factor's, and on the complete graph,
+// one element whose pivot absorbs every other node, the counts are the exact ones.
+TEST(AmdOrder, CliquesComeTogetherAndEachColumnCountsARowMoreThanTheNext) {
+    struct shape {
+        const char* name;
+        i32 groups, size;  // groups of nodes, each a clique
+        bool tree;         // group g joined to group (g - 1) / 2, else to group g - 1
+    };
+    const shape shapes[] = {
+        {"complete graph", 1, 40, false}, {"chain of cliques", 12, 4, false}, {"tree of cliques", 15, 3, true}};
+    for (const shape& s : shapes)
+        for (const bool hub : {false, true}) {
+            const i32 core = s.groups * s.size, n = core + (hub ? 1 : 0);
+            std::vector<i32> label(core);
+            std::iota(label.begin(), label.end(), 0);
+            std::shuffle(label.begin(), label.end(), std::mt19937(static_cast<unsigned>(core)));
+            std::set<std::pair<i32, i32>> edges;
+            const auto join = [&](i32 a, i32 b) {
+                if (a != b) edges.insert({std::min(a, b), std::max(a, b)});
+            };
+            for (i32 g = 0; g < s.groups; ++g) {
+                const i32 to = g == 0 ? -1 : s.tree ? (g - 1) / 2 : g - 1;
+                for (i32 a = 0; a < s.size; ++a)
+                    for (i32 b = 0; b < s.size; ++b) {
+                        join(label[g * s.size + a], label[g * s.size + b]);
+                        if (to >= 0) join(label[g * s.size + a], label[to * s.size + b]);
+                    }
+            }
+            if (hub)
+                for (i32 v = 0; v < core; ++v) join(v, core);
+            const graph gr = from_edges(n, edges);
+            const i32 dense = hub ? core - 1 : n;
+            std::vector<i32> order, below;
+            order_of(gr, dense, order, below);
+            const std::string what = std::string(s.name) + (hub ? " with a hub" : "");
+            std::vector<i32> clique(n, -1);
+            for (i32 v = 0; v < core; ++v) clique[label[v]] = v / s.size;
+            i32 together = 0;
+            for (i32 q = 0; q + 1 < n; ++q)
+                if (clique[order[q]] >= 0 && clique[order[q]] == clique[order[q + 1]]) {
+                    ++together;
+                    EXPECT_EQ(below[q], below[q + 1] + 1) << what << ", column " << q;
+                }
+            EXPECT_GE(2 * together, s.groups * (s.size - 1)) << what;
+            const std::vector<i32> exact = exact_counts(gr, order, dense);
+            for (i32 q = 0; q < n; ++q) EXPECT_LE(exact[q], below[q]) << what << ", column " << q;
+            if (s.groups == 1) {
+                EXPECT_EQ(below, exact) << what;
+            }
+        }
+}
