@@ -1593,20 +1593,18 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         auto& iperm = ws.iperm;
         iperm.assign(n, 0);
         i32 numnz = 0;
-        if (diagonal_entries == n) {
-            // A diagonal without a zero is the transversal (the search would return it too).
-            std::iota(iperm.begin(), iperm.end(), 1);
-            numnz = n;
-        } else {
+        {
             auto &ip = ws.ip, &lenr = ws.lenr;
-            ip.assign(m, 0);
-            lenr.assign(m, 0);
+            ip.resize(m);  // both written whole
+            lenr.resize(m);
             for (i32 i = 1; i <= m; ++i) {
                 ip[i - 1] = rstart[i] + 1;
                 lenr[i - 1] = rstart[i + 1] - rstart[i];
             }
+            // With the diagonal entries counted above, a full diagonal is the transversal
+            // without a scan of the rows or the search.
             mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(),
-                                          numnz);
+                                          numnz, diagonal_entries);
         }
         info(10) = numnz;
         if (numnz < n) {

@@ -2193,4 +2193,38 @@ TEST_F(Analysis, PoorlyFittingKeptOrderCostsNoMoreThanAFreshAnalysis) {
     }
 }
 
+// The transversal is the same whether the caller gives the count of the diagonal entries (as the
+// analysis does, counted while it sums duplicates) or the interface counts them itself: every row
+// matched to its own column for a diagonal without a zero, listed last in its rows where the
+// search would begin elsewhere, and the search's matching otherwise.
+TEST(Mc21, DiagonalCountGivenOrCountedGivesTheSameTransversal) {
+    std::mt19937 g(29);
+    for (int trial = 0; trial < 30; ++trial) {
+        const int n = 4 + trial * 5;
+        std::uniform_int_distribution<int> pick(1, n);
+        std::vector<std::pair<int, int>> e;
+        for (int k = 0; k < 2 * n; ++k) e.push_back({pick(g), pick(g)});
+        if (trial % 2 == 0)
+            for (int i = 1; i <= n; ++i) e.push_back({i, i});
+        std::set<int> diagonal;
+        for (auto [i, j] : e)
+            if (i == j) diagonal.insert(i);
+        auto r = by_rows(n, e);
+        std::vector<i32> given(n, 0), counted(n, 0);
+        i32 numnz_given = -1, numnz_counted = -1;
+        mc21_methods::mc21a_interface(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(),
+                                      given.data(), numnz_given, static_cast<std::int64_t>(diagonal.size()));
+        mc21_methods::mc21a_interface(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(),
+                                      counted.data(), numnz_counted);
+        EXPECT_EQ(numnz_given, numnz_counted) << "trial " << trial;
+        EXPECT_EQ(given, counted) << "trial " << trial;
+        if (static_cast<int>(diagonal.size()) == n) {
+            std::vector<i32> identity(n);
+            std::iota(identity.begin(), identity.end(), 1);
+            EXPECT_EQ(numnz_given, n) << "trial " << trial;
+            EXPECT_EQ(given, identity) << "trial " << trial;
+        }
+    }
+}
+
 }  // namespace
