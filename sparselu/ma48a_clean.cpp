@@ -472,7 +472,11 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
     // The lists without a branch an entry (whether an entry is new follows no pattern): every
     // entry is written at the lists' end, which moves on only when the entry is new. seen is
     // shifted by one so that the node -1 (a dense column's row) is always seen, as is v itself.
-    std::vector<i32> adj(static_cast<std::size_t>(2 * nz) + 1), seen(static_cast<std::size_t>(nv) + 1, -1);
+    std::vector<i32> adj, seen(static_cast<std::size_t>(nv) + 1, -1);
+    // Its pages in large ones where they can be (the lists are written in full).
+    adj.reserve(static_cast<std::size_t>(2 * nz) + 1);
+    vtkern::prefer_large_pages(adj.data(), adj.capacity() * sizeof(i32));
+    adj.resize(static_cast<std::size_t>(2 * nz) + 1);
     // On the way, the off-diagonal entries among the nodes and those whose mirror entry is there.
     i64 offdiag = 0, mirrored = 0, filled = 0;
     {
@@ -1484,17 +1488,31 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
         return;
     }
-    // The entries of each column are counted on the way (the column starts of step 2).
+    // The entries of each column are counted on the way (the column starts of step 2), and
+    // whether they come in strict order by rows (then columns) or by columns (then rows): such
+    // entries hold no duplicates.
     auto& ws = analysis_arrays::get();
     auto& cstart = ws.cstart;
     cstart.assign(n + 1, 0);
-    for (i64 k = 0; k < ne; ++k)
-        if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
-            info(1) = -5;
-            info(12) += 1;
-        } else {
-            ++cstart[jcn[k]];
+    bool by_rows = true, by_columns = true;
+    {
+        std::uint64_t last_rc = 0, last_cr = 0;
+        for (i64 k = 0; k < ne; ++k) {
+            const i32 r = irn[k], c = jcn[k];
+            if (r < 1 || r > m || c < 1 || c > n) {
+                info(1) = -5;
+                info(12) += 1;
+                continue;
+            }
+            ++cstart[c];
+            const std::uint64_t rc = std::uint64_t(std::uint32_t(r)) << 32 | std::uint32_t(c);
+            const std::uint64_t cr = std::uint64_t(std::uint32_t(c)) << 32 | std::uint32_t(r);
+            by_rows &= rc > last_rc;
+            by_columns &= cr > last_cr;
+            last_rc = rc;
+            last_cr = cr;
         }
+    }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
     // A(NE+1..2NE) is work space, which the factorize driver writes before it reads: on a large
@@ -1512,9 +1530,12 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // among the unique entries, from 0), which the map then overwrites (and which the return of a
     // structurally singular matrix turns back into columns).
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
+    // Entries without duplicates go straight to their places, in their columns in the order given
+    // (that of the sum below); the others are first put in order by columns.
+    const bool unique = by_rows || by_columns;
     auto& order = ws.order;
-    order.resize(ne);  // every entry's place is set below
-    {
+    if (!unique) {
+        order.resize(ne);  // every entry's place is set below
         auto& fillp = ws.fillp;
         fillp.assign(cstart.begin(), cstart.end() - 1);
         for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
@@ -1532,7 +1553,25 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     i64 diagonal_entries = 0;
     auto& rstart = ws.rstart;
     rstart.assign(m + 2, 0);
-    {
+    if (unique) {
+        auto& fillp = ws.fillp;
+        fillp.assign(cstart.begin(), cstart.end() - 1);
+        i64* const fl = fillp.data();
+        i32* const ur = urow.data();
+        float* const uv = uval.data();
+        i32* const rs1 = rstart.data() + 1;
+        for (i64 k = 0; k < ne; ++k) {
+            const i32 r = irn[k], c = jcn[k];
+            const i64 at = fl[c - 1]++;
+            uid[k] = static_cast<i32>(at);
+            diagonal_entries += r == c;
+            ++rs1[r];
+            ur[at] = r;
+            uv[at] = a[k];
+        }
+        std::copy(cstart.begin(), cstart.end(), ustart.begin());
+        nu = ne;
+    } else {
         auto& seen = ws.seen;
         seen.assign(m + 1, -1);
         i32* const ur = urow.data();
