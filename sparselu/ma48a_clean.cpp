@@ -1533,6 +1533,9 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // Entries without duplicates go straight to their places, in their columns in the order given
     // (that of the sum below); the others are first put in order by columns.
     const bool unique = by_rows || by_columns;
+    // Entries in order by rows are also the row-wise pattern of step 3, each row's columns rising:
+    // its column numbers are written on the way.
+    const bool rows_given = by_rows && m == n;
     auto& order = ws.order;
     if (!unique) {
         order.resize(ne);  // every entry's place is set below
@@ -1560,8 +1563,11 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         i32* const ur = urow.data();
         float* const uv = uval.data();
         i32* const rs1 = rstart.data() + 1;
+        if (rows_given) ws.rcol.resize(ne);
+        i32* const rows_col = rows_given ? ws.rcol.data() : nullptr;
         for (i64 k = 0; k < ne; ++k) {
             const i32 r = irn[k], c = jcn[k];
+            if (rows_col) rows_col[k] = c;
             const i64 at = fl[c - 1]++;
             uid[k] = static_cast<i32>(at);
             diagonal_entries += r == c;
@@ -1619,11 +1625,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     if (m == n) {
         // Row-wise pattern for the transversal.
         auto& rcol = ws.rcol;
-        // In the storage of the entries' order by columns, done with (and no shorter).
-        rcol.swap(ws.order);
-        rcol.resize(nu);
+        if (!rows_given) {
+            // In the storage of the entries' order by columns, done with (and no shorter).
+            rcol.swap(ws.order);
+            rcol.resize(nu);
+        }
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
-        {
+        if (!rows_given) {
             auto& fp = ws.fp;
             fp.assign(rstart.begin(), rstart.end());
             for (i32 j = 1; j <= n; ++j)
