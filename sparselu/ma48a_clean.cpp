@@ -1496,8 +1496,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     cstart.assign(n + 1, 0);
     bool by_rows = true, by_columns = true;
     {
+        // Once the entries are seen in neither order, they are only counted.
         std::uint64_t last_rc = 0, last_cr = 0;
-        for (i64 k = 0; k < ne; ++k) {
+        i64 k = 0;
+        for (; k < ne && (by_rows || by_columns); ++k) {
             const i32 r = irn[k], c = jcn[k];
             if (r < 1 || r > m || c < 1 || c > n) {
                 info(1) = -5;
@@ -1512,6 +1514,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             last_rc = rc;
             last_cr = cr;
         }
+        for (; k < ne; ++k)
+            if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
+                info(1) = -5;
+                info(12) += 1;
+            } else {
+                ++cstart[jcn[k]];
+            }
     }
     if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
