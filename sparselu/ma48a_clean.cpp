@@ -1488,41 +1488,36 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         info(3) = static_cast<i32>(std::min<i64>(2 * i64(ne), std::numeric_limits<i32>::max()));
         return;
     }
-    // The entries of each column are counted on the way (the column starts of step 2), and
-    // whether they come in strict order by rows (then columns) or by columns (then rows): such
-    // entries hold no duplicates.
+    // The entries of each column are counted on the way (the column starts of step 2).
     auto& ws = analysis_arrays::get();
     auto& cstart = ws.cstart;
     cstart.assign(n + 1, 0);
+    for (i64 k = 0; k < ne; ++k)
+        if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
+            info(1) = -5;
+            info(12) += 1;
+        } else {
+            ++cstart[jcn[k]];
+        }
+    if (info(1) == -5) return;
+    // Whether the entries come in strict order by rows (then columns) or by columns (then rows),
+    // looked at in runs until neither holds: such entries hold no duplicates.
     bool by_rows = true, by_columns = true;
     {
-        // Once the entries are seen in neither order, they are only counted.
-        std::uint64_t last_rc = 0, last_cr = 0;
-        i64 k = 0;
-        for (; k < ne && (by_rows || by_columns); ++k) {
-            const i32 r = irn[k], c = jcn[k];
-            if (r < 1 || r > m || c < 1 || c > n) {
-                info(1) = -5;
-                info(12) += 1;
-                continue;
+        constexpr i64 run = 4096;
+        i32 rows_rise = 1, columns_rise = 1;
+        for (i64 k0 = 1; k0 < ne && (rows_rise | columns_rise); k0 += run) {
+            const i64 k1 = std::min<i64>(ne, k0 + run);
+#pragma omp simd reduction(& : rows_rise, columns_rise)
+            for (i64 k = k0; k < k1; ++k) {
+                const i32 r = irn[k], c = jcn[k], r0 = irn[k - 1], c0 = jcn[k - 1];
+                rows_rise &= (r > r0) | ((r == r0) & (c > c0));
+                columns_rise &= (c > c0) | ((c == c0) & (r > r0));
             }
-            ++cstart[c];
-            const std::uint64_t rc = std::uint64_t(std::uint32_t(r)) << 32 | std::uint32_t(c);
-            const std::uint64_t cr = std::uint64_t(std::uint32_t(c)) << 32 | std::uint32_t(r);
-            by_rows &= rc > last_rc;
-            by_columns &= cr > last_cr;
-            last_rc = rc;
-            last_cr = cr;
         }
-        for (; k < ne; ++k)
-            if (irn[k] < 1 || irn[k] > m || jcn[k] < 1 || jcn[k] > n) {
-                info(1) = -5;
-                info(12) += 1;
-            } else {
-                ++cstart[jcn[k]];
-            }
+        by_rows = rows_rise != 0;
+        by_columns = columns_rise != 0;
     }
-    if (info(1) == -5) return;
     view1<i32> keep(keep_, keep_length(m, n));
     // A(NE+1..2NE) is work space, which the factorize driver writes before it reads: on a large
     // matrix its pages go back while the analysis runs (its trials' factors make its peak).
