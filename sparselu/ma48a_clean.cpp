@@ -1616,11 +1616,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     drop_storage(ws.fillp, ws.seen, ws.cstart);
 
     // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
+    // Each written whole below from 1 (the structurally singular return reads none of them).
     auto &rowpos = ws.rowpos, &colpos = ws.colpos, &rowold = ws.rowold, &colold = ws.colold;
-    rowpos.assign(m + 1, 0);
-    colpos.assign(n + 1, 0);
-    rowold.assign(m + 1, 0);
-    colold.assign(n + 1, 0);
+    rowpos.resize(m + 1);
+    colpos.resize(n + 1);
+    rowold.resize(m + 1);
+    colold.resize(n + 1);
+    rowpos[0] = colpos[0] = rowold[0] = colold[0] = 0;
     struct blk {
         i32 start, order;
         bool triangular;
