@@ -1713,9 +1713,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             blen[c - 1] = rstart[r + 1] - rstart[r];
         }
         auto &ior = ws.ior, &ib = ws.ib, &iw = ws.iw;
-        ior.assign(n, 0);
-        ib.assign(n, 0);
-        iw.assign(3 * static_cast<std::size_t>(n), 0);
+        // The block form's order and starts, and its work space: each written before it is read.
+        ior.resize(n);
+        ib.resize(n);
+        iw.resize(3 * static_cast<std::size_t>(n));
         i32 num = 0;
         mc13d(n, rcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
         for (i32 k = 1; k <= n; ++k) {
