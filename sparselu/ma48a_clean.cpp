@@ -472,7 +472,11 @@ bool pattern_block_order(local_matrix& b, i32 block_index, const float* cntl50, 
     // The lists without a branch an entry (whether an entry is new follows no pattern): every
     // entry is written at the lists' end, which moves on only when the entry is new. seen is
     // shifted by one so that the node -1 (a dense column's row) is always seen, as is v itself.
-    std::vector<i32> adj(static_cast<std::size_t>(2 * nz) + 1), seen(static_cast<std::size_t>(nv) + 1, -1);
+    std::vector<i32> adj, seen(static_cast<std::size_t>(nv) + 1, -1);
+    // Its pages in large ones where they can be (the lists are written in full).
+    adj.reserve(static_cast<std::size_t>(2 * nz) + 1);
+    vtkern::prefer_large_pages(adj.data(), adj.capacity() * sizeof(i32));
+    adj.resize(static_cast<std::size_t>(2 * nz) + 1);
     // On the way, the off-diagonal entries among the nodes and those whose mirror entry is there.
     i64 offdiag = 0, mirrored = 0, filled = 0;
     {
@@ -1496,6 +1500,24 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             ++cstart[jcn[k]];
         }
     if (info(1) == -5) return;
+    // Whether the entries come in strict order by rows (then columns) or by columns (then rows),
+    // looked at in runs until neither holds: such entries hold no duplicates.
+    bool by_rows = true, by_columns = true;
+    {
+        constexpr i64 run = 4096;
+        i32 rows_rise = 1, columns_rise = 1;
+        for (i64 k0 = 1; k0 < ne && (rows_rise | columns_rise); k0 += run) {
+            const i64 k1 = std::min<i64>(ne, k0 + run);
+#pragma omp simd reduction(& : rows_rise, columns_rise)
+            for (i64 k = k0; k < k1; ++k) {
+                const i32 r = irn[k], c = jcn[k], r0 = irn[k - 1], c0 = jcn[k - 1];
+                rows_rise &= (r > r0) | ((r == r0) & (c > c0));
+                columns_rise &= (c > c0) | ((c == c0) & (r > r0));
+            }
+        }
+        by_rows = rows_rise != 0;
+        by_columns = columns_rise != 0;
+    }
     view1<i32> keep(keep_, keep_length(m, n));
     // A(NE+1..2NE) is work space, which the factorize driver writes before it reads: on a large
     // matrix its pages go back while the analysis runs (its trials' factors make its peak).
@@ -1512,9 +1534,15 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     // among the unique entries, from 0), which the map then overwrites (and which the return of a
     // structurally singular matrix turns back into columns).
     for (i32 j = 1; j <= n; ++j) cstart[j] += cstart[j - 1];
+    // Entries without duplicates go straight to their places, in their columns in the order given
+    // (that of the sum below); the others are first put in order by columns.
+    const bool unique = by_rows || by_columns;
+    // Entries in order by rows are also the row-wise pattern of step 3, each row's columns rising:
+    // its column numbers are written on the way.
+    const bool rows_given = by_rows && m == n;
     auto& order = ws.order;
-    order.resize(ne);  // every entry's place is set below
-    {
+    if (!unique) {
+        order.resize(ne);  // every entry's place is set below
         auto& fillp = ws.fillp;
         fillp.assign(cstart.begin(), cstart.end() - 1);
         for (i64 k = 0; k < ne; ++k) order[fillp[jcn[k] - 1]++] = static_cast<i32>(k);
@@ -1532,7 +1560,28 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     i64 diagonal_entries = 0;
     auto& rstart = ws.rstart;
     rstart.assign(m + 2, 0);
-    {
+    if (unique) {
+        auto& fillp = ws.fillp;
+        fillp.assign(cstart.begin(), cstart.end() - 1);
+        i64* const fl = fillp.data();
+        i32* const ur = urow.data();
+        float* const uv = uval.data();
+        i32* const rs1 = rstart.data() + 1;
+        if (rows_given) ws.rcol.resize(ne);
+        i32* const rows_col = rows_given ? ws.rcol.data() : nullptr;
+        for (i64 k = 0; k < ne; ++k) {
+            const i32 r = irn[k], c = jcn[k];
+            if (rows_col) rows_col[k] = c;
+            const i64 at = fl[c - 1]++;
+            uid[k] = static_cast<i32>(at);
+            diagonal_entries += r == c;
+            ++rs1[r];
+            ur[at] = r;
+            uv[at] = a[k];
+        }
+        std::copy(cstart.begin(), cstart.end(), ustart.begin());
+        nu = ne;
+    } else {
         auto& seen = ws.seen;
         seen.assign(m + 1, -1);
         i32* const ur = urow.data();
@@ -1567,11 +1616,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     drop_storage(ws.fillp, ws.seen, ws.cstart);
 
     // 3. Row and column positions (old -> new), and the blocks: start, order, triangular.
+    // Each written whole below from 1 (the structurally singular return reads none of them).
     auto &rowpos = ws.rowpos, &colpos = ws.colpos, &rowold = ws.rowold, &colold = ws.colold;
-    rowpos.assign(m + 1, 0);
-    colpos.assign(n + 1, 0);
-    rowold.assign(m + 1, 0);
-    colold.assign(n + 1, 0);
+    rowpos.resize(m + 1);
+    colpos.resize(n + 1);
+    rowold.resize(m + 1);
+    colold.resize(n + 1);
+    rowpos[0] = colpos[0] = rowold[0] = colold[0] = 0;
     struct blk {
         i32 start, order;
         bool triangular;
@@ -1580,11 +1631,13 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
     if (m == n) {
         // Row-wise pattern for the transversal.
         auto& rcol = ws.rcol;
-        // In the storage of the entries' order by columns, done with (and no shorter).
-        rcol.swap(ws.order);
-        rcol.resize(nu);
+        if (!rows_given) {
+            // In the storage of the entries' order by columns, done with (and no shorter).
+            rcol.swap(ws.order);
+            rcol.resize(nu);
+        }
         for (i32 i = 1; i <= m + 1; ++i) rstart[i] += rstart[i - 1];
-        {
+        if (!rows_given) {
             auto& fp = ws.fp;
             fp.assign(rstart.begin(), rstart.end());
             for (i32 j = 1; j <= n; ++j)
@@ -1593,20 +1646,18 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
         auto& iperm = ws.iperm;
         iperm.assign(n, 0);
         i32 numnz = 0;
-        if (diagonal_entries == n) {
-            // A diagonal without a zero is the transversal (the search would return it too).
-            std::iota(iperm.begin(), iperm.end(), 1);
-            numnz = n;
-        } else {
+        {
             auto &ip = ws.ip, &lenr = ws.lenr;
-            ip.assign(m, 0);
-            lenr.assign(m, 0);
+            ip.resize(m);  // both written whole
+            lenr.resize(m);
             for (i32 i = 1; i <= m; ++i) {
                 ip[i - 1] = rstart[i] + 1;
                 lenr[i - 1] = rstart[i + 1] - rstart[i];
             }
+            // With the diagonal entries counted above, a full diagonal is the transversal
+            // without a scan of the rows or the search.
             mc21_methods::mc21a_interface(n, rcol.data(), static_cast<i32>(nu), ip.data(), lenr.data(), iperm.data(),
-                                          numnz);
+                                          numnz, diagonal_entries);
         }
         info(10) = numnz;
         if (numnz < n) {
@@ -1662,9 +1713,10 @@ void ma48a_clean(i32 m, i32 n, i32 ne, i32 job, i32 la, float* a, i32* irn, i32*
             blen[c - 1] = rstart[r + 1] - rstart[r];
         }
         auto &ior = ws.ior, &ib = ws.ib, &iw = ws.iw;
-        ior.assign(n, 0);
-        ib.assign(n, 0);
-        iw.assign(3 * static_cast<std::size_t>(n), 0);
+        // The block form's order and starts, and its work space: each written before it is read.
+        ior.resize(n);
+        ib.resize(n);
+        iw.resize(3 * static_cast<std::size_t>(n));
         i32 num = 0;
         mc13d(n, rcol.data(), static_cast<i32>(nu), bstart.data(), blen.data(), ior.data(), ib.data(), num, iw.data());
         for (i32 k = 1; k <= n; ++k) {

@@ -211,15 +211,19 @@ struct transversal_work {
 void release_storage() { transversal_work::of_thread() = transversal_work{}; }
 
 void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn, const std::int32_t* ip,
-                     const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz) {
+                     const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz,
+                     std::int64_t diagonal_entries) {
     (void)lenr;
     // A diagonal without a zero is a full transversal already: every row matched to its own
     // column, without the columns' lists and the search.
-    bool diagonal = true;
-    for (std::int32_t i = 1; i <= n && diagonal; ++i) {
-        const std::int32_t* const first = icn + (ip[i - 1] - 1);
-        const std::int32_t* const last = icn + (i < n ? ip[i] - 1 : licn);
-        diagonal = std::find(first, last, i) != last;
+    bool diagonal = diagonal_entries == n;
+    if (diagonal_entries < 0) {
+        diagonal = true;
+        for (std::int32_t i = 1; i <= n && diagonal; ++i) {
+            const std::int32_t* const first = icn + (ip[i - 1] - 1);
+            const std::int32_t* const last = icn + (i < n ? ip[i] - 1 : licn);
+            diagonal = std::find(first, last, i) != last;
+        }
     }
     if (diagonal) {
         for (std::int32_t c = 1; c <= n; ++c) iperm[c - 1] = c;

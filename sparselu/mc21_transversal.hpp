@@ -23,8 +23,12 @@ struct graph {
 
 // Pattern by rows (row i at icn(ip(i)) .. icn(ip(i+1) - 1), the last row up to licn).
 // Out: numnz = structural rank; iperm(c) = row matched to column c (others untouched).
+// diagonal_entries: the entries of the pattern on the diagonal (each once), where the caller has
+// counted them on the way, or -1 to have them counted here. With n of them (a diagonal without a
+// zero) the transversal is every row matched to its own column, given without the search.
 void mc21a_interface(std::int32_t n, const std::int32_t* icn, std::int32_t licn, const std::int32_t* ip,
-                     const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz);
+                     const std::int32_t* lenr, std::int32_t* iperm, std::int32_t& numnz,
+                     std::int64_t diagonal_entries = -1);
 
 // Gives back the storage mc21a_interface keeps on the thread (the analysis calls it once the
 // transversal has served).

@@ -2193,4 +2193,94 @@ TEST_F(Analysis, PoorlyFittingKeptOrderCostsNoMoreThanAFreshAnalysis) {
     }
 }
 
+// The transversal is the same whether the caller gives the count of the diagonal entries (as the
+// analysis does, counted while it sums duplicates) or the interface counts them itself: every row
+// matched to its own column for a diagonal without a zero, listed last in its rows where the
+// search would begin elsewhere, and the search's matching otherwise.
+TEST(Mc21, DiagonalCountGivenOrCountedGivesTheSameTransversal) {
+    std::mt19937 g(29);
+    for (int trial = 0; trial < 30; ++trial) {
+        const int n = 4 + trial * 5;
+        std::uniform_int_distribution<int> pick(1, n);
+        std::vector<std::pair<int, int>> e;
+        for (int k = 0; k < 2 * n; ++k) e.push_back({pick(g), pick(g)});
+        if (trial % 2 == 0)
+            for (int i = 1; i <= n; ++i) e.push_back({i, i});
+        std::set<int> diagonal;
+        for (auto [i, j] : e)
+            if (i == j) diagonal.insert(i);
+        auto r = by_rows(n, e);
+        std::vector<i32> given(n, 0), counted(n, 0);
+        i32 numnz_given = -1, numnz_counted = -1;
+        mc21_methods::mc21a_interface(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(),
+                                      given.data(), numnz_given, static_cast<std::int64_t>(diagonal.size()));
+        mc21_methods::mc21a_interface(n, r.icn.data(), static_cast<i32>(r.icn.size()), r.ip.data(), r.lenr.data(),
+                                      counted.data(), numnz_counted);
+        EXPECT_EQ(numnz_given, numnz_counted) << "trial " << trial;
+        EXPECT_EQ(given, counted) << "trial " << trial;
+        if (static_cast<int>(diagonal.size()) == n) {
+            std::vector<i32> identity(n);
+            std::iota(identity.begin(), identity.end(), 1);
+            EXPECT_EQ(numnz_given, n) << "trial " << trial;
+            EXPECT_EQ(given, identity) << "trial " << trial;
+        }
+    }
+}
+
+// Entries given in strict order by rows or by columns hold no duplicates and go to their places
+// without the duplicates' sum: the analysis is that of the same entries with a duplicate of zero
+// after them (which takes the sum) but for the duplicate itself: the same INFO but the count of
+// duplicates and the storage of twice the entries, KEEP, rows in block order and map (its first entry negated with a duplicate, the
+// duplicate at its entry's place), then the same factors bit for bit.
+TEST_F(Analysis, EntriesInOrderByRowsOrColumnsAnalyseAsWithTheDuplicatesSum) {
+    for (const bool model_shaped : {false, true}) {
+        const system given = model_shaped ? model_system(lu_model_matrix::generate(3000)) : random_system(300, 41, 2);
+        for (const bool by_rows : {true, false}) {
+            SCOPED_TRACE(std::string(model_shaped ? "model-shaped" : "random") + (by_rows ? ", by rows" : ", by columns"));
+            std::map<std::pair<int, int>, float> summed;
+            for (int k = 0; k < given.ne(); ++k)
+                summed[by_rows ? std::pair{given.irn[k], given.jcn[k]} : std::pair{given.jcn[k], given.irn[k]}] +=
+                    given.a[k];
+            system ordered(given.m, given.n);
+            for (const auto& [key, v] : summed)
+                by_rows ? ordered.add(key.first, key.second, v) : ordered.add(key.second, key.first, v);
+            const int ne = ordered.ne(), twice = ne / 2;
+            system with_duplicate = ordered;
+            with_duplicate.add(ordered.irn[twice], ordered.jcn[twice], 0.0f);
+            const auto analyse = [](system& s) {
+                m_ma50flo::reset();
+                s.analyse(12 * s.ne());
+                EXPECT_EQ(s.info[0], 0);
+                return std::vector<i32>(kxmnz::eqrow.data(), kxmnz::eqrow.data() + s.ne());
+            };
+            const std::vector<i32> rows = analyse(ordered);
+            const std::vector<i32> rows_summed = analyse(with_duplicate);
+            EXPECT_EQ(ordered.info[10], 0);
+            EXPECT_EQ(with_duplicate.info[10], 1);
+            EXPECT_EQ(ordered.info[2], 2 * ne);
+            EXPECT_EQ(with_duplicate.info[2], 2 * ne + 2);
+            for (const int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 11}) EXPECT_EQ(ordered.info[k], with_duplicate.info[k]) << k;
+            EXPECT_EQ(ordered.keep, with_duplicate.keep);
+            EXPECT_EQ(rows, std::vector<i32>(rows_summed.begin(), rows_summed.begin() + ne));
+            ASSERT_GT(ordered.map[0], 0);
+            EXPECT_EQ(with_duplicate.map[0], -ordered.map[0]);
+            EXPECT_EQ(std::vector<i32>(ordered.map.begin() + 1, ordered.map.end()),
+                      std::vector<i32>(with_duplicate.map.begin() + 1, with_duplicate.map.begin() + ne));
+            EXPECT_EQ(with_duplicate.map[ne], ordered.map[twice]);
+            const auto factors = [](system& s) {
+                s.analyse(12 * s.ne());
+                s.factorize();
+                EXPECT_EQ(s.info[0], 0);
+                return std::vector<float>(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + s.info[3]);
+            };
+            m_ma50flo::reset();
+            const std::vector<float> f = factors(ordered);
+            m_ma50flo::reset();
+            const std::vector<float> f_summed = factors(with_duplicate);
+            ASSERT_EQ(f.size(), f_summed.size());
+            EXPECT_EQ(0, std::memcmp(f.data(), f_summed.data(), sizeof(float) * f.size()));
+        }
+    }
+}
+
 }  // namespace
