@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,13 +40,28 @@ struct uninitialized_allocator : std::allocator<T> {
     // 0, not as whatever the heap held before (the factors' row numbers are written to the LU
     // file whole). A large block comes from untouched zero pages, so nothing is touched that the
     // factorization does not write.
+    // From mapped_from_bytes on the storage is mapped afresh, never taken from the heap: the heap
+    // raises its own bound for that as large blocks are given back, and then clears such a block
+    // by writing every page of it.
     T* allocate(std::size_t n) {
         if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        if (n * sizeof(T) >= mapped_from_bytes) {
+            void* p = ::mmap(nullptr, n * sizeof(T) + mapped_skew, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            return reinterpret_cast<T*>(static_cast<char*>(p) + mapped_skew);
+        }
         void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) >= mapped_from_bytes)
+            (void)::munmap(reinterpret_cast<char*>(p) - mapped_skew, n * sizeof(T) + mapped_skew);
+        else
+            std::free(p);
+    }
+    static constexpr std::size_t mapped_from_bytes = std::size_t{1} << 20;
+    static constexpr std::size_t mapped_skew = std::is_integral_v<T> ? std::size_t{33} * 64 : 0;
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -378,12 +395,21 @@ bool same(const std::vector<T>& kept, const T* p, std::int64_t count) {
 // for, and at least what its factors take.
 inline std::int64_t room(const block& b) { return b.need > b.used ? b.need : b.used; }
 
-// Whether kept holds p's count elements each shift lower.
-template <class T>
-bool same_shifted(const std::vector<T>& kept, const T* p, std::int64_t count, std::int64_t shift) {
+// Whether kept holds p's count elements each shift lower. Where every kept element plus shift
+// is known to stay below 2^31 (narrow), the sums are taken in 32 bits (modulo 2^32, then exact).
+inline bool same_shifted(const std::vector<std::int32_t>& kept, const std::int32_t* p, std::int64_t count, std::int64_t shift,
+                  bool narrow) {
     if (static_cast<std::int64_t>(kept.size()) != count) return false;
+    const std::int32_t* const k = kept.data();
+    if (narrow) {
+        const auto s = static_cast<std::uint32_t>(shift);
+        std::uint32_t differ = 0;
+        for (std::int64_t i = 0; i < count; ++i)
+            differ |= (static_cast<std::uint32_t>(k[i]) + s) ^ static_cast<std::uint32_t>(p[i]);
+        return differ == 0;
+    }
     std::int64_t differ = 0;
-    for (std::int64_t i = 0; i < count; ++i) differ |= (static_cast<std::int64_t>(kept[i]) + shift) ^ static_cast<std::int64_t>(p[i]);
+    for (std::int64_t i = 0; i < count; ++i) differ |= (std::int64_t{k[i]} + shift) ^ std::int64_t{p[i]};
     return differ == 0;
 }
 
@@ -400,7 +426,11 @@ inline block* find(std::int32_t jb, std::int32_t m, std::int32_t n, std::int32_t
     block& b = kept[jb];
     if (!b.valid || b.m != m || b.n != n || b.ne != ne || b.np != np) return nullptr;
     if (std::memcmp(b.cntl, cntl, sizeof b.cntl) != 0 || std::memcmp(b.icntl, icntl, sizeof b.icntl) != 0) return nullptr;
-    if (!same(b.aa, aa, ne) || !same_shifted(b.irna, irna, ne, row_shift) || !same_shifted(b.iptra, iptra, n, pos_shift))
+    // The kept rows are the block's own, 1 to m, and the block's rows end at row_shift + m at
+    // most (a row number): their sums stay in range.
+    if (row_shift < 0 || std::int64_t{row_shift} + m > std::numeric_limits<std::int32_t>::max()) return nullptr;
+    if (!same(b.aa, aa, ne) || !same_shifted(b.irna, irna, ne, row_shift, true) ||
+        !same_shifted(b.iptra, iptra, n, pos_shift, false))
         return nullptr;
     return &b;
 }
@@ -419,26 +449,12 @@ void give_back(T* a, std::int64_t count, std::size_t min_bytes = 1) {
 }
 
 // Hands the system the whole pages of a's storage past its elements (up to its capacity), when
-// they come to min_bytes or more. The trial is given room for the largest factors it may reach,
-// in storage the heap may have had in use before, whose pages would otherwise stay with the kept
-// factors: small blocks' rooms too add up (on the band of order 1e6, of many small blocks, to
-// about 120 MB beside 177 MB of factors).
+// they come to min_bytes or more: a large block's trial is given room for the largest factors it
+// may reach, whose pages it wrote would otherwise stay with the kept factors. The storage stays
+// where it is (no copy of the factors to storage of their size, which would hold them twice).
 template <class V>
 void give_back_spare(V& a, std::size_t min_bytes = 1) {
     give_back(a.data() + a.size(), static_cast<std::int64_t>(a.capacity() - a.size()), min_bytes);
-}
-
-// Leaves a holding its elements only: a spare room of 4 MiB or more gives its pages back in
-// place; a smaller one goes with a copy of the elements into storage of their size, so that the
-// heap keeps the room (warm) for the next block's trial instead of taking its pages in again at
-// a fault a page (on the band of order 1e5, of 299 blocks, the faults cost 8 % of the analysis).
-template <class V>
-void fit_to_size(V& a) {
-    constexpr std::size_t in_place_min = std::size_t{4} << 20;
-    if ((a.capacity() - a.size()) * sizeof(typename V::value_type) >= in_place_min)
-        give_back_spare(a);
-    else
-        a.shrink_to_fit();
 }
 
 // Moves count elements of a down from a[from] to a[to] (to < from, the ranges may overlap), as a

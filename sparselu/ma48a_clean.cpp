@@ -801,11 +801,11 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
         // The room beyond the factors is the next small block's.
         lu_factor_cache::keep_in_pool(kb, kb.used);
     } else {
-        // The room beyond the factors goes.
+        // The room beyond the factors goes back in place (a large room: pages no one else takes).
         kb.fact.own().resize(static_cast<std::size_t>(kb.used));
         kb.irnf.own().resize(static_cast<std::size_t>(kb.used));
-        lu_factor_cache::fit_to_size(kb.fact.own());
-        lu_factor_cache::fit_to_size(kb.irnf.own());
+        lu_factor_cache::give_back_spare(kb.fact.own());
+        lu_factor_cache::give_back_spare(kb.irnf.own());
     }
     for (i64 e = 0; e < nz; ++e) irna[e] = ip[irna[e] - 1];
     kb.m = kb.n = nc;

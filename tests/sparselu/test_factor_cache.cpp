@@ -174,4 +174,32 @@ TEST(FactorCache, PooledTrialRoomsReadAsZeroAndKeptFactorsStayAsTheyStood) {
     lu_factor_cache::release();
 }
 
+// A large block's trial room: it reads as zero even where the heap held a dirty block of that
+// size before (the heap raises its own bound for mapping as large blocks are given back), and
+// after the trial its spare room goes back where it stands: the factors are not copied to
+// storage of their size (which would hold them twice), and they stay as the trial wrote them.
+TEST(FactorCache, LargeTrialRoomReadsZeroAndGivesItsSpareBackInPlace) {
+    for (const std::size_t n : {std::size_t(1) << 18, (std::size_t(1) << 18) + 1000, std::size_t(3) << 20}) {
+        SCOPED_TRACE(n);
+        void* dirty = std::malloc(n * sizeof(std::int32_t));
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xab, n * sizeof(std::int32_t));
+        std::free(dirty);
+        std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> irnf;
+        irnf.resize(n);
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < n; ++i) nonzero += irnf[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        for (std::size_t i = 0; i < n; ++i) irnf[i] = static_cast<std::int32_t>(i) * 3 + 1;
+        const std::int32_t* const at = irnf.data();
+        const std::size_t used = n / 3 + 5;
+        irnf.resize(used);
+        lu_factor_cache::give_back_spare(irnf);
+        EXPECT_EQ(irnf.data(), at);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < used; ++i) wrong += irnf[i] != static_cast<std::int32_t>(i) * 3 + 1;
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 }  // namespace
