@@ -86,6 +86,15 @@ TEST(FactorCache, GivingBackWorkSpaceKeepsWhatLiesAroundIt) {
     }
 }
 
+// Leaves a heap block of this many bytes dirty and gives it back: the next request of its size
+// may get it again.
+void dirty_heap_block(std::size_t bytes) {
+    void* dirty = std::malloc(bytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xab, bytes);
+    std::free(dirty);
+}
+
 // The trial's factor storage is taken without setting its elements, but a position the trial
 // keeps as working space and never writes must not carry what the heap held before: the factors'
 // row numbers go to the LU file whole, and two runs of one model must write the same file. A
@@ -93,10 +102,7 @@ TEST(FactorCache, GivingBackWorkSpaceKeepsWhatLiesAroundIt) {
 TEST(FactorCache, FactorStorageNeverCarriesWhatTheHeapHeldBefore) {
     for (const std::size_t n : {std::size_t(3), std::size_t(1000), std::size_t(1) << 15}) {
         SCOPED_TRACE(n);
-        void* dirty = std::malloc(n * sizeof(std::int32_t));
-        ASSERT_NE(dirty, nullptr);
-        std::memset(dirty, 0xab, n * sizeof(std::int32_t));
-        std::free(dirty);
+        dirty_heap_block(n * sizeof(std::int32_t));
         std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> irnf;
         irnf.resize(n);
         std::vector<float, lu_factor_cache::uninitialized_allocator<float>> fact;
@@ -181,10 +187,7 @@ TEST(FactorCache, PooledTrialRoomsReadAsZeroAndKeptFactorsStayAsTheyStood) {
 TEST(FactorCache, LargeTrialRoomReadsZeroAndGivesItsSpareBackInPlace) {
     for (const std::size_t n : {std::size_t(1) << 18, (std::size_t(1) << 18) + 1000, std::size_t(3) << 20}) {
         SCOPED_TRACE(n);
-        void* dirty = std::malloc(n * sizeof(std::int32_t));
-        ASSERT_NE(dirty, nullptr);
-        std::memset(dirty, 0xab, n * sizeof(std::int32_t));
-        std::free(dirty);
+        dirty_heap_block(n * sizeof(std::int32_t));
         std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> irnf;
         irnf.resize(n);
         std::size_t nonzero = 0;
