@@ -106,13 +106,16 @@ class pool_array {
         std::size_t want = std::max(static_cast<std::size_t>(n) * sizeof(T) + skew_, 2 * have);
         want = std::min((want + grow_step - 1) & ~(grow_step - 1), reserved_bytes);
         if (::mprotect(static_cast<char*>(base_) + have, want - have, PROT_READ | PROT_WRITE) != 0) return false;
-        // Its start in large pages where the system gives them: a fault each 2 MiB instead of each
-        // 4 KiB for the trials that first touch the range after each factorize phase gave it back
-        // (on the band of order 1e5, whose factors all stand here, 6 ms of 110 less). Past that
-        // the pages stay small: the large pages the kept factors end in, resident whole, added
-        // 4 MB to the band of order 1e6's peak.
-        if (have < large_pages_bytes)
-            vtkern::prefer_large_pages(static_cast<char*>(base_) + have, std::min(want, large_pages_bytes) - have);
+        // From its second large page to large_pages_bytes in large pages where the system gives
+        // them: a fault each 2 MiB instead of each 4 KiB for the trials that first touch the range
+        // after each factorize phase gave it back (on the band of order 1e5, whose factors all
+        // stand here, 6 ms of 110 less). The first stays in small pages: a small system's trials,
+        // which touch a few of them, would otherwise clear 2 MiB in each array at every analysis
+        // (0.1 to 0.4 ms of the 3 ms of model-shaped 1e3). Past large_pages_bytes too: the large
+        // pages the kept factors end in, resident whole, added 4 MB to the band of order 1e6's
+        // peak.
+        const std::size_t lp_from = std::max(have, grow_step), lp_to = std::min(want, large_pages_bytes);
+        if (lp_from < lp_to) vtkern::prefer_large_pages(static_cast<char*>(base_) + lp_from, lp_to - lp_from);
         usable_ = static_cast<std::int64_t>((want - skew_) / sizeof(T));
         return true;
     }
