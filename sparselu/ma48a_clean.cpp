@@ -700,6 +700,7 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
     if (kept.size() <= static_cast<std::size_t>(block_index)) kept.resize(static_cast<std::size_t>(block_index) + 1);
     lu_factor_cache::block& kb = kept[block_index];
     kb.valid = false;
+    lu_factor_cache::leave_pool(kb);
     std::vector<float> w(nc);
     std::vector<i32> iw(3 * static_cast<std::size_t>(nc)), iptrl(nc), iptru(nc);
     i32 info[7] = {};
@@ -712,8 +713,8 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
         try {
             sparselu::frontal_trial ft;
             if (ft.analyse(nc, static_cast<i32>(nz), irna.data(), iptra.data(), ip.data(), np, limit.data())) {
-                kb.fact.resize(static_cast<std::size_t>(ft.storage()));
-                kb.irnf.resize(static_cast<std::size_t>(ft.storage()));
+                kb.fact.own().resize(static_cast<std::size_t>(ft.storage()));
+                kb.irnf.own().resize(static_cast<std::size_t>(ft.storage()));
                 frontal = ft.factorize(aa.data(), irna.data(), iptra.data(), cntl50, icntl50, rscale.data(), ft.storage(),
                                        kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), ip.data(), info, rinfo);
             }
@@ -733,20 +734,32 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
         const double likely = share * predicted + 2.0 * double(nd) * double(nd + 1) + 3.0 * nc + 16.0;
         if (likely < double(room)) lfact = std::max<i64>(static_cast<i64>(likely), std::max<i64>(nz + 2, nc) + 16);
     }
+    // A small block's trial runs in the free end of the kept factors' pool, where its factors then
+    // stay (lu_factor_cache::pool_room); a large one's in storage of its own, whose untouched pages
+    // cost nothing, the pool's spare room given back first.
+    bool pooled = !frontal && room < trial_whole_room_from;
+    if (!frontal && !pooled) lu_factor_cache::pool_trim();
+    float* fact = nullptr;
+    i32* irnf = nullptr;
     while (!frontal) {
         if (lfact > std::numeric_limits<i32>::max()) return false;
-        try {
-            kb.fact.resize(static_cast<std::size_t>(lfact));
-            kb.irnf.resize(static_cast<std::size_t>(lfact));
-        } catch (const std::bad_alloc&) {
-            decltype(kb.fact)().swap(kb.fact);
-            decltype(kb.irnf)().swap(kb.irnf);
-            return false;
+        if (pooled && !lu_factor_cache::pool_room(lfact, fact, irnf)) pooled = false;
+        if (!pooled) {
+            try {
+                kb.fact.own().resize(static_cast<std::size_t>(lfact));
+                kb.irnf.own().resize(static_cast<std::size_t>(lfact));
+            } catch (const std::bad_alloc&) {
+                decltype(kb.fact)::storage().swap(kb.fact.own());
+                decltype(kb.irnf)::storage().swap(kb.irnf.own());
+                return false;
+            }
+            fact = kb.fact.data();
+            irnf = kb.irnf.data();
         }
         for (i32 k = 0; k < nc; ++k) ip[step_rows[k]] = k + 1;
-        std::fill(kb.irnf.begin(), kb.irnf.begin() + 2, 0);
+        std::fill(irnf, irnf + 2, 0);
         ma50b_trial(nc, nc, static_cast<i32>(nz), aa.data(), irna.data(), iptra.data(), cntl50, icntl50, ip.data(), np,
-                    static_cast<i32>(lfact), kb.fact.data(), kb.irnf.data(), iptrl.data(), iptru.data(), w.data(),
+                    static_cast<i32>(lfact), fact, irnf, iptrl.data(), iptru.data(), w.data(),
                     iw.data(), info, rinfo, rscale.data(), limit.data(), em, ma50b_placed_rows_min,
                     dense_switch ? &np_used : nullptr, room);
         analysis_ops += rinfo;
@@ -778,22 +791,26 @@ bool trial_block_order(local_matrix& b, i32 block_index, const float* cntl50, co
     out.kernel = frontal ? 1 : sparselu::frontal_trial_on() ? 0 : 2;
     // The factors under the new row numbers: the L parts and the dense row list hold rows, the
     // U parts steps.
-    const i64 mf = kb.irnf[1];
+    if (frontal) irnf = kb.irnf.data();
+    const i64 mf = irnf[1];
     for (i32 k = 1; k <= nc; ++k) {
-        for (i64 q = i64(iptru[k - 1]) + 1; q <= iptrl[k - 1]; ++q)
-            kb.irnf[static_cast<std::size_t>(q - 1)] = ip[kb.irnf[static_cast<std::size_t>(q - 1)] - 1];
+        for (i64 q = i64(iptru[k - 1]) + 1; q <= iptrl[k - 1]; ++q) irnf[q - 1] = ip[irnf[q - 1] - 1];
     }
-    for (i64 q = i64(iptrl[nc - 1]) + 1; q <= iptrl[nc - 1] + mf; ++q)
-        kb.irnf[static_cast<std::size_t>(q - 1)] = ip[kb.irnf[static_cast<std::size_t>(q - 1)] - 1];
+    for (i64 q = i64(iptrl[nc - 1]) + 1; q <= iptrl[nc - 1] + mf; ++q) irnf[q - 1] = ip[irnf[q - 1] - 1];
     kb.used = i64(iptrl[nc - 1]) + std::max(mf * nd, mf + nd);
     kb.need = info[3];
     need = std::max(kb.used, kb.need);
     out.fill = kb.used;
-    // The room beyond the factors goes.
-    kb.fact.resize(static_cast<std::size_t>(kb.used));
-    kb.irnf.resize(static_cast<std::size_t>(kb.used));
-    lu_factor_cache::fit_to_size(kb.fact);
-    lu_factor_cache::fit_to_size(kb.irnf);
+    if (pooled) {
+        // The room beyond the factors is the next small block's.
+        lu_factor_cache::keep_in_pool(kb, kb.used);
+    } else {
+        // The room beyond the factors goes back in place (a large room: pages no one else takes).
+        kb.fact.own().resize(static_cast<std::size_t>(kb.used));
+        kb.irnf.own().resize(static_cast<std::size_t>(kb.used));
+        lu_factor_cache::give_back_spare(kb.fact.own());
+        lu_factor_cache::give_back_spare(kb.irnf.own());
+    }
     for (i64 e = 0; e < nz; ++e) irna[e] = ip[irna[e] - 1];
     kb.m = kb.n = nc;
     kb.ne = static_cast<i32>(nz);

@@ -145,10 +145,15 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
     // 5. Move the values into block order (the map comes from the analysis or a saved file).
     {
         view1<float> av(a, la);
-        for (i64 k = 1; k <= ne; ++k) {
-            const i64 dest = k == 1 ? std::abs(i64(jcn(1))) : jcn(k);
-            if (dest < 1 || dest > newne) internal_stop(errmes, "E-Unexpected position in JCN map");
+        // Every place in range (one pass of the least and the largest).
+        std::int32_t lo = std::numeric_limits<std::int32_t>::max(), hi = 0;
+        for (i64 k = 1; k < ne; ++k) {
+            lo = std::min(lo, jcn_[k]);
+            hi = std::max(hi, jcn_[k]);
         }
+        const i64 first = std::abs(i64(jcn(1)));
+        if (first < 1 || first > newne || (ne > 1 && (lo < 1 || hi > newne)))
+            internal_stop(errmes, "E-Unexpected position in JCN map");
         std::copy(a, a + ne, a + ne);
         if (jcn(1) > 0) {
             for (i64 k = 1; k <= ne; ++k) av(jcn(k)) = av(ne + k);
@@ -179,7 +184,9 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
         goto finish;
     }
 
-    // 7.
+    // 7. The last small block's trial room past the kept factors goes before the storage grows
+    // beside them.
+    lu_factor_cache::pool_trim();
     kxma48b1::totnzludiag = 0;
     kxma48b1::maxnzludiag = 0;
     kxma48b1::maxnzludiagblocknumber = -1;
@@ -247,25 +254,41 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             icntl50[5] = icntl(8) != 0 ? keep(ko.lblock + jb) : 0;
             const i64 np = keep(ko.mblock + 3 * jb);
 
-            // 8.4 Make the block self-contained.
+            // 8.4 The analysis may have factorized this very block already (same values, order and
+            // controls): its factors are taken as they are, and the block is never made
+            // self-contained (the kept inputs are matched against it as it stands).
+            lu_factor_cache::block* kept = nullptr;
             const i64 k0pos = blk_first - 1;
-            for (i64 p = blk_first; p < blk_end; ++p) {
-                irn[p - 1] -= static_cast<std::int32_t>(j1 - 1);
-                if (irn[p - 1] < 1 || irn[p - 1] > nr) {
-                    for (i64 q = blk_first; q <= p; ++q) irn[q - 1] += static_cast<std::int32_t>(j1 - 1);
-                    internal_stop(errmes, "E-Unexpected row number in a diagonal block");
+            if (job == 1 && !debg(20) && !debg(27) && !debg(109))
+                kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
+                                             static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
+                                             static_cast<std::int32_t>(np), cntl50, icntl50, a + k0pos, irn + k0pos,
+                                             static_cast<std::int32_t>(j1 - 1), keep.at(ko.iptrd + j1), k0pos);
+            // Make the block self-contained.
+            bool local = false;
+            auto make_local = [&]() {
+                for (i64 p = blk_first; p < blk_end; ++p) {
+                    irn[p - 1] -= static_cast<std::int32_t>(j1 - 1);
+                    if (irn[p - 1] < 1 || irn[p - 1] > nr) {
+                        for (i64 q = blk_first; q <= p; ++q) irn[q - 1] += static_cast<std::int32_t>(j1 - 1);
+                        internal_stop(errmes, "E-Unexpected row number in a diagonal block");
+                    }
                 }
-            }
-            for (i64 j = j1; j <= j2; ++j) {
-                keep(ko.iptrd + j) -= static_cast<std::int32_t>(k0pos);
-                iw(j) = static_cast<std::int32_t>(j - j1 + 1);
-            }
-            if (nb == 1)
-                for (i64 j = j2 + 1; j <= m; ++j) iw(j) = static_cast<std::int32_t>(j);
+                for (i64 j = j1; j <= j2; ++j) {
+                    keep(ko.iptrd + j) -= static_cast<std::int32_t>(k0pos);
+                    iw(j) = static_cast<std::int32_t>(j - j1 + 1);
+                }
+                if (nb == 1)
+                    for (i64 j = j2 + 1; j <= m; ++j) iw(j) = static_cast<std::int32_t>(j);
+                local = true;
+            };
             auto undo_local = [&]() {
+                if (!local) return;
                 for (i64 j = j1; j <= j2; ++j) keep(ko.iptrd + j) += static_cast<std::int32_t>(k0pos);
                 for (i64 p = blk_first; p < blk_end; ++p) irn[p - 1] += static_cast<std::int32_t>(j1 - 1);
+                local = false;
             };
+            if (!kept) make_local();
 
             // 8.5
             if (debg(114))
@@ -275,18 +298,10 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             // 8.6 Factorize, growing the storage and resuming as often as the block asks.
             holdint[0] = ma50b_hold::fresh;
             float tblock = 0.0f;
-            // The analysis may have factorized this very block already (same values, order and
-            // controls): its factors are taken as they are.
-            lu_factor_cache::block* kept = nullptr;
             i64 moved = 0;  // the kept factors' first elements, in the storage before it grows
             // The first grown value, which reads as grown only once the kept factors are in (0:
             // none): the growth then touches no page the factors do not fill.
             std::int64_t grown_from = 0;
-            if (job == 1 && !debg(20) && !debg(27) && !debg(109))
-                kept = lu_factor_cache::find(static_cast<std::int32_t>(jb - 1), static_cast<std::int32_t>(nr),
-                                             static_cast<std::int32_t>(nc), static_cast<std::int32_t>(nzb),
-                                             static_cast<std::int32_t>(np), cntl50, icntl50, a + k0pos, irn + k0pos,
-                                             keep.at(ko.iptrd + j1), iw.at(j1));
             if (kept) {
                 if (timing) vtcpu(tblock, em);
                 // Storage too short for the kept factors grows to their size at once, as the block
@@ -302,8 +317,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                         // then holds fewer of them twice.
                         lu_factor_cache::release_inputs(static_cast<std::int32_t>(jb - 1));
                         moved = std::clamp<i64>(la - newne - kk, 0, kept->used);
-                        lu_factor_cache::move_out(kept->fact.data(), moved, a + newne + kk);
-                        lu_factor_cache::move_out(kept->irnf.data(), moved, irn + newne + kk);
+                        lu_factor_cache::take(*kept, 0, moved, a + newne + kk, irn + newne + kk);
                         float tg0 = 0.0f, tg1 = 0.0f;
                         vtcpu(tg0, em);
                         grow(jb, kk, newne + kk + room, !debg(128), &grown_from);
@@ -321,8 +335,7 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
             }
             if (kept) {
                 // The kept arrays are given back below: their pages go as they are copied.
-                lu_factor_cache::move_out(kept->fact.data() + moved, kept->used - moved, a + newne + kk + moved);
-                lu_factor_cache::move_out(kept->irnf.data() + moved, kept->used - moved, irn + newne + kk + moved);
+                lu_factor_cache::take(*kept, moved, kept->used - moved, a + newne + kk + moved, irn + newne + kk + moved);
                 if (grown_from > 0) kxmnz::fill_grown_from(std::max<std::int64_t>(grown_from, newne + kk + kept->used + 1));
                 std::copy(kept->iptrl.begin(), kept->iptrl.end(), keep.at(ko.iptrl + j1));
                 std::copy(kept->iptru.begin(), kept->iptru.end(), keep.at(ko.iptru + j1));
@@ -331,6 +344,8 @@ void ma48bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t& job, 
                 rinfo50 = kept->rinfo;
                 lu_factor_cache::release(static_cast<std::int32_t>(jb - 1));
             }
+            // A kept block that could not be taken is factorized afresh.
+            if (!kept && !local) make_local();
             while (!kept) {
                 if (timing) vtcpu(tblock, em);
                 const i64 need = std::max(nzb + 2, nr);

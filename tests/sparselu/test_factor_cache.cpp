@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "sparselu/factor_cache.hpp"
@@ -84,6 +86,15 @@ TEST(FactorCache, GivingBackWorkSpaceKeepsWhatLiesAroundIt) {
     }
 }
 
+// Leaves a heap block of this many bytes dirty and gives it back: the next request of its size
+// may get it again.
+void dirty_heap_block(std::size_t bytes) {
+    void* dirty = std::malloc(bytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xab, bytes);
+    std::free(dirty);
+}
+
 // The trial's factor storage is taken without setting its elements, but a position the trial
 // keeps as working space and never writes must not carry what the heap held before: the factors'
 // row numbers go to the LU file whole, and two runs of one model must write the same file. A
@@ -91,10 +102,7 @@ TEST(FactorCache, GivingBackWorkSpaceKeepsWhatLiesAroundIt) {
 TEST(FactorCache, FactorStorageNeverCarriesWhatTheHeapHeldBefore) {
     for (const std::size_t n : {std::size_t(3), std::size_t(1000), std::size_t(1) << 15}) {
         SCOPED_TRACE(n);
-        void* dirty = std::malloc(n * sizeof(std::int32_t));
-        ASSERT_NE(dirty, nullptr);
-        std::memset(dirty, 0xab, n * sizeof(std::int32_t));
-        std::free(dirty);
+        dirty_heap_block(n * sizeof(std::int32_t));
         std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> irnf;
         irnf.resize(n);
         std::vector<float, lu_factor_cache::uninitialized_allocator<float>> fact;
@@ -102,6 +110,98 @@ TEST(FactorCache, FactorStorageNeverCarriesWhatTheHeapHeldBefore) {
         std::size_t nonzero = 0;
         for (std::size_t i = 0; i < n; ++i) nonzero += (irnf[i] != 0) + (fact[i] != 0.0f);
         EXPECT_EQ(nonzero, 0u);
+    }
+}
+
+// Small blocks' trials run one after another at the free end of the kept factors' pool: each
+// room reads as zero whatever the trials before wrote past their factors (a failed trial, a
+// spare room given back before a large block's trial, the pool grown past several large pages),
+// the factors kept before stay as they stood until taken, each block taken copies out exactly
+// what it kept, and once the last one is taken the next trial starts at the pool's beginning.
+TEST(FactorCache, PooledTrialRoomsReadAsZeroAndKeptFactorsStayAsTheyStood) {
+    lu_factor_cache::release();
+    const struct {
+        std::int64_t room, used;  // used 0: the trial failed and keeps nothing
+        bool trim_before;
+    } trials[] = {{100, 60, false},       {5000, 1200, false},          {1200, 0, false},
+                  {700000, 400000, false}, {3000, 3000, true},          {std::int64_t{1} << 21, 1500000, false},
+                  {17, 5, false},          {900000, 10, true},          {40000, 0, false}};
+    constexpr std::size_t nt = std::size(trials);
+    auto& kept = lu_factor_cache::blocks();
+    kept.resize(nt);
+    auto value = [](std::size_t b, std::int64_t i) { return static_cast<std::int32_t>(b * 1000003 + i * 7 + 1); };
+    for (std::size_t b = 0; b < nt; ++b) {
+        SCOPED_TRACE(b);
+        if (trials[b].trim_before) lu_factor_cache::pool_trim();
+        float* fact = nullptr;
+        std::int32_t* irnf = nullptr;
+        ASSERT_TRUE(lu_factor_cache::pool_room(trials[b].room, fact, irnf));
+        std::int64_t nonzero = 0;
+        for (std::int64_t i = 0; i < trials[b].room; ++i) nonzero += (fact[i] != 0.0f) + (irnf[i] != 0);
+        EXPECT_EQ(nonzero, 0);
+        // The trial writes the whole room, its factors first.
+        std::fill(fact, fact + trials[b].room, -1.5f);
+        std::fill(irnf, irnf + trials[b].room, -7);
+        for (std::int64_t i = 0; i < trials[b].used; ++i) {
+            fact[i] = static_cast<float>(value(b, i));
+            irnf[i] = value(b, i);
+        }
+        if (trials[b].used == 0) continue;
+        kept[b].used = trials[b].used;
+        lu_factor_cache::keep_in_pool(kept[b], trials[b].used);
+        kept[b].valid = true;
+    }
+    const float* first = kept[0].fact.data();
+    for (std::size_t b = 0; b < nt; ++b) {
+        SCOPED_TRACE(b);
+        const std::int64_t used = trials[b].used;
+        if (used == 0) continue;
+        ASSERT_EQ(static_cast<std::int64_t>(kept[b].fact.size()), used);
+        std::vector<float> fact(static_cast<std::size_t>(used) + 1, 9.0f);
+        std::vector<std::int32_t> irnf(static_cast<std::size_t>(used) + 1, 9);
+        // In two parts, as the driver takes a block whose storage grows in between.
+        lu_factor_cache::take(kept[b], 0, used / 3, fact.data(), irnf.data());
+        lu_factor_cache::take(kept[b], used / 3, used - used / 3, fact.data() + used / 3, irnf.data() + used / 3);
+        std::int64_t wrong = 0;
+        for (std::int64_t i = 0; i < used; ++i)
+            wrong += (fact[i] != static_cast<float>(value(b, i))) + (irnf[i] != value(b, i));
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(fact[used], 9.0f);
+        EXPECT_EQ(irnf[used], 9);
+        lu_factor_cache::release(static_cast<std::int32_t>(b));
+    }
+    float* fact = nullptr;
+    std::int32_t* irnf = nullptr;
+    ASSERT_TRUE(lu_factor_cache::pool_room(1 << 16, fact, irnf));
+    EXPECT_EQ(fact, first);
+    std::int64_t nonzero = 0;
+    for (std::int64_t i = 0; i < (1 << 16); ++i) nonzero += (fact[i] != 0.0f) + (irnf[i] != 0);
+    EXPECT_EQ(nonzero, 0);
+    lu_factor_cache::release();
+}
+
+// A large block's trial room: it reads as zero even where the heap held a dirty block of that
+// size before (the heap raises its own bound for mapping as large blocks are given back), and
+// after the trial its spare room goes back where it stands: the factors are not copied to
+// storage of their size (which would hold them twice), and they stay as the trial wrote them.
+TEST(FactorCache, LargeTrialRoomReadsZeroAndGivesItsSpareBackInPlace) {
+    for (const std::size_t n : {std::size_t(1) << 18, (std::size_t(1) << 18) + 1000, std::size_t(3) << 20}) {
+        SCOPED_TRACE(n);
+        dirty_heap_block(n * sizeof(std::int32_t));
+        std::vector<std::int32_t, lu_factor_cache::uninitialized_allocator<std::int32_t>> irnf;
+        irnf.resize(n);
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < n; ++i) nonzero += irnf[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        for (std::size_t i = 0; i < n; ++i) irnf[i] = static_cast<std::int32_t>(i) * 3 + 1;
+        const std::int32_t* const at = irnf.data();
+        const std::size_t used = n / 3 + 5;
+        irnf.resize(used);
+        lu_factor_cache::give_back_spare(irnf);
+        EXPECT_EQ(irnf.data(), at);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < used; ++i) wrong += irnf[i] != static_cast<std::int32_t>(i) * 3 + 1;
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -15,8 +16,11 @@
 #include "platform/record_io.hpp"
 #include "runtime/vt_output.hpp"
 #include "runtime/vtbas1_variables.hpp"
+#include "sparselu/factor_cache.hpp"
 #include "sparselu/lu_controls.hpp"
+#include "sparselu/ma48a_clean.hpp"
 #include "sparselu/ma48bg.hpp"
+#include "sparselu/ma48c_solve.hpp"
 #include "tests/runtime/end_fixture.hpp"
 #include "tests/sparselu/lu_test_support.hpp"
 #include "tests/support/death_helpers.hpp"
@@ -493,6 +497,105 @@ TEST_F(Ma48bg, RankDeficientBlockLeavesTheNextBlocksFactorsAlone) {
     }
     ASSERT_EQ(area[0].size(), area[1].size());
     EXPECT_EQ(0, std::memcmp(area[0].data(), area[1].data(), sizeof(float) * area[0].size()));
+}
+
+// The analysis and the factorize driver of an n x n matrix given by its entries, from storage of
+// twice the entries (grown by the driver, as a simulation's first step has it): the storage the
+// factorization needs (INFO(4)) of values and rows, the statuses, and the largest residual of
+// the solve of A x = A 1 over the largest entry of A 1. With factorize false the analysis only.
+struct lu_run {
+    std::vector<float> a;
+    std::vector<std::int32_t> irn;
+    std::int32_t status_a = -99, status_b = -99;
+    double residual = 1;
+};
+lu_run analyse_and_factorize(int n, const std::vector<entry>& e, bool factorize = true) {
+    const int ne = static_cast<int>(e.size());
+    std::string em;
+    kxmnz::allmnz(kxmnz::eqcoef.allocated() ? "d" : "p", 2 * ne, 2 * ne, em);
+    for (int k = 0; k < ne; ++k) {
+        kxmnz::eqcoef(k + 1) = e[k].v;
+        kxmnz::eqrow(k + 1) = e[k].i;
+        kxmnz::eqcol(k + 1) = e[k].j;
+    }
+    float cntl[5];
+    std::int32_t icntl[9];
+    ma48i(cntl, icntl);
+    std::vector<std::int32_t> keep(static_cast<std::size_t>(ma48mod::keep_length(n, n))), info(12), lindepj;
+    float rinfo = 0;
+    lu_run r;
+    ma48mod::ma48a_clean(n, n, ne, 1, 2 * ne, kxmnz::eqcoef.data(), kxmnz::eqrow.data(), kxmnz::eqcol.data(),
+                         keep.data(), cntl, icntl, info.data(), rinfo, lindepj);
+    r.status_a = info[0];
+    if (!factorize || info[0] < 0) return r;
+    const std::vector<std::int32_t> map(kxmnz::eqcol.data(), kxmnz::eqcol.data() + ne);
+    std::int32_t job = 1;
+    std::vector<float> w(n);
+    std::vector<std::int32_t> iw(4 * static_cast<std::size_t>(n)), debg(400);
+    ma48bg(n, n, ne, job, map.data(), keep.data(), cntl, icntl, w.data(), iw.data(), info.data(), rinfo, 400,
+           debg.data(), em);
+    r.status_b = info[0];
+    const std::size_t need = static_cast<std::size_t>(info[3]);
+    r.a.assign(kxmnz::eqcoef.data(), kxmnz::eqcoef.data() + need);
+    r.irn.assign(kxmnz::eqrow.data(), kxmnz::eqrow.data() + need);
+    std::vector<float> b(n, 0.0f), x(n), wk(4 * static_cast<std::size_t>(n));
+    std::vector<std::int32_t> iwk(2 * static_cast<std::size_t>(n));
+    std::vector<double> res(n, 0.0);
+    for (const entry& t : e) b[t.i - 1] += t.v;
+    float err[3] = {};
+    std::int32_t inf[12] = {};
+    ma48c(n, n, false, 1, static_cast<std::int32_t>(kxmnz::mmnz), kxmnz::eqcoef.data(), kxmnz::eqrow.data(), keep.data(),
+          cntl, icntl, b.data(), x.data(), err, wk.data(), iwk.data(), inf);
+    for (int i = 0; i < n; ++i) res[i] = b[i];
+    for (const entry& t : e) res[t.i - 1] -= double(t.v) * x[t.j - 1];
+    double rmax = 0, bmax = 0;
+    for (int i = 0; i < n; ++i) {
+        rmax = std::max(rmax, std::fabs(res[i]));
+        bmax = std::max(bmax, std::fabs(double(b[i])));
+    }
+    r.residual = rmax / bmax;
+    return r;
+}
+
+// Blocks of 130 to 400 columns (each ordered on its pattern and factorized by the analysis's
+// trial) along the diagonal, coupled below it: their kept factors stand together, grown past
+// several large pages as the blocks come, and the driver takes them into storage it grows. The
+// factors solve the system; and the storage is the same bit for bit when an analysis of another
+// matrix left its trials' rooms and kept factors behind, and when the analysis's storage was
+// given back: a position the trials keep as work space and never write reads zero, never what
+// an earlier trial left there.
+TEST_F(Ma48bg, SmallBlocksKeptTogetherGiveTheSameFactorsWhateverTheTrialsBeforeLeft) {
+    auto matrix = [](std::uint32_t seed) {
+        std::vector<entry> e;
+        int off = 0;
+        for (int b = 0; b < 24; ++b) {
+            const int nc = 130 + static_cast<int>((seed * 7919u + static_cast<std::uint32_t>(b) * 104729u) % 271u);
+            add_block(e, off, nc, 6, seed * 1000u + static_cast<std::uint32_t>(b));
+            if (off > 0)
+                for (int k = 0; k < 20; ++k) e.push_back({off + 1 + (k * 37) % nc, 1 + (k * 101 + b) % off, 0.25f});
+            off += nc;
+        }
+        return std::make_pair(off, e);
+    };
+    const auto [n, e] = matrix(3);
+    const lu_run first = analyse_and_factorize(n, e);
+    ASSERT_EQ(first.status_a, 0);
+    ASSERT_EQ(first.status_b, 0);
+    EXPECT_LE(first.residual, 1e-5);
+    const auto [n2, e2] = matrix(5);
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "after the storage was given back" : "after another analysis");
+        ASSERT_EQ(analyse_and_factorize(n2, e2, false).status_a, 0);
+        if (released) ma48mod::release_analysis_storage();
+        const lu_run again = analyse_and_factorize(n, e);
+        EXPECT_EQ(again.status_b, 0);
+        ASSERT_EQ(again.a.size(), first.a.size());
+        std::size_t differ = 0;
+        for (std::size_t k = 0; k < first.a.size(); ++k)
+            differ += (std::memcmp(&again.a[k], &first.a[k], sizeof(float)) != 0) + (again.irn[k] != first.irn[k]);
+        EXPECT_EQ(differ, 0u);
+    }
+    ma48mod::release_analysis_storage();
 }
 
 }  // namespace
