@@ -1001,7 +1001,7 @@ void ma50bg(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, c
                         const float v = place(i);
                         const bool pass = (std::fabs(v) > pivtol) & !(scaled[ii] < scaled_limit);
                         const std::int32_t step = ip(i);
-                        recommended = pass & (step == k32) ? eye : recommended;
+                        recommended = (pass & (step == k32)) ? eye : recommended;
                         const bool better = pass & ((chosen == 0) | (step < chosen_ip));
                         chosen = better ? eye : chosen;
                         chosen_ip = better ? step : chosen_ip;
