@@ -7,6 +7,7 @@
 #pragma once
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,10 +92,11 @@ class pool_array {
     // Makes the first n elements usable; false where the range or the system refuses.
     bool reserve(std::int64_t n) noexcept {
         if (n <= usable_) return true;
-        if (n > static_cast<std::int64_t>((reserved_bytes - skew_) / sizeof(T))) return false;
+        const std::size_t range = range_bytes();
+        if (range <= skew_ + grow_step || n > static_cast<std::int64_t>((range - skew_) / sizeof(T))) return false;
         if (base_ == nullptr) {
             // One large page more, so that the range can begin on a large page.
-            void* p = ::mmap(nullptr, reserved_bytes + grow_step, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+            void* p = ::mmap(nullptr, range + grow_step, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                              -1, 0);
             if (p == MAP_FAILED) return false;
             mapped_ = p;
@@ -104,7 +106,7 @@ class pool_array {
         // a few times only.
         const std::size_t have = usable_ > 0 ? static_cast<std::size_t>(usable_) * sizeof(T) + skew_ : 0;
         std::size_t want = std::max(static_cast<std::size_t>(n) * sizeof(T) + skew_, 2 * have);
-        want = std::min((want + grow_step - 1) & ~(grow_step - 1), reserved_bytes);
+        want = std::min((want + grow_step - 1) & ~(grow_step - 1), range);
         if (::mprotect(static_cast<char*>(base_) + have, want - have, PROT_READ | PROT_WRITE) != 0) return false;
         // From its second large page to large_pages_bytes in large pages where the system gives
         // them: a fault each 2 MiB instead of each 4 KiB for the trials that first touch the range
@@ -121,7 +123,7 @@ class pool_array {
     }
     // Whether p points into the range.
     bool holds(const void* p) const noexcept {
-        return base_ != nullptr && p >= base_ && p < static_cast<const char*>(base_) + reserved_bytes;
+        return base_ != nullptr && p >= base_ && p < static_cast<const char*>(base_) + range_;
     }
     // Hands the system the whole (large) pages of the elements [from, to) (they read as zero
     // afterwards); returns the first element of those pages (to where there is none).
@@ -152,7 +154,7 @@ class pool_array {
         return std::min(static_cast<std::int64_t>((b - skew_) / sizeof(T)), usable_);
     }
     void release() noexcept {
-        if (mapped_ != nullptr) (void)::munmap(mapped_, reserved_bytes + grow_step);
+        if (mapped_ != nullptr) (void)::munmap(mapped_, range_ + grow_step);
         mapped_ = base_ = nullptr;
         usable_ = 0;
     }
@@ -162,6 +164,20 @@ class pool_array {
     // factors of any system the solver takes: a block that finds no room goes to storage of its
     // own).
     static constexpr std::size_t reserved_bytes = std::size_t{4} << 30;
+    // The range's size, fixed at its first use: reserved_bytes, or an eighth of the address space
+    // the process may have where that is limited (reserved addresses count against the limit,
+    // and a range the pool holds must not take what the rest of the run needs), in whole steps.
+    std::size_t range_bytes() noexcept {
+        if (range_ == 0) {
+            std::size_t r = reserved_bytes;
+            struct rlimit limit {};
+            if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+                r = std::min<std::size_t>(r, static_cast<std::size_t>(limit.rlim_cur / 8) & ~(grow_step - 1));
+            range_ = r;
+        }
+        return range_;
+    }
+    std::size_t range_ = 0;
     static constexpr std::size_t grow_step = std::size_t{2} << 20;
     static constexpr std::size_t large_pages_bytes = std::size_t{32} << 20;
     // The range goes back to the system in whole large pages only: one given back in part would

@@ -2,9 +2,12 @@
 // the length and the alignment, although the pages already copied are given back on the way.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +206,49 @@ TEST(FactorCache, LargeTrialRoomReadsZeroAndGivesItsSpareBackInPlace) {
         for (std::size_t i = 0; i < used; ++i) wrong += irnf[i] != static_cast<std::int32_t>(i) * 3 + 1;
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+// The process's virtual size in bytes (VmSize).
+std::size_t virtual_size() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+        if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
+    std::fclose(f);
+    return static_cast<std::size_t>(kb) * 1024;
+}
+
+// Under a limit on the address space both arrays of the small blocks' pool get their room, and
+// together they reserve a quarter of the limit at most: the rest is the run's. (A range of the
+// whole size for the values left too little for the rows, which then went without, and held
+// the values' reservation for good.)
+TEST(FactorCache, PoolReservesAShareOfALimitedAddressSpace) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);
+        const std::size_t before = virtual_size();
+        const std::size_t limit = before + (std::size_t{6} << 30);
+        const struct rlimit as{limit, limit};
+        if (before == 0 || ::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(10);
+        {
+            lu_factor_cache::pool_array<float> values;
+            lu_factor_cache::pool_array<std::int32_t> rows(std::size_t{33} * 64);
+            if (!values.reserve(100000)) ::_exit(1);
+            if (!rows.reserve(100000)) ::_exit(2);
+            values.data()[99999] = 1.0f;
+            rows.data()[99999] = 7;
+            const std::size_t grown = virtual_size() - before;
+            if (grown > limit / 4 + (std::size_t{16} << 20)) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no room for the values, 2: none for the rows, 3: more than a quarter";
 }
 
 }  // namespace
