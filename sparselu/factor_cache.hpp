@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -165,14 +166,24 @@ class pool_array {
     // own).
     static constexpr std::size_t reserved_bytes = std::size_t{4} << 30;
     // The range's size, fixed at its first use: reserved_bytes, or an eighth of the address space
-    // the process may have where that is limited (reserved addresses count against the limit,
+    // the process has left where that is limited (reserved addresses count against the limit,
     // and a range the pool holds must not take what the rest of the run needs), in whole steps.
     std::size_t range_bytes() noexcept {
         if (range_ == 0) {
             std::size_t r = reserved_bytes;
             struct rlimit limit {};
-            if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-                r = std::min<std::size_t>(r, static_cast<std::size_t>(limit.rlim_cur / 8) & ~(grow_step - 1));
+            if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+                // The process's size in pages, the first number of /proc/self/statm.
+                std::size_t used = 0;
+                if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+                    unsigned long long pages = 0;
+                    if (std::fscanf(f, "%llu", &pages) == 1)
+                        used = static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+                    std::fclose(f);
+                }
+                const std::size_t left = limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur) - used : 0;
+                r = std::min<std::size_t>(r, (left / 8) & ~(grow_step - 1));
+            }
             range_ = r;
         }
         return range_;

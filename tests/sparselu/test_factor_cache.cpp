@@ -221,9 +221,9 @@ std::size_t virtual_size() {
 }
 
 // Under a limit on the address space both arrays of the small blocks' pool get their room, and
-// together they reserve a quarter of the limit at most: the rest is the run's. (A range of the
-// whole size for the values left too little for the rows, which then went without, and held
-// the values' reservation for good.)
+// together they reserve a quarter of what the process had left at most: the rest is the run's.
+// (A range of the whole size for the values left too little for the rows, which then went
+// without, and held the values' reservation for good.)
 TEST(FactorCache, PoolReservesAShareOfALimitedAddressSpace) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -241,7 +241,7 @@ TEST(FactorCache, PoolReservesAShareOfALimitedAddressSpace) {
             values.data()[99999] = 1.0f;
             rows.data()[99999] = 7;
             const std::size_t grown = virtual_size() - before;
-            if (grown > limit / 4 + (std::size_t{16} << 20)) ::_exit(3);
+            if (grown > (limit - before) / 4 + (std::size_t{16} << 20)) ::_exit(3);
         }
         ::_exit(0);
     }
