@@ -1,6 +1,7 @@
 // Kernel services on Linux.
 #include "platform/kernel.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -114,6 +115,16 @@ bool memory_status(MemoryStatus& ms) {
     if (ms.total_phys > 0 && ms.avail_phys <= ms.total_phys)
         ms.memory_load = static_cast<std::uint32_t>(100 - (ms.avail_phys * 100) / ms.total_phys);
     return true;
+}
+
+std::optional<std::uint64_t> address_space_left() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    std::uint64_t used = 0;
+    std::ifstream statm("/proc/self/statm");
+    if (std::uint64_t pages = 0; statm >> pages) used = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t cap = limit.rlim_cur;
+    return cap > used ? cap - used : 0;
 }
 
 int logical_processors() {

@@ -33,6 +33,10 @@ struct MemoryStatus {
 };
 bool memory_status(MemoryStatus& ms);
 
+// The address space the process may still take under its limit (RLIMIT_AS) in bytes: the limit
+// less its present size (/proc/self/statm); nullopt when the address space is not limited.
+std::optional<std::uint64_t> address_space_left();
+
 // Number of logical processors online (at least 1).
 int logical_processors();
 

@@ -7,12 +7,10 @@
 #pragma once
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -22,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kernel.hpp"
 #include "platform/large_pages.hpp"
 
 namespace lu_factor_cache {
@@ -171,19 +170,8 @@ class pool_array {
     std::size_t range_bytes() noexcept {
         if (range_ == 0) {
             std::size_t r = reserved_bytes;
-            struct rlimit limit {};
-            if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-                // The process's size in pages, the first number of /proc/self/statm.
-                std::size_t used = 0;
-                if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-                    unsigned long long pages = 0;
-                    if (std::fscanf(f, "%llu", &pages) == 1)
-                        used = static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-                    std::fclose(f);
-                }
-                const std::size_t left = limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur) - used : 0;
-                r = std::min<std::size_t>(r, (left / 8) & ~(grow_step - 1));
-            }
+            if (const auto left = vtkern::address_space_left())
+                r = std::min<std::size_t>(r, static_cast<std::size_t>(*left / 8) & ~(grow_step - 1));
             range_ = r;
         }
         return range_;
